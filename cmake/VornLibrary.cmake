@@ -1,0 +1,25 @@
+# vorn_library(<name> [LINK <libs...>] [PRIVATE_LINK <libs...>] [TEST_LINK <libs...>])
+#
+# Builds the folder's static library from every .cpp in it and in internal/
+# (tests excluded), and one test binary <name>_tests from every *_test.cpp,
+# registered with CTest. One library and one test binary per folder.
+function(vorn_library name)
+    cmake_parse_arguments(ARG "" "" "LINK;PRIVATE_LINK;TEST_LINK" ${ARGN})
+    file(GLOB lib_sources CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp")
+    file(GLOB test_sources CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/internal/*_test.cpp"
+         "${CMAKE_CURRENT_SOURCE_DIR}/testsupport/*.cpp")
+    list(FILTER lib_sources EXCLUDE REGEX "_test\\.cpp$")
+    add_library(${name} STATIC ${lib_sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+    if(VORN_BUILD_TESTS AND test_sources)
+        add_executable(${name}_tests ${test_sources})
+        target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_LINK}
+                              GTest::gtest GTest::gmock GTest::gtest_main)
+        target_compile_definitions(${name}_tests PRIVATE
+            VORN_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+        add_test(NAME ${name}_tests COMMAND ${name}_tests)
+    endif()
+endfunction()
