@@ -1,0 +1,75 @@
+#include "archive/internal/ValueText.h"
+
+#include <charconv>
+
+namespace archive_internal {
+
+namespace {
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Skips white space and one sign; returns whether the sign was a minus.
+bool SkipBlanksAndSign(std::string_view& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    text.remove_prefix(i);
+    return negative;
+}
+
+}  // namespace
+
+int64_t ParseLeadingInteger(std::string_view text, bool* found)
+{
+    const bool negative = SkipBlanksAndSign(text);
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + uint64_t(text[i] - '0');
+    if (found != nullptr) *found = i > 0;
+    return static_cast<int64_t>(negative ? 0 - value : value);
+}
+
+double ParseLeadingFloating(std::string_view text, bool* found)
+{
+    const bool negative = SkipBlanksAndSign(text);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const bool ok = result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
+    if (found != nullptr) *found = ok;
+    if (!ok) return 0;
+    return negative ? -value : value;
+}
+
+bool ParseBool(std::string_view text)
+{
+    if (!text.empty() && (text[0] == 't' || text[0] == 'T')) return true;
+    return ParseLeadingInteger(text) == 1;
+}
+
+std::string FormatSigned(int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatUnsigned(uint64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatGeneral(double value, int precision)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace archive_internal

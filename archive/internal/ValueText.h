@@ -1,0 +1,26 @@
+#pragma once
+// Number text of the settings archive, the same in every locale: the printf layouts that
+// stored files use ("%d", "%.15g", ...) and the C library's lenient reading (leading blanks,
+// an optional sign, as many digits as there are; no number reads as 0).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace archive_internal {
+
+// The leading decimal integer; digits beyond 64 bits wrap, so that every 32-bit value,
+// signed or unsigned, comes back in its low bits. `found` tells whether a digit was read.
+int64_t ParseLeadingInteger(std::string_view text, bool* found = nullptr);
+// The leading decimal floating number ("1e-005" as older files write it, "1e-05" as glibc
+// does); 0 when there is none.
+double ParseLeadingFloating(std::string_view text, bool* found = nullptr);
+// True for a text that begins with "t" or "T" or reads as the integer 1.
+bool ParseBool(std::string_view text);
+
+std::string FormatSigned(int64_t value);
+std::string FormatUnsigned(uint64_t value);
+// printf's "%.<precision>g".
+std::string FormatGeneral(double value, int precision);
+
+}  // namespace archive_internal

@@ -1,0 +1,67 @@
+#include "archive/internal/ValueText.h"
+
+#include <clocale>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace archive_internal {
+namespace {
+
+TEST(ValueText, ReadsLeadingIntegersAsTheCLibraryDoes)
+{
+    const struct { const char* text; int64_t value; bool found; } cases[] = {
+        {"7", 7, true},           {"  -12", -12, true}, {"+5", 5, true},  {"12abc", 12, true},
+        {"abc", 0, false},        {"", 0, false},       {"-", 0, false},  {"\t 1", 1, true},
+        {"4294967295", 4294967295LL, true}, {"2.5", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool found = !c.found;
+        EXPECT_EQ(ParseLeadingInteger(c.text, &found), c.value);
+        EXPECT_EQ(found, c.found);
+    }
+    // Low bits of the wrapped value give the 32-bit and 8-bit readings.
+    EXPECT_EQ(static_cast<uint32_t>(ParseLeadingInteger("-1")), 4294967295u);
+    EXPECT_EQ(static_cast<uint8_t>(ParseLeadingInteger("300")), 44);
+    EXPECT_EQ(static_cast<uint16_t>(ParseLeadingInteger("70000")), 4464);
+}
+
+TEST(ValueText, ReadsFloatingNumbersInBothExponentForms)
+{
+    const struct { const char* text; double value; } cases[] = {
+        {"0.1", 0.1}, {"1e-005", 1e-5}, {"1e-05", 1e-5}, {" -3", -3.0}, {"+2.5x", 2.5}, {"abc", 0.0}, {"", 0.0},
+        {"1", 1.0},   {".5", 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseLeadingFloating(c.text), c.value);
+    }
+}
+
+TEST(ValueText, FormatsLikePrintfGeneral)
+{
+    EXPECT_EQ(FormatGeneral(0.1, 15), "0.1");
+    EXPECT_EQ(FormatGeneral(1.0, 6), "1");
+    EXPECT_EQ(FormatGeneral(1e-5, 15), "1e-05");
+    EXPECT_EQ(FormatGeneral(1.0 / 3.0, 15), "0.333333333333333");
+    EXPECT_EQ(FormatGeneral(1.0 / 3.0, 16), "0.3333333333333333");
+    EXPECT_EQ(FormatGeneral(static_cast<double>(1.0f / 3.0f), 6), "0.333333");
+    EXPECT_EQ(FormatGeneral(1234567.0, 6), "1.23457e+06");
+    EXPECT_EQ(FormatSigned(-128), "-128");
+    EXPECT_EQ(FormatUnsigned(4294967295u), "4294967295");
+}
+
+TEST(ValueText, IgnoresTheDecimalCommaLocale)
+{
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no decimal-comma locale";
+    EXPECT_EQ(FormatGeneral(0.5, 15), "0.5");
+    EXPECT_EQ(ParseLeadingFloating("0.5"), 0.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace
+}  // namespace archive_internal

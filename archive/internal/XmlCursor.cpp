@@ -1,0 +1,389 @@
+#include "archive/internal/XmlCursor.h"
+
+#include "archive/internal/ValueText.h"
+
+namespace archive_internal {
+
+namespace {
+
+// Settings files are byte strings: no encoding conversion, no end-of-line conversion (a text
+// value keeps its CR LF), comments and processing instructions kept so that an update of a
+// hand-edited file leaves them in place. A value of blanks alone stays a value.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata_single |
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
+                                   pugi::parse_doctype;
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsTextNode(const pugi::xml_node& node)
+{
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// An element whose children are text only is written on one line; an element without
+// children, or with empty text only, as an empty-element tag.
+enum class ElementShape { Empty, TextOnly, Block };
+
+ElementShape ShapeOf(const pugi::xml_node& element)
+{
+    bool anyText = false;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (!IsTextNode(child)) return ElementShape::Block;
+        if (*child.value() != '\0' || child.type() == pugi::node_cdata) anyText = true;
+    }
+    return anyText ? ElementShape::TextOnly : ElementShape::Empty;
+}
+
+void AppendStartTag(std::string& out, const pugi::xml_node& element)
+{
+    out += '<';
+    out += element.name();
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        out += ' ';
+        out += attribute.name();
+        out += "=\"";
+        AppendEscapedAttribute(out, attribute.value());
+        out += '"';
+    }
+}
+
+void AppendTextNode(std::string& out, const pugi::xml_node& node)
+{
+    if (node.type() == pugi::node_cdata) {
+        out += "<![CDATA[";
+        out += node.value();
+        out += "]]>";
+    } else {
+        AppendEscapedText(out, node.value());
+    }
+}
+
+// Everything but a block element's start: the node stands on its own line(s).
+void AppendLeaf(std::string& out, const pugi::xml_node& node)
+{
+    switch (node.type()) {
+    case pugi::node_element:
+        AppendStartTag(out, node);
+        if (ShapeOf(node) == ElementShape::Empty) {
+            out += "/>";
+        } else {
+            out += '>';
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+                AppendTextNode(out, child);
+            }
+            out += "</";
+            out += node.name();
+            out += '>';
+        }
+        break;
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+        AppendTextNode(out, node);
+        break;
+    case pugi::node_comment:
+        out += "<!--";
+        out += node.value();
+        out += "-->";
+        break;
+    case pugi::node_pi:
+    case pugi::node_declaration:
+        out += "<?";
+        out += node.name();
+        if (node.type() == pugi::node_declaration) {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                out += ' ';
+                out += a.name();
+                out += "=\"";
+                AppendEscapedAttribute(out, a.value());
+                out += '"';
+            }
+        } else if (*node.value() != '\0') {
+            out += ' ';
+            out += node.value();
+        }
+        out += "?>";
+        break;
+    case pugi::node_doctype:
+        out += "<!DOCTYPE ";
+        out += node.value();
+        out += '>';
+        break;
+    default:
+        return;
+    }
+    out += kLineEnd;
+}
+
+}  // namespace
+
+void AppendEscapedText(std::string& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        default: continue;
+        }
+        out.append(text.substr(start, i - start));
+        out += entity;
+        start = i + 1;
+    }
+    out.append(text.substr(start));
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view value)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char* entity = nullptr;
+        switch (value[i]) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default: continue;
+        }
+        out.append(value.substr(start, i - start));
+        out += entity;
+        start = i + 1;
+    }
+    out.append(value.substr(start));
+}
+
+XmlCursor::XmlCursor() { ResetPos(); }
+
+bool XmlCursor::Parse(std::string_view text)
+{
+    const pugi::xml_parse_result result =
+        m_document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    ResetPos();
+    if (result) {
+        m_error.clear();
+        return true;
+    }
+    m_error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
+    m_document.reset();
+    ResetPos();
+    return false;
+}
+
+void XmlCursor::Clear()
+{
+    m_document.reset();
+    ResetPos();
+}
+
+std::string XmlCursor::Text() const
+{
+    std::string out;
+    pugi::xml_node node = m_document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && ShapeOf(node) == ElementShape::Block) {
+            AppendStartTag(out, node);
+            out += '>';
+            out += kLineEnd;
+            node = node.first_child();
+            continue;
+        }
+        AppendLeaf(out, node);
+        // Walk up, closing every block element whose last child has been written; a loop
+        // rather than recursion, so that a deeply nested document cannot exhaust the stack.
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (!node || node.type() == pugi::node_document) return out;
+            out += "</";
+            out += node.name();
+            out += '>';
+            out += kLineEnd;
+        }
+        node = node.next_sibling();
+    }
+    return out;
+}
+
+bool XmlCursor::IsEmpty() const { return !m_document.first_child(); }
+
+void XmlCursor::ResetPos()
+{
+    m_parent = m_document;
+    m_main = pugi::xml_node();
+    m_child = pugi::xml_node();
+}
+
+pugi::xml_node XmlCursor::FirstElement() const
+{
+    for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) return node;
+    }
+    return {};
+}
+
+void XmlCursor::EnsureMain()
+{
+    if (!m_main) {
+        m_parent = m_document;
+        m_main = FirstElement();
+        m_child = pugi::xml_node();
+    }
+}
+
+bool XmlCursor::FindChildElem(std::string_view tag)
+{
+    EnsureMain();
+    if (!m_main) return false;
+    pugi::xml_node node = m_child ? m_child.next_sibling() : m_main.first_child();
+    for (; node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && (tag.empty() || tag == node.name())) {
+            m_child = node;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlCursor::NextChildIs(std::string_view tag)
+{
+    if (!m_main || !m_child) return false;
+    for (pugi::xml_node node = m_child.next_sibling(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element) continue;
+        if (tag != node.name()) return false;
+        m_child = node;
+        return true;
+    }
+    return false;
+}
+
+void XmlCursor::MoveToLastChild()
+{
+    EnsureMain();
+    if (!m_main) return;
+    for (pugi::xml_node node = m_main.last_child(); node; node = node.previous_sibling()) {
+        if (node.type() == pugi::node_element) {
+            m_child = node;
+            return;
+        }
+    }
+    m_child = pugi::xml_node();
+}
+
+bool XmlCursor::IntoElem()
+{
+    if (!m_child) return false;
+    m_parent = m_main;
+    m_main = m_child;
+    m_child = pugi::xml_node();
+    return true;
+}
+
+bool XmlCursor::OutOfElem()
+{
+    if (!m_main || !m_parent || m_parent.type() == pugi::node_document) return false;
+    m_child = m_main;
+    m_main = m_parent;
+    m_parent = m_parent.parent();
+    return true;
+}
+
+void XmlCursor::AddElem(std::string_view tag)
+{
+    pugi::xml_node node = m_document.prepend_child(pugi::node_element);
+    node.set_name(std::string(tag).c_str());
+    m_parent = m_document;
+    m_main = node;
+    m_child = pugi::xml_node();
+}
+
+void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
+{
+    EnsureMain();
+    if (!m_main) return;
+    pugi::xml_node node = m_child ? m_main.insert_child_after(pugi::node_element, m_child)
+                                  : m_main.append_child(pugi::node_element);
+    node.set_name(std::string(tag).c_str());
+    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+    m_child = node;
+}
+
+void XmlCursor::ResetChildContent(std::string_view text)
+{
+    if (!m_child) return;
+    m_child.remove_children();
+    m_child.remove_attributes();
+    if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+std::string XmlCursor::GetChildTag() const { return m_child ? m_child.name() : ""; }
+
+std::string XmlCursor::GetChildAttrib(std::string_view name) const
+{
+    if (!m_child) return {};
+    return m_child.attribute(std::string(name).c_str()).value();
+}
+
+bool XmlCursor::HasChildAttrib(std::string_view name) const
+{
+    return m_child && m_child.attribute(std::string(name).c_str());
+}
+
+long XmlCursor::GetChildAttribNumber(std::string_view name) const
+{
+    if (!m_child) return 0;
+    return static_cast<long>(ParseLeadingInteger(m_child.attribute(std::string(name).c_str()).value()));
+}
+
+void XmlCursor::SetChildAttrib(std::string_view name, std::string_view value)
+{
+    if (!m_child) return;
+    const std::string key(name);
+    pugi::xml_attribute attribute = m_child.attribute(key.c_str());
+    if (!attribute) attribute = m_child.append_attribute(key.c_str());
+    attribute.set_value(std::string(value).c_str());
+}
+
+void XmlCursor::SetChildAttrib(std::string_view name, long value)
+{
+    SetChildAttrib(name, std::string_view(std::to_string(value)));
+}
+
+void XmlCursor::SetAttrib(std::string_view name, std::string_view value)
+{
+    if (!m_main) return;
+    const std::string key(name);
+    pugi::xml_attribute attribute = m_main.attribute(key.c_str());
+    if (!attribute) attribute = m_main.append_attribute(key.c_str());
+    attribute.set_value(std::string(value).c_str());
+}
+
+std::string XmlCursor::GetChildData() const
+{
+    std::string text;
+    if (!m_child) return text;
+    for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
+        if (IsTextNode(node)) text += node.value();
+    }
+    return text;
+}
+
+int XmlCursor::CountChildChildren() const
+{
+    int count = 0;
+    if (!m_child) return 0;
+    for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) ++count;
+    }
+    return count;
+}
+
+void XmlCursor::RestorePos(const Position& pos)
+{
+    m_parent = pos.parent;
+    m_main = pos.main;
+    m_child = pos.child;
+}
+
+}  // namespace archive_internal

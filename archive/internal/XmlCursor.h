@@ -1,0 +1,94 @@
+#pragma once
+// The settings archive's view of its XML document: pugixml holds and parses the tree; this
+// cursor walks it the way the archive's format expects (a parent element, a current element
+// and a current child of it), and Text() lays the document out as settings files always were:
+// one element per line, no indentation, lines ended by CR LF, the predefined entities escaped.
+// Bytes are kept as they are (Windows-1252 in older files); nothing is converted.
+//
+// Owned by one archive and used by one thread at a time.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace archive_internal {
+
+class XmlCursor {
+public:
+    XmlCursor();
+
+    // Replaces the document by the parsed text and resets the position. On failure the
+    // document is empty and the error text says where parsing stopped.
+    bool Parse(std::string_view text);
+    const std::string& GetError() const { return m_error; }
+    // Empties the document and the position.
+    void Clear();
+    // The document in the archive's line layout.
+    std::string Text() const;
+    bool IsEmpty() const;
+
+    // Positions. ResetPos forgets all three, so that the next child search runs over the
+    // children of the first top-level element; ResetChildPos only forgets the child.
+    void ResetPos();
+    void ResetChildPos() { m_child = pugi::xml_node(); }
+
+    // Finds the next child element of the current element after the current child, with the
+    // tag (any tag when empty). Without a current element the first top-level element
+    // becomes current first. Nothing moves when none is found.
+    bool FindChildElem(std::string_view tag = {});
+    // The element after the current child when it has the tag; no search.
+    bool NextChildIs(std::string_view tag);
+    // Moves the child position to the last child element.
+    void MoveToLastChild();
+    // Steps into the current child (it becomes the current element) and back out.
+    bool IntoElem();
+    bool OutOfElem();
+
+    // Adds an element (and its text unless empty) as the first top-level element, or as a
+    // child after the current child (at the end when there is none); it becomes current.
+    void AddElem(std::string_view tag);
+    void AddChildElem(std::string_view tag, std::string_view text);
+    // Empties the current child of text, attributes and children, keeping its place and tag,
+    // then gives it the text (none when empty).
+    void ResetChildContent(std::string_view text);
+
+    bool HasChild() const { return !m_child.empty(); }
+    std::string GetChildTag() const;
+    // Empty when absent.
+    std::string GetChildAttrib(std::string_view name) const;
+    bool HasChildAttrib(std::string_view name) const;
+    // The attribute read as a decimal integer with leading blanks and a sign allowed; 0 when
+    // absent or not a number.
+    long GetChildAttribNumber(std::string_view name) const;
+    void SetChildAttrib(std::string_view name, std::string_view value);
+    void SetChildAttrib(std::string_view name, long value);
+    void SetAttrib(std::string_view name, std::string_view value);
+    // The text of the current child (all its text nodes); empty when none.
+    std::string GetChildData() const;
+    int CountChildChildren() const;
+
+    // A saved position, restored exactly.
+    struct Position {
+        pugi::xml_node parent, main, child;
+    };
+    Position SavePos() const { return {m_parent, m_main, m_child}; }
+    void RestorePos(const Position& pos);
+
+private:
+    pugi::xml_node FirstElement() const;
+    void EnsureMain();
+
+    pugi::xml_document m_document;
+    pugi::xml_node m_parent;
+    pugi::xml_node m_main;
+    pugi::xml_node m_child;
+    std::string m_error;
+};
+
+// The predefined-entity escaping of element text (< & >) and of attribute values (also " ').
+void AppendEscapedText(std::string& out, std::string_view text);
+void AppendEscapedAttribute(std::string& out, std::string_view value);
+
+}  // namespace archive_internal
