@@ -1,0 +1,91 @@
+#include "math/FltMatrixSet.h"
+
+#include <iostream>
+
+namespace {
+
+std::unique_ptr<FltMatrix> MakeMatrix()
+{
+    return std::make_unique<FltMatrix>();
+}
+
+std::unique_ptr<FltMatrix> MakeArray()
+{
+    return std::make_unique<FltArray>();
+}
+
+}  // namespace
+
+FltMatrixSet::FltMatrixSet(int count) : FltMatrixSet(count, MakeMatrix) {}
+
+FltMatrixSet::FltMatrixSet(int count, int rows, int columns) : FltMatrixSet(count, MakeMatrix)
+{
+    for (auto& matrix : m_matrices) matrix->SetSize(rows, columns);
+}
+
+FltMatrixSet::FltMatrixSet(int count, ElementMaker makeElement) : m_makeElement(makeElement)
+{
+    for (int k = 0; k < count; ++k) m_matrices.push_back(m_makeElement());
+}
+
+FltMatrixSet::FltMatrixSet(std::istream& stream) : FltMatrixSet(0)
+{
+    Read(stream);
+}
+
+FltMatrixSet::FltMatrixSet(const FltMatrixSet& other) : m_makeElement(other.m_makeElement)
+{
+    *this = other;
+}
+
+FltMatrixSet& FltMatrixSet::operator=(const FltMatrixSet& other)
+{
+    if (this == &other) return *this;
+    // The elements keep this set's element type and take the other's values.
+    m_matrices.clear();
+    for (const auto& matrix : other.m_matrices) {
+        m_matrices.push_back(m_makeElement());
+        *m_matrices.back() = *matrix;
+    }
+    return *this;
+}
+
+FltMatrixSet::~FltMatrixSet() = default;
+
+bool FltMatrixSet::SetMatrix(const FltMatrix& A, int elemIndex)
+{
+    if (elemIndex < 0 || elemIndex >= GetCount()) {
+        std::cerr << "elemIndex=" << elemIndex << std::endl;
+        std::cerr << "Error FltMatrixSet::SetMatrix(const FltMatrix& A, LONGI int elemIndex) : "
+                     "illegal argument elemIndex"
+                  << std::endl;
+        return false;
+    }
+    FltMatrix& target = GetMatrix(elemIndex);
+    if (A.GetRows() != target.GetRows() || A.GetColumns() != target.GetColumns()) {
+        std::cerr << "Error FltMatrixSet::SetMatrix(const FltMatrix& A, LONGI int elemIndex) : "
+                     "illegal size for argument A"
+                  << std::endl;
+        return false;
+    }
+    target = A;
+    return true;
+}
+
+bool FltMatrixSet::DistributeColumns(const FltMatrix& source, int column)
+{
+    if (source.GetColumns() != GetCount()) return false;
+    for (int i = 0; i < GetCount(); ++i) {
+        FltMatrix& target = GetMatrix(i);
+        if (target.GetRows() != source.GetRows() || column >= target.GetColumns()) return false;
+        for (int r = 0; r < source.GetRows(); ++r) target(r, column) = source(r, i);
+    }
+    return true;
+}
+
+FltArraySet::FltArraySet(int count) : FltMatrixSet(count, MakeArray) {}
+
+FltArraySet::FltArraySet(int count, int size) : FltArraySet(count)
+{
+    for (int k = 0; k < count; ++k) GetArray(k).SetSize(size);
+}

@@ -1,0 +1,337 @@
+// The text form and the binary record of FltMatrix, and the text form of
+// FltMatrixSet.
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <locale>
+#include <ostream>
+#include <vector>
+
+#include "math/FltMatrix.h"
+#include "math/FltMatrixSet.h"
+#include "math/InputLiteral.h"
+
+namespace {
+
+constexpr int kPrintLineWidth = 78;
+// Older versions collected elements in fixed block tables; files never held
+// more, and these caps keep a damaged text from exhausting memory.
+constexpr size_t kMaxFirstRowElements = 128u * ((1u << 13) - 1u);
+constexpr int kMaxSetMatrices = 14 * 128;
+// A binary record larger than this is taken as damaged.
+constexpr uint64_t kMaxRecordElements = uint64_t{1} << 27;
+constexpr uint32_t kMaxRecordNameLength = 1u << 16;
+constexpr size_t kRecordHeaderBytes = 20;
+
+size_t MaxElementsOfRows(int columns)
+{
+    return static_cast<size_t>(128 / columns + 1) * static_cast<size_t>(columns) * 16383u;
+}
+
+// Elements are always written with a "." and without digit grouping, whatever
+// locale the caller's stream carries.
+class ClassicLocaleScope {
+public:
+    explicit ClassicLocaleScope(std::ostream& stream) : m_stream(stream)
+    {
+        if (stream.getloc() != std::locale::classic()) {
+            m_old = stream.imbue(std::locale::classic());
+            m_changed = true;
+        }
+    }
+    ~ClassicLocaleScope()
+    {
+        if (m_changed) m_stream.imbue(m_old);
+    }
+    ClassicLocaleScope(const ClassicLocaleScope&) = delete;
+    ClassicLocaleScope& operator=(const ClassicLocaleScope&) = delete;
+
+private:
+    std::ostream& m_stream;
+    std::locale m_old;
+    bool m_changed = false;
+};
+
+int PeekChar(std::istream& stream)
+{
+    return stream.peek();
+}
+
+void PutUint32(std::FILE* file, uint32_t value)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    std::fwrite(bytes, 1, sizeof bytes, file);
+}
+
+uint32_t GetUint32(const unsigned char* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+// The bytes left in a file from the current position, or -1 when it cannot seek.
+long BytesLeft(std::FILE* file)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0) return -1;
+    return end < here ? -1 : end - here;
+}
+
+}  // namespace
+
+void FltMatrix::Print(std::ostream& stream) const
+{
+    const std::streamsize width = stream.width();
+    stream.width(0);
+    ClassicLocaleScope classic(stream);
+    const std::streamsize perElement = width + 1;
+    const bool transposed = m_columns * perElement >= kPrintLineWidth && m_rows * perElement < kPrintLineWidth;
+    // A text line lists a row, or in the transposed form a column.
+    const int lines = transposed ? m_columns : m_rows;
+    const int perLine = transposed ? m_rows : m_columns;
+    stream << '[';
+    if (lines >= 1 && perLine >= 1) {
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0) stream << ' ';
+            for (int k = 0; k < perLine; ++k) {
+                if (k > 0) stream << ", ";
+                stream.width(width);
+                stream << (transposed ? (*this)(k, line) : (*this)(line, k));
+            }
+            if (line + 1 < lines) stream << ";\n";
+        }
+    }
+    stream << (transposed ? "]'" : "]");
+    stream.width(0);
+}
+
+std::ostream& operator<<(std::ostream& stream, const FltMatrix& matrix)
+{
+    matrix.Print(stream);
+    return stream;
+}
+
+bool FltMatrix::Read(std::istream& stream)
+{
+    if (!stream.good()) return false;
+    SetSize(0, 0);
+    stream >> InputLiteral('[');
+    LibrarySkipHook(stream);
+    if (stream.good() && PeekChar(stream) == ']') {
+        stream.get();
+        return true;
+    }
+
+    // Elements in text order, row by row.
+    std::vector<double> elements;
+    int columns = 0;
+    int rows = 0;
+    bool failed = false;
+    bool closed = false;
+    auto readElement = [&]() {
+        LibrarySkipHook(stream);
+        double value = 0.0;
+        ExtractDouble(stream, value);
+        if (!stream.good()) return -1;
+        elements.push_back(value);
+        LibrarySkipHook(stream);
+        const int c = stream.get();
+        if (c == ',' || c == ';' || c == ']') return c;
+        stream.setstate(std::ios_base::failbit);
+        return -1;
+    };
+
+    for (;;) {
+        if (elements.size() == kMaxFirstRowElements) {
+            stream.setstate(std::ios_base::failbit);
+            failed = true;
+            break;
+        }
+        const int separator = readElement();
+        if (separator < 0) {
+            failed = true;
+            break;
+        }
+        ++columns;
+        if (separator != ',') {
+            rows = 1;
+            closed = separator == ']';
+            break;
+        }
+    }
+    if (failed) {
+        SetSize(0, 0);
+        return false;
+    }
+
+    const size_t maxElements = MaxElementsOfRows(columns);
+    while (!closed && !failed) {
+        if (elements.size() + static_cast<size_t>(columns) > maxElements) {
+            stream.setstate(std::ios_base::failbit);
+            failed = true;
+            break;
+        }
+        for (int c = 0; c < columns; ++c) {
+            const int separator = readElement();
+            const bool last = c + 1 == columns;
+            if (separator < 0 || (!last && separator != ',') || (last && separator == ',')) {
+                if (separator >= 0) stream.setstate(std::ios_base::failbit);
+                failed = true;
+                break;
+            }
+            if (last) {
+                ++rows;
+                closed = separator == ']';
+            }
+        }
+    }
+
+    if (stream.bad()) {
+        SetSize(0, 0);
+        return false;
+    }
+    // The text lists rows; read transposed, the same order is already the
+    // column-major order of the transposed matrix.
+    bool transposed = false;
+    if (!failed) {
+        LibrarySkipHook(stream);
+        if (stream.eof()) {
+            stream.clear();
+        } else if (PeekChar(stream) == '\'') {
+            stream.get();
+            transposed = true;
+        }
+    }
+    if (transposed) {
+        SetSize(columns, rows);
+        std::copy(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(Count()), m_elements.get());
+    } else {
+        SetSize(rows, columns);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) (*this)(r, c) = elements[static_cast<size_t>(r) * columns + c];
+        }
+    }
+    return !failed;
+}
+
+std::istream& operator>>(std::istream& stream, FltMatrix& matrix)
+{
+    matrix.Read(stream);
+    return stream;
+}
+
+bool FltMatrix::WriteBinaryRecord(std::FILE* stream, const char* name) const
+{
+    const uint32_t nameLength = static_cast<uint32_t>(std::strlen(name) + 1);
+    PutUint32(stream, 0);
+    PutUint32(stream, static_cast<uint32_t>(m_rows));
+    PutUint32(stream, static_cast<uint32_t>(m_columns));
+    PutUint32(stream, 0);
+    PutUint32(stream, nameLength);
+    std::fwrite(name, 1, nameLength, stream);
+    for (size_t p = 0; p < Count(); ++p) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &m_elements[p], sizeof bits);
+        PutUint32(stream, static_cast<uint32_t>(bits));
+        PutUint32(stream, static_cast<uint32_t>(bits >> 32));
+    }
+    return true;
+}
+
+bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
+{
+    unsigned char header[kRecordHeaderBytes];
+    if (std::fread(header, 1, sizeof header, stream) != sizeof header) return false;
+    SetSize(0, 0);
+    delete[] *name;
+    *name = nullptr;
+    // The type and the imaginary flag are not looked at; the dimensions and the
+    // name length come from the file and are checked before anything is allocated.
+    const int32_t rows = static_cast<int32_t>(GetUint32(header + 4));
+    const int32_t columns = static_cast<int32_t>(GetUint32(header + 8));
+    const uint32_t nameLength = GetUint32(header + 16);
+    if (rows < 0 || columns < 0 || nameLength > kMaxRecordNameLength) return false;
+    const uint64_t count = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns);
+    if (count > kMaxRecordElements) return false;
+    const long left = BytesLeft(stream);
+    if (left >= 0 && static_cast<uint64_t>(left) < nameLength + count * sizeof(double)) return false;
+
+    *name = new char[nameLength + 1];
+    (*name)[nameLength] = '\0';
+    if (std::fread(*name, 1, nameLength, stream) != nameLength) return false;
+
+    // Read before sizing the matrix, so that a stream that cannot tell its
+    // length never makes us allocate more than it delivers.
+    std::vector<double> values;
+    unsigned char bytes[8];
+    for (uint64_t k = 0; k < count; ++k) {
+        if (std::fread(bytes, 1, sizeof bytes, stream) != sizeof bytes) return false;
+        const uint64_t bits = GetUint32(bytes) | static_cast<uint64_t>(GetUint32(bytes + 4)) << 32;
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+    }
+    SetSize(rows, columns);
+    if (Count() > 0) std::copy(values.begin(), values.end(), m_elements.get());
+    return true;
+}
+
+void FltMatrixSet::Print(std::ostream& stream) const
+{
+    const std::streamsize width = stream.width();
+    stream.width(0);
+    stream << '[';
+    for (int k = 0; k < GetCount(); ++k) {
+        if (k > 0) stream << ' ';
+        stream.width(width);
+        GetMatrix(k).Print(stream);
+        if (k + 1 < GetCount()) stream << ';' << std::endl;
+    }
+    stream << ']';
+}
+
+std::ostream& operator<<(std::ostream& stream, const FltMatrixSet& set)
+{
+    set.Print(stream);
+    return stream;
+}
+
+bool FltMatrixSet::Read(std::istream& stream)
+{
+    if (!stream.good()) return false;
+    m_matrices.clear();
+    std::vector<std::unique_ptr<FltMatrix>> read;
+    bool separatorError = false;
+    stream >> InputLiteral('[');
+    if (stream.good() && NextIsNot(stream, InputLiteral(']'))) {
+        for (;;) {
+            if (static_cast<int>(read.size()) == kMaxSetMatrices) {
+                stream.setstate(std::ios_base::failbit);
+                return false;
+            }
+            SkipWhiteSpaceAndComments(stream);
+            read.push_back(m_makeElement());
+            stream >> *read.back();
+            if (!stream.good()) break;
+            if (NextIs(stream, InputLiteral(';'))) {
+                stream >> InputLiteral(';');
+                continue;
+            }
+            if (NextIs(stream, InputLiteral(']'))) break;
+            separatorError = true;
+            stream.clear();
+        }
+    }
+    stream >> InputLiteral(']');
+    if (stream.good()) m_matrices = std::move(read);
+    return !separatorError;
+}
+
+std::istream& operator>>(std::istream& stream, FltMatrixSet& set)
+{
+    set.Read(stream);
+    return stream;
+}
