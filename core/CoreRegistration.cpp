@@ -1,0 +1,19 @@
+#include "core/CoreRegistration.h"
+
+#include "core/ZAnyObject.h"
+#include "core/ZErrorMap.h"
+#include "core/internal/CoreErrorTexts.h"
+
+void AddCoreErrorTexts(ZErrorMap& map)
+{
+    map.AddEntries(ErrorMapErrorTexts());
+    map.AddEntries(ErrorHandlerErrorTexts());
+    map.AddEntries(AnyObjectErrorTexts());
+    map.AddEntries(LoggerErrorTexts());
+}
+
+void RegisterCoreLibrary()
+{
+    (void)ZErrorMap::GetInstance();
+    (void)ZAnyObject::IsKindOf(ZAnyObject::kClassId, ZAnyObject::kClassId);
+}

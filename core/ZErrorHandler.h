@@ -1,0 +1,63 @@
+#pragma once
+// The errors this thread has met, root first, as a flat tree of at most 100
+// entries: entry 0 is the root error, the entries after it the cascaded errors
+// that the callers on the way back up added.
+//
+// Each thread has its own handler (GetThreadErrorHandler); it is created empty
+// on the thread's first call and ends with the thread, so a new thread never
+// sees an earlier thread's tree. Never hand a handler to another thread.
+// Raise errors through the helpers of core/ZErrorReport.h.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class ZErrorHandler {
+public:
+    static constexpr int kMaxEntries = 100;
+
+    // Starts a new tree of one entry.
+    void SetRootError(int code, const std::string& text);
+    // Appends an entry; on an empty tree it becomes the root. A full tree keeps
+    // its last entry as code 2 ("Maximum Number of Error Messages exceeded.")
+    // and drops the new error.
+    void SetError(int code, const std::string& text);
+
+    // The root code; 0 for a tree that never held an error.
+    int GetErrorCode() const;
+    bool ContainsErrorCode(int code) const;
+    std::string GetRootErrorText() const;
+    // A negative index reads entry 0, an index past the last the last entry.
+    std::string GetErrorTextAt(int index) const;
+    int GetErrorCodeAt(int index) const;
+    // Whether an entry has a code of the module (module x 100 .. module x 100 + 99).
+    bool ContainsModule(short module) const;
+    // The number of entries, 0 for an empty tree.
+    int GetErrorCount() const { return m_lastIndex + 1; }
+
+    // "root:cascaded:...", empty for an empty tree.
+    std::string GetErrorCodeList() const;
+    // The codes from the last back to the root, joined by ":", with line feeds
+    // after a ":" to keep lines near lineLength; none for a negative length.
+    std::string GetWrappedErrorCodeList(int lineLength) const;
+
+    // The tree as carried in wire messages: code, 0xA7, text for every entry
+    // from the root on, entries joined by one more 0xA7. Empty tree: "".
+    std::string EncodeToString() const;
+    // Replaces the tree by the encoded one and logs a Root_error record and a
+    // Cascade_error record per entry. A text without any 0xA7 changes nothing;
+    // a code field without a text after it gets an empty text.
+    void DecodeFromString(const std::string& text);
+
+private:
+    std::array<int32_t, kMaxEntries> m_codes{};
+    std::array<std::string, kMaxEntries> m_texts;
+    int32_t m_lastIndex = -1;
+};
+
+// The calling thread's handler; never null.
+ZErrorHandler* GetThreadErrorHandler();
+
+// Handlers end with their threads. At program exit the application calls this
+// for its own thread, which empties that thread's tree.
+void FreeThreadErrorHandlers();

@@ -1,0 +1,102 @@
+#include "core/ZErrorMap.h"
+
+#include "core/internal/CoreErrorTexts.h"
+#include "core/internal/NoDestructor.h"
+
+ZErrorMap::ZErrorMap() = default;
+
+ZErrorMap& ZErrorMap::GetInstance()
+{
+    // Never destroyed: threads that end after main() may still raise errors.
+    static NoDestructor<ZErrorMap> map;
+    static const bool coreRegistered = (AddCoreErrorTexts(*map), true);
+    (void)coreRegistered;
+    return *map;
+}
+
+bool ZErrorMap::AddEntry(int code, const std::string& text, bool root)
+{
+    ZScopedLock lock(m_section);
+    std::string& stored = m_texts[code];
+    // An entry registered empty counts as missing and may be filled later.
+    if (!stored.empty()) return false;
+    stored = text;
+    if (root) m_rootCodes.insert(code);
+    return true;
+}
+
+void ZErrorMap::AddEntries(std::span<const ErrorText> table)
+{
+    for (const ErrorText& row : table) AddEntry(row.code, row.text, row.root);
+}
+
+bool ZErrorMap::IsRegistered(int code) const
+{
+    ZScopedLock lock(m_section);
+    const auto found = m_texts.find(code);
+    return found != m_texts.end() && !found->second.empty();
+}
+
+std::string ZErrorMap::GetErrorText(int code) const
+{
+    ZScopedLock lock(m_section);
+    const auto found = m_texts.find(code);
+    if (found == m_texts.end() || found->second.empty()) return m_defaultText;
+    return found->second;
+}
+
+std::string ZErrorMap::GetErrorTextWithParameters(int code, const std::string& parameters) const
+{
+    return GetErrorText(code) + "(" + parameters + ")";
+}
+
+int ZErrorMap::GetFirstRootEntry()
+{
+    ZScopedLock lock(m_section);
+    if (m_rootCodes.empty()) {
+        m_rootWalkEnded = true;
+        return ROOTERROR_MAX_REACHED;
+    }
+    m_rootWalkEnded = false;
+    m_rootPosition = *m_rootCodes.begin();
+    return m_rootPosition;
+}
+
+int ZErrorMap::GetNextRootEntry()
+{
+    ZScopedLock lock(m_section);
+    if (m_rootWalkEnded) return ROOTERROR_MAX_REACHED;
+    const auto next = m_rootCodes.upper_bound(m_rootPosition);
+    if (next == m_rootCodes.end()) {
+        m_rootWalkEnded = true;
+        return ROOTERROR_MAX_REACHED;
+    }
+    m_rootPosition = *next;
+    return m_rootPosition;
+}
+
+std::map<int32_t, std::string> ZErrorMap::GetAllEntries() const
+{
+    ZScopedLock lock(m_section);
+    std::map<int32_t, std::string> entries;
+    for (const auto& [code, text] : m_texts)
+        if (!text.empty()) entries.emplace(code, text);
+    return entries;
+}
+
+ZErrorMapRegistrar::ZErrorMapRegistrar(int code, const std::string& text, bool root)
+{
+    ZErrorMap::GetInstance().AddEntry(code, text, root);
+}
+
+std::span<const ErrorText> ErrorMapErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {Z740_SUCCESS, true, "No Error (Z740_SUCCESS)"},
+        {Z740_NOT_IMPLEMENTED, true, "Not (yet) Implemented (Z740_NOT_IMPLEMENTED)"},
+        {ROOTERROR_MAX_REACHED, false,
+         "ZErrorMap::GetFirstRootEntry() or ZErrorMap::GetNextRootEntry() Error \n\t (Deprecated.) "
+         "(ROOTERROR_MAX_REACHED)"},
+    };
+    return kTexts;
+}

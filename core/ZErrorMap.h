@@ -1,0 +1,110 @@
+#pragma once
+// The process-wide registry of error codes and their texts.
+//
+// A code is module number x 100 + a running number 0..99 (a registered class
+// uses its class id as module number). Code that raises an error takes the
+// text from here and records it in its thread's error tree; use the helpers
+// of core/ZErrorReport.h, which also log the error.
+//
+// Registering a library's texts (so that it survives static linking, where a
+// file that nobody references is dropped together with its static objects):
+// each .cpp keeps a table of the codes it raises beside its code and hands it
+// out through one function; the library's one registration function adds
+// every table of the library and is reached for certain by its users:
+//
+//   // math/FltMatrix.cpp
+//   std::span<const ErrorText> FltMatrixErrorTexts()   // declared in math/internal/MathErrorTexts.h
+//   {
+//       static constexpr ErrorText kTexts[] = {
+//           {210100, true, "FltMatrix::Invert() Error \n\t Matrix is singular. (FLTMATRIX_INVERT_SINGULAR)"},
+//       };
+//       return kTexts;
+//   }
+//
+//   // math/MathRegistration.{h,cpp}: void RegisterMathLibrary();
+//   void RegisterMathLibrary()
+//   {
+//       static const bool registered = [] {
+//           RegisterCoreLibrary();                                   // what math links, first
+//           ZErrorMap::GetInstance().AddEntries(FltMatrixErrorTexts());
+//           RegisterClass<ZValue1D>();                               // classes: core/ZAnyObject.h
+//           return true;
+//       }();
+//       (void)registered;
+//   }
+//
+// Programs call the registration function of each library they use at the
+// top of main(); a test binary calls its library's one before its tests, e.g.
+//   static const bool kRegistered = (RegisterMathLibrary(), true);   // in a *_test.cpp
+// Registering twice is harmless (the first text of a code stays), and it may
+// happen on any thread. core's own texts are there from the first use of the
+// map; RegisterCoreLibrary (core/CoreRegistration.h) exists so that every
+// library follows the same pattern.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+
+#include "core/ZCriticalSection.h"
+
+// One row of a file's error-text table.
+struct ErrorText {
+    int32_t code;
+    bool root;          // registered as a root error (one that starts a tree)
+    const char* text;   // "Class::Method() Error \n\t description (NAME)"
+};
+
+// Codes of the error handling itself.
+constexpr int32_t Z740_SUCCESS = 0;
+constexpr int32_t Z740_NOT_IMPLEMENTED = 1;
+constexpr int32_t ERRORTREE_MAX_REACHED = 2;
+constexpr int32_t ROOTERROR_MAX_REACHED = 4;
+
+// Built on first use and never destroyed. Any thread may read and register;
+// a lock inside keeps both apart.
+class ZErrorMap {
+public:
+    static ZErrorMap& GetInstance();
+
+    // false when the code already has a non-empty text: the first one stays.
+    bool AddEntry(int code, const std::string& text, bool root);
+    // AddEntry for every row of a table.
+    void AddEntries(std::span<const ErrorText> table);
+
+    bool IsRegistered(int code) const;
+    // The code's text, or "Undocumented error code".
+    std::string GetErrorText(int code) const;
+    // The text (or the default) followed by "(", the parameters unchanged, ")".
+    // Parameters are written as $name="value" pairs joined by ",".
+    std::string GetErrorTextWithParameters(int code, const std::string& parameters) const;
+
+    // Walk over the root codes in ascending order; 4 marks the end (and an
+    // empty set). The position is shared: one walker at a time.
+    int GetFirstRootEntry();
+    int GetNextRootEntry();
+
+    // Every registered code with its text, for exports and checks.
+    std::map<int32_t, std::string> GetAllEntries() const;
+
+    ZErrorMap();
+    ZErrorMap(const ZErrorMap&) = delete;
+    ZErrorMap& operator=(const ZErrorMap&) = delete;
+
+private:
+    std::map<int32_t, std::string> m_texts;
+    std::set<int32_t> m_rootCodes;
+    std::string m_defaultText = "Undocumented error code";
+    int32_t m_rootPosition = 0;
+    bool m_rootWalkEnded = true;
+    mutable ZCriticalSection m_section;
+};
+
+// Registers one code when constructed. A static one in a file of a static
+// library is dropped when nothing else in that file is used; libraries use the
+// tables above instead.
+class ZErrorMapRegistrar {
+public:
+    ZErrorMapRegistrar(int code, const std::string& text, bool root);
+};

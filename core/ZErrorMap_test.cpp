@@ -1,0 +1,61 @@
+#include "core/ZErrorMap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ZErrorMap, ReadsRegisteredTextsAndTheDefault)
+{
+    const ZErrorMap& map = ZErrorMap::GetInstance();
+    EXPECT_EQ(map.GetErrorText(1001), "ZAnyObject::Notify() Error \n\t (ZANYOBJECT_ERROR_NOTIFY)");
+    EXPECT_EQ(map.GetErrorText(987654), "Undocumented error code");
+    EXPECT_FALSE(map.IsRegistered(987654));
+    EXPECT_EQ(map.GetErrorTextWithParameters(987654, "$index=\"5\",$maxIndex=\"3\""),
+              "Undocumented error code($index=\"5\",$maxIndex=\"3\")");
+    EXPECT_EQ(map.GetErrorTextWithParameters(0, "$a=\"1\""), "No Error (Z740_SUCCESS)($a=\"1\")");
+}
+
+TEST(ZErrorMap, FirstRegistrationWinsUnlessItWasEmpty)
+{
+    ZErrorMap map;
+    EXPECT_TRUE(map.AddEntry(4242, "first", true));
+    EXPECT_FALSE(map.AddEntry(4242, "second", true));
+    EXPECT_EQ(map.GetErrorText(4242), "first");
+
+    EXPECT_TRUE(map.AddEntry(4243, "", false));
+    EXPECT_FALSE(map.IsRegistered(4243));
+    EXPECT_EQ(map.GetErrorText(4243), "Undocumented error code");
+    EXPECT_TRUE(map.AddEntry(4243, "later", false));
+    EXPECT_EQ(map.GetErrorText(4243), "later");
+}
+
+TEST(ZErrorMap, WalksRootCodesInOrderAndEndsWithFour)
+{
+    ZErrorMap map;
+    EXPECT_EQ(map.GetFirstRootEntry(), 4);
+    EXPECT_EQ(map.GetNextRootEntry(), 4);
+
+    const ErrorText table[] = {
+        {3500, true, "c"}, {0, true, "a"}, {4, false, "end"}, {1, true, "b"}, {1001, false, "cascaded"}};
+    map.AddEntries(table);
+    EXPECT_EQ(map.GetFirstRootEntry(), 0);
+    EXPECT_EQ(map.GetNextRootEntry(), 1);
+    EXPECT_EQ(map.GetNextRootEntry(), 3500);
+    EXPECT_EQ(map.GetNextRootEntry(), 4);
+    EXPECT_EQ(map.GetNextRootEntry(), 4);
+    EXPECT_EQ(map.GetFirstRootEntry(), 0);
+}
+
+TEST(ZErrorMap, ProcessMapStartsItsRootWalkAtSuccess)
+{
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    EXPECT_EQ(map.GetFirstRootEntry(), 0);
+    EXPECT_EQ(map.GetNextRootEntry(), 1);
+    int code = 1;
+    while (code != 4) {
+        code = map.GetNextRootEntry();
+        ASSERT_NE(code, 1001) << "a cascaded error in the root walk";
+    }
+}
+
+}  // namespace

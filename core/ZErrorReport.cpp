@@ -1,0 +1,37 @@
+#include "core/ZErrorReport.h"
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
+#include "core/ZLogger.h"
+
+namespace {
+void LogError(int eventType, int code, const void* object, const std::source_location& where)
+{
+    ZLogger::GetInstance()->Log(eventType, code, code / 100, static_cast<int>(where.line()), object, nullptr);
+}
+}  // namespace
+
+namespace error_report_detail {
+
+int SetRootError(int code, const void* object, const std::string& parameters, const std::source_location& where)
+{
+    const ZErrorMap& map = ZErrorMap::GetInstance();
+    GetThreadErrorHandler()->SetRootError(
+        code, parameters.empty() ? map.GetErrorText(code) : map.GetErrorTextWithParameters(code, parameters));
+    LogError(kLogRootError, code, object, where);
+    return code;
+}
+
+int AddCascaded(int code, const void* object, const std::source_location& where)
+{
+    GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    LogError(kLogCascadeError, code, object, where);
+    return code;
+}
+
+void LogDismissed(int code, const void* object, const std::source_location& where)
+{
+    LogError(kLogDismissedError, code, object, where);
+}
+
+}  // namespace error_report_detail

@@ -1,0 +1,130 @@
+#pragma once
+// The process-wide trace logger: every class reports construction and
+// destruction, errors, state changes and timing points into a ring of fixed
+// 36-byte records. A report is one atomic increment, one counter read and a
+// few stores: no lock, no allocation, no formatting. Six name tables turn the
+// numbers in the records into names when the ring is dumped.
+//
+//   ZLogger::GetInstance()->Log(kLogTimingPoint, 0, kClassNumber, 3, this, nullptr);
+//
+// The logger is built on first use and never freed, so GetInstance() is never
+// null and no call can touch a freed logger. Logging is on from CreateInstance
+// (run during start-up) until DestroyInstance: while it is off, every
+// operation below returns at once and does nothing. Any thread, any time.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/ZCriticalSection.h"
+#include "core/ZTiming.h"
+
+// The built-in event types of a record.
+enum ZLogEventType : int32_t {
+    kLogRootError = -105,        // "Root_error": an error that starts a new tree; code = error code
+    kLogCascadeError = -104,     // "Cascade_error": an error added on top of the tree
+    kLogDismissedError = -103,   // "Dismissed_error": an error noticed and dropped
+    kLogStateChange = -25,       // "State_change": code = the new state's number
+    kLogNotify = -23,            // "Notify"
+    kLogUpdate = -22,            // "Update"
+    kLogConstruction = -14,      // "Construction": code 0
+    kLogDestruction = -13,       // "Destruction": code 0
+    kLogAssertion = -2,          // "Assertion"
+    kLogTimingPointCode = -1,    // "Timing_point" whose code a text dump shows in quotes
+    kLogTimingPoint = 0,         // "Timing_point": point = timing-point number
+};
+
+#pragma pack(push, 4)
+// One slot of the ring; also the record layout of the binary dump, so it is
+// fixed: nine little-endian 32-bit words. All zero = an unused slot.
+struct ZLogRecord {
+    int64_t time;          // counter value when written
+    int32_t eventType;
+    int32_t code;          // error code, new state, or 0 / a value
+    int32_t classNumber;   // also the module number of the class's error codes
+    int32_t point;         // timing-point number (type 0), else the source line
+    uint32_t object;       // the reporting object's address, low 32 bits
+    uint32_t extra;        // another object's address (low 32 bits), or 0
+    uint32_t threadId;     // the kernel's id of the writing thread
+};
+#pragma pack(pop)
+static_assert(sizeof(ZLogRecord) == 36, "dumps rely on 36-byte records");
+
+// The six name tables, in the order the dumps use.
+enum class LogNameTable { EventTypes, Threads, Classes, States, TimingPoints, Objects };
+
+class ZLogger {
+public:
+    static constexpr uint32_t kDefaultCapacity = 0x20000;   // 131072 records, 4.5 MiB
+
+    // Switches logging on (the first call also builds the logger).
+    static void CreateInstance();
+    // The process-wide logger; never null, even while logging is off.
+    static ZLogger* GetInstance();
+    // Switches logging off for every thread at once. Nothing is freed, so a
+    // thread that is inside an operation finishes it safely.
+    static void DestroyInstance();
+    // Whether logging is on.
+    static bool IsActive() { return s_active.load(std::memory_order_acquire); }
+
+    // A logger of its own ring, which must be a power of two (it is rounded up
+    // otherwise) so that the slots stay continuous when the counter wraps.
+    // Tests use small rings; it logs only while the process-wide one is on.
+    explicit ZLogger(uint32_t capacity = kDefaultCapacity);
+    ZLogger(const ZLogger&) = delete;
+    ZLogger& operator=(const ZLogger&) = delete;
+
+    // Writes one record into the next slot; after capacity records the oldest
+    // is overwritten.
+    void Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra);
+
+    // Each adds (key, name) unless the key has a name already: the first name
+    // stays. Keys: the event type; the calling thread's kernel id; the class
+    // number; class x 100 + state; class x 100 + point; the object's address.
+    void RegisterEventTypeDescription(int eventType, const std::string& description);
+    void RegisterThreadName(const std::string& name);
+    void RegisterClassName(int classNumber, const std::string& name);
+    void RegisterStateName(int classNumber, int stateNumber, const std::string& name);
+    void RegisterTimingPointName(int classNumber, int pointNumber, const std::string& name);
+    void RegisterObjectName(const void* object, const std::string& name);
+    // Removes the object's name, when it has one.
+    void UnregisterObjectName(const void* object);
+
+    // For the dumps: copies of what the logger holds. Records may be in the
+    // middle of being written by other threads.
+    uint32_t GetCapacity() const { return m_capacity; }
+    uint32_t GetWriteCounter() const { return m_writeCounter.load(std::memory_order_acquire); }
+    ZLogRecord GetRecord(uint32_t slot) const;
+    int64_t GetCounterFrequency() const { return m_counterFrequency; }
+    int64_t GetReferenceCounterValue() const { return m_referenceCounterValue; }
+    TimeStamp GetStartTime() const { return m_startTime; }
+    bool IsEnabled() const { return m_enabled; }
+    std::map<int32_t, std::string> CopyNameTable(LogNameTable table) const;
+    // false when the key has no name.
+    bool LookUpName(LogNameTable table, int32_t key, std::string& name) const;
+
+    // Serialises the dumps against each other; taken before any table's lock.
+    ZCriticalSection& GetDumpSection() { return m_dumpSection; }
+
+private:
+    struct NameTable {
+        std::map<int32_t, std::string> names;
+        mutable ZCriticalSection section;
+    };
+
+    void Register(LogNameTable table, int32_t key, const std::string& name);
+
+    static std::atomic<bool> s_active;
+
+    std::unique_ptr<ZLogRecord[]> m_records;
+    int64_t m_counterFrequency = 0;
+    TimeStamp m_startTime;
+    int64_t m_referenceCounterValue = 0;
+    uint32_t m_capacity = 0;
+    std::atomic<uint32_t> m_writeCounter{0xFFFFFFFFu};
+    bool m_enabled = true;
+    NameTable m_tables[6];
+    ZCriticalSection m_dumpSection;
+};
