@@ -10,6 +10,7 @@ void AddCoreErrorTexts(ZErrorMap& map)
     map.AddEntries(ErrorHandlerErrorTexts());
     map.AddEntries(AnyObjectErrorTexts());
     map.AddEntries(LoggerErrorTexts());
+    map.AddEntries(ThreadErrorTexts());
 }
 
 void RegisterCoreLibrary()

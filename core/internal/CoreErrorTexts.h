@@ -11,6 +11,7 @@ std::span<const ErrorText> ErrorMapErrorTexts();
 std::span<const ErrorText> ErrorHandlerErrorTexts();
 std::span<const ErrorText> AnyObjectErrorTexts();
 std::span<const ErrorText> LoggerErrorTexts();
+std::span<const ErrorText> ThreadErrorTexts();
 
 // Adds every table above; the map calls it once, when it is built.
 void AddCoreErrorTexts(ZErrorMap& map);
