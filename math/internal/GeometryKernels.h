@@ -1,0 +1,71 @@
+#pragma once
+// Small kernels on raw x, y, z triples and column-major 3 x 3 blocks, shared by the vector,
+// frame, axis and fitting code so that each rule (zero lengths, angle ranges) lives once.
+
+#include <cmath>
+
+namespace geometry {
+
+constexpr double kPi = 3.14159265358979323846;
+
+inline double Dot(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void Cross(const double* a, const double* b, double* out)
+{
+    const double x = a[1] * b[2] - a[2] * b[1];
+    const double y = a[2] * b[0] - a[0] * b[2];
+    const double z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
+// Divides x, y, z by their length; a zero (or not-a-number) length leaves them and gives false.
+inline bool NormalizeXyz(double* p)
+{
+    const double length = std::sqrt(Dot(p, p));
+    if (!(length > 0.0)) return false;
+    p[0] /= length;
+    p[1] /= length;
+    p[2] /= length;
+    return true;
+}
+
+// Keeps the argument of asin and acos inside [-1, 1], where rounding may push it out.
+inline double ClampUnit(double x)
+{
+    return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x);
+}
+
+// The angle between two vectors in [0, pi]; 0 when either has length 0.
+inline double UnsignedAngle(const double* a, const double* b)
+{
+    const double la = std::sqrt(Dot(a, a));
+    const double lb = std::sqrt(Dot(b, b));
+    if (!(la > 0.0) || !(lb > 0.0)) return 0.0;
+    const double c = Dot(a, b) / la / lb;
+    if (std::fabs(c) >= 1.0) return c < 1.0 ? kPi : 0.0;
+    return std::acos(c);
+}
+
+// The angle about axis n that turns "from" towards "to", in [-pi, pi]. Only "from" is
+// projected onto the plane normal to the axis.
+inline double SignedAngle(const double* axis, const double* from, const double* to)
+{
+    double n[3] = {axis[0], axis[1], axis[2]};
+    NormalizeXyz(n);
+    const double along = Dot(from, n);
+    double b[3] = {from[0] - along * n[0], from[1] - along * n[1], from[2] - along * n[2]};
+    NormalizeXyz(b);
+    double r[3];
+    Cross(n, b, r);
+    const double y = Dot(to, r);
+    const double x = Dot(to, b);
+    if (x == 0.0 && y == 0.0) return 0.0;
+    return std::atan2(y, x);
+}
+
+}  // namespace geometry
