@@ -68,15 +68,18 @@ void ZLogger::Log(int eventType, int code, int classNumber, int point, const voi
 {
     if (!IsActive()) return;
     const uint32_t n = m_writeCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-    ZLogRecord& record = m_records[n & (m_capacity - 1)];
+    ZLogRecord record;
     record.time = GetPerformanceCounter();
     record.eventType = eventType;
     record.code = code;
-    record.object = LowAddressBits(object);
     record.classNumber = classNumber;
     record.point = point;
+    record.object = LowAddressBits(object);
     record.extra = LowAddressBits(extra);
     record.threadId = GetKernelThreadId();
+    // One copy instead of nine stores: neighbouring slots share cache lines
+    // with other writers, and a short write keeps the line for less time.
+    std::memcpy(&m_records[n & (m_capacity - 1)], &record, sizeof record);
 }
 
 void ZLogger::Register(LogNameTable table, int32_t key, const std::string& name)
