@@ -1,0 +1,226 @@
+#include "math/Frame.h"
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "math/testsupport/MatrixBuilders.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The quarter turn about z with t = (1, 2, 3), written out by hand.
+Frame QuarterTurnAboutZ()
+{
+    return Frame(MatrixFromRows(4, 4, {0, -1, 0, 1,  //
+                                       1, 0, 0, 2,   //
+                                       0, 0, 1, 3,   //
+                                       0, 0, 0, 1}));
+}
+
+void ExpectColumn(const FltMatrix& m, int column, double x, double y, double z, double w)
+{
+    SCOPED_TRACE(column);
+    EXPECT_NEAR(m(0, column), x, 1e-15);
+    EXPECT_NEAR(m(1, column), y, 1e-15);
+    EXPECT_NEAR(m(2, column), z, 1e-15);
+    EXPECT_DOUBLE_EQ(m(3, column), w);
+}
+
+bool IsProperRotation(const FltMatrix& m, double tolerance)
+{
+    const FltMatrix r = m.GetSubMatrix(0, 2, 0, 2);
+    const FltMatrix product = Transpose(r).Product(r);
+    return product.IsEqual(Identity(3, 3), tolerance) && std::fabs(Determinant3x3(r) - 1.0) < tolerance;
+}
+
+TEST(Frame, HandOverLeavesTheIdentityBehind)
+{
+    Frame source = QuarterTurnAboutZ();
+    ReturnFrame temporary(source);
+    EXPECT_TRUE(source == Frame(Identity(4, 4)));
+    const Frame received(std::move(temporary));
+    EXPECT_TRUE(received == QuarterTurnAboutZ());
+}
+
+TEST(Frame, AxesConstructorFixesTheBottomRow)
+{
+    const Frame f(Vector(1, 0, 0, 5), Vector(0, 1, 0, 5), Vector(0, 0, 1, 5), Vector(1, 2, 3, 7));
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(f(3, j), 0.0);
+    EXPECT_EQ(f(3, 3), 1.0);
+    EXPECT_EQ(f(2, 3), 3.0);
+}
+
+TEST(Frame, MapsPointsAndDirectionsBothWays)
+{
+    const Frame f = QuarterTurnAboutZ();
+    VectorArray vectors(2, 1.0);
+    vectors(0, 0) = 1.0;
+    vectors(0, 1) = 1.0;
+    vectors(3, 1) = 0.0;
+    const VectorArray moved = f.Transform(vectors);
+    ExpectColumn(moved, 0, 1, 3, 3, 1);
+    ExpectColumn(moved, 1, 0, 1, 0, 0);
+    const VectorArray back = f.TransformInverse(moved);
+    ExpectColumn(back, 0, 1, 0, 0, 1);
+    ExpectColumn(back, 1, 1, 0, 0, 0);
+    EXPECT_TRUE(Inverse(f).Compose(f).IsEqual(Identity(4, 4), 1e-15));
+    EXPECT_TRUE(f.ComposeInverse(f).IsEqual(Identity(4, 4), 1e-15));
+    Frame inverted = f;
+    inverted.Invert();
+    EXPECT_TRUE(inverted.IsEqual(Inverse(f), 0.0 + 1e-15));
+}
+
+TEST(Frame, DirectionOnlyFrameMapsEverythingAsDirections)
+{
+    Frame f = QuarterTurnAboutZ();
+    f(3, 3) = 0.0;
+    VectorArray point(1, 1.0);
+    point(0, 0) = 1.0;
+    ExpectColumn(f.TransformInverse(point), 0, 0, -1, 0, 0);
+    const Frame inverse = Inverse(f);
+    ExpectColumn(inverse, 3, 0, 0, 0, 0);
+}
+
+struct FrameReadCase {
+    const char* name;
+    const char* text;
+    bool accepted;
+};
+
+class FrameReadTest : public testing::TestWithParam<FrameReadCase> {};
+
+TEST_P(FrameReadTest, AcceptsOnlyRigidFrames)
+{
+    std::istringstream text(GetParam().text);
+    Frame f;
+    EXPECT_EQ(f.Read(text), GetParam().accepted);
+    EXPECT_EQ(text.fail(), !GetParam().accepted);
+    if (GetParam().accepted) {
+        EXPECT_TRUE(IsProperRotation(f, 1e-12));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FrameReadTest,
+    testing::Values(FrameReadCase{"Identity", "[1,0,0,0; 0,1,0,0; 0,0,1,0; 0,0,0,1]", true},
+                    FrameReadCase{"BottomRowOff", "[1,0,0,0; 0,1,0,0; 0,0,1,0; 0,0,0.001,1]", false},
+                    FrameReadCase{"Reflection", "[1,0,0,0; 0,1,0,0; 0,0,-1,0; 0,0,0,1]", false},
+                    FrameReadCase{"SlightlyScaledIsRepaired", "[1.05,0,0,4; 0,1,0,5; 0,0,1,6; 0,0,0,1]", true},
+                    FrameReadCase{"ThreeColumns", "[1,0,0; 0,1,0; 0,0,1; 0,0,0]", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Frame, CylindricalPoseRoundTrips)
+{
+    Frame f;
+    f.SetCylindrical(0.3, 5.0, 0.2, 100.0, 0.0);
+    EXPECT_TRUE(IsProperRotation(f, 1e-14));
+    double phi, z, tilt, radius, spin;
+    EXPECT_TRUE(f.GetCylindrical(&phi, &z, &tilt, &radius, &spin, 1e-6, 0.1));
+    EXPECT_NEAR(phi, 0.3, 1e-12);
+    EXPECT_NEAR(z, 5.0, 1e-12);
+    EXPECT_NEAR(tilt, 0.2, 1e-12);
+    EXPECT_NEAR(radius, 100.0, 1e-10);
+    EXPECT_NEAR(spin, 0.0, 1e-12);
+    // The rotation is that of the zxy angles (phi, tilt, spin).
+    EXPECT_TRUE(FrameFromCylindrical(0.3, 5, 0.2, 100, 0.7).GetRotation().IsEqual(
+        FrameFromZxyEuler(0.3, 0.2, 0.7).GetRotation(), 1e-15));
+}
+
+TEST(Frame, AngleAboutFrameAxisIsSignedAndRefusesBadIndices)
+{
+    VectorArray v(3, 0.0);
+    v(0, 0) = 1.0;
+    v(1, 1) = 1.0;
+    v(2, 2) = 1.0;
+    const Frame identity;
+    EXPECT_DOUBLE_EQ(AngleAboutFrameAxis(v, 0, v, 1, identity, 2), kPi / 2);
+    EXPECT_DOUBLE_EQ(AngleAboutFrameAxis(v, 1, v, 0, identity, 2), -kPi / 2);
+    EXPECT_DOUBLE_EQ(AngleAboutFrameAxis(v, 2, v, 0, identity, 2), 0.0);
+    EXPECT_TRUE(std::isnan(AngleAboutFrameAxis(v, 3, v, 0, identity, 2)));
+    EXPECT_TRUE(std::isnan(AngleAboutFrameAxis(v, 0, v, 1, identity, 3)));
+    EXPECT_TRUE(std::isnan(OriginDisplacementAlong(identity, identity, v, -1)));
+}
+
+TEST(Frame, RotatesAboutAPivotFrameAxis)
+{
+    Frame pivot;
+    pivot(0, 3) = 1.0;
+    Frame f;
+    f.RotateAboutFrameAxis(pivot, pivot, 2, kPi);
+    const Frame expected(MatrixFromRows(4, 4, {-1, 0, 0, 2, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_TRUE(f.IsEqual(expected, 1e-15));
+    const Frame before = f;
+    f.RotateAboutFrameAxis(pivot, pivot, 5, kPi);
+    EXPECT_TRUE(f == before);
+}
+
+TEST(Frame, TranslatesAlongAChosenDirection)
+{
+    VectorArray directions(2, 0.0);
+    directions(1, 1) = 1.0;
+    Frame f;
+    f.TranslateAlong(directions, 1, 2.5);
+    EXPECT_EQ(f(1, 3), 2.5);
+    Frame moved;
+    moved(1, 3) = 4.0;
+    EXPECT_DOUBLE_EQ(OriginDisplacementAlong(f, moved, directions, 1), 1.5);
+}
+
+TEST(Frame, OrthonormalizeFindsTheNearestRotation)
+{
+    // Noise on a rotation: the nearest rotation R is the one for which R^T A is symmetric
+    // (the polar factor), which this checks without a second decomposition.
+    FltMatrix a = FrameFromRollPitchYaw(0.3, -0.4, 1.1).GetRotation();
+    a(0, 1) += 0.01;
+    a(2, 0) -= 0.02;
+    a(1, 1) *= 1.03;
+    FltMatrix r(a);
+    ASSERT_TRUE(OrthonormalizeRotation(r));
+    EXPECT_TRUE(IsProperRotation(r, 1e-14));
+    const FltMatrix p = Transpose(r).Product(a);
+    EXPECT_TRUE(p.IsEqual(Transpose(p), 1e-14));
+
+    FltMatrix reflection = Identity(4, 4);
+    reflection(2, 2) = -1.0;
+    const FltMatrix kept(reflection);
+    EXPECT_FALSE(OrthonormalizeRotation(reflection));
+    EXPECT_TRUE(reflection == kept);
+
+    // Only a z axis: completed to some right-handed frame around it.
+    FltMatrix axisOnly = Zeros(4, 4);
+    axisOnly(2, 2) = 1.0;
+    ASSERT_TRUE(OrthonormalizeRotation(axisOnly));
+    EXPECT_TRUE(IsProperRotation(axisOnly, 1e-14));
+    EXPECT_NEAR(axisOnly(2, 2), 1.0, 1e-15);
+}
+
+TEST(Frame, IsFrameNeedsAnExactBottomRowAndAProperBlock)
+{
+    Frame f;
+    EXPECT_TRUE(f.IsFrame());
+    f(3, 3) = 0.999;
+    EXPECT_FALSE(f.IsFrame());
+    Frame mirrored;
+    mirrored(0, 0) = -1.0;
+    EXPECT_FALSE(mirrored.IsFrame());
+    Frame scaled = FrameFromRollPitchYaw(0.1, 0.2, 0.3);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) scaled(i, j) *= 1.03;
+    }
+    EXPECT_TRUE(scaled.IsFrame());
+}
+
+TEST(Frame, NearIdentityLooksAtTranslationAndUpperElements)
+{
+    Frame f = FrameFromRollPitchYaw(0.0, 0.0, 0.002);
+    f(2, 3) = 0.05;
+    EXPECT_TRUE(f.IsNearIdentity(0.1, 0.01));
+    EXPECT_FALSE(f.IsNearIdentity(0.05, 0.01));
+    EXPECT_FALSE(f.IsNearIdentity(0.1, 0.001));
+}
+
+}  // namespace
