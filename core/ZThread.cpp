@@ -118,6 +118,8 @@ uint32_t ZThread::Create()
         LogTimingPoint(this, kCreateFailed, result);
         return static_cast<uint32_t>(SetRootErrorFromMap(ZTHREAD_CREATE_UNKNOWN, this));
     }
+    // Callers create once; a second Create lets the first thread go on unwatched.
+    if (m_hasHandle && !m_joined) pthread_detach(m_handle);
     m_handle = handle;
     m_hasHandle = true;
     m_joined = false;

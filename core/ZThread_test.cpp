@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
@@ -75,6 +77,30 @@ TEST(ZThread, RunsItsBodyOnceOnAThreadOfItsOwnAtEveryLevel)
         EXPECT_NE(thread.m_threadId, GetKernelThreadId());
         EXPECT_EQ(thread.Join(), 0u) << "a second Join finds the thread ended";
     }
+}
+
+// Gives up any privilege first, as an ordinary user runs the program, then
+// asks for the time-critical level; 0 when the refusal left its traces.
+int RunRaisedThreadAsOrdinaryUser()
+{
+    if (getuid() == 0 && setuid(65534) != 0) return 2;
+    CountingThread thread(100);
+    if (thread.Create() != 0 || thread.Join() != 0 || thread.m_runs != 1) return 3;
+    bool timingPoint = false;
+    bool dismissed = false;
+    const auto object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&thread));
+    for (uint32_t back = 0; back < 8; ++back) {
+        const ZLogRecord record = RecordFromEnd(back);
+        if (record.object != object) continue;
+        timingPoint |= record.eventType == kLogTimingPoint && record.point == 12 && record.code != 0;
+        dismissed |= record.eventType == kLogDismissedError && record.code == 3507;
+    }
+    return timingPoint && dismissed && GetThreadErrorHandler()->GetErrorCount() == 0 ? 0 : 4;
+}
+
+TEST(ZThread, RefusedRaiseRunsAtNormalPriorityAndIsLogged)
+{
+    EXPECT_EXIT(_exit(RunRaisedThreadAsOrdinaryUser()), testing::ExitedWithCode(0), "");
 }
 
 TEST(ZThread, JoinWithoutAThreadFailsWith3511)
