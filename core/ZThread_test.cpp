@@ -84,6 +84,7 @@ TEST(ZThread, RunsItsBodyOnceOnAThreadOfItsOwnAtEveryLevel)
 int RunRaisedThreadAsOrdinaryUser()
 {
     if (getuid() == 0 && setuid(65534) != 0) return 2;
+    GetThreadErrorHandler()->SetRootError(1, "before");
     CountingThread thread(100);
     if (thread.Create() != 0 || thread.Join() != 0 || thread.m_runs != 1) return 3;
     bool timingPoint = false;
@@ -95,7 +96,7 @@ int RunRaisedThreadAsOrdinaryUser()
         timingPoint |= record.eventType == kLogTimingPoint && record.point == 12 && record.code != 0;
         dismissed |= record.eventType == kLogDismissedError && record.code == 3507;
     }
-    return timingPoint && dismissed && GetThreadErrorHandler()->GetErrorCount() == 0 ? 0 : 4;
+    return timingPoint && dismissed && GetThreadErrorHandler()->GetErrorCodeList() == "1" ? 0 : 4;
 }
 
 TEST(ZThread, RefusedRaiseRunsAtNormalPriorityAndIsLogged)
