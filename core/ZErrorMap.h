@@ -38,8 +38,9 @@
 //   static const bool kRegistered = (RegisterMathLibrary(), true);   // in a *_test.cpp
 // Registering twice is harmless (the first text of a code stays), and it may
 // happen on any thread. core's own texts are there from the first use of the
-// map; RegisterCoreLibrary (core/CoreRegistration.h) exists so that every
-// library follows the same pattern.
+// map: a file of core adds its table to core/internal/CoreErrorTexts.h and
+// AddCoreErrorTexts, which the map runs when it is built. RegisterCoreLibrary
+// (core/CoreRegistration.h) exists so that every library follows one pattern.
 
 #include <cstdint>
 #include <map>
