@@ -20,37 +20,15 @@ FltMatrixSet::FltMatrixSet(int count) : FltMatrixSet(count, MakeMatrix) {}
 
 FltMatrixSet::FltMatrixSet(int count, int rows, int columns) : FltMatrixSet(count, MakeMatrix)
 {
-    for (auto& matrix : m_matrices) matrix->SetSize(rows, columns);
+    for (int k = 0; k < count; ++k) GetMatrix(k).SetSize(rows, columns);
 }
 
-FltMatrixSet::FltMatrixSet(int count, ElementMaker makeElement) : m_makeElement(makeElement)
-{
-    for (int k = 0; k < count; ++k) m_matrices.push_back(m_makeElement());
-}
+FltMatrixSet::FltMatrixSet(int count, ElementMaker makeElement) : m_matrices(count, makeElement) {}
 
 FltMatrixSet::FltMatrixSet(std::istream& stream) : FltMatrixSet(0)
 {
     Read(stream);
 }
-
-FltMatrixSet::FltMatrixSet(const FltMatrixSet& other) : m_makeElement(other.m_makeElement)
-{
-    *this = other;
-}
-
-FltMatrixSet& FltMatrixSet::operator=(const FltMatrixSet& other)
-{
-    if (this == &other) return *this;
-    // The elements keep this set's element type and take the other's values.
-    m_matrices.clear();
-    for (const auto& matrix : other.m_matrices) {
-        m_matrices.push_back(m_makeElement());
-        *m_matrices.back() = *matrix;
-    }
-    return *this;
-}
-
-FltMatrixSet::~FltMatrixSet() = default;
 
 bool FltMatrixSet::SetMatrix(const FltMatrix& A, int elemIndex)
 {

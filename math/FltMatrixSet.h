@@ -9,22 +9,20 @@
 
 #include <iosfwd>
 #include <memory>
-#include <vector>
 
 #include "math/FltMatrix.h"
+#include "math/internal/OwnedMatrices.h"
 
 class FltMatrixSet {
 public:
     explicit FltMatrixSet(int count = 0);                 // count empty matrices
     FltMatrixSet(int count, int rows, int columns);       // elements 0.0
     explicit FltMatrixSet(std::istream& stream);          // empty, then Read
-    FltMatrixSet(const FltMatrixSet& other);
-    FltMatrixSet& operator=(const FltMatrixSet& other);
-    ~FltMatrixSet();
+    // Copies keep the element type; assignment keeps this set's element type.
 
-    int GetCount() const { return static_cast<int>(m_matrices.size()); }
-    FltMatrix& GetMatrix(int index) { return *m_matrices[static_cast<size_t>(index)]; }
-    const FltMatrix& GetMatrix(int index) const { return *m_matrices[static_cast<size_t>(index)]; }
+    int GetCount() const { return m_matrices.Count(); }
+    FltMatrix& GetMatrix(int index) { return m_matrices.At(index); }
+    const FltMatrix& GetMatrix(int index) const { return m_matrices.At(index); }
 
     // Copies A over matrix elemIndex. An index outside the set or a matrix of
     // other dimensions writes an error line to the standard error stream and
@@ -45,8 +43,7 @@ protected:
     FltMatrixSet(int count, ElementMaker makeElement);    // count empty elements of the maker's type
 
 private:
-    ElementMaker m_makeElement;
-    std::vector<std::unique_ptr<FltMatrix>> m_matrices;
+    OwnedMatrices<FltMatrix> m_matrices;
 };
 
 std::ostream& operator<<(std::ostream& stream, const FltMatrixSet& set);

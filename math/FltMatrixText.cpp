@@ -281,16 +281,7 @@ bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
 
 void FltMatrixSet::Print(std::ostream& stream) const
 {
-    const std::streamsize width = stream.width();
-    stream.width(0);
-    stream << '[';
-    for (int k = 0; k < GetCount(); ++k) {
-        if (k > 0) stream << ' ';
-        stream.width(width);
-        GetMatrix(k).Print(stream);
-        if (k + 1 < GetCount()) stream << ';' << std::endl;
-    }
-    stream << ']';
+    m_matrices.Print(stream, true);
 }
 
 std::ostream& operator<<(std::ostream& stream, const FltMatrixSet& set)
@@ -302,7 +293,7 @@ std::ostream& operator<<(std::ostream& stream, const FltMatrixSet& set)
 bool FltMatrixSet::Read(std::istream& stream)
 {
     if (!stream.good()) return false;
-    m_matrices.clear();
+    m_matrices.Resize(0);
     std::vector<std::unique_ptr<FltMatrix>> read;
     bool separatorError = false;
     stream >> InputLiteral('[');
@@ -313,7 +304,7 @@ bool FltMatrixSet::Read(std::istream& stream)
                 return false;
             }
             SkipWhiteSpaceAndComments(stream);
-            read.push_back(m_makeElement());
+            read.push_back(m_matrices.Make());
             stream >> *read.back();
             if (!stream.good()) break;
             if (NextIs(stream, InputLiteral(';'))) {
@@ -326,7 +317,7 @@ bool FltMatrixSet::Read(std::istream& stream)
         }
     }
     stream >> InputLiteral(']');
-    if (stream.good()) m_matrices = std::move(read);
+    if (stream.good()) m_matrices.Take(read);
     return !separatorError;
 }
 
