@@ -1,0 +1,135 @@
+#include "net/ZCodec.h"
+
+#include <atomic>
+#include <limits>
+#include <new>
+
+#include <zlib.h>
+
+#include "net/internal/NetErrorTexts.h"
+#include "net/internal/NetErrors.h"
+
+using net_internal::RootError;
+
+namespace {
+
+enum : uint32_t {
+    ZCODECZLIB_ENCODE_MEMERR = 1100200,
+    ZCODECZLIB_ENCODE_BUFERR = 1100201,
+    ZCODECZLIB_ENCODE_STREAMERR = 1100202,
+    ZCODECZLIB_ENCODE_UNKNOWNERR = 1100203,
+    ZCODECZLIB_DECODE_MEMERR = 1100204,
+    ZCODECZLIB_DECODE_BUFERR = 1100205,
+    ZCODECZLIB_DECODE_DATAERR = 1100206,
+    ZCODECZLIB_DECODE_UNKNOWNERR = 1100207,
+};
+
+constexpr size_t kLengthFieldSize = 4;
+
+std::atomic<uint32_t> s_maxDecodedLength{ZCodecZLib::kDefaultMaxDecodedLength};
+
+uint32_t EncodeFailure(int zlibResult)
+{
+    switch (zlibResult) {
+    case Z_MEM_ERROR: return RootError(ZCODECZLIB_ENCODE_MEMERR);
+    case Z_BUF_ERROR: return RootError(ZCODECZLIB_ENCODE_BUFERR);
+    case Z_STREAM_ERROR: return RootError(ZCODECZLIB_ENCODE_STREAMERR);
+    default: return RootError(ZCODECZLIB_ENCODE_UNKNOWNERR);
+    }
+}
+
+uint32_t DecodeFailure(int zlibResult)
+{
+    switch (zlibResult) {
+    case Z_MEM_ERROR: return RootError(ZCODECZLIB_DECODE_MEMERR);
+    case Z_BUF_ERROR: return RootError(ZCODECZLIB_DECODE_BUFERR);
+    case Z_DATA_ERROR: return RootError(ZCODECZLIB_DECODE_DATAERR);
+    default: return RootError(ZCODECZLIB_DECODE_UNKNOWNERR);
+    }
+}
+
+}  // namespace
+
+ZCodecZLib::ZCodecZLib(int level)
+    : m_level(level == -1 ? Z_BEST_COMPRESSION : level), m_maxDecodedLength(GetMaxDecodedLength())
+{
+}
+
+void ZCodecZLib::SetMaxDecodedLength(uint32_t bytes)
+{
+    s_maxDecodedLength.store(bytes, std::memory_order_relaxed);
+}
+
+uint32_t ZCodecZLib::GetMaxDecodedLength()
+{
+    return s_maxDecodedLength.load(std::memory_order_relaxed);
+}
+
+uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
+{
+    if (input.size() > std::numeric_limits<uint32_t>::max()) return RootError(ZCODECZLIB_ENCODE_BUFERR);
+    // The room older versions offer zlib, kept so that a text that did not fit
+    // there does not fit here either. 1.001 is the single-precision factor
+    // they computed with.
+    const double room = (static_cast<double>(input.size()) + 12.0) * 1.0010000467300415 + 0.5;
+    uLongf capacity = static_cast<uLongf>(room);
+    try {
+        output.resize(capacity + kLengthFieldSize);
+    } catch (const std::bad_alloc&) {
+        return RootError(ZCODECZLIB_ENCODE_MEMERR);
+    }
+    const int result = ::compress2(reinterpret_cast<Bytef*>(output.data() + kLengthFieldSize), &capacity,
+                                   reinterpret_cast<const Bytef*>(input.data()), input.size(), m_level);
+    if (result != Z_OK) return EncodeFailure(result);
+    output.resize(capacity + kLengthFieldSize);
+    const uint32_t plainLength = static_cast<uint32_t>(input.size());
+    for (size_t i = 0; i < kLengthFieldSize; ++i) output[i] = static_cast<char>(plainLength >> (8 * i));
+    return 0;
+}
+
+uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
+{
+    if (input.size() < kLengthFieldSize) {
+        output.clear();
+        return RootError(ZCODECZLIB_DECODE_DATAERR);
+    }
+    uint32_t plainLength = 0;
+    for (size_t i = 0; i < kLengthFieldSize; ++i) {
+        plainLength |= static_cast<uint32_t>(static_cast<uint8_t>(input[i])) << (8 * i);
+    }
+    // The length comes from the peer: check it before allocating.
+    if (plainLength > m_maxDecodedLength) {
+        output.clear();
+        return RootError(ZCODECZLIB_DECODE_MEMERR);
+    }
+    try {
+        output.resize(plainLength);
+    } catch (const std::bad_alloc&) {
+        output.clear();
+        return RootError(ZCODECZLIB_DECODE_MEMERR);
+    }
+    uLongf produced = plainLength;
+    const int result = ::uncompress(reinterpret_cast<Bytef*>(output.data()), &produced,
+                                    reinterpret_cast<const Bytef*>(input.data() + kLengthFieldSize),
+                                    input.size() - kLengthFieldSize);
+    if (result != Z_OK) return DecodeFailure(result);
+    // A stream that yields less than its stated length is damaged or forged;
+    // what it gave is not the text the peer meant.
+    if (produced != plainLength) return RootError(ZCODECZLIB_DECODE_DATAERR);
+    return 0;
+}
+
+std::span<const ErrorText> CodecErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {1100200, true, "ZCodecZLib::Encode() Error  \n\t Not enough memory \n\t (ZCODECZLIB_ENCODE_MEMERR)"},
+        {1100201, true, "ZCodecZLib::Encode() Error  \n\t Destination buffer too small \n\t (ZCODECZLIB_ENCODE_BUFERR)"},
+        {1100202, true, "ZCodecZLib::Encode() Error  \n\t Invalid compression level parameter \n\t (ZCODECZLIB_ENCODE_STREAMERR)"},
+        {1100203, true, "ZCodecZLib::Encode() Error  \n\t Unknown Z-Lib error \n\t (ZCODECZLIB_ENCODE_UNKNOWNERR)"},
+        {1100204, true, "ZCodecZLib::Decode() Error  \n\t Not enough memory \n\t (ZCODECZLIB_DECODE_MEMERR)"},
+        {1100205, true, "ZCodecZLib::Decode() Error  \n\t Destination buffer too small \n\t (ZCODECZLIB_DECODE_BUFERR)"},
+        {1100206, true, "ZCodecZLib::Decode() Error  \n\t Invalid source buffer \n\t (ZCODECZLIB_DECODE_DATAERR)"},
+        {1100207, true, "ZCodecZLib::Decode() Error  \n\t Unknown Z-Lib error \n\t (ZCODECZLIB_DECODE_UNKNOWNERR)"},
+    };
+    return kTexts;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A message that carries one text (153): a u16 byte count, then the bytes as
+// stored, without terminator and without any character conversion (a zero
+// byte travels like any other). At most 65525 bytes fit in one frame; a
+// longer text is refused by the connection, never cut.
+
+#include <ostream>
+#include <string>
+
+#include "net/ZMessage.h"
+
+class ZMessageString : public ZMessage {
+    VORN_DECLARE_CLASS(ZMessageString)
+public:
+    explicit ZMessageString(uint16_t referenceNumber = 0) : ZMessage(referenceNumber) {}
+    ZMessageString(const std::string& text, uint16_t referenceNumber) : ZMessage(referenceNumber), m_text(text) {}
+
+    // The text, to read or change.
+    std::string& GetValue() { return m_text; }
+    const std::string& GetValue() const { return m_text; }
+
+    // The text's length + 2, not cut at 16 bits.
+    uint32_t GetEncodedSize() const override;
+    uint32_t Encode(WireWriter& cursor) override;
+    // A count that runs past the frame leaves the text as it was and marks the
+    // cursor, so that the connection refuses the frame.
+    uint32_t Decode(WireReader& cursor) override;
+
+    // A line break (flushing the stream), then the text.
+    std::ostream& Print(std::ostream& stream) const;
+
+private:
+    std::string m_text;
+};

@@ -1,0 +1,440 @@
+#include "net/ZNetObject.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "net/ZMessageAcknowledgement.h"
+#include "net/ZMessageByte.h"
+#include "net/ZMessageEmpty.h"
+#include "net/ZMessageNBytes.h"
+#include "net/ZMessageString.h"
+#include "net/ZMessageUnsignedLong.h"
+#include "net/ZMessageUnsignedShort.h"
+#include "net/testsupport/TestTransports.h"
+
+namespace {
+
+std::map<std::string, std::string> LoadGoldenFrames()
+{
+    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/frames.txt");
+    std::map<std::string, std::string> frames;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t blank = line.find(' ');
+        frames[line.substr(0, blank)] = FromHex(line.substr(blank + 1));
+    }
+    return frames;
+}
+
+std::string EncodePayload(ZMessage& message)
+{
+    std::string bytes(message.GetEncodedSize(), '\0');
+    WireWriter cursor(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(message.Encode(cursor), 0u);
+    return bytes;
+}
+
+int RootCode()
+{
+    return GetThreadErrorHandler()->GetErrorCode();
+}
+
+// Receives until a message or an error comes (blocking-mode connections
+// return 2000 while the bytes are still on their way).
+uint32_t ReceiveOne(ZNetObjectEthernet& connection, ZMessage*& slot)
+{
+    uint32_t result = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        result = connection.Receive(slot);
+        if (result != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
+    }
+    return result;
+}
+
+struct StreamFixture {
+    SocketPair pair{SOCK_STREAM};
+    StreamPairConnection connection;
+    explicit StreamFixture(bool nonBlocking = false, uint32_t sendBufferSize = 65535,
+                           uint32_t maximumMessageSize = 65535, uint32_t receiveTimeoutMs = 2000)
+        : connection(pair.TakeOwn(), nonBlocking, sendBufferSize, maximumMessageSize, receiveTimeoutMs)
+    {
+    }
+};
+
+TEST(ZNetObjectEthernet, SendsTheGoldenFrames)
+{
+    const std::map<std::string, std::function<std::unique_ptr<ZMessage>()>> makers = {
+        {"string_abc", [] { return std::make_unique<ZMessageString>("abc", 0); }},
+        {"string_empty", [] { return std::make_unique<ZMessageString>("", 0); }},
+        {"string_with_zero_byte", [] { return std::make_unique<ZMessageString>(std::string("\0A", 2), 0); }},
+        {"ushort_258", [] { return std::make_unique<ZMessageUnsignedShort>(258, 0); }},
+        {"ulong_258", [] { return std::make_unique<ZMessageUnsignedLong>(258, 0); }},
+        {"byte_255", [] { return std::make_unique<ZMessageByte>(255, 0); }},
+        {"acknowledgement_of_7", [] { return std::make_unique<ZMessageAcknowledgement>(7); }},
+        {"empty_answering_300", [] { return std::make_unique<ZMessageEmpty>(300); }},
+        {"nbytes_6",
+         [] {
+             auto block = std::make_unique<ZMessageNBytes>(8, 0);
+             block->SetByte(5, 0x2A);
+             return block;
+         }},
+    };
+    const auto golden = LoadGoldenFrames();
+    ASSERT_EQ(golden.size(), makers.size());
+    for (const auto& [name, frame] : golden) {
+        SCOPED_TRACE(name);
+        StreamFixture fixture;
+        std::unique_ptr<ZMessage> message = makers.at(name)();
+        ASSERT_EQ(fixture.connection.Send(*message), 0u);
+        EXPECT_EQ(ToHex(fixture.pair.ReadFromPeer()), ToHex(frame));
+        EXPECT_EQ(message->GetSequenceNumber(), 2);
+
+        // And the same bytes come back as an equal message. A block has no
+        // count on the wire: its receiver hands in one of the expected length.
+        ZMessageNBytes block(6, 0);
+        block.SetLength(6);
+        ZMessage* received = name == "nbytes_6" ? &block : nullptr;
+        fixture.pair.WriteToPeer(frame);
+        ASSERT_EQ(ReceiveOne(fixture.connection, received), 0u);
+        std::unique_ptr<ZMessage> owned(received == &block ? nullptr : received);
+        EXPECT_EQ(received->GetClassID(), message->GetClassID());
+        EXPECT_EQ(received->GetSequenceNumber(), 2);
+        EXPECT_EQ(received->GetReferenceNumber(), message->GetReferenceNumber());
+        EXPECT_EQ(ToHex(EncodePayload(*received)), ToHex(frame.substr(8)));
+    }
+}
+
+// A frame packed by hand: four little-endian u16 fields, then the payload.
+std::string Frame(uint16_t totalLength, uint16_t classId, uint16_t sequence, uint16_t reference,
+                  const std::string& payload)
+{
+    std::string bytes;
+    for (uint16_t field : {totalLength, classId, sequence, reference}) {
+        bytes.push_back(static_cast<char>(field & 0xFF));
+        bytes.push_back(static_cast<char>(field >> 8));
+    }
+    return bytes + payload;
+}
+
+std::string StringFrame(const std::string& text, uint16_t sequence = 9, uint16_t reference = 0)
+{
+    const std::string payload = std::string{static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)} + text;
+    return Frame(static_cast<uint16_t>(8 + payload.size()), 153, sequence, reference, payload);
+}
+
+TEST(ZNetObjectEthernet, NumbersFramesFromTwoAndWrapsPastZero)
+{
+    StreamFixture fixture;
+    ZMessageEmpty message;
+    ASSERT_EQ(fixture.connection.Send(message), 0u);
+    EXPECT_EQ(message.GetSequenceNumber(), 2);
+    ASSERT_EQ(fixture.connection.Send(message), 0u);
+    EXPECT_EQ(message.GetSequenceNumber(), 3);
+    while (fixture.connection.NextSequenceNumber() != 65534) {
+    }
+    const uint16_t expected[] = {65535, 1, 2};
+    for (uint16_t number : expected) {
+        ASSERT_EQ(fixture.connection.Send(message), 0u);
+        EXPECT_EQ(message.GetSequenceNumber(), number);
+    }
+    const std::string sent = fixture.pair.ReadFromPeer();
+    ASSERT_EQ(sent.size(), 5u * 8u);
+    EXPECT_EQ(ToHex(sent.substr(16, 8)), "08 00 97 00 FF FF 00 00");
+    EXPECT_EQ(ToHex(sent.substr(24, 8)), "08 00 97 00 01 00 00 00");
+}
+
+TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
+{
+    struct Case {
+        const char* name;
+        size_t textLength;
+        uint32_t sendBufferSize;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"LargestFrame", 65525, 65535, 0},
+        {"OneByteTooMany", 65526, 65535, ZNETOBJECTETHERNET_ERROR_MESSAGELENGTH_EXCEEDS_USHRT_MAX},
+        {"SizeWouldWrapToZero", 65534, 65535, ZNETOBJECTETHERNET_ERROR_MESSAGELENGTH_EXCEEDS_USHRT_MAX},
+        {"SizeWouldWrapToOne", 65535, 65535, ZNETOBJECTETHERNET_ERROR_MESSAGELENGTH_EXCEEDS_USHRT_MAX},
+        {"LongerThanSendBuffer", 100, 100, ZNETOBJECTETHERNET_ERROR_MAXIMUM_MESSAGE_LENGTH_EXCEEDED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamFixture fixture(false, c.sendBufferSize);
+        ZMessageString message(std::string(c.textLength, 'x'), 0);
+        EXPECT_EQ(fixture.connection.Send(message), c.expected);
+        if (c.expected != 0) {
+            EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
+            EXPECT_EQ(fixture.pair.ReadFromPeer(), "");
+            ZMessageEmpty next;
+            ASSERT_EQ(fixture.connection.Send(next), 0u);
+            EXPECT_EQ(next.GetSequenceNumber(), 2);
+        } else {
+            EXPECT_EQ(fixture.pair.ReadFromPeer().size(), 65535u);
+        }
+    }
+}
+
+TEST(ZNetObjectEthernet, FailedEncodeUsesUpItsNumber)
+{
+    StreamFixture fixture;
+    ZMessage bare;
+    EXPECT_EQ(fixture.connection.Send(bare), ZNETOBJECTETHERNET_ERROR_SEND);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:2103");
+    ZMessageEmpty next;
+    ASSERT_EQ(fixture.connection.Send(next), 0u);
+    EXPECT_EQ(next.GetSequenceNumber(), 3);
+    EXPECT_EQ(fixture.pair.ReadFromPeer().size(), 8u);
+}
+
+TEST(ZNetObjectEthernet, NonBlockingReceiveWithNothingWaitingLeavesTheSlot)
+{
+    StreamFixture fixture(true);
+    ZMessage* slot = nullptr;
+    EXPECT_EQ(fixture.connection.Receive(slot), 0u);
+    EXPECT_EQ(slot, nullptr);
+    int index = 7;
+    ZMessageEmpty entry;
+    EXPECT_EQ(fixture.connection.Receive({&entry}, index), 0u);
+    EXPECT_EQ(index, -1);
+}
+
+TEST(ZNetObjectEthernet, ReturnsTwoBufferedFramesOneByOne)
+{
+    StreamFixture fixture(true);
+    fixture.pair.WriteToPeer(StringFrame("one", 4, 0) + StringFrame("two", 5, 4));
+    ZMessage* first = nullptr;
+    ASSERT_EQ(ReceiveOne(fixture.connection, first), 0u);
+    std::unique_ptr<ZMessage> ownedFirst(first);
+    ASSERT_NE(first, nullptr);
+    const int callsAfterFirst = fixture.connection.ReceiveCalls();
+    ZMessage* second = nullptr;
+    ASSERT_EQ(fixture.connection.Receive(second), 0u);
+    std::unique_ptr<ZMessage> ownedSecond(second);
+    EXPECT_EQ(fixture.connection.ReceiveCalls(), callsAfterFirst);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<ZMessageString*>(first)->GetValue(), "one");
+    EXPECT_EQ(static_cast<ZMessageString*>(second)->GetValue(), "two");
+    EXPECT_EQ(second->GetSequenceNumber(), 5);
+    EXPECT_EQ(second->GetReferenceNumber(), 4);
+}
+
+TEST(ZNetObjectEthernet, FillsAReusedMessageWithTheHeaderNumbers)
+{
+    StreamFixture fixture;
+    ZMessageString reused("old", 99);
+    reused.SetSequenceNumber(1234);
+    ZMessage* slot = &reused;
+    fixture.pair.WriteToPeer(StringFrame("new", 77, 76));
+    ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
+    EXPECT_EQ(slot, &reused);
+    EXPECT_EQ(reused.GetValue(), "new");
+    EXPECT_EQ(reused.GetSequenceNumber(), 77);
+    EXPECT_EQ(reused.GetReferenceNumber(), 76);
+}
+
+TEST(ZNetObjectEthernet, StoresANewMessageWhenTheSlotHoldsAnotherClass)
+{
+    StreamFixture fixture;
+    ZMessageByte mine(5, 0);
+    ZMessage* slot = &mine;
+    fixture.pair.WriteToPeer(StringFrame("x"));
+    ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
+    ASSERT_NE(slot, &mine);
+    std::unique_ptr<ZMessage> owned(slot);
+    EXPECT_EQ(slot->GetClassID(), 153);
+    EXPECT_EQ(mine.GetValue(), 5);
+}
+
+TEST(ZNetObjectEthernet, ReceivesIntoTheLastMatchingListEntry)
+{
+    StreamFixture fixture;
+    ZMessageString first;
+    ZMessageByte other;
+    ZMessageString last;
+    fixture.pair.WriteToPeer(StringFrame("abc") + StringFrame("def"));
+    int index = -5;
+    uint32_t result = ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT;
+    for (int attempt = 0; attempt < 50 && result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT; ++attempt) {
+        result = fixture.connection.Receive({&other}, index);
+    }
+    EXPECT_EQ(result, ZNETOBJECTETHERNET_RECEIVE_RECEIVED_OBJECT_NOT_PROVIDED);
+    EXPECT_EQ(index, -5);
+    EXPECT_EQ(fixture.connection.Receive({&other}, index), ZNETOBJECTETHERNET_RECEIVE_RECEIVED_OBJECT_NOT_PROVIDED);
+    ASSERT_EQ(fixture.connection.Receive({&first, &other, &last}, index), 0u);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(last.GetValue(), "abc");
+    EXPECT_EQ(first.GetValue(), "");
+}
+
+TEST(ZNetObjectEthernet, SkipsFramesItCannotUseAndGoesOn)
+{
+    struct Case {
+        const char* name;
+        std::string badFrame;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"UnregisteredClass", Frame(10, 14999, 3, 0, "ab"), ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT},
+        {"NotAMessageClass", Frame(8, 10, 3, 0, ""), ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT},
+        {"LengthBeyondPayload", Frame(14, 153, 3, 0, std::string("\x02\x00xy\x00\x00", 6)),
+         ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+        {"CountPastTheFrame", Frame(12, 153, 3, 0, std::string("\xFF\x00xy", 4)),
+         ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+        {"ShortOfItsValue", Frame(9, 159, 3, 0, "\x01"), ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+        {"BlockForAnEmptyRegistryMessage", Frame(9, 158, 3, 0, "\x01"), ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamFixture fixture;
+        fixture.pair.WriteToPeer(c.badFrame + StringFrame("next"));
+        ZMessage* slot = nullptr;
+        EXPECT_EQ(ReceiveOne(fixture.connection, slot), c.expected);
+        EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
+        std::unique_ptr<ZMessage> skipped(slot);
+        ZMessage* next = nullptr;
+        ASSERT_EQ(ReceiveOne(fixture.connection, next), 0u);
+        std::unique_ptr<ZMessage> owned(next);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(static_cast<ZMessageString*>(next)->GetValue(), "next");
+        EXPECT_FALSE(fixture.connection.IsClosed());
+    }
+}
+
+// Hostile and awkward byte streams from a peer: the connection must deliver
+// every good frame whole, and end with a clear error (never a read past its
+// buffer, never a stall) when the stream cannot be read any further.
+TEST(ZNetObjectEthernet, ReadsHostileStreams)
+{
+    const std::string good = StringFrame("hello") + StringFrame("world", 10, 9);
+    struct Case {
+        const char* name;
+        std::vector<std::string> chunks;   // written one after the other
+        bool closePeer;
+        std::vector<std::string> texts;    // expected messages, in order
+        uint32_t finalError;               // after them; 0: none
+        bool closes;
+    };
+    std::vector<std::string> singleBytes;
+    for (char c : good) singleBytes.emplace_back(1, c);
+    const Case cases[] = {
+        {"Whole", {good}, false, {"hello", "world"}, 0, false},
+        {"OneByteAtATime", singleBytes, false, {"hello", "world"}, 0, false},
+        {"SplitInTheHeader", {good.substr(0, 3), good.substr(3)}, false, {"hello", "world"}, 0, false},
+        {"SplitInThePayload", {good.substr(0, 11), good.substr(11)}, false, {"hello", "world"}, 0, false},
+        {"LengthBelowHeader", {Frame(7, 153, 2, 0, "") + good}, false, {}, ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, true},
+        {"LengthZero", {Frame(0, 153, 2, 0, "")}, false, {}, ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, true},
+        {"LengthAboveMaximum", {Frame(300, 153, 2, 0, "")}, false, {}, ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, true},
+        {"TruncatedPayloadThenClose", {good + StringFrame("cut").substr(0, 11)}, true, {"hello", "world"},
+         ZNETOBJECTETHERNET_NOTHING_RECEIVED, true},
+        {"CloseBetweenFrames", {good}, true, {"hello", "world"}, ZNETOBJECTETHERNET_NOTHING_RECEIVED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamFixture fixture(false, 256, 256);
+        for (const std::string& chunk : c.chunks) fixture.pair.WriteToPeer(chunk);
+        if (c.closePeer) fixture.pair.ClosePeer();
+        for (const std::string& text : c.texts) {
+            ZMessage* slot = nullptr;
+            ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
+            std::unique_ptr<ZMessage> owned(slot);
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), text);
+        }
+        ZMessage* slot = nullptr;
+        const uint32_t last = c.finalError ? ReceiveOne(fixture.connection, slot) : fixture.connection.Receive(slot);
+        std::unique_ptr<ZMessage> owned(slot);
+        EXPECT_EQ(last, c.finalError ? c.finalError : ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(fixture.connection.IsClosed(), c.closes);
+    }
+}
+
+TEST(ZNetObjectEthernet, GivesUpOnTheRestOfABegunFrame)
+{
+    {
+        SCOPED_TRACE("NonBlocking");
+        StreamFixture fixture(true, 65535, 65535, 0);
+        fixture.pair.WriteToPeer(StringFrame("abc").substr(0, 5));
+        ZMessage* slot = nullptr;
+        EXPECT_EQ(ReceiveOne(fixture.connection, slot), ZNETOBJECTETHERNET_RECEIVE_TIMEOUT);
+        EXPECT_EQ(slot, nullptr);
+        EXPECT_TRUE(fixture.connection.IsClosed());
+    }
+    {
+        SCOPED_TRACE("Blocking");
+        StreamFixture fixture(false);
+        fixture.pair.WriteToPeer(StringFrame("abc").substr(0, 5));
+        ZMessage* slot = nullptr;
+        EXPECT_EQ(fixture.connection.Receive(slot), ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+        EXPECT_FALSE(fixture.connection.IsClosed());
+        // The begun frame is kept: its rest completes it.
+        fixture.pair.WriteToPeer(StringFrame("abc").substr(5));
+        ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
+        std::unique_ptr<ZMessage> owned(slot);
+        EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), "abc");
+    }
+}
+
+TEST(ZNetObjectEthernet, KeepsLongStreamsInOrder)
+{
+    // Many frames of varying size through a small buffer exercise the
+    // moving of unread bytes to the front.
+    StreamFixture fixture(false, 256, 64);
+    std::string stream;
+    for (int i = 0; i < 300; ++i) stream += StringFrame(std::string(static_cast<size_t>(i % 50), static_cast<char>('a' + i % 26)));
+    fixture.pair.WriteToPeer(stream);
+    for (int i = 0; i < 300; ++i) {
+        ZMessage* slot = nullptr;
+        ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u) << i;
+        std::unique_ptr<ZMessage> owned(slot);
+        ASSERT_EQ(static_cast<ZMessageString*>(slot)->GetValue(),
+                  std::string(static_cast<size_t>(i % 50), static_cast<char>('a' + i % 26)));
+    }
+}
+
+// UDP-like transports: one datagram, one frame.
+TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
+{
+    struct Case {
+        const char* name;
+        std::string datagram;
+        uint32_t expected;   // what Receive reports for it
+    };
+    const Case cases[] = {
+        {"Empty", "", 0},
+        {"LongerThanAnyFrame", std::string(300, 'z'), 0},
+        {"ShorterThanAHeader", "\x0A\x00\x99", ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+        {"LengthFieldLongerThanDatagram", StringFrame("abc").substr(0, 11), ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+        {"TwoFramesInOne", StringFrame("a") + StringFrame("b"), ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocketPair pair(SOCK_DGRAM);
+        DatagramPairConnection connection(pair.TakeOwn(), 256);
+        ASSERT_EQ(::send(pair.Peer(), c.datagram.data(), c.datagram.size(), 0),
+                  static_cast<ssize_t>(c.datagram.size()));
+        pair.WriteToPeer(StringFrame("after"));
+        ZMessage* slot = nullptr;
+        EXPECT_EQ(connection.Receive(slot), c.expected);
+        if (c.expected != 0) {
+            EXPECT_EQ(slot, nullptr);
+            EXPECT_EQ(connection.Receive(slot), 0u);
+        }
+        std::unique_ptr<ZMessage> owned(slot);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), "after");
+        EXPECT_FALSE(connection.IsClosed());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "net/ZSocketTCP.h"
+
+#include <cerrno>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/ZErrorReport.h"
+#include "net/internal/NetErrorTexts.h"
+#include "net/internal/NetErrors.h"
+#include "net/internal/SocketSupport.h"
+
+using namespace net_internal;
+
+namespace {
+constexpr int kTcpClass = 42;
+}  // namespace
+
+ZSocketTCP::ZSocketTCP()
+{
+    RegisterClassName(kTcpClass, "ZSocketTCP");
+    RegisterTimingPointName(kTcpClass, 1, "OpenServerSocketAndConnect()");
+    RegisterTimingPointName(kTcpClass, 2, "OpenClientSocket()");
+    RegisterTimingPointName(kTcpClass, 3, "OpenServerSocket()");
+}
+
+uint32_t ZSocketTCP::CreateStreamSocket(uint32_t failureCode)
+{
+    m_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_handle < 0) return RecordPlatformFailure(failureCode, true);
+    return 0;
+}
+
+uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
+                                      int32_t timeoutMicroseconds)
+{
+    LogTimingPoint(kTcpClass, 2, port, this);
+    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN, this);
+
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(port);
+    if (!ParseIPv4(address, destination.sin_addr)) return RecordBadAddress(ZSOCKETTCP_OPENCLIENTSOCKET);
+
+    if (CreateStreamSocket(ZSOCKETTCP_OPENCLIENTSOCKET) != 0) return ZSOCKETTCP_OPENCLIENTSOCKET;
+    if (SetNonBlocking() != 0) return AddCascadedError(ZSOCKETTCP_OPENCLIENTSOCKET, this);
+
+    if (::connect(m_handle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0 &&
+        errno != EINPROGRESS && errno != EINTR) {
+        return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
+    }
+
+    short revents = 0;
+    const int ready = PollOne(m_handle, POLLOUT, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+                              revents);
+    if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, false);
+    if (ready == 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
+
+    // A finished attempt makes the socket writable whether it worked or not;
+    // the socket's pending error tells which. A refusal is reported now rather
+    // than after the whole time-out.
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) {
+        return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
+    }
+    if (pending != 0) {
+        errno = pending;
+        return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
+    }
+    if (SetBigReceiveBuffer() != 0) {
+        Close();
+        return AddCascadedError(ZSOCKETTCP_OPENCLIENTSOCKET, this);
+    }
+    return 0;
+}
+
+uint32_t ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
+{
+    LogTimingPoint(kTcpClass, 3, port, this);
+    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN, this);
+    if (CreateStreamSocket(ZSOCKETTCP_OPENSERVERSOCKET) != 0) return ZSOCKETTCP_OPENSERVERSOCKET;
+
+    const int on = 1;
+    if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
+    }
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
+    }
+    if (::listen(m_handle, backlog) != 0) return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
+    // Non-blocking, so that an accept after a client gave up again returns
+    // at once instead of hanging the owner's loop.
+    if (SetNonBlocking() != 0) return AddCascadedError(ZSOCKETTCP_OPENSERVERSOCKET, this);
+    return 0;
+}
+
+uint32_t ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
+                                      int32_t timeoutMicroseconds)
+{
+    connection.reset();
+    short revents = 0;
+    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+                              revents);
+    if (ready == 0) return 0;
+    if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_ACCEPTCONNECTION, false);
+
+    const int accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
+    if (accepted < 0) {
+        // The client went away between the wait and the accept: nothing waits.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) return 0;
+        return RecordPlatformFailure(ZSOCKETTCP_ACCEPTCONNECTION, false);
+    }
+    auto fresh = std::make_unique<ZSocketTCP>();
+    fresh->m_handle = accepted;
+    if (fresh->SetBigReceiveBuffer() != 0) return AddCascadedError(ZSOCKETTCP_ACCEPTCONNECTION, this);
+    connection = std::move(fresh);
+    return 0;
+}
+
+uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds,
+                                                int32_t timeoutMicroseconds)
+{
+    LogTimingPoint(kTcpClass, 1, port, this);
+    if (OpenServerSocket(port, 1) != 0) {
+        Close();
+        return AddCascadedError(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, this);
+    }
+    short revents = 0;
+    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+                              revents);
+    if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, false);
+    if (ready == 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT, this);
+
+    const int accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
+    const int acceptError = errno;
+    Close();
+    m_handle = accepted;
+    if (accepted < 0) {
+        errno = acceptError;
+        return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, false);
+    }
+    if (SetBigReceiveBuffer() != 0) {
+        Close();
+        return AddCascadedError(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, this);
+    }
+    return 0;
+}
+
+uint32_t ZSocketTCP::Send(const void* data, int length, int& sent)
+{
+    sent = 0;
+    if (length <= 0) return 0;
+    const ssize_t result = ::send(m_handle, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    if (result >= 0) {
+        sent = static_cast<int>(result);
+        return 0;
+    }
+    if (UpdateLastError() == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
+    return RecordPlatformFailure(ZSOCKETTCP_SEND, false);
+}
+
+uint32_t ZSocketTCP::Receive(void* buffer, int length, int& received)
+{
+    received = 0;
+    const ssize_t result = ::recv(m_handle, buffer, length > 0 ? static_cast<size_t>(length) : 0, 0);
+    if (result >= 0) {
+        received = static_cast<int>(result);
+        return 0;
+    }
+    if (UpdateLastError() == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
+    return RecordPlatformFailure(ZSOCKETTCP_RECEIVE, false);
+}
+
+uint32_t ZSocketTCP::WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
+{
+    short revents = 0;
+    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+                              revents);
+    if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_WAITFORINCOMINGDATA, false);
+    // A closed or failed connection counts as readable: the next receive tells
+    // the caller what happened.
+    dataWaiting = ready > 0 && (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (ready > 0 && (revents & POLLNVAL)) {
+        errno = EBADF;
+        return RecordPlatformFailure(ZSOCKETTCP_WAITFORINCOMINGDATA, false);
+    }
+    return 0;
+}
+
+std::span<const ErrorText> SocketTCPErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {4200, false, "ZSocketTCP::OpenServerSocketAndConnect() Error  \n\t (ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT)"},
+        {4201, true, "ZSocketTCP::OpenServerSocketAndConnect() Error  \n\t Timeout waiting for client to connect. (ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT)"},
+        {4202, false, "ZSocketTCP::OpenClientSocket() Error  \n\t (ZSOCKETTCP_OPENCLIENTSOCKET)"},
+        {4203, true, "ZSocketTCP::OpenClientSocket() Error  \n\t Socket is already open. (ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN)"},
+        {4204, false, "ZSocketTCP::OpenServerSocket() Error  \n\t (ZSOCKETTCP_OPENSERVERSOCKET)"},
+        {4205, true, "ZSocketTCP::OpenServerSocket() Error  \n\t Socket is already open. (ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN)"},
+        {4206, false, "ZSocketTCP::AcceptConnection() Error  \n\t (ZSOCKETTCP_ACCEPTCONNECTION)"},
+        {4207, false, "ZSocketTCP::Send() Error  \n\t (ZSOCKETTCP_SEND)"},
+        {4208, false, "ZSocketTCP::Receive() Error  \n\t (ZSOCKETTCP_RECEIVE)"},
+        {4209, false, "ZSocketTCP::WaitForIncomingData() Error  \n\t (ZSOCKETTCP_WAITFORINCOMINGDATA)"},
+        {4210, true, "ZSocketTCP::OpenClientSocket() Error  \n\t Failed to connect before timeout. (ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT)"},
+    };
+    return kTexts;
+}

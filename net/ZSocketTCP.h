@@ -1,0 +1,72 @@
+#pragma once
+// The stream socket: a client connection with a connect time-out, a listening
+// socket that hands out accepted connections, a listening socket that becomes
+// the connection of its first client, and single send, receive and wait calls.
+//
+//   ZSocketTCP server;
+//   server.OpenServerSocket(0, 5);                      // port 0: any free port
+//   std::unique_ptr<ZSocketTCP> client;
+//   server.AcceptConnection(client, 0, 0);              // polls; client stays null if none
+//
+// Time-outs are (seconds, microseconds); (0, 0) polls. Every wait is one
+// poll() with the caller's time-out. Listening sockets are non-blocking; a
+// connected socket is non-blocking after OpenClientSocket and keeps the
+// platform's default (blocking) after an accept. One thread at a time.
+
+#include <cstdint>
+#include <memory>
+
+#include "net/ZSocket.h"
+
+enum : uint32_t {
+    ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT = 4200,
+    ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT = 4201,
+    ZSOCKETTCP_OPENCLIENTSOCKET = 4202,
+    ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN = 4203,
+    ZSOCKETTCP_OPENSERVERSOCKET = 4204,
+    ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN = 4205,
+    ZSOCKETTCP_ACCEPTCONNECTION = 4206,
+    ZSOCKETTCP_SEND = 4207,
+    ZSOCKETTCP_RECEIVE = 4208,
+    ZSOCKETTCP_WAITFORINCOMINGDATA = 4209,
+    ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT = 4210,
+};
+
+class ZSocketTCP : public ZSocket {
+public:
+    ZSocketTCP();
+    ~ZSocketTCP() override = default;
+
+    // Connects to a dotted IPv4 address (no name look-up). A refused or failed
+    // connection is reported as soon as the platform knows it (its error, then
+    // 4202, socket closed); silence until the time-out gives 4210 with the
+    // attempt still pending. A bad address text: 4004 then 4202. Already open:
+    // 4203, the existing socket untouched.
+    uint32_t OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
+                              int32_t timeoutMicroseconds);
+    // Listens on every local address; 4205 when already open, 4204 above the
+    // platform's error otherwise (socket closed).
+    uint32_t OpenServerSocket(uint16_t port, int backlog);
+    // Hands out the next waiting connection as a new socket owned by the
+    // caller; connection stays null when none arrives within the time-out (0,
+    // nothing recorded). Failures: 4206, never a half-made connection.
+    uint32_t AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
+                              int32_t timeoutMicroseconds);
+    // Listens with backlog 1, waits for one client and becomes its connection;
+    // nothing listens afterwards. Time-out: 4201 (still listening); a call on
+    // an open socket closes it with 4200 above 4205.
+    uint32_t OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
+
+    // One send; sent may be less than length. Would-block: 4051 with nothing
+    // recorded; other failures 4207. Never closes the socket.
+    uint32_t Send(const void* data, int length, int& sent);
+    // One receive; received 0 with result 0 means the peer closed in order.
+    // Would-block: 4051 unrecorded; other failures 4208.
+    uint32_t Receive(void* buffer, int length, int& received);
+    // Whether data (or the peer's close) waits within the time-out; 4209 when
+    // the wait itself fails (dataWaiting untouched).
+    uint32_t WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
+
+private:
+    uint32_t CreateStreamSocket(uint32_t failureCode);
+};

@@ -1,0 +1,204 @@
+#include "net/testsupport/TestTransports.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/ZErrorReport.h"
+#include "net/NetRegistration.h"
+#include "net/ZSocket.h"
+
+namespace {
+
+// Every test binary of the library registers its classes and texts first.
+const bool kRegistered = (RegisterNetLibrary(), true);
+
+uint32_t PlatformFailure()
+{
+    const uint32_t code = ZSocket::GetLastSocketError();
+    return static_cast<uint32_t>(SetRootErrorFromMap(static_cast<int>(code)));
+}
+
+}  // namespace
+
+SocketPair::SocketPair(int type)
+{
+    int handles[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, handles) != 0) throw std::runtime_error("socketpair");
+    m_own = handles[0];
+    m_peer = handles[1];
+}
+
+SocketPair::~SocketPair()
+{
+    if (m_own >= 0) ::close(m_own);
+    ClosePeer();
+}
+
+int SocketPair::TakeOwn()
+{
+    const int handle = m_own;
+    m_own = -1;
+    return handle;
+}
+
+void SocketPair::WriteToPeer(const std::string& bytes) const
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_peer, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0) throw std::runtime_error("send to peer");
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string SocketPair::ReadFromPeer() const
+{
+    std::string bytes;
+    pollfd entry{m_peer, POLLIN, 0};
+    int timeoutMs = 1000;
+    while (::poll(&entry, 1, timeoutMs) > 0) {
+        char chunk[70000];
+        const ssize_t n = ::recv(m_peer, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n <= 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+        timeoutMs = 0;
+    }
+    return bytes;
+}
+
+void SocketPair::ClosePeer()
+{
+    if (m_peer >= 0) ::close(m_peer);
+    m_peer = -1;
+}
+
+StreamPairConnection::StreamPairConnection(int handle, bool nonBlocking, uint32_t sendBufferSize,
+                                           uint32_t maximumMessageSize, uint32_t receiveTimeoutMs,
+                                           uint32_t waitMicroseconds)
+    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, nullptr, 0, nonBlocking, false, 0, waitMicroseconds,
+                         receiveTimeoutMs, 1000),
+      m_handle(handle)
+{
+    if (nonBlocking) ::fcntl(m_handle, F_SETFL, ::fcntl(m_handle, F_GETFL) | O_NONBLOCK);
+}
+
+StreamPairConnection::~StreamPairConnection()
+{
+    Close();
+}
+
+void StreamPairConnection::Close()
+{
+    if (m_handle >= 0) ::close(m_handle);
+    m_handle = -1;
+}
+
+uint32_t StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
+{
+    pollfd entry{m_handle, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(m_waitMicroseconds / 1000));
+    if (ready < 0) return PlatformFailure();
+    dataAvailable = ready > 0;
+    return 0;
+}
+
+uint32_t StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+{
+    sent = 0;
+    const ssize_t n = ::send(m_handle, bytes, length, MSG_NOSIGNAL);
+    if (n >= 0) {
+        sent = static_cast<uint32_t>(n);
+        return 0;
+    }
+    if (errno == EAGAIN) return Z740_EWOULDBLOCK;
+    return PlatformFailure();
+}
+
+uint32_t StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+{
+    ++m_receiveCalls;
+    received = 0;
+    const ssize_t n = ::recv(m_handle, buffer, capacity, 0);
+    if (n >= 0) {
+        received = static_cast<uint32_t>(n);
+        return 0;
+    }
+    if (errno == EAGAIN) return Z740_EWOULDBLOCK;
+    return PlatformFailure();
+}
+
+DatagramPairConnection::DatagramPairConnection(int handle, uint32_t maximumMessageSize)
+    : ZNetObjectEthernet(maximumMessageSize, maximumMessageSize, nullptr, 0, true, false, 0, 0, 2000, 1000)
+{
+    m_socket.AttachSocket(handle);
+    (void)m_socket.SetNonBlocking();
+}
+
+uint32_t DatagramPairConnection::WaitForIncomingData(bool& dataAvailable)
+{
+    dataAvailable = false;
+    return 1;
+}
+
+uint32_t DatagramPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+{
+    int count = 0;
+    const uint32_t result = m_socket.Send(bytes, static_cast<int>(length), count);
+    sent = static_cast<uint32_t>(count);
+    return result;
+}
+
+uint32_t DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+{
+    int count = 0;
+    const uint32_t result = m_socket.Receive(buffer, static_cast<int>(capacity), count);
+    received = static_cast<uint32_t>(count);
+    return result;
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i < hex.size();) {
+        if (hex[i] == ' ' || hex[i] == '\n') {
+            ++i;
+            continue;
+        }
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return bytes;
+}
+
+std::string ToHex(const std::string& bytes)
+{
+    std::string hex;
+    char part[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(part, sizeof part, hex.empty() ? "%02X" : " %02X", c);
+        hex += part;
+    }
+    return hex;
+}
+
+TempFolder::TempFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/net-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
