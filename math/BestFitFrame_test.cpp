@@ -1,0 +1,266 @@
+#include "math/BestFitFrame.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "math/RandomNumbers.h"
+#include "math/testsupport/MatrixBuilders.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+VectorArray PointsFromRows(std::initializer_list<std::initializer_list<double>> rows, double w = 1.0)
+{
+    VectorArray points(static_cast<int>(rows.size()), w);
+    int k = 0;
+    for (const auto& row : rows) {
+        int i = 0;
+        for (double value : row) points(i++, k) = value;
+        ++k;
+    }
+    return points;
+}
+
+// The quarter turn about z with t = (1, 2, 3), written out by hand.
+Frame QuarterTurn()
+{
+    return Frame(MatrixFromRows(4, 4, {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}));
+}
+
+bool IsProperRotation(const Frame& f)
+{
+    const FltMatrix r = f.GetRotation();
+    return Transpose(r).Product(r).IsEqual(Identity(3, 3), 1e-12) && std::fabs(Determinant3x3(r) - 1.0) < 1e-12;
+}
+
+TEST(BestFitFrame, RecoversAFrameFromFourPoints)
+{
+    const VectorArray source = PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+    const VectorArray target = QuarterTurn().Transform(source);
+    Frame fitted;
+    FltArray singularValues;
+    EXPECT_EQ(BestFitFrame(source, target, fitted, &singularValues, 0.0), 6);
+    EXPECT_TRUE(fitted.IsEqual(QuarterTurn(), 1e-14));
+    EXPECT_EQ(singularValues.GetSize(), 3);
+    EXPECT_LT(FitResiduals(source, target, fitted).Max(), 1e-14);
+}
+
+TEST(BestFitFrame, RecoversAKnownFrameFromNoisyPoints)
+{
+    SeedRandomInteger(11);
+    const Frame truth = RandomFrame(50.0);
+    const VectorArray source = Scaled(RandomVectorArray(40, 1.0), 30.0);
+    VectorArray target = truth.Transform(source);
+    target.Add(Scaled(RandomVectorArray(40, 0.0), 1e-4));
+    Frame fitted;
+    ASSERT_EQ(BestFitFrame(source, target, fitted, nullptr, 0.0), 6);
+    EXPECT_TRUE(IsProperRotation(fitted));
+    EXPECT_TRUE(fitted.GetRotation().IsEqual(truth.GetRotation(), 1e-5));
+    EXPECT_TRUE(fitted.GetOrigin().IsEqual(truth.GetOrigin(), 1e-4));
+    EXPECT_LT(FitResiduals(source, target, fitted).Max(), 1e-3);
+}
+
+TEST(BestFitFrame, MirroredPointsGiveARotationNotAReflection)
+{
+    const VectorArray source = PointsFromRows({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {1, 1, 1}});
+    VectorArray mirrored(source);
+    for (int k = 0; k < mirrored.GetCount(); ++k) mirrored(2, k) = -mirrored(2, k);
+    Frame fitted;
+    EXPECT_EQ(BestFitFrame(source, mirrored, fitted, nullptr, 0.0), 6);
+    EXPECT_TRUE(IsProperRotation(fitted));
+}
+
+struct DegenerateCase {
+    const char* name;
+    VectorArray source;
+    int rank;
+};
+
+class BestFitFrameDegenerateTest : public testing::TestWithParam<DegenerateCase> {};
+
+TEST_P(BestFitFrameDegenerateTest, StillGivesAProperRotationThatMapsThePoints)
+{
+    const DegenerateCase& c = GetParam();
+    const VectorArray target = QuarterTurn().Transform(c.source);
+    Frame fitted;
+    EXPECT_EQ(BestFitFrame(c.source, target, fitted, nullptr, 0.0), c.rank);
+    EXPECT_TRUE(IsProperRotation(fitted));
+    if (c.source.GetCount() > 0) {
+        EXPECT_LT(FitResiduals(c.source, target, fitted).Max(), 1e-13);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BestFitFrameDegenerateTest,
+    testing::Values(DegenerateCase{"Collinear", PointsFromRows({{0, 0, 0}, {1, 1, 1}, {3, 3, 3}}), 4},
+                    DegenerateCase{"Planar", PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 3, 0}}), 5},
+                    DegenerateCase{"OnePoint", PointsFromRows({{4, 5, 6}}), 3},
+                    DegenerateCase{"Coincident", PointsFromRows({{4, 5, 6}, {4, 5, 6}}), 3},
+                    DegenerateCase{"None", VectorArray(), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BestFitFrame, OnePointGivesTheIdentityRotationAndTheShift)
+{
+    Frame fitted = QuarterTurn();
+    EXPECT_EQ(BestFitFrame(PointsFromRows({{1, 1, 1}}), PointsFromRows({{2, 3, 4}}), fitted, nullptr, 0.0), 3);
+    EXPECT_TRUE(fitted.IsEqual(Frame(MatrixFromRows(4, 4, {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1})), 1e-15));
+    EXPECT_EQ(BestFitFrame(VectorArray(), VectorArray(), fitted, nullptr, 0.0), 3);
+    EXPECT_TRUE(fitted == Frame());
+}
+
+// A failed fit must not report a rank while the frame still holds its old value.
+TEST(BestFitFrame, FailedFitsReturnZeroAndLeaveTheFrame)
+{
+    VectorArray broken = PointsFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    broken(0, 1) = std::numeric_limits<double>::quiet_NaN();
+    const VectorArray fine = PointsFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    const Frame old = QuarterTurn();
+    FltArray singularValues = ArrayOf({7});
+    Frame fitted = old;
+    EXPECT_EQ(BestFitFrame(broken, fine, fitted, &singularValues, 0.0), 0);
+    EXPECT_EQ(BestFitRotation(broken, fine, fitted, &singularValues, 0.0), 0);
+    EXPECT_EQ(BestFitFrameMixed(broken, fine, fitted, &singularValues, 0.0), 0);
+    FrameSet frames(1);
+    frames.GetFrame(0)(0, 0) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(BestFitFrameFromFrames(frames, FrameSet(1), fitted, 0.0), 0);
+    EXPECT_TRUE(fitted == old);
+    EXPECT_TRUE(singularValues == ArrayOf({7}));
+
+    int rank = -1;
+    FltMatrix h = Identity(3, 3);
+    h(1, 1) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(SolveBestFitFrame(Vector(), Vector(), h, fitted, singularValues, &rank, 0.0));
+    EXPECT_TRUE(fitted == old);
+    EXPECT_TRUE(SolveBestFitFrame(Vector(), Vector(), Identity(3, 3), fitted, singularValues, nullptr, 0.0));
+}
+
+TEST(BestFitFrame, RankCountsSingularValuesAboveTheTolerance)
+{
+    FltMatrix h = Zeros(3, 3);
+    h(0, 0) = 4.0;
+    h(1, 1) = 1e-8;
+    h(2, 2) = 1e-11;
+    Frame fitted;
+    FltArray singularValues;
+    int rank = 0;
+    ASSERT_TRUE(SolveBestFitFrame(Vector(), Vector(), h, fitted, singularValues, &rank, 0.0));
+    EXPECT_EQ(rank, 2);   // 3 x 4 x 1e-10 lies between the two small values
+    ASSERT_TRUE(SolveBestFitFrame(Vector(), Vector(), h, fitted, singularValues, &rank, 1e-8));
+    EXPECT_EQ(rank, 1);
+    EXPECT_TRUE(singularValues.IsEqual(ArrayOf({4.0, 1e-8, 1e-11}), 1e-20));
+}
+
+TEST(BestFitFrame, MixedPointsAndDirections)
+{
+    const Frame truth = QuarterTurn();
+    VectorArray directions = PointsFromRows({{1, 0, 0}, {0, 1, 0}}, 0.0);
+    Frame fitted;
+    EXPECT_EQ(BestFitFrameMixed(directions, truth.Transform(directions), fitted, nullptr, 0.0), 2);
+    EXPECT_TRUE(fitted.GetRotation().IsEqual(truth.GetRotation(), 1e-15));
+    EXPECT_TRUE(fitted.GetOrigin().IsEqual(Vector(0, 0, 0, 1), 0.0 + 1e-15));
+
+    VectorArray mixed = PointsFromRows({{5, 6, 7}, {1, 0, 0}, {0, 0, 1}});
+    mixed(3, 1) = mixed(3, 2) = 0.0;
+    EXPECT_EQ(BestFitFrameMixed(mixed, truth.Transform(mixed), fitted, nullptr, 0.0), 5);
+    EXPECT_TRUE(fitted.IsEqual(truth, 1e-14));
+}
+
+TEST(BestFitFrame, FromFramesMapsOneFrameOntoTheOther)
+{
+    FrameSet source(1), target(1);
+    source.GetFrame(0) = FrameFromRollPitchYaw(0.1, 0.2, 0.3);
+    source.GetFrame(0)(0, 3) = 4.0;
+    target.GetFrame(0) = FrameFromZyzEuler(-0.5, 1.0, 0.25);
+    target.GetFrame(0)(2, 3) = -2.0;
+    Frame fitted;
+    EXPECT_EQ(BestFitFrameFromFrames(source, target, fitted, 0.0), 6);
+    EXPECT_TRUE(fitted.Compose(source.GetFrame(0)).IsEqual(target.GetFrame(0), 1e-14));
+}
+
+TEST(BestFitFrame, FromAxesRecoversTheMotionOfThreeAxes)
+{
+    const Frame truth = Frame(FrameFromAlphaBetaGamma(0.4, -0.2, 1.0).Compose(QuarterTurn()));
+    TAxisSet source(3), target(3);
+    const double axes[3][6] = {{1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 0, 1}, {0, 0, 1, 1, 0, 0}};
+    for (int k = 0; k < 3; ++k) {
+        const double* a = axes[k];
+        source.GetAxis(k) = TAxis(Vector(a[3], a[4], a[5], 0), Vector(2 + a[0], 3 + a[1], 4 + a[2], 1));
+        target.GetAxis(k) = TAxis(truth.Transform(source.GetAxis(k)));
+    }
+    Frame fitted;
+    EXPECT_EQ(BestFitFrameFromAxes(source, target, fitted, 0.0), 4);
+    EXPECT_TRUE(fitted.IsEqual(truth, 1e-12));
+}
+
+TEST(BestFitFrame, PlanarRotation)
+{
+    const VectorArray source = PointsFromRows({{1, 0, 5}, {0, 2, -1}, {3, 1, 0}});
+    Frame turn;
+    turn.SetRollPitchYaw(0, 0, 0.7);
+    Frame fitted = QuarterTurn();
+    EXPECT_EQ(BestFitPlanarRotation(source, turn.Transform(source), fitted, 0.0), 2);
+    EXPECT_TRUE(fitted.IsEqual(turn, 1e-14));
+    EXPECT_EQ(BestFitPlanarRotationOfFrames(Frame(), turn, fitted, 0.0), 2);
+    EXPECT_TRUE(fitted.IsEqual(turn, 1e-14));
+}
+
+TEST(BestFitFrame, ScatterAndPrincipalAxes)
+{
+    const VectorArray points = PointsFromRows({{1, 0, 0}, {-1, 0, 0}});
+    FltMatrix scatter;
+    ScatterMatrix(points, Vector(0, 0, 0, 1), scatter);
+    EXPECT_TRUE(scatter == MatrixFromRows(3, 3, {1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Frame axes;
+    FltArray singularValues;
+    int rank = 0;
+    PrincipalAxes(Vector(0, 0, 0, 1), scatter, axes, singularValues, &rank, 0.0);
+    EXPECT_EQ(rank, 1);
+    EXPECT_DOUBLE_EQ(std::fabs(axes(0, 0)), 1.0);
+    EXPECT_TRUE(IsProperRotation(axes));
+    // Centring moves points only.
+    VectorArray mixed = PointsFromRows({{3, 0, 0}, {1, 0, 0}});
+    mixed(3, 1) = 0.0;
+    ScatterMatrix(mixed, Vector(2, 0, 0, 1), scatter);
+    EXPECT_DOUBLE_EQ(scatter(0, 0), 1.0);
+}
+
+TEST(BestFitFrame, NearestIndicesAndMatchingInOrder)
+{
+    const VectorArray reference = PointsFromRows({{0, 0, 0}, {2, 0, 0}});
+    FltArray out;
+    NearestIndices(reference, PointsFromRows({{1, 0, 0}, {1.5, 0, 0}}), out);
+    EXPECT_TRUE(out == ArrayOf({0, 1}));
+    NearestIndices(VectorArray(), reference, out);
+    EXPECT_EQ(out.GetSize(), 0);
+
+    const VectorArray a = PointsFromRows({{0, 0, 0}});
+    const VectorArray b = PointsFromRows({{5, 0, 0}});
+    VectorArray queries = PointsFromRows({{0, 0, 0}, {5, 0, 0}});
+    EXPECT_FALSE(MatchInOrder(PointsFromRows({{5, 0, 0}, {0, 0, 0}}), queries, out, 0.1));
+    EXPECT_TRUE(out == ArrayOf({1}));
+    EXPECT_TRUE(MatchInOrder(PointsFromRows({{0, 0, 0}, {9, 9, 9}, {5, 0, 0}}), queries, out, 0.1));
+    EXPECT_TRUE(out == ArrayOf({0, 2}));
+    EXPECT_FALSE(MatchInOrder(a, VectorArray(), out, 0.1));
+    EXPECT_EQ(out.GetSize(), 0);
+    EXPECT_FALSE(MatchInOrder(VectorArray(), b, out, 0.1));
+}
+
+TEST(BestFitFrame, RegisterViewsAlignsTheSecondViewOnTheFirst)
+{
+    const Frame move = QuarterTurn();
+    const VectorArray seenInView0 = PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+    VectorArray pointsA[4], pointsB[4];
+    pointsA[1] = seenInView0;                              // [0][1]: view 0's points
+    pointsB[1] = Inverse(move).Transform(seenInView0);     // and the same points seen in view 1
+    Frame frames[2];
+    EXPECT_EQ(RegisterViews(pointsA, pointsB, 2, frames), 1);
+    EXPECT_TRUE(frames[0] == Frame());
+    EXPECT_TRUE(frames[1].IsEqual(move, 1e-12));
+    EXPECT_TRUE(pointsB[1].IsEqual(seenInView0, 1e-12));
+}
+
+}  // namespace
