@@ -1,0 +1,122 @@
+#include "net/ZCodec.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
+#include "net/testsupport/TestTransports.h"
+
+namespace {
+
+std::string SampleText(size_t size)
+{
+    std::string text;
+    for (size_t i = 0; text.size() < size; ++i) text += "<probe id=\"" + std::to_string(i % 97) + "\"/>\n";
+    text.resize(size);
+    return text;
+}
+
+void ExpectSingleError(uint32_t code)
+{
+    const ZErrorHandler* handler = GetThreadErrorHandler();
+    EXPECT_EQ(handler->GetErrorCount(), 1);
+    EXPECT_EQ(handler->GetErrorCode(), static_cast<int>(code));
+    EXPECT_EQ(handler->GetRootErrorText(), ZErrorMap::GetInstance().GetErrorText(static_cast<int>(code)));
+}
+
+TEST(ZCodecZLib, EncodesAnEmptyTextAsCountAndBestCompressionStream)
+{
+    ZCodecZLib codec(-1);
+    std::string packed;
+    ASSERT_EQ(codec.Encode(packed, ""), 0u);
+    ASSERT_EQ(packed.size(), 12u);
+    // The count, then zlib's header of level 9 (deflate bytes may differ
+    // between zlib versions, the header does not).
+    EXPECT_EQ(ToHex(packed.substr(0, 6)), "00 00 00 00 78 DA");
+    std::string plain = "stale";
+    ASSERT_EQ(codec.Decode(plain, packed), 0u);
+    EXPECT_EQ(plain, "");
+}
+
+TEST(ZCodecZLib, RestoresEveryTextExactly)
+{
+    const std::string texts[] = {std::string("a\0b\0\0c", 6), SampleText(1000), SampleText(70000),
+                                 std::string(256, '\xA7'), std::string(65535, '\0')};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        ZCodecZLib codec(-1);
+        std::string packed;
+        std::string plain;
+        ASSERT_EQ(codec.Encode(packed, text), 0u);
+        ASSERT_EQ(codec.Decode(plain, packed), 0u);
+        EXPECT_EQ(plain, text);
+    }
+}
+
+TEST(ZCodecZLib, WritesThePlainLengthFirst)
+{
+    ZCodecZLib codec(-1);
+    std::string packed;
+    ASSERT_EQ(codec.Encode(packed, SampleText(1000)), 0u);
+    EXPECT_EQ(ToHex(packed.substr(0, 4)), "E8 03 00 00");
+}
+
+TEST(ZCodecZLib, RefusesALevelZlibDoesNotKnow)
+{
+    ZCodecZLib codec(10);
+    std::string packed;
+    EXPECT_EQ(codec.Encode(packed, "abc"), 1100202u);
+    ExpectSingleError(1100202);
+}
+
+TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
+{
+    ZCodecZLib codec(-1);
+    std::string good;
+    ASSERT_EQ(codec.Encode(good, SampleText(1000)), 0u);
+    auto withCount = [&](uint32_t count) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(count >> (8 * i));
+        return bytes;
+    };
+    std::string damagedHeader = good;
+    damagedHeader[4] = '\x12';
+    struct Case {
+        const char* name;
+        std::string input;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"CountSmallerThanStream", withCount(999), 1100205},
+        {"CountLargerThanStream", withCount(1001), 1100206},
+        {"CountAboveTheLimit", withCount(0xFFFFFFFFu), 1100204},
+        {"DamagedZlibHeader", damagedHeader, 1100206},
+        {"TruncatedStream", good.substr(0, good.size() / 2), 1100206},
+        {"ShorterThanItsCount", "\x05\x00", 1100206},
+        {"Empty", "", 1100206},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string plain;
+        EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
+        ExpectSingleError(c.expected);
+    }
+}
+
+TEST(ZCodecZLib, ChecksTheStatedLengthAgainstTheSetting)
+{
+    ZCodecZLib::SetMaxDecodedLength(500);
+    ZCodecZLib limited(-1);
+    ZCodecZLib::SetMaxDecodedLength(ZCodecZLib::kDefaultMaxDecodedLength);
+    std::string packed;
+    ASSERT_EQ(limited.Encode(packed, SampleText(1000)), 0u);
+    std::string plain;
+    EXPECT_EQ(limited.Decode(plain, packed), 1100204u);
+    EXPECT_TRUE(plain.empty());
+    ZCodecZLib unlimited(-1);
+    EXPECT_EQ(unlimited.Decode(plain, packed), 0u);
+}
+
+}  // namespace
