@@ -1,0 +1,72 @@
+#pragma once
+
+// The version of a program of this system: its fixed file version (major,
+// minor, build, revision) and its version strings (product name, special
+// build, ...). The numbers and names come from the build; every program of
+// one build carries the same version. The set-up builder writes the version
+// into the set-ups it builds, the worker and command threads log it when they
+// start, and the About dialog shows it.
+//
+// An object belongs to one thread. Files that are no program of this build
+// give no version: empty strings, zeros and "unknown".
+//
+//   ZVersionInfo version;
+//   log(version.GetProductName() + " " + version.GetShortVersionString());  // "Vorn 3.1 beta 2"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+class ZVersionInfo {
+public:
+    // What one program's version holds.
+    struct VersionBlock {
+        std::optional<uint16_t> fileVersion[4];  // major, minor, build, revision; empty: none
+        std::map<std::string, std::string> strings;  // "ProductName" -> "Vorn", ...
+    };
+
+    // The running program.
+    ZVersionInfo();
+    // The program file of that name; a bare name is looked up beside the
+    // running program.
+    explicit ZVersionInfo(const std::string& fileName);
+    // A given block, for the one who already has it.
+    ZVersionInfo(const std::string& fileName, VersionBlock block);
+    virtual ~ZVersionInfo();
+    ZVersionInfo(const ZVersionInfo&) = delete;
+    ZVersionInfo& operator=(const ZVersionInfo&) = delete;
+
+    // Reads the version of the file named at construction.
+    void Load();
+
+    // One string each; empty when the version has none.
+    std::string GetSpecialBuild() const;
+    std::string GetPrivateBuild() const;
+    std::string GetLegalTrademarks() const;
+    std::string GetInternalName() const;
+    std::string GetFileVersionString() const;
+    std::string GetFileDescription() const;
+    std::string GetComments() const;
+    std::string GetLegalCopyright() const;
+    std::string GetCompanyName() const;
+    std::string GetProductVersion() const;
+    std::string GetProductName() const;
+
+    // The four numbers; false with all four 0 when there is no version.
+    bool GetFileVersion(uint16_t& major, uint16_t& minor, uint16_t& build, uint16_t& revision) const;
+    // "3.1" (or "3.1 beta 2" with a special build); "unknown" without version.
+    std::string GetShortVersionString() const;
+    // "3.1.0.27" (or "3.1.0.27 beta 2"); "unknown" without version.
+    std::string GetFullVersionString() const;
+    std::string FormatVersion(bool full) const;
+
+    // The version this build gives its programs.
+    static VersionBlock GetBuildVersionBlock();
+
+private:
+    std::string GetString(const char* key) const;
+
+    std::string m_fileName;
+    std::optional<VersionBlock> m_block;
+};
