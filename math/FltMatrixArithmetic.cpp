@@ -295,7 +295,7 @@ void FltMatrix::Multiply(const FltMatrix& a, const FltMatrix& b)
         // four columns of a at a time only save loads and stores of the result.
         double* out = result.m_elements.get() + static_cast<size_t>(j) * static_cast<size_t>(rows);
         const double* bColumn = b.m_elements.get() + static_cast<size_t>(j) * bRows;
-        std::fill(out, out + rows, 0.0);
+        if (inner < 4) std::fill(out, out + rows, 0.0);
         int k = 0;
         for (; k + 4 <= inner; k += 4) {
             const double* a0 = a.m_elements.get() + static_cast<size_t>(k) * aRows;
@@ -303,8 +303,9 @@ void FltMatrix::Multiply(const FltMatrix& a, const FltMatrix& b)
             const double* a2 = a1 + aRows;
             const double* a3 = a2 + aRows;
             const double b0 = bColumn[k], b1 = bColumn[k + 1], b2 = bColumn[k + 2], b3 = bColumn[k + 3];
+            const bool first = k == 0;
             for (int i = 0; i < rows; ++i) {
-                double t = out[i];
+                double t = first ? 0.0 : out[i];
                 t += a0[i] * b0;
                 t += a1[i] * b1;
                 t += a2[i] * b2;

@@ -94,10 +94,22 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
     const Columns a{matrix.GetElements(), m};
     const Columns v{vMatrix.GetElements(), n};
     std::vector<double> e(static_cast<size_t>(n));
+    std::vector<double> rowSums(static_cast<size_t>(std::max(m, n)));
+    std::vector<double>& row = rowSums;  // the two never overlap in time
     double g = 0.0;
     double scale = 0.0;
     double anorm = 0.0;
     int l = 0;
+
+    // Rows from `active` on are zero (the padding of a wide matrix) and stay
+    // zero through the reduction: their terms add nothing, so they are passed over.
+    int active = m;
+    while (active > 0) {
+        bool zero = true;
+        for (int c = 0; c < n && zero; ++c) zero = a(active - 1, c) == 0.0;
+        if (!zero) break;
+        --active;
+    }
 
     // Householder reduction to bidiagonal form.
     for (int i = 0; i < n; ++i) {
@@ -107,9 +119,9 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
         double s = 0.0;
         scale = 0.0;
         if (i < m) {
-            for (int k = i; k < m; ++k) scale += std::fabs(a(k, i));
+            for (int k = i; k < active; ++k) scale += std::fabs(a(k, i));
             if (scale != 0.0) {
-                for (int k = i; k < m; ++k) {
+                for (int k = i; k < active; ++k) {
                     a(k, i) /= scale;
                     s += a(k, i) * a(k, i);
                 }
@@ -119,11 +131,11 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
                 a(i, i) = f - g;
                 for (int j = l; j < n; ++j) {
                     s = 0.0;
-                    for (int k = i; k < m; ++k) s += a(k, i) * a(k, j);
+                    for (int k = i; k < active; ++k) s += a(k, i) * a(k, j);
                     f = s / h;
-                    for (int k = i; k < m; ++k) a(k, j) += f * a(k, i);
+                    for (int k = i; k < active; ++k) a(k, j) += f * a(k, i);
                 }
-                for (int k = i; k < m; ++k) a(k, i) *= scale;
+                for (int k = i; k < active; ++k) a(k, i) *= scale;
             }
         }
         w[i] = scale * g;
@@ -142,10 +154,17 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
                 const double h = f * g - s;
                 a(i, l) = f - g;
                 for (int k = l; k < n; ++k) e[k] = a(i, k) / h;
-                for (int j = l; j < m; ++j) {
-                    s = 0.0;
-                    for (int k = l; k < n; ++k) s += a(j, k) * a(i, k);
-                    for (int k = l; k < n; ++k) a(j, k) += s * e[k];
+                // Row j's sum over k, in the order k = l, l + 1, ..., gathered
+                // for all rows at once so that the walk follows the columns.
+                std::fill(rowSums.begin() + l, rowSums.end(), 0.0);
+                for (int k = l; k < n; ++k) {
+                    const double aik = a(i, k);
+                    const double* column = &a(0, k);
+                    for (int j = l; j < active; ++j) rowSums[j] += column[j] * aik;
+                }
+                for (int k = l; k < n; ++k) {
+                    double* column = &a(0, k);
+                    for (int j = l; j < active; ++j) column[j] += rowSums[j] * e[k];
                 }
                 for (int k = l; k < n; ++k) a(i, k) *= scale;
             }
@@ -158,10 +177,13 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
         if (i < n - 1) {
             if (g != 0.0) {
                 for (int j = l; j < n; ++j) v(j, i) = (a(i, j) / a(i, l)) / g;
+                for (int k = l; k < n; ++k) row[k] = a(i, k);  // contiguous copy of row i
                 for (int j = l; j < n; ++j) {
+                    double* vj = &v(0, j);
+                    const double* vi = &v(0, i);
                     double s = 0.0;
-                    for (int k = l; k < n; ++k) s += a(i, k) * v(k, j);
-                    for (int k = l; k < n; ++k) v(k, j) += s * v(k, i);
+                    for (int k = l; k < n; ++k) s += row[k] * vj[k];
+                    for (int k = l; k < n; ++k) vj[k] += s * vi[k];
                 }
             }
             for (int j = l; j < n; ++j) v(i, j) = v(j, i) = 0.0;
@@ -177,14 +199,16 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
         g = w[i];
         for (int j = l; j < n; ++j) a(i, j) = 0.0;
         if (g != 0.0) {
+            // Only a column below `active` has a nonzero w, and its
+            // Householder vector is zero from there on.
             g = 1.0 / g;
             for (int j = l; j < n; ++j) {
                 double s = 0.0;
-                for (int k = l; k < m; ++k) s += a(k, i) * a(k, j);
+                for (int k = l; k < active; ++k) s += a(k, i) * a(k, j);
                 const double f = (s / a(i, i)) * g;
-                for (int k = i; k < m; ++k) a(k, j) += f * a(k, i);
+                for (int k = i; k < active; ++k) a(k, j) += f * a(k, i);
             }
-            for (int k = i; k < m; ++k) a(k, i) *= g;
+            for (int k = i; k < active; ++k) a(k, i) *= g;
         } else {
             for (int k = i; k < m; ++k) a(k, i) = 0.0;
         }

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecompositionCase{"Tall", MatrixFromRows(4, 2, {1, 2, 3, 4, 5, 6, 7, 9})},
                     DecompositionCase{"Wide", MatrixFromRows(2, 4, {1, 2, 3, 4, 5, 6, 7, 9})},
                     DecompositionCase{"WideRankDeficient", MatrixFromRows(2, 3, {1, 2, 3, 2, 4, 6})},
+                    DecompositionCase{"TrailingZeroRows", MatrixFromRows(5, 2, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0})},
                     DecompositionCase{"Negative", MatrixFromRows(1, 1, {-4})}),
     [](const auto& info) { return std::string(info.param.name); });
 
