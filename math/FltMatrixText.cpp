@@ -225,6 +225,7 @@ std::istream& operator>>(std::istream& stream, FltMatrix& matrix)
 
 bool FltMatrix::WriteBinaryRecord(std::FILE* stream, const char* name) const
 {
+    if (name == nullptr) name = "";
     const uint32_t nameLength = static_cast<uint32_t>(std::strlen(name) + 1);
     PutUint32(stream, 0);
     PutUint32(stream, static_cast<uint32_t>(m_rows));
