@@ -103,7 +103,9 @@ int main(int argc, char** argv)
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string minTime = "--benchmark_min_time=0.05";
-    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), minTime.data()});
+    // Plain output, so that a script finds every "ratio" line at a line start.
+    std::string noColor = "--benchmark_color=false";
+    args.insert(args.begin() + 1, {repetitions.data(), interleave.data(), minTime.data(), noColor.data()});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     vornbench::CollectingReporter reporter;
