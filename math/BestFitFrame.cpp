@@ -114,7 +114,7 @@ bool SolveRigid(const double* h, const double* ct, const double* cs, double tole
     double u[9];
     std::copy(h, h + 9, u);
     double v[9];
-    const bool converged = smallsvd::Decompose(u, 3, 3, out.w, v);
+    const bool converged = smallsvd::Decompose(u, 3, out.w, v);
     out.rank = CountAbove(out.w, 3, tolerance);
     if (!converged) return false;
     // A reflection (det H < 0), or degenerate data whose missing direction the decomposition
@@ -196,7 +196,7 @@ int SolvePlanar(const double* h, Frame& result, double tolerance)
     double u[4] = {h[0], h[1], h[2], h[3]};
     double w[2];
     double v[4];
-    smallsvd::Decompose(u, 2, 2, w, v);
+    smallsvd::Decompose(u, 2, w, v);
     if (tolerance == 0.0) tolerance = 2 * w[0] * 1e-10;
     const int rank = (w[0] > tolerance ? 1 : 0) + (w[1] > tolerance ? 1 : 0);
     if (rank < 2 || Determinant2(h) < 0.0) {
@@ -255,7 +255,7 @@ void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
     ToColumnMajor(scatter, u);
     double w[3];
     double v[9];
-    smallsvd::Decompose(u, 3, 3, w, v);
+    smallsvd::Decompose(u, 3, w, v);
     if (rank) *rank = CountAbove(w, 3, tolerance);
     if (smallsvd::Determinant3(u) < 0.0) NegateColumn(u, 3, 2);
     FltMatrix rotation(3, 3);

@@ -1,5 +1,6 @@
 #include "math/Frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -199,7 +200,10 @@ void Frame::Invert()
 ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
 {
     VectorArray result(vectors.GetCount(), 0.0);
-    const double* f = GetElements();
+    // The frame's elements in locals: the result could alias them as far as the compiler
+    // knows, and reloading them for every point halves the speed of large arrays.
+    double f[16];
+    std::copy(GetElements(), GetElements() + 16, f);
     const double* p = vectors.GetElements();
     double* r = result.GetElements();
     for (int k = 0; k < vectors.GetCount(); ++k, p += 4, r += 4) {
@@ -378,7 +382,7 @@ bool OrthonormalizeRotation(FltMatrix& matrix)
     double u[9] = {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]};
     double w[3];
     double v[9];
-    if (!smallsvd::Decompose(u, 3, 3, w, v)) return false;
+    if (!smallsvd::Decompose(u, 3, w, v)) return false;
     double r[9];
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {

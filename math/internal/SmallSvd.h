@@ -1,19 +1,24 @@
 #pragma once
-// The singular value decomposition of the tiny column-major blocks the geometry code works
-// on (3 x 3 cross-covariance, scatter and rotation blocks, 2 x 2 planar blocks), through the
-// library's kernel and ordering, so that every fit gives the same rotation whichever path
-// computed it.
+// The singular value decomposition of the tiny square blocks the geometry code meets on every
+// measured frame (3 x 3 cross-covariance, scatter and rotation blocks, 2 x 2 planar blocks),
+// on the caller's stack. Best fits run for every camera frame, and the general decomposition's
+// heap matrices and bidiagonal sweeps cost several times the fit itself at this size.
+//
+// One-sided Jacobi rotations make the columns of A orthogonal (A V = U diag(w)); U is then
+// completed to an orthonormal basis where singular values vanish, so U and V are always
+// orthogonal, as the fits need. Values and ordering follow the general decomposition:
+// non-negative, descending, equal values in column order.
 //
 //   double a[9] = {...};          // column-major 3 x 3, overwritten by U
 //   double w[3], v[9];
-//   bool ok = smallsvd::Decompose(a, 3, 3, w, v);   // input = U * diag(w) * V^T, w descending
+//   bool ok = smallsvd::Decompose(a, 3, w, v);   // input = U * diag(w) * V^T
 
 namespace smallsvd {
 
-// Decomposes the column-major m x n matrix a (m >= n) in place: a becomes U, w receives the
-// n singular values (not negative, descending) and v the n x n matrix V. False when a
-// singular value did not converge; the outputs then hold the partial state, sorted.
-bool Decompose(double* a, int m, int n, double* w, double* v);
+// Decomposes the column-major n x n matrix a (n is 2 or 3) in place: a becomes U, w the
+// singular values, v the matrix V. False when the rotations did not settle (input that is not
+// a number, for instance); the outputs then hold what the last sweep left.
+bool Decompose(double* a, int n, double* w, double* v);
 
 // Determinant of a column-major 3 x 3 block, by the rule of Sarrus.
 double Determinant3(const double* a);
