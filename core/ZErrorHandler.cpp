@@ -1,9 +1,13 @@
 #include "core/ZErrorHandler.h"
 
 #include <charconv>
+#include <fstream>
 #include <memory>
 #include <string_view>
 
+#include <unistd.h>
+
+#include "core/AtomicFileWriter.h"
 #include "core/ZErrorMap.h"
 #include "core/ZLogger.h"
 #include "core/internal/CoreErrorTexts.h"
@@ -194,6 +198,229 @@ void ZErrorHandler::DecodeFromString(const std::string& text)
         SetError(code, textUntilSeparator(separator + 1, next));
         LogDecoded(kLogCascadeError, code);
     }
+}
+
+namespace {
+
+constexpr char kUserMessageFileName[] = "ErrorMap.csv";
+// Beside the program's folder; its first line names the table of the language.
+constexpr char kUserMessageConfiguration[] = "../settings/VORN_errormap.cfg";
+
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ProgramDirectory()
+{
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
+    path.resize(static_cast<size_t>(length));
+    return DirectoryOf(path);
+}
+
+// The configuration holds a Windows path such as "..\settings\Errormap.csv";
+// a relative one is taken from the configuration's folder.
+std::string ResolveTablePath(std::string name, const std::string& directory)
+{
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (!name.empty() && name.front() == '/') return name;
+    return directory + "/" + name;
+}
+
+void StripLineEnd(std::string& line)
+{
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// Reads a decimal number at the start of the text as a stream would: white
+// space, a sign, digits. The text then starts after the digits.
+bool ReadNumber(std::string_view& text, int32_t& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc()) return false;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return true;
+}
+
+// One line "root;detail;message": false when the numbers cannot be read,
+// which ends the table.
+bool ParseUserMessageLine(std::string_view line, int32_t& rootCode, ZErrorMapFileEntry& entry)
+{
+    if (!ReadNumber(line, rootCode)) return false;
+    size_t separator = line.find(';');
+    if (separator == std::string_view::npos) return false;
+    line.remove_prefix(separator + 1);
+    if (!ReadNumber(line, entry.detailCode)) return false;
+    separator = line.find(';');
+    entry.message.clear();
+    if (separator == std::string_view::npos) return true;
+    entry.message.assign(line.substr(separator + 1));
+    for (char& c : entry.message)
+        if (c == kSeparator) c = '\n';
+    return true;
+}
+
+// The $name="value" parameters that a failing function appended to its error
+// text; the first value of a name counts.
+std::map<std::string, std::string> CollectParameters(const std::string& source)
+{
+    std::map<std::string, std::string> parameters;
+    for (size_t p = source.find('$'); p != std::string::npos; p = source.find('$', p + 1)) {
+        if (p + 1 >= source.size()) break;
+        if (source[p + 1] == '{') continue;
+        const size_t equals = source.find('=', p + 1);
+        if (equals == std::string::npos || equals <= p + 1) continue;
+        if (equals + 2 >= source.size() || source[equals + 1] != '"') continue;
+        const size_t closing = source.find('"', equals + 2);
+        if (closing == std::string::npos) continue;
+        parameters.try_emplace(source.substr(p + 1, equals - p - 1),
+                               source.substr(equals + 2, closing - equals - 2));
+    }
+    return parameters;
+}
+
+// Puts the parameter values of the source text into the ${name} placeholders
+// of the message; a placeholder without a value stays as it is.
+std::string FillPlaceholders(const std::string& message, const std::string& source)
+{
+    const std::map<std::string, std::string> parameters = CollectParameters(source);
+    std::string filled;
+    size_t position = 0;
+    for (;;) {
+        const size_t dollar = message.find('$', position);
+        if (dollar == std::string::npos || dollar + 1 >= message.size() || message[dollar + 1] != '{') {
+            const size_t next = dollar == std::string::npos ? dollar : message.find('$', dollar + 1);
+            filled.append(message, position, next == std::string::npos ? std::string::npos : next - position);
+            if (next == std::string::npos) return filled;
+            position = next;
+            continue;
+        }
+        filled.append(message, position, dollar - position);
+        const size_t closing = message.find('}', dollar + 2);
+        if (closing == std::string::npos) {
+            filled.append(message, dollar, std::string::npos);
+            return filled;
+        }
+        const auto found = parameters.find(message.substr(dollar + 2, closing - dollar - 2));
+        if (found != parameters.end())
+            filled += found->second;
+        else
+            filled.append(message, dollar, closing + 1 - dollar);
+        position = closing + 1;
+    }
+}
+
+}  // namespace
+
+bool ZErrorHandler::LoadUserMessages()
+{
+    return LoadUserMessages(ProgramDirectory());
+}
+
+bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
+{
+    m_userMessagesLoaded = true;
+    m_userMessages.clear();
+
+    // The paths are resolved here rather than by changing the process's
+    // working directory, which other threads rely on.
+    std::string tablePath = programDirectory + "/" + kUserMessageFileName;
+    const std::string configurationPath = programDirectory + "/" + kUserMessageConfiguration;
+    if (RegularFileExists(configurationPath)) {
+        std::ifstream configuration(configurationPath, std::ios::binary);
+        if (!configuration) return false;
+        std::string name;
+        std::getline(configuration, name);
+        StripLineEnd(name);
+        tablePath = ResolveTablePath(name, DirectoryOf(configurationPath));
+    }
+
+    std::ifstream table(tablePath, std::ios::binary);
+    if (!table) return false;
+    std::string line;
+    while (std::getline(table, line)) {
+        StripLineEnd(line);
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        int32_t rootCode = 0;
+        ZErrorMapFileEntry entry;
+        if (!ParseUserMessageLine(line, rootCode, entry)) break;
+        if (!entry.message.empty()) m_userMessages.emplace(rootCode, std::move(entry));
+    }
+    return true;
+}
+
+std::string ZErrorHandler::GetUserMessage(int lineLength)
+{
+    if (!m_userMessagesLoaded) (void)LoadUserMessages();
+
+    const auto indexOfCode = [this](int32_t code) {
+        for (int i = 0; i <= m_lastIndex; ++i)
+            if (m_codes[i] == code) return i;
+        return -1;
+    };
+    const auto fillFrom = [this](const std::string& message, int index) {
+        return FillPlaceholders(FillPlaceholders(message, m_texts[index]), m_texts[0]);
+    };
+
+    std::string message;
+    bool found = false;
+    const std::string* defaultMessage = nullptr;
+    const auto [first, last] = m_userMessages.equal_range(m_codes[0]);
+    for (auto record = first; record != last && !found; ++record) {
+        if (record->second.detailCode == 0) {
+            defaultMessage = &record->second.message;
+        } else if (const int index = indexOfCode(record->second.detailCode); index >= 0) {
+            message = fillFrom(record->second.message, index);
+            found = true;
+        }
+    }
+    if (!found && defaultMessage != nullptr) {
+        message = FillPlaceholders(*defaultMessage, m_texts[0]);
+        found = true;
+    }
+    for (auto record = m_userMessages.begin(); !found && record != m_userMessages.end(); ++record) {
+        if (const int index = indexOfCode(record->second.detailCode); index >= 0) {
+            message = fillFrom(record->second.message, index);
+            found = true;
+        }
+    }
+
+    if (found) message += '\n';
+    return message + "Error Codes: " + GetWrappedErrorCodeList(lineLength);
+}
+
+void ZErrorHandler::ResetUserMessagesFromErrorMap()
+{
+    m_userMessages.clear();
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    for (int code = map.GetFirstRootEntry(); code != ROOTERROR_MAX_REACHED; code = map.GetNextRootEntry())
+        m_userMessages.emplace(code, ZErrorMapFileEntry{0, map.GetErrorText(code)});
+}
+
+bool ZErrorHandler::WriteUserMessageFile()
+{
+    return WriteUserMessageFile(kUserMessageFileName);
+}
+
+bool ZErrorHandler::WriteUserMessageFile(const std::string& filePath)
+{
+    std::string text;
+    for (const auto& [rootCode, entry] : m_userMessages) {
+        text += std::to_string(rootCode);
+        text += ';';
+        text += std::to_string(entry.detailCode);
+        text += ';';
+        for (const char c : entry.message) text += c == '\n' ? kSeparator : c;
+        text += "\r\n";
+    }
+    return WriteFileAtomically(filePath, text) == 0;
 }
 
 ZErrorHandler* GetThreadErrorHandler()

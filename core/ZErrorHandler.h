@@ -10,7 +10,15 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+
+// One record of the user-message table: the message shown for its root code
+// when the tree holds the detail code (0: the root code's default message).
+struct ZErrorMapFileEntry {
+    int32_t detailCode = 0;
+    std::string message;
+};
 
 class ZErrorHandler {
 public:
@@ -49,10 +57,43 @@ public:
     // a code field without a text after it gets an empty text.
     void DecodeFromString(const std::string& text);
 
+    // ---- What the user sees ----
+    //
+    // The user-message table holds one language's messages for root codes,
+    // loaded from "ErrorMap.csv" (or the table that the first line of
+    // "../settings/VORN_errormap.cfg" beside the program names) at the first
+    // GetUserMessage. A record's message may hold placeholders ${name} whose
+    // values come from the $name="value" parameters that the failing function
+    // appended to its error text.
+
+    // The message of the table that fits the tree, a line feed, then
+    // "Error Codes: " and the codes from the deepest to the root, wrapped for
+    // the line length (-1: not wrapped); only the codes when no message fits.
+    // The result is plain text: a window shows it as plain text, never as
+    // rich text, since parameter values come from files and peers.
+    std::string GetUserMessage(int lineLength);
+    // Empties the table and loads it; false, table empty, when the table or
+    // the configuration naming it cannot be read. GetUserMessage calls it
+    // once per handler, whatever its outcome.
+    bool LoadUserMessages();
+    // The same with the folder that stands for the program's folder.
+    bool LoadUserMessages(const std::string& programDirectory);
+    // Fills the table with one default record per root code of the error map,
+    // holding the code's registered text, for a fresh template of the table.
+    void ResetUserMessagesFromErrorMap();
+    // Writes the table to "ErrorMap.csv" in the working directory (or to the
+    // file given), replacing the old file only by a complete one; false when
+    // it could not be written.
+    bool WriteUserMessageFile();
+    bool WriteUserMessageFile(const std::string& filePath);
+
 private:
     std::array<int32_t, kMaxEntries> m_codes{};
     std::array<std::string, kMaxEntries> m_texts;
     int32_t m_lastIndex = -1;
+    // Keyed by root code; records of one key keep the order they were read in.
+    std::multimap<int32_t, ZErrorMapFileEntry> m_userMessages;
+    bool m_userMessagesLoaded = false;
 };
 
 // The calling thread's handler; never null.

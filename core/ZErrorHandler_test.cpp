@@ -2,10 +2,16 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorMap.h"
 #include "core/ZLogger.h"
+#include "core/testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -175,6 +181,159 @@ TEST(ZErrorHandler, EachThreadHasItsOwnHandler)
     }).join();
     EXPECT_EQ(otherCode, 0);
     EXPECT_EQ(mine->GetErrorCode(), 42);
+}
+
+// ---- User messages ----
+
+// A program folder "bin" with its user-message table beside it.
+struct UserMessageFolder {
+    ScratchFolder root;
+    std::string bin = root / "bin";
+    UserMessageFolder() { ::mkdir(bin.c_str(), 0700); }
+};
+
+struct Tree {
+    std::vector<std::pair<int, std::string>> entries;  // root first
+};
+
+void Fill(ZErrorHandler& handler, const Tree& tree)
+{
+    for (size_t i = 0; i < tree.entries.size(); ++i) {
+        if (i == 0)
+            handler.SetRootError(tree.entries[i].first, tree.entries[i].second);
+        else
+            handler.SetError(tree.entries[i].first, tree.entries[i].second);
+    }
+}
+
+TEST(ZErrorHandler, ChoosesTheUserMessageThatFitsTheTree)
+{
+    UserMessageFolder folder;
+    WriteFileBytes(folder.bin + "/ErrorMap.csv",
+                   "1122501;0;Index ${index} out of range\r\n"
+                   "1122501;1122502;Detail of 1122502 at ${index}\r\n"
+                   "3503;0;First default\r\n"
+                   "3503;0;Second default\r\n"
+                   "3503;3504;Cascade ${x}\r\n"
+                   "\r\n"
+                   "777;0;\r\n"
+                   "900;4711;Found by the detail\xA7on two lines\r\n"
+                   "55;x;numbers end the table\r\n"
+                   "56;0;never read\r\n");
+    const struct {
+        const char* name;
+        Tree tree;
+        const char* expected;
+    } cases[] = {
+        {"DefaultFilledFromRoot", {{{1122501, "t($index=\"5\",$maxIndex=\"3\")"}}}, "Index 5 out of range\nError Codes: 1122501"},
+        {"DetailRecordWinsOverDefault",
+         {{{1122501, "t($index=\"5\")"}, {1122502, "no parameters"}}},
+         "Detail of 1122502 at 5\nError Codes: 1122502:1122501"},
+        {"LaterDefaultReplacesEarlier", {{{3503, "t"}}}, "Second default\nError Codes: 3503"},
+        {"CascadedTextFillsFirst",
+         {{{3503, "t($x=\"root\")"}, {3504, "t($x=\"cascaded\")"}}},
+         "Cascade cascaded\nError Codes: 3504:3503"},
+        {"DetailFoundInWholeTable",
+         {{{12345, "t"}, {4711, "t"}}},
+         "Found by the detail\non two lines\nError Codes: 4711:12345"},
+        {"EmptyMessageNotStored", {{{777, "t"}}}, "Error Codes: 777"},
+        {"UnreadableLineEndsTable", {{{56, "t"}}}, "Error Codes: 56"},
+        {"NoRecord", {{{1, "t"}, {2, "t"}}}, "Error Codes: 2:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZErrorHandler handler;
+        EXPECT_TRUE(handler.LoadUserMessages(folder.bin));
+        Fill(handler, c.tree);
+        EXPECT_EQ(handler.GetUserMessage(-1), c.expected);
+    }
+}
+
+TEST(ZErrorHandler, FillsPlaceholdersFromRecordedParameters)
+{
+    const struct {
+        const char* name;
+        const char* message;
+        const char* recorded;
+        const char* expected;
+    } cases[] = {
+        {"TwoValues", "Index ${index} is larger than ${maxIndex}", "t($index=\"5\",$maxIndex=\"3\")",
+         "Index 5 is larger than 3"},
+        {"NoValueKeepsPlaceholder", "Index ${index} of ${count}", "t($index=\"5\")", "Index 5 of ${count}"},
+        {"DollarAndDigitStay", "Costs $5 for ${index}", "t($index=\"1\")", "Costs $5 for 1"},
+        {"NoClosingBrace", "a ${index", "t($index=\"1\")", "a ${index"},
+        {"DollarAtEnd", "costs $", "t($index=\"1\")", "costs $"},
+        {"FirstValueCounts", "${a}", "t($a=\"1\",$a=\"2\")", "1"},
+        {"UnquotedValueIgnored", "${a}", "t($a=1)", "${a}"},
+        {"EmptyValue", "[${e}]", "t($e=\"\")", "[]"},
+        {"PlaceholderInRecordedTextSkipped", "${index}", "Index ${index} bad ($index=\"7\")", "7"},
+    };
+    UserMessageFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(folder.bin + "/ErrorMap.csv", std::string("5;0;") + c.message + "\r\n");
+        ZErrorHandler handler;
+        ASSERT_TRUE(handler.LoadUserMessages(folder.bin));
+        handler.SetRootError(5, c.recorded);
+        EXPECT_EQ(handler.GetUserMessage(-1), std::string(c.expected) + "\nError Codes: 5");
+    }
+}
+
+TEST(ZErrorHandler, LoadsTheTableThatTheConfigurationNames)
+{
+    UserMessageFolder folder;
+    ::mkdir((folder.root / "settings").c_str(), 0700);
+    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap German.csv\r\n");
+    WriteFileBytes(folder.bin + "/ErrorMap.csv", "5;0;English\r\n");
+    WriteFileBytes(folder.root / "settings/Errormap German.csv", "5;0;Deutsch\r\n");
+    ZErrorHandler handler;
+    EXPECT_TRUE(handler.LoadUserMessages(folder.bin));
+    handler.SetRootError(5, "t");
+    EXPECT_EQ(handler.GetUserMessage(-1), "Deutsch\nError Codes: 5");
+
+    // A named table that is missing leaves only the codes, and is not looked for again.
+    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap Dansk.csv\r\n");
+    ZErrorHandler missing;
+    EXPECT_FALSE(missing.LoadUserMessages(folder.bin));
+    missing.SetRootError(5, "t");
+    EXPECT_EQ(missing.GetUserMessage(-1), "Error Codes: 5");
+}
+
+TEST(ZErrorHandler, UserMessageWithoutTableIsTheWrappedCodeList)
+{
+    UserMessageFolder folder;
+    ZErrorHandler handler;
+    EXPECT_FALSE(handler.LoadUserMessages(folder.bin));
+    handler.SetRootError(1122501, "t");
+    for (int code = 1122502; code <= 1122512; ++code) handler.SetError(code, "t");
+    EXPECT_EQ(handler.GetUserMessage(75),
+              "Error Codes: 1122512:1122511:1122510:1122509:1122508:1122507:1122506:1122505:1122504:\n"
+              "1122503:1122502:1122501");
+}
+
+TEST(ZErrorHandler, WritesTheTableTemplateFromTheErrorMap)
+{
+    UserMessageFolder folder;
+    ZErrorHandler handler;
+    handler.ResetUserMessagesFromErrorMap();
+    ASSERT_TRUE(handler.WriteUserMessageFile(folder.bin + "/ErrorMap.csv"));
+    const std::string written = ReadFileBytes(folder.bin + "/ErrorMap.csv");
+    EXPECT_TRUE(written.starts_with("0;0;No Error (Z740_SUCCESS)\r\n"
+                                    "1;0;Not (yet) Implemented (Z740_NOT_IMPLEMENTED)\r\n"))
+        << written.substr(0, 100);
+    EXPECT_NE(written.find("\r\n120010;0;ZLogger::WriteFormatted() Error  \xA7\t Empty LogFile Name. "
+                           "(ZLOGGER_WRITEFORMATTED_EMPTYNAME)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(written.find("\n4;"), std::string::npos) << "code 4 is no root error";
+
+    // What was written reads back as the registered texts.
+    ZErrorHandler reader;
+    ASSERT_TRUE(reader.LoadUserMessages(folder.bin));
+    reader.SetRootError(ZLOGGER_WRITEFORMATTED_EMPTYNAME, "t");
+    EXPECT_EQ(reader.GetUserMessage(-1), ZErrorMap::GetInstance().GetErrorText(ZLOGGER_WRITEFORMATTED_EMPTYNAME) +
+                                             "\nError Codes: 120010");
+
+    EXPECT_FALSE(handler.WriteUserMessageFile(folder.root / "missing/ErrorMap.csv"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/ZErrorMap.h"
 
+#include "core/AtomicFileWriter.h"
 #include "core/internal/CoreErrorTexts.h"
 #include "core/internal/NoDestructor.h"
 
@@ -82,6 +83,30 @@ std::map<int32_t, std::string> ZErrorMap::GetAllEntries() const
     for (const auto& [code, text] : m_texts)
         if (!text.empty()) entries.emplace(code, text);
     return entries;
+}
+
+bool ZErrorMap::WriteHtml(const std::string& filePath) const
+{
+    std::string page =
+        "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\n"
+        "<html>\n"
+        "<head>\n"
+        "<meta name=\"Z740\" content=\"noindex\">\n"
+        "<title>Z740 Error Codes</title>\n"
+        "</head>\n"
+        "<body>\n"
+        "<h1>Error codes</h1>\n"
+        "<table>\n";
+    for (const auto& [code, text] : GetAllEntries()) {
+        page += " <tr>\n   <td> ";
+        page += std::to_string(code);
+        page += " </td>\n   <td> ";
+        page += text;
+        page += " </td>\n </tr>\n";
+    }
+    // Earlier versions wrote no closing body and html tags; browsers cope.
+    page += "</table>\n";
+    return WriteFileAtomically(filePath, page) == 0;
 }
 
 ZErrorMapRegistrar::ZErrorMapRegistrar(int code, const std::string& text, bool root)

@@ -89,6 +89,17 @@ public:
     // Every registered code with its text, for exports and checks.
     std::map<int32_t, std::string> GetAllEntries() const;
 
+    // The error-code export ("VORNErrorCodes.lmx" at start-up option -d):
+    // every code and text as the map container "errorCodes" of an enciphered
+    // XML settings archive (default key); an "errorCodes" element already in
+    // the file is replaced in place. 0, or the archive's error code when the
+    // file could not be written. Defined in the archive library, which a
+    // program calling it links.
+    int WriteXml(const std::string& filePath) const;
+    // Every code and text as a table of an HTML page, texts unescaped, for
+    // developers; false when the page could not be written.
+    bool WriteHtml(const std::string& filePath) const;
+
     ZErrorMap();
     ZErrorMap(const ZErrorMap&) = delete;
     ZErrorMap& operator=(const ZErrorMap&) = delete;

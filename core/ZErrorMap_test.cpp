@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/ScratchFolder.h"
+
 namespace {
 
 TEST(ZErrorMap, ReadsRegisteredTextsAndTheDefault)
@@ -56,6 +58,18 @@ TEST(ZErrorMap, ProcessMapStartsItsRootWalkAtSuccess)
         code = map.GetNextRootEntry();
         ASSERT_NE(code, 1001) << "a cascaded error in the root walk";
     }
+}
+
+TEST(ZErrorMap, WritesCodesAndUnescapedTextsAsHtmlPage)
+{
+    ZErrorMap map;
+    map.AddEntry(1122501, "a < b & c", false);
+    map.AddEntry(1001, "ZAnyObject::Notify() Error \n\t (ZANYOBJECT_ERROR_NOTIFY)", false);
+    map.AddEntry(0, "No Error (Z740_SUCCESS)", true);
+    ScratchFolder folder;
+    ASSERT_TRUE(map.WriteHtml(folder / "codes.html"));
+    EXPECT_EQ(ReadFileBytes(folder / "codes.html"), ReadFileBytes(VORN_TESTDATA_DIR "/ErrorCodes.html"));
+    EXPECT_FALSE(map.WriteHtml(folder / "missing/codes.html"));
 }
 
 }  // namespace
