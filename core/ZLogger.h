@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ struct ZLogRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(ZLogRecord) == 36, "dumps rely on 36-byte records");
+
+// Error codes of the dumps.
+constexpr int32_t ZLOGGER_WRITEBINARY = 120008;
+constexpr int32_t ZLOGGER_WRITEFORMATTED_EMPTYNAME = 120010;
+constexpr int32_t ZLOGGER_WRITEFORMATTED_CANNOTOPEN = 120011;
 
 // The six name tables, in the order the dumps use.
 enum class LogNameTable { EventTypes, Threads, Classes, States, TimingPoints, Objects };
@@ -107,6 +113,47 @@ public:
 
     // Serialises the dumps against each other; taken before any table's lock.
     ZCriticalSection& GetDumpSection() { return m_dumpSection; }
+
+    // ---- Dumps ----
+    //
+    // A dump copies what the ring and the tables hold at that moment; logging
+    // goes on meanwhile, so records written during a dump may appear beside
+    // older ones. Dumps run under the dump lock, one at a time, and work
+    // whether logging is on or off. Failures go to the calling thread's error
+    // tree without a log record of their own.
+
+    // The binary dump ("k_dump.log", "vorn_logDump.log", the dated error
+    // logs): an XML settings archive document holding the counter data, the
+    // six name tables with enciphered names and the raw ring in Base64. 0, or
+    // 120008 on top of the archive's errors when the file could not be
+    // written. Defined in the archive library, which a program calling it
+    // links.
+    uint32_t WriteBinary(const std::string& fileName, const std::string& applicationName,
+                         const std::string& buildText);
+    // Replace every name of a table by its Blowfish (ECB) encipherment under
+    // the name key, as upper-case hexadecimal digits, and back. Empty names
+    // stay empty. Defined in the archive library.
+    static void EncipherNames(std::map<int32_t, std::string>& table);
+    static void DecipherNames(std::map<int32_t, std::string>& table);
+    // The key of the names in binary dumps: a setting whose built-in default
+    // every reader of the dumps shares; an empty key restores the default.
+    // Never logged or shown. Defined in the archive library.
+    static void SetNameKey(std::string key);
+    static std::string GetNameKey();
+
+    // The readable dump: "Application" and "Build" lines, then WriteRecords,
+    // lines ended by CR LF; the file is replaced only by a complete dump.
+    // 0; 120010 for an empty file name (no file touched); 120011 when the file
+    // could not be written.
+    int WriteFormatted(const std::string& fileName, const std::string& applicationName,
+                       const std::string& buildText);
+    // The reference-time line, "%%" and two lines per used slot from the
+    // oldest on, each ended by CR LF. Returns 0.
+    int WriteRecords(std::ostream& stream);
+    // The two lines of the record in the slot (joined by CR LF, no final line
+    // end), times relative to the record in firstSlot; empty for an unused
+    // slot, "*OUT OF BOUNDS*" for a slot past the ring.
+    std::string FormatRecord(uint32_t slot, uint32_t firstSlot);
 
 private:
     struct NameTable {

@@ -1,13 +1,16 @@
 #include "core/ZLogger.h"
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorHandler.h"
 #include "core/ZProcess.h"
+#include "core/testsupport/ScratchFolder.h"
 
 namespace {
 
@@ -132,6 +135,178 @@ TEST(ZLogger, StartsWithTheElevenBuiltInEventTypes)
         {-2, "Assertion"},    {-1, "Timing_point"},    {0, "Timing_point"},       {108, "Command execution"},
     };
     EXPECT_EQ(logger.CopyNameTable(LogNameTable::EventTypes), expected);
+}
+
+// ---- Text dump ----
+
+// A made-up address: the logger keeps addresses as numbers and never follows them.
+const void* Address(uintptr_t address)
+{
+    return reinterpret_cast<const void*>(address);
+}
+
+// Whether the text is an elapsed time as the dumps write it: seconds, a
+// point and six digits. Its value depends on the clock.
+bool IsElapsedTime(const std::string& text)
+{
+    const size_t point = text.find('.');
+    if (point == std::string::npos || point == 0 || text.size() != point + 7) return false;
+    const size_t digits = text[0] == '-' ? 1 : 0;
+    if (point == digits) return false;
+    for (size_t i = digits; i < text.size(); ++i)
+        if (i != point && (text[i] < '0' || text[i] > '9')) return false;
+    return true;
+}
+
+// The two lines of a record; the second starts with the time since the first
+// printed record, then the words of the record.
+void ExpectRecord(const std::string& formatted, const std::string& firstLine, const std::string& words)
+{
+    const size_t lineEnd = formatted.find("\r\n");
+    ASSERT_NE(lineEnd, std::string::npos) << formatted;
+    EXPECT_EQ(formatted.substr(0, lineEnd), firstLine);
+    const std::string second = formatted.substr(lineEnd + 2);
+    const size_t comma = second.find(',');
+    ASSERT_NE(comma, std::string::npos) << second;
+    EXPECT_EQ(second.substr(0, 4), "    ");
+    EXPECT_TRUE(IsElapsedTime(second.substr(4, comma - 4))) << second;
+    EXPECT_EQ(second.substr(comma), words);
+}
+
+TEST(ZLogger, FormatsEachKindOfRecordOnTwoLines)
+{
+    ZLogger logger(16);
+    logger.RegisterClassName(35, "ZThread");
+    logger.RegisterStateName(35, 4, "Running");
+    logger.RegisterTimingPointName(35, 11, "Create()");
+    logger.RegisterObjectName(Address(0x1234ABCD), "worker");
+    logger.RegisterThreadName("main");
+    logger.RegisterEventTypeDescription(108, "Command execution");
+    const std::string thread = std::to_string(GetKernelThreadId());
+    const std::string threadWord = std::to_string(static_cast<int32_t>(GetKernelThreadId()));
+    const std::string tail = " in_thread " + thread + " (main)";
+
+    const struct {
+        const char* name;
+        int type, code, classNumber, point;
+        uintptr_t object, extra;
+        std::string firstLine, words;
+    } cases[] = {
+        {"Construction", kLogConstruction, 0, 35, 120, 0x1234ABCD, 0,
+         "% Construction in_class ZThread at_line 120 for_object 1234ABCD (worker)" + tail,
+         ", -14, 0, 35, 120, 305441741, 0, " + threadWord},
+        {"RootErrorOnOneLine", kLogRootError, 3503, 35, 77, 0x10, 0,
+         "% Root_error ZThread::Create() Error  -- Cannot launch thread for unknown reasons. (ZTHREAD_CREATE_UNKNOWN)"
+         " in_class ZThread at_line 77 for_object 00000010 (unknown)" + tail,
+         ", -105, 3503, 35, 77, 16, 0, " + threadWord},
+        {"UnregisteredErrorCode", kLogDismissedError, 987654, 9876, 1, 0, 0,
+         "% Dismissed_error Undocumented error code in_class (unknown) at_line 1 for_object 00000000 (unknown)" + tail,
+         ", -103, 987654, 9876, 1, 0, 0, " + threadWord},
+        {"NamedState", kLogStateChange, 4, 35, 9, 0, 0,
+         "% State_change to Running in_class ZThread at_line 9 for_object 00000000 (unknown)" + tail,
+         ", -25, 4, 35, 9, 0, 0, " + threadWord},
+        {"UnnamedState", kLogStateChange, 5, 35, 9, 0, 0,
+         "% State_change to state 5 in_class ZThread at_line 9 for_object 00000000 (unknown)" + tail,
+         ", -25, 5, 35, 9, 0, 0, " + threadWord},
+        {"NamedTimingPoint", kLogTimingPoint, 0, 35, 11, 0xFFFFFFF0, 0x1234ABCD,
+         "% Timing_point in_class ZThread at Create() for_object FFFFFFF0 (unknown) regarding 1234ABCD (worker)" +
+             tail,
+         ", 0, 0, 35, 11, -16, 305441741, " + threadWord},
+        {"UnnamedTimingPoint", kLogTimingPoint, 2, 35, 12, 0, 0,
+         "% Timing_point in_class ZThread at_point 12 for_object 00000000 (unknown)" + tail,
+         ", 0, 2, 35, 12, 0, 0, " + threadWord},
+        {"TimingPointWithCode", kLogTimingPointCode, 42, 35, 13, 0, 0,
+         "% Timing_point '42' in_class ZThread at_line 13 for_object 00000000 (unknown)" + tail,
+         ", -1, 42, 35, 13, 0, 0, " + threadWord},
+        {"ApplicationType", 108, 3, 900, 5, 0, 0,
+         "% Command execution in_class (unknown) at 5 for_object 00000000 (unknown)" + tail,
+         ", 108, 3, 900, 5, 0, 0, " + threadWord},
+        {"UnknownType", -7, 0, 35, 5, 0, 0,
+         "% unknown event in_class ZThread at_line 5 for_object 00000000 (unknown)" + tail,
+         ", -7, 0, 35, 5, 0, 0, " + threadWord},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.Log(c.type, c.code, c.classNumber, c.point, Address(c.object), Address(c.extra));
+        const uint32_t slot = logger.GetWriteCounter() % logger.GetCapacity();
+        ExpectRecord(logger.FormatRecord(slot, 0), c.firstLine, c.words);
+    }
+    EXPECT_EQ(logger.FormatRecord(16, 0), "*OUT OF BOUNDS*");
+    EXPECT_EQ(logger.FormatRecord(15, 0), "");
+}
+
+// The codes of the Construction records in the order a text dump prints them.
+std::vector<int> DumpedCodes(ZLogger& logger, std::string* header = nullptr)
+{
+    std::ostringstream dump;
+    EXPECT_EQ(logger.WriteRecords(dump), 0);
+    const std::string text = dump.str();
+    if (header != nullptr) {
+        const size_t firstRecord = text.find("\r\n% ");
+        *header = firstRecord == std::string::npos ? text : text.substr(0, firstRecord + 2);
+    }
+    std::vector<int> codes;
+    const std::string words = ", -14, ";
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
+        codes.push_back(std::stoi(text.substr(at + words.size())));
+    return codes;
+}
+
+TEST(ZLogger, TextDumpStartsWithTheOldestRecord)
+{
+    ZLogger logger(4);
+    std::string header;
+    EXPECT_EQ(DumpedCodes(logger, &header), std::vector<int>{});
+    // "%% Reference time: <elapsed> is approximately <ms>ms past Sun Dec 13 14:09:52 2026"
+    const std::string start = "%% Reference time: ", middle = " is approximately ", end = "\r\n%%\r\n";
+    ASSERT_TRUE(header.starts_with(start) && header.ends_with(end)) << header;
+    const size_t middleAt = header.find(middle);
+    ASSERT_NE(middleAt, std::string::npos) << header;
+    EXPECT_TRUE(IsElapsedTime(header.substr(start.size(), middleAt - start.size()))) << header;
+    const std::string past = header.substr(middleAt + middle.size());
+    const size_t msAt = past.find("ms past ");
+    ASSERT_NE(msAt, std::string::npos) << header;
+    EXPECT_EQ(past.size() - msAt - 8, 24 + end.size()) << "ctime's fixed form: " << header;
+
+    logger.Log(kLogConstruction, 1, 35, 1, nullptr, nullptr);
+    logger.Log(kLogConstruction, 2, 35, 1, nullptr, nullptr);
+    EXPECT_EQ(DumpedCodes(logger), (std::vector<int>{1, 2})) << "before the ring wraps, from slot 0";
+    logger.Log(kLogConstruction, 3, 35, 1, nullptr, nullptr);
+    logger.Log(kLogConstruction, 4, 35, 1, nullptr, nullptr);
+    EXPECT_EQ(DumpedCodes(logger), (std::vector<int>{1, 2, 3, 4}));
+    logger.Log(kLogConstruction, 5, 35, 1, nullptr, nullptr);
+    EXPECT_EQ(DumpedCodes(logger), (std::vector<int>{2, 3, 4, 5})) << "slot 0 comes last";
+}
+
+TEST(ZLogger, TextDumpReportsWhatItCouldNotStore)
+{
+    ZLogger logger(4);
+    logger.Log(kLogConstruction, 1, 35, 1, nullptr, nullptr);
+    ScratchFolder folder;
+
+    EXPECT_EQ(logger.WriteFormatted("", "Vorn", "Jan  6 2009 18:09:49"), ZLOGGER_WRITEFORMATTED_EMPTYNAME);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "120010");
+    EXPECT_EQ(folder.ListNames(), "");
+
+    EXPECT_EQ(logger.WriteFormatted(folder / "missing/dump.txt", "Vorn", "b"), ZLOGGER_WRITEFORMATTED_CANNOTOPEN);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "120011");
+
+    {
+        FileSizeLimit limit(40);
+        EXPECT_EQ(logger.WriteFormatted(folder / "full.txt", "Vorn", "b"), ZLOGGER_WRITEFORMATTED_CANNOTOPEN)
+            << "a dump cut short by a full disk is no success";
+    }
+    EXPECT_EQ(folder.ListNames(), "");
+
+    GetThreadErrorHandler()->SetRootError(0, "");
+    ASSERT_EQ(logger.WriteFormatted(folder / "dump.txt", "Vorn", "Jan  6 2009 18:09:49"), 0);
+    const std::string text = ReadFileBytes(folder / "dump.txt");
+    EXPECT_TRUE(text.starts_with("ApplicationVorn\r\nBuildJan  6 2009 18:09:49\r\n%% Reference time: ")) << text;
+    EXPECT_NE(text.find("\r\n%%\r\n% Construction in_class (unknown) at_line 1 for_object 00000000 (unknown) in_thread "),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "0");
 }
 
 }  // namespace
