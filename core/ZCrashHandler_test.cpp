@@ -22,11 +22,14 @@ namespace {
 const std::string kSeparator(94, '-');
 
 volatile int g_zero = 0;
+volatile int g_quotient = 0;
 volatile bool g_stopRecursion = false;
+
+volatile uintptr_t g_badAddress = 16;
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToBadAddress()
 {
-    *reinterpret_cast<volatile int*>(16) = 1;
+    *reinterpret_cast<volatile int*>(g_badAddress) = 1;
 }
 
 __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero()
@@ -110,7 +113,7 @@ TEST(ZCrashHandlerChild, FaultsOnPurpose)
         WriteCrashReport(fault.GetPointers());
     }
     try {
-        DivideByZero();  // a second fault after the first was caught
+        g_quotient = DivideByZero();  // a second fault after the first was caught
     } catch (const CSEHException& fault) {
         codes[1] = fault.GetCode();
     }
@@ -234,6 +237,6 @@ TEST(ZCrashHandler, BuildsTextsFromAContext)
     context.frames[0].programCounter = function + 3;
     context.frames[1].programCounter = 0x10;  // no module: the walk ends there
     ASSERT_NE(GetFirstStackLine(kStackLineModule | kStackLineSymbol, &context), nullptr);
-    EXPECT_NE(std::string(GetFirstStackLine(kStackLineModule, &context)).find(" " + ProgramName()), std::string::npos);
+    EXPECT_NE(std::string(GetFirstStackLine(kStackLineModule, &context)).find(std::string(" ").append(ProgramName())), std::string::npos);
     EXPECT_EQ(GetNextStackLine(15, &context), nullptr);
 }

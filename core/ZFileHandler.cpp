@@ -184,10 +184,10 @@ bool ZFileHandler::NormalisePath(std::string& path)
     }
     std::string joined;
     if (!folded.Join(joined, 0, folded.GetCount() - 1)) {
-        if (absolute) path = "/";
+        if (absolute) path.assign(1, '/');
         return true;
     }
-    path = absolute ? "/" + joined : joined;
+    path = absolute ? std::string(1, '/').append(joined) : joined;
     return true;
 }
 
@@ -198,7 +198,7 @@ bool ZFileHandler::GetDirectoryOfPath(const std::string& path, std::string& dire
     const bool absolute = IsAbsolutePath(path);
     std::string joined;
     if (tokens.GetCount() >= 2 && tokens.Join(joined, 0, tokens.GetCount() - 2)) {
-        directory = absolute ? "/" + joined : joined;
+        directory = absolute ? std::string(1, '/').append(joined) : joined;
         return true;
     }
     if (tokens.GetCount() == 1 && absolute) {

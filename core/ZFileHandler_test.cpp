@@ -18,7 +18,7 @@ namespace {
 std::string Tokens(const ZPathTokenList& list)
 {
     std::string joined;
-    for (int i = 0; i < list.GetCount(); ++i) joined += (i == 0 ? "" : ";") + std::string(list.GetAt(i));
+    for (int i = 0; i < list.GetCount(); ++i) joined.append(i == 0 ? "" : ";").append(list.GetAt(i));
     return joined;
 }
 

@@ -69,11 +69,11 @@ ZVersionInfo::VersionBlock ZVersionInfo::GetBuildVersionBlock()
     block.fileVersion[1] = VORN_VERSION_MINOR;
     block.fileVersion[2] = VORN_VERSION_PATCH;
     block.fileVersion[3] = VORN_VERSION_TWEAK;
-    const std::string numbers = std::to_string(VORN_VERSION_MAJOR) + "." + std::to_string(VORN_VERSION_MINOR) + "."
-                                + std::to_string(VORN_VERSION_PATCH);
+    std::string numbers = std::to_string(VORN_VERSION_MAJOR);
+    numbers.append(".").append(std::to_string(VORN_VERSION_MINOR)).append(".").append(std::to_string(VORN_VERSION_PATCH));
     block.strings["ProductName"] = VORN_PRODUCT_NAME;
     block.strings["ProductVersion"] = numbers;
-    block.strings["FileVersion"] = numbers + "." + std::to_string(VORN_VERSION_TWEAK);
+    block.strings["FileVersion"] = std::string(numbers).append(".").append(std::to_string(VORN_VERSION_TWEAK));
     if (*VORN_VERSION_SUFFIX != '\0') block.strings["SpecialBuild"] = VORN_VERSION_SUFFIX;
     return block;
 }
@@ -127,9 +127,10 @@ std::string ZVersionInfo::FormatVersion(bool full) const
     uint16_t build = 0;
     uint16_t revision = 0;
     if (!GetFileVersion(major, minor, build, revision)) return "unknown";
-    std::string text = std::to_string(major) + "." + std::to_string(minor);
-    if (full) text += "." + std::to_string(build) + "." + std::to_string(revision);
+    std::string text = std::to_string(major);
+    text.append(".").append(std::to_string(minor));
+    if (full) text.append(".").append(std::to_string(build)).append(".").append(std::to_string(revision));
     const std::string special = GetSpecialBuild();
-    if (!special.empty()) text += " " + special;
+    if (!special.empty()) text.append(" ").append(special);
     return text;
 }
