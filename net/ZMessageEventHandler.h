@@ -1,0 +1,155 @@
+#pragma once
+// The blocking request and reply pattern of one framed connection.
+//
+// After its owner has sent a request, WaitForReply receives from the
+// connection until the answer to that request has come or the time-out has
+// passed; every message it receives acts on the owner (Owner::ReactToEvent,
+// taking a ZMessage* and returning 0 or an error code) and is deleted. The
+// handler also takes in messages that arrive while nobody waits.
+//
+// The owner creates the handler once its connection is open and destroys it
+// when it closes the connection; the handler owns neither of them and is used
+// from the owner's thread only.
+//
+//   ZMessageEventHandler<ZRouterHelperProxy> handler(this, connection);
+//   connection->Send(request);
+//   if (handler.WaitForReply(request.GetSequenceNumber(), 2003) != 0) { ... }
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "net/ZMessage.h"
+#include "net/ZNetObject.h"
+#include "net/ZPendingReplyList.h"
+#include "net/internal/ConnectionReport.h"
+
+namespace message_event_handler {
+constexpr int kClassNumber = 170;
+constexpr uint32_t kErrReactToAllPendingEvents = 17000;
+constexpr uint32_t kErrWaitForReply = 17001;
+constexpr uint32_t kErrWaitForReplyTimeout = 17003;
+constexpr uint32_t kErrReactToPendingEvent = 17004;
+constexpr uint32_t kNothingPending = 17005;
+
+// Registers the logger names of the handler; idempotent.
+void RegisterNames();
+}  // namespace message_event_handler
+
+template <class Owner>
+class ZMessageEventHandler {
+public:
+    // Both outlive the handler.
+    ZMessageEventHandler(Owner* owner, ZNetObject* connection)
+        : m_owner(owner), m_connection(connection), m_lastReception(std::chrono::steady_clock::now())
+    {
+        message_event_handler::RegisterNames();
+        connreport::LogConstruction(message_event_handler::kClassNumber, this);
+    }
+    ~ZMessageEventHandler()
+    {
+        connreport::LogDestruction(message_event_handler::kClassNumber, this);
+        connreport::UnregisterObjectName(this);
+    }
+    ZMessageEventHandler(const ZMessageEventHandler&) = delete;
+    ZMessageEventHandler& operator=(const ZMessageEventHandler&) = delete;
+
+    // Waits for the answer to the request with this sequence number: 0 when it
+    // has come, 17003 (a new error tree) when more than the time-out has
+    // passed, 17001 when receiving or a reaction failed. An answer taken in
+    // the same pass in which the time-out runs out counts as an answer. When
+    // the wait fails the request's entry is dropped, so that an answer that
+    // comes after the sequence numbers have wrapped cannot be taken for the
+    // answer of a newer request.
+    uint32_t WaitForReply(uint16_t sequenceNumber, int32_t timeoutMs)
+    {
+        using namespace message_event_handler;
+        connreport::LogTimingPoint(kClassNumber, 2, timeoutMs, this);
+        m_pending.Add(sequenceNumber);
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            ZMessage* message = nullptr;
+            if (m_connection->Receive(message) != 0) {
+                delete message;
+                m_pending.Remove(sequenceNumber);
+                return connreport::RaiseCascade(kErrWaitForReply, this);
+            }
+            bool answered = false;
+            if (message != nullptr) {
+                const uint32_t reaction = Dispatch(std::unique_ptr<ZMessage>(message));
+                if (reaction != 0) {
+                    m_pending.Remove(sequenceNumber);
+                    return connreport::RaiseCascade(kErrWaitForReply, this);
+                }
+                answered = m_pending.RemoveIfReplied(sequenceNumber);
+            }
+            if (answered) return 0;
+            const int64_t elapsed = ElapsedMs(start);
+            if (elapsed > timeoutMs) {
+                m_pending.Remove(sequenceNumber);
+                return connreport::RaiseRoot(kErrWaitForReplyTimeout, this);
+            }
+            // Nothing came in this pass: sleep on the socket until data comes
+            // or the time-out has passed, whichever is first.
+            if (message == nullptr) WaitForData(static_cast<int>(timeoutMs - elapsed + 1));
+        }
+    }
+
+    // Takes in one waiting message: 0 when it acted on the owner, 17005 when
+    // nothing was waiting (the error tree untouched), 17004 on a failure.
+    uint32_t ReactToPendingEvent()
+    {
+        using namespace message_event_handler;
+        ZMessage* message = nullptr;
+        if (m_connection->Receive(message) != 0) {
+            delete message;
+            return connreport::RaiseCascade(kErrReactToPendingEvent, this);
+        }
+        if (message == nullptr) return kNothingPending;
+        if (Dispatch(std::unique_ptr<ZMessage>(message)) != 0) {
+            return connreport::RaiseCascade(kErrReactToPendingEvent, this);
+        }
+        return 0;
+    }
+
+    // Takes in every waiting message; stops at the first failure with 17000.
+    uint32_t ReactToAllPendingEvents()
+    {
+        using namespace message_event_handler;
+        for (;;) {
+            const uint32_t result = ReactToPendingEvent();
+            if (result == kNothingPending) return 0;
+            if (result != 0) return connreport::RaiseCascade(kErrReactToAllPendingEvents, this);
+        }
+    }
+
+    const ZPendingReplyList& GetPendingReplyList() const { return m_pending; }
+    std::chrono::steady_clock::time_point GetLastReception() const { return m_lastReception; }
+
+private:
+    uint32_t Dispatch(std::unique_ptr<ZMessage> message)
+    {
+        m_lastReception = std::chrono::steady_clock::now();
+        m_pending.MarkReplied(message->GetReferenceNumber());
+        return m_owner->ReactToEvent(message.get());
+    }
+
+    static int64_t ElapsedMs(std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
+    void WaitForData(int timeoutMs)
+    {
+        if (!connreport::WaitReadable(m_connection, timeoutMs)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    ZPendingReplyList m_pending;
+    Owner* m_owner;            // outlives the handler
+    ZNetObject* m_connection;  // the owner's; outlives the handler
+    std::chrono::steady_clock::time_point m_lastReception;
+};

@@ -1,0 +1,140 @@
+#include "net/ZMessageEventHandler.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "net/ZMessageString.h"
+#include "net/ZNetObjectEthernetUDP.h"
+#include "net/NetRegistration.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "net/testsupport/RawLoopback.h"
+
+namespace {
+
+const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+
+// Records what acted on it; a text message saying "fail" fails to act.
+struct RecordingOwner {
+    uint32_t ReactToEvent(ZMessage* message)
+    {
+        auto* text = dynamic_cast<ZMessageString*>(message);
+        seen.push_back(text != nullptr ? text->GetValue() : std::to_string(message->GetReferenceNumber()));
+        return text != nullptr && text->GetValue() == "fail" ? 4711u : 0u;
+    }
+    std::vector<std::string> seen;
+};
+
+// A frame of a text message (153) with the given reference number.
+std::string TextFrame(const std::string& text, uint16_t reference)
+{
+    const size_t total = 8 + 2 + text.size();
+    std::string frame;
+    for (const uint16_t field : {static_cast<uint16_t>(total), uint16_t{153}, uint16_t{900}, reference}) {
+        frame.push_back(static_cast<char>(field & 0xFF));
+        frame.push_back(static_cast<char>(field >> 8));
+    }
+    frame.push_back(static_cast<char>(text.size()));
+    frame.push_back(0);
+    return frame + text;
+}
+
+class HandlerTest : public testing::Test {
+protected:
+    HandlerTest()
+        : peer(rawloopback::OpenUdp(peerPort)),
+          connection(256, 256, "127.0.0.1", peerPort, 0, true, false, 0, 0),
+          handler(&owner, &connection)
+    {
+    }
+
+    // Sends a request and returns its sequence number.
+    uint16_t SendRequest()
+    {
+        ZMessageString request("request", 0);
+        EXPECT_EQ(connection.Send(request), 0u);
+        EXPECT_FALSE(rawloopback::ReceiveDatagram(peer).empty());
+        return request.GetSequenceNumber();
+    }
+
+    void Answer(const std::string& text, uint16_t reference)
+    {
+        ASSERT_TRUE(rawloopback::SendTo(peer, TextFrame(text, reference), connection.GetLocalPort()));
+    }
+
+    uint16_t peerPort = 0;
+    rawloopback::Fd peer;
+    ZNetObjectEthernetUDP connection;
+    RecordingOwner owner;
+    ZMessageEventHandler<RecordingOwner> handler;
+};
+
+TEST_F(HandlerTest, AnswerEndsTheWaitAfterOtherMessagesActed)
+{
+    const uint16_t sequence = SendRequest();
+    Answer("unsolicited", 0);
+    Answer("other request", static_cast<uint16_t>(sequence + 7));
+    Answer("answer", sequence);
+    EXPECT_EQ(handler.WaitForReply(sequence, 2000), 0u);
+    EXPECT_EQ(owner.seen, (std::vector<std::string>{"unsolicited", "other request", "answer"}));
+    EXPECT_EQ(handler.GetPendingReplyList().GetCount(), 0u);
+}
+
+TEST_F(HandlerTest, SilenceTimesOutAndForgetsTheRequest)
+{
+    const uint16_t sequence = SendRequest();
+    EXPECT_EQ(handler.WaitForReply(sequence, 30), 17003u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 17003);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
+    EXPECT_EQ(handler.GetPendingReplyList().Find(sequence), 0u);
+
+    // The late answer only acts on the owner.
+    Answer("late", sequence);
+    EXPECT_EQ(handler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(owner.seen.back(), "late");
+}
+
+// With no time to wait, an answer that is already there still counts.
+TEST_F(HandlerTest, AnswerTakenInTheLastPassCountsAsAnswer)
+{
+    const uint16_t sequence = SendRequest();
+    Answer("answer", sequence);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(handler.WaitForReply(sequence, 0), 0u);
+}
+
+TEST_F(HandlerTest, FailingReactionEndsTheWait)
+{
+    const uint16_t sequence = SendRequest();
+    GetThreadErrorHandler()->SetRootError(4711, "the reaction's own error");
+    Answer("fail", sequence);
+    EXPECT_EQ(handler.WaitForReply(sequence, 2000), 17001u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4711:17001");
+    EXPECT_EQ(handler.GetPendingReplyList().Find(sequence), 0u);
+}
+
+TEST_F(HandlerTest, NothingPendingLeavesTheErrorTreeAlone)
+{
+    GetThreadErrorHandler()->SetRootError(12345, "earlier");
+    EXPECT_EQ(handler.ReactToPendingEvent(), 17005u);
+    EXPECT_EQ(handler.ReactToAllPendingEvents(), 0u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "12345");
+}
+
+TEST_F(HandlerTest, TakingInAllStopsAtTheFirstFailure)
+{
+    Answer("first", 0);
+    Answer("fail", 0);
+    Answer("third", 0);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    GetThreadErrorHandler()->SetRootError(4711, "the reaction's own error");
+    EXPECT_EQ(handler.ReactToAllPendingEvents(), 17000u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4711:17004:17000");
+    EXPECT_EQ(owner.seen, (std::vector<std::string>{"first", "fail"}));
+    EXPECT_EQ(handler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(owner.seen.back(), "third");
+}
+
+}  // namespace

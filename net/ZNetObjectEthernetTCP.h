@@ -1,0 +1,57 @@
+#pragma once
+// A framed message connection over one TCP socket.
+//
+// Made as a client that connects to a host and port, around a socket that a
+// server has just accepted, or as a one-client server that listens and
+// becomes the connection of its first client. After any failure of a
+// constructor the object holds no socket: IsValid is false, and the caller
+// deletes it. Used by one thread at a time.
+//
+//   auto control = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", 50040, 40000, 40000, true, false,
+//                                                          0, 0, 0, 250000, 100, 10);
+//   if (!control->IsValid()) { /* the error tree says why */ }
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/ZNetObject.h"
+
+class ZSocketTCP;
+
+class ZNetObjectEthernetTCP : public ZNetObjectEthernet {
+public:
+    // Client: connects within the connect time-out (2201 above the socket's
+    // error on failure).
+    ZNetObjectEthernetTCP(const char* address, uint32_t port, uint32_t sendBufferSize, uint32_t maximumMessageSize,
+                          bool nonBlocking, bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
+                          uint32_t connectSeconds, uint32_t connectMicroseconds, uint32_t receiveTimeoutMs,
+                          uint32_t sendTimeoutMs);
+    // Around an accepted socket, which the connection takes over (2204 when
+    // there is none, 2203 when its options cannot be set).
+    ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, uint32_t sendBufferSize, uint32_t maximumMessageSize,
+                          bool nonBlocking, bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
+                          uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs);
+    // One-client server: listens on the local port and waits for one client
+    // within the accept time-out (2205 for port 0, 2200 on failure).
+    ZNetObjectEthernetTCP(uint16_t localPort, uint32_t sendBufferSize, uint32_t maximumMessageSize, bool nonBlocking,
+                          bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
+                          uint32_t acceptSeconds, uint32_t acceptMicroseconds);
+    ~ZNetObjectEthernetTCP() override;
+
+    bool IsValid() override;
+    bool IsClosed() override;
+    void Close() override;
+    uint32_t WaitForIncomingData(bool& dataAvailable) override;
+    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+
+    // Sleeps until the socket has something to read (or is closed) or the
+    // time has passed; false when there is no socket.
+    bool WaitReadable(int timeoutMs);
+
+private:
+    uint32_t ApplyOptions(bool nonBlocking, bool minimumLatency);
+
+    std::unique_ptr<ZSocketTCP> m_socket;
+};

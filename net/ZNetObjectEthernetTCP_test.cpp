@@ -1,0 +1,71 @@
+#include "net/ZNetObjectEthernetTCP.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "net/ZMessageString.h"
+#include "net/ZSocketTCP.h"
+#include "net/NetRegistration.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "net/testsupport/RawLoopback.h"
+
+namespace {
+
+const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+
+int LastCode()
+{
+    const ZErrorHandler* handler = GetThreadErrorHandler();
+    return handler->GetErrorCodeAt(handler->GetErrorCount() - 1);
+}
+
+TEST(ZNetObjectEthernetTCP, ClientWithoutListenerHasNoSocket)
+{
+    ZNetObjectEthernetTCP connection("127.0.0.1", rawloopback::UnusedPort(), 1000, 1000, true, false, 0, 0, 0, 250000,
+                                     100, 10);
+    EXPECT_FALSE(connection.IsValid());
+    EXPECT_EQ(LastCode(), 2201);
+    EXPECT_TRUE(connection.IsClosed());
+
+    ZMessageString message("x", 0);
+    EXPECT_EQ(connection.Send(message), 2103u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "2207:2103");
+    connection.Close();  // nothing to close, and no crash
+}
+
+TEST(ZNetObjectEthernetTCP, RefusesMissingSocketAndPort)
+{
+    ZNetObjectEthernetTCP accepted(std::unique_ptr<ZSocketTCP>(), 1000, 1000, true, false, 0, 0, 100, 10);
+    EXPECT_FALSE(accepted.IsValid());
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "2204");
+
+    ZNetObjectEthernetTCP server(uint16_t{0}, 1000, 1000, true, false, 0, 0, 0, 0);
+    EXPECT_FALSE(server.IsValid());
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "2205");
+}
+
+TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
+{
+    uint16_t port = 0;
+    rawloopback::Fd listener = rawloopback::Listen(port);
+    ZNetObjectEthernetTCP connection("127.0.0.1", port, 1000, 1000, false, true, 2, 0, 1, 0, 2000, 1000);
+    ASSERT_TRUE(connection.IsValid());
+    rawloopback::Fd peer = rawloopback::Accept(listener);
+
+    ZMessageString out("abc", 0);
+    ASSERT_EQ(connection.Send(out), 0u);
+    EXPECT_EQ(rawloopback::ReceiveBytes(peer, 13), std::string("\x0D\x00\x99\x00\x02\x00\x00\x00\x03\x00" "abc", 13));
+
+    ASSERT_TRUE(rawloopback::SendAll(peer, std::string("\x0A\x00\x99\x00\x05\x00\x02\x00\x00\x00", 10)));
+    ZMessage* received = nullptr;
+    ASSERT_EQ(connection.Receive(received), 0u);
+    std::unique_ptr<ZMessage> owned(received);
+    ASSERT_NE(dynamic_cast<ZMessageString*>(received), nullptr);
+    EXPECT_EQ(received->GetReferenceNumber(), 2);
+
+    peer.Reset();
+    ASSERT_EQ(connection.Receive(received), 2111u);
+    EXPECT_TRUE(connection.IsClosed());
+}
+
+}  // namespace

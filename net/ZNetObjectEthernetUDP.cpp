@@ -1,0 +1,217 @@
+#include "net/ZNetObjectEthernetUDP.h"
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/ZSocketUDP.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "net/internal/ConnectionReport.h"
+
+namespace {
+constexpr int kClassNumber = 23;
+constexpr uint32_t kErrOpeningSocket = 2300;
+constexpr uint32_t kErrSendNoSocket = 2301;
+constexpr uint32_t kErrReceiveNoSocket = 2302;
+constexpr uint32_t kErrJoinMulticastGroup = 2303;
+constexpr uint32_t kErrLeaveMulticastGroup = 2304;
+constexpr uint32_t kErrNotSupported = 1;
+// Codes under which dropped datagrams are logged.
+constexpr uint32_t kDroppedForeign = 2100;
+constexpr uint32_t kDroppedMalformed = 2107;
+constexpr uint32_t kHeaderBytes = 8;
+
+enum TimingPoint { kSend = 1, kReceive = 2 };
+
+void RegisterNames()
+{
+    RegisterConnectionLayer();
+    connreport::RegisterClassName(kClassNumber, "ZNetObjectEthernetUDP");
+    connreport::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
+    connreport::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
+}
+
+// A datagram socket that can be bound to one local address instead of all of
+// them, so that a client of a service on this machine cannot be reached from
+// the network at all.
+class AddressBoundUdpSocket : public ZSocketUDP {
+public:
+    uint32_t OpenOn(const std::string& localAddress, uint16_t port)
+    {
+        if (localAddress.empty()) return Open(port);
+        if (m_handle >= 0) return connreport::RaiseRoot(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(port);
+        if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1) return RecordBadAddress(ZSOCKETUDP_OPEN);
+        m_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_handle < 0) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+        const int on = 1;
+        if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+        }
+        return 0;
+    }
+};
+}  // namespace
+
+ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(uint32_t sendBufferSize, uint32_t maximumMessageSize,
+                                             const char* destinationAddress, uint16_t destinationPort,
+                                             uint16_t localPort, bool nonBlocking, bool minimumLatency,
+                                             uint32_t waitSeconds, uint32_t waitMicroseconds,
+                                             uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs,
+                                             const std::string& localAddress)
+    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, destinationAddress, destinationPort, nonBlocking,
+                         minimumLatency, waitSeconds, waitMicroseconds, receiveTimeoutMs, sendTimeoutMs),
+      m_destinationAddress(destinationAddress == nullptr ? "Undefined" : destinationAddress),
+      m_destinationPort(destinationPort)
+{
+    RegisterNames();
+    connreport::LogConstruction(kClassNumber, this);
+    auto socket = std::make_unique<AddressBoundUdpSocket>();
+    uint32_t result = socket->OpenOn(localAddress, localPort);
+    if (result == 0 && nonBlocking) result = socket->SetNonBlocking();
+    if (result == 0 && minimumLatency) result = socket->SetMinimumLatency();
+    if (result != 0) {
+        connreport::RaiseCascade(kErrOpeningSocket, this);
+        return;
+    }
+    m_socket = std::move(socket);
+}
+
+ZNetObjectEthernetUDP::~ZNetObjectEthernetUDP()
+{
+    if (m_socket) m_socket->Close();
+    m_socket.reset();
+    connreport::LogDestruction(kClassNumber, this);
+}
+
+bool ZNetObjectEthernetUDP::IsValid()
+{
+    return m_socket != nullptr;
+}
+
+bool ZNetObjectEthernetUDP::IsClosed()
+{
+    return !m_socket || m_socket->IsClosed();
+}
+
+void ZNetObjectEthernetUDP::Close()
+{
+    if (m_socket) m_socket->Close();
+}
+
+uint32_t ZNetObjectEthernetUDP::WaitForIncomingData(bool& dataAvailable)
+{
+    dataAvailable = false;
+    return connreport::RaiseRoot(kErrNotSupported, this);
+}
+
+uint32_t ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+{
+    connreport::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
+    sent = 0;
+    if (!m_socket) return connreport::RaiseRoot(kErrSendNoSocket, this);
+    int count = 0;
+    const uint32_t result = m_socket->Send(bytes, static_cast<int>(length), m_destinationAddress,
+                                           static_cast<uint16_t>(m_destinationPort), count);
+    sent = static_cast<uint32_t>(count);
+    return result;
+}
+
+// One datagram per call. A datagram from a sender this connection does not
+// talk to, or one that cannot be a frame (shorter than a header, or its length
+// field not its size), is dropped here with a Dismissed_error record and the
+// next one is read: a stray datagram never ends a wait for an answer with a
+// receiving failure. Empty and oversized datagrams the framed connection drops.
+uint32_t ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+{
+    connreport::LogTimingPoint(kClassNumber, kReceive, static_cast<int32_t>(capacity), this);
+    received = 0;
+    if (!m_socket) return connreport::RaiseRoot(kErrReceiveNoSocket, this);
+    for (;;) {
+        std::string senderAddress;
+        uint32_t senderPort = 0;
+        int count = 0;
+        const uint32_t result =
+            m_socket->Receive(buffer, static_cast<int>(capacity), senderAddress, senderPort, count);
+        if (result != 0) return result;
+        if (!m_acceptedAddress.empty() && (senderAddress != m_acceptedAddress || senderPort != m_acceptedPort)) {
+            connreport::LogDismissed(kDroppedForeign, this);
+            continue;
+        }
+        m_senderAddress = senderAddress;
+        m_senderPort = senderPort;
+        const auto size = static_cast<uint32_t>(count);
+        if (size != 0 && (size < kHeaderBytes || static_cast<uint32_t>(buffer[0] | (buffer[1] << 8)) != size)) {
+            connreport::LogDismissed(kDroppedMalformed, this);
+            continue;
+        }
+        received = size;
+        return 0;
+    }
+}
+
+void ZNetObjectEthernetUDP::SetDestinationAddress(const std::string& address)
+{
+    m_destinationAddress = address;
+}
+
+void ZNetObjectEthernetUDP::SetDestinationPort(uint32_t port)
+{
+    m_destinationPort = port;
+}
+
+void ZNetObjectEthernetUDP::SetAcceptedSender(const std::string& address, uint32_t port)
+{
+    m_acceptedAddress = address;
+    m_acceptedPort = port;
+}
+
+uint32_t ZNetObjectEthernetUDP::JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress)
+{
+    if (!m_socket || m_socket->JoinMulticastGroup(group, interfaceAddress) != 0) {
+        return connreport::RaiseCascade(kErrJoinMulticastGroup, this);
+    }
+    return 0;
+}
+
+uint32_t ZNetObjectEthernetUDP::LeaveMulticastGroup(const std::string& group)
+{
+    if (!m_socket || m_socket->LeaveMulticastGroup(group) != 0) {
+        return connreport::RaiseCascade(kErrLeaveMulticastGroup, this);
+    }
+    return 0;
+}
+
+uint16_t ZNetObjectEthernetUDP::GetLocalPort() const
+{
+    return m_socket ? m_socket->GetLocalPort() : 0;
+}
+
+bool ZNetObjectEthernetUDP::WaitReadable(int timeoutMs)
+{
+    return connreport::WaitReadable(m_socket.get(), timeoutMs);
+}
+
+std::span<const ErrorText> NetObjectEthernetUdpErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {2300, false, "ZNetObjectEthernetUDP(): error opening socket\n \t(ZNETOBJECTETHERNETUDP_OPENING_SOCKET)"},
+        {2301, true,
+         "ZNetObjectEthernetUDP::Send_interfaceFunction(): Error  \n\t Socket is null. "
+         "(ZNETOBJECTETHERNETUDP_SEND_INTERFACEFUNCTION_NOSOCKET)"},
+        {2302, true,
+         "ZNetObjectEthernetUDP::Receive_interfaceFunction(): Error  \n\t Socket is null. "
+         "(ZNETOBJECTETHERNETUDP_RECEIVE_INTERFACEFUNCTION_NOSOCKET)"},
+        {2303, false,
+         "ZNetObjectEthernetUDP::JoinMulticastGroup(): Error \n\t (ZNETOBJECTETHERNETUDP_JOINMULTICASTGROUP)"},
+        {2304, false,
+         "ZNetObjectEthernetUDP::LeaveMulticastGroup(): Error \n\t (ZNETOBJECTETHERNETUDP_LEAVEMULTICASTGROUP)"},
+    };
+    return kTexts;
+}

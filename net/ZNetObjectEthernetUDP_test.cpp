@@ -1,0 +1,95 @@
+#include "net/ZNetObjectEthernetUDP.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "net/ZMessageEmpty.h"
+#include "net/NetRegistration.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "net/testsupport/RawLoopback.h"
+
+namespace {
+
+const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+
+const std::string kEmptyFrame("\x08\x00\x97\x00\x09\x00\x00\x00", 8);
+
+// Receives until a message comes or two seconds pass.
+std::unique_ptr<ZMessage> ReceiveOne(ZNetObjectEthernetUDP& connection)
+{
+    while (connection.WaitReadable(2000)) {
+        ZMessage* message = nullptr;
+        if (connection.Receive(message) != 0) return nullptr;
+        if (message != nullptr) return std::unique_ptr<ZMessage>(message);
+    }
+    return nullptr;
+}
+
+TEST(ZNetObjectEthernetUDP, RemembersTheSenderOfTheLastDatagram)
+{
+    ZNetObjectEthernetUDP connection(256, 256, nullptr, 0, 0, true, false, 0, 0);
+    ASSERT_TRUE(connection.IsValid());
+    EXPECT_EQ(connection.GetSenderAddress(), "");
+    EXPECT_EQ(connection.GetSenderPort(), 0u);
+
+    uint16_t peerPort = 0;
+    rawloopback::Fd peer = rawloopback::OpenUdp(peerPort);
+    ASSERT_TRUE(rawloopback::SendTo(peer, kEmptyFrame, connection.GetLocalPort()));
+    EXPECT_NE(ReceiveOne(connection), nullptr);
+    EXPECT_EQ(connection.GetSenderAddress(), "127.0.0.1");
+    EXPECT_EQ(connection.GetSenderPort(), peerPort);
+
+    // A reply goes where the request came from.
+    connection.SetDestinationAddress(connection.GetSenderAddress());
+    connection.SetDestinationPort(connection.GetSenderPort());
+    ZMessageEmpty reply(9);
+    ASSERT_EQ(connection.Send(reply), 0u);
+    EXPECT_EQ(rawloopback::ReceiveDatagram(peer), std::string("\x08\x00\x97\x00\x02\x00\x09\x00", 8));
+}
+
+TEST(ZNetObjectEthernetUDP, DropsDatagramsFromOtherSenders)
+{
+    uint16_t servicePort = 0;
+    rawloopback::Fd service = rawloopback::OpenUdp(servicePort);
+    uint16_t strangerPort = 0;
+    rawloopback::Fd stranger = rawloopback::OpenUdp(strangerPort);
+    ZNetObjectEthernetUDP connection(256, 256, "127.0.0.1", servicePort, 0, true, false, 0, 0, 2000, 1000,
+                                     "127.0.0.1");
+    ASSERT_TRUE(connection.IsValid());
+    connection.SetAcceptedSender("127.0.0.1", servicePort);
+
+    ASSERT_TRUE(rawloopback::SendTo(stranger, kEmptyFrame, connection.GetLocalPort()));
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    ZMessage* message = nullptr;
+    EXPECT_EQ(connection.Receive(message), 0u);
+    EXPECT_EQ(message, nullptr);
+    EXPECT_EQ(connection.GetSenderPort(), 0u);
+
+    ASSERT_TRUE(rawloopback::SendTo(service, kEmptyFrame, connection.GetLocalPort()));
+    EXPECT_NE(ReceiveOne(connection), nullptr);
+    EXPECT_EQ(connection.GetSenderPort(), servicePort);
+}
+
+TEST(ZNetObjectEthernetUDP, CannotWaitInBlockingMode)
+{
+    ZNetObjectEthernetUDP connection(256, 256, nullptr, 0, 0, false, false, 0, 0);
+    ASSERT_TRUE(connection.IsValid());
+    bool data = true;
+    EXPECT_EQ(connection.WaitForIncomingData(data), 1u);
+    EXPECT_FALSE(data);
+    ZMessage* message = nullptr;
+    EXPECT_EQ(connection.Receive(message), 2105u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:2105");
+}
+
+TEST(ZNetObjectEthernetUDP, RefusesALocalAddressThatIsNoAddress)
+{
+    ZNetObjectEthernetUDP connection(256, 256, "127.0.0.1", 1, 0, true, false, 0, 0, 2000, 1000, "no.such.address");
+    EXPECT_FALSE(connection.IsValid());
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeAt(GetThreadErrorHandler()->GetErrorCount() - 1), 2300);
+    ZMessageEmpty message(0);
+    EXPECT_EQ(connection.Send(message), 2103u);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(2301));
+}
+
+}  // namespace

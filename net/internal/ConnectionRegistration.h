@@ -1,0 +1,16 @@
+#pragma once
+// Error texts and classes of the connection layer of this folder: the TCP and
+// UDP framed connections, the double-connection handshake, the message event
+// handler and the router helper client. The folder's registration function
+// adds them; the classes that need them also reach it on construction, so
+// that they work in a program that has not called it.
+
+#include <span>
+
+#include "core/ZErrorMap.h"
+
+std::span<const ErrorText> NetObjectEthernetTcpErrorTexts();
+std::span<const ErrorText> NetObjectEthernetUdpErrorTexts();
+
+// Registers every table above; once per process, from any thread.
+void RegisterConnectionLayer();
