@@ -229,6 +229,12 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
 
 uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header)
 {
+    // A frame that a list receive could not place is still buffered whole.
+    if (m_writePosition > m_readPosition) {
+        header = PeekHeader();
+        haveFrame = true;
+        return 0;
+    }
     // One datagram is one frame: nothing is carried over from one to the next.
     for (;;) {
         m_readPosition = m_writePosition = 0;

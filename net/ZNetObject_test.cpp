@@ -174,7 +174,7 @@ TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
         EXPECT_EQ(fixture.connection.Send(message), c.expected);
         if (c.expected != 0) {
             EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
-            EXPECT_EQ(fixture.pair.ReadFromPeer(), "");
+            EXPECT_EQ(fixture.pair.ReadFromPeer(0), "");
             ZMessageEmpty next;
             ASSERT_EQ(fixture.connection.Send(next), 0u);
             EXPECT_EQ(next.GetSequenceNumber(), 2);
@@ -435,6 +435,20 @@ TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
         EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), "after");
         EXPECT_FALSE(connection.IsClosed());
     }
+}
+
+TEST(ZNetObjectEthernet, KeepsAnUnplacedDatagramForTheNextList)
+{
+    SocketPair pair(SOCK_DGRAM);
+    DatagramPairConnection connection(pair.TakeOwn(), 256);
+    pair.WriteToPeer(StringFrame("kept"));
+    ZMessageByte other;
+    ZMessageString text;
+    int index = -1;
+    EXPECT_EQ(connection.Receive({&other}, index), ZNETOBJECTETHERNET_RECEIVE_RECEIVED_OBJECT_NOT_PROVIDED);
+    ASSERT_EQ(connection.Receive({&other, &text}, index), 0u);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(text.GetValue(), "kept");
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ void SocketPair::WriteToPeer(const std::string& bytes) const
     }
 }
 
-std::string SocketPair::ReadFromPeer() const
+std::string SocketPair::ReadFromPeer(int firstByteWaitMs) const
 {
     std::string bytes;
     pollfd entry{m_peer, POLLIN, 0};
-    int timeoutMs = 1000;
+    int timeoutMs = firstByteWaitMs;
     while (::poll(&entry, 1, timeoutMs) > 0) {
         char chunk[70000];
         const ssize_t n = ::recv(m_peer, chunk, sizeof chunk, MSG_DONTWAIT);

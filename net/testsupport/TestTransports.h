@@ -21,8 +21,9 @@ public:
     int Peer() const { return m_peer; }
     // Writes all bytes to the peer end.
     void WriteToPeer(const std::string& bytes) const;
-    // Reads what the peer end has now (waits up to one second for the first byte).
-    std::string ReadFromPeer() const;
+    // Reads what the peer end has now, waiting up to firstByteWaitMs for the
+    // first byte.
+    std::string ReadFromPeer(int firstByteWaitMs = 1000) const;
     void ClosePeer();
 
 private:
