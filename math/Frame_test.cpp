@@ -125,6 +125,14 @@ TEST(Frame, CylindricalPoseRoundTrips)
     EXPECT_NEAR(tilt, 0.2, 1e-12);
     EXPECT_NEAR(radius, 100.0, 1e-10);
     EXPECT_NEAR(spin, 0.0, 1e-12);
+    // A nearly vertical z axis is read through its crossing with the plane z = 0.
+    f.SetCylindrical(0.5, 0.0, 0.05, 10.0, 0.02);
+    EXPECT_TRUE(f.GetCylindrical(&phi, &z, &tilt, &radius, &spin, 1e-6, 0.1));
+    EXPECT_NEAR(phi, 0.5, 1e-12);
+    EXPECT_EQ(z, 0.0);
+    EXPECT_NEAR(tilt, 0.05, 1e-12);
+    EXPECT_NEAR(radius, 10.0, 1e-12);
+    EXPECT_NEAR(spin, 0.02, 1e-12);
     // The rotation is that of the zxy angles (phi, tilt, spin).
     EXPECT_TRUE(FrameFromCylindrical(0.3, 5, 0.2, 100, 0.7).GetRotation().IsEqual(
         FrameFromZxyEuler(0.3, 0.2, 0.7).GetRotation(), 1e-15));

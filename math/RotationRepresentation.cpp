@@ -121,6 +121,39 @@ Rotation3 WithoutOuter(const Rotation3& r, int axis, double angle)
 // computed from the outer angle actually chosen, so the three angles rebuild R to rounding even
 // where the outer angle itself is poorly determined near a lock.
 
+// R = R_i(a) R_j(b) R_k(c) about three different axes. The middle angle locks at +-pi/2;
+// there the combined outer angle goes into a, or into c for lockIntoInner (roll-pitch-yaw
+// keeps yaw 0 at the lock, as stored angles from older versions do).
+struct TaitBryan {
+    int i, j, k;
+    bool lockIntoInner;
+};
+
+constexpr TaitBryan kRollPitchYaw = {2, 1, 0, true};   // Rz(yaw) Ry(pitch) Rx(roll)
+constexpr TaitBryan kZxy = {2, 0, 1, false};
+constexpr TaitBryan kYzx = {1, 2, 0, false};
+
+void SetTaitBryan(Frame& f, TaitBryan axes, double a, double b, double c)
+{
+    WriteRotation(f, AxisProduct(axes.i, a, axes.j, b, axes.k, c));
+}
+
+void GetTaitBryan(const Frame& f, TaitBryan axes, double& a, double& b, double& c)
+{
+    const int i = axes.i, j = axes.j, k = axes.k;
+    const double s = (j == (i + 1) % 3) ? 1.0 : -1.0;   // +1 for a cyclic axis order
+    const Rotation3 r = ReadRotation(f);
+    const double cosB = std::hypot(r.m[j][k], r.m[k][k]);
+    if (cosB > kGimbalLockCosine) {
+        a = std::atan2(-s * r.m[j][k], r.m[k][k]);
+    } else {
+        a = axes.lockIntoInner ? 0.0 : std::atan2(s * r.m[k][j], r.m[j][j]);
+    }
+    const Rotation3 m = WithoutOuter(r, i, a);   // R_j(b) R_k(c)
+    b = std::atan2(s * m.m[i][k], m.m[k][k]);
+    c = std::atan2(s * m.m[j][i], m.m[j][j]);
+}
+
 // Parity of the integer part of x + 0.5, without converting a possibly huge x to int.
 bool RoundsToOdd(double x)
 {
@@ -360,17 +393,12 @@ Vector Frame::GetScrew() const
 
 void Frame::SetRollPitchYaw(double roll, double pitch, double yaw)
 {
-    WriteRotation(*this, AxisProduct(2, yaw, 1, pitch, 0, roll));
+    SetTaitBryan(*this, kRollPitchYaw, yaw, pitch, roll);
 }
 
 void Frame::GetRollPitchYaw(double& roll, double& pitch, double& yaw) const
 {
-    const Rotation3 r = ReadRotation(*this);
-    const double c = std::hypot(r.m[0][0], r.m[1][0]);
-    yaw = c <= kGimbalLockCosine ? 0.0 : std::atan2(r.m[1][0], r.m[0][0]);
-    const Rotation3 m = WithoutOuter(r, 2, yaw);   // Ry(pitch) Rx(roll)
-    roll = std::atan2(-m.m[1][2], m.m[1][1]);
-    pitch = std::atan2(-m.m[2][0], m.m[0][0]);
+    GetTaitBryan(*this, kRollPitchYaw, yaw, pitch, roll);
 }
 
 void Frame::SetZyzEuler(double a, double b, double c)
@@ -390,32 +418,22 @@ void Frame::GetZyzEuler(double& a, double& b, double& c) const
 
 void Frame::SetZxyEuler(double a, double b, double c)
 {
-    WriteRotation(*this, AxisProduct(2, a, 0, b, 1, c));
+    SetTaitBryan(*this, kZxy, a, b, c);
 }
 
 void Frame::GetZxyEuler(double& a, double& b, double& c) const
 {
-    const Rotation3 r = ReadRotation(*this);
-    const double c0 = std::hypot(r.m[0][1], r.m[1][1]);
-    a = c0 <= kGimbalLockCosine ? std::atan2(r.m[1][0], r.m[0][0]) : std::atan2(-r.m[0][1], r.m[1][1]);
-    const Rotation3 m = WithoutOuter(r, 2, a);   // Rx(b) Ry(c)
-    b = std::atan2(m.m[2][1], m.m[1][1]);
-    c = std::atan2(m.m[0][2], m.m[0][0]);
+    GetTaitBryan(*this, kZxy, a, b, c);
 }
 
 void Frame::SetYzxEuler(double a, double b, double c)
 {
-    WriteRotation(*this, AxisProduct(1, a, 2, b, 0, c));
+    SetTaitBryan(*this, kYzx, a, b, c);
 }
 
 void Frame::GetYzxEuler(double& a, double& b, double& c) const
 {
-    const Rotation3 r = ReadRotation(*this);
-    const double c0 = std::hypot(r.m[0][0], r.m[2][0]);
-    a = c0 <= kGimbalLockCosine ? std::atan2(r.m[0][2], r.m[2][2]) : std::atan2(-r.m[2][0], r.m[0][0]);
-    const Rotation3 m = WithoutOuter(r, 1, a);   // Rz(b) Rx(c)
-    b = std::atan2(m.m[1][0], m.m[0][0]);
-    c = std::atan2(m.m[2][1], m.m[2][2]);
+    GetTaitBryan(*this, kYzx, a, b, c);
 }
 
 void Frame::SetAlphaBetaGamma(double alpha, double beta, double gamma)

@@ -333,6 +333,8 @@ TEST(RotationRepresentation, ContinuityKeepsTheRotation)
         {"ProperEulerZyz", &MakeAnglesContinuousProperEuler, &Frame::SetZyzEuler},
         {"TaitBryanZxy", &MakeAnglesContinuousTaitBryan, &Frame::SetZxyEuler},
         {"MirroredRollPitchYaw", &MakeAnglesContinuousTaitBryanMirrored, &Frame::SetAbcKrc},
+        {"ReversedAlphaBetaGamma", &MakeAnglesContinuousReversed, &Frame::SetAlphaBetaGamma},
+        {"ReversedNegatedYzx", &MakeAnglesContinuousReversedNegated, &Frame::SetYzxEuler},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
