@@ -370,8 +370,22 @@ bool ZFileHandler::FileExists(const std::string& path)
         std::string directory;
         return GetDirectoryOfPath(full, directory) && !ListDirectory(directory, kSearchFiles, name).empty();
     }
+    return !FindExistingFile(full).empty();
+}
+
+std::string ZFileHandler::FindExistingFile(const std::string& path)
+{
+    std::string full;
+    if (path.empty() || !ResolveFull(path, full)) return {};
     struct stat info {};
-    return ::stat(full.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    if (::stat(full.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? std::string() : full;
+    // Settings and files from Windows installations name files in any case
+    // ("VORN_Settings.xml" for "VORN_settings.xml"), as Windows always allowed.
+    const std::string name = LastName(full);
+    std::string directory;
+    if (name.empty() || name.find('*') != std::string::npos || !GetDirectoryOfPath(full, directory)) return {};
+    const std::vector<Entry> sameName = ListDirectory(directory, kSearchFiles, name);
+    return sameName.empty() ? std::string() : Child(directory, sameName.front().name);
 }
 
 int ZFileHandler::FindEntries(const std::string& directory, ZPathTokenList& list, ZFileSearchMode mode,
@@ -473,14 +487,15 @@ bool ZFileHandler::RenameFile(const std::string& oldPath, const std::string& new
 {
     std::string fullOld;
     std::string fullNew;
-    return FileExists(oldPath) && ResolveFull(oldPath, fullOld) && !newPath.empty() && ResolveFull(newPath, fullNew)
+    fullOld = FindExistingFile(oldPath);
+    return !fullOld.empty() && !newPath.empty() && ResolveFull(newPath, fullNew)
            && ::rename(fullOld.c_str(), fullNew.c_str()) == 0;
 }
 
 bool ZFileHandler::RemoveFile(const std::string& path)
 {
-    std::string full;
-    return FileExists(path) && ResolveFull(path, full) && ::unlink(full.c_str()) == 0;
+    const std::string full = FindExistingFile(path);
+    return !full.empty() && ::unlink(full.c_str()) == 0;
 }
 
 bool ZFileHandler::RemoveDirectoryTree(const std::string& path)
@@ -506,7 +521,8 @@ bool ZFileHandler::Copy(const std::string& source, const std::string& target, bo
     std::string fullSource;
     std::string fullTarget;
     std::string targetDirectory;
-    if (!FileExists(source) || target.empty() || !ResolveFull(source, fullSource) || !ResolveFull(target, fullTarget)
+    fullSource = FindExistingFile(source);
+    if (fullSource.empty() || target.empty() || !ResolveFull(target, fullTarget)
         || !GetDirectoryOfPath(fullTarget, targetDirectory) || !DirectoryExists(targetDirectory)) {
         return false;
     }
@@ -533,7 +549,8 @@ int64_t ZFileHandler::GetModificationTime(const std::string& path)
 {
     std::string full;
     struct stat info {};
-    if (!FileExists(path) || !ResolveFull(path, full) || ::stat(full.c_str(), &info) != 0) return -1;
+    full = FindExistingFile(path);
+    if (full.empty() || ::stat(full.c_str(), &info) != 0) return -1;
     return info.st_mtim.tv_sec;
 }
 
@@ -541,7 +558,8 @@ int64_t ZFileHandler::GetSize(const std::string& path)
 {
     std::string full;
     struct stat info {};
-    if (!FileExists(path) || !ResolveFull(path, full) || ::stat(full.c_str(), &info) != 0) return 0;
+    full = FindExistingFile(path);
+    if (full.empty() || ::stat(full.c_str(), &info) != 0) return 0;
     return info.st_size;
 }
 
@@ -579,8 +597,8 @@ bool ZFileHandler::ConvertToLf(const std::string& path)
 
 bool ZFileHandler::ConvertLineEnds(const std::string& path, bool toCrLf)
 {
-    std::string full;
-    if (!FileExists(path) || !ResolveFull(path, full)) return false;
+    const std::string full = FindExistingFile(path);
+    if (full.empty()) return false;
     const uint64_t size = static_cast<uint64_t>(GetSize(full));
     // Room for the converted copy beside the original: CR LF grows a text by
     // at most a fifth in practice, LF never grows it.

@@ -105,9 +105,16 @@ public:
     bool IsFoundDirectory() const;
     int64_t GetFoundModificationTime() const;
 
-    // True when a file (not a directory) exists at path; a '*' in the last
-    // name asks whether any file there matches.
+    // True when a file (not a directory) exists at path, its last name
+    // spelled in any case; a '*' in the last name asks whether any file
+    // there matches.
     bool FileExists(const std::string& path);
+    // The full path of the file at path: the exact name when that exists,
+    // else the first name in the folder (name order) that differs only in
+    // case; empty when there is none. RenameFile, RemoveFile, Copy (its
+    // source), GetSize, GetModificationTime and the line-end conversions act
+    // on the file found this way.
+    std::string FindExistingFile(const std::string& path);
     // Appends directory + "/" + name for every entry of the directory that
     // matches pattern and mode, in name order; returns their number. 0 for an
     // empty pattern, one holding a separator, or a missing directory.

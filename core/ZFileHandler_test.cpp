@@ -168,6 +168,24 @@ TEST(ZFileHandler, FindsEntriesInNameOrder)
     EXPECT_TRUE(files.DirectoryExists("sub.txt"));
 }
 
+TEST(ZFileHandler, FindsFixedNamesInAnyCaseExactOnesFirst)
+{
+    ScratchFolder dir;
+    WriteFileBytes(dir / "VORN_Settings.xml", "12345");
+    WriteFileBytes(dir / "a.txt", "lower");
+    WriteFileBytes(dir / "A.txt", "upper");
+    ZFileHandler files;
+    EXPECT_EQ(files.FindExistingFile(dir / "VORN_settings.xml"), dir / "VORN_Settings.xml");
+    EXPECT_EQ(files.FindExistingFile(dir / "A.txt"), dir / "A.txt");
+    EXPECT_EQ(files.FindExistingFile(dir / "a.TXT"), dir / "A.txt") << "the first in name order";
+    EXPECT_EQ(files.FindExistingFile(dir / "b.txt"), "");
+    EXPECT_EQ(files.FindExistingFile(dir.Path()), "") << "a directory is no file";
+    EXPECT_TRUE(files.FileExists(dir / "vorn_settings.XML"));
+    EXPECT_EQ(files.GetSize(dir / "vorn_settings.xml"), 5);
+    EXPECT_TRUE(files.RenameFile(dir / "vorn_settings.xml", dir / "renamed.xml"));
+    EXPECT_EQ(ReadFileBytes(dir / "renamed.xml"), "12345");
+}
+
 TEST(ZFileHandler, SearchesTreesDepthFirstWithoutFollowingLinks)
 {
     ScratchFolder dir;
