@@ -196,6 +196,17 @@ TEST(ZNetObjectEthernet, FailedEncodeUsesUpItsNumber)
     EXPECT_EQ(fixture.pair.ReadFromPeer().size(), 8u);
 }
 
+TEST(ZNetObjectEthernet, GivesUpOnATransportThatStaysBlocked)
+{
+    SocketPair pair(SOCK_STREAM);
+    StreamPairConnection connection(pair.TakeOwn(), true, 65535, 65535, 2000, 200000, 0);
+    ZMessageString large(std::string(60000, 'x'), 0);
+    uint32_t result = 0;
+    for (int i = 0; i < 1000 && result == 0; ++i) result = connection.Send(large);
+    EXPECT_EQ(result, ZNETOBJECTETHERNET_SEND_TIMEOUT);
+    EXPECT_TRUE(connection.IsClosed());
+}
+
 TEST(ZNetObjectEthernet, NonBlockingReceiveWithNothingWaitingLeavesTheSlot)
 {
     StreamFixture fixture(true);

@@ -82,9 +82,9 @@ void SocketPair::ClosePeer()
 
 StreamPairConnection::StreamPairConnection(int handle, bool nonBlocking, uint32_t sendBufferSize,
                                            uint32_t maximumMessageSize, uint32_t receiveTimeoutMs,
-                                           uint32_t waitMicroseconds)
+                                           uint32_t waitMicroseconds, uint32_t sendTimeoutMs)
     : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, nullptr, 0, nonBlocking, false, 0, waitMicroseconds,
-                         receiveTimeoutMs, 1000),
+                         receiveTimeoutMs, sendTimeoutMs),
       m_handle(handle)
 {
     if (nonBlocking) ::fcntl(m_handle, F_SETFL, ::fcntl(m_handle, F_GETFL) | O_NONBLOCK);

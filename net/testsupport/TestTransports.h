@@ -36,7 +36,7 @@ class StreamPairConnection : public ZNetObjectEthernet {
 public:
     StreamPairConnection(int handle, bool nonBlocking, uint32_t sendBufferSize = 65535,
                          uint32_t maximumMessageSize = 65535, uint32_t receiveTimeoutMs = 2000,
-                         uint32_t waitMicroseconds = 200000);
+                         uint32_t waitMicroseconds = 200000, uint32_t sendTimeoutMs = 1000);
     ~StreamPairConnection() override;
 
     bool IsValid() override { return true; }
