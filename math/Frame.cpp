@@ -41,6 +41,12 @@ std::unique_ptr<FltMatrix> MakeFrame()
     return std::make_unique<Frame>();
 }
 
+// Frames made from other matrices, or emptied by a move, have no 4 x 4 block to work on.
+bool IsFrameShaped(const FltMatrix& f)
+{
+    return f.GetRows() == 4 && f.GetColumns() == 4;
+}
+
 bool IsAxisNumber(int axis)
 {
     return axis >= 0 && axis <= 2;
@@ -150,6 +156,10 @@ bool Frame::IsNearIdentity(double translationTolerance, double rotationTolerance
 ReturnFrame Frame::Compose(const Frame& other) const
 {
     Frame result;
+    if (!IsFrameShaped(*this) || !IsFrameShaped(other)) {
+        result.FltMatrix::SetSize(0, 0);
+        return ReturnFrame(result);
+    }
     Multiply4(GetElements(), other.GetElements(), result.GetElements());
     return ReturnFrame(result);
 }
@@ -166,6 +176,7 @@ ReturnFrame Frame::InverseCompose(const Frame& other) const
 
 Frame& Frame::operator*=(const Frame& other)
 {
+    if (!IsFrameShaped(*this) || !IsFrameShaped(other)) return *this;
     double product[16];
     Multiply4(GetElements(), other.GetElements(), product);
     double* p = GetElements();
@@ -176,6 +187,7 @@ Frame& Frame::operator*=(const Frame& other)
 ReturnFrame Inverse(const Frame& frame)
 {
     Frame result(frame);
+    if (!IsFrameShaped(frame)) return ReturnFrame(result);
     result.Invert();
     if (!MapsPoints(frame)) result(3, 3) = 0.0;
     result(3, 0) = result(3, 1) = result(3, 2) = 0.0;
@@ -184,6 +196,7 @@ ReturnFrame Inverse(const Frame& frame)
 
 void Frame::Invert()
 {
+    if (!IsFrameShaped(*this)) return;
     Frame& f = *this;
     std::swap(f(0, 1), f(1, 0));
     std::swap(f(0, 2), f(2, 0));
@@ -199,7 +212,8 @@ void Frame::Invert()
 
 ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
 {
-    VectorArray result(vectors.GetCount(), 0.0);
+    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
+    if (result.GetCount() == 0) return ReturnVectorArray(result);
     // The frame's elements in locals: the result could alias them as far as the compiler
     // knows, and reloading them for every point halves the speed of large arrays.
     double f[16];
@@ -216,7 +230,8 @@ ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
 
 ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
 {
-    VectorArray result(vectors.GetCount(), 0.0);
+    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
+    if (result.GetCount() == 0) return ReturnVectorArray(result);
     const Frame& f = *this;
     const bool mapsPoints = MapsPoints(f);
     const double* p = vectors.GetElements();

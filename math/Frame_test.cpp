@@ -74,6 +74,23 @@ TEST(Frame, MapsPointsAndDirectionsBothWays)
     EXPECT_TRUE(inverted.IsEqual(Inverse(f), 0.0 + 1e-15));
 }
 
+TEST(Frame, FramesWithoutAFourByFourBlockMapNothing)
+{
+    Frame moved = QuarterTurnAboutZ();
+    const Frame kept(std::move(moved));
+    VectorArray points(3, 1.0);
+    EXPECT_EQ(moved.Transform(points).GetCount(), 0);
+    EXPECT_EQ(moved.TransformInverse(points).GetCount(), 0);
+    EXPECT_EQ(kept.Compose(moved).GetRows(), 0);
+    Frame product = kept;
+    product *= moved;
+    EXPECT_TRUE(product == kept);
+    moved.Invert();
+    EXPECT_EQ(Inverse(moved).GetRows(), 0);
+    const Frame wide(Zeros(3, 5));
+    EXPECT_EQ(wide.Transform(points).GetCount(), 0);
+}
+
 TEST(Frame, DirectionOnlyFrameMapsEverythingAsDirections)
 {
     Frame f = QuarterTurnAboutZ();

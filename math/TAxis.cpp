@@ -14,14 +14,22 @@ std::unique_ptr<FltMatrix> MakeAxis()
     return std::make_unique<TAxis>();
 }
 
+// An axis that is not two 4-component columns (one copied from another array, or read from
+// a damaged set) counts as an axis without direction through an unusable point.
+const double* ColumnOf(const TAxis& axis, int column)
+{
+    static constexpr double kMissing[4] = {0.0, 0.0, 0.0, 0.0};
+    return axis.GetCount() == 2 ? axis.GetElements() + 4 * column : kMissing;
+}
+
 const double* DirectionOf(const TAxis& axis)
 {
-    return axis.GetElements();
+    return ColumnOf(axis, 0);
 }
 
 const double* PointOf(const TAxis& axis)
 {
-    return axis.GetElements() + 4;
+    return ColumnOf(axis, 1);
 }
 
 // u = e - (d . e) d, the part of e normal to the unit direction d.
@@ -187,7 +195,7 @@ bool IntersectAxes(const TAxisSet& axes, Vector& out)
     std::vector<const TAxis*> usable;
     for (int k = 0; k < axes.GetCount(); ++k) {
         const TAxis& axis = axes.GetAxis(k);
-        if (axis.GetCount() != 2 || PointOf(axis)[3] == 0.0) continue;
+        if (PointOf(axis)[3] == 0.0) continue;
         // A line without direction leaves its parameter free; the system has no unique answer.
         if (!HasDirection(axis)) return false;
         usable.push_back(&axis);
@@ -215,7 +223,6 @@ TAxis MeanAxis(const TAxisSet& axes)
     IntersectAxes(axes, point);
     Vector direction(0.0, 0.0, 0.0, 0.0);
     for (int k = 0; k < axes.GetCount(); ++k) {
-        if (axes.GetAxis(k).GetCount() != 2) continue;
         for (int i = 0; i < 3; ++i) direction[i] += DirectionOf(axes.GetAxis(k))[i];
     }
     return TAxis(direction, point);

@@ -80,6 +80,23 @@ TEST(TAxis, AxisWithoutDirectionIsRefused)
     EXPECT_TRUE(IsInvalidVector(IntersectTwoAxes(set.GetAxis(0), set.GetAxis(1))));
 }
 
+TEST(TAxis, MalformedAxesCountAsAxesWithoutDirection)
+{
+    const TAxis narrow{VectorArray(Zeros(3, 2))};
+    const TAxis x = AxisThrough(0, 0, 0, 1, 0, 0);
+    EXPECT_DOUBLE_EQ(Angle(narrow, x), 0.0);
+    EXPECT_DOUBLE_EQ(Distance(narrow, x, kTolerance), 0.0);
+    EXPECT_TRUE(IsInvalidVector(IntersectTwoAxes(narrow, x)));
+    TAxisSet set(2);
+    set.GetAxis(0) = AxisThrough(1, 2, 3, 1, 0, 0);
+    set.GetAxis(1) = narrow;   // no usable point: left out
+    Vector crossing;
+    EXPECT_TRUE(IntersectAxes(set, crossing));
+    // One line left: the minimum-norm solution in (x, y, z, t), x = 1 + t with t = -1/2.
+    ExpectVector(crossing, 0.5, 2, 3, 1);
+    EXPECT_EQ(ProjectOntoAxis(narrow, VectorArray(2, 1.0)).GetCount(), 2);
+}
+
 TEST(TAxis, IntersectTwoSkewAxesMidway)
 {
     const Vector p = IntersectTwoAxes(AxisThrough(0, 0, 0, 1, 0, 0), AxisThrough(0, 0, 2, 0, 1, 0));

@@ -37,7 +37,9 @@ public:
     VectorArray& operator=(ReturnVectorArray& temporary) noexcept;
     VectorArray& operator=(ReturnVectorArray&& temporary) noexcept;
 
-    int GetCount() const { return GetColumns(); }
+    // The number of vectors; 0 for a matrix of other than 4 rows (which a failed read or a
+    // copy of another matrix can leave), so that no loop over the vectors reads past it.
+    int GetCount() const { return GetRows() == 4 ? GetColumns() : 0; }
     // 4 x count (coordinates kept when the count is unchanged, else 0), then every w set.
     void SetSize(int count, double w);
     // Copies all rows of m with its first column at vector index, clipped at the right;

@@ -134,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HalfWFails", "[1; 2; 3; 0.5]", false, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A failed read keeps what it read; nothing that walks the vectors may read past it then.
+TEST(VectorArray, ArrayLeftByAFailedReadHasNoVectors)
+{
+    std::istringstream text("[1,2,3,4; 5,6,7,8; 1,1,1,1]");
+    VectorArray threeRows;
+    EXPECT_FALSE(threeRows.Read(text));
+    EXPECT_EQ(threeRows.GetRows(), 3);
+    EXPECT_EQ(threeRows.GetCount(), 0);
+    EXPECT_EQ(Norms(threeRows).GetSize(), 0);
+    EXPECT_TRUE(threeRows.Sum(threeRows) == threeRows);
+    EXPECT_TRUE(IsInvalidVector(Vector(threeRows, 0)));
+}
+
 TEST(VectorArray, ReadsAListOfPointsOnePerRow)
 {
     std::istringstream text("[1,2,3,1; 4,5,6,1; 7,8,9,1; 1,1,1,0; 2,2,2,1]");
