@@ -1,0 +1,3 @@
+#include "archive/internal/ValueErrorTexts.h"
+
+void AddValueErrorTexts() { ZErrorMap::GetInstance().AddEntries(MatrixTextErrorTexts()); }
