@@ -290,8 +290,9 @@ int BestFitFrame(const VectorArray& source, const VectorArray& target, Frame& re
 {
     double ms[3];
     double mt[3];
-    MeanXyz(source, source.GetCount(), ms);
-    MeanXyz(target, target.GetCount(), mt);
+    const int count = CommonCount(source, target);
+    MeanXyz(source, count, ms);
+    MeanXyz(target, count, mt);
     double h[9];
     CrossCovarianceXyz(target, mt, source, ms, h);
     RigidSolution s;

@@ -64,6 +64,18 @@ TEST(BestFitFrame, RecoversAKnownFrameFromNoisyPoints)
     EXPECT_LT(FitResiduals(source, target, fitted).Max(), 1e-3);
 }
 
+TEST(BestFitFrame, ExtraTargetVectorsAreLeftOut)
+{
+    const VectorArray source = PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+    VectorArray target = PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {50, 50, 50}});
+    target.SetVector(0, QuarterTurn().Transform(source));
+    Frame fitted;
+    EXPECT_EQ(BestFitFrame(source, target, fitted, nullptr, 0.0), 6);
+    EXPECT_TRUE(fitted.IsEqual(QuarterTurn(), 1e-14));
+    EXPECT_EQ(BestFitFrame(target, source, fitted, nullptr, 0.0), 6);
+    EXPECT_TRUE(fitted.IsEqual(Inverse(QuarterTurn()), 1e-14));
+}
+
 TEST(BestFitFrame, MirroredPointsGiveARotationNotAReflection)
 {
     const VectorArray source = PointsFromRows({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {1, 1, 1}});
