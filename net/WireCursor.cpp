@@ -120,5 +120,6 @@ bool WireReader::GetText(std::string& text)
 
 bool WireReader::Skip(size_t count)
 {
-    return Take(count) != nullptr || count == 0;
+    if (count == 0) return !m_overrun;
+    return Take(count) != nullptr;
 }
