@@ -8,7 +8,6 @@
 #include "math/Vector.h"
 #include "math/internal/GeometryKernels.h"
 
-using geometry::ClampUnit;
 using geometry::kPi;
 
 namespace {
