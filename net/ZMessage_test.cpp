@@ -148,6 +148,8 @@ TEST(ZMessage, DispatchTextsReadAsOlderVersionsWroteThem)
                 "(ZMESSAGE_Z740TIMINGBOARD_IS_INVALID_SOURCE)"},
         {15047, "ZMessage::ReactToEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid destination "
                 "of this event\n \t (ZMESSAGE_ZARCHIVEZMATSTREAMEDREMOTECLINET_IS_INVALID_DESTINATION)"},
+        {15049, "ZMessage::GenerateEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid issuer "
+                "of this event\n \t (ZMESSAGE_ZARCHIVEZMASTREAMEDREMOTECLIENT_IS_INVALID_SOURCE)"},
         {15001, "ZMessage::ReactToEvent(): Error \n \t the Z740Controller is not the valid destination of this "
                 "message  \n \t (ZMESSAGE_Z740CONTROLLER_IS_INVALID_DESTINATION)."},
     };

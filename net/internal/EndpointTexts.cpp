@@ -62,40 +62,39 @@ std::string CodeName(const char* kind, const char* suffix)
     return name + suffix;
 }
 
-std::string IssuerText(Form form, const std::string& endpoint, const std::string& codeName)
-{
-    std::string head;
-    switch (form) {
-    case Form::A2: head = "ZMessage::GenerateEvent(): Error  \n \t "; break;
-    case Form::A3: head = "ZMessage::GenerateEvent(): Error   \n \t "; break;
-    default: head = "ZMessage::GenerateEvent(): Error \n\t "; break;
-    }
-    return head + endpoint + " is not a valid issuer of this event\n \t (" + codeName + ")";
-}
+struct FormText {
+    const char* head;     // before the endpoint
+    const char* middle;   // between the endpoint and the code name
+    const char* tail;     // after the code name
+};
 
-std::string DestinationText(Form form, const std::string& endpoint, const std::string& codeName)
+FormText TextOf(Form form)
 {
+    constexpr const char* kIssuer = " is not a valid issuer of this event\n \t (";
+    constexpr const char* kDestination = " is not a valid destination of this event\n \t (";
+    constexpr const char* kMessage = " is not the valid destination of this message  \n \t (";
     switch (form) {
+    case Form::A2: return {"ZMessage::GenerateEvent(): Error  \n \t ", kIssuer, ")"};
+    case Form::A3: return {"ZMessage::GenerateEvent(): Error   \n \t ", kIssuer, ")"};
+    case Form::B: return {"ZMessage::GenerateEvent(): Error \n\t ", kIssuer, ")"};
     case Form::C1:
-        return "ZMessage::ReactToEvent(): Error \n \t " + endpoint +
-               " is not the valid destination of this message \n \t (" + codeName + ").";
-    case Form::C12:
-        return "ZMessage::ReactToEvent(): Error \n \t " + endpoint +
-               " is not the valid destination of this message  \n \t (" + codeName + ").";
-    case Form::C2:
-        return "ZMessage::ReactToEvent(): Error  \n \t " + endpoint +
-               " is not the valid destination of this message  \n \t (" + codeName + ").";
-    case Form::D:
-        return "ZMessage::ReactToEvent(): Error   \n \t " + endpoint +
-               " is not a valid destination of this event\n \t (" + codeName + ")";
+        return {"ZMessage::ReactToEvent(): Error \n \t ", " is not the valid destination of this message \n \t (",
+                ")."};
+    case Form::C12: return {"ZMessage::ReactToEvent(): Error \n \t ", kMessage, ")."};
+    case Form::C2: return {"ZMessage::ReactToEvent(): Error  \n \t ", kMessage, ")."};
+    case Form::D: return {"ZMessage::ReactToEvent(): Error   \n \t ", kDestination, ")"};
+    case Form::E: return {"ZMessage::ReactToEvent(): Error \n\t ", kDestination, ")"};
     case Form::PVWorker:
         // The worker's text names the wrong method; clients match it as it is.
-        return "ZMessage::GenerateEvent(): Error \n\t " + endpoint +
-               " is not a valid destination of this event\n \t (" + codeName + ")";
-    default:
-        return "ZMessage::ReactToEvent(): Error \n\t " + endpoint +
-               " is not a valid destination of this event\n \t (" + codeName + ")";
+        return {"ZMessage::GenerateEvent(): Error \n\t ", kDestination, ")"};
     }
+    return {"", "", ""};
+}
+
+std::string Text(Form form, const std::string& endpoint, const std::string& codeName)
+{
+    const FormText parts = TextOf(form);
+    return parts.head + endpoint + parts.middle + codeName + parts.tail;
 }
 
 std::vector<DispatchErrorText> BuildTexts()
@@ -108,9 +107,9 @@ std::vector<DispatchErrorText> BuildTexts()
         const std::string destinationName = kind.destinationCodeName
                                                 ? kind.destinationCodeName
                                                 : CodeName(kind.name, "_IS_INVALID_DESTINATION");
-        texts.push_back({kind.issuerCode, IssuerText(kind.issuerForm, article + kind.name, issuerName)});
+        texts.push_back({kind.issuerCode, Text(kind.issuerForm, article + kind.name, issuerName)});
         texts.push_back({kind.destinationCode,
-                         DestinationText(kind.destinationForm,
+                         Text(kind.destinationForm,
                                          article + (kind.destinationName ? kind.destinationName : kind.name),
                                          destinationName)});
     }
