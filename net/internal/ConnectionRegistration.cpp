@@ -1,6 +1,8 @@
 #include "net/internal/ConnectionRegistration.h"
 
 #include "core/CoreRegistration.h"
+#include "net/ZDoubleConnectionMessages.h"
+#include "net/ZRouterHelperMessages.h"
 
 void RegisterConnectionLayer()
 {
@@ -9,6 +11,11 @@ void RegisterConnectionLayer()
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(NetObjectEthernetTcpErrorTexts());
         map.AddEntries(NetObjectEthernetUdpErrorTexts());
+        map.AddEntries(DoubleConnectionAcceptorErrorTexts());
+        map.AddEntries(RouterHelperMessageErrorTexts());
+        map.AddEntries(RouterHelperProxyErrorTexts());
+        RegisterDoubleConnectionMessageClasses();
+        RegisterRouterHelperMessageClasses();
         return true;
     }();
     (void)registered;

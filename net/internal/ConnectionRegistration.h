@@ -11,6 +11,10 @@
 
 std::span<const ErrorText> NetObjectEthernetTcpErrorTexts();
 std::span<const ErrorText> NetObjectEthernetUdpErrorTexts();
+std::span<const ErrorText> DoubleConnectionAcceptorErrorTexts();
+std::span<const ErrorText> RouterHelperMessageErrorTexts();
+std::span<const ErrorText> RouterHelperProxyErrorTexts();
 
-// Registers every table above; once per process, from any thread.
+// Registers every table above and the message classes of the handshake and
+// the router helper protocol; once per process, from any thread.
 void RegisterConnectionLayer();

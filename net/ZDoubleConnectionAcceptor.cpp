@@ -1,0 +1,345 @@
+#include "net/ZDoubleConnectionAcceptor.h"
+
+#include <random>
+
+#include <sys/random.h>
+
+#include "net/ZDoubleConnectionMessages.h"
+#include "net/ZNetObjectEthernetTCP.h"
+#include "net/ZSocketTCP.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "net/internal/ConnectionReport.h"
+
+namespace {
+constexpr int kClassNumber = 1420;
+constexpr uint32_t kErrGo = 142000;
+constexpr uint32_t kErrGoMetaprotocol = 142001;
+constexpr uint32_t kErrChangeState = 142002;
+constexpr uint32_t kErrChangeStateBadTransition = 142003;
+constexpr uint32_t kErrAccept = 142004;
+constexpr uint32_t kErrOpenControl = 142005;
+constexpr uint32_t kErrOpenData = 142006;
+constexpr uint32_t kReceiveTimeout = 2000;  // nothing arrived yet on a blocking connection
+
+enum TimingPoint { kStart = 3, kStop = 4, kOpenServerSockets = 5, kCloseServerSockets = 6, kAcceptPrimary = 8,
+                   kAcceptSecondary = 9 };
+
+void RegisterNames()
+{
+    connreport::RegisterClassName(kClassNumber, "ZDoubleConnectionAcceptor");
+    const char* const states[] = {"IDLE", "OPENING", "LISTENINGPRIMARY", "NEGOTIATINGPRIMARY", "LISTENINGSECONDARY",
+                                  "NEGOTIATINGSECONDARY"};
+    for (int i = 0; i < 6; ++i) connreport::RegisterStateName(kClassNumber, i, states[i]);
+    connreport::RegisterTimingPointName(kClassNumber, kStart, "Start()");
+    connreport::RegisterTimingPointName(kClassNumber, kStop, "Stop()");
+    connreport::RegisterTimingPointName(kClassNumber, kOpenServerSockets, "OpenServerSockets()");
+    connreport::RegisterTimingPointName(kClassNumber, kCloseServerSockets, "CloseServerSockets()");
+    connreport::RegisterTimingPointName(kClassNumber, kAcceptPrimary, "AcceptPrimary()");
+    connreport::RegisterTimingPointName(kClassNumber, kAcceptSecondary, "AcceptSecondary()");
+    connreport::RegisterClassName(1422, "ZMessageConnector2Acceptor_manifest");
+    connreport::RegisterClassName(1423, "ZMessageAcceptor2Connector_accept");
+    connreport::RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
+}
+
+// Older versions used the low bits of a connection object's address as the
+// token, which a stale data connection from an earlier client could match.
+// The token is now random and never 0.
+uint16_t NewToken()
+{
+    uint16_t token = 0;
+    while (token == 0) {
+        if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) {
+            static thread_local std::mt19937 fallback{std::random_device{}()};
+            token = static_cast<uint16_t>(fallback());
+        }
+    }
+    return token;
+}
+
+bool IsPermitted(uint32_t from, uint32_t to)
+{
+    using A = ZDoubleConnectionAcceptor;
+    switch (from) {
+    case A::IDLE: return to == A::IDLE || to == A::OPENING;
+    case A::OPENING: return to == A::IDLE || to == A::LISTENINGPRIMARY;
+    case A::LISTENINGPRIMARY: return to == A::IDLE || to == A::OPENING || to == A::NEGOTIATINGPRIMARY;
+    case A::NEGOTIATINGPRIMARY:
+        return to == A::IDLE || to == A::OPENING || to == A::LISTENINGPRIMARY || to == A::LISTENINGSECONDARY;
+    case A::LISTENINGSECONDARY:
+        return to == A::IDLE || to == A::OPENING || to == A::LISTENINGPRIMARY || to == A::NEGOTIATINGSECONDARY;
+    case A::NEGOTIATINGSECONDARY:
+        return to == A::IDLE || to == A::OPENING || to == A::LISTENINGPRIMARY || to == A::LISTENINGSECONDARY;
+    default: return false;
+    }
+}
+}  // namespace
+
+ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(uint32_t controlPort, uint32_t dataPort,
+                                                     uint32_t reopenIntervalMs, uint32_t negotiationTimeoutMs,
+                                                     uint32_t listenBacklog, uint32_t controlBufferSize,
+                                                     uint32_t dataSendBufferSize, uint32_t dataMaximumMessageSize,
+                                                     uint32_t waitSeconds, uint32_t waitMicroseconds,
+                                                     uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs, Clock clock)
+    : m_controlPort(controlPort),
+      m_dataPort(dataPort),
+      m_reopenIntervalMs(reopenIntervalMs),
+      m_negotiationTimeoutMs(negotiationTimeoutMs),
+      m_listenBacklog(listenBacklog),
+      m_controlBufferSize(controlBufferSize),
+      m_dataSendBufferSize(dataSendBufferSize),
+      m_dataMaximumMessageSize(dataMaximumMessageSize),
+      m_waitSeconds(waitSeconds),
+      m_waitMicroseconds(waitMicroseconds),
+      m_receiveTimeoutMs(receiveTimeoutMs),
+      m_sendTimeoutMs(sendTimeoutMs),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
+      m_controlServer(std::make_unique<ZSocketTCP>()),
+      m_dataServer(std::make_unique<ZSocketTCP>())
+{
+    RegisterConnectionLayer();
+    RegisterNames();
+    connreport::LogConstruction(kClassNumber, this);
+}
+
+ZDoubleConnectionAcceptor::~ZDoubleConnectionAcceptor()
+{
+    Stop();
+    connreport::LogDestruction(kClassNumber, this);
+    m_dataServer.reset();
+    m_controlServer.reset();
+}
+
+uint32_t ZDoubleConnectionAcceptor::Start()
+{
+    connreport::LogTimingPoint(kClassNumber, kStart, 0, this);
+    if (m_state != IDLE) return 0;
+    m_openStart = m_clock();
+    return ChangeState(OPENING);
+}
+
+void ZDoubleConnectionAcceptor::Stop()
+{
+    connreport::LogTimingPoint(kClassNumber, kStop, 0, this);
+    if (const uint32_t result = ChangeState(IDLE); result != 0) {
+        connreport::LogDismissed(result, this);
+    }
+}
+
+bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
+{
+    return m_clock() - m_negotiationStart > std::chrono::milliseconds(m_negotiationTimeoutMs);
+}
+
+uint32_t ZDoubleConnectionAcceptor::Go()
+{
+    switch (m_state) {
+    case IDLE: return 0;
+    case OPENING:
+        if (m_clock() - m_openStart > std::chrono::milliseconds(m_reopenIntervalMs)) {
+            m_openStart = m_clock();
+            return ChangeState(LISTENINGPRIMARY);
+        }
+        return 0;
+    case LISTENINGPRIMARY: {
+        bool listenerFailed = false;
+        if (AcceptPrimary(m_control, listenerFailed) != 0) {
+            // Only a failing listener takes the ports offline; a client whose
+            // connection could not be set up is simply gone.
+            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
+            return connreport::RaiseCascade(kErrGo, this);
+        }
+        if (!m_control) return 0;
+        m_negotiationStart = m_clock();
+        return ChangeState(NEGOTIATINGPRIMARY);
+    }
+    case NEGOTIATINGPRIMARY: return GoNegotiatingPrimary();
+    case LISTENINGSECONDARY: {
+        if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
+        bool listenerFailed = false;
+        if (AcceptSecondary(m_data, listenerFailed) != 0) {
+            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
+            return connreport::RaiseCascade(kErrGo, this);
+        }
+        if (!m_data) return 0;
+        return ChangeState(NEGOTIATINGSECONDARY);
+    }
+    case NEGOTIATINGSECONDARY: return GoNegotiatingSecondary();
+    }
+    return 0;
+}
+
+uint32_t ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short classId, State onFailure,
+                                                 std::unique_ptr<ZMessage>& message)
+{
+    ZMessage* received = nullptr;
+    const uint32_t result = connection.Receive(received);
+    message.reset(received);
+    if (result == kReceiveTimeout || (result == 0 && !message)) {
+        message.reset();
+        return 0;
+    }
+    if (result != 0) {
+        message.reset();
+        static_cast<void>(ChangeState(onFailure));
+        return connreport::RaiseCascade(kErrGo, this);
+    }
+    if (message->GetClassID() != classId) {
+        message.reset();
+        static_cast<void>(ChangeState(LISTENINGPRIMARY));
+        return connreport::RaiseRoot(kErrGoMetaprotocol, this);
+    }
+    return 0;
+}
+
+uint32_t ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
+{
+    if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
+    std::unique_ptr<ZMessage> message;
+    const uint32_t result = ReceiveFirst(*m_control, ZMessageConnector2Acceptor_manifest::ClassInfo().m_classId,
+                                         LISTENINGPRIMARY, message);
+    if (!message) return result;
+    auto* manifest = static_cast<ZMessageConnector2Acceptor_manifest*>(message.get());
+
+    m_clientText = manifest->GetClientText();
+    std::string replyText;
+    const uint32_t verdict =
+        CheckAcceptable(manifest->GetProtocolNumber(), manifest->GetProtocolText(), m_clientText, replyText);
+    const std::string errorText = verdict == 0 ? std::string() : connreport::EncodeThreadErrorTree();
+    m_token = NewToken();
+    ZMessageAcceptor2Connector_accept accept(errorText, replyText, m_token, manifest->GetReferenceNumber());
+    message.reset();
+    const uint32_t sent = m_control->Send(accept);
+
+    if (verdict == 0 && sent == 0) return ChangeState(LISTENINGSECONDARY);
+    if (verdict != 0 && sent == 0) return ChangeState(LISTENINGPRIMARY);
+    // The client went away before it could read its answer. Older versions
+    // closed the listening ports here for a whole reopen interval; only this
+    // client's connection is dropped now.
+    static_cast<void>(ChangeState(LISTENINGPRIMARY));
+    return connreport::RaiseCascade(kErrGo, this);
+}
+
+uint32_t ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
+{
+    if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
+    std::unique_ptr<ZMessage> message;
+    const uint32_t result = ReceiveFirst(*m_data, ZMessageConnector2Acceptor_token::ClassInfo().m_classId,
+                                         LISTENINGSECONDARY, message);
+    if (!message) return result;
+    auto* token = static_cast<ZMessageConnector2Acceptor_token*>(message.get());
+    const bool matches = token->GetToken() == m_token;
+    message.reset();
+    if (!matches) return ChangeState(LISTENINGSECONDARY);
+
+    if (TransferDoubleConnection(m_clientText, m_control, m_data) == 0) {
+        m_control.release();  // the owner has it (a well-behaved owner has moved it out already)
+        m_data.release();
+    }
+    return ChangeState(LISTENINGPRIMARY);
+}
+
+uint32_t ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
+{
+    if (!IsPermitted(m_state, newState)) {
+        return connreport::RaiseRoot(kErrChangeStateBadTransition, this);
+    }
+    const State from = m_state;
+    if (from == OPENING && newState == LISTENINGPRIMARY) {
+        if (OpenServerSockets() != 0) return connreport::RaiseCascade(kErrChangeState, this);
+    }
+    const bool leaving = newState == IDLE || newState == OPENING;
+    if (from >= NEGOTIATINGPRIMARY && (leaving || newState == LISTENINGPRIMARY)) DropControl();
+    if (from == NEGOTIATINGSECONDARY && newState != NEGOTIATINGSECONDARY) DropData();
+    if (from >= LISTENINGPRIMARY && leaving) CloseServerSockets();
+    m_state = static_cast<State>(newState);
+    connreport::LogStateChange(kClassNumber, static_cast<int>(newState), this);
+    return 0;
+}
+
+void ZDoubleConnectionAcceptor::DropControl()
+{
+    m_control.reset();
+    m_clientText.clear();
+    m_token = 0;
+}
+
+void ZDoubleConnectionAcceptor::DropData()
+{
+    m_data.reset();
+}
+
+uint32_t ZDoubleConnectionAcceptor::OpenServerSockets()
+{
+    connreport::LogTimingPoint(kClassNumber, kOpenServerSockets, 0, this);
+    if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_controlPort),
+                                          static_cast<int>(m_listenBacklog)) != 0) {
+        return connreport::RaiseCascade(kErrOpenControl, this);
+    }
+    if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_dataPort), static_cast<int>(m_listenBacklog)) != 0) {
+        m_controlServer->Close();
+        return connreport::RaiseCascade(kErrOpenData, this);
+    }
+    return 0;
+}
+
+void ZDoubleConnectionAcceptor::CloseServerSockets()
+{
+    connreport::LogTimingPoint(kClassNumber, kCloseServerSockets, 0, this);
+    m_controlServer->Close();
+    m_dataServer->Close();
+}
+
+uint32_t ZDoubleConnectionAcceptor::AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
+{
+    return Accept(*m_controlServer, true, connection, listenerFailed);
+}
+
+uint32_t ZDoubleConnectionAcceptor::AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
+{
+    return Accept(*m_dataServer, false, connection, listenerFailed);
+}
+
+uint32_t ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection,
+                                           bool& listenerFailed)
+{
+    connection.reset();
+    listenerFailed = false;
+    std::unique_ptr<ZSocketTCP> accepted;
+    if (server.AcceptConnection(accepted, 0, 0) != 0) {
+        // A connection that its client reset before we took it fails in
+        // accept without harming the listener.
+        listenerFailed = server.IsClosed() || !ZSocket::IsConnectionLostError(connreport::ThreadRootErrorCode());
+        return connreport::RaiseCascade(kErrAccept, this);
+    }
+    if (!accepted) return 0;
+    connreport::LogTimingPoint(kClassNumber, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
+    auto made = std::make_unique<ZNetObjectEthernetTCP>(
+        std::move(accepted), control ? m_controlBufferSize : m_dataSendBufferSize,
+        control ? m_controlBufferSize : m_dataMaximumMessageSize, true, !control, m_waitSeconds, m_waitMicroseconds,
+        m_receiveTimeoutMs, m_sendTimeoutMs);
+    if (!made->IsValid()) return connreport::RaiseCascade(kErrAccept, this);
+    connection = std::move(made);
+    return 0;
+}
+
+std::span<const ErrorText> DoubleConnectionAcceptorErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {142000, false, "ZDoubleConnectionAcceptor::Go() Error  \n\t (ZDOUBLECONNECTIONACCEPTOR_GO)"},
+        {142001, true,
+         "ZDoubleConnectionAcceptor::Go() Error  \n\t Violation of metaprotocol. "
+         "(ZDOUBLECONNECTIONACCEPTOR_GO_METAPROTOCOL)"},
+        {142002, false, "ZDoubleConnectionAcceptor::ChangeState() Error  \n\t (ZDOUBLECONNECTIONACCEPTOR_CHANGESTATE)"},
+        {142003, true,
+         "ZDoubleConnectionAcceptor::ChangeState() Error  \n\t Bug. "
+         "(ZDOUBLECONNECTIONACCEPTOR_CHANGESTATE_BADTRANSITION)"},
+        {142004, false, "ZDoubleConnectionAcceptor::Accept(): Error \n \t (ZDOUBLECONNECTIONACCEPTOR_ACCEPT)"},
+        {142005, true,
+         "ZDoubleConnectionAcceptor::OpenServerSockets() Error  \n\t Cannot open server socket for control "
+         "connection. (ZDOUBLECONNECTIONACCEPTOR_OPENSERVERSOCKETS_CONTROL)"},
+        {142006, true,
+         "ZDoubleConnectionAcceptor::OpenServerSockets() Error  \n\t Cannot open server socket for data "
+         "connection. (ZDOUBLECONNECTIONACCEPTOR_OPENSERVERSOCKETS_DATA)"},
+    };
+    return kTexts;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The client of the router helper service, which on request changes the
+// network set-up of the camera network: adds and deletes routes, sets the LAN
+// name, reports the LAN's gateway and whether the network is up.
+//
+// ZRouterHelperBase is the interface together with what the answers fill in;
+// ZRouterHelperProxy speaks the router helper protocol over UDP to the
+// service (127.0.0.1:22022 by default). Every operation blocks until the
+// answer has come or its time-out has passed and returns 0 or its own error
+// code, with the details in the calling thread's error tree. A proxy is
+// created, used and destroyed by one thread; it opens its socket on the first
+// operation.
+//
+//   ZRouterHelperProxy proxy;
+//   if (proxy.AddRoute(echoSender, remoteInterface) != 0) { /* add our code and give up */ }
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "net/ZMessageEventHandler.h"
+
+class ZMessage;
+class ZNetObjectEthernetUDP;
+
+class ZRouterHelperBase {
+public:
+    ZRouterHelperBase();
+    virtual ~ZRouterHelperBase();
+
+    // Stores the name and returns 0.
+    virtual uint32_t SetLANname(std::string name);
+    std::string GetLANname() const { return m_lanName; }
+    // "0.0.0.0" until the service has reported a gateway.
+    std::string GetGatewayIPaddress() const { return m_gatewayIpAddress; }
+    virtual uint32_t UpdateLANnetworkGateway(uint32_t timeoutMs) = 0;
+    virtual uint32_t TestNetworkConnection() = 0;
+    virtual uint32_t AddRoute(const std::string& destination, const std::string& interfaceAddress) = 0;
+    virtual uint32_t AddRoute(std::string ipAddress) = 0;
+    virtual uint32_t DeleteRoute(std::string ipAddress) = 0;
+    virtual uint32_t DeleteRoutes() = 0;
+
+protected:
+    std::string m_lanName;
+    std::string m_gatewayIpAddress;
+};
+
+class ZRouterHelperProxy : public ZRouterHelperBase {
+public:
+    static constexpr const char* kDefaultServiceAddress = "127.0.0.1";
+    static constexpr uint16_t kDefaultServicePort = 22022;
+    static constexpr int32_t kDefaultReplyTimeoutMs = 2003;
+
+    // The service's address and port, and how long a request other than
+    // UpdateLANnetworkGateway waits for its answer.
+    explicit ZRouterHelperProxy(std::string serviceAddress = kDefaultServiceAddress,
+                                uint16_t servicePort = kDefaultServicePort,
+                                int32_t replyTimeoutMs = kDefaultReplyTimeoutMs);
+    ~ZRouterHelperProxy() override;
+    ZRouterHelperProxy(const ZRouterHelperProxy&) = delete;
+    ZRouterHelperProxy& operator=(const ZRouterHelperProxy&) = delete;
+
+    uint32_t SetLANname(std::string name) override;                  // 93310
+    uint32_t UpdateLANnetworkGateway(uint32_t timeoutMs) override;    // 93305
+    uint32_t TestNetworkConnection() override;                        // 93302, 93303 when down
+    uint32_t AddRoute(const std::string& destination, const std::string& interfaceAddress) override;  // 93300
+    uint32_t AddRoute(std::string ipAddress) override;                // 93300
+    uint32_t DeleteRoute(std::string ipAddress) override;             // 93301
+    uint32_t DeleteRoutes() override;                                 // 93312
+
+    // Opens the connection and its message handler; 0 or 93308.
+    uint32_t OpenSockets();
+    void CloseSockets();
+    // Waits for the answer to the request just sent; 0 or 93304.
+    uint32_t WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs);
+    // Lets a received message act on this proxy; 0 or 93306.
+    uint32_t ReactToEvent(ZMessage* message);
+    // Takes in every message waiting on the connection; 0 or 93307.
+    uint32_t ReactToAllPendingEventsOnNetworkConnection();
+    void SetNetworkStatus(bool up);
+    void SetGatewayIPaddress(std::string address) { m_gatewayIpAddress = std::move(address); }
+    // Null before the sockets are open.
+    ZNetObjectEthernetUDP* GetNetworkConnection() const { return m_connection.get(); }
+    int32_t GetReplyTimeout() const { return m_replyTimeoutMs; }
+    bool GetNetworkStatus() const { return m_networkStatus; }
+
+private:
+    // Opens the sockets when needed (again after the connection has reported
+    // itself closed); 0 or 93308.
+    uint32_t EnsureOpen();
+    uint32_t Request(ZMessage& request, int point, uint32_t failureCode);
+
+    std::string m_serviceAddress;
+    uint16_t m_servicePort;
+    int32_t m_replyTimeoutMs;
+    bool m_networkStatus = false;
+    bool m_socketsOpen = false;
+    std::unique_ptr<ZNetObjectEthernetUDP> m_connection;
+    std::unique_ptr<ZMessageEventHandler<ZRouterHelperProxy>> m_handler;  // uses m_connection
+};

@@ -1,0 +1,285 @@
+#include "net/ZDoubleConnectionAcceptor.h"
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
+#include "net/NetRegistration.h"
+#include "net/ZMessageString.h"
+#include "net/ZNetObject.h"
+#include "net/internal/ConnectionRegistration.h"
+#include "sim/DoubleConnectionConnector.h"
+#include "sim/internal/WireFrame.h"
+
+namespace {
+
+const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+
+using namespace std::chrono_literals;
+using Connector = vornsim::DoubleConnectionConnector;
+using SteadyClock = std::chrono::steady_clock;
+constexpr uint32_t kReopenMs = 3493;
+constexpr uint32_t kNegotiationMs = 964;
+constexpr auto kDeadline = 2s;
+
+// The owner: admits or refuses, and keeps what it was handed.
+class TestAcceptor : public ZDoubleConnectionAcceptor {
+public:
+    TestAcceptor(uint16_t controlPort, uint16_t dataPort, SteadyClock::time_point* now)
+        : ZDoubleConnectionAcceptor(controlPort, dataPort, kReopenMs, kNegotiationMs, 5, 40000, 65535, 65535, 0, 0,
+                                    100, 10, [now] { return *now; })
+    {
+    }
+
+    bool admit = true;
+    std::function<void()> duringCheck;
+    std::string seenProtocol;
+    std::string transferredClient;
+    std::unique_ptr<ZNetObject> control;
+    std::unique_ptr<ZNetObject> data;
+
+protected:
+    uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText, const std::string& clientText,
+                             std::string& replyText) override
+    {
+        seenProtocol = std::to_string(protocolNumber) + " " + protocolText + " " + clientText;
+        replyText = admit ? "welcome" : "go away";
+        if (duringCheck) duringCheck();
+        if (admit) return 0;
+        GetThreadErrorHandler()->SetRootError(93303, "refused");
+        return 93303;
+    }
+
+    uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& controlConnection,
+                                      std::unique_ptr<ZNetObject>& dataConnection) override
+    {
+        transferredClient = clientText;
+        control = std::move(controlConnection);
+        data = std::move(dataConnection);
+        return 0;
+    }
+};
+
+class AcceptorTest : public testing::Test {
+protected:
+    AcceptorTest()
+        : controlPort(Connector::UnusedPort()),
+          dataPort(Connector::UnusedPort()),
+          acceptor(controlPort, dataPort, &now),
+          client(controlPort, dataPort)
+    {
+    }
+
+    void Listen()
+    {
+        ASSERT_EQ(acceptor.Start(), 0u);
+        now += std::chrono::milliseconds(kReopenMs + 1);
+        ASSERT_EQ(acceptor.Go(), 0u);
+        ASSERT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+    }
+
+    Connector::Pump Pump()
+    {
+        return [this] { lastResult = acceptor.Go(); };
+    }
+
+    // Goes until the acceptor reaches the state or the deadline passes.
+    bool GoUntil(ZDoubleConnectionAcceptor::State state)
+    {
+        const auto end = SteadyClock::now() + kDeadline;
+        while (SteadyClock::now() < end) {
+            lastResult = acceptor.Go();
+            if (acceptor.GetState() == state) return true;
+        }
+        return false;
+    }
+
+    std::optional<Connector::Accept> SendManifestAndReadAccept()
+    {
+        if (!client.ConnectControl()) return std::nullopt;
+        if (!client.SendOnControl(Connector::ManifestFrame(7, "VTP", "<ClientIdentity/>", 2, 0))) return std::nullopt;
+        return client.ReadAccept(Pump(), kDeadline);
+    }
+
+    SteadyClock::time_point now = SteadyClock::now();
+    uint16_t controlPort;
+    uint16_t dataPort;
+    TestAcceptor acceptor;
+    Connector client;
+    uint32_t lastResult = 0;
+};
+
+TEST_F(AcceptorTest, PairsAControlAndADataConnection)
+{
+    Listen();
+    const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    EXPECT_EQ(accept->replyText, "welcome");
+    EXPECT_EQ(accept->referenceNumber, 0);
+    EXPECT_NE(accept->token, 0);
+    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <ClientIdentity/>");
+
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) EXPECT_EQ(acceptor.Go(), 0u);
+    ASSERT_NE(acceptor.data, nullptr);
+    EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+
+    // The pair carries messages: the owner answers on the data connection.
+    ZMessageString hello("hello", 0);
+    ASSERT_EQ(acceptor.data->Send(hello), 0u);
+}
+
+TEST_F(AcceptorTest, RefusedClientGetsTheErrorTreeAndIsClosed)
+{
+    Listen();
+    acceptor.admit = false;
+    const auto accept = SendManifestAndReadAccept();
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "93303\xA7" "refused");
+    EXPECT_EQ(accept->replyText, "go away");
+    EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+}
+
+TEST_F(AcceptorTest, SilentClientIsDroppedAfterTheNegotiationTime)
+{
+    Listen();
+    ASSERT_TRUE(client.ConnectControl());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    EXPECT_EQ(acceptor.Go(), 0u);
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY);
+    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    EXPECT_EQ(acceptor.Go(), 0u);
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+    EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
+}
+
+TEST_F(AcceptorTest, TokenFirstViolatesTheMetaprotocol)
+{
+    Listen();
+    ASSERT_TRUE(client.ConnectControl());
+    ASSERT_TRUE(client.SendOnControl(Connector::TokenFrame(1, 2)));
+    EXPECT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_EQ(lastResult, 142001u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "142001");
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+}
+
+TEST_F(AcceptorTest, WrongTokenCostsOnlyTheDataConnection)
+{
+    Listen();
+    const auto accept = SendManifestAndReadAccept();
+    ASSERT_TRUE(accept.has_value());
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(static_cast<uint16_t>(accept->token + 1), 2)));
+    EXPECT_TRUE(client.WaitDataClosed(Pump(), kDeadline));
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGSECONDARY);
+    EXPECT_EQ(acceptor.data, nullptr);
+
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) acceptor.Go();
+    EXPECT_NE(acceptor.data, nullptr);
+}
+
+TEST_F(AcceptorTest, TokenAfterTheNegotiationTimeIsTooLate)
+{
+    Listen();
+    const auto accept = SendManifestAndReadAccept();
+    ASSERT_TRUE(accept.has_value());
+    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
+    EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+    EXPECT_EQ(acceptor.data, nullptr);
+}
+
+TEST_F(AcceptorTest, ClientClosingMidFrameLeavesTheListenerUp)
+{
+    Listen();
+    ASSERT_TRUE(client.ConnectControl());
+    const std::string manifest = Connector::ManifestFrame(7, "VTP", "<ClientIdentity/>", 2, 0);
+    ASSERT_TRUE(client.SendOnControl(manifest.substr(0, 5)));
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    client.CloseControl();
+    EXPECT_TRUE(GoUntil(ZDoubleConnectionAcceptor::LISTENINGPRIMARY));
+    EXPECT_EQ(lastResult, 142000u);
+
+    // Still listening: the next client is served at once.
+    Connector next(controlPort, dataPort);
+    EXPECT_TRUE(next.Handshake(7, "VTP", "<ClientIdentity/>", Pump()).has_value());
+}
+
+// A client that vanishes before its accept goes out used to take both ports
+// offline for a whole reopen interval.
+TEST_F(AcceptorTest, ClientVanishingBeforeItsAcceptLeavesTheListenerUp)
+{
+    Listen();
+    acceptor.duringCheck = [this] { client.AbortControl(); };
+    ASSERT_TRUE(client.ConnectControl());
+    ASSERT_TRUE(client.SendOnControl(Connector::ManifestFrame(7, "VTP", "<ClientIdentity/>", 2, 0)));
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    EXPECT_TRUE(GoUntil(ZDoubleConnectionAcceptor::LISTENINGPRIMARY));
+    EXPECT_EQ(lastResult, 142000u);
+
+    acceptor.duringCheck = nullptr;
+    Connector next(controlPort, dataPort);
+    EXPECT_TRUE(next.Handshake(7, "VTP", "<ClientIdentity/>", Pump()).has_value());
+}
+
+TEST_F(AcceptorTest, OpensThePortsOnlyAfterTheReopenInterval)
+{
+    ASSERT_EQ(acceptor.Start(), 0u);
+    EXPECT_EQ(acceptor.Start(), 0u);
+    now += std::chrono::milliseconds(kReopenMs);
+    EXPECT_EQ(acceptor.Go(), 0u);
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
+    EXPECT_FALSE(client.ConnectControl());
+    now += 1ms;
+    EXPECT_EQ(acceptor.Go(), 0u);
+    EXPECT_TRUE(client.ConnectControl());
+}
+
+TEST_F(AcceptorTest, BusyDataPortKeepsTryingOncePerInterval)
+{
+    // Something else listens on the data port.
+    TestAcceptor other(dataPort, Connector::UnusedPort(), &now);
+    ASSERT_EQ(other.Start(), 0u);
+    now += std::chrono::milliseconds(kReopenMs + 1);
+    ASSERT_EQ(other.Go(), 0u);
+
+    ASSERT_EQ(acceptor.Start(), 0u);
+    ASSERT_EQ(acceptor.Go(), 0u);
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
+    now += std::chrono::milliseconds(kReopenMs + 1);
+    EXPECT_EQ(acceptor.Go(), 142002u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4018:4204:142006:142002");
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
+    EXPECT_EQ(acceptor.Go(), 0u);
+    EXPECT_FALSE(client.ConnectControl());  // the control port was closed again
+}
+
+TEST_F(AcceptorTest, StopDropsEverythingHeld)
+{
+    Listen();
+    const auto accept = SendManifestAndReadAccept();
+    ASSERT_TRUE(accept.has_value());
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGSECONDARY));
+    acceptor.Stop();
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::IDLE);
+    EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
+    EXPECT_TRUE(client.WaitDataClosed(nullptr, kDeadline));
+    Connector late(controlPort, dataPort);
+    EXPECT_FALSE(late.ConnectControl());
+}
+
+}  // namespace
