@@ -150,11 +150,14 @@ void WriteSingularValues(const double* w, int n, FltArray& out)
     for (int k = 0; k < n; ++k) out[k] = w[k];
 }
 
-void ToColumnMajor(const FltMatrix& m, double* out)
+// The top-left 3 x 3 block; false for a smaller matrix.
+bool ToColumnMajor(const FltMatrix& m, double* out)
 {
+    if (m.GetRows() < 3 || m.GetColumns() < 3) return false;
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) out[j * 3 + i] = m(i, j);
     }
+    return true;
 }
 
 // Fits a rotation about the origin; on success writes the frame (origin 0) and the
@@ -252,7 +255,10 @@ void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
                    FltArray& singularValues, int* rank, double tolerance)
 {
     double u[9];
-    ToColumnMajor(scatter, u);
+    if (!ToColumnMajor(scatter, u)) {
+        if (rank) *rank = 0;
+        return;
+    }
     double w[3];
     double v[9];
     smallsvd::Decompose(u, 3, w, v);
@@ -269,7 +275,10 @@ bool SolveBestFitFrame(const Vector& centreTarget, const Vector& centreSource,
                        int* rank, double tolerance)
 {
     double h[9];
-    ToColumnMajor(crossCovariance, h);
+    if (!ToColumnMajor(crossCovariance, h)) {
+        if (rank) *rank = 0;
+        return false;
+    }
     RigidSolution s;
     const bool ok = SolveRigid(h, centreTarget.GetElements(), centreSource.GetElements(), tolerance, s);
     if (rank) *rank = s.rank;
@@ -442,6 +451,9 @@ int BestFitPlanarRotation(const VectorArray& source, const VectorArray& target, 
 int BestFitPlanarRotationOfFrames(const Frame& source, const Frame& target, Frame& result,
                                   double tolerance)
 {
+    if (source.GetRows() < 2 || source.GetColumns() < 2 || target.GetRows() < 2 || target.GetColumns() < 2) {
+        return 0;
+    }
     double h[4];
     for (int c = 0; c < 2; ++c) {
         for (int r = 0; r < 2; ++r) h[c * 2 + r] = source(0, r) * target(0, c) + source(1, r) * target(1, c);

@@ -31,11 +31,13 @@ void CrossCovariance(const VectorArray& a, const Vector& ca, const VectorArray& 
                      FltMatrix& out);
 // The principal directions of a scatter matrix as a right-handed frame at origin: x along the
 // largest spread, z along the smallest (the normal of a best-fit plane). rank may be null.
+// A scatter matrix smaller than 3 x 3 changes nothing and gives rank 0.
 void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
                    FltArray& singularValues, int* rank, double tolerance);
 // The proper rotation and translation from H = sum (target - ct)(source - cs)^T. A
 // reflection is turned into the nearest rotation. False, result and singularValues
-// unchanged, when no proper rotation comes out; *rank is written in every case.
+// unchanged, when no proper rotation comes out or H is smaller than 3 x 3; *rank is written
+// in every case.
 bool SolveBestFitFrame(const Vector& centreTarget, const Vector& centreSource,
                        const FltMatrix& crossCovariance, Frame& result, FltArray& singularValues,
                        int* rank, double tolerance);
@@ -64,7 +66,8 @@ int BestFitFrameFromFrames(const FrameSet& source, const FrameSet& target, Frame
 // singular values above the tolerance.
 int BestFitPlanarRotation(const VectorArray& source, const VectorArray& target, Frame& result,
                           double tolerance);
-// The planar rotation between the upper-left 2 x 2 blocks of two frames.
+// The planar rotation between the upper-left 2 x 2 blocks of two frames; 0, result unchanged,
+// for a frame without such a block.
 int BestFitPlanarRotationOfFrames(const Frame& source, const Frame& target, Frame& result,
                                   double tolerance);
 

@@ -147,6 +147,10 @@ TEST(BestFitFrame, FailedFitsReturnZeroAndLeaveTheFrame)
     h(1, 1) = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(SolveBestFitFrame(Vector(), Vector(), h, fitted, singularValues, &rank, 0.0));
     EXPECT_TRUE(fitted == old);
+    EXPECT_FALSE(SolveBestFitFrame(Vector(), Vector(), Identity(2, 2), fitted, singularValues, &rank, 0.0));
+    EXPECT_EQ(rank, 0);
+    EXPECT_EQ(BestFitPlanarRotationOfFrames(Frame(FltMatrix()), Frame(), fitted, 0.0), 0);
+    EXPECT_TRUE(fitted == old);
     EXPECT_TRUE(SolveBestFitFrame(Vector(), Vector(), Identity(3, 3), fitted, singularValues, nullptr, 0.0));
 }
 
