@@ -5,10 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorMap.h"
+#include "core/ZFileHandler.h"
 #include "core/ZLogger.h"
 #include "core/internal/CoreErrorTexts.h"
 
@@ -206,32 +205,6 @@ constexpr char kUserMessageFileName[] = "ErrorMap.csv";
 // Beside the program's folder; its first line names the table of the language.
 constexpr char kUserMessageConfiguration[] = "../settings/VORN_errormap.cfg";
 
-std::string DirectoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string ProgramDirectory()
-{
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<size_t>(length) >= path.size()) return ".";
-    path.resize(static_cast<size_t>(length));
-    return DirectoryOf(path);
-}
-
-// The configuration holds a Windows path such as "..\settings\Errormap.csv";
-// a relative one is taken from the configuration's folder.
-std::string ResolveTablePath(std::string name, const std::string& directory)
-{
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    if (!name.empty() && name.front() == '/') return name;
-    return directory + "/" + name;
-}
-
 void StripLineEnd(std::string& line)
 {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -321,7 +294,7 @@ std::string FillPlaceholders(const std::string& message, const std::string& sour
 
 bool ZErrorHandler::LoadUserMessages()
 {
-    return LoadUserMessages(ProgramDirectory());
+    return LoadUserMessages(ZFileHandler().GetProgramDirectory());
 }
 
 bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
@@ -330,16 +303,20 @@ bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
     m_userMessages.clear();
 
     // The paths are resolved here rather than by changing the process's
-    // working directory, which other threads rely on.
-    std::string tablePath = programDirectory + "/" + kUserMessageFileName;
-    const std::string configurationPath = programDirectory + "/" + kUserMessageConfiguration;
+    // working directory, which other threads rely on. The configuration
+    // holds a Windows path such as "..\settings\Errormap.csv", taken from
+    // the configuration's folder.
+    std::string tablePath = ZFileHandler::JoinPath(programDirectory, kUserMessageFileName);
+    const std::string configurationPath = ZFileHandler::JoinPath(programDirectory, kUserMessageConfiguration);
     if (RegularFileExists(configurationPath)) {
         std::ifstream configuration(configurationPath, std::ios::binary);
         if (!configuration) return false;
         std::string name;
         std::getline(configuration, name);
         StripLineEnd(name);
-        tablePath = ResolveTablePath(name, DirectoryOf(configurationPath));
+        std::string configurationDirectory;
+        ZFileHandler::GetDirectoryOfPath(configurationPath, configurationDirectory);
+        tablePath = ZFileHandler::JoinPath(configurationDirectory, name);
     }
 
     std::ifstream table(tablePath, std::ios::binary);

@@ -9,8 +9,9 @@
 //
 // The logger is built on first use and never freed, so GetInstance() is never
 // null and no call can touch a freed logger. Logging is on from CreateInstance
-// (run during start-up) until DestroyInstance: while it is off, every
-// operation below returns at once and does nothing. Any thread, any time.
+// (run during start-up) until DestroyInstance: while it is off, Log and the
+// registrations return at once and do nothing; the dumps still show what the
+// ring holds. Any thread, any time.
 
 #include <atomic>
 #include <cstdint>
