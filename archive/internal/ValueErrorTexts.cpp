@@ -1,3 +1,11 @@
 #include "archive/internal/ValueErrorTexts.h"
 
-void AddValueErrorTexts() { ZErrorMap::GetInstance().AddEntries(MatrixTextErrorTexts()); }
+void AddValueErrorTexts()
+{
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    map.AddEntries(ValueErrorTexts());
+    map.AddEntries(ValueEncodingErrorTexts());
+    map.AddEntries(FifoErrorTexts());
+    map.AddEntries(ChannelGroupErrorTexts());
+    map.AddEntries(MatrixTextErrorTexts());
+}

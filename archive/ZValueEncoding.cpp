@@ -1,0 +1,273 @@
+#include "archive/ZValueEncoding.h"
+
+#include <bit>
+#include <cstring>
+
+#include "archive/ZValue.h"
+#include "archive/internal/ValueErrorTexts.h"
+#include "core/ZErrorReport.h"
+
+namespace {
+
+constexpr int kModule = 1075;
+
+constexpr ErrorText kTexts[] = {
+    {kErrValueBufferTooShort, true,
+     "DecodeValue() Error \n\t The buffer ends inside an encoded value. (ZCOREVALUE_DECODEVALUE_BUFFERTOOSHORT)"},
+    {kErrValueUnknownType, true,
+     "DecodeValue() Error \n\t The type byte names no value type of this kind. (ZCOREVALUE_DECODEVALUE_UNKNOWNTYPE)"},
+};
+
+int PayloadSize(int valueType)
+{
+    switch (valueType) {
+    case kValueType1D: return 8;
+    case kValueType3D: return 24;
+    case kValueType6D: return 96;
+    case kValueTypeTime: return 8;
+    case kValueTypeCentroid: return 20;
+    default: return 0;
+    }
+}
+
+// The wire is little-endian, like every platform this runs on, so fields are
+// copied whole; the static_assert keeps a big-endian build from passing silently.
+static_assert(std::endian::native == std::endian::little, "the value encoding copies little-endian fields");
+
+template <typename T>
+void Put(char** cursor, T value)
+{
+    std::memcpy(*cursor, &value, sizeof(T));
+    *cursor += sizeof(T);
+}
+
+// Copies count doubles to the cursor.
+void PutDoubles(char** cursor, const double* values, size_t count)
+{
+    std::memcpy(*cursor, values, count * sizeof(double));
+    *cursor += count * sizeof(double);
+}
+
+// Reads from a range whose length the caller has checked.
+class Reader {
+public:
+    explicit Reader(const char* at) : m_at(at) {}
+    template <typename T>
+    T Get()
+    {
+        T value;
+        std::memcpy(&value, m_at, sizeof(T));
+        m_at += sizeof(T);
+        return value;
+    }
+    void GetDoubles(double* values, size_t count)
+    {
+        std::memcpy(values, m_at, count * sizeof(double));
+        m_at += count * sizeof(double);
+    }
+    const char* Position() const { return m_at; }
+
+private:
+    const char* m_at;
+};
+
+bool HasPayload(uint16_t mask) { return (mask & kValueFieldPayload) != 0; }
+
+// Checks that a whole value of the type byte at *cursor lies before end; 0 or the error.
+int CheckRoom(uint16_t mask, const char* const* cursor, const char* end, int valueType)
+{
+    if (*cursor == nullptr || end < *cursor ||
+        end - *cursor < static_cast<ptrdiff_t>(GetEncodedValueSize(mask, valueType))) {
+        return SetRootErrorFromMap(kErrValueBufferTooShort);
+    }
+    return 0;
+}
+
+// The type byte at *cursor after checking that there is one.
+int PeekType(const char* const* cursor, const char* end, int& valueType)
+{
+    if (*cursor == nullptr || end <= *cursor) return SetRootErrorFromMap(kErrValueBufferTooShort);
+    valueType = static_cast<uint8_t>(**cursor);
+    return 0;
+}
+
+void ReadStatusAndTimestamp(uint16_t mask, Reader& in, ZValue* value)
+{
+    if ((mask & kValueFieldStatus) != 0) {
+        const int32_t status = in.Get<int32_t>();
+        if (value != nullptr) value->SetStatus(status);
+    }
+    if ((mask & kValueFieldTimestamp) != 0) {
+        const int32_t timestamp = in.Get<int32_t>();
+        if (value != nullptr) value->SetTimestamp(timestamp);
+    }
+}
+
+void ReadPayload(Reader& in, ZValue1D& value) { value.SetValue(in.Get<double>()); }
+// A point keeps its w.
+void ReadPayload(Reader& in, ZValue3D& value) { in.GetDoubles(value.GetValue().GetElements(), 3); }
+// The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
+void ReadPayload(Reader& in, ZValue6D& value)
+{
+    double* elements = value.GetValue().GetElements();
+    in.GetDoubles(elements + 12, 3);
+    in.GetDoubles(elements, 3);
+    in.GetDoubles(elements + 4, 3);
+    in.GetDoubles(elements + 8, 3);
+}
+void ReadPayload(Reader& in, ZValueTime& value) { value.SetValue(in.Get<int64_t>()); }
+void ReadPayload(Reader& in, ZValueCentroid& value)
+{
+    value.SetValue(in.Get<double>());
+    value.quality = in.Get<double>();
+    value.minIntensity = in.Get<uint16_t>();
+    value.maxIntensity = in.Get<uint16_t>();
+}
+
+template <int kType, typename TValue>
+int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
+{
+    int valueType = 0;
+    if (int status = PeekType(cursor, end, valueType)) return status;
+    if (valueType != kType) return SetRootErrorFromMap(kErrValueUnknownType);
+    if (int status = CheckRoom(mask, cursor, end, kType)) return status;
+    Reader in(*cursor + 1);
+    if (HasPayload(mask)) ReadPayload(in, target);
+    ReadStatusAndTimestamp(mask, in, &target);
+    *cursor = in.Position();
+    return 0;
+}
+
+}  // namespace
+
+std::span<const ErrorText> ValueEncodingErrorTexts() { return kTexts; }
+
+int GetEncodedValueSize(uint16_t mask, int valueType)
+{
+    int size = 1;
+    if (HasPayload(mask)) size += PayloadSize(valueType);
+    if ((mask & kValueFieldStatus) != 0) size += 4;
+    if ((mask & kValueFieldTimestamp) != 0) size += 4;
+    return size;
+}
+
+int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value) { return GetEncodedValueSize(mask, value.GetValueType()); }
+
+void EncodeValuePayload(uint16_t mask, const ZValue1D& value, char** cursor)
+{
+    if (HasPayload(mask)) Put(cursor, value.GetScalar());
+}
+
+void EncodeValuePayload(uint16_t mask, const ZValue3D& value, char** cursor)
+{
+    if (!HasPayload(mask)) return;
+    // Plain IEEE divisions: a direction (w = 0) goes out as infinities or NaN.
+    const Vector& point = value.GetValue();
+    Put(cursor, point[0] / point[3]);
+    Put(cursor, point[1] / point[3]);
+    Put(cursor, point[2] / point[3]);
+}
+
+void EncodeValuePayload(uint16_t mask, const ZValue6D& value, char** cursor)
+{
+    if (!HasPayload(mask)) return;
+    const double* elements = value.GetValue().GetElements();   // column-major 4 x 4
+    PutDoubles(cursor, elements + 12, 3);
+    PutDoubles(cursor, elements, 3);
+    PutDoubles(cursor, elements + 4, 3);
+    PutDoubles(cursor, elements + 8, 3);
+}
+
+void EncodeValuePayload(uint16_t mask, const ZValueTime& value, char** cursor)
+{
+    if (HasPayload(mask)) Put(cursor, value.GetValue());
+}
+
+void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** cursor)
+{
+    if (!HasPayload(mask)) return;
+    Put(cursor, value.GetScalar());
+    Put(cursor, value.quality);
+    Put(cursor, value.minIntensity);
+    Put(cursor, value.maxIntensity);
+}
+
+void EncodeValue(uint16_t mask, const ZValue* value, char** cursor)
+{
+    if (value == nullptr) return;
+    const int valueType = value->GetValueType();
+    **cursor = static_cast<char>(valueType);
+    *cursor += 1;
+    switch (valueType) {
+    case kValueType1D: EncodeValuePayload(mask, static_cast<const ZValue1D&>(*value), cursor); break;
+    case kValueType3D: EncodeValuePayload(mask, static_cast<const ZValue3D&>(*value), cursor); break;
+    case kValueType6D: EncodeValuePayload(mask, static_cast<const ZValue6D&>(*value), cursor); break;
+    case kValueTypeTime: EncodeValuePayload(mask, static_cast<const ZValueTime&>(*value), cursor); break;
+    case kValueTypeCentroid: EncodeValuePayload(mask, static_cast<const ZValueCentroid&>(*value), cursor); break;
+    default: break;
+    }
+    if ((mask & kValueFieldStatus) != 0) Put(cursor, static_cast<int32_t>(value->GetStatus()));
+    if ((mask & kValueFieldTimestamp) != 0) Put(cursor, value->GetTimestamp());
+}
+
+int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result)
+{
+    result->reset();
+    int valueType = 0;
+    if (int status = PeekType(cursor, end, valueType)) return status;
+    // Older peers skipped an unknown type's status and time stamp and read on; its
+    // payload length is unknown, so what follows cannot be trusted.
+    if (valueType < kValueType1D || valueType > kValueTypeCentroid) {
+        return SetRootErrorFromMap(kErrValueUnknownType);
+    }
+    if (int status = CheckRoom(mask, cursor, end, valueType)) return status;
+    std::unique_ptr<ZValue> value = CreateValue(valueType, kNoTimestamp);
+    Reader in(*cursor + 1);
+    if (HasPayload(mask)) {
+        switch (valueType) {
+        case kValueType1D: ReadPayload(in, static_cast<ZValue1D&>(*value)); break;
+        case kValueType3D: ReadPayload(in, static_cast<ZValue3D&>(*value)); break;
+        case kValueType6D: ReadPayload(in, static_cast<ZValue6D&>(*value)); break;
+        case kValueTypeTime: ReadPayload(in, static_cast<ZValueTime&>(*value)); break;
+        case kValueTypeCentroid: ReadPayload(in, static_cast<ZValueCentroid&>(*value)); break;
+        default: break;
+        }
+    }
+    ReadStatusAndTimestamp(mask, in, value.get());
+    *cursor = in.Position();
+    *result = std::move(value);
+    return 0;
+}
+
+int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
+{
+    return DecodeInto<kValueType1D>(mask, cursor, end, target);
+}
+int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
+{
+    return DecodeInto<kValueType3D>(mask, cursor, end, target);
+}
+int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
+{
+    return DecodeInto<kValueType6D>(mask, cursor, end, target);
+}
+int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
+{
+    return DecodeInto<kValueTypeTime>(mask, cursor, end, target);
+}
+int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
+{
+    return DecodeInto<kValueTypeCentroid>(mask, cursor, end, target);
+}
+
+int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value)
+{
+    const ptrdiff_t needed = ((mask & kValueFieldStatus) != 0 ? 4 : 0) + ((mask & kValueFieldTimestamp) != 0 ? 4 : 0);
+    if (*cursor == nullptr || end < *cursor || end - *cursor < needed) {
+        return SetRootErrorFromMap(kErrValueBufferTooShort);
+    }
+    Reader in(*cursor);
+    ReadStatusAndTimestamp(mask, in, value);
+    *cursor = in.Position();
+    return 0;
+}

@@ -1,0 +1,228 @@
+#include "archive/ZValueEncoding.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "archive/internal/ValueErrorTexts.h"
+#include "archive/testsupport/ArchiveTestObjects.h"
+#include "core/ZErrorHandler.h"
+
+namespace {
+
+const bool kRegistered = (AddValueErrorTexts(), true);
+constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;   // 13
+
+std::vector<char> Encode(uint16_t mask, const ZValue& value)
+{
+    std::vector<char> bytes(static_cast<size_t>(GetEncodedSizeOfValue(mask, value)));
+    char* cursor = bytes.data();
+    EncodeValue(mask, &value, &cursor);
+    EXPECT_EQ(cursor, bytes.data() + bytes.size());
+    return bytes;
+}
+
+double DoubleAt(const std::vector<char>& bytes, size_t offset)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) bits |= uint64_t{static_cast<uint8_t>(bytes[offset + i])} << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+// One sample value per type, with every field away from its default.
+std::unique_ptr<ZValue> Sample(int valueType)
+{
+    std::unique_ptr<ZValue> value = CreateValue(valueType, 70000);
+    value->SetStatus(-5);
+    switch (valueType) {
+    case kValueType1D: static_cast<ZValue1D&>(*value).SetValue(-2.25); break;
+    case kValueType3D: static_cast<ZValue3D&>(*value).SetValue(Vector(1.5, -2.5, 3.5, 1.0)); break;
+    case kValueType6D: {
+        Frame& frame = static_cast<ZValue6D&>(*value).GetValue();
+        frame(0, 0) = 0.0;   // a quarter turn about z, moved to (7, 8, 9)
+        frame(1, 0) = 1.0;
+        frame(0, 1) = -1.0;
+        frame(1, 1) = 0.0;
+        frame(0, 3) = 7.0;
+        frame(1, 3) = 8.0;
+        frame(2, 3) = 9.0;
+        break;
+    }
+    case kValueTypeTime: static_cast<ZValueTime&>(*value).SetValue(-0x123456789ALL); break;
+    case kValueTypeCentroid: {
+        auto& centroid = static_cast<ZValueCentroid&>(*value);
+        centroid.SetValue(12.75);
+        centroid.quality = 0.125;
+        centroid.minIntensity = 3;
+        centroid.maxIntensity = 65535;
+        break;
+    }
+    }
+    return value;
+}
+
+// Whether two values hold the same payload (NaN equal to NaN).
+bool SamePayload(const ZValue& a, const ZValue& b)
+{
+    auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    switch (a.GetValueType()) {
+    case kValueType3D:
+        return static_cast<const ZValue3D&>(a).GetValue() == static_cast<const ZValue3D&>(b).GetValue();
+    case kValueType6D:
+        return static_cast<const ZValue6D&>(a).GetValue() == static_cast<const ZValue6D&>(b).GetValue();
+    case kValueTypeTime:
+        return static_cast<const ZValueTime&>(a).GetValue() == static_cast<const ZValueTime&>(b).GetValue();
+    case kValueTypeCentroid: {
+        const auto& x = static_cast<const ZValueCentroid&>(a);
+        const auto& y = static_cast<const ZValueCentroid&>(b);
+        return same(x.GetScalar(), y.GetScalar()) && same(x.quality, y.quality) && x.minIntensity == y.minIntensity &&
+               x.maxIntensity == y.maxIntensity;
+    }
+    default: return same(a.GetScalar(), b.GetScalar());
+    }
+}
+
+TEST(ZValueEncoding, EncodesTheOneDimensionalExampleByteForByte)
+{
+    ZValue1D value;
+    value.SetValue(1.5);
+    value.SetStatus(0);
+    value.SetTimestamp(7);
+    const std::vector<char> bytes = Encode(kAllFields, value);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadWholeFile(VORN_TESTDATA_DIR "/value_1d_mask13.bin"));
+}
+
+TEST(ZValueEncoding, RoundTripsEveryTypeUnderEveryMask)
+{
+    const int payloadSizes[] = {8, 24, 96, 8, 20};
+    const uint16_t masks[] = {0, 1, 2, 4, 8, 5, 12, 13, 15, 0xFFF0 | 13};
+    for (int valueType = 1; valueType <= 5; ++valueType) {
+        for (uint16_t mask : masks) {
+            SCOPED_TRACE("type " + std::to_string(valueType) + " mask " + std::to_string(mask));
+            const std::unique_ptr<ZValue> original = Sample(valueType);
+            const std::unique_ptr<ZValue> defaults = CreateValue(valueType, kNoTimestamp);
+            const int expectedSize = 1 + ((mask & 1) ? payloadSizes[valueType - 1] : 0) + ((mask & 4) ? 4 : 0) +
+                                     ((mask & 8) ? 4 : 0);
+            EXPECT_EQ(GetEncodedValueSize(mask, valueType), expectedSize);
+            const std::vector<char> bytes = Encode(mask, *original);
+            ASSERT_EQ(static_cast<int>(bytes.size()), expectedSize);
+            EXPECT_EQ(bytes[0], valueType);
+
+            const char* cursor = bytes.data();
+            std::unique_ptr<ZValue> decoded;
+            ASSERT_EQ(DecodeValue(mask, &cursor, bytes.data() + bytes.size(), &decoded), 0);
+            EXPECT_EQ(cursor, bytes.data() + bytes.size());
+            ASSERT_NE(decoded, nullptr);
+            EXPECT_EQ(decoded->GetValueType(), valueType);
+            EXPECT_TRUE(SamePayload(*decoded, (mask & 1) ? *original : *defaults));
+            EXPECT_EQ(decoded->GetStatus(), (mask & 4) ? -5 : kValueStatusUnset);
+            EXPECT_EQ(decoded->GetTimestamp(), (mask & 8) ? 70000 : kNoTimestamp);
+            // Only the centroid carries its quality.
+            EXPECT_EQ(decoded->GetQuality(),
+                      valueType == kValueTypeCentroid && (mask & 1) ? 0.125 : defaults->GetQuality());
+        }
+    }
+}
+
+TEST(ZValueEncoding, LaysOutPointsFramesAndDefaultsAsPeersReadThem)
+{
+    ZValue3D point;
+    point.SetValue(Vector(2.0, 4.0, 6.0, 2.0));
+    std::vector<char> bytes = Encode(kValueFieldPayload, point);
+    EXPECT_EQ(DoubleAt(bytes, 1), 1.0);
+    EXPECT_EQ(DoubleAt(bytes, 9), 2.0);
+    EXPECT_EQ(DoubleAt(bytes, 17), 3.0);
+    const char* cursor = bytes.data();
+    std::unique_ptr<ZValue> decoded;
+    ASSERT_EQ(DecodeValue(kValueFieldPayload, &cursor, bytes.data() + bytes.size(), &decoded), 0);
+    EXPECT_EQ(static_cast<ZValue3D&>(*decoded).GetValue(), Vector(1.0, 2.0, 3.0, 1.0));
+
+    point.SetValue(Vector(1.0, 0.0, 0.0, 0.0));
+    bytes = Encode(kValueFieldPayload, point);
+    EXPECT_EQ(DoubleAt(bytes, 1), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(DoubleAt(bytes, 9)));
+    EXPECT_TRUE(std::isnan(DoubleAt(bytes, 17)));
+
+    // Origin first, then the axes column by column; element (r, c) holds 10 r + c.
+    ZValue6D pose;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) pose.GetValue()(r, c) = 10.0 * r + c;
+    }
+    bytes = Encode(kValueFieldPayload, pose);
+    const double expected[] = {3, 13, 23, 0, 10, 20, 1, 11, 21, 2, 12, 22};
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(DoubleAt(bytes, 1 + 8 * i), expected[i]) << i;
+    cursor = bytes.data();
+    ASSERT_EQ(DecodeValue(kValueFieldPayload, &cursor, bytes.data() + bytes.size(), &decoded), 0);
+    const Frame& frame = static_cast<ZValue6D&>(*decoded).GetValue();
+    EXPECT_EQ(frame(3, 0), 0.0);
+    EXPECT_EQ(frame(3, 1), 0.0);
+    EXPECT_EQ(frame(3, 2), 0.0);
+    EXPECT_EQ(frame(3, 3), 1.0);
+    EXPECT_EQ(frame(2, 1), 21.0);
+
+    bytes = Encode(kValueFieldStatus | kValueFieldTimestamp, ZValue1D());
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.end()), std::string("\xFF\x7F\x00\x00\xFF\xFF\xFF\xFF", 8));
+}
+
+TEST(ZValueEncoding, RefusesShortBuffersWithoutReadingPastThem)
+{
+    for (int valueType = 1; valueType <= 5; ++valueType) {
+        const std::vector<char> full = Encode(kAllFields, *Sample(valueType));
+        for (size_t length = 0; length < full.size(); ++length) {
+            SCOPED_TRACE("type " + std::to_string(valueType) + " length " + std::to_string(length));
+            // A heap block of exactly that length, so that a read past it is caught.
+            const std::unique_ptr<char[]> bytes(new char[length + (length == 0 ? 1 : 0)]);
+            std::memcpy(bytes.get(), full.data(), length);
+            const char* cursor = bytes.get();
+            std::unique_ptr<ZValue> decoded = CreateValue(1, 0);
+            EXPECT_EQ(DecodeValue(kAllFields, &cursor, bytes.get() + length, &decoded), kErrValueBufferTooShort);
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), kErrValueBufferTooShort);
+            EXPECT_EQ(cursor, bytes.get());
+            EXPECT_EQ(decoded, nullptr);
+        }
+    }
+    const char* cursor = "\x01";
+    EXPECT_EQ(DecodeStatusAndTimestamp(kAllFields, &cursor, cursor + 7, nullptr), kErrValueBufferTooShort);
+}
+
+TEST(ZValueEncoding, RefusesTypeBytesThatNameNoValue)
+{
+    for (unsigned char typeByte : {0, 6, 200}) {
+        SCOPED_TRACE(static_cast<int>(typeByte));
+        std::vector<char> bytes(9, 0);
+        bytes[0] = static_cast<char>(typeByte);
+        const char* cursor = bytes.data();
+        std::unique_ptr<ZValue> decoded;
+        EXPECT_EQ(DecodeValue(kAllFields, &cursor, bytes.data() + bytes.size(), &decoded), kErrValueUnknownType);
+        EXPECT_EQ(cursor, bytes.data());
+        EXPECT_EQ(decoded, nullptr);
+    }
+}
+
+TEST(ZValueEncoding, DecodesIntoExistingValuesOfTheSameClass)
+{
+    ZValue3D point;
+    point.SetValue(Vector(2.0, 4.0, 6.0, 2.0));
+    const std::vector<char> bytes = Encode(kAllFields, point);
+    ZValue3D target;
+    target.GetValue()[3] = 5.0;
+    const char* cursor = bytes.data();
+    ASSERT_EQ(DecodeValueInto(kAllFields, &cursor, bytes.data() + bytes.size(), target), 0);
+    EXPECT_EQ(cursor, bytes.data() + bytes.size());
+    EXPECT_EQ(target.GetValue(), Vector(1.0, 2.0, 3.0, 5.0));   // w stays
+
+    ZValue6D wrongClass;
+    cursor = bytes.data();
+    EXPECT_EQ(DecodeValueInto(kAllFields, &cursor, bytes.data() + bytes.size(), wrongClass), kErrValueUnknownType);
+    EXPECT_EQ(cursor, bytes.data());
+    EXPECT_EQ(wrongClass.GetValue(), Frame());
+}
+
+}  // namespace
