@@ -32,6 +32,9 @@ std::vector<std::string>& Figures()
 // reporter prints as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // A reporter handed to the library keeps its own options: no colour codes.
+    CollectingReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
