@@ -23,7 +23,6 @@
 #include "net/ZMessage.h"
 #include "net/ZNetObject.h"
 #include "net/ZPendingReplyList.h"
-#include "net/internal/ConnectionReport.h"
 
 namespace message_event_handler {
 constexpr int kClassNumber = 170;
@@ -33,8 +32,17 @@ constexpr uint32_t kErrWaitForReplyTimeout = 17003;
 constexpr uint32_t kErrReactToPendingEvent = 17004;
 constexpr uint32_t kNothingPending = 17005;
 
-// Registers the logger names of the handler; idempotent.
+// What the handler template needs of the error tree, the trace logger and
+// the socket, kept out of this header.
 void RegisterNames();
+uint32_t RaiseRoot(uint32_t code, const void* handler);
+uint32_t RaiseCascade(uint32_t code, const void* handler);
+void LogTimingPoint(int point, int32_t code, const void* handler);
+void LogConstruction(const void* handler);
+void LogDestruction(const void* handler);
+// Sleeps until the connection has something to read or the time has passed;
+// false when it cannot be waited on that way.
+bool WaitReadable(ZNetObject* connection, int timeoutMs);
 }  // namespace message_event_handler
 
 template <class Owner>
@@ -45,12 +53,11 @@ public:
         : m_owner(owner), m_connection(connection), m_lastReception(std::chrono::steady_clock::now())
     {
         message_event_handler::RegisterNames();
-        connreport::LogConstruction(message_event_handler::kClassNumber, this);
+        message_event_handler::LogConstruction(this);
     }
     ~ZMessageEventHandler()
     {
-        connreport::LogDestruction(message_event_handler::kClassNumber, this);
-        connreport::UnregisterObjectName(this);
+        message_event_handler::LogDestruction(this);
     }
     ZMessageEventHandler(const ZMessageEventHandler&) = delete;
     ZMessageEventHandler& operator=(const ZMessageEventHandler&) = delete;
@@ -65,7 +72,7 @@ public:
     uint32_t WaitForReply(uint16_t sequenceNumber, int32_t timeoutMs)
     {
         using namespace message_event_handler;
-        connreport::LogTimingPoint(kClassNumber, 2, timeoutMs, this);
+        LogTimingPoint(2, timeoutMs, this);
         m_pending.Add(sequenceNumber);
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
@@ -73,14 +80,14 @@ public:
             if (m_connection->Receive(message) != 0) {
                 delete message;
                 m_pending.Remove(sequenceNumber);
-                return connreport::RaiseCascade(kErrWaitForReply, this);
+                return RaiseCascade(kErrWaitForReply, this);
             }
             bool answered = false;
             if (message != nullptr) {
                 const uint32_t reaction = Dispatch(std::unique_ptr<ZMessage>(message));
                 if (reaction != 0) {
                     m_pending.Remove(sequenceNumber);
-                    return connreport::RaiseCascade(kErrWaitForReply, this);
+                    return RaiseCascade(kErrWaitForReply, this);
                 }
                 answered = m_pending.RemoveIfReplied(sequenceNumber);
             }
@@ -88,7 +95,7 @@ public:
             const int64_t elapsed = ElapsedMs(start);
             if (elapsed > timeoutMs) {
                 m_pending.Remove(sequenceNumber);
-                return connreport::RaiseRoot(kErrWaitForReplyTimeout, this);
+                return RaiseRoot(kErrWaitForReplyTimeout, this);
             }
             // Nothing came in this pass: sleep on the socket until data comes
             // or the time-out has passed, whichever is first.
@@ -104,11 +111,11 @@ public:
         ZMessage* message = nullptr;
         if (m_connection->Receive(message) != 0) {
             delete message;
-            return connreport::RaiseCascade(kErrReactToPendingEvent, this);
+            return RaiseCascade(kErrReactToPendingEvent, this);
         }
         if (message == nullptr) return kNothingPending;
         if (Dispatch(std::unique_ptr<ZMessage>(message)) != 0) {
-            return connreport::RaiseCascade(kErrReactToPendingEvent, this);
+            return RaiseCascade(kErrReactToPendingEvent, this);
         }
         return 0;
     }
@@ -120,7 +127,7 @@ public:
         for (;;) {
             const uint32_t result = ReactToPendingEvent();
             if (result == kNothingPending) return 0;
-            if (result != 0) return connreport::RaiseCascade(kErrReactToAllPendingEvents, this);
+            if (result != 0) return RaiseCascade(kErrReactToAllPendingEvents, this);
         }
     }
 
@@ -143,7 +150,7 @@ private:
 
     void WaitForData(int timeoutMs)
     {
-        if (!connreport::WaitReadable(m_connection, timeoutMs)) {
+        if (!message_event_handler::WaitReadable(m_connection, timeoutMs)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
