@@ -168,6 +168,17 @@ TEST(ZRouterHelperProxy, StoresTheLanNameEvenWhenTheServiceIsSilent)
     EXPECT_EQ(proxy.GetLANname(), "Z-Network");
 }
 
+TEST(ZRouterHelperProxy, SocketThatCannotOpenFailsEachOperationAndIsTriedAgain)
+{
+    ZRouterHelperProxy proxy("127.0.0.300", 22022, kShortWaitMs);  // no address to bind to
+    EXPECT_EQ(proxy.SetLANname("Z-Network"), 93310u);
+    EXPECT_EQ(ErrorCodes(), (std::vector<int>{4004, 4300, 2300, 93308, 93310}));
+    EXPECT_EQ(proxy.GetLANname(), "");
+    EXPECT_EQ(proxy.TestNetworkConnection(), 93302u);
+    EXPECT_EQ(ErrorCodes(), (std::vector<int>{4004, 4300, 2300, 93308, 93302}));
+    EXPECT_EQ(proxy.GetNetworkConnection(), nullptr);
+}
+
 TEST(ZRouterHelperProxy, EveryCodeHasItsText)
 {
     for (const int code : {93300, 93301, 93302, 93303, 93304, 93305, 93306, 93307, 93308, 93309, 93310, 93311,
