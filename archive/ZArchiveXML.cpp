@@ -191,15 +191,18 @@ void ZArchiveXML::StartSearch()
 bool ZArchiveXML::CheckElementReference(const std::string& settingName, const std::string& tag)
 {
     const int32_t ref = static_cast<int32_t>(m_document->GetChildAttribNumber("ref"));
+    auto last = m_referenceMap.find(tag);
     bool accepted;
     if (settingName.empty()) {
-        int32_t& last = m_referenceMap.try_emplace(tag, 0).first->second;
-        accepted = ref > last;
+        if (last == m_referenceMap.end()) last = m_referenceMap.emplace(tag, 0).first;
+        accepted = ref > last->second;
     } else {
         accepted = tag != kObjectKeyword || m_document->GetChildAttrib("name") == settingName;
     }
-    if (accepted) m_referenceMap[tag] = ref;
-    return accepted;
+    if (!accepted) return false;
+    if (last == m_referenceMap.end()) last = m_referenceMap.emplace(tag, ref).first;
+    last->second = ref;
+    return true;
 }
 
 bool ZArchiveXML::FindAccepted(const std::string& settingName, const std::string& tag)

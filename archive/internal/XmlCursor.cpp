@@ -1,5 +1,7 @@
 #include "archive/internal/XmlCursor.h"
 
+#include <algorithm>
+
 #include "archive/internal/ValueText.h"
 
 namespace archive_internal {
@@ -14,6 +16,19 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
                                    pugi::parse_doctype;
 
 constexpr std::string_view kLineEnd = "\r\n";
+
+// Elements with more children than this get a tag index on their first long search.
+constexpr int kIndexAfterSteps = 16;
+
+// Compares without measuring the name first.
+bool NameIs(const pugi::xml_node& node, std::string_view tag)
+{
+    const char* name = node.name();
+    for (char c : tag) {
+        if (*name++ != c) return false;
+    }
+    return *name == '\0';
+}
 
 bool IsTextNode(const pugi::xml_node& node)
 {
@@ -159,6 +174,7 @@ XmlCursor::XmlCursor() { ResetPos(); }
 
 bool XmlCursor::Parse(std::string_view text)
 {
+    ForgetIndexes();
     const pugi::xml_parse_result result =
         m_document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     ResetPos();
@@ -174,6 +190,7 @@ bool XmlCursor::Parse(std::string_view text)
 
 void XmlCursor::Clear()
 {
+    ForgetIndexes();
     m_document.reset();
     ResetPos();
 }
@@ -236,14 +253,65 @@ bool XmlCursor::FindChildElem(std::string_view tag)
 {
     EnsureMain();
     if (!m_main) return false;
+    if (!tag.empty()) {
+        const int indexed = FindIndexed(tag);
+        if (indexed >= 0) return indexed == 1;
+    }
+    const bool fromStart = !m_child;
+    int steps = 0;
     pugi::xml_node node = m_child ? m_child.next_sibling() : m_main.first_child();
     for (; node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && (tag.empty() || tag == node.name())) {
+        ++steps;
+        if (node.type() == pugi::node_element && (tag.empty() || NameIs(node, tag))) {
             m_child = node;
+            if (fromStart && steps > kIndexAfterSteps) BuildIndex(m_main);
             return true;
         }
     }
+    if (fromStart && steps > kIndexAfterSteps) BuildIndex(m_main);
     return false;
+}
+
+// Answers a search from the first child, or from a child of the same tag, through the
+// current element's index when it has one: 1 found (the child moved), 0 none (nothing
+// moved), -1 when the index cannot answer.
+int XmlCursor::FindIndexed(std::string_view tag)
+{
+    const auto indexed = m_indexes.find(m_main.internal_object());
+    if (indexed == m_indexes.end()) return -1;
+    const TagIndex& index = indexed->second;
+    size_t at;
+    if (!m_child) {
+        at = size_t(std::lower_bound(index.begin(), index.end(), tag,
+                                     [](const IndexEntry& e, std::string_view t) { return e.tag < t; }) -
+                     index.begin());
+    } else {
+        if (!NameIs(m_child, tag)) return -1;
+        if (m_lastIndex == &index && m_lastEntry < index.size() && index[m_lastEntry].node == m_child) {
+            at = m_lastEntry + 1;
+        } else {
+            const auto same = std::find_if(index.begin(), index.end(),
+                                           [&](const IndexEntry& e) { return e.node == m_child; });
+            if (same == index.end()) return -1;
+            at = size_t(same - index.begin()) + 1;
+        }
+    }
+    if (at >= index.size() || index[at].tag != tag) return 0;
+    m_child = index[at].node;
+    m_lastIndex = &index;
+    m_lastEntry = at;
+    return 1;
+}
+
+void XmlCursor::BuildIndex(const pugi::xml_node& element)
+{
+    TagIndex& index = m_indexes[element.internal_object()];
+    index.clear();
+    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) index.push_back({node.name(), node});
+    }
+    std::stable_sort(index.begin(), index.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.tag < b.tag; });
+    m_lastIndex = nullptr;
 }
 
 bool XmlCursor::NextChildIs(std::string_view tag)
@@ -251,7 +319,7 @@ bool XmlCursor::NextChildIs(std::string_view tag)
     if (!m_main || !m_child) return false;
     for (pugi::xml_node node = m_child.next_sibling(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
-        if (tag != node.name()) return false;
+        if (!NameIs(node, tag)) return false;
         m_child = node;
         return true;
     }
@@ -291,6 +359,7 @@ bool XmlCursor::OutOfElem()
 
 void XmlCursor::AddElem(std::string_view tag)
 {
+    ForgetIndexes();
     pugi::xml_node node = m_document.prepend_child(pugi::node_element);
     node.set_name(std::string(tag).c_str());
     m_parent = m_document;
@@ -305,58 +374,73 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
     pugi::xml_node node = m_child ? m_main.insert_child_after(pugi::node_element, m_child)
                                   : m_main.append_child(pugi::node_element);
     node.set_name(std::string(tag).c_str());
-    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
     m_child = node;
+    const auto indexed = m_indexes.find(m_main.internal_object());
+    if (indexed != m_indexes.end()) {
+        TagIndex& index = indexed->second;
+        if (node == m_main.last_child()) {
+            const std::string_view name = node.name();
+            const auto at = std::upper_bound(index.begin(), index.end(), name,
+                                             [](std::string_view t, const IndexEntry& e) { return t < e.tag; });
+            index.insert(at, {name, node});
+        } else {
+            m_indexes.erase(indexed);
+        }
+        m_lastIndex = nullptr;
+    }
 }
 
 void XmlCursor::ResetChildContent(std::string_view text)
 {
     if (!m_child) return;
+    // Elements inside go away; an index of theirs could name freed nodes.
+    if (m_child.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; })) ForgetIndexes();
     m_child.remove_children();
     m_child.remove_attributes();
-    if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+    if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
 }
 
 std::string XmlCursor::GetChildTag() const { return m_child ? m_child.name() : ""; }
 
-std::string XmlCursor::GetChildAttrib(std::string_view name) const
+std::string XmlCursor::GetChildAttrib(const char* name) const
 {
     if (!m_child) return {};
-    return m_child.attribute(std::string(name).c_str()).value();
+    return m_child.attribute(name).value();
 }
 
-bool XmlCursor::HasChildAttrib(std::string_view name) const
-{
-    return m_child && m_child.attribute(std::string(name).c_str());
-}
+bool XmlCursor::HasChildAttrib(const char* name) const { return m_child && m_child.attribute(name); }
 
-long XmlCursor::GetChildAttribNumber(std::string_view name) const
+long XmlCursor::GetChildAttribNumber(const char* name) const
 {
     if (!m_child) return 0;
-    return static_cast<long>(ParseLeadingInteger(m_child.attribute(std::string(name).c_str()).value()));
+    return static_cast<long>(ParseLeadingInteger(m_child.attribute(name).value()));
 }
 
-void XmlCursor::SetChildAttrib(std::string_view name, std::string_view value)
+namespace {
+
+void SetAttribute(pugi::xml_node& node, const char* name, std::string_view value)
 {
-    if (!m_child) return;
-    const std::string key(name);
-    pugi::xml_attribute attribute = m_child.attribute(key.c_str());
-    if (!attribute) attribute = m_child.append_attribute(key.c_str());
-    attribute.set_value(std::string(value).c_str());
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) attribute = node.append_attribute(name);
+    attribute.set_value(value.data(), value.size());
 }
 
-void XmlCursor::SetChildAttrib(std::string_view name, long value)
+}  // namespace
+
+void XmlCursor::SetChildAttrib(const char* name, std::string_view value)
 {
-    SetChildAttrib(name, std::string_view(std::to_string(value)));
+    if (m_child) SetAttribute(m_child, name, value);
 }
 
-void XmlCursor::SetAttrib(std::string_view name, std::string_view value)
+void XmlCursor::SetChildAttrib(const char* name, long value)
 {
-    if (!m_main) return;
-    const std::string key(name);
-    pugi::xml_attribute attribute = m_main.attribute(key.c_str());
-    if (!attribute) attribute = m_main.append_attribute(key.c_str());
-    attribute.set_value(std::string(value).c_str());
+    SetChildAttrib(name, std::string_view(FormatSigned(value)));
+}
+
+void XmlCursor::SetAttrib(const char* name, std::string_view value)
+{
+    if (m_main) SetAttribute(m_main, name, value);
 }
 
 std::string XmlCursor::GetChildData() const

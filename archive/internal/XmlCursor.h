@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -57,14 +59,14 @@ public:
     bool HasChild() const { return !m_child.empty(); }
     std::string GetChildTag() const;
     // Empty when absent.
-    std::string GetChildAttrib(std::string_view name) const;
-    bool HasChildAttrib(std::string_view name) const;
+    std::string GetChildAttrib(const char* name) const;
+    bool HasChildAttrib(const char* name) const;
     // The attribute read as a decimal integer with leading blanks and a sign allowed; 0 when
     // absent or not a number.
-    long GetChildAttribNumber(std::string_view name) const;
-    void SetChildAttrib(std::string_view name, std::string_view value);
-    void SetChildAttrib(std::string_view name, long value);
-    void SetAttrib(std::string_view name, std::string_view value);
+    long GetChildAttribNumber(const char* name) const;
+    void SetChildAttrib(const char* name, std::string_view value);
+    void SetChildAttrib(const char* name, long value);
+    void SetAttrib(const char* name, std::string_view value);
     // The text of the current child (all its text nodes); empty when none.
     std::string GetChildData() const;
     int CountChildChildren() const;
@@ -77,14 +79,36 @@ public:
     void RestorePos(const Position& pos);
 
 private:
+    // The children of one element by tag, in document order, so that a search from the first
+    // child does not walk every sibling (settings objects hold hundreds of fields).
+    // Sorted by tag, children of one tag in document order.
+    struct IndexEntry {
+        std::string_view tag;
+        pugi::xml_node node;
+    };
+    using TagIndex = std::vector<IndexEntry>;
+
     pugi::xml_node FirstElement() const;
     void EnsureMain();
+    int FindIndexed(std::string_view tag);
+    void BuildIndex(const pugi::xml_node& element);
+    void ForgetIndexes()
+    {
+        m_indexes.clear();
+        m_lastIndex = nullptr;
+    }
 
     pugi::xml_document m_document;
     pugi::xml_node m_parent;
     pugi::xml_node m_main;
     pugi::xml_node m_child;
     std::string m_error;
+    // Built for elements whose searches walk many children; kept true to the tree by every
+    // change the cursor makes, and dropped whole when elements are removed.
+    std::unordered_map<const void*, TagIndex> m_indexes;
+    // Where the last indexed search stopped, so that walking the children of one tag is linear.
+    const TagIndex* m_lastIndex = nullptr;
+    size_t m_lastEntry = 0;
 };
 
 // The predefined-entity escaping of element text (< & >) and of attribute values (also " ').
