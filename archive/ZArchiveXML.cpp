@@ -7,12 +7,11 @@
 #include <sstream>
 #include <vector>
 
-#include <unistd.h>
-
 #include "archive/internal/ValueText.h"
 #include "archive/internal/XmlCursor.h"
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorReport.h"
+#include "core/ZFileHandler.h"
 #include "math/FltMatrix.h"
 
 using archive_internal::FormatGeneral;
@@ -29,8 +28,7 @@ constexpr char kArrayKeyword[] = "ARRAY";
 constexpr char kMatrixKeyword[] = "MATRIX";
 constexpr char kContainerKeyword[] = "STLCONTAINER";
 constexpr int kMatrixFieldWidth = 20;
-// The file handler's code for a refused permission check, below which Open reports 1148.
-constexpr int kPermissionRefused = 1900;
+constexpr int kWriteAccess = 2;  // the file handler's permission mode bit for writing
 
 // The keyword (tag of an unnamed value) and text form of each scalar type. LONG and ULONG
 // are 32-bit in stored files whatever the platform's long is.
@@ -850,8 +848,8 @@ int ZArchiveXML::Open(bool readOnly)
         }
     }
     if (!readOnly) {
-        if (access(m_filePath.c_str(), W_OK) != 0) {
-            (void)SetRootErrorFromMap(kPermissionRefused, this, pathParameter);
+        ZFileHandler files;
+        if (files.CheckPermissions(m_filePath, kWriteAccess) != 0) {
             return AddCascadedError(ZARCHIVEXML_OPEN_NOWRITEPERMISSION, this);
         }
     }
