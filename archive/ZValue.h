@@ -85,7 +85,7 @@ private:
     int32_t m_status = kValueStatusUnset;
 };
 
-class ZValue1D : public ZValue {
+class ZValue1D final : public ZValue {
 public:
     ZValue1D();                                            // NaN, quality +infinity
     ZValue1D(const ZValue1D& other) = default;
@@ -109,7 +109,7 @@ private:
     double m_quality;
 };
 
-class ZValue3D : public ZValue {
+class ZValue3D final : public ZValue {
 public:
     ZValue3D();                                            // (NaN, NaN, NaN, 1), quality +infinity
     ZValue3D(const ZValue3D& other) = default;
@@ -137,7 +137,7 @@ private:
     double m_quality;
 };
 
-class ZValue6D : public ZValue {
+class ZValue6D final : public ZValue {
 public:
     ZValue6D();                                            // the identity frame, quality +infinity
     ZValue6D(const ZValue6D& other) = default;
@@ -166,7 +166,7 @@ private:
     double m_quality;
 };
 
-class ZValueCentroid : public ZValue {
+class ZValueCentroid final : public ZValue {
 public:
     ZValueCentroid();                                      // NaN, quality +infinity, intensities 0
     ZValueCentroid(const ZValueCentroid& other) = default;
@@ -193,7 +193,7 @@ private:
     double m_value;
 };
 
-class ZValueTime : public ZValue {
+class ZValueTime final : public ZValue {
 public:
     ZValueTime() = default;                                // 0, quality 0.0
     ZValueTime(const ZValueTime& other) = default;

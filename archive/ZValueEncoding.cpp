@@ -18,16 +18,21 @@ constexpr ErrorText kTexts[] = {
      "DecodeValue() Error \n\t The type byte names no value type of this kind. (ZCOREVALUE_DECODEVALUE_UNKNOWNTYPE)"},
 };
 
-int PayloadSize(int valueType)
+// Records a refused value; kept out of line so that the decoders stay small.
+[[gnu::cold, gnu::noinline]] int Refuse(int code) { return SetRootErrorFromMap(code); }
+
+// Payload bytes per value type code (0 for codes that name no value).
+constexpr int kPayloadSizes[] = {0, 8, 24, 96, 8, 20};
+
+constexpr int PayloadSize(int valueType)
 {
-    switch (valueType) {
-    case kValueType1D: return 8;
-    case kValueType3D: return 24;
-    case kValueType6D: return 96;
-    case kValueTypeTime: return 8;
-    case kValueTypeCentroid: return 20;
-    default: return 0;
-    }
+    return valueType >= kValueType1D && valueType <= kValueTypeCentroid ? kPayloadSizes[valueType] : 0;
+}
+
+constexpr int EncodedSize(uint16_t mask, int valueType)
+{
+    return 1 + ((mask & kValueFieldPayload) != 0 ? PayloadSize(valueType) : 0) +
+           ((mask & kValueFieldStatus) != 0 ? 4 : 0) + ((mask & kValueFieldTimestamp) != 0 ? 4 : 0);
 }
 
 // The wire is little-endian, like every platform this runs on, so fields are
@@ -77,8 +82,8 @@ bool HasPayload(uint16_t mask) { return (mask & kValueFieldPayload) != 0; }
 int CheckRoom(uint16_t mask, const char* const* cursor, const char* end, int valueType)
 {
     if (*cursor == nullptr || end < *cursor ||
-        end - *cursor < static_cast<ptrdiff_t>(GetEncodedValueSize(mask, valueType))) {
-        return SetRootErrorFromMap(kErrValueBufferTooShort);
+        end - *cursor < static_cast<ptrdiff_t>(EncodedSize(mask, valueType))) {
+        return Refuse(kErrValueBufferTooShort);
     }
     return 0;
 }
@@ -86,7 +91,7 @@ int CheckRoom(uint16_t mask, const char* const* cursor, const char* end, int val
 // The type byte at *cursor after checking that there is one.
 int PeekType(const char* const* cursor, const char* end, int& valueType)
 {
-    if (*cursor == nullptr || end <= *cursor) return SetRootErrorFromMap(kErrValueBufferTooShort);
+    if (*cursor == nullptr || end <= *cursor) return Refuse(kErrValueBufferTooShort);
     valueType = static_cast<uint8_t>(**cursor);
     return 0;
 }
@@ -129,7 +134,7 @@ int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& targ
 {
     int valueType = 0;
     if (int status = PeekType(cursor, end, valueType)) return status;
-    if (valueType != kType) return SetRootErrorFromMap(kErrValueUnknownType);
+    if (valueType != kType) return Refuse(kErrValueUnknownType);
     if (int status = CheckRoom(mask, cursor, end, kType)) return status;
     Reader in(*cursor + 1);
     if (HasPayload(mask)) ReadPayload(in, target);
@@ -142,14 +147,7 @@ int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& targ
 
 std::span<const ErrorText> ValueEncodingErrorTexts() { return kTexts; }
 
-int GetEncodedValueSize(uint16_t mask, int valueType)
-{
-    int size = 1;
-    if (HasPayload(mask)) size += PayloadSize(valueType);
-    if ((mask & kValueFieldStatus) != 0) size += 4;
-    if ((mask & kValueFieldTimestamp) != 0) size += 4;
-    return size;
-}
+int GetEncodedValueSize(uint16_t mask, int valueType) { return EncodedSize(mask, valueType); }
 
 int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value) { return GetEncodedValueSize(mask, value.GetValueType()); }
 
@@ -218,7 +216,7 @@ int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique
     // Older peers skipped an unknown type's status and time stamp and read on; its
     // payload length is unknown, so what follows cannot be trusted.
     if (valueType < kValueType1D || valueType > kValueTypeCentroid) {
-        return SetRootErrorFromMap(kErrValueUnknownType);
+        return Refuse(kErrValueUnknownType);
     }
     if (int status = CheckRoom(mask, cursor, end, valueType)) return status;
     std::unique_ptr<ZValue> value = CreateValue(valueType, kNoTimestamp);
@@ -264,7 +262,7 @@ int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end
 {
     const ptrdiff_t needed = ((mask & kValueFieldStatus) != 0 ? 4 : 0) + ((mask & kValueFieldTimestamp) != 0 ? 4 : 0);
     if (*cursor == nullptr || end < *cursor || end - *cursor < needed) {
-        return SetRootErrorFromMap(kErrValueBufferTooShort);
+        return Refuse(kErrValueBufferTooShort);
     }
     Reader in(*cursor);
     ReadStatusAndTimestamp(mask, in, value);
