@@ -101,6 +101,38 @@ TEST(ZDoubleConnectionMessages, DecodeTheGoldenFrames)
     EXPECT_EQ(token->GetToken(), 0xBEEF);
 }
 
+// Frames from a peer: a spare text that is not empty is kept, a count that
+// runs past its frame refuses that frame only.
+TEST(ZDoubleConnectionMessages, DecodingStaysInsideTheFrame)
+{
+    const std::string withSpare("\x18\x00\x8E\x05\x02\x00\x00\x00"
+                                "\x02\x00\x00\x00\x07\x00\x00\x00"
+                                "\x00\x00\x00\x00\x02\x00" "ab",
+                                24);
+    const std::string countPastFrame("\x12\x00\x8F\x05\x03\x00\x00\x00"
+                                     "\xFF\x00" "abcdefgh",
+                                     18);
+    TcpPair pair;
+    ASSERT_TRUE(pair.connection->IsValid());
+    ASSERT_TRUE(rawloopback::SendAll(pair.peer, withSpare + countPastFrame + withSpare));
+
+    ZMessage* received = nullptr;
+    ASSERT_EQ(pair.connection->Receive(received), 0u);
+    std::unique_ptr<ZMessage> owned(received);
+    auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received);
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_EQ(manifest->GetProtocolNumber(), 7u);
+    EXPECT_EQ(manifest->GetClientText(), "");
+
+    received = nullptr;
+    EXPECT_EQ(pair.connection->Receive(received), 2107u);
+    owned.reset(received);
+    received = nullptr;
+    ASSERT_EQ(pair.connection->Receive(received), 0u);
+    owned.reset(received);
+    EXPECT_NE(dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received), nullptr);
+}
+
 TEST(ZDoubleConnectionMessages, RegistryKnowsTheirBases)
 {
     EXPECT_EQ(ZAnyObject::IsKindOf(1422, 151), 1);
