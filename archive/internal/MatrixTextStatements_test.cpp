@@ -1,6 +1,6 @@
 #include "archive/internal/MatrixTextStatements.h"
 
-#include <clocale>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,20 +74,27 @@ TEST(MatrixTextStatements, WritesBareValuesAndNumberLayouts)
     EXPECT_EQ(out.str(), "56e = [ \n]';\n");
 }
 
+// The decimal comma of a German Windows, as a stream facet (no locale files needed).
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(MatrixTextStatements, NumbersIgnoreTheDecimalCommaLocale)
 {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
     std::ostringstream out;
     MatrixTextStatements text;
     text.SelectOutputStream(&out);
     const int status = text.WriteReal("d", MTextNumber::Double, 2.5);
+    const FltMatrix m(1, 1);
+    const int matrixStatus = text.WriteFltMatrix("m", m);
     Reader reader("d = 1.25;\n");
     double value = 0.0;
     const int readStatus = reader.statements.ReadNumber("d", MTextNumber::Double, &value);
-    std::setlocale(LC_ALL, previous.c_str());
+    std::locale::global(previous);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out.str(), "d = 2.5000;\n");
+    EXPECT_EQ(matrixStatus, 0);
+    EXPECT_EQ(out.str(), "d = 2.5000;\nm = [ \n0.0000 ;\n];\n");
     EXPECT_EQ(readStatus, 0);
     EXPECT_EQ(value, 1.25);
 }
@@ -215,6 +222,15 @@ TEST(MatrixTextStatements, ConvertsScalarsByTheirTypesRules)
     int32_t value = 0;
     ASSERT_EQ(reader.statements.ReadNumber("c", MTextNumber::Int, &value), 1000110);
     EXPECT_EQ(RootCode(), 1000111);
+}
+
+TEST(MatrixTextStatements, PartialNameAtALineEndSwallowsTheNextLine)
+{
+    // Peers' files rely on the lookup exactly as older versions did it.
+    Reader reader("a\nab = 1;\nab = 2;\n");
+    int32_t value = 0;
+    ASSERT_EQ(reader.statements.ReadNumber("ab", MTextNumber::Int, &value), 0);
+    EXPECT_EQ(value, 2);
 }
 
 TEST(MatrixTextStatements, ReadsMatricesInBothLayouts)
