@@ -231,10 +231,9 @@ uint32_t ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
     message.reset();
     if (!matches) return ChangeState(LISTENINGSECONDARY);
 
-    if (TransferDoubleConnection(m_clientText, m_control, m_data) == 0) {
-        m_control.release();  // the owner has it (a well-behaved owner has moved it out already)
-        m_data.release();
-    }
+    // The owner moves what it takes over out of the two pointers; whatever
+    // is left in them (everything, when it refused) is destroyed here.
+    static_cast<void>(TransferDoubleConnection(m_clientText, m_control, m_data));
     return ChangeState(LISTENINGPRIMARY);
 }
 
@@ -308,7 +307,8 @@ uint32_t ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std
     if (server.AcceptConnection(accepted, 0, 0) != 0) {
         // A connection that its client reset before we took it fails in
         // accept without harming the listener.
-        listenerFailed = server.IsClosed() || !ZSocket::IsConnectionLostError(connreport::ThreadRootErrorCode());
+        listenerFailed =
+            server.GetHandle() < 0 || !ZSocket::IsConnectionLostError(connreport::ThreadRootErrorCode());
         return connreport::RaiseCascade(kErrAccept, this);
     }
     if (!accepted) return 0;

@@ -72,8 +72,8 @@ protected:
     // client either way.
     virtual uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText,
                                      const std::string& clientText, std::string& replyText) = 0;
-    // 0 when the owner has taken both connections over (it then owns them);
-    // anything else and the acceptor destroys them.
+    // The owner takes both connections over by moving them out of the two
+    // pointers, and returns 0; what it leaves in them the acceptor destroys.
     virtual uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
                                               std::unique_ptr<ZNetObject>& data) = 0;
 

@@ -35,6 +35,7 @@ public:
     }
 
     bool admit = true;
+    bool take = true;
     std::function<void()> duringCheck;
     std::string seenProtocol;
     std::string transferredClient;
@@ -57,6 +58,7 @@ protected:
                                       std::unique_ptr<ZNetObject>& dataConnection) override
     {
         transferredClient = clientText;
+        if (!take) return 1;
         control = std::move(controlConnection);
         data = std::move(dataConnection);
         return 0;
@@ -132,6 +134,17 @@ TEST_F(AcceptorTest, PairsAControlAndADataConnection)
     // The pair carries messages: the owner answers on the data connection.
     ZMessageString hello("hello", 0);
     ASSERT_EQ(acceptor.data->Send(hello), 0u);
+}
+
+TEST_F(AcceptorTest, PairTheOwnerDoesNotTakeIsClosed)
+{
+    Listen();
+    acceptor.take = false;
+    ASSERT_TRUE(client.Handshake(7, "VTP", "<ClientIdentity/>", Pump()).has_value());
+    EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_TRUE(client.WaitDataClosed(nullptr, kDeadline));
+    EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
 }
 
 TEST_F(AcceptorTest, RefusedClientGetsTheErrorTreeAndIsClosed)
