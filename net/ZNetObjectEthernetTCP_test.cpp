@@ -1,5 +1,8 @@
 #include "net/ZNetObjectEthernetTCP.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
@@ -66,6 +69,29 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
     peer.Reset();
     ASSERT_EQ(connection.Receive(received), 2111u);
     EXPECT_TRUE(connection.IsClosed());
+}
+
+TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
+{
+    const uint16_t port = rawloopback::UnusedPort();
+    rawloopback::Fd client;
+    std::thread connector([&client, port] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (client.Get() < 0 && std::chrono::steady_clock::now() < end) {
+            client = rawloopback::Connect(port);  // refused until the server listens
+            std::this_thread::yield();
+        }
+    });
+    ZNetObjectEthernetTCP server(port, 1000, 1000, false, false, 2, 0, 2, 0);
+    connector.join();
+    ASSERT_TRUE(server.IsValid());
+    ASSERT_TRUE(rawloopback::SendAll(client, std::string("\x08\x00\x97\x00\x02\x00\x00\x00", 8)));
+    ZMessage* received = nullptr;
+    ASSERT_EQ(server.Receive(received), 0u);
+    std::unique_ptr<ZMessage> owned(received);
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->GetClassID(), 151);
+    EXPECT_FALSE(rawloopback::Connect(port).Get() >= 0);  // nothing listens any more
 }
 
 }  // namespace

@@ -130,7 +130,6 @@ uint32_t ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uin
 // receiving failure. Empty and oversized datagrams the framed connection drops.
 uint32_t ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
-    connreport::LogTimingPoint(kClassNumber, kReceive, static_cast<int32_t>(capacity), this);
     received = 0;
     if (!m_socket) return connreport::RaiseRoot(kErrReceiveNoSocket, this);
     for (;;) {
