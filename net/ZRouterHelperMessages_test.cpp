@@ -144,4 +144,26 @@ TEST(ZRouterHelperMessages, LanNameFillsTheFrameButNotMore)
     EXPECT_FALSE(rawloopback::DatagramWaiting(peer, 50));
 }
 
+// Messages that come while nobody waits act when they are taken in; one in
+// the wrong role stops the taking-in.
+TEST(ZRouterHelperMessages, PendingAnswersActWhenTakenIn)
+{
+    const auto golden = GoldenFrames();
+    uint16_t servicePort = 0;
+    rawloopback::Fd service = rawloopback::OpenUdp(servicePort);
+    ZRouterHelperProxy proxy("127.0.0.1", servicePort, 20);
+    ASSERT_EQ(proxy.ReactToAllPendingEventsOnNetworkConnection(), 0u);
+    const uint16_t clientPort = proxy.GetNetworkConnection()->GetLocalPort();
+
+    ASSERT_TRUE(rawloopback::SendTo(service, golden.at("gatewayIPaddress"), clientPort));
+    ASSERT_TRUE(proxy.GetNetworkConnection()->WaitReadable(2000));
+    EXPECT_EQ(proxy.ReactToAllPendingEventsOnNetworkConnection(), 0u);
+    EXPECT_EQ(proxy.GetGatewayIPaddress(), "192.168.10.1");
+
+    ASSERT_TRUE(rawloopback::SendTo(service, golden.at("addIPAddress"), clientPort));
+    ASSERT_TRUE(proxy.GetNetworkConnection()->WaitReadable(2000));
+    EXPECT_EQ(proxy.ReactToAllPendingEventsOnNetworkConnection(), 93307u);
+    EXPECT_EQ(ErrorCodes(), (std::vector<int>{15027, 93306, 17004, 17000, 93307}));
+}
+
 }  // namespace
