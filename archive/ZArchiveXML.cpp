@@ -1,6 +1,7 @@
 #include "archive/ZArchiveXML.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -215,12 +216,17 @@ int ZArchiveXML::CountChildElements() { return m_document->CountChildChildren();
 
 bool ZArchiveXML::CreateXmlTag(const std::string& tag)
 {
-    static constexpr std::string_view kAllowed =
-        "0123456789abcdefghijklmnopqrstuvwxyz._-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const std::array<bool, 256> kAllowed = [] {
+        std::array<bool, 256> allowed{};
+        for (unsigned char c : std::string_view("0123456789abcdefghijklmnopqrstuvwxyz._-ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+            allowed[c] = true;
+        }
+        return allowed;
+    }();
     if (tag.empty()) return false;
     const char first = tag[0];
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_')) return false;
-    return tag.find_first_not_of(kAllowed) == std::string::npos;
+    return std::all_of(tag.begin(), tag.end(), [](char c) { return kAllowed[static_cast<unsigned char>(c)]; });
 }
 
 void ZArchiveXML::PositionForAppend()
@@ -925,6 +931,7 @@ int ZArchiveXML::SetContents(const std::string& text, bool readOnly)
     if (text.empty()) {
         WriteRootElement();
     } else if (!m_document->Parse(text)) {
+        m_loadFailed = true;  // the document is gone; a Close now must not store it
         return SetRootErrorFromMap(ZARCHIVEXML_SETCONTENTS_MALFORMEDXML, this);
     }
     m_loadFailed = false;

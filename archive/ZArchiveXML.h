@@ -26,10 +26,12 @@
 // One thread at a time; errors go to the calling thread's error handler.
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 #include "archive/ZArchive.h"
 #include "core/ZAnyObject.h"
@@ -297,7 +299,12 @@ private:
     std::string m_filePath;
     int32_t m_depth = 0;
     int32_t m_elementNumber = 0;
-    std::map<std::string, int32_t, std::less<>> m_referenceMap;
+    // Tag to the "ref" last accepted under it; looked up by every read, hence hashed.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const { return std::hash<std::string_view>()(tag); }
+    };
+    std::unordered_map<std::string, int32_t, TagHash, std::equal_to<>> m_referenceMap;
     int32_t m_placementOption;
     std::unique_ptr<archive_internal::XmlCursor> m_document;
     bool m_readOnly = true;

@@ -183,6 +183,16 @@ TEST(ZArchiveXMLFile, ExchangesContentsAsText)
     EXPECT_EQ(archive.GetContents(), "<ZArchiveXML version=\"2.0\">\r\n<A>1</A>\r\n</ZArchiveXML>\r\n");
     EXPECT_EQ(archive.SetContents("<a><b></a>", false), ZARCHIVEXML_SETCONTENTS_MALFORMEDXML);
 
+    TempFolder folder;
+    const std::string path = folder / "kept.xml";
+    ASSERT_EQ(StoreValue(path, 1, false), 0);
+    const std::string before = ReadWholeFile(path);
+    ZArchiveXML file(path);
+    ASSERT_EQ(file.Open(false), 0);
+    EXPECT_EQ(file.SetContents("<a><b></a>", false), ZARCHIVEXML_SETCONTENTS_MALFORMEDXML);
+    EXPECT_EQ(file.Close(), ZARCHIVEXML_CLOSE);
+    EXPECT_EQ(ReadWholeFile(path), before);
+
     // A document under another root reads like any other; unnamed values consumed before
     // a new document stay consumed.
     ZArchiveXML reader("");
