@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "archive/ZValue.h"
 #include "archive/internal/ValueErrorTexts.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int kModule = 1075;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 constexpr ErrorText kTexts[] = {
     {kErrValueBufferTooShort, true,
@@ -108,12 +109,22 @@ void ReadStatusAndTimestamp(uint16_t mask, Reader& in, ZValue* value)
     }
 }
 
+// Whether a value's matrix has the shape its class promises. A caller can store any
+// matrix through GetValue(); one of another shape is never read or written past.
+bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
+bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
+
 void ReadPayload(Reader& in, ZValue1D& value) { value.SetValue(in.Get<double>()); }
 // A point keeps its w.
-void ReadPayload(Reader& in, ZValue3D& value) { in.GetDoubles(value.GetValue().GetElements(), 3); }
+void ReadPayload(Reader& in, ZValue3D& value)
+{
+    if (!IsPoint(value.GetValue())) value.SetValue(Vector());
+    in.GetDoubles(value.GetValue().GetElements(), 3);
+}
 // The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
 void ReadPayload(Reader& in, ZValue6D& value)
 {
+    if (!IsFrame(value.GetValue())) value.SetValue(Frame());
     double* elements = value.GetValue().GetElements();
     in.GetDoubles(elements + 12, 3);
     in.GetDoubles(elements, 3);
@@ -161,6 +172,10 @@ void EncodeValuePayload(uint16_t mask, const ZValue3D& value, char** cursor)
     if (!HasPayload(mask)) return;
     // Plain IEEE divisions: a direction (w = 0) goes out as infinities or NaN.
     const Vector& point = value.GetValue();
+    if (!IsPoint(point)) {
+        for (int i = 0; i < 3; ++i) Put(cursor, kNaN);
+        return;
+    }
     Put(cursor, point[0] / point[3]);
     Put(cursor, point[1] / point[3]);
     Put(cursor, point[2] / point[3]);
@@ -169,6 +184,10 @@ void EncodeValuePayload(uint16_t mask, const ZValue3D& value, char** cursor)
 void EncodeValuePayload(uint16_t mask, const ZValue6D& value, char** cursor)
 {
     if (!HasPayload(mask)) return;
+    if (!IsFrame(value.GetValue())) {
+        for (int i = 0; i < 12; ++i) Put(cursor, kNaN);
+        return;
+    }
     const double* elements = value.GetValue().GetElements();   // column-major 4 x 4
     PutDoubles(cursor, elements + 12, 3);
     PutDoubles(cursor, elements, 3);

@@ -218,6 +218,17 @@ TEST(ZValueEncoding, DecodesIntoExistingValuesOfTheSameClass)
     EXPECT_EQ(cursor, bytes.data() + bytes.size());
     EXPECT_EQ(target.GetValue(), Vector(1.0, 2.0, 3.0, 5.0));   // w stays
 
+    // A frame of another shape stored through GetValue() is neither read nor written past.
+    ZValue6D squashed;
+    squashed.GetValue() = Frame(FltMatrix(3, 3));
+    const std::vector<char> nans = Encode(kValueFieldPayload, squashed);
+    EXPECT_TRUE(std::isnan(DoubleAt(nans, 1)));
+    ZValue6D pose;
+    const std::vector<char> poseBytes = Encode(kValueFieldPayload, pose);
+    cursor = poseBytes.data();
+    ASSERT_EQ(DecodeValueInto(kValueFieldPayload, &cursor, poseBytes.data() + poseBytes.size(), squashed), 0);
+    EXPECT_EQ(squashed.GetValue(), Frame());
+
     ZValue6D wrongClass;
     cursor = bytes.data();
     EXPECT_EQ(DecodeValueInto(kAllFields, &cursor, bytes.data() + bytes.size(), wrongClass), kErrValueUnknownType);
