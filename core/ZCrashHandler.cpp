@@ -20,6 +20,7 @@
 #include <unwind.h>
 
 #include "core/ZFileHandler.h"
+#include "core/internal/SourceLineLookup.h"
 
 // Everything reached from FaultHandler must stay async-signal-safe: plain
 // system calls on static buffers, no allocation, no stdio, no locks that the
@@ -48,6 +49,7 @@ std::atomic<pid_t> g_reportOwner{0};
 
 char g_text[kTextBytes];       // the shared text buffer
 char g_symbolName[kSymbolNameBytes];
+char g_sourceFile[kTextBytes];
 size_t g_stackIndex = 0;
 
 struct sigaction g_previousActions[std::size(kFaultSignals)];
@@ -328,31 +330,38 @@ bool ReadAt(int fd, void* data, size_t size, uint64_t offset)
     return ::pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
 
+bool ReadElfHeader(int fd, Elf64_Ehdr& header)
+{
+    return ReadAt(fd, &header, sizeof header, 0) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0
+           && header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr)
+           && header.e_phentsize == sizeof(Elf64_Phdr);
+}
+
+// The address in memory as the module file's own virtual address.
+bool ToVirtualAddress(int fd, const Elf64_Ehdr& header, const ModuleInfo& module, uintptr_t address,
+                      uint64_t& virtualAddress)
+{
+    const uint64_t fileOffset = address - module.start + module.offset;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment {};
+        if (!ReadAt(fd, &segment, sizeof segment, header.e_phoff + i * sizeof segment)) return false;
+        if (segment.p_type == PT_LOAD && fileOffset >= segment.p_offset
+            && fileOffset < segment.p_offset + segment.p_filesz) {
+            virtualAddress = fileOffset - segment.p_offset + segment.p_vaddr;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The function symbol of the module's ELF file that holds address; its name
 // goes to name, the distance from its start to displacement.
 bool FindSymbolInFile(int fd, const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize,
                       uintptr_t& displacement)
 {
     Elf64_Ehdr header {};
-    if (!ReadAt(fd, &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
-        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr)
-        || header.e_phentsize != sizeof(Elf64_Phdr)) {
-        return false;
-    }
-    // The address as the file's own virtual address.
-    const uint64_t fileOffset = address - module.start + module.offset;
     uint64_t virtualAddress = 0;
-    bool mapped = false;
-    for (unsigned i = 0; i < header.e_phnum && !mapped; ++i) {
-        Elf64_Phdr segment {};
-        if (!ReadAt(fd, &segment, sizeof segment, header.e_phoff + i * sizeof segment)) return false;
-        if (segment.p_type == PT_LOAD && fileOffset >= segment.p_offset
-            && fileOffset < segment.p_offset + segment.p_filesz) {
-            virtualAddress = fileOffset - segment.p_offset + segment.p_vaddr;
-            mapped = true;
-        }
-    }
-    if (!mapped) return false;
+    if (!ReadElfHeader(fd, header) || !ToVirtualAddress(fd, header, module, address, virtualAddress)) return false;
     // The full symbol table when the file still has it, else the dynamic one.
     Elf64_Shdr table {};
     bool haveTable = false;
@@ -462,6 +471,36 @@ bool AppendSymbol(TextBuilder& text, const ModuleInfo& module, uintptr_t lookupA
     return true;
 }
 
+// ", file, line 0031+0004 byte(s)"; false when the line is unknown.
+bool AppendSourceLine(TextBuilder& text, const ModuleInfo& module, uintptr_t lookupAddress, uintptr_t extra)
+{
+    const int fd = ::open(module.path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    Elf64_Ehdr header {};
+    uint64_t virtualAddress = 0;
+    uint32_t line = 0;
+    uint64_t lineAddress = 0;
+    const bool found = ReadElfHeader(fd, header) && ToVirtualAddress(fd, header, module, lookupAddress, virtualAddress)
+                       && FindSourceLine(fd, virtualAddress, g_sourceFile, sizeof g_sourceFile, line, lineAddress);
+    ::close(fd);
+    if (!found) return false;
+    const uint64_t displacement = virtualAddress - lineAddress + extra;
+    text.Text(", ");
+    if (std::strlen(g_sourceFile) + 310 > text.Room()) {
+        text.Text(g_sourceFile);  // cut to fill the buffer; nothing follows
+        return true;
+    }
+    text.Text(g_sourceFile);
+    text.Text(", line ");
+    text.Decimal(line, 4);
+    if (displacement != 0) {
+        text.Text("+");
+        text.Decimal(static_cast<int64_t>(displacement), 4);
+        text.Text(" byte(s)");
+    }
+    return true;
+}
+
 constexpr size_t kRegisterIp = 8;
 constexpr size_t kRegisterSp = 7;
 
@@ -480,7 +519,7 @@ const char* BuildFaultText(const CrashContext* context, bool demangle)
     text.Hex(context->segments[0], 4);
     text.Text(":");
     text.Hex(address, 8);
-    if (known) AppendSymbol(text, g_module, address, 0, demangle, " ");
+    if (known && AppendSymbol(text, g_module, address, 0, demangle, " ")) AppendSourceLine(text, g_module, address, 0);
     return g_text;
 }
 
@@ -529,8 +568,10 @@ const char* BuildStackLine(int options, const CrashContext* context, bool demang
         const uintptr_t lookup = index == 0 ? frame.programCounter : frame.programCounter - 1;
         if (!AppendSymbol(text, g_module, lookup, index == 0 ? 0 : 1, demangle, "")) return g_text;
     }
-    // Source lines (kStackLineSource) would need the debug line tables,
-    // which the program does not read; the line ends with the symbol.
+    if ((options & kStackLineSource) != 0) {
+        const uintptr_t lookup = index == 0 ? frame.programCounter : frame.programCounter - 1;
+        AppendSourceLine(text, g_module, lookup, index == 0 ? 0 : 1);
+    }
     return g_text;
 }
 

@@ -22,9 +22,11 @@
 // The report: a line of 94 '-', "TIME OF CRASH : Wed Jan 02 02:03:55 1980",
 // "Last error <errno>", the fault text ("Vorn caused an
 // EXCEPTION_ACCESS_VIOLATION in module Vorn at 0033:0000555555555F3A,
-// ZPathTokenList::GetAt()+0033 byte(s)"), the registers and one line per stack
-// frame with module and function where known. Once the file holds more than
-// 1000000 bytes it becomes "crashdumpold.txt" and the next report starts anew.
+// ZPathTokenList::GetAt()+0033 byte(s), .../ZPathTokenList.cpp, line 0030"),
+// the registers and one line per stack frame with module, function and source
+// line where known (source lines need a build with debug information). Once
+// the file holds more than 1000000 bytes it becomes "crashdumpold.txt" and
+// the next report starts anew.
 //
 // Everything that runs at the fault itself is async-signal-safe: the report
 // writer uses static buffers and plain system calls only. One report is

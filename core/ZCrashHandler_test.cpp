@@ -27,6 +27,8 @@ volatile bool g_stopRecursion = false;
 
 volatile uintptr_t g_badAddress = 16;
 
+// The report names the line of the faulting store, three lines below this one.
+constexpr int kFaultLine = __LINE__ + 3;
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToBadAddress()
 {
     *reinterpret_cast<volatile int*>(g_badAddress) = 1;
@@ -137,7 +139,13 @@ TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
     const std::string program = ProgramName();
     EXPECT_THAT(lines[3], testing::MatchesRegex(program + " caused an EXCEPTION_ACCESS_VIOLATION in module " + program
                                                 + " at [0-9A-F]{4}:[0-9A-F]{8,16}, \\(anonymous namespace\\)::"
-                                                  "WriteToBadAddress(\\(\\)\\+[0-9]{4} byte\\(s\\)| )"));
+                                                  "WriteToBadAddress(\\(\\)\\+[0-9]{4} byte\\(s\\)| )(, .*)?"));
+#if !defined(NDEBUG)
+    // Built with line tables: the fault names the faulting statement's line.
+    char faultLine[16];
+    std::snprintf(faultLine, sizeof faultLine, "%04d", kFaultLine);
+    EXPECT_TRUE(lines[3].ends_with(std::string(", ") + __FILE__ + ", line " + faultLine)) << lines[3];
+#endif
 #if defined(__x86_64__)
     EXPECT_THAT(lines[4], testing::MatchesRegex("RAX=[0-9A-F]{16}  RBX=.*  RSI=[0-9A-F]{16}"));
     EXPECT_THAT(lines[5], testing::MatchesRegex("RDI=.*  RIP=[0-9A-F]{16}  FLG=[0-9A-F]{8}"));
@@ -223,15 +231,24 @@ TEST(ZCrashHandler, BuildsTextsFromAContext)
     EXPECT_EQ(std::string(GetCrashFaultText(&context)),
               ProgramName() + " caused an EXCEPTION_ACCESS_VIOLATION in module <UNKNOWN> at 0033:00000010");
 
+    // A known function, 3 bytes in and at its start; its source follows
+    // where the build has line tables.
     const uintptr_t function = reinterpret_cast<uintptr_t>(&GetExceptionName);
+    char address[32];
+    std::snprintf(address, sizeof address, "%08lX", static_cast<unsigned long>(function + 3));
     context.registers[8] = function + 3;
-    EXPECT_EQ(std::string(GetCrashFaultText(&context)),
-              ProgramName() + " caused an EXCEPTION_ACCESS_VIOLATION in module " + ProgramName() + " at 0033:"
-                  + [&] { char hex[32]; std::snprintf(hex, sizeof hex, "%08lX", static_cast<unsigned long>(function + 3)); return std::string(hex); }()
-                  + ", GetExceptionName()+0003 byte(s)");
+    const std::string inside = GetCrashFaultText(&context);
+    const std::string expected = ProgramName() + " caused an EXCEPTION_ACCESS_VIOLATION in module " + ProgramName()
+                                 + " at 0033:" + address + ", GetExceptionName()+0003 byte(s)";
+    EXPECT_EQ(inside.substr(0, expected.size()), expected);
     context.registers[8] = function;
     const std::string atStart = GetCrashFaultText(&context);
-    EXPECT_EQ(atStart.substr(atStart.size() - 19), ", GetExceptionName ");
+    EXPECT_NE(atStart.find(", GetExceptionName "), std::string::npos) << atStart;
+#if !defined(NDEBUG)
+    EXPECT_THAT(inside.substr(expected.size()),
+                testing::MatchesRegex(", .*/core/ZCrashHandler\\.cpp, line [0-9]{4}(\\+[0-9]{4} byte\\(s\\))?"));
+    EXPECT_THAT(atStart, testing::MatchesRegex(".*GetExceptionName , .*/core/ZCrashHandler\\.cpp, line [0-9]{4}"));
+#endif
 
     context.frameCount = 2;
     context.frames[0].programCounter = function + 3;
