@@ -206,8 +206,16 @@ bool ZArchiveXML::CheckElementReference(const std::string& settingName, const st
 
 bool ZArchiveXML::FindAccepted(const std::string& settingName, const std::string& tag)
 {
+    if (settingName.empty()) {
+        // Reading many unnamed values of one keyword in order stays linear.
+        const auto last = m_referenceMap.find(tag);
+        if (last != m_referenceMap.end()) m_document->ResumeAfterAccepted(tag, last->second);
+    }
     while (m_document->FindChildElem(tag)) {
-        if (CheckElementReference(settingName, tag)) return true;
+        if (CheckElementReference(settingName, tag)) {
+            if (settingName.empty()) m_document->RememberAccepted(tag, m_referenceMap.find(tag)->second);
+            return true;
+        }
     }
     return false;
 }

@@ -174,6 +174,7 @@ XmlCursor::XmlCursor() { ResetPos(); }
 
 bool XmlCursor::Parse(std::string_view text)
 {
+    ++m_version;
     ForgetIndexes();
     const pugi::xml_parse_result result =
         m_document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
@@ -190,6 +191,7 @@ bool XmlCursor::Parse(std::string_view text)
 
 void XmlCursor::Clear()
 {
+    ++m_version;
     ForgetIndexes();
     m_document.reset();
     ResetPos();
@@ -359,6 +361,7 @@ bool XmlCursor::OutOfElem()
 
 void XmlCursor::AddElem(std::string_view tag)
 {
+    ++m_version;
     ForgetIndexes();
     pugi::xml_node node = m_document.prepend_child(pugi::node_element);
     node.set_name(std::string(tag).c_str());
@@ -369,6 +372,7 @@ void XmlCursor::AddElem(std::string_view tag)
 
 void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
 {
+    ++m_version;
     EnsureMain();
     if (!m_main) return;
     pugi::xml_node node = m_child ? m_main.insert_child_after(pugi::node_element, m_child)
@@ -393,6 +397,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
 
 void XmlCursor::ResetChildContent(std::string_view text)
 {
+    ++m_version;
     if (!m_child) return;
     // Elements inside go away; an index of theirs could name freed nodes.
     if (m_child.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; })) ForgetIndexes();
@@ -430,6 +435,7 @@ void SetAttribute(pugi::xml_node& node, const char* name, std::string_view value
 
 void XmlCursor::SetChildAttrib(const char* name, std::string_view value)
 {
+    ++m_version;
     if (m_child) SetAttribute(m_child, name, value);
 }
 
@@ -440,6 +446,7 @@ void XmlCursor::SetChildAttrib(const char* name, long value)
 
 void XmlCursor::SetAttrib(const char* name, std::string_view value)
 {
+    ++m_version;
     if (m_main) SetAttribute(m_main, name, value);
 }
 
@@ -461,6 +468,26 @@ int XmlCursor::CountChildChildren() const
         if (node.type() == pugi::node_element) ++count;
     }
     return count;
+}
+
+void XmlCursor::RememberAccepted(std::string_view tag, long ref)
+{
+    m_accepted.main = m_main;
+    m_accepted.child = m_child;
+    m_accepted.tag.assign(tag);
+    m_accepted.ref = ref;
+    m_accepted.version = m_version;
+}
+
+bool XmlCursor::ResumeAfterAccepted(std::string_view tag, long consumed)
+{
+    EnsureMain();
+    if (!m_main || m_accepted.version != m_version || m_accepted.main != m_main || m_accepted.tag != tag ||
+        consumed < m_accepted.ref) {
+        return false;
+    }
+    m_child = m_accepted.child;
+    return true;
 }
 
 void XmlCursor::RestorePos(const Position& pos)

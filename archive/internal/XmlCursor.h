@@ -8,6 +8,7 @@
 // Owned by one archive and used by one thread at a time.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,6 +72,13 @@ public:
     std::string GetChildData() const;
     int CountChildChildren() const;
 
+    // Unnamed values are read in order: after a read accepted a child under a tag with the
+    // reference number `ref`, a later search of the same element for that tag may start
+    // behind it while nothing in the document has changed and the tag's consumed number has
+    // not fallen below `ref` (every earlier child was refused already, and still would be).
+    void RememberAccepted(std::string_view tag, long ref);
+    bool ResumeAfterAccepted(std::string_view tag, long consumed);
+
     // A saved position, restored exactly.
     struct Position {
         pugi::xml_node parent, main, child;
@@ -106,6 +114,14 @@ private:
     // Built for elements whose searches walk many children; kept true to the tree by every
     // change the cursor makes, and dropped whole when elements are removed.
     std::unordered_map<const void*, TagIndex> m_indexes;
+    struct AcceptedChild {
+        pugi::xml_node main, child;
+        std::string tag;
+        long ref = 0;
+        uint64_t version = 0;
+    };
+    AcceptedChild m_accepted;
+    uint64_t m_version = 1;  // advanced by every change of the document
     // Where the last indexed search stopped, so that walking the children of one tag is linear.
     const TagIndex* m_lastIndex = nullptr;
     size_t m_lastEntry = 0;
