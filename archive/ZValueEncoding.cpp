@@ -114,17 +114,20 @@ void ReadStatusAndTimestamp(uint16_t mask, Reader& in, ZValue* value)
 bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
 bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
 
+[[gnu::cold, gnu::noinline]] void Reshape(ZValue3D& value) { value.SetValue(Vector()); }
+[[gnu::cold, gnu::noinline]] void Reshape(ZValue6D& value) { value.SetValue(Frame()); }
+
 void ReadPayload(Reader& in, ZValue1D& value) { value.SetValue(in.Get<double>()); }
 // A point keeps its w.
-void ReadPayload(Reader& in, ZValue3D& value)
+[[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue3D& value)
 {
-    if (!IsPoint(value.GetValue())) value.SetValue(Vector());
+    if (!IsPoint(value.GetValue())) Reshape(value);
     in.GetDoubles(value.GetValue().GetElements(), 3);
 }
 // The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
-void ReadPayload(Reader& in, ZValue6D& value)
+[[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue6D& value)
 {
-    if (!IsFrame(value.GetValue())) value.SetValue(Frame());
+    if (!IsFrame(value.GetValue())) Reshape(value);
     double* elements = value.GetValue().GetElements();
     in.GetDoubles(elements + 12, 3);
     in.GetDoubles(elements, 3);
@@ -140,18 +143,32 @@ void ReadPayload(Reader& in, ZValueCentroid& value)
     value.maxIntensity = in.Get<uint16_t>();
 }
 
-template <int kType, typename TValue>
-int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
+// kMask < 0: the mask given at run time; otherwise the mask as a constant, which
+// lets the compiler drop the field tests for the masks peers use.
+template <int kType, int kMask, typename TValue>
+[[gnu::always_inline]] inline int DecodeIntoWith(uint16_t runtimeMask, const char** cursor, const char* end,
+                                                 TValue& target)
 {
-    int valueType = 0;
-    if (int status = PeekType(cursor, end, valueType)) return status;
-    if (valueType != kType) return Refuse(kErrValueUnknownType);
-    if (int status = CheckRoom(mask, cursor, end, kType)) return status;
-    Reader in(*cursor + 1);
+    const uint16_t mask = kMask < 0 ? runtimeMask : static_cast<uint16_t>(kMask);
+    const char* at = *cursor;
+    if (at == nullptr || end <= at) return Refuse(kErrValueBufferTooShort);
+    if (static_cast<uint8_t>(*at) != kType) return Refuse(kErrValueUnknownType);
+    if (end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType))) return Refuse(kErrValueBufferTooShort);
+    Reader in(at + 1);
     if (HasPayload(mask)) ReadPayload(in, target);
     ReadStatusAndTimestamp(mask, in, &target);
     *cursor = in.Position();
     return 0;
+}
+
+template <int kType, typename TValue>
+int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
+{
+    if (mask == (kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp)) {
+        return DecodeIntoWith<kType, kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp>(mask, cursor, end,
+                                                                                                    target);
+    }
+    return DecodeIntoWith<kType, -1>(mask, cursor, end, target);
 }
 
 }  // namespace
