@@ -19,7 +19,6 @@ constexpr uint32_t kErrChangeStateBadTransition = 142003;
 constexpr uint32_t kErrAccept = 142004;
 constexpr uint32_t kErrOpenControl = 142005;
 constexpr uint32_t kErrOpenData = 142006;
-constexpr uint32_t kReceiveTimeout = 2000;  // nothing arrived yet on a blocking connection
 
 enum TimingPoint { kStart = 3, kStop = 4, kOpenServerSockets = 5, kCloseServerSockets = 6, kAcceptPrimary = 8,
                    kAcceptSecondary = 9 };
@@ -174,7 +173,7 @@ uint32_t ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short c
     ZMessage* received = nullptr;
     const uint32_t result = connection.Receive(received);
     message.reset(received);
-    if (result == kReceiveTimeout || (result == 0 && !message)) {
+    if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT || (result == 0 && !message)) {
         message.reset();
         return 0;
     }
