@@ -40,18 +40,19 @@ constexpr int EncodedSize(uint16_t mask, int valueType)
 // copied whole; the static_assert keeps a big-endian build from passing silently.
 static_assert(std::endian::native == std::endian::little, "the value encoding copies little-endian fields");
 
+// The writers advance a local pointer; the callers store it back into the caller's
+// cursor once, so that the stores of the fields need not reload it.
 template <typename T>
-void Put(char** cursor, T value)
+void Put(char*& at, T value)
 {
-    std::memcpy(*cursor, &value, sizeof(T));
-    *cursor += sizeof(T);
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
 }
 
-// Copies count doubles to the cursor.
-void PutDoubles(char** cursor, const double* values, size_t count)
+void PutDoubles(char*& at, const double* values, size_t count)
 {
-    std::memcpy(*cursor, values, count * sizeof(double));
-    *cursor += count * sizeof(double);
+    std::memcpy(at, values, count * sizeof(double));
+    at += count * sizeof(double);
 }
 
 // Reads from a range whose length the caller has checked.
@@ -179,69 +180,85 @@ int GetEncodedValueSize(uint16_t mask, int valueType) { return EncodedSize(mask,
 
 int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value) { return GetEncodedValueSize(mask, value.GetValueType()); }
 
-void EncodeValuePayload(uint16_t mask, const ZValue1D& value, char** cursor)
-{
-    if (HasPayload(mask)) Put(cursor, value.GetScalar());
-}
+namespace {
 
-void EncodeValuePayload(uint16_t mask, const ZValue3D& value, char** cursor)
+void WritePayload(char*& at, const ZValue1D& value) { Put(at, value.GetScalar()); }
+
+void WritePayload(char*& at, const ZValue3D& value)
 {
-    if (!HasPayload(mask)) return;
     // Plain IEEE divisions: a direction (w = 0) goes out as infinities or NaN.
     const Vector& point = value.GetValue();
     if (!IsPoint(point)) {
-        for (int i = 0; i < 3; ++i) Put(cursor, kNaN);
+        for (int i = 0; i < 3; ++i) Put(at, kNaN);
         return;
     }
-    Put(cursor, point[0] / point[3]);
-    Put(cursor, point[1] / point[3]);
-    Put(cursor, point[2] / point[3]);
+    Put(at, point[0] / point[3]);
+    Put(at, point[1] / point[3]);
+    Put(at, point[2] / point[3]);
 }
 
-void EncodeValuePayload(uint16_t mask, const ZValue6D& value, char** cursor)
+void WritePayload(char*& at, const ZValue6D& value)
 {
-    if (!HasPayload(mask)) return;
     if (!IsFrame(value.GetValue())) {
-        for (int i = 0; i < 12; ++i) Put(cursor, kNaN);
+        for (int i = 0; i < 12; ++i) Put(at, kNaN);
         return;
     }
     const double* elements = value.GetValue().GetElements();   // column-major 4 x 4
-    PutDoubles(cursor, elements + 12, 3);
-    PutDoubles(cursor, elements, 3);
-    PutDoubles(cursor, elements + 4, 3);
-    PutDoubles(cursor, elements + 8, 3);
+    PutDoubles(at, elements + 12, 3);
+    PutDoubles(at, elements, 3);
+    PutDoubles(at, elements + 4, 3);
+    PutDoubles(at, elements + 8, 3);
 }
 
-void EncodeValuePayload(uint16_t mask, const ZValueTime& value, char** cursor)
+void WritePayload(char*& at, const ZValueTime& value) { Put(at, value.GetValue()); }
+
+void WritePayload(char*& at, const ZValueCentroid& value)
 {
-    if (HasPayload(mask)) Put(cursor, value.GetValue());
+    Put(at, value.GetScalar());
+    Put(at, value.quality);
+    Put(at, value.minIntensity);
+    Put(at, value.maxIntensity);
 }
 
-void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** cursor)
+template <typename TValue>
+void EncodePayload(uint16_t mask, const TValue& value, char** cursor)
 {
     if (!HasPayload(mask)) return;
-    Put(cursor, value.GetScalar());
-    Put(cursor, value.quality);
-    Put(cursor, value.minIntensity);
-    Put(cursor, value.maxIntensity);
+    char* at = *cursor;
+    WritePayload(at, value);
+    *cursor = at;
+}
+
+}  // namespace
+
+void EncodeValuePayload(uint16_t mask, const ZValue1D& value, char** cursor) { EncodePayload(mask, value, cursor); }
+void EncodeValuePayload(uint16_t mask, const ZValue3D& value, char** cursor) { EncodePayload(mask, value, cursor); }
+void EncodeValuePayload(uint16_t mask, const ZValue6D& value, char** cursor) { EncodePayload(mask, value, cursor); }
+void EncodeValuePayload(uint16_t mask, const ZValueTime& value, char** cursor) { EncodePayload(mask, value, cursor); }
+void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** cursor)
+{
+    EncodePayload(mask, value, cursor);
 }
 
 void EncodeValue(uint16_t mask, const ZValue* value, char** cursor)
 {
     if (value == nullptr) return;
     const int valueType = value->GetValueType();
-    **cursor = static_cast<char>(valueType);
-    *cursor += 1;
-    switch (valueType) {
-    case kValueType1D: EncodeValuePayload(mask, static_cast<const ZValue1D&>(*value), cursor); break;
-    case kValueType3D: EncodeValuePayload(mask, static_cast<const ZValue3D&>(*value), cursor); break;
-    case kValueType6D: EncodeValuePayload(mask, static_cast<const ZValue6D&>(*value), cursor); break;
-    case kValueTypeTime: EncodeValuePayload(mask, static_cast<const ZValueTime&>(*value), cursor); break;
-    case kValueTypeCentroid: EncodeValuePayload(mask, static_cast<const ZValueCentroid&>(*value), cursor); break;
-    default: break;
+    char* at = *cursor;
+    *at++ = static_cast<char>(valueType);
+    if (HasPayload(mask)) {
+        switch (valueType) {
+        case kValueType1D: WritePayload(at, static_cast<const ZValue1D&>(*value)); break;
+        case kValueType3D: WritePayload(at, static_cast<const ZValue3D&>(*value)); break;
+        case kValueType6D: WritePayload(at, static_cast<const ZValue6D&>(*value)); break;
+        case kValueTypeTime: WritePayload(at, static_cast<const ZValueTime&>(*value)); break;
+        case kValueTypeCentroid: WritePayload(at, static_cast<const ZValueCentroid&>(*value)); break;
+        default: break;
+        }
     }
-    if ((mask & kValueFieldStatus) != 0) Put(cursor, static_cast<int32_t>(value->GetStatus()));
-    if ((mask & kValueFieldTimestamp) != 0) Put(cursor, value->GetTimestamp());
+    if ((mask & kValueFieldStatus) != 0) Put(at, static_cast<int32_t>(value->GetStatus()));
+    if ((mask & kValueFieldTimestamp) != 0) Put(at, value->GetTimestamp());
+    *cursor = at;
 }
 
 int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result)
