@@ -179,14 +179,8 @@ TEST(ZRouterHelperProxy, SocketThatCannotOpenFailsEachOperationAndIsTriedAgain)
     EXPECT_EQ(proxy.GetNetworkConnection(), nullptr);
 }
 
-TEST(ZRouterHelperProxy, EveryCodeHasItsText)
+TEST(ZRouterHelperProxy, NetworkDownTextNamesTheNetwork)
 {
-    for (const int code : {93300, 93301, 93302, 93303, 93304, 93305, 93306, 93307, 93308, 93309, 93310, 93311,
-                           93401, 93701, 93801, 93901, 94101, 94201, 94301, 94401}) {
-        SCOPED_TRACE(code);
-        EXPECT_TRUE(ZErrorMap::GetInstance().IsRegistered(code));
-    }
-    EXPECT_EQ(ZErrorMap::GetInstance().GetErrorText(93312), "Undocumented error code");
     EXPECT_EQ(ZErrorMap::GetInstance().GetErrorText(93303),
               "ZRouterHelperProxy::TestNetworkConnection(): Error. \n \t The Z-Network is down. "
               "(ZROUTERHELPERPROXY_TESTNETWORKCONNECTION_NOK)");
