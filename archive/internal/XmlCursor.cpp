@@ -1,6 +1,8 @@
 #include "archive/internal/XmlCursor.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "archive/internal/ValueText.h"
 
@@ -30,71 +32,116 @@ bool NameIs(const pugi::xml_node& node, std::string_view tag)
     return *name == '\0';
 }
 
-bool IsTextNode(const pugi::xml_node& node)
-{
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
-}
+bool IsTextType(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
+
+bool IsTextNode(const pugi::xml_node& node) { return IsTextType(node.type()); }
 
 // An element whose children are text only is written on one line; an element without
 // children, or with empty text only, as an empty-element tag.
 enum class ElementShape { Empty, TextOnly, Block };
 
-ElementShape ShapeOf(const pugi::xml_node& element)
+// The shape of an element from its first child on.
+ElementShape ShapeFrom(pugi::xml_node child)
 {
     bool anyText = false;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (!IsTextNode(child)) return ElementShape::Block;
-        if (*child.value() != '\0' || child.type() == pugi::node_cdata) anyText = true;
+    for (; child; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (!IsTextType(type)) return ElementShape::Block;
+        if (type == pugi::node_cdata || *child.value() != '\0') anyText = true;
     }
     return anyText ? ElementShape::TextOnly : ElementShape::Empty;
 }
 
-void AppendStartTag(std::string& out, const pugi::xml_node& element)
+// Which bytes escaping replaces: 1 in text and attributes, 2 in attributes only.
+constexpr std::array<uint8_t, 256> kEscaped = [] {
+    std::array<uint8_t, 256> escaped{};
+    escaped[uint8_t('<')] = 1;
+    escaped[uint8_t('>')] = 1;
+    escaped[uint8_t('&')] = 1;
+    escaped[uint8_t('"')] = 2;
+    escaped[uint8_t('\'')] = 2;
+    return escaped;
+}();
+
+std::string_view EntityOf(char c)
+{
+    switch (c) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    default: return "&apos;";
+    }
+}
+
+// Escapes a zero-ended text; `level` 1 for element text, 2 for attribute values.
+void AppendEscapedZ(std::string& out, const char* text, uint8_t level)
+{
+    const char* const stops = level == 1 ? "<>&" : "<>&\"'";
+    for (;;) {
+        const size_t run = std::strcspn(text, stops);
+        out.append(text, run);
+        if (text[run] == '\0') return;
+        out += EntityOf(text[run]);
+        text += run + 1;
+    }
+}
+
+void AppendStartTag(std::string& out, const pugi::xml_node& element, std::string_view name)
 {
     out += '<';
-    out += element.name();
+    out += name;
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
         out += ' ';
         out += attribute.name();
         out += "=\"";
-        AppendEscapedAttribute(out, attribute.value());
+        AppendEscapedZ(out, attribute.value(), 2);
         out += '"';
     }
 }
 
-void AppendTextNode(std::string& out, const pugi::xml_node& node)
+void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
-    if (node.type() == pugi::node_cdata) {
+    if (type == pugi::node_cdata) {
         out += "<![CDATA[";
         out += node.value();
         out += "]]>";
     } else {
-        AppendEscapedText(out, node.value());
+        AppendEscapedZ(out, node.value(), 1);
     }
 }
 
-// Everything but a block element's start: the node stands on its own line(s).
-void AppendLeaf(std::string& out, const pugi::xml_node& node)
+// An element that is not a block (its first child given), on one line.
+void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
 {
-    switch (node.type()) {
-    case pugi::node_element:
-        AppendStartTag(out, node);
-        if (ShapeOf(node) == ElementShape::Empty) {
-            out += "/>";
-        } else {
-            out += '>';
-            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-                AppendTextNode(out, child);
-            }
-            out += "</";
-            out += node.name();
-            out += '>';
-        }
+    const std::string_view name = node.name();
+    AppendStartTag(out, node, name);
+    if (shape == ElementShape::Empty) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
+        AppendTextNode(out, child, child.type());
+    }
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+// Everything but a block element's start: the node stands on its own line(s).
+void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+{
+    switch (type) {
+    case pugi::node_element: {
+        const pugi::xml_node first = node.first_child();
+        AppendLineElement(out, node, first, ShapeFrom(first));
         break;
+    }
     case pugi::node_pcdata:
     case pugi::node_cdata:
-        AppendTextNode(out, node);
+        AppendTextNode(out, node, type);
         break;
     case pugi::node_comment:
         out += "<!--";
@@ -105,12 +152,12 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node)
     case pugi::node_declaration:
         out += "<?";
         out += node.name();
-        if (node.type() == pugi::node_declaration) {
+        if (type == pugi::node_declaration) {
             for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
                 out += ' ';
                 out += a.name();
                 out += "=\"";
-                AppendEscapedAttribute(out, a.value());
+                AppendEscapedZ(out, a.value(), 2);
                 out += '"';
             }
         } else if (*node.value() != '\0') {
@@ -132,43 +179,26 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node)
 
 }  // namespace
 
-void AppendEscapedText(std::string& out, std::string_view text)
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text, uint8_t level)
 {
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        default: continue;
-        }
+        const uint8_t kind = kEscaped[uint8_t(text[i])];
+        if (kind == 0 || kind > level) continue;
         out.append(text.substr(start, i - start));
-        out += entity;
+        out += EntityOf(text[i]);
         start = i + 1;
     }
     out.append(text.substr(start));
 }
 
-void AppendEscapedAttribute(std::string& out, std::string_view value)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char* entity = nullptr;
-        switch (value[i]) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: continue;
-        }
-        out.append(value.substr(start, i - start));
-        out += entity;
-        start = i + 1;
-    }
-    out.append(value.substr(start));
-}
+}  // namespace
+
+void AppendEscapedText(std::string& out, std::string_view text) { AppendEscaped(out, text, 1); }
+
+void AppendEscapedAttribute(std::string& out, std::string_view value) { AppendEscaped(out, value, 2); }
 
 XmlCursor::XmlCursor() { ResetPos(); }
 
@@ -200,28 +230,43 @@ void XmlCursor::Clear()
 std::string XmlCursor::Text() const
 {
     std::string out;
+    out.reserve(m_textSizeHint);
     pugi::xml_node node = m_document.first_child();
     while (node) {
-        if (node.type() == pugi::node_element && ShapeOf(node) == ElementShape::Block) {
-            AppendStartTag(out, node);
-            out += '>';
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element) {
+            const pugi::xml_node first = node.first_child();
+            const ElementShape shape = ShapeFrom(first);
+            if (shape == ElementShape::Block) {
+                AppendStartTag(out, node, node.name());
+                out += '>';
+                out += kLineEnd;
+                node = first;
+                continue;
+            }
+            AppendLineElement(out, node, first, shape);
             out += kLineEnd;
-            node = node.first_child();
-            continue;
+        } else {
+            AppendLeaf(out, node, type);
         }
-        AppendLeaf(out, node);
         // Walk up, closing every block element whose last child has been written; a loop
         // rather than recursion, so that a deeply nested document cannot exhaust the stack.
-        while (!node.next_sibling()) {
+        pugi::xml_node next = node.next_sibling();
+        while (!next) {
             node = node.parent();
-            if (!node || node.type() == pugi::node_document) return out;
+            if (!node || node.type() == pugi::node_document) {
+                m_textSizeHint = out.size();
+                return out;
+            }
             out += "</";
             out += node.name();
             out += '>';
             out += kLineEnd;
+            next = node.next_sibling();
         }
-        node = node.next_sibling();
+        node = next;
     }
+    m_textSizeHint = out.size();
     return out;
 }
 

@@ -125,6 +125,8 @@ private:
     // Where the last indexed search stopped, so that walking the children of one tag is linear.
     const TagIndex* m_lastIndex = nullptr;
     size_t m_lastEntry = 0;
+    // The length of the last text laid out, so that the next one is built without regrowing.
+    mutable size_t m_textSizeHint = 0;
 };
 
 // The predefined-entity escaping of element text (< & >) and of attribute values (also " ').
