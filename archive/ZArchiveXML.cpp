@@ -244,10 +244,7 @@ void ZArchiveXML::PositionForAppend()
 
 bool ZArchiveXML::FindReplacePos(const std::string& tag, const std::string& value)
 {
-    m_document->ResetChildPos();
-    while (m_document->FindChildElem(tag)) {
-        const long ref = m_document->GetChildAttribNumber("ref");
-        if (ref != 0 && ref != m_elementNumber) continue;
+    if (m_document->FindReplaceable(tag, m_elementNumber)) {
         m_document->ResetChildContent(value);
         return true;
     }
@@ -257,10 +254,7 @@ bool ZArchiveXML::FindReplacePos(const std::string& tag, const std::string& valu
 
 bool ZArchiveXML::FindObjectElement(const std::string& tag, const ZAnyObject& object)
 {
-    m_document->ResetChildPos();
-    while (m_document->FindChildElem(tag)) {
-        const long ref = m_document->GetChildAttribNumber("ref");
-        if (ref != 0 && ref != m_elementNumber) continue;
+    if (m_document->FindReplaceable(tag, m_elementNumber)) {
         m_document->SetChildAttrib("classID", static_cast<long>(object.GetClassID()));
         m_document->SetChildAttrib("type", std::string_view(object.GetClassName()));
         return true;

@@ -20,7 +20,7 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 constexpr std::string_view kLineEnd = "\r\n";
 
 // Elements with more children than this get a tag index on their first long search.
-constexpr int kIndexAfterSteps = 16;
+constexpr int kIndexAfterSteps = 4;
 
 // Compares without measuring the name first.
 bool NameIs(const pugi::xml_node& node, std::string_view tag)
@@ -30,6 +30,27 @@ bool NameIs(const pugi::xml_node& node, std::string_view tag)
         if (*name++ != c) return false;
     }
     return *name == '\0';
+}
+
+// FNV-1a, for the tag index.
+uint32_t TagHash(std::string_view tag)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : tag) hash = (hash ^ uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+// pugixml takes names as zero-ended texts.
+void SetName(pugi::xml_node& node, std::string_view tag)
+{
+    char buffer[64];
+    if (tag.size() < sizeof buffer) {
+        std::memcpy(buffer, tag.data(), tag.size());
+        buffer[tag.size()] = '\0';
+        node.set_name(buffer);
+    } else {
+        node.set_name(std::string(tag).c_str());
+    }
 }
 
 bool IsTextType(pugi::xml_node_type type) { return type == pugi::node_pcdata || type == pugi::node_cdata; }
@@ -205,7 +226,7 @@ XmlCursor::XmlCursor() { ResetPos(); }
 bool XmlCursor::Parse(std::string_view text)
 {
     ++m_version;
-    ForgetIndexes();
+    ForgetStructure();
     const pugi::xml_parse_result result =
         m_document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     ResetPos();
@@ -222,7 +243,7 @@ bool XmlCursor::Parse(std::string_view text)
 void XmlCursor::Clear()
 {
     ++m_version;
-    ForgetIndexes();
+    ForgetStructure();
     m_document.reset();
     ResetPos();
 }
@@ -319,45 +340,83 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     return false;
 }
 
+XmlCursor::TagIndex* XmlCursor::IndexOf(const pugi::xml_node& element)
+{
+    const void* key = element.internal_object();
+    if (key != m_indexedKey) {
+        const auto indexed = m_indexes.find(key);
+        m_indexedKey = key;
+        m_indexedValue = indexed == m_indexes.end() ? nullptr : &indexed->second;
+    }
+    return m_indexedValue;
+}
+
 // Answers a search from the first child, or from a child of the same tag, through the
 // current element's index when it has one: 1 found (the child moved), 0 none (nothing
 // moved), -1 when the index cannot answer.
 int XmlCursor::FindIndexed(std::string_view tag)
 {
-    const auto indexed = m_indexes.find(m_main.internal_object());
-    if (indexed == m_indexes.end()) return -1;
-    const TagIndex& index = indexed->second;
+    TagIndex* index = IndexOf(m_main);
+    if (index == nullptr) return -1;
+    const std::vector<IndexEntry>& entries = index->entries;
+    const uint32_t hash = TagHash(tag);
     size_t at;
     if (!m_child) {
-        at = size_t(std::lower_bound(index.begin(), index.end(), tag,
-                                     [](const IndexEntry& e, std::string_view t) { return e.tag < t; }) -
-                     index.begin());
+        if (index->unique && m_lastIndex == index) {
+            pugi::xml_node next = m_lastNode.next_sibling();
+            while (next && next.type() != pugi::node_element) next = next.next_sibling();
+            if (next && NameIs(next, tag)) {
+                m_child = m_lastNode = next;
+                m_lastEntry = SIZE_MAX;
+                return 1;
+            }
+        }
+        at = size_t(std::lower_bound(entries.begin(), entries.end(), hash,
+                                     [](const IndexEntry& e, uint32_t h) { return e.hash < h; }) -
+                     entries.begin());
     } else {
         if (!NameIs(m_child, tag)) return -1;
-        if (m_lastIndex == &index && m_lastEntry < index.size() && index[m_lastEntry].node == m_child) {
+        if (index->unique) return 0;  // the current child is the only one with the tag
+        if (m_lastIndex == index && m_lastEntry < entries.size() && entries[m_lastEntry].node == m_child) {
             at = m_lastEntry + 1;
         } else {
-            const auto same = std::find_if(index.begin(), index.end(),
+            const auto same = std::find_if(entries.begin(), entries.end(),
                                            [&](const IndexEntry& e) { return e.node == m_child; });
-            if (same == index.end()) return -1;
-            at = size_t(same - index.begin()) + 1;
+            if (same == entries.end()) return -1;
+            at = size_t(same - entries.begin()) + 1;
         }
     }
-    if (at >= index.size() || index[at].tag != tag) return 0;
-    m_child = index[at].node;
-    m_lastIndex = &index;
-    m_lastEntry = at;
-    return 1;
+    for (; at < entries.size() && entries[at].hash == hash; ++at) {
+        if (entries[at].tag != tag) continue;
+        m_child = m_lastNode = entries[at].node;
+        m_lastIndex = index;
+        m_lastEntry = at;
+        return 1;
+    }
+    return 0;
 }
 
 void XmlCursor::BuildIndex(const pugi::xml_node& element)
 {
     TagIndex& index = m_indexes[element.internal_object()];
-    index.clear();
+    m_indexedKey = nullptr;
+    index.entries.clear();
+    uint32_t order = 0;
     for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element) index.push_back({node.name(), node});
+        if (node.type() != pugi::node_element) continue;
+        const std::string_view name = node.name();
+        index.entries.push_back({TagHash(name), order++, name, node});
     }
-    std::stable_sort(index.begin(), index.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.tag < b.tag; });
+    index.nextOrder = order;
+    std::sort(index.entries.begin(), index.entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+    });
+    index.unique = true;
+    for (size_t i = 0; i < index.entries.size() && index.unique; ++i) {
+        for (size_t j = i + 1; j < index.entries.size() && index.entries[j].hash == index.entries[i].hash; ++j) {
+            if (index.entries[j].tag == index.entries[i].tag) index.unique = false;
+        }
+    }
     m_lastIndex = nullptr;
 }
 
@@ -407,9 +466,9 @@ bool XmlCursor::OutOfElem()
 void XmlCursor::AddElem(std::string_view tag)
 {
     ++m_version;
-    ForgetIndexes();
+    ForgetStructure();
     pugi::xml_node node = m_document.prepend_child(pugi::node_element);
-    node.set_name(std::string(tag).c_str());
+    SetName(node, tag);
     m_parent = m_document;
     m_main = node;
     m_child = pugi::xml_node();
@@ -422,22 +481,27 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
     if (!m_main) return;
     pugi::xml_node node = m_child ? m_main.insert_child_after(pugi::node_element, m_child)
                                   : m_main.append_child(pugi::node_element);
-    node.set_name(std::string(tag).c_str());
+    SetName(node, tag);
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
     m_child = node;
-    const auto indexed = m_indexes.find(m_main.internal_object());
-    if (indexed != m_indexes.end()) {
-        TagIndex& index = indexed->second;
-        if (node == m_main.last_child()) {
-            const std::string_view name = node.name();
-            const auto at = std::upper_bound(index.begin(), index.end(), name,
-                                             [](std::string_view t, const IndexEntry& e) { return t < e.tag; });
-            index.insert(at, {name, node});
-        } else {
-            m_indexes.erase(indexed);
+    const bool appended = node == m_main.last_child();
+    if (m_refused.valid && m_refused.main == m_main && !appended) m_refused.valid = false;
+    TagIndex* index = IndexOf(m_main);
+    if (index == nullptr) return;
+    if (appended) {
+        const std::string_view name = node.name();
+        const IndexEntry entry{TagHash(name), index->nextOrder++, name, node};
+        const auto at = std::upper_bound(index->entries.begin(), index->entries.end(), entry.hash,
+                                         [](uint32_t h, const IndexEntry& e) { return h < e.hash; });
+        for (auto same = at; index->unique && same != index->entries.begin() && (same - 1)->hash == entry.hash; --same) {
+            if ((same - 1)->tag == name) index->unique = false;
         }
-        m_lastIndex = nullptr;
+        index->entries.insert(at, entry);
+    } else {
+        m_indexes.erase(m_main.internal_object());
+        m_indexedKey = nullptr;
     }
+    m_lastIndex = nullptr;
 }
 
 void XmlCursor::ResetChildContent(std::string_view text)
@@ -445,7 +509,8 @@ void XmlCursor::ResetChildContent(std::string_view text)
     ++m_version;
     if (!m_child) return;
     // Elements inside go away; an index of theirs could name freed nodes.
-    if (m_child.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; })) ForgetIndexes();
+    if (m_child.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; })) ForgetStructure();
+    if (m_refused.main == m_main) m_refused.valid = false;  // its "ref" goes
     m_child.remove_children();
     m_child.remove_attributes();
     if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
@@ -481,7 +546,9 @@ void SetAttribute(pugi::xml_node& node, const char* name, std::string_view value
 void XmlCursor::SetChildAttrib(const char* name, std::string_view value)
 {
     ++m_version;
-    if (m_child) SetAttribute(m_child, name, value);
+    if (!m_child) return;
+    SetAttribute(m_child, name, value);
+    NoteRefChange(m_main, name, value);
 }
 
 void XmlCursor::SetChildAttrib(const char* name, long value)
@@ -492,7 +559,49 @@ void XmlCursor::SetChildAttrib(const char* name, long value)
 void XmlCursor::SetAttrib(const char* name, std::string_view value)
 {
     ++m_version;
-    if (m_main) SetAttribute(m_main, name, value);
+    if (!m_main) return;
+    SetAttribute(m_main, name, value);
+    NoteRefChange(m_parent, name, value);
+}
+
+void XmlCursor::NoteRefChange(const pugi::xml_node& parent, const char* name, std::string_view value)
+{
+    if (!m_refused.valid || m_refused.main != parent || std::strcmp(name, "ref") != 0) return;
+    const long ref = static_cast<long>(ParseLeadingInteger(value));
+    if (ref == 0) {
+        m_refused.valid = false;
+        return;
+    }
+    m_refused.low = std::min(m_refused.low, ref);
+    m_refused.high = std::max(m_refused.high, ref);
+}
+
+bool XmlCursor::FindReplaceable(std::string_view tag, long ref)
+{
+    EnsureMain();
+    m_child = pugi::xml_node();
+    if (!m_main) return false;
+    RefusedRun& run = m_refused;
+    // A search that cannot resume leaves what was learnt of another element or tag in place
+    // until it refuses a child itself.
+    bool extending = run.valid && run.main == m_main && run.tag == tag && (ref < run.low || ref > run.high);
+    if (extending) m_child = run.last;
+    while (FindChildElem(tag)) {
+        const long childRef = GetChildAttribNumber("ref");
+        if (childRef == 0 || childRef == ref) return true;
+        if (extending) {
+            run.low = std::min(run.low, childRef);
+            run.high = std::max(run.high, childRef);
+        } else {
+            run.main = m_main;
+            run.tag.assign(tag);
+            run.low = run.high = childRef;
+            run.valid = true;
+            extending = true;
+        }
+        run.last = m_child;
+    }
+    return false;
 }
 
 std::string XmlCursor::GetChildData() const
@@ -503,6 +612,21 @@ std::string XmlCursor::GetChildData() const
         if (IsTextNode(node)) text += node.value();
     }
     return text;
+}
+
+std::string_view XmlCursor::GetChildDataView(std::string& scratch) const
+{
+    if (!m_child) return {};
+    pugi::xml_node text;
+    for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
+        if (!IsTextNode(node)) continue;
+        if (text) {
+            scratch = GetChildData();
+            return scratch;
+        }
+        text = node;
+    }
+    return text ? std::string_view(text.value()) : std::string_view();
 }
 
 int XmlCursor::CountChildChildren() const

@@ -57,6 +57,11 @@ public:
     // then gives it the text (none when empty).
     void ResetChildContent(std::string_view text);
 
+    // Finds, from the first child, the first child element with the tag whose "ref" is absent,
+    // 0 (or not a number) or `ref`: the element that a write replaces. When there is none the
+    // child position is on the last child with the tag (none when there is none).
+    bool FindReplaceable(std::string_view tag, long ref);
+
     bool HasChild() const { return !m_child.empty(); }
     std::string GetChildTag() const;
     // Empty when absent.
@@ -70,6 +75,9 @@ public:
     void SetAttrib(const char* name, std::string_view value);
     // The text of the current child (all its text nodes); empty when none.
     std::string GetChildData() const;
+    // The same text, without a copy when the child holds one text node; otherwise gathered
+    // in `scratch`. Valid until the document or `scratch` changes.
+    std::string_view GetChildDataView(std::string& scratch) const;
     int CountChildChildren() const;
 
     // Unnamed values are read in order: after a read accepted a child under a tag with the
@@ -87,24 +95,36 @@ public:
     void RestorePos(const Position& pos);
 
 private:
-    // The children of one element by tag, in document order, so that a search from the first
-    // child does not walk every sibling (settings objects hold hundreds of fields).
-    // Sorted by tag, children of one tag in document order.
+    // The children of one element by tag, so that a search from the first child does not walk
+    // every sibling (settings objects hold hundreds of fields). Sorted by the tag's hash, then
+    // by document order; tags that share a hash interleave and are told apart by comparing.
     struct IndexEntry {
+        uint32_t hash;
+        uint32_t order;
         std::string_view tag;
         pugi::xml_node node;
     };
-    using TagIndex = std::vector<IndexEntry>;
+    struct TagIndex {
+        std::vector<IndexEntry> entries;
+        uint32_t nextOrder = 0;  // the order of a child appended after the last
+        bool unique = true;      // no two children share a tag
+    };
 
     pugi::xml_node FirstElement() const;
     void EnsureMain();
     int FindIndexed(std::string_view tag);
     void BuildIndex(const pugi::xml_node& element);
-    void ForgetIndexes()
+    TagIndex* IndexOf(const pugi::xml_node& element);
+    // Drops everything that names nodes by address, for changes that may free nodes.
+    void ForgetStructure()
     {
         m_indexes.clear();
+        m_indexedKey = nullptr;
         m_lastIndex = nullptr;
+        m_refused.valid = false;
     }
+    // A "ref" attribute of a child of `parent` was given `value`.
+    void NoteRefChange(const pugi::xml_node& parent, const char* name, std::string_view value);
 
     pugi::xml_document m_document;
     pugi::xml_node m_parent;
@@ -114,6 +134,9 @@ private:
     // Built for elements whose searches walk many children; kept true to the tree by every
     // change the cursor makes, and dropped whole when elements are removed.
     std::unordered_map<const void*, TagIndex> m_indexes;
+    // The element whose index was looked up last and its index (null for none).
+    const void* m_indexedKey = nullptr;
+    TagIndex* m_indexedValue = nullptr;
     struct AcceptedChild {
         pugi::xml_node main, child;
         std::string tag;
@@ -123,8 +146,20 @@ private:
     AcceptedChild m_accepted;
     uint64_t m_version = 1;  // advanced by every change of the document
     // Where the last indexed search stopped, so that walking the children of one tag is linear.
+    // With a unique index the next search usually asks for the child after the last found.
     const TagIndex* m_lastIndex = nullptr;
-    size_t m_lastEntry = 0;
+    size_t m_lastEntry = 0;  // SIZE_MAX when found without the index's order
+    pugi::xml_node m_lastNode;
+    // What FindReplaceable learnt: every child of `main` with the tag, from the first through
+    // `last`, has a "ref" other than 0 and within [low, high]. Writing many unnamed values of
+    // one keyword into one element then stays linear.
+    struct RefusedRun {
+        pugi::xml_node main, last;
+        std::string tag;
+        long low = 0, high = 0;
+        bool valid = false;
+    };
+    RefusedRun m_refused;
     // The length of the last text laid out, so that the next one is built without regrowing.
     mutable size_t m_textSizeHint = 0;
 };
