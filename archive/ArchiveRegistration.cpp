@@ -3,6 +3,7 @@
 #include <span>
 
 #include "archive/ZArchiveXML.h"
+#include "archive/internal/ValueErrorTexts.h"
 #include "core/CoreRegistration.h"
 #include "core/ZErrorMap.h"
 
@@ -77,6 +78,7 @@ void RegisterArchiveLibrary()
     static const bool registered = [] {
         RegisterCoreLibrary();
         ZErrorMap::GetInstance().AddEntries(ArchiveXmlErrorTexts());
+        AddValueErrorTexts();
         return true;
     }();
     (void)registered;

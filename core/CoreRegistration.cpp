@@ -3,6 +3,7 @@
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
 #include "core/internal/CoreErrorTexts.h"
+#include "core/internal/FileHandlerErrorTexts.h"
 
 void AddCoreErrorTexts(ZErrorMap& map)
 {
@@ -11,6 +12,7 @@ void AddCoreErrorTexts(ZErrorMap& map)
     map.AddEntries(AnyObjectErrorTexts());
     map.AddEntries(LoggerErrorTexts());
     map.AddEntries(ThreadErrorTexts());
+    map.AddEntries(FileHandlerErrorTexts());
 }
 
 void RegisterCoreLibrary()

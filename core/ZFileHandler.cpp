@@ -124,10 +124,6 @@ void SplitDirectory(const std::string& path, std::string& directory, std::string
     name = tokens.GetCount() > 0 ? tokens.GetAt(tokens.GetCount() - 1) : "";
 }
 
-// Every program that handles files has the texts of their errors, also for
-// exports of the error registry, without a handler made first.
-[[maybe_unused]] const bool kTextsRegistered = (ZErrorMap::GetInstance().AddEntries(FileHandlerErrorTexts()), true);
-
 }  // namespace
 
 std::span<const ErrorText> FileHandlerErrorTexts()

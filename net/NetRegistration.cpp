@@ -10,6 +10,7 @@
 #include "net/ZMessageUnsignedLong.h"
 #include "net/ZMessageUnsignedShort.h"
 #include "net/internal/EndpointTexts.h"
+#include "net/internal/ConnectionRegistration.h"
 #include "net/internal/NetErrorTexts.h"
 
 void RegisterNetLibrary()
@@ -34,6 +35,7 @@ void RegisterNetLibrary()
         RegisterClass<ZMessageByte>();
         RegisterClass<ZMessageNBytes>();
         RegisterClass<ZMessageUnsignedLong>();
+        RegisterConnectionLayer();
         return true;
     }();
     (void)registered;
