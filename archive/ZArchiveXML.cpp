@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -40,73 +41,73 @@ template <>
 struct Scalar<int8_t> {
     static constexpr const char* kKeyword = "CHAR";
     static std::string Format(int8_t v) { return FormatSigned(v); }
-    static int8_t Parse(const std::string& t) { return static_cast<int8_t>(ParseLeadingInteger(t)); }
+    static int8_t Parse(std::string_view t) { return static_cast<int8_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint8_t> {
     static constexpr const char* kKeyword = "UCHAR";
     static std::string Format(uint8_t v) { return FormatUnsigned(v); }
-    static uint8_t Parse(const std::string& t) { return static_cast<uint8_t>(ParseLeadingInteger(t)); }
+    static uint8_t Parse(std::string_view t) { return static_cast<uint8_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<int16_t> {
     static constexpr const char* kKeyword = "SHORT";
     static std::string Format(int16_t v) { return FormatSigned(v); }
-    static int16_t Parse(const std::string& t) { return static_cast<int16_t>(ParseLeadingInteger(t)); }
+    static int16_t Parse(std::string_view t) { return static_cast<int16_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint16_t> {
     static constexpr const char* kKeyword = "USHORT";
     static std::string Format(uint16_t v) { return FormatUnsigned(v); }
-    static uint16_t Parse(const std::string& t) { return static_cast<uint16_t>(ParseLeadingInteger(t)); }
+    static uint16_t Parse(std::string_view t) { return static_cast<uint16_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<int32_t> {
     static constexpr const char* kKeyword = "INT";
     static std::string Format(int32_t v) { return FormatSigned(v); }
-    static int32_t Parse(const std::string& t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
+    static int32_t Parse(std::string_view t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint32_t> {
     static constexpr const char* kKeyword = "UINT";
     static std::string Format(uint32_t v) { return FormatUnsigned(v); }
-    static uint32_t Parse(const std::string& t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
+    static uint32_t Parse(std::string_view t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<long> {
     static constexpr const char* kKeyword = "LONG";
     static std::string Format(long v) { return FormatSigned(static_cast<int32_t>(v)); }
-    static long Parse(const std::string& t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
+    static long Parse(std::string_view t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<unsigned long> {
     static constexpr const char* kKeyword = "ULONG";
     static std::string Format(unsigned long v) { return FormatUnsigned(static_cast<uint32_t>(v)); }
-    static unsigned long Parse(const std::string& t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
+    static unsigned long Parse(std::string_view t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<float> {
     static constexpr const char* kKeyword = "FLOAT";
     static std::string Format(float v) { return FormatGeneral(v, 6); }
-    static float Parse(const std::string& t) { return static_cast<float>(ParseLeadingFloating(t)); }
+    static float Parse(std::string_view t) { return static_cast<float>(ParseLeadingFloating(t)); }
 };
 template <>
 struct Scalar<double> {
     static constexpr const char* kKeyword = "DOUBLE";
     static std::string Format(double v) { return FormatGeneral(v, 15); }
-    static double Parse(const std::string& t) { return ParseLeadingFloating(t); }
+    static double Parse(std::string_view t) { return ParseLeadingFloating(t); }
 };
 template <>
 struct Scalar<bool> {
     static constexpr const char* kKeyword = "BOOL";
     static std::string Format(bool v) { return v ? "true" : "false"; }
-    static bool Parse(const std::string& t) { return archive_internal::ParseBool(t); }
+    static bool Parse(std::string_view t) { return archive_internal::ParseBool(t); }
 };
 template <>
 struct Scalar<std::string> {
     static constexpr const char* kKeyword = "TEXT";
     static const std::string& Format(const std::string& v) { return v; }
-    static std::string Parse(const std::string& t) { return t; }
+    static std::string Parse(std::string_view t) { return std::string(t); }
 };
 
 // The text of one value in a row of a matrix: as a text stream writes the type with
@@ -154,6 +155,27 @@ void ConvertMatrixCell(std::string_view cell, T& element)
     }
 }
 
+// The tag of a value: its name, or for an unnamed value the keyword of its kind.
+std::string_view TagOf(const std::string& settingName, std::string_view keyword)
+{
+    return settingName.empty() ? keyword : std::string_view(settingName);
+}
+
+// The tags that unnamed values are stored under, and so the only ones whose last accepted
+// "ref" a read ever looks up.
+constexpr std::array<std::string_view, 16> kKeywords = {
+    "SETTINGS", "ARRAY", "MATRIX", "STLCONTAINER", "CHAR", "UCHAR",  "SHORT", "USHORT",
+    "INT",      "UINT",  "LONG",   "ULONG",        "FLOAT", "DOUBLE", "BOOL",  "TEXT"};
+
+// The keyword's place in kKeywords; -1 for other tags.
+int KeywordSlot(std::string_view tag)
+{
+    for (size_t i = 0; i < kKeywords.size(); ++i) {
+        if (kKeywords[i] == tag) return int(i);
+    }
+    return -1;
+}
+
 std::string Quoted(const std::string& name, const std::string& value) { return "$" + name + "=\"" + value + "\""; }
 
 }  // namespace
@@ -187,33 +209,37 @@ void ZArchiveXML::StartSearch()
     }
 }
 
-bool ZArchiveXML::CheckElementReference(const std::string& settingName, const std::string& tag)
+bool ZArchiveXML::CheckElementReference(std::string_view settingName, std::string_view tag)
 {
-    const int32_t ref = static_cast<int32_t>(m_document->GetChildAttribNumber("ref"));
-    auto last = m_referenceMap.find(tag);
-    bool accepted;
+    static_assert(std::tuple_size_v<decltype(m_lastReference)> == kKeywords.size());
+    const int slot = KeywordSlot(tag);
+    int32_t ref = 0;
     if (settingName.empty()) {
-        if (last == m_referenceMap.end()) last = m_referenceMap.emplace(tag, 0).first;
-        accepted = ref > last->second;
+        assert(slot >= 0);  // unnamed values are stored under keywords only
+        ref = static_cast<int32_t>(m_document->GetChildAttribNumber("ref"));
+        ReferenceSlot& last = m_lastReference[size_t(slot)];
+        last.present = true;  // the first test of a keyword creates its entry, at 0
+        if (ref <= last.ref) return false;
     } else {
-        accepted = tag != kObjectKeyword || m_document->GetChildAttrib("name") == settingName;
+        if (tag == kObjectKeyword && m_document->GetChildAttrib("name") != settingName) return false;
+        if (slot < 0) return true;  // no read looks the tag's number up
+        ref = static_cast<int32_t>(m_document->GetChildAttribNumber("ref"));
     }
-    if (!accepted) return false;
-    if (last == m_referenceMap.end()) last = m_referenceMap.emplace(tag, ref).first;
-    last->second = ref;
+    m_lastReference[size_t(slot)] = {ref, true};
     return true;
 }
 
-bool ZArchiveXML::FindAccepted(const std::string& settingName, const std::string& tag)
+bool ZArchiveXML::FindAccepted(std::string_view settingName, std::string_view tag)
 {
-    if (settingName.empty()) {
+    const int slot = settingName.empty() ? KeywordSlot(tag) : -1;
+    if (slot >= 0) {
         // Reading many unnamed values of one keyword in order stays linear.
-        const auto last = m_referenceMap.find(tag);
-        if (last != m_referenceMap.end()) m_document->ResumeAfterAccepted(tag, last->second);
+        const ReferenceSlot& last = m_lastReference[size_t(slot)];
+        if (last.present) m_document->ResumeAfterAccepted(tag, last.ref);
     }
     while (m_document->FindChildElem(tag)) {
         if (CheckElementReference(settingName, tag)) {
-            if (settingName.empty()) m_document->RememberAccepted(tag, m_referenceMap.find(tag)->second);
+            if (slot >= 0) m_document->RememberAccepted(tag, m_lastReference[size_t(slot)].ref);
             return true;
         }
     }
@@ -222,7 +248,7 @@ bool ZArchiveXML::FindAccepted(const std::string& settingName, const std::string
 
 int ZArchiveXML::CountChildElements() { return m_document->CountChildChildren(); }
 
-bool ZArchiveXML::CreateXmlTag(const std::string& tag)
+bool ZArchiveXML::CreateXmlTag(std::string_view tag)
 {
     static const std::array<bool, 256> kAllowed = [] {
         std::array<bool, 256> allowed{};
@@ -242,7 +268,7 @@ void ZArchiveXML::PositionForAppend()
     if (m_placementOption == 0) m_document->MoveToLastChild();
 }
 
-bool ZArchiveXML::FindReplacePos(const std::string& tag, const std::string& value)
+bool ZArchiveXML::FindReplacePos(std::string_view tag, std::string_view value)
 {
     if (m_document->FindReplaceable(tag, m_elementNumber)) {
         m_document->ResetChildContent(value);
@@ -252,7 +278,7 @@ bool ZArchiveXML::FindReplacePos(const std::string& tag, const std::string& valu
     return false;
 }
 
-bool ZArchiveXML::FindObjectElement(const std::string& tag, const ZAnyObject& object)
+bool ZArchiveXML::FindObjectElement(std::string_view tag, const ZAnyObject& object)
 {
     if (m_document->FindReplaceable(tag, m_elementNumber)) {
         m_document->SetChildAttrib("classID", static_cast<long>(object.GetClassID()));
@@ -263,7 +289,7 @@ bool ZArchiveXML::FindObjectElement(const std::string& tag, const ZAnyObject& ob
     return false;
 }
 
-void ZArchiveXML::AddObjectElement(const std::string& tag, const ZAnyObject& object)
+void ZArchiveXML::AddObjectElement(std::string_view tag, const ZAnyObject& object)
 {
     m_document->AddChildElem(tag, {});
     m_document->SetChildAttrib("type", std::string_view(object.GetClassName()));
@@ -310,16 +336,16 @@ int ZArchiveXML::InsideChild(Body&& body)
 
 // ---- Writing ----
 
-int ZArchiveXML::CheckWritable(const std::string& tag)
+int ZArchiveXML::CheckWritable(std::string_view tag)
 {
     if (m_readOnly) return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_READONLY_ARCHIVE, this);
     if (!CreateXmlTag(tag)) return SetRootErrorFromMap(ZARCHIVEXML_INVALID_TAGNAME, this);
     return 0;
 }
 
-int ZArchiveXML::WriteScalar(const std::string& settingName, const char* keyword, const std::string& text)
+int ZArchiveXML::WriteScalar(const std::string& settingName, const char* keyword, std::string_view text)
 {
-    const std::string tag = settingName.empty() ? keyword : settingName;
+    const std::string_view tag = TagOf(settingName, keyword);
     if (int status = CheckWritable(tag)) return status;
     // The document keeps texts as C strings; a zero byte would silently cut the value.
     if (text.find('\0') != std::string::npos) {
@@ -363,7 +389,7 @@ int ZArchiveXML::WriteObject(std::string settingName, ZAnyObject* object) { retu
 
 int ZArchiveXML::WriteAnyObject(const std::string& settingName, ZAnyObject* object)
 {
-    const std::string tag = settingName.empty() ? kObjectKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kObjectKeyword);
     if (int status = CheckWritable(tag)) return status;
     if (object == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_ANYOBJECT, this);
     AssignReferenceNumber(*object);
@@ -391,7 +417,7 @@ int ZArchiveXML::WriteObject(std::string settingName, ZAnyObject* first, int cou
 int ZArchiveXML::WriteObjectCells(const std::string& settingName, ZAnyObject* first, ZAnyObject** objects,
                                   int count, int objectSize)
 {
-    const std::string tag = settingName.empty() ? kArrayKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kArrayKeyword);
     if (int status = CheckWritable(tag)) return status;
     if ((objects == nullptr && first == nullptr) || count < 0) {
         return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_ZANYOBJECTARRAY, this);
@@ -431,7 +457,7 @@ int ZArchiveXML::WriteObjectCells(const std::string& settingName, ZAnyObject* fi
 template <class T>
 int ZArchiveXML::WriteArrayOf(const std::string& settingName, const T* values, int size)
 {
-    const std::string tag = settingName.empty() ? kArrayKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kArrayKeyword);
     if (size > 0 && values == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_WRITEARRAY, this);
     NextElementNumber();
     if (!FindReplacePos(tag, {})) m_document->AddChildElem(tag, {});
@@ -447,7 +473,7 @@ int ZArchiveXML::WriteArrayOf(const std::string& settingName, const T* values, i
 
 int ZArchiveXML::WriteMatrixRows(std::string settingName, int rowCount, const std::string* rowTexts)
 {
-    const std::string tag = settingName.empty() ? kMatrixKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kMatrixKeyword);
     NextElementNumber();
     if (!FindReplacePos(tag, {})) m_document->AddChildElem(tag, {});
     MarkUnnamed(settingName);
@@ -507,7 +533,7 @@ VORN_ARCHIVEXML_WRITE_FAMILIES(int8_t)
 
 int ZArchiveXML::BeginContainerWrite(const std::string& settingName)
 {
-    const std::string tag = settingName.empty() ? kContainerKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kContainerKeyword);
     NextElementNumber();
     if (!FindReplacePos(tag, {})) m_document->AddChildElem(tag, {});
     MarkUnnamed(settingName);
@@ -525,13 +551,25 @@ void ZArchiveXML::EndContainer()
 // ---- Reading ----
 
 template <class T>
+void ZArchiveXML::ParseChildData(T& value)
+{
+    std::string scratch;
+    const std::string_view text = m_document->GetChildDataView(scratch);
+    if constexpr (std::is_same_v<T, std::string>) {
+        value.assign(text);
+    } else {
+        value = Scalar<T>::Parse(text);
+    }
+}
+
+template <class T>
 int ZArchiveXML::ReadScalar(const std::string& settingName, T* value)
 {
-    const std::string tag = settingName.empty() ? Scalar<T>::kKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, Scalar<T>::kKeyword);
     m_document->ResetChildPos();
     if (!FindAccepted(settingName, tag)) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_T_OBJECTNOTFOUND, this);
     if (value == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_T_NOMEMORYALLOCATED, this);
-    *value = Scalar<T>::Parse(m_document->GetChildData());
+    ParseChildData(*value);
     return 0;
 }
 
@@ -577,7 +615,7 @@ int ZArchiveXML::ReadCells(int count, T* values, int cellError)
         m_document->ResetChildPos();
         for (int i = 0; i < count; ++i) {
             m_document->FindChildElem();
-            values[i] = Scalar<T>::Parse(m_document->GetChildData());
+            ParseChildData(values[i]);
         }
         return 0;
     }
@@ -590,7 +628,7 @@ int ZArchiveXML::ReadCells(int count, T* values, int cellError)
 template <class T>
 int ZArchiveXML::ReadArrayOf(const std::string& settingName, std::unique_ptr<T[]>& values, int& size)
 {
-    const std::string tag = settingName.empty() ? kArrayKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kArrayKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) return SetRootErrorFromMap(ZARCHIVEXML_READARRAY_OBJECTNOTFOUND, this);
     const int count = CountChildElements();
@@ -607,7 +645,7 @@ int ZArchiveXML::ReadArrayOf(const std::string& settingName, std::unique_ptr<T[]
 template <class T>
 int ZArchiveXML::ReadFixedArrayOf(const std::string& settingName, T* values, int size)
 {
-    const std::string tag = settingName.empty() ? kArrayKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kArrayKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) {
         return SetRootErrorFromMap(ZARCHIVEXML_READFIXEDARRAY_OBJECTNOTFOUND, this);
@@ -629,7 +667,7 @@ int ZArchiveXML::ReadMatrixOf(const std::string& settingName, T* values, int col
     if (columns <= 0 || size < 0 || size % columns != 0) {
         return SetRootErrorFromMap(ZARCHIVEXML_READMATRIX_INVALID_SIZE, this);
     }
-    const std::string tag = settingName.empty() ? kMatrixKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kMatrixKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) return SetRootErrorFromMap(ZARCHIVEXML_READMATRIX_OBJECTNOTFOUND, this);
     if (values == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_READMATRIX_NOMEMORY, this);
@@ -692,7 +730,7 @@ VORN_ARCHIVEXML_READ_FAMILIES(int8_t)
 int ZArchiveXML::ReadIntoObject(const std::string& settingName, ZAnyObject* object)
 {
     if (object == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_NOMEMORYALLOCATED, this);
-    const std::string tag = settingName.empty() ? kObjectKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kObjectKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) {
         return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND, this);
@@ -721,7 +759,7 @@ int ZArchiveXML::ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyO
                                   ObjectKindTest acceptsCreated)
 {
     if (object) return ReadIntoObject(settingName, object.get());
-    const std::string tag = settingName.empty() ? kObjectKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kObjectKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) {
         return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND, this);
@@ -777,7 +815,7 @@ int ZArchiveXML::ReadObject(std::string settingName, ZAnyObject* first, int coun
 int ZArchiveXML::ReadObjectCells(const std::string& settingName, ZAnyObject* first, ZAnyObject** objects,
                                  int count, int objectSize)
 {
-    const std::string tag = settingName.empty() ? kArrayKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kArrayKeyword);
     const std::string cellName = settingName.empty() ? "cell" : settingName;
     StartSearch();
     if (!FindAccepted(settingName, tag)) {
@@ -811,7 +849,7 @@ int ZArchiveXML::ReadObjectCells(const std::string& settingName, ZAnyObject* fir
 
 int ZArchiveXML::BeginContainerRead(const std::string& settingName, int notFoundError)
 {
-    const std::string tag = settingName.empty() ? kContainerKeyword : settingName;
+    const std::string_view tag = TagOf(settingName, kContainerKeyword);
     StartSearch();
     if (!FindAccepted(settingName, tag)) return SetRootErrorFromMap(notFoundError, this);
     m_document->IntoElem();

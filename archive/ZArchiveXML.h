@@ -25,13 +25,13 @@
 //
 // One thread at a time; errors go to the calling thread's error handler.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 #include "archive/ZArchive.h"
 #include "core/ZAnyObject.h"
@@ -244,23 +244,23 @@ private:
     // Navigation and bookkeeping shared by the operations.
     void NextElementNumber() { ++m_elementNumber; }
     void AssignReferenceNumber(ZAnyObject& object);
-    static bool CreateXmlTag(const std::string& tag);
-    bool FindReplacePos(const std::string& tag, const std::string& value);
-    bool FindObjectElement(const std::string& tag, const ZAnyObject& object);
-    void AddObjectElement(const std::string& tag, const ZAnyObject& object);
+    static bool CreateXmlTag(std::string_view tag);
+    bool FindReplacePos(std::string_view tag, std::string_view value);
+    bool FindObjectElement(std::string_view tag, const ZAnyObject& object);
+    void AddObjectElement(std::string_view tag, const ZAnyObject& object);
     void PositionForAppend();
     void WriteRootElement();
-    bool CheckElementReference(const std::string& settingName, const std::string& tag);
+    bool CheckElementReference(std::string_view settingName, std::string_view tag);
     int CountChildElements();
     void StartSearch();
-    bool FindAccepted(const std::string& settingName, const std::string& tag);
+    bool FindAccepted(std::string_view settingName, std::string_view tag);
     void MarkUnnamed(const std::string& settingName);
     int WriteMatrixRows(std::string settingName, int rowCount, const std::string* rowTexts);
     int LoadFile();
     int StoreFile();
 
-    int CheckWritable(const std::string& tag);
-    int WriteScalar(const std::string& settingName, const char* keyword, const std::string& text);
+    int CheckWritable(std::string_view tag);
+    int WriteScalar(const std::string& settingName, const char* keyword, std::string_view text);
     int WriteAnyObject(const std::string& settingName, ZAnyObject* object);
     int WriteObjectCells(const std::string& settingName, ZAnyObject* first, ZAnyObject** objects, int count,
                          int objectSize);
@@ -275,6 +275,9 @@ private:
     int WriteArrayOf(const std::string& settingName, const T* values, int size);
     template <class T>
     int WriteMatrixOf(const std::string& settingName, const T* values, int columns, int size);
+    // The current child's text read as the value.
+    template <class T>
+    void ParseChildData(T& value);
     template <class T>
     int ReadScalar(const std::string& settingName, T* value);
     template <class T>
@@ -299,12 +302,13 @@ private:
     std::string m_filePath;
     int32_t m_depth = 0;
     int32_t m_elementNumber = 0;
-    // Tag to the "ref" last accepted under it; looked up by every read, hence hashed.
-    struct TagHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view tag) const { return std::hash<std::string_view>()(tag); }
+    // Per keyword of unnamed values (the tags that unnamed reads search), the "ref" last
+    // accepted under it; entries are made by the first test and never dropped.
+    struct ReferenceSlot {
+        int32_t ref = 0;
+        bool present = false;
     };
-    std::unordered_map<std::string, int32_t, TagHash, std::equal_to<>> m_referenceMap;
+    std::array<ReferenceSlot, 16> m_lastReference{};
     int32_t m_placementOption;
     std::unique_ptr<archive_internal::XmlCursor> m_document;
     bool m_readOnly = true;
