@@ -1,12 +1,15 @@
 // The settings archive beside pugixml: writing and reading back a settings document of
 // 5000 elements (100 objects of 49 fields, as the main program's settings are laid out)
-// against pugixml parsing and walking the same document; and the Blowfish throughput with
+// against pugixml building, saving, parsing and reading back the same document; and the Blowfish throughput with
 // which settings files and logger dumps are enciphered.
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <pugixml.hpp>
@@ -120,22 +123,67 @@ const std::string& DocumentText()
     return text;
 }
 
-// Parses and visits every element, reading its text as a number where it is one.
-size_t ParseAndWalk(const std::string& text)
+// The anchor does the same job with pugixml alone: builds the same document (the same
+// elements, attributes and number texts), saves it, parses the text and reads every field
+// back into the objects, walking the fields in order and checking each one's name.
+void AppendNumber(pugi::xml_node element, double value, bool integer)
 {
-    pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size())) return 0;
-    size_t elements = 0;
-    double sum = 0;
-    for (pugi::xml_node object : document.first_child().children()) {
-        ++elements;
-        for (pugi::xml_node field : object.children()) {
-            ++elements;
-            sum += std::strtod(field.child_value(), nullptr);
+    char buffer[32];
+    const auto end = integer ? std::to_chars(buffer, buffer + sizeof buffer, int32_t(value)).ptr
+                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+    element.append_child(pugi::node_pcdata).set_value(buffer, size_t(end - buffer));
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
+{
+    pugi::xml_document written;
+    pugi::xml_node root = written.append_child("ZArchiveXML");
+    root.append_attribute("version").set_value("2.0");
+    int ref = 0;
+    for (BenchSettings& object : Objects()) {
+        pugi::xml_node element = root.append_child("SETTINGS");
+        element.append_attribute("type").set_value(object.GetClassName());
+        element.append_attribute("classID").set_value(object.GetClassID());
+        element.append_attribute("ref").set_value(++ref);
+        for (int i = 0; i < kFields; ++i) {
+            pugi::xml_node field = element.append_child(BenchSettings::FieldName(i).c_str());
+            switch (i % 4) {
+            case 0: AppendNumber(field, object.m_ints[size_t(i)], true); break;
+            case 1: AppendNumber(field, object.m_doubles[size_t(i)], false); break;
+            case 2: field.text().set(object.m_ints[size_t(i)] % 2 == 0 ? "true" : "false"); break;
+            default: field.text().set(object.m_text.c_str()); break;
+            }
         }
     }
-    benchmark::DoNotOptimize(sum);
-    return elements;
+    StringWriter text;
+    written.save(text, "", pugi::format_indent | pugi::format_no_declaration);
+
+    pugi::xml_document document;
+    if (!document.load_buffer(text.text.data(), text.text.size())) return {};
+    auto object = read.begin();
+    for (pugi::xml_node element : document.first_child().children("SETTINGS")) {
+        if (object == read.end()) return {};
+        int i = 0;
+        for (pugi::xml_node field : element.children()) {
+            if (i >= kFields || BenchSettings::FieldName(i) != field.name()) return {};
+            const char* value = field.child_value();
+            const char* end = value + std::strlen(value);
+            switch (i % 4) {
+            case 0: std::from_chars(value, end, object->m_ints[size_t(i)]); break;
+            case 1: std::from_chars(value, end, object->m_doubles[size_t(i)]); break;
+            case 2: benchmark::DoNotOptimize(*value == 't'); break;
+            default: object->m_text = value; break;
+            }
+            ++i;
+        }
+        ++object;
+    }
+    return object == read.end() ? std::move(text.text) : std::string();
 }
 
 void BM_SettingsDocument_Ours(benchmark::State& state)
@@ -153,9 +201,14 @@ void BM_SettingsDocument_Ours(benchmark::State& state)
 
 void BM_SettingsDocument_Anchor(benchmark::State& state)
 {
-    const std::string& text = DocumentText();
-    if (ParseAndWalk(text) != size_t(kObjects) * (kFields + 1)) return state.SkipWithError("walk miscounted");
-    for (auto _ : state) benchmark::DoNotOptimize(ParseAndWalk(text));
+    std::array<BenchSettings, kObjects> read;
+    if (PugiWriteAndReadBack(read).empty() || read[7].m_ints[4] != 7004 || std::abs(read[7].m_doubles[5] - (7 + 5 / 7.0)) > 1e-9) {
+        return state.SkipWithError("the document does not read back");
+    }
+    for (auto _ : state) {
+        std::string text = PugiWriteAndReadBack(read);
+        benchmark::DoNotOptimize(text);
+    }
     state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1));
 }
 
