@@ -151,6 +151,31 @@ void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_n
     out += '>';
 }
 
+// The usual line of a value, <name>text</name> with its line end, in one piece; false (and
+// nothing written) for an element with attributes, several text nodes or text to escape.
+bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pugi::xml_node& text)
+{
+    if (text.type() != pugi::node_pcdata || text.next_sibling() || node.first_attribute()) return false;
+    const char* value = text.value();
+    const size_t valueSize = std::strcspn(value, "<>&");
+    if (value[valueSize] != '\0') return false;
+    const char* name = node.name();
+    const size_t nameSize = std::strlen(name);
+    const size_t at = out.size();
+    out.resize(at + 2 * nameSize + valueSize + 7);
+    char* p = out.data() + at;
+    *p++ = '<';
+    p = std::copy_n(name, nameSize, p);
+    *p++ = '>';
+    p = std::copy_n(value, valueSize, p);
+    *p++ = '<';
+    *p++ = '/';
+    p = std::copy_n(name, nameSize, p);
+    *p++ = '>';
+    std::copy(kLineEnd.begin(), kLineEnd.end(), p);
+    return true;
+}
+
 // Everything but a block element's start: the node stands on its own line(s).
 void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
@@ -265,8 +290,10 @@ std::string XmlCursor::Text() const
                 node = first;
                 continue;
             }
-            AppendLineElement(out, node, first, shape);
-            out += kLineEnd;
+            if (shape != ElementShape::TextOnly || !AppendPlainValueLine(out, node, first)) {
+                AppendLineElement(out, node, first, shape);
+                out += kLineEnd;
+            }
         } else {
             AppendLeaf(out, node, type);
         }
