@@ -306,9 +306,15 @@ bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
     // working directory, which other threads rely on. The configuration
     // holds a Windows path such as "..\settings\Errormap.csv", taken from
     // the configuration's folder.
+    //
+    // Windows found these files in any spelling, and the shell names the
+    // English table "..\settings\Errormap.csv" while the export writes
+    // "ErrorMap.csv": the exact name counts first, then one in another case.
+    ZFileHandler files;
     std::string tablePath = ZFileHandler::JoinPath(programDirectory, kUserMessageFileName);
-    const std::string configurationPath = ZFileHandler::JoinPath(programDirectory, kUserMessageConfiguration);
-    if (RegularFileExists(configurationPath)) {
+    const std::string configurationPath =
+        files.FindExistingFile(ZFileHandler::JoinPath(programDirectory, kUserMessageConfiguration));
+    if (!configurationPath.empty()) {
         std::ifstream configuration(configurationPath, std::ios::binary);
         if (!configuration) return false;
         std::string name;
@@ -319,6 +325,7 @@ bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
         tablePath = ZFileHandler::JoinPath(configurationDirectory, name);
     }
 
+    if (const std::string existing = files.FindExistingFile(tablePath); !existing.empty()) tablePath = existing;
     std::ifstream table(tablePath, std::ios::binary);
     if (!table) return false;
     std::string line;

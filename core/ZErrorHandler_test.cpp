@@ -291,6 +291,15 @@ TEST(ZErrorHandler, LoadsTheTableThatTheConfigurationNames)
     handler.SetRootError(5, "t");
     EXPECT_EQ(handler.GetUserMessage(-1), "Deutsch\nError Codes: 5");
 
+    // The shell names the English table "Errormap.csv"; the export writes
+    // "ErrorMap.csv", which must still be found.
+    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
+    WriteFileBytes(folder.root / "settings/ErrorMap.csv", "5;0;English template\r\n");
+    ZErrorHandler english;
+    EXPECT_TRUE(english.LoadUserMessages(folder.bin));
+    english.SetRootError(5, "t");
+    EXPECT_EQ(english.GetUserMessage(-1), "English template\nError Codes: 5");
+
     // A named table that is missing leaves only the codes, and is not looked for again.
     WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap Dansk.csv\r\n");
     ZErrorHandler missing;
