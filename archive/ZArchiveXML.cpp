@@ -17,8 +17,10 @@
 #include "math/FltMatrix.h"
 
 using archive_internal::FormatGeneral;
-using archive_internal::FormatSigned;
-using archive_internal::FormatUnsigned;
+using archive_internal::GeneralText;
+using archive_internal::NumberText;
+using archive_internal::SignedText;
+using archive_internal::UnsignedText;
 using archive_internal::ParseLeadingFloating;
 using archive_internal::ParseLeadingInteger;
 
@@ -40,67 +42,67 @@ struct Scalar;
 template <>
 struct Scalar<int8_t> {
     static constexpr const char* kKeyword = "CHAR";
-    static std::string Format(int8_t v) { return FormatSigned(v); }
+    static NumberText Format(int8_t v) { return SignedText(v); }
     static int8_t Parse(std::string_view t) { return static_cast<int8_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint8_t> {
     static constexpr const char* kKeyword = "UCHAR";
-    static std::string Format(uint8_t v) { return FormatUnsigned(v); }
+    static NumberText Format(uint8_t v) { return UnsignedText(v); }
     static uint8_t Parse(std::string_view t) { return static_cast<uint8_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<int16_t> {
     static constexpr const char* kKeyword = "SHORT";
-    static std::string Format(int16_t v) { return FormatSigned(v); }
+    static NumberText Format(int16_t v) { return SignedText(v); }
     static int16_t Parse(std::string_view t) { return static_cast<int16_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint16_t> {
     static constexpr const char* kKeyword = "USHORT";
-    static std::string Format(uint16_t v) { return FormatUnsigned(v); }
+    static NumberText Format(uint16_t v) { return UnsignedText(v); }
     static uint16_t Parse(std::string_view t) { return static_cast<uint16_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<int32_t> {
     static constexpr const char* kKeyword = "INT";
-    static std::string Format(int32_t v) { return FormatSigned(v); }
+    static NumberText Format(int32_t v) { return SignedText(v); }
     static int32_t Parse(std::string_view t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<uint32_t> {
     static constexpr const char* kKeyword = "UINT";
-    static std::string Format(uint32_t v) { return FormatUnsigned(v); }
+    static NumberText Format(uint32_t v) { return UnsignedText(v); }
     static uint32_t Parse(std::string_view t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<long> {
     static constexpr const char* kKeyword = "LONG";
-    static std::string Format(long v) { return FormatSigned(static_cast<int32_t>(v)); }
+    static NumberText Format(long v) { return SignedText(static_cast<int32_t>(v)); }
     static long Parse(std::string_view t) { return static_cast<int32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<unsigned long> {
     static constexpr const char* kKeyword = "ULONG";
-    static std::string Format(unsigned long v) { return FormatUnsigned(static_cast<uint32_t>(v)); }
+    static NumberText Format(unsigned long v) { return UnsignedText(static_cast<uint32_t>(v)); }
     static unsigned long Parse(std::string_view t) { return static_cast<uint32_t>(ParseLeadingInteger(t)); }
 };
 template <>
 struct Scalar<float> {
     static constexpr const char* kKeyword = "FLOAT";
-    static std::string Format(float v) { return FormatGeneral(v, 6); }
+    static NumberText Format(float v) { return GeneralText(v, 6); }
     static float Parse(std::string_view t) { return static_cast<float>(ParseLeadingFloating(t)); }
 };
 template <>
 struct Scalar<double> {
     static constexpr const char* kKeyword = "DOUBLE";
-    static std::string Format(double v) { return FormatGeneral(v, 15); }
+    static NumberText Format(double v) { return GeneralText(v, 15); }
     static double Parse(std::string_view t) { return ParseLeadingFloating(t); }
 };
 template <>
 struct Scalar<bool> {
     static constexpr const char* kKeyword = "BOOL";
-    static std::string Format(bool v) { return v ? "true" : "false"; }
+    static std::string_view Format(bool v) { return v ? "true" : "false"; }
     static bool Parse(std::string_view t) { return archive_internal::ParseBool(t); }
 };
 template <>
@@ -109,6 +111,9 @@ struct Scalar<std::string> {
     static const std::string& Format(const std::string& v) { return v; }
     static std::string Parse(std::string_view t) { return std::string(t); }
 };
+
+std::string_view TextOf(const NumberText& text) { return text.View(); }
+std::string_view TextOf(std::string_view text) { return text; }
 
 // The text of one value in a row of a matrix: as a text stream writes the type with
 // precision 6 (bytes as characters), doubles with 16 significant digits.
@@ -124,7 +129,7 @@ std::string MatrixValueText(const T& value)
     } else if constexpr (std::is_same_v<T, std::string>) {
         return value;
     } else {
-        return Scalar<T>::Format(value);
+        return std::string(TextOf(Scalar<T>::Format(value)));
     }
 }
 
@@ -357,18 +362,18 @@ int ZArchiveXML::WriteScalar(const std::string& settingName, const char* keyword
     return 0;
 }
 
-int ZArchiveXML::WriteObject(std::string n, unsigned long v) { return WriteScalar(n, "ULONG", Scalar<unsigned long>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, uint32_t v) { return WriteScalar(n, "UINT", Scalar<uint32_t>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, uint16_t v) { return WriteScalar(n, "USHORT", Scalar<uint16_t>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, uint8_t v) { return WriteScalar(n, "UCHAR", Scalar<uint8_t>::Format(v)); }
+int ZArchiveXML::WriteObject(std::string n, unsigned long v) { return WriteScalar(n, "ULONG", TextOf(Scalar<unsigned long>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, uint32_t v) { return WriteScalar(n, "UINT", TextOf(Scalar<uint32_t>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, uint16_t v) { return WriteScalar(n, "USHORT", TextOf(Scalar<uint16_t>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, uint8_t v) { return WriteScalar(n, "UCHAR", TextOf(Scalar<uint8_t>::Format(v))); }
 int ZArchiveXML::WriteObject(std::string n, std::string v) { return WriteScalar(n, "TEXT", v); }
-int ZArchiveXML::WriteObject(std::string n, bool v) { return WriteScalar(n, "BOOL", Scalar<bool>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, double v) { return WriteScalar(n, "DOUBLE", Scalar<double>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, float v) { return WriteScalar(n, "FLOAT", Scalar<float>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, long v) { return WriteScalar(n, "LONG", Scalar<long>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, int32_t v) { return WriteScalar(n, "INT", Scalar<int32_t>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, int16_t v) { return WriteScalar(n, "SHORT", Scalar<int16_t>::Format(v)); }
-int ZArchiveXML::WriteObject(std::string n, int8_t v) { return WriteScalar(n, "CHAR", Scalar<int8_t>::Format(v)); }
+int ZArchiveXML::WriteObject(std::string n, bool v) { return WriteScalar(n, "BOOL", TextOf(Scalar<bool>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, double v) { return WriteScalar(n, "DOUBLE", TextOf(Scalar<double>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, float v) { return WriteScalar(n, "FLOAT", TextOf(Scalar<float>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, long v) { return WriteScalar(n, "LONG", TextOf(Scalar<long>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, int32_t v) { return WriteScalar(n, "INT", TextOf(Scalar<int32_t>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, int16_t v) { return WriteScalar(n, "SHORT", TextOf(Scalar<int16_t>::Format(v))); }
+int ZArchiveXML::WriteObject(std::string n, int8_t v) { return WriteScalar(n, "CHAR", TextOf(Scalar<int8_t>::Format(v))); }
 
 int ZArchiveXML::WriteObject(std::string settingName, const FltMatrix& matrix)
 {

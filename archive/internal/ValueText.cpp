@@ -51,25 +51,33 @@ bool ParseBool(std::string_view text)
     return ParseLeadingInteger(text) == 1;
 }
 
-std::string FormatSigned(int64_t value)
+NumberText SignedText(int64_t value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    NumberText text;
+    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    return text;
 }
 
-std::string FormatUnsigned(uint64_t value)
+NumberText UnsignedText(uint64_t value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    NumberText text;
+    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    return text;
 }
 
-std::string FormatGeneral(double value, int precision)
+NumberText GeneralText(double value, int precision)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
-    return std::string(buffer, result.ptr);
+    NumberText text;
+    const auto result = std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value,
+                                      std::chars_format::general, precision);
+    text.size = result.ec == std::errc() ? size_t(result.ptr - text.buffer) : 0;
+    return text;
 }
+
+std::string FormatSigned(int64_t value) { return std::string(SignedText(value).View()); }
+
+std::string FormatUnsigned(uint64_t value) { return std::string(UnsignedText(value).View()); }
+
+std::string FormatGeneral(double value, int precision) { return std::string(GeneralText(value, precision).View()); }
 
 }  // namespace archive_internal

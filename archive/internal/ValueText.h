@@ -18,6 +18,17 @@ double ParseLeadingFloating(std::string_view text, bool* found = nullptr);
 // True for a text that begins with "t" or "T" or reads as the integer 1.
 bool ParseBool(std::string_view text);
 
+// A number's text in a buffer of its own, for writers that only copy it on.
+struct NumberText {
+    char buffer[64];
+    size_t size = 0;
+    std::string_view View() const { return {buffer, size}; }
+};
+NumberText SignedText(int64_t value);
+NumberText UnsignedText(uint64_t value);
+// printf's "%.<precision>g"; empty for a precision above 50, whose text may not fit.
+NumberText GeneralText(double value, int precision);
+
 std::string FormatSigned(int64_t value);
 std::string FormatUnsigned(uint64_t value);
 // printf's "%.<precision>g".
