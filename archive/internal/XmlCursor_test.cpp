@@ -1,5 +1,6 @@
 #include "archive/internal/XmlCursor.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,119 @@ TEST(XmlCursor, NavigatesParentCurrentAndChild)
     EXPECT_EQ(cursor.GetChildTag(), "c");
     EXPECT_EQ(cursor.Text(), "<r>\r\n<a ref=\" 7\"/>\r\n<b>x</b>\r\n<a>y</a>\r\n<c>z</c>\r\n</r>\r\n");
 }
+
+// Forty children, enough for the cursor to index them: tags "t0" .. "t9" in turn, so that
+// each tag stands four times, and each child's text its position.
+std::string RepeatedTags()
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 40; ++i) {
+        text += "<t" + std::to_string(i % 10) + ">" + std::to_string(i) + "</t" + std::to_string(i % 10) + ">";
+    }
+    return text + "</r>";
+}
+
+TEST(XmlCursor, FindsEveryChildOfATagInDocumentOrderAmongMany)
+{
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse(RepeatedTags()));
+    for (int tag : {7, 0, 9, 7}) {  // out of order, and one tag twice
+        SCOPED_TRACE(tag);
+        cursor.ResetChildPos();
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_TRUE(cursor.FindChildElem("t" + std::to_string(tag)));
+            EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 10 * k));
+        }
+        EXPECT_FALSE(cursor.FindChildElem("t" + std::to_string(tag)));
+        EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 30));  // nothing moved
+    }
+    cursor.ResetChildPos();
+    EXPECT_FALSE(cursor.FindChildElem("t10"));
+}
+
+TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 20; ++i) text += "<f" + std::to_string(i) + ">" + std::to_string(i) + "</f" + std::to_string(i) + ">";
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse(text + "</r>"));
+    for (int i = 0; i < 20; ++i) {
+        cursor.ResetChildPos();
+        ASSERT_TRUE(cursor.FindChildElem("f" + std::to_string(i)));
+        EXPECT_EQ(cursor.GetChildData(), std::to_string(i));
+    }
+    cursor.MoveToLastChild();
+    cursor.AddChildElem("f3", "again");
+    cursor.AddChildElem("f21", "new");
+    for (int i = 0; i < 22; ++i) {
+        SCOPED_TRACE(i);
+        cursor.ResetChildPos();
+        ASSERT_EQ(cursor.FindChildElem("f" + std::to_string(i)), i != 20);
+        if (i != 20) {
+            EXPECT_EQ(cursor.GetChildData(), i == 21 ? "new" : std::to_string(i));
+        }
+    }
+    cursor.ResetChildPos();
+    ASSERT_TRUE(cursor.FindChildElem("f3"));
+    ASSERT_TRUE(cursor.FindChildElem("f3"));
+    EXPECT_EQ(cursor.GetChildData(), "again");
+}
+
+// Thirty children <a ref="1"> .. <a ref="30">, then what a replacing search for the number
+// 31 finds after one change to the document.
+struct ReplaceCase {
+    const char* name;
+    void (*change)(XmlCursor&);  // with the child position on the fifth child
+    bool found;
+    std::string data;  // of the child found, or of the child position when none
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class XmlReplaceTest : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(XmlReplaceTest, FindsWhatAWriteReplacesAfterAChange)
+{
+    std::string text = "<r>";
+    for (int i = 1; i <= 30; ++i) text += "<a ref=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</a>";
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse(text + "</r>"));
+    ASSERT_FALSE(cursor.FindReplaceable("a", 31));
+    EXPECT_EQ(cursor.GetChildData(), "30");  // on the last child with the tag
+    ASSERT_TRUE(cursor.FindReplaceable("a", 12));
+    EXPECT_EQ(cursor.GetChildData(), "12");
+    cursor.ResetChildPos();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(cursor.FindChildElem("a"));
+    GetParam().change(cursor);
+    EXPECT_EQ(cursor.FindReplaceable("a", 31), GetParam().found);
+    EXPECT_EQ(cursor.GetChildData(), GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    XmlCursor, XmlReplaceTest,
+    testing::Values(ReplaceCase{"Nothing", [](XmlCursor&) {}, false, "30"},
+                    ReplaceCase{"RefCleared", [](XmlCursor& c) { c.SetChildAttrib("ref", std::string_view("0")); },
+                                true, "5"},
+                    ReplaceCase{"RefNotANumber", [](XmlCursor& c) { c.SetChildAttrib("ref", std::string_view("x")); },
+                                true, "5"},
+                    ReplaceCase{"RefSetToTheNumber", [](XmlCursor& c) { c.SetChildAttrib("ref", 31L); }, true, "5"},
+                    ReplaceCase{"ContentReset", [](XmlCursor& c) { c.ResetChildContent("new"); }, true, "new"},
+                    ReplaceCase{"InsertedWithoutRef", [](XmlCursor& c) { c.AddChildElem("a", "inserted"); }, true,
+                                "inserted"},
+                    ReplaceCase{"AppendedWithRef",
+                                [](XmlCursor& c) {
+                                    c.MoveToLastChild();
+                                    c.AddChildElem("a", "appended");
+                                    c.SetChildAttrib("ref", 40L);
+                                },
+                                false, "appended"},
+                    ReplaceCase{"OtherTagSearched",
+                                [](XmlCursor& c) {
+                                    c.ResetChildPos();
+                                    (void)c.FindReplaceable("b", 31);
+                                },
+                                false, "30"}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace archive_internal
