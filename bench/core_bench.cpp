@@ -3,35 +3,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
 #include "core/ZLogger.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of the binary, to show that Log makes none. (GCC
-// takes the malloc/free pair of a replaced operator new for a mismatch.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -74,9 +51,9 @@ void BM_LoggerLogAllocations(benchmark::State& state)
     if (!LogWritesItsRecord()) return state.SkipWithError("Log did not write its record");
     double perCall = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = vornbench::AllocationCount();
         for (int i = 0; i < kCalls; ++i) logger->Log(kLogTimingPoint, i, 35, 1, nullptr, nullptr);
-        perCall = static_cast<double>(g_allocations.load() - before) / kCalls;
+        perCall = static_cast<double>(vornbench::AllocationCount() - before) / kCalls;
     }
     vornbench::ReportFigure("LoggerLog_AllocationsPerCall", perCall, "<=", 0);
 }

@@ -4,11 +4,8 @@
 // reported as figures: the FIFO and channel group paths must allocate nothing.
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,22 +16,8 @@
 #include "archive/ZValue.h"
 #include "archive/ZValueBufferFifo.h"
 #include "archive/ZValueEncoding.h"
+#include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// (GCC's -Wmismatched-new-delete takes the malloc/free pair of a replaced operator new for a mismatch.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -45,7 +28,7 @@ constexpr int kCountedRounds = 100;
 // (the benchmark framework allocates between timed batches). Reported once.
 void ReportAllocations(const char* path, long before, long values, double target)
 {
-    const double perValue = double(g_allocations.load() - before) / double(values);
+    const double perValue = double(vornbench::AllocationCount() - before) / double(values);
     static std::vector<std::string> reported;
     if (std::find(reported.begin(), reported.end(), path) != reported.end()) return;
     reported.push_back(path);
@@ -162,7 +145,7 @@ void BM_ValueDecode_Ours(benchmark::State& state)
     cycle.Encode();
     std::vector<std::unique_ptr<ZValue>> decoded = cycle.Blank();
     if (!cycle.DecodeInto(decoded) || !SameCycle(decoded, cycle.values)) return state.SkipWithError("round trip differs");
-    const long before = g_allocations.load();
+    const long before = vornbench::AllocationCount();
     for (int i = 0; i < kCountedRounds; ++i) cycle.DecodeInto(decoded);
     ReportAllocations("ValueDecodeInto", before, kCountedRounds * kValuesPerCycle, 0);
     for (auto _ : state) {
@@ -187,7 +170,7 @@ void BM_ValueDecodeNew(benchmark::State& state)
         }
         return true;
     };
-    const long before = g_allocations.load();
+    const long before = vornbench::AllocationCount();
     if (!decodeAll()) return state.SkipWithError("decode failed");
     ReportAllocations("ValueDecodeNew", before, kValuesPerCycle, 3);
     for (auto _ : state) benchmark::DoNotOptimize(decodeAll());
@@ -216,7 +199,7 @@ void BM_FifoPushPop_Ours(benchmark::State& state)
         for (int i = 0; i < kValuesPerCycle; ++i) fifo.PushBack(&point);
         for (int i = 0; i < kValuesPerCycle; ++i) fifo.PopFront();
     };
-    const long before = g_allocations.load();
+    const long before = vornbench::AllocationCount();
     for (int i = 0; i < kCountedRounds; ++i) round();
     ReportAllocations("FifoPushPop", before, kCountedRounds * kValuesPerCycle, 0);
     for (auto _ : state) {
@@ -260,7 +243,7 @@ void BM_ChannelGroupCycle_Ours(benchmark::State& state)
             group.PopFront();
         }
     };
-    const long before = g_allocations.load();
+    const long before = vornbench::AllocationCount();
     for (int i = 0; i < kCountedRounds; ++i) oneCycle();
     ReportAllocations("ChannelGroupCycle", before, kCountedRounds * 3, 0);
     for (auto _ : state) oneCycle();
