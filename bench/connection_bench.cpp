@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,6 +24,7 @@
 #include "net/ZMessageEventHandler.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/internal/ConnectionRegistration.h"
+#include "net/testsupport/LoopbackSocket.h"
 
 namespace {
 
@@ -33,36 +33,14 @@ constexpr uint16_t kEmptyClassId = 151;
 constexpr uint16_t kAcknowledgementClassId = 152;
 constexpr int32_t kReplyTimeoutMs = 1000;
 
-sockaddr_in Loopback(uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-int BoundUdpSocket()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(0);
-    bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    return fd;
-}
-
-uint16_t PortOf(int fd)
-{
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    return ntohs(bound.sin_port);
-}
-
 // Answers every frame with an acknowledgement that references its sequence
 // number, as the services do.
 class EchoService {
 public:
-    EchoService() : m_fd(BoundUdpSocket()), m_port(PortOf(m_fd)), m_thread([this] { Run(); }) {}
+    EchoService()
+        : m_fd(loopback::BindLoopback(SOCK_DGRAM, 0)), m_port(loopback::BoundPort(m_fd)), m_thread([this] { Run(); })
+    {
+    }
     ~EchoService()
     {
         m_stop = true;
@@ -127,7 +105,10 @@ private:
 
 class RawClient {
 public:
-    RawClient() : m_fd(BoundUdpSocket()), m_service(Loopback(Service().Port())) {}
+    RawClient()
+        : m_fd(loopback::BindLoopback(SOCK_DGRAM, 0)), m_service(loopback::LoopbackAddress(Service().Port()))
+    {
+    }
     ~RawClient() { close(m_fd); }
     bool RoundTrip()
     {

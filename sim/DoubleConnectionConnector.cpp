@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "sim/internal/LoopbackSocket.h"
+#include "net/testsupport/LoopbackSocket.h"
 #include "sim/internal/WireFrame.h"
 
 namespace vornsim {
@@ -18,29 +18,6 @@ constexpr uint16_t kAccept = 1423;
 constexpr uint16_t kToken = 1424;
 constexpr uint32_t kMetaprotocolVersion = 2;
 constexpr int kPollStepMs = 2;
-
-int Connect(uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    const sockaddr_in address = LoopbackAddress(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 enum class ReadResult { Data, Nothing, Closed };
 
@@ -92,14 +69,14 @@ DoubleConnectionConnector::~DoubleConnectionConnector()
 bool DoubleConnectionConnector::ConnectControl()
 {
     CloseControl();
-    m_control = Connect(m_controlPort);
+    m_control = loopback::ConnectLoopback(m_controlPort);
     return m_control >= 0;
 }
 
 bool DoubleConnectionConnector::ConnectData()
 {
     CloseData();
-    m_data = Connect(m_dataPort);
+    m_data = loopback::ConnectLoopback(m_dataPort);
     return m_data >= 0;
 }
 
@@ -120,9 +97,9 @@ void DoubleConnectionConnector::AbortControl()
 
 uint16_t DoubleConnectionConnector::UnusedPort()
 {
-    const int fd = BindLoopback(SOCK_STREAM, 0);
+    const int fd = loopback::BindLoopback(SOCK_STREAM, 0);
     if (fd < 0) return 0;
-    const uint16_t port = BoundPort(fd);
+    const uint16_t port = loopback::BoundPort(fd);
     close(fd);  // nothing listens there now
     return port;
 }
@@ -154,12 +131,12 @@ std::string DoubleConnectionConnector::TokenFrame(uint16_t token, uint16_t seque
 
 bool DoubleConnectionConnector::SendOnControl(const std::string& bytes)
 {
-    return m_control >= 0 && SendAll(m_control, bytes);
+    return m_control >= 0 && loopback::SendAll(m_control, bytes);
 }
 
 bool DoubleConnectionConnector::SendOnData(const std::string& bytes)
 {
-    return m_data >= 0 && SendAll(m_data, bytes);
+    return m_data >= 0 && loopback::SendAll(m_data, bytes);
 }
 
 std::optional<DoubleConnectionConnector::Accept> DoubleConnectionConnector::ReadAccept(

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "sim/internal/LoopbackSocket.h"
+#include "net/testsupport/LoopbackSocket.h"
 
 namespace vornsim {
 
@@ -23,8 +23,8 @@ constexpr size_t kOversizedBytes = 300;
 
 RouterHelperService::RouterHelperService(uint16_t port)
 {
-    m_fd = BindLoopback(SOCK_DGRAM, port);
-    m_foreignFd = BindLoopback(SOCK_DGRAM, 0);
+    m_fd = loopback::BindLoopback(SOCK_DGRAM, port);
+    m_foreignFd = loopback::BindLoopback(SOCK_DGRAM, 0);
     m_wakeFd = eventfd(0, EFD_CLOEXEC);
     if (m_fd < 0 || m_foreignFd < 0 || m_wakeFd < 0) {
         for (int* fd : {&m_fd, &m_foreignFd, &m_wakeFd}) {
@@ -33,7 +33,7 @@ RouterHelperService::RouterHelperService(uint16_t port)
         }
         return;
     }
-    m_port = BoundPort(m_fd);
+    m_port = loopback::BoundPort(m_fd);
     m_thread = std::thread([this] { Run(); });
 }
 

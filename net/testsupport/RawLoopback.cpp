@@ -10,27 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/testsupport/LoopbackSocket.h"
+
 namespace rawloopback {
 
 namespace {
 constexpr int kWaitMs = 2000;
-
-sockaddr_in Loopback(uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-uint16_t BoundPort(int fd)
-{
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
-    return ntohs(bound.sin_port);
-}
 
 bool Readable(int fd, int timeoutMs)
 {
@@ -80,21 +65,17 @@ void Fd::Reset()
 
 Fd OpenUdp(uint16_t& port)
 {
-    Fd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(0);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return Fd();
-    port = BoundPort(fd.Get());
+    Fd fd(loopback::BindLoopback(SOCK_DGRAM, 0));
+    if (fd.Get() < 0) return Fd();
+    port = loopback::BoundPort(fd.Get());
     return fd;
 }
 
 Fd Listen(uint16_t& port)
 {
-    Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(0);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd.Get(), 4) != 0) {
-        return Fd();
-    }
-    port = BoundPort(fd.Get());
+    Fd fd(loopback::BindLoopback(SOCK_STREAM, 0));
+    if (fd.Get() < 0 || listen(fd.Get(), 4) != 0) return Fd();
+    port = loopback::BoundPort(fd.Get());
     return fd;
 }
 
@@ -106,10 +87,7 @@ Fd Accept(const Fd& listener)
 
 Fd Connect(uint16_t port)
 {
-    Fd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_in address = Loopback(port);
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return Fd();
-    return fd;
+    return Fd(loopback::ConnectLoopback(port));
 }
 
 uint16_t UnusedPort()
@@ -121,18 +99,12 @@ uint16_t UnusedPort()
 
 bool SendAll(const Fd& fd, const std::string& bytes)
 {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = send(fd.Get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+    return loopback::SendAll(fd.Get(), bytes);
 }
 
 bool SendTo(const Fd& fd, const std::string& bytes, uint16_t port)
 {
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = loopback::LoopbackAddress(port);
     return sendto(fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
                   sizeof address) == static_cast<ssize_t>(bytes.size());
 }
