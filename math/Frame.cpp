@@ -249,17 +249,23 @@ ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
 
 bool Frame::Read(std::istream& stream)
 {
-    bool result = VectorArray::Read(stream);
+    // A text of another shape never becomes the frame: every frame operation (the rotation
+    // getters among them) works on the 4 x 4 block, so a damaged file keeps the old value.
+    VectorArray read;
+    bool result = read.Read(stream);
+    const bool frameShaped = IsFrameShaped(read);
+    if (frameShaped) Swap(read);
     if (!stream.good()) return false;
-    const Frame& f = *this;
-    if (GetColumns() != 4) {
+    if (!frameShaped) {
         SetReadFailure(stream);
-        result = false;
-    } else if (f(3, 0) != 0.0 || f(3, 1) != 0.0 || f(3, 2) != 0.0 || !HasProperRotation(0.1)) {
+        return false;
+    }
+    const Frame& f = *this;
+    if (f(3, 0) != 0.0 || f(3, 1) != 0.0 || f(3, 2) != 0.0 || !HasProperRotation(0.1)) {
         SetReadFailure(stream);
         result = false;
     }
-    if (GetRows() >= 3 && GetColumns() >= 3) OrthonormalizeRotation();
+    OrthonormalizeRotation();
     return result;
 }
 

@@ -116,6 +116,8 @@ TEST_P(FrameReadTest, AcceptsOnlyRigidFrames)
     Frame f;
     EXPECT_EQ(f.Read(text), GetParam().accepted);
     EXPECT_EQ(text.fail(), !GetParam().accepted);
+    ASSERT_EQ(f.GetRows(), 4);
+    ASSERT_EQ(f.GetColumns(), 4);
     if (GetParam().accepted) {
         EXPECT_TRUE(IsProperRotation(f, 1e-12));
     }
@@ -127,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameReadCase{"BottomRowOff", "[1,0,0,0; 0,1,0,0; 0,0,1,0; 0,0,0.001,1]", false},
                     FrameReadCase{"Reflection", "[1,0,0,0; 0,1,0,0; 0,0,-1,0; 0,0,0,1]", false},
                     FrameReadCase{"SlightlyScaledIsRepaired", "[1.05,0,0,4; 0,1,0,5; 0,0,1,6; 0,0,0,1]", true},
-                    FrameReadCase{"ThreeColumns", "[1,0,0; 0,1,0; 0,0,1; 0,0,0]", false}),
+                    FrameReadCase{"ThreeColumns", "[1,0,0; 0,1,0; 0,0,1; 0,0,0]", false},
+                    FrameReadCase{"OneRow", "[1, 2]", false},
+                    FrameReadCase{"WeightNeitherPointNorDirection", "[1; 2; 3; 0.5]", false},
+                    FrameReadCase{"Empty", "[]", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Frame, CylindricalPoseRoundTrips)
