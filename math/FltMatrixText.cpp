@@ -10,10 +10,10 @@
 #include "math/FltMatrix.h"
 #include "math/FltMatrixSet.h"
 #include "math/InputLiteral.h"
+#include "math/internal/MatrixTextLayout.h"
 
 namespace {
 
-constexpr int kPrintLineWidth = 78;
 // Older versions collected elements in fixed block tables; files never held
 // more, and these caps keep a damaged text from exhausting memory.
 constexpr size_t kMaxFirstRowElements = 128u * ((1u << 13) - 1u);
@@ -84,28 +84,8 @@ long BytesLeft(std::FILE* file)
 
 void FltMatrix::Print(std::ostream& stream) const
 {
-    const std::streamsize width = stream.width();
-    stream.width(0);
     ClassicLocaleScope classic(stream);
-    const std::streamsize perElement = width + 1;
-    const bool transposed = m_columns * perElement >= kPrintLineWidth && m_rows * perElement < kPrintLineWidth;
-    // A text line lists a row, or in the transposed form a column.
-    const int lines = transposed ? m_columns : m_rows;
-    const int perLine = transposed ? m_rows : m_columns;
-    stream << '[';
-    if (lines >= 1 && perLine >= 1) {
-        for (int line = 0; line < lines; ++line) {
-            if (line > 0) stream << ' ';
-            for (int k = 0; k < perLine; ++k) {
-                if (k > 0) stream << ", ";
-                stream.width(width);
-                stream << (transposed ? (*this)(k, line) : (*this)(line, k));
-            }
-            if (line + 1 < lines) stream << ";\n";
-        }
-    }
-    stream << (transposed ? "]'" : "]");
-    stream.width(0);
+    PrintMatrixLines(stream, *this, ", ", [&stream](double value) { stream << value; });
 }
 
 std::ostream& operator<<(std::ostream& stream, const FltMatrix& matrix)

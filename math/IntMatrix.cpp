@@ -10,10 +10,10 @@
 
 #include "math/FltMatrix.h"
 #include "math/InputLiteral.h"
+#include "math/internal/MatrixTextLayout.h"
 
 namespace {
 
-constexpr int kPrintLineWidth = 78;
 // Older versions collected elements in 10000 blocks of 1000; texts and dumps
 // never held more, and the cap keeps a damaged one from exhausting memory.
 constexpr size_t kMaxElements = 10000u * 1000u;
@@ -357,31 +357,12 @@ IntMatrix Quotient(const IntMatrix& a, int divisor)
 
 void IntMatrix::Print(std::ostream& stream) const
 {
-    const std::streamsize width = stream.width();
-    stream.width(0);
-    const std::streamsize perElement = width + 1;
-    const bool transposed = m_columns * perElement >= kPrintLineWidth && m_rows * perElement < kPrintLineWidth;
-    const int lines = transposed ? m_columns : m_rows;
-    const int perLine = transposed ? m_rows : m_columns;
-    stream << '[';
-    if (lines > 0 && perLine > 0) {
+    PrintMatrixLines(stream, *this, ",", [&stream](int32_t value) {
+        // Digits without the stream's locale, padded like the stream would.
         char digits[16];
-        for (int line = 0; line < lines; ++line) {
-            if (line > 0) stream << ' ';
-            for (int k = 0; k < perLine; ++k) {
-                if (k > 0) stream << ',';
-                const int32_t value = transposed ? (*this)(k, line) : (*this)(line, k);
-                // Digits without the stream's locale, padded like the stream would.
-                const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-                const std::string text(digits, end);
-                stream.width(width);
-                stream << text;
-            }
-            if (line + 1 < lines) stream << ";\n";
-        }
-    }
-    stream << (transposed ? "]'" : "]");
-    stream.width(0);
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        stream << std::string(digits, end);
+    });
 }
 
 std::ostream& operator<<(std::ostream& stream, const IntMatrix& matrix)
