@@ -251,6 +251,10 @@ uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& h
                 LogDismissedError(ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, this);
                 continue;
             }
+            // The socket itself failed, not one datagram: close it as a
+            // stream is closed, so that its owner sees it closed and opens
+            // a new one instead of failing on this one forever.
+            Close();
             return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
         }
         if (received == 0) {

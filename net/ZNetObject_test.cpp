@@ -448,6 +448,49 @@ TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
     }
 }
 
+// A datagram transport whose socket fails outright (not one bad datagram).
+class FailingDatagramTransport : public ZNetObjectEthernet {
+public:
+    FailingDatagramTransport() : ZNetObjectEthernet(256, 256, nullptr, 0, true, false, 0, 0, 2000, 1000) {}
+
+    bool IsValid() override { return true; }
+    bool IsClosed() override { return m_closed; }
+    void Close() override { m_closed = true; }
+    uint32_t WaitForIncomingData(bool& dataAvailable) override
+    {
+        dataAvailable = true;
+        return 0;
+    }
+    uint32_t Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override
+    {
+        sent = 0;
+        return 0;
+    }
+    uint32_t Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override
+    {
+        received = 0;
+        GetThreadErrorHandler()->SetRootError(4048, "unknown");
+        GetThreadErrorHandler()->SetError(4303, "receive");
+        return 4303;
+    }
+
+protected:
+    bool IsDatagramTransport() const override { return true; }
+
+private:
+    bool m_closed = false;
+};
+
+TEST(ZNetObjectEthernet, FailingDatagramSocketIsClosed)
+{
+    FailingDatagramTransport connection;
+    ZMessage* slot = nullptr;
+    EXPECT_EQ(connection.Receive(slot), ZNETOBJECTETHERNET_ERROR_RECEIVE);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4048:4303:2105");
+    EXPECT_TRUE(connection.IsClosed());
+}
+
 TEST(ZNetObjectEthernet, KeepsAnUnplacedDatagramForTheNextList)
 {
     SocketPair pair(SOCK_DGRAM);
