@@ -158,11 +158,13 @@ uint32_t ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint3
 void ZNetObjectEthernetUDP::SetDestinationAddress(const std::string& address)
 {
     m_destinationAddress = address;
+    m_address = address;  // what GetAddress tells: where the frames go
 }
 
 void ZNetObjectEthernetUDP::SetDestinationPort(uint32_t port)
 {
     m_destinationPort = port;
+    m_port = port;
 }
 
 void ZNetObjectEthernetUDP::SetAcceptedSender(const std::string& address, uint32_t port)

@@ -40,8 +40,10 @@ TEST(ZNetObjectEthernetUDP, RemembersTheSenderOfTheLastDatagram)
     EXPECT_EQ(connection.GetSenderPort(), peerPort);
 
     // A reply goes where the request came from.
+    EXPECT_EQ(connection.GetAddress(), "Undefined");
     connection.SetDestinationAddress(connection.GetSenderAddress());
     connection.SetDestinationPort(connection.GetSenderPort());
+    EXPECT_EQ(connection.GetAddress(), "127.0.0.1");
     ZMessageEmpty reply(9);
     ASSERT_EQ(connection.Send(reply), 0u);
     EXPECT_EQ(rawloopback::ReceiveDatagram(peer), std::string("\x08\x00\x97\x00\x02\x00\x09\x00", 8));
