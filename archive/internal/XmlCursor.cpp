@@ -385,64 +385,70 @@ int XmlCursor::FindIndexed(std::string_view tag)
 {
     TagIndex* index = IndexOf(m_main);
     if (index == nullptr) return -1;
-    const std::vector<IndexEntry>& entries = index->entries;
-    const uint32_t hash = TagHash(tag);
-    size_t at;
-    if (!m_child) {
-        if (index->unique && m_lastIndex == index) {
-            pugi::xml_node next = m_lastNode.next_sibling();
-            while (next && next.type() != pugi::node_element) next = next.next_sibling();
-            if (next && NameIs(next, tag)) {
-                m_child = m_lastNode = next;
-                m_lastEntry = SIZE_MAX;
-                return 1;
-            }
-        }
-        at = size_t(std::lower_bound(entries.begin(), entries.end(), hash,
-                                     [](const IndexEntry& e, uint32_t h) { return e.hash < h; }) -
-                     entries.begin());
-    } else {
+    if (m_child) {
         if (!NameIs(m_child, tag)) return -1;
-        if (index->unique) return 0;  // the current child is the only one with the tag
-        if (m_lastIndex == index && m_lastEntry < entries.size() && entries[m_lastEntry].node == m_child) {
-            at = m_lastEntry + 1;
-        } else {
-            const auto same = std::find_if(entries.begin(), entries.end(),
-                                           [&](const IndexEntry& e) { return e.node == m_child; });
-            if (same == entries.end()) return -1;
-            at = size_t(same - entries.begin()) + 1;
+        return index->unique ? 0 : -1;  // the only child with the tag, or walk on
+    }
+    if (index->unique && m_lastIndex == index) {
+        pugi::xml_node next = m_lastNode.next_sibling();
+        while (next && next.type() != pugi::node_element) next = next.next_sibling();
+        if (next && NameIs(next, tag)) {
+            m_child = m_lastNode = next;
+            return 1;
         }
     }
-    for (; at < entries.size() && entries[at].hash == hash; ++at) {
-        if (entries[at].tag != tag) continue;
-        m_child = m_lastNode = entries[at].node;
+    const uint32_t hash = TagHash(tag);
+    const size_t mask = index->slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const IndexSlot& slot = index->slots[at];
+        if (slot.node == nullptr) return 0;
+        if (slot.hash != hash || slot.tag != tag) continue;
+        m_child = m_lastNode = pugi::xml_node(slot.node);
         m_lastIndex = index;
-        m_lastEntry = at;
         return 1;
     }
-    return 0;
+}
+
+void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node)
+{
+    if ((index.count + 1) * 2 > index.slots.size()) {
+        std::vector<IndexSlot> old(std::max<size_t>(16, index.slots.size() * 2));
+        old.swap(index.slots);
+        const size_t mask = index.slots.size() - 1;
+        for (const IndexSlot& slot : old) {
+            if (slot.node == nullptr) continue;
+            size_t at = slot.hash & mask;
+            while (index.slots[at].node != nullptr) at = (at + 1) & mask;
+            index.slots[at] = slot;
+        }
+    }
+    const std::string_view tag = node.name();
+    const uint32_t hash = TagHash(tag);
+    const size_t mask = index.slots.size() - 1;
+    size_t at = hash & mask;
+    for (; index.slots[at].node != nullptr; at = (at + 1) & mask) {
+        if (index.slots[at].hash == hash && index.slots[at].tag == tag) {
+            index.unique = false;
+            return;
+        }
+    }
+    index.slots[at] = {node.internal_object(), tag, hash};
+    ++index.count;
 }
 
 void XmlCursor::BuildIndex(const pugi::xml_node& element)
 {
     TagIndex& index = m_indexes[element.internal_object()];
     m_indexedKey = nullptr;
-    index.entries.clear();
-    uint32_t order = 0;
-    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element) continue;
-        const std::string_view name = node.name();
-        index.entries.push_back({TagHash(name), order++, name, node});
-    }
-    index.nextOrder = order;
-    std::sort(index.entries.begin(), index.entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
-    });
+    size_t count = 0;
+    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) ++count;
+    size_t size = 16;
+    while (size < count * 2) size *= 2;
+    index.slots.assign(size, IndexSlot());
+    index.count = 0;
     index.unique = true;
-    for (size_t i = 0; i < index.entries.size() && index.unique; ++i) {
-        for (size_t j = i + 1; j < index.entries.size() && index.entries[j].hash == index.entries[i].hash; ++j) {
-            if (index.entries[j].tag == index.entries[i].tag) index.unique = false;
-        }
+    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) AddToIndex(index, node);
     }
     m_lastIndex = nullptr;
 }
@@ -516,14 +522,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
     TagIndex* index = IndexOf(m_main);
     if (index == nullptr) return;
     if (appended) {
-        const std::string_view name = node.name();
-        const IndexEntry entry{TagHash(name), index->nextOrder++, name, node};
-        const auto at = std::upper_bound(index->entries.begin(), index->entries.end(), entry.hash,
-                                         [](uint32_t h, const IndexEntry& e) { return h < e.hash; });
-        for (auto same = at; index->unique && same != index->entries.begin() && (same - 1)->hash == entry.hash; --same) {
-            if ((same - 1)->tag == name) index->unique = false;
-        }
-        index->entries.insert(at, entry);
+        AddToIndex(*index, node);
     } else {
         m_indexes.erase(m_main.internal_object());
         m_indexedKey = nullptr;

@@ -95,19 +95,19 @@ public:
     void RestorePos(const Position& pos);
 
 private:
-    // The children of one element by tag, so that a search from the first child does not walk
-    // every sibling (settings objects hold hundreds of fields). Sorted by the tag's hash, then
-    // by document order; tags that share a hash interleave and are told apart by comparing.
-    struct IndexEntry {
-        uint32_t hash;
-        uint32_t order;
+    // The first child of each tag of one element, so that a search from the first child does
+    // not walk every sibling (settings objects hold hundreds of fields): an open-addressing
+    // table on a hash of the tag, at most half full. A later child of a tag is found by
+    // walking on from the one before.
+    struct IndexSlot {
+        pugi::xml_node_struct* node = nullptr;  // null in a free slot
         std::string_view tag;
-        pugi::xml_node node;
+        uint32_t hash = 0;
     };
     struct TagIndex {
-        std::vector<IndexEntry> entries;
-        uint32_t nextOrder = 0;  // the order of a child appended after the last
-        bool unique = true;      // no two children share a tag
+        std::vector<IndexSlot> slots;  // a power of two long
+        size_t count = 0;
+        bool unique = true;  // no two children share a tag
     };
 
     pugi::xml_node FirstElement() const;
@@ -115,6 +115,8 @@ private:
     int FindIndexed(std::string_view tag);
     void BuildIndex(const pugi::xml_node& element);
     TagIndex* IndexOf(const pugi::xml_node& element);
+    // Enters a child as the first of its tag unless one is there already.
+    static void AddToIndex(TagIndex& index, const pugi::xml_node& node);
     // Drops everything that names nodes by address, for changes that may free nodes.
     void ForgetStructure()
     {
@@ -148,7 +150,6 @@ private:
     // Where the last indexed search stopped, so that walking the children of one tag is linear.
     // With a unique index the next search usually asks for the child after the last found.
     const TagIndex* m_lastIndex = nullptr;
-    size_t m_lastEntry = 0;  // SIZE_MAX when found without the index's order
     pugi::xml_node m_lastNode;
     // What FindReplaceable learnt: every child of `main` with the tag, from the first through
     // `last`, has a "ref" other than 0 and within [low, high]. Writing many unnamed values of
