@@ -409,7 +409,7 @@ int XmlCursor::FindIndexed(std::string_view tag)
     }
 }
 
-void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node)
+void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node, std::string_view tag)
 {
     if ((index.count + 1) * 2 > index.slots.size()) {
         std::vector<IndexSlot> old(std::max<size_t>(16, index.slots.size() * 2));
@@ -422,7 +422,6 @@ void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node)
             index.slots[at] = slot;
         }
     }
-    const std::string_view tag = node.name();
     const uint32_t hash = TagHash(tag);
     const size_t mask = index.slots.size() - 1;
     size_t at = hash & mask;
@@ -448,7 +447,7 @@ void XmlCursor::BuildIndex(const pugi::xml_node& element)
     index.count = 0;
     index.unique = true;
     for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element) AddToIndex(index, node);
+        if (node.type() == pugi::node_element) AddToIndex(index, node, node.name());
     }
     m_lastIndex = nullptr;
 }
@@ -522,7 +521,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
     TagIndex* index = IndexOf(m_main);
     if (index == nullptr) return;
     if (appended) {
-        AddToIndex(*index, node);
+        AddToIndex(*index, node, node.name());
     } else {
         m_indexes.erase(m_main.internal_object());
         m_indexedKey = nullptr;

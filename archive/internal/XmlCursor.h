@@ -115,8 +115,8 @@ private:
     int FindIndexed(std::string_view tag);
     void BuildIndex(const pugi::xml_node& element);
     TagIndex* IndexOf(const pugi::xml_node& element);
-    // Enters a child as the first of its tag unless one is there already.
-    static void AddToIndex(TagIndex& index, const pugi::xml_node& node);
+    // Enters a child (`tag` its name) as the first of its tag unless one is there already.
+    static void AddToIndex(TagIndex& index, const pugi::xml_node& node, std::string_view tag);
     // Drops everything that names nodes by address, for changes that may free nodes.
     void ForgetStructure()
     {
