@@ -25,10 +25,7 @@ int CommonCount(const VectorArray& a, const VectorArray& b)
     return std::min(a.GetCount(), b.GetCount());
 }
 
-bool IsFrameShaped(const FltMatrix& m)
-{
-    return m.GetRows() == 4 && m.GetColumns() == 4;
-}
+using geometry::IsFrameShaped;
 
 bool IsOrigin(const double* c)
 {

@@ -41,11 +41,7 @@ std::unique_ptr<FltMatrix> MakeFrame()
     return std::make_unique<Frame>();
 }
 
-// Frames made from other matrices, or emptied by a move, have no 4 x 4 block to work on.
-bool IsFrameShaped(const FltMatrix& f)
-{
-    return f.GetRows() == 4 && f.GetColumns() == 4;
-}
+using geometry::IsFrameShaped;
 
 bool IsAxisNumber(int axis)
 {
@@ -137,6 +133,7 @@ ReturnFltMatrix Frame::GetRotation() const
 
 bool Frame::HasProperRotation(double tolerance) const
 {
+    if (!IsFrameShaped(*this)) return false;
     return std::fabs(1.0 - Determinant3x3(*this)) < tolerance;
 }
 
@@ -147,6 +144,7 @@ bool Frame::OrthonormalizeRotation()
 
 bool Frame::IsNearIdentity(double translationTolerance, double rotationTolerance) const
 {
+    if (!IsFrameShaped(*this)) return false;
     const Frame& f = *this;
     return std::fabs(f(0, 3)) < translationTolerance && std::fabs(f(1, 3)) < translationTolerance &&
            std::fabs(f(2, 3)) < translationTolerance && std::fabs(f(0, 1)) < rotationTolerance &&
@@ -284,7 +282,7 @@ std::istream& operator>>(std::istream& stream, Frame& frame)
 double OriginDisplacementAlong(const Frame& from, const Frame& to, const VectorArray& directions,
                                int index)
 {
-    if (!HoldsVector(directions, index)) return kNotANumber;
+    if (!HoldsVector(directions, index) || !IsFrameShaped(from) || !IsFrameShaped(to)) return kNotANumber;
     double d = 0.0;
     for (int i = 0; i < 3; ++i) d += (to(i, 3) - from(i, 3)) * directions(i, index);
     return d;
@@ -292,14 +290,16 @@ double OriginDisplacementAlong(const Frame& from, const Frame& to, const VectorA
 
 void Frame::TranslateAlong(const VectorArray& directions, int index, double distance)
 {
-    if (!HoldsVector(directions, index)) return;
+    if (!HoldsVector(directions, index) || !IsFrameShaped(*this)) return;
     for (int i = 0; i < 3; ++i) (*this)(i, 3) += distance * directions(i, index);
 }
 
 double AngleAboutFrameAxis(const VectorArray& a, int ia, const VectorArray& b, int ib,
                            const Frame& frame, int axis)
 {
-    if (!HoldsVector(a, ia) || !HoldsVector(b, ib) || !IsAxisNumber(axis)) return kNotANumber;
+    if (!HoldsVector(a, ia) || !HoldsVector(b, ib) || !IsAxisNumber(axis) || !IsFrameShaped(frame)) {
+        return kNotANumber;
+    }
     const int i = (axis + 1) % 3;
     const int j = (i + 1) % 3;
     const double* ei = frame.GetElements() + i * 4;
@@ -338,6 +338,7 @@ void Frame::RotateAboutFrameAxis(const VectorArray& originSource, const VectorAr
 
 void Frame::SetCylindrical(double phi, double z, double tilt, double radius, double spin)
 {
+    if (!IsFrameShaped(*this)) return;
     const double cp = std::cos(phi), sp = std::sin(phi);
     const double ct = std::cos(tilt), st = std::sin(tilt);
     const double cs = std::cos(spin), ss = std::sin(spin);
@@ -359,6 +360,10 @@ void Frame::SetCylindrical(double phi, double z, double tilt, double radius, dou
 bool Frame::GetCylindrical(double* phi, double* z, double* tilt, double* radius, double* spin,
                            double radiusTolerance, double limitAngle) const
 {
+    if (!IsFrameShaped(*this)) {
+        *phi = *z = *tilt = *radius = *spin = kNotANumber;
+        return false;
+    }
     const Frame& f = *this;
     const double a0 = f(0, 2), a1 = f(1, 2), a2 = f(2, 2);
     const double tx = f(0, 3), ty = f(1, 3), tz = f(2, 3);

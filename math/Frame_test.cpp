@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "math/RotationRepresentation.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
@@ -89,6 +90,49 @@ TEST(Frame, FramesWithoutAFourByFourBlockMapNothing)
     EXPECT_EQ(Inverse(moved).GetRows(), 0);
     const Frame wide(Zeros(3, 5));
     EXPECT_EQ(wide.Transform(points).GetCount(), 0);
+}
+
+// A set read from a file may hold members of any shape; the rotation operations on such a
+// member answer not-a-number or false and write nothing, instead of leaving its elements.
+TEST(Frame, MemberOfASetReadWithAnotherShapeStaysInsideItsElements)
+{
+    std::istringstream text("[[1, 2]]");
+    FrameSet frames;
+    frames.Read(text);
+    ASSERT_EQ(frames.GetCount(), 1);
+    Frame& f = frames.GetFrame(0);
+    const FltMatrix asRead(f);
+    ASSERT_EQ(asRead.GetColumns(), 2);
+
+    for (int code = 1; code <= 12; ++code) {
+        SCOPED_TRACE(code);
+        FltArray parameters;
+        EXPECT_TRUE(f.GetRotationParameters(static_cast<RotationRepresentation>(code), parameters));
+        bool anyNotANumber = false;
+        for (int k = 0; k < parameters.GetSize(); ++k) anyNotANumber = anyNotANumber || std::isnan(parameters[k]);
+        EXPECT_TRUE(anyNotANumber);
+        FltArray ones(GetRotationParameterCount(code));
+        ones.Fill(1.0);
+        f.SetRotationParameters(static_cast<RotationRepresentation>(code), ones);
+    }
+    FltArray q(4);
+    q.Fill(0.5);
+    FltArray dq;
+    f.QuaternionDerivative(q, dq);
+    EXPECT_TRUE(std::isnan(dq[0]));
+    double x, z, angle, tilt, spin;
+    EXPECT_FALSE(f.GetOffsetsAndAngle(&x, &z, &angle, 1.0, 1.0));
+    EXPECT_FALSE(f.GetCylindrical(&x, &z, &angle, &tilt, &spin, 1.0, 0.1));
+    EXPECT_FALSE(f.HasProperRotation(0.1));
+    EXPECT_FALSE(f.IsNearIdentity(1.0, 1.0));
+    EXPECT_TRUE(std::isnan(AngleAboutFrameAxis(Vector(1, 0, 0, 0), 0, Vector(0, 1, 0, 0), 0, f, 2)));
+
+    f.SetRotationDerivative(q, q);
+    f.SetFromOffsetsAndAngle(10.0, 5.0, 90.0);
+    f.SetCylindrical(0.3, 5.0, 0.2, 100.0, 0.0);
+    f.SetRandom(1.0);
+    f.TranslateAlong(Vector(1, 0, 0, 0), 0, 2.0);
+    EXPECT_TRUE(f == asRead);
 }
 
 TEST(Frame, DirectionOnlyFrameMapsEverythingAsDirections)

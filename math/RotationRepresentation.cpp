@@ -1,7 +1,9 @@
 #include "math/RotationRepresentation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "math/Frame.h"
 #include "math/RandomNumbers.h"
@@ -93,9 +95,17 @@ Rotation3 AxisProduct(int first, double a, int second, double b, int third, doub
     return Product3(Product3(AxisRotation(first, a), AxisRotation(second, b)), AxisRotation(third, c));
 }
 
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+// A frame without its 4 x 4 block reads as a rotation of not-a-numbers, so every getter
+// answers not-a-number instead of reading past the elements; writes to it do nothing.
 Rotation3 ReadRotation(const Frame& f)
 {
     Rotation3 r{};
+    if (!geometry::IsFrameShaped(f)) {
+        for (auto& row : r.m) std::fill(row, row + 3, kNotANumber);
+        return r;
+    }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) r.m[i][j] = f(i, j);
     }
@@ -104,6 +114,7 @@ Rotation3 ReadRotation(const Frame& f)
 
 void WriteRotation(Frame& f, const Rotation3& r)
 {
+    if (!geometry::IsFrameShaped(f)) return;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) f(i, j) = r.m[i][j];
     }
@@ -304,6 +315,7 @@ void MakeAnglesContinuousReversedNegated(double r1, double r2, double r3, double
 
 void Frame::SetRotationFromQuaternion(const FltArray& q)
 {
+    if (!geometry::IsFrameShaped(*this)) return;
     double x = q[0], y = q[1], z = q[2], w = q[3];
     double xx = x * x, yy = y * y, zz = z * z;
     const double n = w * w + zz + yy + xx;
@@ -336,6 +348,10 @@ void Frame::SetRotationFromQuaternion(const FltArray& q)
 void Frame::GetQuaternion(FltArray& q) const
 {
     if (q.GetSize() != 4) q.SetSize(4);
+    if (!geometry::IsFrameShaped(*this)) {
+        q.Fill(kNotANumber);
+        return;
+    }
     const Frame& r = *this;
     int d = 0;
     for (int k = 1; k < 3; ++k) {
@@ -487,7 +503,7 @@ bool Frame::GetRotationParameters(RotationRepresentation code, FltArray& out) co
     if (out.GetSize() != count) out.SetSize(count);
     if (code == kRotationNone) return false;
     double* p = out.GetElements();
-    const Frame& f = *this;
+    const Rotation3 r = ReadRotation(*this);
     switch (code) {
     case kRotationQuaternion: GetQuaternion(out); break;
     case kRotationScrew: {
@@ -505,10 +521,10 @@ bool Frame::GetRotationParameters(RotationRepresentation code, FltArray& out) co
     case kRotationAbcKrc: GetAbcKrc(p[0], p[1], p[2]); break;
     case kRotationAlphaBetaGamma: GetAlphaBetaGamma(p[0], p[1], p[2]); break;
     case kRotationMatrixColumnwise:
-        for (int k = 0; k < 9; ++k) p[k] = f(k % 3, k / 3);
+        for (int k = 0; k < 9; ++k) p[k] = r.m[k % 3][k / 3];
         break;
     case kRotationMatrixRowwise:
-        for (int k = 0; k < 9; ++k) p[k] = f(k / 3, k % 3);
+        for (int k = 0; k < 9; ++k) p[k] = r.m[k / 3][k % 3];
         break;
     case kRotationYzxEuler: GetYzxEuler(p[0], p[1], p[2]); break;
     default: break;
@@ -521,7 +537,7 @@ bool Frame::SetRotationParameters(RotationRepresentation code, FltArray paramete
     if (!IsCode(code) || code == kRotationNone) return false;
     if (parameters.GetSize() != kParameterCounts[code]) return false;
     const double* p = parameters.GetElements();
-    Frame& f = *this;
+    Rotation3 r{};
     switch (code) {
     case kRotationQuaternion: SetRotationFromQuaternion(parameters); break;
     case kRotationScrew: SetRotationFromScrew(Vector(p[0], p[1], p[2], 0.0)); break;
@@ -533,10 +549,12 @@ bool Frame::SetRotationParameters(RotationRepresentation code, FltArray paramete
     case kRotationAbcKrc: SetAbcKrc(p[0], p[1], p[2]); break;
     case kRotationAlphaBetaGamma: SetAlphaBetaGamma(p[0], p[1], p[2]); break;
     case kRotationMatrixColumnwise:
-        for (int k = 0; k < 9; ++k) f(k % 3, k / 3) = p[k];
+        for (int k = 0; k < 9; ++k) r.m[k % 3][k / 3] = p[k];
+        WriteRotation(*this, r);
         break;
     case kRotationMatrixRowwise:
-        for (int k = 0; k < 9; ++k) f(k / 3, k % 3) = p[k];
+        for (int k = 0; k < 9; ++k) r.m[k / 3][k % 3] = p[k];
+        WriteRotation(*this, r);
         break;
     case kRotationYzxEuler: SetYzxEuler(p[0], p[1], p[2]); break;
     default: break;
@@ -546,6 +564,7 @@ bool Frame::SetRotationParameters(RotationRepresentation code, FltArray paramete
 
 void Frame::SetRotationDerivative(const FltArray& q, const FltArray& dq)
 {
+    if (!geometry::IsFrameShaped(*this)) return;
     double p[4] = {q[0], q[1], q[2], q[3]};
     const double squared = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] + p[3] * p[3];
     if (squared == 0.0) {
@@ -579,6 +598,10 @@ ReturnFrame RotationDerivative(const FltArray& q, const FltArray& dq)
 void Frame::QuaternionDerivative(const FltArray& q, FltArray& dq) const
 {
     if (dq.GetSize() != 4) dq.SetSize(4);
+    if (!geometry::IsFrameShaped(*this)) {
+        dq.Fill(kNotANumber);
+        return;
+    }
     int m = 0;
     for (int k = 1; k < 4; ++k) {
         if (std::fabs(q[k]) >= std::fabs(q[m])) m = k;
@@ -610,6 +633,7 @@ ReturnFltArray Frame::QuaternionDerivative(const FltArray& q) const
 
 void Frame::SetFromOffsetsAndAngle(double x, double z, double angleDegrees)
 {
+    if (!geometry::IsFrameShaped(*this)) return;
     SetRotationFromScrew(Vector(0.0, 0.0, -angleDegrees * kPi / 180.0, 0.0));
     Frame& f = *this;
     f(0, 3) = f(1, 3) = f(2, 3) = 0.0;
@@ -620,6 +644,10 @@ void Frame::SetFromOffsetsAndAngle(double x, double z, double angleDegrees)
 bool Frame::GetOffsetsAndAngle(double* x, double* z, double* angleDegrees, double tolerance1,
                                double tolerance2) const
 {
+    if (!geometry::IsFrameShaped(*this)) {
+        *x = *z = *angleDegrees = kNotANumber;
+        return false;
+    }
     const Frame& f = *this;
     const double tx = f(0, 3), ty = f(1, 3);
     const double phi0 = std::fabs(tx) + std::fabs(ty) == 0.0 ? 0.0 : std::atan2(ty, tx);
@@ -660,6 +688,7 @@ void Frame::SetRandomRotation()
 
 void Frame::SetRandom(double scale)
 {
+    if (!geometry::IsFrameShaped(*this)) return;
     SetRandomRotation();
     Frame& f = *this;
     f(0, 3) = RandomNormal() * scale;

@@ -34,6 +34,14 @@ inline bool NormalizeXyz(double* p)
     return true;
 }
 
+// Whether a matrix holds the 4 x 4 block every frame operation works on. Frames copied from
+// other matrices, read as members of a set, or emptied by a move may hold another shape.
+template <class Matrix>
+bool IsFrameShaped(const Matrix& m)
+{
+    return m.GetRows() == 4 && m.GetColumns() == 4;
+}
+
 // Keeps the argument of asin and acos inside [-1, 1], where rounding may push it out.
 inline double ClampUnit(double x)
 {
