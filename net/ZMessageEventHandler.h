@@ -15,6 +15,7 @@
 //   connection->Send(request);
 //   if (handler.WaitForReply(request.GetSequenceNumber(), 2003) != 0) { ... }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -99,7 +100,10 @@ public:
             }
             // Nothing came in this pass: sleep on the socket until data comes
             // or the time-out has passed, whichever is first.
-            if (message == nullptr) WaitForData(static_cast<int>(timeoutMs - elapsed + 1));
+            // The sum is taken in 64 bits: the longest wait would overflow int and
+            // poll would then wait without limit.
+            if (message == nullptr)
+                WaitForData(static_cast<int>(std::min<int64_t>(int64_t{timeoutMs} - elapsed + 1, INT32_MAX)));
         }
     }
 
