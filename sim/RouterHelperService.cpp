@@ -106,7 +106,10 @@ WireFrame RouterHelperService::AnswerFor(const WireFrame& request) const
 {
     WireFrame answer;
     answer.referenceNumber = request.sequenceNumber;
+    // The service numbers its answers apart from the client's requests; 0 is
+    // never a sequence number on the wire.
     answer.sequenceNumber = static_cast<uint16_t>(request.sequenceNumber + 1000);
+    if (answer.sequenceNumber == 0) answer.sequenceNumber = 1;
     if (request.classId == kGetNetworkStatus) {
         answer.classId = kNetworkStatus;
         answer.payload.push_back(static_cast<char>(m_networkStatus));
