@@ -55,7 +55,7 @@ bool FltMatrixSet::DistributeColumns(const FltMatrix& source, int column)
     if (source.GetColumns() != GetCount()) return false;
     for (int i = 0; i < GetCount(); ++i) {
         FltMatrix& target = GetMatrix(i);
-        if (target.GetRows() != source.GetRows() || column >= target.GetColumns()) return false;
+        if (target.GetRows() != source.GetRows() || column < 0 || column >= target.GetColumns()) return false;
         for (int r = 0; r < source.GetRows(); ++r) target(r, column) = source(r, i);
     }
     return true;

@@ -222,6 +222,7 @@ TEST(FltMatrixSet, DistributesColumns)
         EXPECT_EQ(set.GetMatrix(i), expected);
     }
     EXPECT_FALSE(set.DistributeColumns(source, 2));
+    EXPECT_FALSE(set.DistributeColumns(source, -1));
     EXPECT_FALSE(set.DistributeColumns(FltMatrix(4, 2), 0));
 }
 
