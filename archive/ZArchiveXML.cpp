@@ -959,7 +959,7 @@ int ZArchiveXML::Close()
     m_elementNumber = 0;
     // After a failed load the document is empty; storing it would destroy the file.
     if (m_loadFailed || StoreFile() != 0) {
-        (void)SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this, Quoted("filepath", m_filePath));
+        (void)SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this);
         return AddCascadedError(ZARCHIVEXML_CLOSE, this);
     }
     return 0;

@@ -152,6 +152,8 @@ TEST(ZArchiveXMLFile, KeepsTheOldFileWhenStoringFails)
     std::filesystem::remove_all(sub);
     EXPECT_EQ(gone.Close(), ZARCHIVEXML_CLOSE);
     EXPECT_EQ(ErrorCodes(), "1134:1120");
+    // The save failure carries its registered text alone, without the path.
+    EXPECT_EQ(RootText(), ZErrorMap::GetInstance().GetErrorText(ZARCHIVEXML_CLOSE_SAVE_FAILED));
 }
 
 TEST(ZArchiveXMLFile, LeavesTheFileAloneWhenReadOnly)
