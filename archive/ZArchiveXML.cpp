@@ -15,6 +15,7 @@
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "math/FltMatrix.h"
+#include "math/Frame.h"
 
 using archive_internal::FormatGeneral;
 using archive_internal::GeneralText;
@@ -601,6 +602,10 @@ int ZArchiveXML::ReadObject(std::string settingName, FltMatrix* matrix)
     stream.imbue(std::locale::classic());
     FltMatrix read;
     if (!read.Read(stream)) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_NOFLTMATRIX, this);
+    // A frame is a 4 x 4 pose; a damaged text of another shape must not replace it.
+    const bool isFrame = dynamic_cast<Frame*>(matrix) != nullptr;
+    if (isFrame && (read.GetRows() != 4 || read.GetColumns() != 4))
+        return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_NOFLTMATRIX, this);
     *matrix = read;
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "math/Frame.h"
 #include "math/FltMatrix.h"
 
 namespace {
@@ -468,6 +469,13 @@ TEST(ZArchiveXML, StoresMatricesOfDoublesInTheirTextForm)
     ASSERT_EQ(bad.SetContents("<r><M>[1 2; x]</M></r>", true), 0);
     EXPECT_EQ(bad.ReadObject("M", &read), ZARCHIVEXML_READOBJECT_NOFLTMATRIX);
     EXPECT_EQ(read, matrix);
+
+    // A pose keeps its 4 x 4 shape: a damaged text of another shape is refused.
+    Frame pose;
+    ASSERT_EQ(archive.ReadObject("M", &pose), ZARCHIVEXML_READOBJECT_NOFLTMATRIX);
+    EXPECT_EQ(pose.GetRows(), 4);
+    EXPECT_EQ(pose.GetColumns(), 4);
+    EXPECT_EQ(pose(0, 0), 1.0);
 }
 
 TEST(ZArchiveXML, WritesAndReadsContainers)
