@@ -224,6 +224,7 @@ bool FltMatrix::WriteBinaryRecord(std::FILE* stream, const char* name) const
 
 bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
 {
+    if (stream == nullptr || name == nullptr) return false;
     unsigned char header[kRecordHeaderBytes];
     if (std::fread(header, 1, sizeof header, stream) != sizeof header) return false;
     SetSize(0, 0);
