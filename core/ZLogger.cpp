@@ -17,7 +17,7 @@
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 
-std::atomic<bool> ZLogger::s_active{false};
+constinit ZLogger::ActiveSwitch ZLogger::s_active;
 
 namespace {
 
@@ -75,7 +75,7 @@ int RaiseDumpError(int code)
 void ZLogger::CreateInstance()
 {
     (void)GetInstance();
-    s_active.store(true, std::memory_order_release);
+    s_active.on.store(true, std::memory_order_release);
 }
 
 ZLogger* ZLogger::GetInstance()
@@ -86,7 +86,7 @@ ZLogger* ZLogger::GetInstance()
 
 void ZLogger::DestroyInstance()
 {
-    s_active.store(false, std::memory_order_release);
+    s_active.on.store(false, std::memory_order_release);
 }
 
 ZLogger::ZLogger(uint32_t capacity)

@@ -14,6 +14,7 @@
 // ring holds. Any thread, any time.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -74,7 +75,7 @@ public:
     // thread that is inside an operation finishes it safely.
     static void DestroyInstance();
     // Whether logging is on.
-    static bool IsActive() { return s_active.load(std::memory_order_acquire); }
+    static bool IsActive() { return s_active.on.load(std::memory_order_acquire); }
 
     // A logger of its own ring, which must be a power of two (it is rounded up
     // otherwise) so that the slots stay continuous when the counter wraps.
@@ -164,15 +165,24 @@ private:
 
     void Register(LogNameTable table, int32_t key, const std::string& name);
 
-    static std::atomic<bool> s_active;
+    // Every Log reads the switch, the ring's address and size, and every
+    // writer changes the write counter. Writers on several cores pass the
+    // counter's cache line between them; the fields Log only reads sit on
+    // other lines, so that each core keeps its own copy of them, and the
+    // locks the registrations and dumps take are kept off both.
+    static constexpr size_t kCacheLine = 64;
+    struct alignas(kCacheLine) ActiveSwitch {
+        std::atomic<bool> on{false};
+    };
+    static ActiveSwitch s_active;
 
     std::unique_ptr<ZLogRecord[]> m_records;
+    uint32_t m_capacity = 0;
+    bool m_enabled = true;
     int64_t m_counterFrequency = 0;
     TimeStamp m_startTime;
     int64_t m_referenceCounterValue = 0;
-    uint32_t m_capacity = 0;
-    std::atomic<uint32_t> m_writeCounter{0xFFFFFFFFu};
-    bool m_enabled = true;
-    NameTable m_tables[6];
+    alignas(kCacheLine) NameTable m_tables[6];
     ZCriticalSection m_dumpSection;
+    alignas(kCacheLine) std::atomic<uint32_t> m_writeCounter{0xFFFFFFFFu};
 };
