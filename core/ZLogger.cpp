@@ -115,7 +115,6 @@ ZLogger::ZLogger(uint32_t capacity)
 void ZLogger::Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra)
 {
     if (!IsActive()) return;
-    const uint32_t n = m_writeCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     ZLogRecord record;
     record.time = GetPerformanceCounter();
     record.eventType = eventType;
@@ -125,8 +124,11 @@ void ZLogger::Log(int eventType, int code, int classNumber, int point, const voi
     record.object = LowAddressBits(object);
     record.extra = LowAddressBits(extra);
     record.threadId = GetKernelThreadId();
-    // One copy instead of nine stores: neighbouring slots share cache lines
-    // with other writers, and a short write keeps the line for less time.
+    // The slot is claimed only once the record is complete, and filled by one
+    // copy instead of nine stores: neighbouring slots share cache lines with
+    // other writers, and the copy then leaves the core while the caller goes
+    // on, instead of holding up this thread's next claim of a slot.
+    const uint32_t n = m_writeCounter.fetch_add(1, std::memory_order_relaxed) + 1;
     std::memcpy(&m_records[n & (m_capacity - 1)], &record, sizeof record);
 }
 
