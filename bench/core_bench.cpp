@@ -12,7 +12,12 @@
 
 namespace {
 
-std::atomic<uint32_t> g_floorCounter{0};
+// On a cache line of its own, as the logger's write counter is: both threads
+// of the two-thread run share it, and nothing else rides on the line.
+struct alignas(64) FloorCounter {
+    std::atomic<uint32_t> value{0};
+};
+FloorCounter g_floorCounter;
 
 bool LogWritesItsRecord()
 {
@@ -38,7 +43,7 @@ void BM_LoggerLog_Anchor(benchmark::State& state)
     int64_t sum = 0;
     for (auto _ : state) {
         sum += std::chrono::steady_clock::now().time_since_epoch().count();
-        g_floorCounter.fetch_add(1, std::memory_order_relaxed);
+        g_floorCounter.value.fetch_add(1, std::memory_order_relaxed);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(sum);
