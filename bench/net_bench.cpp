@@ -243,19 +243,32 @@ std::string DirectUncompress(const std::string& input)
     return output;
 }
 
+// Checks the codec once before timing: the document encoded (or the given
+// packed text) decodes to the document. Its strings are freed before the loop,
+// so that ours times on the same heap as the anchor, whose checks hold nothing:
+// zlib's large work areas land in a heap shaped by what is still alive.
+bool OurCodecRoundTrips(const std::string& document, const std::string* packed)
+{
+    std::string ownPacked;
+    if (packed == nullptr) {
+        if (ZCodecZLib(-1).Encode(ownPacked, document) != 0) return false;
+        packed = &ownPacked;
+    }
+    std::string plain;
+    return ZCodecZLib(-1).Decode(plain, *packed) == 0 && plain == document;
+}
+
 void BM_CodecEncode_Ours(benchmark::State& state)
 {
     const std::string& document = SetupDocument();
-    std::string packed;
-    std::string plain;
-    if (ZCodecZLib(-1).Encode(packed, document) != 0 || ZCodecZLib(-1).Decode(plain, packed) != 0 ||
-        plain != document) {
-        return state.SkipWithError("round trip differs");
-    }
+    if (!OurCodecRoundTrips(document, nullptr)) return state.SkipWithError("round trip differs");
+    // A new output string each time, as the anchor's: reusing one would spare
+    // ours the allocation and zero fill that the anchor pays.
     for (auto _ : state) {
         ZCodecZLib codec(-1);
-        codec.Encode(packed, document);
-        benchmark::DoNotOptimize(packed.data());
+        std::string output;
+        codec.Encode(output, document);
+        benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
 }
@@ -275,14 +288,12 @@ void BM_CodecDecode_Ours(benchmark::State& state)
 {
     const std::string& document = SetupDocument();
     const std::string packed = DirectCompress(document);
-    std::string plain;
-    if (ZCodecZLib(-1).Decode(plain, packed) != 0 || plain != document) {
-        return state.SkipWithError("round trip differs");
-    }
+    if (!OurCodecRoundTrips(document, &packed)) return state.SkipWithError("round trip differs");
     for (auto _ : state) {
         ZCodecZLib codec(-1);
-        codec.Decode(plain, packed);
-        benchmark::DoNotOptimize(plain.data());
+        std::string output;
+        codec.Decode(output, packed);
+        benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
 }
