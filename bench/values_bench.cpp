@@ -101,10 +101,13 @@ bool SameCycle(const std::vector<std::unique_ptr<ZValue>>& a, const std::vector<
     return true;
 }
 
-void CopyBytes(benchmark::State& state, Cycle& cycle)
+// Copies the first `count` bytes of the encoded cycle (all of them by default).
+void CopyBytes(benchmark::State& state, Cycle& cycle, size_t count = 0)
 {
+    if (count == 0) count = cycle.bytes.size();
+    if (count > cycle.bytes.size()) return state.SkipWithError("the cycle holds fewer bytes");
     for (auto _ : state) {
-        std::memcpy(cycle.copy.data(), cycle.bytes.data(), cycle.bytes.size());
+        std::memcpy(cycle.copy.data(), cycle.bytes.data(), count);
         benchmark::DoNotOptimize(cycle.copy.data());
         benchmark::ClobberMemory();
     }
@@ -177,12 +180,14 @@ void BM_ValueDecodeNew(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kValuesPerCycle);
 }
 
-// Push and pop of 100 3D values through a value FIFO, against copying their 24-byte payloads.
+// Push and pop of 100 3D values through a value FIFO, against copying the bytes
+// of 100 3D values (the mixed cycle holds more: its 6D values are three times larger).
 void BM_FifoPushPop_Anchor(benchmark::State& state)
 {
     Cycle cycle;
     cycle.Encode();
-    CopyBytes(state, cycle);
+    const ZValue3D point;
+    CopyBytes(state, cycle, size_t(kValuesPerCycle) * size_t(GetEncodedSizeOfValue(kMask, point)));
 }
 
 void BM_FifoPushPop_Ours(benchmark::State& state)
