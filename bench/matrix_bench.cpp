@@ -2,6 +2,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <Eigen/Dense>
 #include <benchmark/benchmark.h>
@@ -129,31 +130,40 @@ void BM_ParseText1000_Ours(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-// The same text read with the stream's own number extraction into an Eigen matrix.
+// The same text read with the stream's own number extraction into an Eigen
+// matrix whose shape, as ours, comes from the text: the first row's separators
+// give the columns, the closing bracket the rows.
 bool ReadWithStream(std::istream& in, Eigen::MatrixXd& m)
 {
+    std::vector<double> elements;
+    Eigen::Index columns = 0;
     char c = 0;
     in >> c;
-    for (int r = 0; r < m.rows(); ++r) {
-        for (int k = 0; k < m.cols(); ++k) {
-            in >> m(r, k) >> c;
-            if (!in || (c != ',' && c != ';' && c != ']')) return false;
-        }
-    }
+    if (c != '[') return false;
+    do {
+        double value = 0;
+        in >> value >> c;
+        if (!in || (c != ',' && c != ';' && c != ']')) return false;
+        elements.push_back(value);
+        if (columns == 0 && c != ',') columns = static_cast<Eigen::Index>(elements.size());
+    } while (c != ']');
+    if (columns == 0 || static_cast<Eigen::Index>(elements.size()) % columns != 0) return false;
+    m = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+        elements.data(), static_cast<Eigen::Index>(elements.size()) / columns, columns);
     return true;
 }
 
 void BM_ParseText1000_Anchor(benchmark::State& state)
 {
     const std::string text = SampleText();
-    Eigen::MatrixXd m(100, 10);
+    Eigen::MatrixXd m;
     {
         std::istringstream in(text);
         if (!ReadWithStream(in, m) || m != ToEigen(Sample(100, 10))) return state.SkipWithError("parse differs");
     }
     for (auto _ : state) {
         std::istringstream in(text);
-        Eigen::MatrixXd read(100, 10);
+        Eigen::MatrixXd read;
         ReadWithStream(in, read);
         benchmark::DoNotOptimize(read.data());
     }
