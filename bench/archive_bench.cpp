@@ -139,6 +139,8 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
+bool PugiParseAndWalk(const std::string& text, std::array<BenchSettings, kObjects>& read);
+
 std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
 {
     pugi::xml_document written;
@@ -163,27 +165,7 @@ std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
     StringWriter text;
     written.save(text, "", pugi::format_indent | pugi::format_no_declaration);
 
-    pugi::xml_document document;
-    if (!document.load_buffer(text.text.data(), text.text.size())) return {};
-    auto object = read.begin();
-    for (pugi::xml_node element : document.first_child().children("SETTINGS")) {
-        if (object == read.end()) return {};
-        int i = 0;
-        for (pugi::xml_node field : element.children()) {
-            if (i >= kFields || BenchSettings::FieldName(i) != field.name()) return {};
-            const char* value = field.child_value();
-            const char* end = value + std::strlen(value);
-            switch (i % 4) {
-            case 0: std::from_chars(value, end, object->m_ints[size_t(i)]); break;
-            case 1: std::from_chars(value, end, object->m_doubles[size_t(i)]); break;
-            case 2: benchmark::DoNotOptimize(*value == 't'); break;
-            default: object->m_text = value; break;
-            }
-            ++i;
-        }
-        ++object;
-    }
-    return object == read.end() ? std::move(text.text) : std::string();
+    return PugiParseAndWalk(text.text, read) ? std::move(text.text) : std::string();
 }
 
 void BM_SettingsDocument_Ours(benchmark::State& state)
@@ -215,6 +197,54 @@ void BM_SettingsDocument_Anchor(benchmark::State& state)
 BENCHMARK(BM_SettingsDocument_Anchor);
 BENCHMARK(BM_SettingsDocument_Ours);
 VORN_RATIO_TARGET(SettingsDocument, "<=", 3.0);
+
+// The stricter anchor: pugixml only parses our finished document and walks every field
+// into the objects, while ours still writes the document and reads it back. Kept beside
+// the like-for-like pair above so that the raw parser's floor stays in view.
+bool PugiParseAndWalk(const std::string& text, std::array<BenchSettings, kObjects>& read)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size())) return false;
+    auto object = read.begin();
+    for (pugi::xml_node element : document.first_child().children("SETTINGS")) {
+        if (object == read.end()) return false;
+        int i = 0;
+        for (pugi::xml_node field : element.children()) {
+            if (i >= kFields || BenchSettings::FieldName(i) != field.name()) return false;
+            const char* value = field.child_value();
+            const char* end = value + std::strlen(value);
+            switch (i % 4) {
+            case 0: std::from_chars(value, end, object->m_ints[size_t(i)]); break;
+            case 1: std::from_chars(value, end, object->m_doubles[size_t(i)]); break;
+            case 2: benchmark::DoNotOptimize(*value == 't'); break;
+            default: object->m_text = value; break;
+            }
+            ++i;
+        }
+        ++object;
+    }
+    return object == read.end();
+}
+
+void BM_SettingsParseWalk_Ours(benchmark::State& state)
+{
+    BM_SettingsDocument_Ours(state);
+}
+
+void BM_SettingsParseWalk_Anchor(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    const std::string& text = DocumentText();
+    if (!PugiParseAndWalk(text, read) || read[7].m_ints[4] != 7004) {
+        return state.SkipWithError("the document does not read back");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(PugiParseAndWalk(text, read));
+    state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1));
+}
+
+BENCHMARK(BM_SettingsParseWalk_Anchor);
+BENCHMARK(BM_SettingsParseWalk_Ours);
+VORN_RATIO_TARGET(SettingsParseWalk, "<=", 3.0);
 
 // Enciphering a settings document to its hexadecimal text, as Close does.
 void BM_BlowfishEncipher(benchmark::State& state)
