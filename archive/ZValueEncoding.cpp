@@ -115,20 +115,29 @@ void ReadStatusAndTimestamp(uint16_t mask, Reader& in, ZValue* value)
 bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
 bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
 
-[[gnu::cold, gnu::noinline]] void Reshape(ZValue3D& value) { value.SetValue(Vector()); }
-[[gnu::cold, gnu::noinline]] void Reshape(ZValue6D& value) { value.SetValue(Frame()); }
+// Whether the payload can go straight into the value's storage; a matrix of another
+// shape is replaced first, on the slow path.
+bool HasWireShape(const ZValue1D&) { return true; }
+bool HasWireShape(const ZValue3D& value) { return IsPoint(value.GetValue()); }
+bool HasWireShape(const ZValue6D& value) { return IsFrame(value.GetValue()); }
+bool HasWireShape(const ZValueTime&) { return true; }
+bool HasWireShape(const ZValueCentroid&) { return true; }
+
+void Reshape(ZValue1D&) {}
+void Reshape(ZValue3D& value) { value.SetValue(Vector()); }
+void Reshape(ZValue6D& value) { value.SetValue(Frame()); }
+void Reshape(ZValueTime&) {}
+void Reshape(ZValueCentroid&) {}
 
 void ReadPayload(Reader& in, ZValue1D& value) { value.SetValue(in.Get<double>()); }
 // A point keeps its w.
 [[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue3D& value)
 {
-    if (!IsPoint(value.GetValue())) Reshape(value);
     in.GetDoubles(value.GetValue().GetElements(), 3);
 }
 // The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
 [[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue6D& value)
 {
-    if (!IsFrame(value.GetValue())) Reshape(value);
     double* elements = value.GetValue().GetElements();
     in.GetDoubles(elements + 12, 3);
     in.GetDoubles(elements, 3);
@@ -144,32 +153,62 @@ void ReadPayload(Reader& in, ZValueCentroid& value)
     value.maxIntensity = in.Get<uint16_t>();
 }
 
+// Reads a value whose room, type and shape the caller has checked.
+template <int kMask, typename TValue>
+[[gnu::always_inline]] inline void ReadValue(uint16_t mask, const char** cursor, TValue& target)
+{
+    Reader in(*cursor + 1);
+    if (HasPayload(mask)) ReadPayload(in, target);
+    ReadStatusAndTimestamp(mask, in, &target);
+    *cursor = in.Position();
+}
+
+// The rare values DecodeIntoWith does not read itself: a refusal, checked in the
+// order it is reported (no type byte, a type byte of another class, too few
+// bytes), or a target matrix of another shape, replaced before the read.
+template <int kType, int kMask, typename TValue>
+[[gnu::cold, gnu::noinline]] int DecodeIntoSlowly(uint16_t mask, const char** cursor, const char* end,
+                                                  TValue& target)
+{
+    const char* at = *cursor;
+    if (at == nullptr || end <= at) return Refuse(kErrValueBufferTooShort);
+    if (static_cast<uint8_t>(*at) != kType) return Refuse(kErrValueUnknownType);
+    if (end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType))) return Refuse(kErrValueBufferTooShort);
+    if (HasPayload(mask)) Reshape(target);
+    ReadValue<kMask>(mask, cursor, target);
+    return 0;
+}
+
 // kMask < 0: the mask given at run time; otherwise the mask as a constant, which
-// lets the compiler drop the field tests for the masks peers use.
+// lets the compiler drop the field tests for the masks peers use. One test admits
+// the whole value (its size covers the type byte, so the end lies past the cursor).
 template <int kType, int kMask, typename TValue>
 [[gnu::always_inline]] inline int DecodeIntoWith(uint16_t runtimeMask, const char** cursor, const char* end,
                                                  TValue& target)
 {
     const uint16_t mask = kMask < 0 ? runtimeMask : static_cast<uint16_t>(kMask);
     const char* at = *cursor;
-    if (at == nullptr || end <= at) return Refuse(kErrValueBufferTooShort);
-    if (static_cast<uint8_t>(*at) != kType) return Refuse(kErrValueUnknownType);
-    if (end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType))) return Refuse(kErrValueBufferTooShort);
-    Reader in(at + 1);
-    if (HasPayload(mask)) ReadPayload(in, target);
-    ReadStatusAndTimestamp(mask, in, &target);
-    *cursor = in.Position();
+    if (at == nullptr || end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType)) ||
+        static_cast<uint8_t>(*at) != kType || (HasPayload(mask) && !HasWireShape(target))) [[unlikely]] {
+        return DecodeIntoSlowly<kType, kMask>(mask, cursor, end, target);
+    }
+    ReadValue<kMask>(mask, cursor, target);
     return 0;
+}
+
+// Kept out of line so that the common mask's path needs no stack frame.
+template <int kType, typename TValue>
+[[gnu::noinline]] int DecodeIntoAnyMask(uint16_t mask, const char** cursor, const char* end, TValue& target)
+{
+    return DecodeIntoWith<kType, -1>(mask, cursor, end, target);
 }
 
 template <int kType, typename TValue>
 int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
 {
-    if (mask == (kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp)) {
-        return DecodeIntoWith<kType, kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp>(mask, cursor, end,
-                                                                                                    target);
-    }
-    return DecodeIntoWith<kType, -1>(mask, cursor, end, target);
+    constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
+    if (mask == kAllFields) [[likely]] return DecodeIntoWith<kType, kAllFields>(mask, cursor, end, target);
+    return DecodeIntoAnyMask<kType>(mask, cursor, end, target);
 }
 
 }  // namespace
