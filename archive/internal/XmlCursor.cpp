@@ -32,12 +32,30 @@ bool NameIs(const pugi::xml_node& node, std::string_view tag)
     return *name == '\0';
 }
 
-// FNV-1a, for the tag index.
+// For the tag index: eight bytes at a time (the last word overlapping the one before), so
+// that the usual tag of a dozen characters costs two multiplications.
 uint32_t TagHash(std::string_view tag)
 {
-    uint32_t hash = 2166136261u;
-    for (char c : tag) hash = (hash ^ uint8_t(c)) * 16777619u;
-    return hash;
+    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+    const char* bytes = tag.data();
+    const size_t size = tag.size();
+    uint64_t hash = (size + 1) * kFactor;
+    uint64_t word = 0;
+    if (size < 8) {
+        if (size > 0) std::memcpy(&word, bytes, size);
+        hash = (hash ^ word) * kFactor;
+    } else {
+        for (size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, bytes + at, 8);
+            hash = (hash ^ word) * kFactor;
+        }
+        std::memcpy(&word, bytes + size - 8, 8);
+        hash = (hash ^ word) * kFactor;
+    }
+    // The last bytes reach only the top of the product; fold them down before the table
+    // takes the low bits.
+    hash ^= hash >> 32;
+    return uint32_t((hash * kFactor) >> 32);
 }
 
 // pugixml takes names as zero-ended texts.
@@ -521,7 +539,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
     TagIndex* index = IndexOf(m_main);
     if (index == nullptr) return;
     if (appended) {
-        AddToIndex(*index, node, node.name());
+        AddToIndex(*index, node, std::string_view(node.name(), tag.size()));
     } else {
         m_indexes.erase(m_main.internal_object());
         m_indexedKey = nullptr;
