@@ -22,8 +22,10 @@ constexpr ErrorText kTexts[] = {
 // Records a refused value; kept out of line so that the decoders stay small.
 [[gnu::cold, gnu::noinline]] int Refuse(int code) { return SetRootErrorFromMap(code); }
 
-// Payload bytes per value type code (0 for codes that name no value).
-constexpr int kPayloadSizes[] = {0, 8, 24, 96, 8, 20};
+using value_encoding_internal::HasWireShape;
+using value_encoding_internal::IsFrame;
+using value_encoding_internal::IsPoint;
+using value_encoding_internal::kPayloadSizes;
 
 constexpr int PayloadSize(int valueType)
 {
@@ -67,11 +69,7 @@ public:
         m_at += sizeof(T);
         return value;
     }
-    void GetDoubles(double* values, size_t count)
-    {
-        std::memcpy(values, m_at, count * sizeof(double));
-        m_at += count * sizeof(double);
-    }
+    void Skip(size_t count) { m_at += count; }
     const char* Position() const { return m_at; }
 
 private:
@@ -110,52 +108,22 @@ void ReadStatusAndTimestamp(uint16_t mask, Reader& in, ZValue* value)
     }
 }
 
-// Whether a value's matrix has the shape its class promises. A caller can store any
-// matrix through GetValue(); one of another shape is never read or written past.
-bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
-bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
-
-// Whether the payload can go straight into the value's storage; a matrix of another
-// shape is replaced first, on the slow path.
-bool HasWireShape(const ZValue1D&) { return true; }
-bool HasWireShape(const ZValue3D& value) { return IsPoint(value.GetValue()); }
-bool HasWireShape(const ZValue6D& value) { return IsFrame(value.GetValue()); }
-bool HasWireShape(const ZValueTime&) { return true; }
-bool HasWireShape(const ZValueCentroid&) { return true; }
-
 void Reshape(ZValue1D&) {}
 void Reshape(ZValue3D& value) { value.SetValue(Vector()); }
 void Reshape(ZValue6D& value) { value.SetValue(Frame()); }
 void Reshape(ZValueTime&) {}
 void Reshape(ZValueCentroid&) {}
 
-void ReadPayload(Reader& in, ZValue1D& value) { value.SetValue(in.Get<double>()); }
-// A point keeps its w.
-[[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue3D& value)
+template <typename TValue>
+void ReadPayload(Reader& in, TValue& value)
 {
-    in.GetDoubles(value.GetValue().GetElements(), 3);
-}
-// The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
-[[gnu::always_inline]] inline void ReadPayload(Reader& in, ZValue6D& value)
-{
-    double* elements = value.GetValue().GetElements();
-    in.GetDoubles(elements + 12, 3);
-    in.GetDoubles(elements, 3);
-    in.GetDoubles(elements + 4, 3);
-    in.GetDoubles(elements + 8, 3);
-}
-void ReadPayload(Reader& in, ZValueTime& value) { value.SetValue(in.Get<int64_t>()); }
-void ReadPayload(Reader& in, ZValueCentroid& value)
-{
-    value.SetValue(in.Get<double>());
-    value.quality = in.Get<double>();
-    value.minIntensity = in.Get<uint16_t>();
-    value.maxIntensity = in.Get<uint16_t>();
+    value_encoding_internal::ReadPayload(in.Position(), value);
+    in.Skip(kPayloadSizes[value.GetValueType()]);
 }
 
 // Reads a value whose room, type and shape the caller has checked.
-template <int kMask, typename TValue>
-[[gnu::always_inline]] inline void ReadValue(uint16_t mask, const char** cursor, TValue& target)
+template <typename TValue>
+void ReadValue(uint16_t mask, const char** cursor, TValue& target)
 {
     Reader in(*cursor + 1);
     if (HasPayload(mask)) ReadPayload(in, target);
@@ -163,52 +131,20 @@ template <int kMask, typename TValue>
     *cursor = in.Position();
 }
 
-// The rare values DecodeIntoWith does not read itself: a refusal, checked in the
-// order it is reported (no type byte, a type byte of another class, too few
-// bytes), or a target matrix of another shape, replaced before the read.
-template <int kType, int kMask, typename TValue>
-[[gnu::cold, gnu::noinline]] int DecodeIntoSlowly(uint16_t mask, const char** cursor, const char* end,
-                                                  TValue& target)
+// The values of any mask that the inline path in the header leaves here. A
+// refusal is checked in the order it is reported (no type byte, a type byte of
+// another class, too few bytes); a target matrix of another shape is replaced
+// before the read.
+template <int kType, typename TValue>
+int DecodeIntoWith(uint16_t mask, const char** cursor, const char* end, TValue& target)
 {
     const char* at = *cursor;
     if (at == nullptr || end <= at) return Refuse(kErrValueBufferTooShort);
     if (static_cast<uint8_t>(*at) != kType) return Refuse(kErrValueUnknownType);
     if (end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType))) return Refuse(kErrValueBufferTooShort);
-    if (HasPayload(mask)) Reshape(target);
-    ReadValue<kMask>(mask, cursor, target);
+    if (HasPayload(mask) && !HasWireShape(target)) Reshape(target);
+    ReadValue(mask, cursor, target);
     return 0;
-}
-
-// kMask < 0: the mask given at run time; otherwise the mask as a constant, which
-// lets the compiler drop the field tests for the masks peers use. One test admits
-// the whole value (its size covers the type byte, so the end lies past the cursor).
-template <int kType, int kMask, typename TValue>
-[[gnu::always_inline]] inline int DecodeIntoWith(uint16_t runtimeMask, const char** cursor, const char* end,
-                                                 TValue& target)
-{
-    const uint16_t mask = kMask < 0 ? runtimeMask : static_cast<uint16_t>(kMask);
-    const char* at = *cursor;
-    if (at == nullptr || end - at < static_cast<ptrdiff_t>(EncodedSize(mask, kType)) ||
-        static_cast<uint8_t>(*at) != kType || (HasPayload(mask) && !HasWireShape(target))) [[unlikely]] {
-        return DecodeIntoSlowly<kType, kMask>(mask, cursor, end, target);
-    }
-    ReadValue<kMask>(mask, cursor, target);
-    return 0;
-}
-
-// Kept out of line so that the common mask's path needs no stack frame.
-template <int kType, typename TValue>
-[[gnu::noinline]] int DecodeIntoAnyMask(uint16_t mask, const char** cursor, const char* end, TValue& target)
-{
-    return DecodeIntoWith<kType, -1>(mask, cursor, end, target);
-}
-
-template <int kType, typename TValue>
-int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
-{
-    constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
-    if (mask == kAllFields) [[likely]] return DecodeIntoWith<kType, kAllFields>(mask, cursor, end, target);
-    return DecodeIntoAnyMask<kType>(mask, cursor, end, target);
 }
 
 }  // namespace
@@ -329,26 +265,30 @@ int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique
     return 0;
 }
 
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
+namespace value_encoding_internal {
+
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
 {
-    return DecodeInto<kValueType1D>(mask, cursor, end, target);
+    return DecodeIntoWith<kValueType1D>(mask, cursor, end, target);
 }
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
 {
-    return DecodeInto<kValueType3D>(mask, cursor, end, target);
+    return DecodeIntoWith<kValueType3D>(mask, cursor, end, target);
 }
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
 {
-    return DecodeInto<kValueType6D>(mask, cursor, end, target);
+    return DecodeIntoWith<kValueType6D>(mask, cursor, end, target);
 }
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
 {
-    return DecodeInto<kValueTypeTime>(mask, cursor, end, target);
+    return DecodeIntoWith<kValueTypeTime>(mask, cursor, end, target);
 }
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
 {
-    return DecodeInto<kValueTypeCentroid>(mask, cursor, end, target);
+    return DecodeIntoWith<kValueTypeCentroid>(mask, cursor, end, target);
 }
+
+}  // namespace value_encoding_internal
 
 int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value)
 {

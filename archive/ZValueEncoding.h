@@ -23,16 +23,12 @@
 // Encoders write GetEncodedSizeOfValue bytes; the caller provides the room.
 // The functions keep no state; any thread may call them.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
-
-class ZValue;
-class ZValue1D;
-class ZValue3D;
-class ZValue6D;
-class ZValueCentroid;
-class ZValueTime;
+#include "archive/ZValue.h"
 
 // The bits of the field mask; other bits are ignored. Bit 2 selects nothing here
 // (the remote-control server refuses subscriptions that set it).
@@ -66,11 +62,112 @@ void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** curso
 int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result);
 // Reads one value into an existing one of the type the byte names, allocating
 // nothing: a point keeps its w, a frame its bottom row. A type byte of another
-// class is refused with kErrValueUnknownType.
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target);
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
-int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
+// class is refused with kErrValueUnknownType. Inline below: a receiver's loop then
+// keeps its cursor in a register instead of storing and reloading it per value.
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target);
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
 // Reads the status and time-stamp fields the mask selects; value may be null.
 int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value);
+
+namespace value_encoding_internal {
+
+inline constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
+
+// Payload bytes per value type code (0 for codes that name no value).
+inline constexpr int kPayloadSizes[] = {0, 8, 24, 96, 8, 20};
+
+// Whether a value's matrix has the shape its class promises. A caller can store any
+// matrix through GetValue(); one of another shape is never read or written past.
+inline bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
+inline bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
+
+// Whether the payload can go straight into the value's storage.
+inline bool HasWireShape(const ZValue1D&) { return true; }
+inline bool HasWireShape(const ZValue3D& value) { return IsPoint(value.GetValue()); }
+inline bool HasWireShape(const ZValue6D& value) { return IsFrame(value.GetValue()); }
+inline bool HasWireShape(const ZValueTime&) { return true; }
+inline bool HasWireShape(const ZValueCentroid&) { return true; }
+
+// Read a payload from bytes the caller has checked into a value of the wire shape.
+// The wire is little-endian, like every platform this runs on (ZValueEncoding.cpp
+// refuses to build elsewhere), so fields are copied whole.
+template <typename T>
+T Load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+inline void ReadPayload(const char* at, ZValue1D& value) { value.SetValue(Load<double>(at)); }
+// A point keeps its w.
+inline void ReadPayload(const char* at, ZValue3D& value) { std::memcpy(value.GetValue().GetElements(), at, 24); }
+// The origin, then the x, y and z axes, into the column-major frame; the bottom row stays.
+inline void ReadPayload(const char* at, ZValue6D& value)
+{
+    double* elements = value.GetValue().GetElements();
+    std::memcpy(elements + 12, at, 24);
+    std::memcpy(elements, at + 24, 24);
+    std::memcpy(elements + 4, at + 48, 24);
+    std::memcpy(elements + 8, at + 72, 24);
+}
+inline void ReadPayload(const char* at, ZValueTime& value) { value.SetValue(Load<int64_t>(at)); }
+inline void ReadPayload(const char* at, ZValueCentroid& value)
+{
+    value.SetValue(Load<double>(at));
+    value.quality = Load<double>(at + 8);
+    value.minIntensity = Load<uint16_t>(at + 16);
+    value.maxIntensity = Load<uint16_t>(at + 18);
+}
+
+// Every value the inline path leaves: another mask, a refusal, a target matrix of
+// another shape.
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue3D& target);
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
+int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
+
+// All fields, the mask peers use: one test admits the whole value (its size covers
+// the type byte, so the end lies past the cursor).
+template <int kType, typename TValue>
+inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
+{
+    constexpr int kPayload = kPayloadSizes[kType];
+    constexpr ptrdiff_t kSize = 1 + kPayload + 8;
+    const char* at = *cursor;
+    if (mask != kAllFields || at == nullptr || end - at < kSize || static_cast<uint8_t>(*at) != kType ||
+        !HasWireShape(target)) [[unlikely]] {
+        return DecodeValueIntoAnyMask(mask, cursor, end, target);
+    }
+    ReadPayload(at + 1, target);
+    target.SetStatus(Load<int32_t>(at + 1 + kPayload));
+    target.SetTimestamp(Load<int32_t>(at + 5 + kPayload));
+    *cursor = at + kSize;
+    return 0;
+}
+
+}  // namespace value_encoding_internal
+
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
+{
+    return value_encoding_internal::DecodeInto<kValueType1D>(mask, cursor, end, target);
+}
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
+{
+    return value_encoding_internal::DecodeInto<kValueType3D>(mask, cursor, end, target);
+}
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
+{
+    return value_encoding_internal::DecodeInto<kValueType6D>(mask, cursor, end, target);
+}
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
+{
+    return value_encoding_internal::DecodeInto<kValueTypeTime>(mask, cursor, end, target);
+}
+inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
+{
+    return value_encoding_internal::DecodeInto<kValueTypeCentroid>(mask, cursor, end, target);
+}
