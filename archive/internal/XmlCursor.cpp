@@ -58,6 +58,16 @@ uint32_t TagHash(std::string_view tag)
     return uint32_t((hash * kFactor) >> 32);
 }
 
+}  // namespace
+
+bool XmlCursor::SlotHolds(const IndexSlot& slot, uint32_t hash, std::string_view tag)
+{
+    return slot.hash == hash && slot.size == tag.size() &&
+           std::string_view(pugi::xml_node(slot.node).name(), slot.size) == tag;
+}
+
+namespace {
+
 // pugixml takes names as zero-ended texts.
 void SetName(pugi::xml_node& node, std::string_view tag)
 {
@@ -420,7 +430,7 @@ int XmlCursor::FindIndexed(std::string_view tag)
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         const IndexSlot& slot = index->slots[at];
         if (slot.node == nullptr) return 0;
-        if (slot.hash != hash || slot.tag != tag) continue;
+        if (!SlotHolds(slot, hash, tag)) continue;
         m_child = m_lastNode = pugi::xml_node(slot.node);
         m_lastIndex = index;
         return 1;
@@ -429,7 +439,7 @@ int XmlCursor::FindIndexed(std::string_view tag)
 
 void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node, std::string_view tag)
 {
-    if ((index.count + 1) * 2 > index.slots.size()) {
+    if ((index.count + 1) * 4 > index.slots.size() * 3) {
         std::vector<IndexSlot> old(std::max<size_t>(16, index.slots.size() * 2));
         old.swap(index.slots);
         const size_t mask = index.slots.size() - 1;
@@ -444,12 +454,12 @@ void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node, std::str
     const size_t mask = index.slots.size() - 1;
     size_t at = hash & mask;
     for (; index.slots[at].node != nullptr; at = (at + 1) & mask) {
-        if (index.slots[at].hash == hash && index.slots[at].tag == tag) {
+        if (SlotHolds(index.slots[at], hash, tag)) {
             index.unique = false;
             return;
         }
     }
-    index.slots[at] = {node.internal_object(), tag, hash};
+    index.slots[at] = {node.internal_object(), hash, uint32_t(tag.size())};
     ++index.count;
 }
 
@@ -460,7 +470,7 @@ void XmlCursor::BuildIndex(const pugi::xml_node& element)
     size_t count = 0;
     for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) ++count;
     size_t size = 16;
-    while (size < count * 2) size *= 2;
+    while (size * 3 < count * 4) size *= 2;
     index.slots.assign(size, IndexSlot());
     index.count = 0;
     index.unique = true;

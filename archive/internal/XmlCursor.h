@@ -97,12 +97,12 @@ public:
 private:
     // The first child of each tag of one element, so that a search from the first child does
     // not walk every sibling (settings objects hold hundreds of fields): an open-addressing
-    // table on a hash of the tag, at most half full. A later child of a tag is found by
+    // table on a hash of the tag, at most three quarters full. A later child of a tag is found by
     // walking on from the one before.
     struct IndexSlot {
         pugi::xml_node_struct* node = nullptr;  // null in a free slot
-        std::string_view tag;
         uint32_t hash = 0;
+        uint32_t size = 0;  // of the tag; its bytes are the node's name
     };
     struct TagIndex {
         std::vector<IndexSlot> slots;  // a power of two long
@@ -110,6 +110,7 @@ private:
         bool unique = true;  // no two children share a tag
     };
 
+    static bool SlotHolds(const IndexSlot& slot, uint32_t hash, std::string_view tag);
     pugi::xml_node FirstElement() const;
     void EnsureMain();
     int FindIndexed(std::string_view tag);
