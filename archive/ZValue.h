@@ -70,10 +70,17 @@ public:
     virtual int AssignTo(ZValueCentroid& target) const;
     virtual int AssignTo(ZValueTime& target) const;
 
-    int GetStatus() const { return m_status; }
-    void SetStatus(int status) { m_status = status; }
-    int32_t GetTimestamp() const { return m_timestamp; }
-    void SetTimestamp(int32_t timestamp) { m_timestamp = timestamp; }
+    int GetStatus() const { return m_marks.status; }
+    void SetStatus(int status) { m_marks.status = status; }
+    int32_t GetTimestamp() const { return m_marks.timestamp; }
+    void SetTimestamp(int32_t timestamp) { m_marks.timestamp = timestamp; }
+    // Both at once, in the order the wire encoding sends them, so that a decoder
+    // copies the pair with one move.
+    struct StatusAndTimestamp {
+        int32_t status;
+        int32_t timestamp;
+    };
+    void SetStatusAndTimestamp(const StatusAndTimestamp& marks) { m_marks = marks; }
 
 protected:
     ZValue() = default;
@@ -81,8 +88,7 @@ protected:
     ZValue& operator=(const ZValue&) = default;
 
 private:
-    int32_t m_timestamp = kNoTimestamp;
-    int32_t m_status = kValueStatusUnset;
+    StatusAndTimestamp m_marks = {kValueStatusUnset, kNoTimestamp};
 };
 
 class ZValue1D final : public ZValue {

@@ -101,6 +101,8 @@ T Load(const char* at)
     std::memcpy(&value, at, sizeof(T));
     return value;
 }
+static_assert(sizeof(ZValue::StatusAndTimestamp) == 8, "status and time stamp travel as eight bytes");
+
 inline void ReadPayload(const char* at, ZValue1D& value) { value.SetValue(Load<double>(at)); }
 // A point keeps its w.
 inline void ReadPayload(const char* at, ZValue3D& value) { std::memcpy(value.GetValue().GetElements(), at, 24); }
@@ -143,8 +145,7 @@ inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValu
         return DecodeValueIntoAnyMask(mask, cursor, end, target);
     }
     ReadPayload(at + 1, target);
-    target.SetStatus(Load<int32_t>(at + 1 + kPayload));
-    target.SetTimestamp(Load<int32_t>(at + 5 + kPayload));
+    target.SetStatusAndTimestamp(Load<ZValue::StatusAndTimestamp>(at + 1 + kPayload));
     *cursor = at + kSize;
     return 0;
 }
