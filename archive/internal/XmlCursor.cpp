@@ -21,6 +21,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Elements with more children than this get a tag index on their first long search.
 constexpr int kIndexAfterSteps = 4;
+// The first size of an index: enough for the children of most settings objects.
+constexpr size_t kIndexSlots = 64;
 
 // Compares without measuring the name first.
 bool NameIs(const pugi::xml_node& node, std::string_view tag)
@@ -439,8 +441,8 @@ int XmlCursor::FindIndexed(std::string_view tag)
 
 void XmlCursor::AddToIndex(TagIndex& index, const pugi::xml_node& node, std::string_view tag)
 {
-    if ((index.count + 1) * 4 > index.slots.size() * 3) {
-        std::vector<IndexSlot> old(std::max<size_t>(16, index.slots.size() * 2));
+    if ((index.count + 1) * 2 > index.slots.size()) {
+        std::vector<IndexSlot> old(std::max(kIndexSlots, index.slots.size() * 2));
         old.swap(index.slots);
         const size_t mask = index.slots.size() - 1;
         for (const IndexSlot& slot : old) {
@@ -467,11 +469,7 @@ void XmlCursor::BuildIndex(const pugi::xml_node& element)
 {
     TagIndex& index = m_indexes[element.internal_object()];
     m_indexedKey = nullptr;
-    size_t count = 0;
-    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) ++count;
-    size_t size = 16;
-    while (size * 3 < count * 4) size *= 2;
-    index.slots.assign(size, IndexSlot());
+    index.slots.assign(kIndexSlots, IndexSlot());
     index.count = 0;
     index.unique = true;
     for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {

@@ -97,7 +97,7 @@ public:
 private:
     // The first child of each tag of one element, so that a search from the first child does
     // not walk every sibling (settings objects hold hundreds of fields): an open-addressing
-    // table on a hash of the tag, at most three quarters full. A later child of a tag is found by
+    // table on a hash of the tag, at most half full. A later child of a tag is found by
     // walking on from the one before.
     struct IndexSlot {
         pugi::xml_node_struct* node = nullptr;  // null in a free slot
