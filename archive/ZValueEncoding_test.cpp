@@ -192,6 +192,48 @@ TEST(ZValueEncoding, RefusesShortBuffersWithoutReadingPastThem)
     EXPECT_EQ(DecodeStatusAndTimestamp(kAllFields, &cursor, cursor + 7, nullptr), kErrValueBufferTooShort);
 }
 
+template <class T>
+int DecodeIntoFreshValue(uint16_t mask, const char** cursor, const char* end)
+{
+    T target;
+    return DecodeValueInto(mask, cursor, end, target);
+}
+
+int DecodeIntoFresh(int valueType, uint16_t mask, const char** cursor, const char* end)
+{
+    switch (valueType) {
+    case 1: return DecodeIntoFreshValue<ZValue1D>(mask, cursor, end);
+    case 2: return DecodeIntoFreshValue<ZValue3D>(mask, cursor, end);
+    case 3: return DecodeIntoFreshValue<ZValue6D>(mask, cursor, end);
+    case 4: return DecodeIntoFreshValue<ZValueTime>(mask, cursor, end);
+    default: return DecodeIntoFreshValue<ZValueCentroid>(mask, cursor, end);
+    }
+}
+
+// Decoding into an existing value takes a faster path for whole values; every mask
+// and every length short of the full record must still be refused before a read.
+TEST(ZValueEncoding, RefusesShortBuffersWhenDecodingIntoExistingValues)
+{
+    const int masks[] = {kValueFieldPayload, kValueFieldStatus, kValueFieldTimestamp,
+                         kValueFieldPayload | kValueFieldStatus, kValueFieldPayload | kValueFieldTimestamp,
+                         kValueFieldStatus | kValueFieldTimestamp, kAllFields};
+    for (int valueType = 1; valueType <= 5; ++valueType) {
+        for (const int mask : masks) {
+            const std::vector<char> full = Encode(mask, *Sample(valueType));
+            for (size_t length = 0; length < full.size(); ++length) {
+                SCOPED_TRACE("type " + std::to_string(valueType) + " mask " + std::to_string(mask) + " length " +
+                             std::to_string(length));
+                const std::unique_ptr<char[]> bytes(new char[length + (length == 0 ? 1 : 0)]);
+                std::memcpy(bytes.get(), full.data(), length);
+                const char* cursor = bytes.get();
+                EXPECT_EQ(DecodeIntoFresh(valueType, static_cast<uint16_t>(mask), &cursor, bytes.get() + length),
+                          kErrValueBufferTooShort);
+                EXPECT_EQ(cursor, bytes.get());
+            }
+        }
+    }
+}
+
 TEST(ZValueEncoding, RefusesTypeBytesThatNameNoValue)
 {
     for (unsigned char typeByte : {0, 6, 200}) {
