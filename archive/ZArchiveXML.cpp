@@ -176,7 +176,8 @@ constexpr std::array<std::string_view, 16> kKeywords = {
 // The keyword's place in kKeywords; -1 for other tags.
 int KeywordSlot(std::string_view tag)
 {
-    if (tag.size() < 3 || tag.size() > 12 || tag[0] < 'A' || tag[0] > 'Z') return -1;  // most names
+    // Most names fail on their first two characters.
+    if (tag.size() < 3 || tag.size() > 12 || tag[0] < 'A' || tag[0] > 'Z' || tag[1] < 'A' || tag[1] > 'Z') return -1;
     for (size_t i = 0; i < kKeywords.size(); ++i) {
         if (kKeywords[i] == tag) return int(i);
     }
