@@ -21,8 +21,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 // Elements with more children than this get a tag index on their first long search.
 constexpr int kIndexAfterSteps = 4;
-// The first size of an index: enough for the children of most settings objects.
-constexpr size_t kIndexSlots = 64;
+// The first size of an index: enough for the children of most settings objects (two
+// kilobytes), so that neither writing nor reading one regrows it.
+constexpr size_t kIndexSlots = 128;
 
 // Compares without measuring the name first.
 bool NameIs(const pugi::xml_node& node, std::string_view tag)
