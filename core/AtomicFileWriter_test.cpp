@@ -12,10 +12,10 @@ TEST(AtomicFileWriter, CreatesAndReplacesWholeFiles)
     ScratchFolder dir;
     const std::string path = dir / "settings.xml";
     ASSERT_EQ(WriteFileAtomically(path, "first"), 0);
-    EXPECT_EQ(ReadFileBytes(path), "first");
+    EXPECT_EQ(ReadWholeFile(path), "first");
     ::chmod(path.c_str(), 0640);
     ASSERT_EQ(WriteFileAtomically(path, std::string("sec\0ond", 7)), 0);
-    EXPECT_EQ(ReadFileBytes(path), std::string("sec\0ond", 7));
+    EXPECT_EQ(ReadWholeFile(path), std::string("sec\0ond", 7));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
@@ -27,14 +27,14 @@ TEST(AtomicFileWriter, KeepsOldFileWhenWriteFailsMidway)
     ScratchFolder dir;
     const std::string path = dir / "probe.xml";
     const std::string old(3000, 'o');
-    WriteFileBytes(path, old);
+    WriteWholeFile(path, old);
     int err = 0;
     {
         FileSizeLimit limit(1000);
         err = WriteFileAtomically(path, std::string(5000, 'n'));
     }
     EXPECT_EQ(err, EFBIG);
-    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(dir.ListNames(), "probe.xml");
 }
 
@@ -53,20 +53,20 @@ TEST(AtomicFileWriter, DiscardLeavesTargetAlone)
 {
     ScratchFolder dir;
     const std::string path = dir / "result.txt";
-    WriteFileBytes(path, "old");
+    WriteWholeFile(path, "old");
     {
         AtomicFileWriter writer;
         ASSERT_EQ(writer.Open(path), 0);
         ASSERT_EQ(writer.Write("new", 3), 0);
     }
-    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(ReadWholeFile(path), "old");
     EXPECT_EQ(dir.ListNames(), "result.txt");
 }
 
 TEST(AtomicFileWriter, RegularFileExistsOnlyForFiles)
 {
     ScratchFolder dir;
-    WriteFileBytes(dir / "f", "");
+    WriteWholeFile(dir / "f", "");
     EXPECT_TRUE(RegularFileExists(dir / "f"));
     EXPECT_FALSE(RegularFileExists(dir.Path()));
     EXPECT_FALSE(RegularFileExists(dir / "g"));

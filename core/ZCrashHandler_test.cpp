@@ -126,10 +126,10 @@ TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
 {
     ScratchFolder dir;
     const int status = RunFaultingChild("access", dir);
-    ASSERT_TRUE(WIFEXITED(status)) << ReadFileBytes(dir / "child.log");
-    ASSERT_EQ(WEXITSTATUS(status), 42) << ReadFileBytes(dir / "child.log");
+    ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(dir / "child.log");
+    ASSERT_EQ(WEXITSTATUS(status), 42) << ReadWholeFile(dir / "child.log");
 
-    const std::vector<std::string> lines = Lines(ReadFileBytes(dir / "crashdump.txt"));
+    const std::vector<std::string> lines = Lines(ReadWholeFile(dir / "crashdump.txt"));
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0], kSeparator);
     EXPECT_THAT(lines[1], testing::MatchesRegex("TIME OF CRASH : (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
@@ -165,9 +165,9 @@ TEST(ZCrashHandler, StackOverflowWritesReportAndEndsProcess)
 {
     ScratchFolder dir;
     const int status = RunFaultingChild("overflow", dir);
-    ASSERT_TRUE(WIFSIGNALED(status)) << ReadFileBytes(dir / "child.log");
+    ASSERT_TRUE(WIFSIGNALED(status)) << ReadWholeFile(dir / "child.log");
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-    const std::string report = ReadFileBytes(dir / "crashdump.txt");
+    const std::string report = ReadWholeFile(dir / "crashdump.txt");
     const std::vector<std::string> lines = Lines(report);
     ASSERT_GE(lines.size(), 8u) << report;
     EXPECT_EQ(lines[0], kSeparator);
@@ -185,15 +185,15 @@ TEST(ZCrashHandler, RotatesReportsOfMoreThanAMillionBytes)
         EXPECT_EQ(GetCrashDumpPath(), dir / "crashdump.txt");
         EXPECT_EQ(GetOldCrashDumpPath(), dir / "crashdumpold.txt");
         const std::string earlier(size, 'x');
-        WriteFileBytes(dir / "crashdump.txt", earlier);
+        WriteWholeFile(dir / "crashdump.txt", earlier);
         EXPECT_EQ(WriteCrashInfoMessage("probe lost"), 0);
-        const std::string report = ReadFileBytes(dir / "crashdump.txt");
+        const std::string report = ReadWholeFile(dir / "crashdump.txt");
         const std::string appended = size == 1000000 ? report.substr(size) : report;
         if (size == 1000000) {
             EXPECT_EQ(report.substr(0, size), earlier);
             EXPECT_EQ(dir.ListNames(), "crashdump.txt");
         } else {
-            EXPECT_EQ(ReadFileBytes(dir / "crashdumpold.txt"), earlier);
+            EXPECT_EQ(ReadWholeFile(dir / "crashdumpold.txt"), earlier);
         }
         const std::string introduction = kSeparator + "\nINFOMESSAGE OF CRASH : probe lost\n" + kSeparator + "\n";
         EXPECT_EQ(appended.substr(0, introduction.size()), introduction);

@@ -209,7 +209,7 @@ void Fill(ZErrorHandler& handler, const Tree& tree)
 TEST(ZErrorHandler, ChoosesTheUserMessageThatFitsTheTree)
 {
     UserMessageFolder folder;
-    WriteFileBytes(folder.bin + "/ErrorMap.csv",
+    WriteWholeFile(folder.bin + "/ErrorMap.csv",
                    "1122501;0;Index ${index} out of range\r\n"
                    "1122501;1122502;Detail of 1122502 at ${index}\r\n"
                    "3503;0;First default\r\n"
@@ -271,7 +271,7 @@ TEST(ZErrorHandler, FillsPlaceholdersFromRecordedParameters)
     UserMessageFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(folder.bin + "/ErrorMap.csv", std::string("5;0;") + c.message + "\r\n");
+        WriteWholeFile(folder.bin + "/ErrorMap.csv", std::string("5;0;") + c.message + "\r\n");
         ZErrorHandler handler;
         ASSERT_TRUE(handler.LoadUserMessages(folder.bin));
         handler.SetRootError(5, c.recorded);
@@ -283,9 +283,9 @@ TEST(ZErrorHandler, LoadsTheTableThatTheConfigurationNames)
 {
     UserMessageFolder folder;
     ::mkdir((folder.root / "settings").c_str(), 0700);
-    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap German.csv\r\n");
-    WriteFileBytes(folder.bin + "/ErrorMap.csv", "5;0;English\r\n");
-    WriteFileBytes(folder.root / "settings/Errormap German.csv", "5;0;Deutsch\r\n");
+    WriteWholeFile(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap German.csv\r\n");
+    WriteWholeFile(folder.bin + "/ErrorMap.csv", "5;0;English\r\n");
+    WriteWholeFile(folder.root / "settings/Errormap German.csv", "5;0;Deutsch\r\n");
     ZErrorHandler handler;
     EXPECT_TRUE(handler.LoadUserMessages(folder.bin));
     handler.SetRootError(5, "t");
@@ -293,15 +293,15 @@ TEST(ZErrorHandler, LoadsTheTableThatTheConfigurationNames)
 
     // The shell names the English table "Errormap.csv"; the export writes
     // "ErrorMap.csv", which must still be found.
-    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
-    WriteFileBytes(folder.root / "settings/ErrorMap.csv", "5;0;English template\r\n");
+    WriteWholeFile(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
+    WriteWholeFile(folder.root / "settings/ErrorMap.csv", "5;0;English template\r\n");
     ZErrorHandler english;
     EXPECT_TRUE(english.LoadUserMessages(folder.bin));
     english.SetRootError(5, "t");
     EXPECT_EQ(english.GetUserMessage(-1), "English template\nError Codes: 5");
 
     // A named table that is missing leaves only the codes, and is not looked for again.
-    WriteFileBytes(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap Dansk.csv\r\n");
+    WriteWholeFile(folder.root / "settings/VORN_errormap.cfg", "..\\settings\\Errormap Dansk.csv\r\n");
     ZErrorHandler missing;
     EXPECT_FALSE(missing.LoadUserMessages(folder.bin));
     missing.SetRootError(5, "t");
@@ -326,7 +326,7 @@ TEST(ZErrorHandler, WritesTheTableTemplateFromTheErrorMap)
     ZErrorHandler handler;
     handler.ResetUserMessagesFromErrorMap();
     ASSERT_TRUE(handler.WriteUserMessageFile(folder.bin + "/ErrorMap.csv"));
-    const std::string written = ReadFileBytes(folder.bin + "/ErrorMap.csv");
+    const std::string written = ReadWholeFile(folder.bin + "/ErrorMap.csv");
     EXPECT_TRUE(written.starts_with("0;0;No Error (Z740_SUCCESS)\r\n"
                                     "1;0;Not (yet) Implemented (Z740_NOT_IMPLEMENTED)\r\n"))
         << written.substr(0, 100);

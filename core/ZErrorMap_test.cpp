@@ -68,7 +68,7 @@ TEST(ZErrorMap, WritesCodesAndUnescapedTextsAsHtmlPage)
     map.AddEntry(0, "No Error (Z740_SUCCESS)", true);
     ScratchFolder folder;
     ASSERT_TRUE(map.WriteHtml(folder / "codes.html"));
-    EXPECT_EQ(ReadFileBytes(folder / "codes.html"), ReadFileBytes(VORN_TESTDATA_DIR "/ErrorCodes.html"));
+    EXPECT_EQ(ReadWholeFile(folder / "codes.html"), ReadWholeFile(VORN_TESTDATA_DIR "/ErrorCodes.html"));
     EXPECT_FALSE(map.WriteHtml(folder / "missing/codes.html"));
 }
 

@@ -140,7 +140,7 @@ TEST(ZFileHandler, MatchesWildcardsLikeOlderVersions)
 TEST(ZFileHandler, FindsEntriesInNameOrder)
 {
     ScratchFolder dir;
-    for (const char* name : {"b.TXT", "a.txtx", "a.txt", "x.log"}) WriteFileBytes(dir / name, "");
+    for (const char* name : {"b.TXT", "a.txtx", "a.txt", "x.log"}) WriteWholeFile(dir / name, "");
     ASSERT_EQ(::mkdir((dir / "sub.txt").c_str(), 0755), 0);
     ZFileHandler files;
     ZPathTokenList list;
@@ -171,9 +171,9 @@ TEST(ZFileHandler, FindsEntriesInNameOrder)
 TEST(ZFileHandler, FindsFixedNamesInAnyCaseExactOnesFirst)
 {
     ScratchFolder dir;
-    WriteFileBytes(dir / "VORN_Settings.xml", "12345");
-    WriteFileBytes(dir / "a.txt", "lower");
-    WriteFileBytes(dir / "A.txt", "upper");
+    WriteWholeFile(dir / "VORN_Settings.xml", "12345");
+    WriteWholeFile(dir / "a.txt", "lower");
+    WriteWholeFile(dir / "A.txt", "upper");
     ZFileHandler files;
     EXPECT_EQ(files.FindExistingFile(dir / "VORN_settings.xml"), dir / "VORN_Settings.xml");
     EXPECT_EQ(files.FindExistingFile(dir / "A.txt"), dir / "A.txt");
@@ -183,7 +183,7 @@ TEST(ZFileHandler, FindsFixedNamesInAnyCaseExactOnesFirst)
     EXPECT_TRUE(files.FileExists(dir / "vorn_settings.XML"));
     EXPECT_EQ(files.GetSize(dir / "vorn_settings.xml"), 5);
     EXPECT_TRUE(files.RenameFile(dir / "vorn_settings.xml", dir / "renamed.xml"));
-    EXPECT_EQ(ReadFileBytes(dir / "renamed.xml"), "12345");
+    EXPECT_EQ(ReadWholeFile(dir / "renamed.xml"), "12345");
 }
 
 TEST(ZFileHandler, SearchesTreesDepthFirstWithoutFollowingLinks)
@@ -191,7 +191,7 @@ TEST(ZFileHandler, SearchesTreesDepthFirstWithoutFollowingLinks)
     ScratchFolder dir;
     std::filesystem::create_directories(dir / "a/c");
     std::filesystem::create_directories(dir / "b");
-    for (const char* name : {"f.txt", "a/g.txt", "a/c/h.txt", "b/i.txt", "b/j.log"}) WriteFileBytes(dir / name, "");
+    for (const char* name : {"f.txt", "a/g.txt", "a/c/h.txt", "b/i.txt", "b/j.log"}) WriteWholeFile(dir / name, "");
     std::filesystem::create_directory_symlink(dir.Path(), dir / "b/loop");
     ZFileHandler files;
     ZPathTokenList list;
@@ -230,7 +230,7 @@ TEST(ZFileHandler, CreatesMissingDirectoryLevels)
     EXPECT_TRUE(files.CreateDirectoryPath(dir / "a\\b/c"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
     EXPECT_TRUE(files.CreateDirectoryPath(dir / "a/b"));
-    WriteFileBytes(dir / "a/file", "");
+    WriteWholeFile(dir / "a/file", "");
     EXPECT_FALSE(files.CreateDirectoryPath(dir / "a/file/d"));
 }
 
@@ -241,24 +241,24 @@ TEST(ZFileHandler, CopiesOnlyWhatIsAskedAndWhole)
     const std::string target = dir / "target.bin";
     std::string bytes;
     for (int i = 0; i < 40000; ++i) bytes += static_cast<char>(i * 7);
-    WriteFileBytes(source, bytes);
+    WriteWholeFile(source, bytes);
     ZFileHandler files;
     ASSERT_TRUE(files.Copy(source, target, false));
-    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(ReadWholeFile(target), bytes);
 
-    WriteFileBytes(target, "keep");
+    WriteWholeFile(target, "keep");
     SetModificationTime(source, 1000000000);
     SetModificationTime(target, 1000000000);
     EXPECT_FALSE(files.Copy(source, target, true)) << "same time: nothing copied";
-    EXPECT_EQ(ReadFileBytes(target), "keep");
+    EXPECT_EQ(ReadWholeFile(target), "keep");
     SetModificationTime(source, 1000000001);
     EXPECT_TRUE(files.Copy(source, target, true));
-    EXPECT_EQ(ReadFileBytes(target), bytes);
+    EXPECT_EQ(ReadWholeFile(target), bytes);
 
     EXPECT_FALSE(files.Copy(source, dir / "missing/target.bin", false));
     EXPECT_FALSE(files.Copy(dir / "missing.bin", target, false));
 
-    WriteFileBytes(target, "keep");
+    WriteWholeFile(target, "keep");
     {
         FileSizeLimit limit(20000);
         EXPECT_FALSE(files.Copy(source, target, false)) << "a failed write";
@@ -266,7 +266,7 @@ TEST(ZFileHandler, CopiesOnlyWhatIsAskedAndWhole)
     // /proc/self/mem is a file whose first page cannot be read: older versions
     // took the read error for the end of the file and reported a short copy as done.
     EXPECT_FALSE(files.Copy("/proc/self/mem", target, false)) << "a failed read";
-    EXPECT_EQ(ReadFileBytes(target), "keep");
+    EXPECT_EQ(ReadWholeFile(target), "keep");
     EXPECT_EQ(dir.ListNames(), "source.bin;target.bin");
 }
 
@@ -275,8 +275,8 @@ TEST(ZFileHandler, RemovesFilesAndTreesWithAnyName)
     ScratchFolder dir;
     const std::string tree = dir / "my dir; rm -rf $(echo x) 'q\"";
     std::filesystem::create_directories(tree + "/sub");
-    WriteFileBytes(tree + "/sub/f", "");
-    WriteFileBytes(dir / "x", "sibling");
+    WriteWholeFile(tree + "/sub/f", "");
+    WriteWholeFile(dir / "x", "sibling");
     ZFileHandler files;
     EXPECT_TRUE(files.RemovePath(tree));
     EXPECT_FALSE(std::filesystem::exists(tree));
@@ -291,7 +291,7 @@ TEST(ZFileHandler, RemovesFilesAndTreesWithAnyName)
 TEST(ZFileHandler, SizesAndTimesOfMissingFiles)
 {
     ScratchFolder dir;
-    WriteFileBytes(dir / "f", "12345");
+    WriteWholeFile(dir / "f", "12345");
     SetModificationTime(dir / "f", 1234567890);
     ZFileHandler files;
     EXPECT_EQ(files.GetSize(dir / "f"), 5);
@@ -312,20 +312,20 @@ TEST(ZFileHandler, ConvertsLineEnds)
     ScratchFolder dir;
     const std::string path = dir / "text.txt";
     ZFileHandler files;
-    WriteFileBytes(path, "a\nb\r\nc");
+    WriteWholeFile(path, "a\nb\r\nc");
     ASSERT_TRUE(files.ConvertToCrLf(path));
-    EXPECT_EQ(ReadFileBytes(path), "a\r\nb\r\nc");
-    WriteFileBytes(path, "a\r\nb\rc\r\r\nd\r");
+    EXPECT_EQ(ReadWholeFile(path), "a\r\nb\r\nc");
+    WriteWholeFile(path, "a\r\nb\rc\r\r\nd\r");
     ASSERT_TRUE(files.ConvertToLf(path));
-    EXPECT_EQ(ReadFileBytes(path), "a\nb\rc\r\nd\r") << "lone CRs stay";
+    EXPECT_EQ(ReadWholeFile(path), "a\nb\rc\r\nd\r") << "lone CRs stay";
 
     // A CR LF pair split between two read blocks is still one line end.
     const std::string head(15999, 'x');
-    WriteFileBytes(path, head + "\r\n" + "y\n");
+    WriteWholeFile(path, head + "\r\n" + "y\n");
     ASSERT_TRUE(files.ConvertToLf(path));
-    EXPECT_EQ(ReadFileBytes(path), head + "\ny\n");
+    EXPECT_EQ(ReadWholeFile(path), head + "\ny\n");
     ASSERT_TRUE(files.ConvertToCrLf(path));
-    EXPECT_EQ(ReadFileBytes(path), head + "\r\ny\r\n");
+    EXPECT_EQ(ReadWholeFile(path), head + "\r\ny\r\n");
     EXPECT_FALSE(files.ConvertToCrLf(dir / "missing.txt"));
     EXPECT_EQ(dir.ListNames(), "text.txt");
 }
@@ -336,13 +336,13 @@ TEST(ZFileHandler, KeepsTheOriginalWhenConversionFailsMidway)
     const std::string path = dir / "text.txt";
     std::string original;
     for (int i = 0; i < 5000; ++i) original += "line\n";
-    WriteFileBytes(path, original);
+    WriteWholeFile(path, original);
     ZFileHandler files;
     {
         FileSizeLimit limit(20000);
         EXPECT_FALSE(files.ConvertToCrLf(path));
     }
-    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(ReadWholeFile(path), original);
     EXPECT_EQ(dir.ListNames(), "text.txt") << "older versions left fhu2d.img behind";
 }
 
@@ -365,14 +365,14 @@ TEST(ZFileHandler, NumbersFilesOfASeries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder dir;
-        for (const std::string& name : c.present) WriteFileBytes(dir / name, "");
+        for (const std::string& name : c.present) WriteWholeFile(dir / name, "");
         ZFileHandler files;
         std::string path = dir / "log.txt";
         ASSERT_TRUE(files.MakeNumberedFileName(path, 2, c.firstNumber));
         EXPECT_EQ(path, dir / c.expected);
     }
     ScratchFolder dir;
-    WriteFileBytes(dir / "log9.txt", "");
+    WriteWholeFile(dir / "log9.txt", "");
     std::string path = dir / "log.txt";
     ZFileHandler files;
     EXPECT_FALSE(files.MakeNumberedFileName(path, 1, 0)) << "numbers of one digit ran out";
@@ -401,7 +401,7 @@ TEST(ZFileHandler, NumbersFilesWithASuffix)
         ScratchFolder dir;
         for (const std::string& name : c.present) {
             if (name.back() == '/') std::filesystem::create_directory(dir / name);
-            else WriteFileBytes(dir / name, "");
+            else WriteWholeFile(dir / name, "");
         }
         ZFileHandler files;
         std::string out;
@@ -415,8 +415,8 @@ TEST(ZFileHandler, NumbersFilesWithASuffix)
 TEST(ZFileHandler, RaisesItsErrorsInTheThreadsTree)
 {
     ScratchFolder dir;
-    WriteFileBytes(dir / "f", "");
-    WriteFileBytes(dir / "readonly", "");
+    WriteWholeFile(dir / "f", "");
+    WriteWholeFile(dir / "readonly", "");
     ::chmod((dir / "readonly").c_str(), 0444);
     const bool mayWriteAnything = ::geteuid() == 0;
     ZFileHandler files;

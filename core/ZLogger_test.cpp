@@ -300,7 +300,7 @@ TEST(ZLogger, TextDumpReportsWhatItCouldNotStore)
 
     GetThreadErrorHandler()->SetRootError(0, "");
     ASSERT_EQ(logger.WriteFormatted(folder / "dump.txt", "Vorn", "Jan  6 2009 18:09:49"), 0);
-    const std::string text = ReadFileBytes(folder / "dump.txt");
+    const std::string text = ReadWholeFile(folder / "dump.txt");
     EXPECT_TRUE(text.starts_with("ApplicationVorn\r\nBuildJan  6 2009 18:09:49\r\n%% Reference time: ")) << text;
     EXPECT_NE(text.find("\r\n%%\r\n% Construction in_class (unknown) at_line 1 for_object 00000000 (unknown) in_thread "),
               std::string::npos)

@@ -8,6 +8,7 @@
 
 #include "archive/ZArchive.h"
 #include "core/ZAnyObject.h"
+#include "core/testsupport/TempFolder.h"
 
 class ZTemperatureSettings : public ZAnyObject {
     VORN_DECLARE_CLASS(ZTemperatureSettings)
@@ -57,20 +58,5 @@ public:
 // Registers the archive library and the classes above once.
 void RegisterArchiveTestClasses();
 
-// A folder made by mkdtemp, removed with its contents at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 // The calling thread's error codes, root first, joined by ":".
 std::string ErrorCodes();

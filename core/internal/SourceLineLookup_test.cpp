@@ -94,10 +94,10 @@ TEST(SourceLineLookup, FindsTheLineOfAFunctionInThisProgram)
 TEST(SourceLineLookup, RefusesFilesWithoutLineTables)
 {
     ScratchFolder dir;
-    WriteFileBytes(dir / "text", "not an ELF file at all, only text");
+    WriteWholeFile(dir / "text", "not an ELF file at all, only text");
     std::string head(4096, '\0');
     std::ifstream("/proc/self/exe", std::ios::binary).read(head.data(), static_cast<std::streamsize>(head.size()));
-    WriteFileBytes(dir / "truncated", head);
+    WriteWholeFile(dir / "truncated", head);
     for (const char* name : {"text", "truncated"}) {
         SCOPED_TRACE(name);
         OpenFile file(dir / name);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/testsupport/TempFolder.h"
 #include "net/ZNetObject.h"
 #include "net/ZSocketLocalDGram.h"
 
@@ -77,15 +78,3 @@ private:
 std::string FromHex(const std::string& hex);
 std::string ToHex(const std::string& bytes);
 
-// A fresh folder from mkdtemp, removed with its content at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
