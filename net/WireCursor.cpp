@@ -1,5 +1,6 @@
 #include "net/WireCursor.h"
 
+#include <bit>
 #include <cstring>
 
 uint8_t* WireWriter::Reserve(size_t count)
@@ -31,6 +32,23 @@ void WireWriter::PutU32(uint32_t value)
     if (uint8_t* at = Reserve(4)) {
         for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
     }
+}
+
+void WireWriter::PutU64(uint64_t value)
+{
+    if (uint8_t* at = Reserve(8)) {
+        for (int i = 0; i < 8; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+void WireWriter::PutF32(float value)
+{
+    PutU32(std::bit_cast<uint32_t>(value));
+}
+
+void WireWriter::PutF64(double value)
+{
+    PutU64(std::bit_cast<uint64_t>(value));
 }
 
 void WireWriter::PutBytes(const void* data, size_t count)
@@ -88,6 +106,56 @@ bool WireReader::GetI32(int32_t& value)
     uint32_t raw = 0;
     if (!GetU32(raw)) return false;
     value = static_cast<int32_t>(raw);
+    return true;
+}
+
+bool WireReader::GetI8(int8_t& value)
+{
+    uint8_t raw = 0;
+    if (!GetU8(raw)) return false;
+    value = static_cast<int8_t>(raw);
+    return true;
+}
+
+bool WireReader::GetI16(int16_t& value)
+{
+    uint16_t raw = 0;
+    if (!GetU16(raw)) return false;
+    value = static_cast<int16_t>(raw);
+    return true;
+}
+
+bool WireReader::GetU64(uint64_t& value)
+{
+    const uint8_t* at = Take(8);
+    if (!at) return false;
+    uint64_t result = 0;
+    for (int i = 7; i >= 0; --i) result = (result << 8) | at[i];
+    value = result;
+    return true;
+}
+
+bool WireReader::GetI64(int64_t& value)
+{
+    uint64_t raw = 0;
+    if (!GetU64(raw)) return false;
+    value = static_cast<int64_t>(raw);
+    return true;
+}
+
+bool WireReader::GetF32(float& value)
+{
+    uint32_t raw = 0;
+    if (!GetU32(raw)) return false;
+    value = std::bit_cast<float>(raw);
+    return true;
+}
+
+bool WireReader::GetF64(double& value)
+{
+    uint64_t raw = 0;
+    if (!GetU64(raw)) return false;
+    value = std::bit_cast<double>(raw);
     return true;
 }
 

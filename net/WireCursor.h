@@ -30,6 +30,13 @@ public:
     void PutU16(uint16_t value);
     void PutU32(uint32_t value);
     void PutI32(int32_t value) { PutU32(static_cast<uint32_t>(value)); }
+    void PutI8(int8_t value) { PutU8(static_cast<uint8_t>(value)); }
+    void PutI16(int16_t value) { PutU16(static_cast<uint16_t>(value)); }
+    void PutU64(uint64_t value);
+    void PutI64(int64_t value) { PutU64(static_cast<uint64_t>(value)); }
+    // IEEE 754 bit patterns, little-endian like every other number.
+    void PutF32(float value);
+    void PutF64(double value);
     void PutBytes(const void* data, size_t count);
     // A u16 count and the bytes. A text longer than 65535 bytes cannot be
     // counted in 16 bits: it is refused as an overrun, never cut.
@@ -56,6 +63,12 @@ public:
     bool GetU16(uint16_t& value);
     bool GetU32(uint32_t& value);
     bool GetI32(int32_t& value);
+    bool GetI8(int8_t& value);
+    bool GetI16(int16_t& value);
+    bool GetU64(uint64_t& value);
+    bool GetI64(int64_t& value);
+    bool GetF32(float& value);
+    bool GetF64(double& value);
     bool GetBytes(void* target, size_t count);
     // Reads a u16 count and that many bytes into text (replacing it); a count
     // that runs past the span is an overrun and leaves text unchanged.
