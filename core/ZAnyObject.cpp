@@ -12,6 +12,7 @@ namespace {
 constexpr int kIdCount = 15000;
 constexpr int kClassCapacity = 600;
 constexpr int32_t kNoClass = kClassCapacity;
+constexpr int kRefusalCapacity = 64;
 
 // Plain static storage that needs no constructor: the first registration, from
 // whichever file, prepares it.
@@ -20,6 +21,10 @@ struct ClassRegistry {
     const ZClassInfo* classes[kClassCapacity];
     int32_t count;
     bool initialised;
+    // Registrations that were refused, the first kRefusalCapacity of them;
+    // refusalCount counts them all.
+    ZClassRefusal refusals[kRefusalCapacity];
+    int32_t refusalCount;
 };
 constinit ClassRegistry g_registry{};
 constinit ZCriticalSection g_registrySection;
@@ -33,12 +38,27 @@ void PrepareLocked()
     g_registry.initialised = true;
 }
 
+void RefuseLocked(const ZClassInfo& info, int classId, const ZClassInfo* kept)
+{
+    if (g_registry.refusalCount < kRefusalCapacity) {
+        g_registry.refusals[g_registry.refusalCount] = ZClassRefusal{classId, kept, &info};
+    }
+    ++g_registry.refusalCount;
+}
+
 void RegisterLocked(const ZClassInfo& info, int classId)
 {
     PrepareLocked();
-    if (classId < 0 || classId >= kIdCount) return;
-    if (g_registry.index[classId] != kNoClass) return;   // the first class of an id stays
-    if (g_registry.count >= kClassCapacity) return;
+    if (classId < 0 || classId >= kIdCount) return RefuseLocked(info, classId, nullptr);
+    if (g_registry.index[classId] != kNoClass) {
+        // The first class of an id stays. The same class registered again (a
+        // library's registration reached twice) is no clash; another class
+        // under a taken id would never be created from it.
+        const ZClassInfo* kept = g_registry.classes[g_registry.index[classId]];
+        if (kept != &info) RefuseLocked(info, classId, kept);
+        return;
+    }
+    if (g_registry.count >= kClassCapacity) return RefuseLocked(info, classId, nullptr);
     g_registry.index[classId] = g_registry.count;
     g_registry.classes[g_registry.count] = &info;
     ++g_registry.count;
@@ -102,6 +122,14 @@ const ZClassInfo* ZAnyObject::GetRegisteredClassAt(int position)
     (void)FindLocked(kClassId);
     if (position < 0 || position >= g_registry.count) return nullptr;
     return g_registry.classes[position];
+}
+
+std::vector<ZClassRefusal> ZAnyObject::GetRefusedRegistrations(int* total)
+{
+    ZScopedLock lock(g_registrySection);
+    if (total != nullptr) *total = g_registry.refusalCount;
+    const int kept = std::min(g_registry.refusalCount, kRefusalCapacity);
+    return std::vector<ZClassRefusal>(g_registry.refusals, g_registry.refusals + kept);
 }
 
 std::unique_ptr<ZAnyObject> ZAnyObject::CreateObject(int classId)

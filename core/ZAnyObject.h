@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 class ZAnyObject;
 class ZArchive;
@@ -49,8 +50,19 @@ struct ZClassInfo {
     const ZClassInfo* m_root;    // ZAnyObject's record; null in its own
 };
 
+// A registration that the registry refused: an id already taken by another
+// class (kept is that class), an id outside 0..14999 or a full registry
+// (kept is null).
+struct ZClassRefusal {
+    int classId;
+    const ZClassInfo* kept;
+    const ZClassInfo* refused;
+};
+
 // Enters a record into the registry under the id. An id outside 0..14999, an
-// id already taken, or a full registry leaves the registry as it was.
+// id already taken by another class, or a full registry leaves the registry as
+// it was and is kept in the list of refused registrations; the same record
+// registered again changes nothing.
 class ZClassRegistrar {
 public:
     ZClassRegistrar(const ZClassInfo& info, int classId);
@@ -78,6 +90,9 @@ public:
     // Every registered record in the order of registration.
     static int GetRegisteredClassCount();
     static const ZClassInfo* GetRegisteredClassAt(int position);
+    // The refused registrations in the order they were made (the first 64);
+    // *total, when given, receives how many there were in all.
+    static std::vector<ZClassRefusal> GetRefusedRegistrations(int* total = nullptr);
 
     // Appends the observer; returns the number of entries.
     virtual int Attach(ZAnyObject* observer);

@@ -117,12 +117,28 @@ TEST(ZAnyObject, KeepsTheFirstClassOfAnIdAndUsesNoPosition)
 {
     RegisterTestClasses();
     const int count = ZAnyObject::GetRegisteredClassCount();
+    int refusedBefore = 0;
+    (void)ZAnyObject::GetRefusedRegistrations(&refusedBefore);
     RegisterClass<TestIntruder>();
     RegisterClass<TestEvent>();
     ZClassRegistrar(TestIntruder::ClassInfo(), -5);
     ZClassRegistrar(TestIntruder::ClassInfo(), 15000);
     EXPECT_EQ(ZAnyObject::GetRegisteredClassCount(), count);
     EXPECT_STREQ(ZAnyObject::CreateObject(1146)->GetClassName(), "TestEvent");
+
+    // The intruder is listed three times; TestEvent registered again is no clash.
+    int refusedAfter = 0;
+    const std::vector<ZClassRefusal> refused = ZAnyObject::GetRefusedRegistrations(&refusedAfter);
+    ASSERT_EQ(refusedAfter, refusedBefore + 3);
+    ASSERT_GE(refused.size(), 3u);
+    const ZClassRefusal* last = &refused[refused.size() - 3];
+    EXPECT_EQ(last[0].classId, 1146);
+    EXPECT_EQ(last[0].kept, &TestEvent::ClassInfo());
+    EXPECT_EQ(last[0].refused, &TestIntruder::ClassInfo());
+    EXPECT_EQ(last[1].classId, -5);
+    EXPECT_EQ(last[1].kept, nullptr);
+    EXPECT_EQ(last[2].classId, 15000);
+    EXPECT_EQ(last[2].refused, &TestIntruder::ClassInfo());
 }
 
 TEST(ZAnyObject, AttachesTwiceAndDetachesAllEntriesOfAnObserver)

@@ -20,7 +20,13 @@ bool ZErrorMap::AddEntry(int code, const std::string& text, bool root)
     ZScopedLock lock(m_section);
     std::string& stored = m_texts[code];
     // An entry registered empty counts as missing and may be filled later.
-    if (!stored.empty()) return false;
+    if (!stored.empty()) {
+        // A table added a second time (a library's registration reached from
+        // two others) is harmless; another text or root flag means two
+        // libraries use one code, and the first one's text would be shown for both.
+        if (stored != text || m_rootCodes.contains(code) != root) m_duplicates.push_back({code, stored, text, root});
+        return false;
+    }
     stored = text;
     if (root) m_rootCodes.insert(code);
     return true;
@@ -83,6 +89,12 @@ std::map<int32_t, std::string> ZErrorMap::GetAllEntries() const
     for (const auto& [code, text] : m_texts)
         if (!text.empty()) entries.emplace(code, text);
     return entries;
+}
+
+std::vector<ZErrorMap::Duplicate> ZErrorMap::GetDuplicates() const
+{
+    ZScopedLock lock(m_section);
+    return m_duplicates;
 }
 
 bool ZErrorMap::WriteHtml(const std::string& filePath) const

@@ -47,6 +47,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/ZCriticalSection.h"
 
@@ -70,6 +71,8 @@ public:
     static ZErrorMap& GetInstance();
 
     // false when the code already has a non-empty text: the first one stays.
+    // A second registration with another text or root flag (two libraries
+    // using one code) is also kept in the list of duplicates.
     bool AddEntry(int code, const std::string& text, bool root);
     // AddEntry for every row of a table.
     void AddEntries(std::span<const ErrorText> table);
@@ -89,6 +92,17 @@ public:
     // Every registered code with its text, for exports and checks.
     std::map<int32_t, std::string> GetAllEntries() const;
 
+    // A registration refused because its code already had another text (or
+    // root flag). Registering the same text again is no duplicate.
+    struct Duplicate {
+        int32_t code;
+        std::string keptText;
+        std::string refusedText;
+        bool refusedRoot;
+    };
+    // Every refused registration, in the order they were made.
+    std::vector<Duplicate> GetDuplicates() const;
+
     // The error-code export ("VORNErrorCodes.lmx" at start-up option -d):
     // every code and text as the map container "errorCodes" of an enciphered
     // XML settings archive (default key); an "errorCodes" element already in
@@ -107,6 +121,7 @@ public:
 private:
     std::map<int32_t, std::string> m_texts;
     std::set<int32_t> m_rootCodes;
+    std::vector<Duplicate> m_duplicates;
     std::string m_defaultText = "Undocumented error code";
     int32_t m_rootPosition = 0;
     bool m_rootWalkEnded = true;

@@ -29,6 +29,17 @@ TEST(ZErrorMap, FirstRegistrationWinsUnlessItWasEmpty)
     EXPECT_EQ(map.GetErrorText(4243), "Undocumented error code");
     EXPECT_TRUE(map.AddEntry(4243, "later", false));
     EXPECT_EQ(map.GetErrorText(4243), "later");
+
+    // Only the clashes are listed: not the same text and flag again.
+    EXPECT_FALSE(map.AddEntry(4242, "first", true));
+    EXPECT_FALSE(map.AddEntry(4242, "first", false));
+    const std::vector<ZErrorMap::Duplicate> duplicates = map.GetDuplicates();
+    ASSERT_EQ(duplicates.size(), 2u);
+    EXPECT_EQ(duplicates[0].code, 4242);
+    EXPECT_EQ(duplicates[0].keptText, "first");
+    EXPECT_EQ(duplicates[0].refusedText, "second");
+    EXPECT_EQ(duplicates[1].refusedText, "first");
+    EXPECT_FALSE(duplicates[1].refusedRoot);
 }
 
 TEST(ZErrorMap, WalksRootCodesInOrderAndEndsWithFour)
