@@ -1,9 +1,14 @@
 #include "core/CoreRegistration.h"
 
+#include <set>
+#include <sstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/TempFolder.h"
 
 namespace {
 
@@ -32,6 +37,48 @@ TEST(CoreRegistration, EveryClassCreatesItsObjectAndEveryCodeReadsItsText)
         EXPECT_EQ(map.GetErrorText(code), text);
         EXPECT_NE(text, "Undocumented error code");
     }
+}
+
+// "\n" and "\t" as the texts are quoted in ErrorTexts.txt, one code a line.
+std::string Unescaped(const std::string& quoted)
+{
+    std::string text;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size() && (quoted[i + 1] == 'n' || quoted[i + 1] == 't')) {
+            text += quoted[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            text += quoted[i];
+        }
+    }
+    return text;
+}
+
+// User messages, the error-code export and peers key on these texts and on
+// which codes start a tree, so each stays byte for byte what older versions
+// registered (double blanks and a missing blank before a parenthesis included).
+TEST(CoreRegistration, RegistersEveryTextAndRootFlagAsStored)
+{
+    RegisterCoreLibrary();
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    std::set<int> roots;
+    for (int code = map.GetFirstRootEntry(); code != ROOTERROR_MAX_REACHED; code = map.GetNextRootEntry()) {
+        roots.insert(code);
+    }
+    std::istringstream lines(ReadWholeFile(VORN_TESTDATA_DIR "/ErrorTexts.txt"));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        const size_t first = line.find('\t');
+        const size_t second = line.find('\t', first + 1);
+        ASSERT_NE(second, std::string::npos) << line;
+        const int code = std::stoi(line.substr(0, first));
+        SCOPED_TRACE(code);
+        EXPECT_EQ(map.GetErrorText(code), Unescaped(line.substr(second + 1)));
+        EXPECT_EQ(roots.count(code) == 1, line.substr(first + 1, second - first - 1) == "root");
+        ++count;
+    }
+    EXPECT_EQ(count, 33);
 }
 
 }  // namespace
