@@ -1,11 +1,16 @@
 #include "core/AtomicFileWriter.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,14 +35,53 @@ mode_t DefaultFileMode()
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-void SyncDirectoryOf(const std::string& path)
+std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);  // the rename is done; a failed directory flush changes nothing we could undo
-    ::close(fd);
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.Get());  // the rename is done; a failed folder flush changes nothing we could undo
+}
+
+// The pid in a temporary file's name ("<prefix><pid>-XXXXXX"); 0 when the name
+// is none of ours.
+pid_t WriterOf(std::string_view name)
+{
+    if (!name.starts_with(AtomicFileWriter::kTemporaryPrefix)) return 0;
+    name.remove_prefix(AtomicFileWriter::kTemporaryPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') return 0;
+    return pid;
+}
+
+bool ProcessRuns(pid_t pid)
+{
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Removes the temporary files that killed or crashed writers left in the
+// folder. A file goes only when the process its name names has ended and no
+// one holds its lock: a live writer in a process whose pid is not visible
+// here (another pid namespace sharing the folder) still holds the lock.
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const pid_t writer = WriterOf(entry->d_name);
+        if (writer == 0 || ProcessRuns(writer)) continue;
+        const UniqueFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        struct stat info {};
+        if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);  // one left behind is tried again at the next store
+    }
 }
 
 }  // namespace
@@ -51,19 +95,29 @@ int AtomicFileWriter::Open(const std::string& path)
 {
     Discard();
     if (path.empty()) return ENOENT;
-    if (path.size() >= PATH_MAX - 16) return ENAMETOOLONG;
-    m_targetPath = path;
-    m_tempPath = path + ".tmpXXXXXX";
-    const int fd = ::mkostemp(m_tempPath.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const std::string folder = FolderOf(path);
+    const size_t nameLength = path.size() - (path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (path.size() >= PATH_MAX || nameLength > NAME_MAX) return ENAMETOOLONG;
+    RemoveStaleTemporaries(folder);
+
+    std::string temp = folder == "/" ? std::string() : folder;
+    temp.append("/").append(kTemporaryPrefix).append(std::to_string(::getpid())).append("-XXXXXX");
+    if (temp.size() >= PATH_MAX) return ENAMETOOLONG;
+    UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd) return errno;
+    // Held until the file is renamed or removed: it marks the file as a live
+    // writer's for every other process's clean-up.
+    if (::flock(fd.Get(), LOCK_EX) != 0) {
         const int err = errno;
-        m_tempPath.clear();
+        ::unlink(temp.c_str());
         return err;
     }
-    m_fd = fd;
+    m_targetPath = path;
+    m_tempPath = std::move(temp);
+    m_fd = std::move(fd);
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultFileMode();
-    if (::fchmod(m_fd, mode) != 0) {
+    if (::fchmod(m_fd.Get(), mode) != 0) {
         const int err = errno;
         Discard();
         return err;
@@ -73,10 +127,10 @@ int AtomicFileWriter::Open(const std::string& path)
 
 int AtomicFileWriter::Write(const void* data, size_t size)
 {
-    if (m_fd < 0) return EBADF;
+    if (!m_fd) return EBADF;
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t written = ::write(m_fd, bytes, size);
+        const ssize_t written = ::write(m_fd.Get(), bytes, size);
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -90,31 +144,31 @@ int AtomicFileWriter::Write(const void* data, size_t size)
 
 int AtomicFileWriter::Commit()
 {
-    if (m_fd < 0) return EBADF;
+    if (!m_fd) return EBADF;
+    // Renamed while still open, so the lock covers the file until it has its
+    // final name. After a successful flush the data is on disk; a failing
+    // close cannot take it back.
     int err = 0;
-    if (::fsync(m_fd) != 0) err = errno;
-    if (::close(m_fd) != 0 && err == 0) err = errno;
-    m_fd = -1;
+    if (::fsync(m_fd.Get()) != 0) err = errno;
     if (err == 0 && ::rename(m_tempPath.c_str(), m_targetPath.c_str()) != 0) err = errno;
     if (err != 0) {
         Discard();
         return err;
     }
+    (void)m_fd.Reset();
     m_tempPath.clear();
-    SyncDirectoryOf(m_targetPath);
+    SyncFolder(FolderOf(m_targetPath));
     return 0;
 }
 
 void AtomicFileWriter::Discard()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
     if (!m_tempPath.empty()) {
+        // Removed before the descriptor (and with it the lock) goes.
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+    (void)m_fd.Reset();
 }
 
 int WriteFileAtomically(const std::string& path, std::string_view bytes)

@@ -6,6 +6,14 @@
 // only after every write succeeded. Settings, probe files, results and converted
 // text files go through here.
 //
+// The temporary file has a short name of its own (".vorn-tmp-<pid>-XXXXXX"), so
+// any name the file system accepts can be stored, whatever its length. A store
+// that was killed midway leaves its temporary file behind; each Open removes
+// those of the folder whose writer is gone: the process named in the name no
+// longer runs and nobody holds the file's lock. A live writer holds an
+// exclusive flock on its temporary file from creation to rename, so its file is
+// never taken away, even by a process that cannot see its pid.
+//
 // Results are errno values (0 for success); callers turn them into their own
 // error codes. Any thread may use its own writer.
 //
@@ -18,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/UniqueFd.h"
+
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -26,25 +36,30 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file beside path. The new file will carry the old
-    // file's permission bits, or those a newly created file would get.
-    int Open(const std::string& path);
+    // Creates the temporary file beside path, after removing the folder's
+    // stale ones. The new file will carry the old file's permission bits, or
+    // those a newly created file would get. ENAMETOOLONG for a name or path
+    // longer than the system takes.
+    [[nodiscard]] int Open(const std::string& path);
     // Appends bytes to the temporary file; a short or failed write is an error.
-    int Write(const void* data, size_t size);
-    // Flushes, closes and renames the temporary file over the target.
-    int Commit();
+    [[nodiscard]] int Write(const void* data, size_t size);
+    // Flushes the temporary file and renames it over the target.
+    [[nodiscard]] int Commit();
     // Removes the temporary file; the target stays as it was.
     void Discard();
+
+    // The temporary files' names begin with this.
+    static constexpr std::string_view kTemporaryPrefix = ".vorn-tmp-";
 
 private:
     std::string m_targetPath;
     std::string m_tempPath;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };
 
 // Replaces the file at path by bytes; on failure the old file stays intact.
 // Returns 0 or an errno value.
-int WriteFileAtomically(const std::string& path, std::string_view bytes);
+[[nodiscard]] int WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // True when path names an existing regular file (symbolic links followed).
 bool RegularFileExists(const std::string& path);
