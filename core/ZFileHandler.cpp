@@ -222,6 +222,9 @@ bool ZFileHandler::IsValidFileName(const std::string& name, bool nameOnly)
         return true;
     };
     if (nameOnly) return name != "." && name != ".." && partIsValid(name);
+    // The token list reads a C string: a zero byte would hide the rest of the
+    // name from the checks, and the system would cut the name there.
+    if (name.find('\0') != std::string::npos) return false;
     ZPathTokenList parts;
     parts.TokenizePath(name.c_str());
     for (int i = 0; i < parts.GetCount(); ++i) {
@@ -758,19 +761,37 @@ std::string MakeAbsolutePath(const std::string& path, const std::string& baseDir
         if (slash != std::string::npos) directory.resize(slash);
     }
     const std::string text = WithSlashes(path);
-    if (text.compare(0, 2, "./") == 0) {
-        const std::string rest = text.substr(2);
-        if (!rest.empty() && rest[0] == '.') return MakeAbsolutePath(rest, directory.empty() ? "/" : directory);
-        return Child(directory, rest);
+    // Each leading "./" or "../" is taken off in turn, the directory losing its
+    // last name for each "../". The loop only moves a position through the text
+    // and shortens the directory, so a path of many thousand such parts costs
+    // no more than its length.
+    const auto asBase = [&directory] {  // the directory as the next part's base
+        if (directory.empty()) directory = "/";
+        else if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    };
+    size_t at = 0;
+    for (;;) {
+        const std::string_view rest = std::string_view(text).substr(at);
+        if (rest.starts_with("./")) {
+            at += 2;
+            if (at < text.size() && text[at] == '.') {
+                asBase();
+                continue;
+            }
+            return Child(directory, text.substr(at));
+        }
+        // Only ".." itself or followed by a separator climbs; "..x" is a name.
+        if (rest.starts_with("..") && (rest.size() == 2 || rest[2] == '/')) {
+            at = std::min(at + 3, text.size());
+            const size_t slash = directory.rfind('/');
+            if (slash == std::string::npos) return text.substr(at);
+            directory.resize(slash);
+            if (at < text.size() && text[at] == '.') {
+                asBase();
+                continue;
+            }
+            return Child(directory, text.substr(at));
+        }
+        return text.substr(at);
     }
-    // Only ".." itself or followed by a separator climbs; "..x" is a name.
-    if (text.compare(0, 2, "..") == 0 && (text.size() == 2 || text[2] == '/')) {
-        const std::string rest = text.size() > 3 ? text.substr(3) : "";
-        const size_t slash = directory.rfind('/');
-        if (slash == std::string::npos) return rest;
-        const std::string shortened = directory.substr(0, slash);
-        if (!rest.empty() && rest[0] == '.') return MakeAbsolutePath(rest, shortened.empty() ? "/" : shortened);
-        return Child(shortened, rest);
-    }
-    return text;
 }

@@ -109,6 +109,39 @@ TEST(ZFileHandler, PathRulesFollowTheCaseTable)
     }
 }
 
+// A zero byte ends the name for the system, so a name holding one would be
+// stored under its first part ("sub/nul" for "sub/nul\0x.xml").
+TEST(ZFileHandler, RefusesNamesWithAZeroByte)
+{
+    for (const bool nameOnly : {true, false}) {
+        SCOPED_TRACE(nameOnly ? "name" : "path");
+        EXPECT_FALSE(ZFileHandler::IsValidFileName(std::string("nul\0x.xml", 9), nameOnly));
+        EXPECT_FALSE(ZFileHandler::IsValidFileName(std::string("sub\\nul\0", 8), nameOnly));
+        EXPECT_TRUE(ZFileHandler::IsValidFileName("nul.xml", nameOnly));
+    }
+}
+
+// Settings paths come from files and peers; a path of a great many "./" or
+// "../" parts costs time and memory in proportion to its length, and never
+// runs out of stack.
+TEST(ZFileHandler, ResolvesLongRunsOfDotPartsInOnePass)
+{
+    constexpr size_t kParts = 100000;
+    std::string dots;
+    for (size_t i = 0; i < kParts; ++i) dots += "./";
+    EXPECT_EQ(MakeAbsolutePath(dots + "x.xml", "/P/bin"), "/P/bin/x.xml");
+    EXPECT_EQ(MakeAbsolutePath(dots + ".\\x", "/P/bin"), "/P/bin/x");
+
+    std::string climbs;
+    for (size_t i = 0; i < kParts; ++i) climbs += "../";
+    // Above the root every further ".." stays at the root.
+    EXPECT_EQ(MakeAbsolutePath(climbs + "z", "/a/b/c"), "/z");
+    EXPECT_EQ(MakeAbsolutePath("../../.././z", "/a/b/c"), "/z");
+    EXPECT_EQ(MakeAbsolutePath("./.././z", "/a/b/c"), "/a/b/z");
+    // A directory without a separator left: the rest as it stands.
+    EXPECT_EQ(MakeAbsolutePath("../../../z", "a/b"), "../z");
+}
+
 TEST(ZFileHandler, SettingsPathsResolveAgainstTheProgramFolder)
 {
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
