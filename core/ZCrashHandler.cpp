@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <unwind.h>
 
+#include "core/UniqueFd.h"
 #include "core/ZFileHandler.h"
 #include "core/internal/SourceLineLookup.h"
 
@@ -293,12 +294,12 @@ bool MatchMapsLine(const char* line, uintptr_t address, ModuleInfo& module)
 // memory that belongs to no file.
 bool FindModule(uintptr_t address, ModuleInfo& module)
 {
-    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
     size_t filled = 0;
     bool found = false;
     while (!found) {
-        const ssize_t got = ::read(fd, g_mapsBuffer + filled, sizeof g_mapsBuffer - 1 - filled);
+        const ssize_t got = ::read(fd.Get(), g_mapsBuffer + filled, sizeof g_mapsBuffer - 1 - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         filled += static_cast<size_t>(got);
@@ -316,7 +317,6 @@ bool FindModule(uintptr_t address, ModuleInfo& module)
         std::memmove(g_mapsBuffer, line, rest);
         filled = rest == sizeof g_mapsBuffer - 1 ? 0 : rest;  // a line too long to hold is dropped
     }
-    ::close(fd);
     return found;
 }
 
@@ -406,10 +406,9 @@ bool FindSymbolInFile(int fd, const ModuleInfo& module, uintptr_t address, char*
 
 bool FindSymbol(const ModuleInfo& module, uintptr_t address, char* name, size_t nameSize, uintptr_t& displacement)
 {
-    const int fd = ::open(module.path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool found = FindSymbolInFile(fd, module, address, name, nameSize, displacement);
-    ::close(fd);
+    const UniqueFd fd(::open(module.path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
+    const bool found = FindSymbolInFile(fd.Get(), module, address, name, nameSize, displacement);
     return found;
 }
 
@@ -474,15 +473,15 @@ bool AppendSymbol(TextBuilder& text, const ModuleInfo& module, uintptr_t lookupA
 // ", file, line 0031+0004 byte(s)"; false when the line is unknown.
 bool AppendSourceLine(TextBuilder& text, const ModuleInfo& module, uintptr_t lookupAddress, uintptr_t extra)
 {
-    const int fd = ::open(module.path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const UniqueFd fd(::open(module.path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return false;
     Elf64_Ehdr header {};
     uint64_t virtualAddress = 0;
     uint32_t line = 0;
     uint64_t lineAddress = 0;
-    const bool found = ReadElfHeader(fd, header) && ToVirtualAddress(fd, header, module, lookupAddress, virtualAddress)
-                       && FindSourceLine(fd, virtualAddress, g_sourceFile, sizeof g_sourceFile, line, lineAddress);
-    ::close(fd);
+    const bool found =
+        ReadElfHeader(fd.Get(), header) && ToVirtualAddress(fd.Get(), header, module, lookupAddress, virtualAddress)
+        && FindSourceLine(fd.Get(), virtualAddress, g_sourceFile, sizeof g_sourceFile, line, lineAddress);
     if (!found) return false;
     const uint64_t displacement = virtualAddress - lineAddress + extra;
     text.Text(", ");
@@ -616,48 +615,46 @@ int OpenReportFile()
 void WriteIntroduction(const char* first, const char* second, const char* third, const char* fourth)
 {
     RotateReportFile();
-    const int fd = OpenReportFile();
-    if (fd < 0) return;
-    WriteAll(fd, kSeparator);
+    const UniqueFd fd(OpenReportFile());
+    if (!fd) return;
+    WriteAll(fd.Get(), kSeparator);
     TextBuilder text(g_text, sizeof g_text);
     text.Text(first);
     text.Text(second);
     text.Text(third);
     text.Text(fourth);
     text.Text("\n");
-    WriteAll(fd, g_text);
-    ::close(fd);
+    WriteAll(fd.Get(), g_text);
 }
 
 void WriteReport(const CrashContext* context, bool demangle, int lastError)
 {
     RotateReportFile();
-    const int fd = OpenReportFile();
-    if (fd < 0) return;
-    WriteAll(fd, kSeparator);
+    const UniqueFd fd(OpenReportFile());
+    if (!fd) return;
+    WriteAll(fd.Get(), kSeparator);
     TextBuilder text(g_text, sizeof g_text);
     text.Text("TIME OF CRASH : ");
     AppendTime(text);
     text.Text("Last error ");
     text.Decimal(lastError, 0);
     text.Text("\n");
-    WriteAll(fd, g_text);
+    WriteAll(fd.Get(), g_text);
     if (BuildFaultText(context, demangle) != nullptr) {
-        WriteAll(fd, g_text);
-        WriteAll(fd, "\n");
+        WriteAll(fd.Get(), g_text);
+        WriteAll(fd.Get(), "\n");
     }
     if (BuildRegisterText(context) != nullptr) {
-        WriteAll(fd, g_text);
-        WriteAll(fd, "\n");
+        WriteAll(fd.Get(), g_text);
+        WriteAll(fd.Get(), "\n");
     }
     g_stackIndex = 0;
     while (BuildStackLine(kStackLineParameters | kStackLineModule | kStackLineSymbol | kStackLineSource, context,
                           demangle)
            != nullptr) {
-        WriteAll(fd, g_text);
-        WriteAll(fd, "\n");  // written line by line: a later failure keeps these
+        WriteAll(fd.Get(), g_text);
+        WriteAll(fd.Get(), "\n");  // written line by line: a later failure keeps these
     }
-    ::close(fd);
 }
 
 // ---- The fault itself ----
@@ -963,14 +960,13 @@ int WriteCrashInfoMessage(const char* message)
     RefreshUtcOffset();
     ReportLock lock;
     WriteIntroduction("INFOMESSAGE OF CRASH : ", message, "", "");
-    const int fd = OpenReportFile();
-    if (fd < 0) return 0;
-    WriteAll(fd, kSeparator);
+    const UniqueFd fd(OpenReportFile());
+    if (!fd) return 0;
+    WriteAll(fd.Get(), kSeparator);
     TextBuilder text(g_text, sizeof g_text);
     text.Text("TIME OF CRASH : ");
     AppendTime(text);
-    WriteAll(fd, g_text);
-    ::close(fd);
+    WriteAll(fd.Get(), g_text);
     return 0;
 }
 

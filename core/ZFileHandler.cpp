@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/UniqueFd.h"
 #include "core/ZErrorReport.h"
 #include "core/ZPathTokenList.h"
 #include "core/internal/FileHandlerErrorTexts.h"
@@ -59,10 +61,10 @@ std::vector<ZFileHandler::Entry> ListDirectory(const std::string& directory, ZFi
                                                const std::string& pattern)
 {
     std::vector<ZFileHandler::Entry> entries;
-    DIR* dir = ::opendir(directory.c_str());
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
     if (dir == nullptr) return entries;
-    const int dirFd = ::dirfd(dir);
-    while (const dirent* item = ::readdir(dir)) {
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent* item = ::readdir(dir.get())) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         if (!ZFileHandler::MatchesWildcard(name, pattern)) continue;
@@ -79,7 +81,6 @@ std::vector<ZFileHandler::Entry> ListDirectory(const std::string& directory, ZFi
         if (mode == kSearchDirectories && !entry.isDirectory) continue;
         entries.push_back(std::move(entry));
     }
-    ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](const ZFileHandler::Entry& a, const ZFileHandler::Entry& b) { return a.name < b.name; });
     return entries;
@@ -528,19 +529,18 @@ bool ZFileHandler::Copy(const std::string& source, const std::string& target, bo
     if (onlyIfNewer && FileExists(fullTarget) && GetModificationTime(fullSource) <= GetModificationTime(fullTarget)) {
         return false;
     }
-    const int in = ::open(fullSource.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    const UniqueFd in(::open(fullSource.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return false;
     AtomicFileWriter out;
     bool ok = out.Open(fullTarget) == 0;
     char block[kCopyBlockBytes];
     while (ok) {
-        const ssize_t got = ::read(in, block, sizeof block);
+        const ssize_t got = ::read(in.Get(), block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;  // a read error is no end of file: the copy would be short
         if (got <= 0) break;
         ok = out.Write(block, static_cast<size_t>(got)) == 0;
     }
-    ::close(in);
     return ok && out.Commit() == 0;
 }
 
@@ -605,15 +605,15 @@ bool ZFileHandler::ConvertLineEnds(const std::string& path, bool toCrLf)
     uint64_t available = 0;
     if (!GetFreeDiskSpace(full, available) || available < needed) return false;
 
-    const int in = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    const UniqueFd in(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) return false;
     AtomicFileWriter out;
     bool ok = out.Open(full) == 0;
     char block[kCopyBlockBytes];
     std::string converted;
     bool lastWasCr = false;  // carried across blocks
     while (ok) {
-        const ssize_t got = ::read(in, block, sizeof block);
+        const ssize_t got = ::read(in.Get(), block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;
         if (got <= 0) break;
@@ -633,7 +633,6 @@ bool ZFileHandler::ConvertLineEnds(const std::string& path, bool toCrLf)
         }
         ok = out.Write(converted.data(), converted.size()) == 0;
     }
-    ::close(in);
     if (ok && !toCrLf && lastWasCr) ok = out.Write("\r", 1) == 0;
     return ok && out.Commit() == 0;
 }
