@@ -1,22 +1,140 @@
 #include "core/ZVersionInfo.h"
 
-#include <filesystem>
+#include <charconv>
+#include <cstring>
+#include <elf.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/UniqueFd.h"
 #include "core/ZFileHandler.h"
 
 #if !defined(VORN_VERSION_MAJOR) || !defined(VORN_PRODUCT_NAME) || !defined(VORN_VERSION_SUFFIX)
 #error "the build defines the program's version for this file"
 #endif
 
+// Every program of this build carries its version in a section of its own
+// (the Linux counterpart of a version resource): a marker, then key and value
+// texts, each ended by a zero byte, then an empty key. The build's numbers
+// appear as "FixedFileVersion" ("3.1.0.27"). The linker keeps the block in
+// every program that links core (core's CMakeLists.txt names it).
+#define VORN_TEXT_OF(x) #x
+#define VORN_TEXT(x) VORN_TEXT_OF(x)
+extern "C" {
+extern const char vorn_version_block[];
+[[gnu::used, gnu::section(".vorn_version")]] const char vorn_version_block[] =
+    "VORN-VERSION-BLOCK\0"
+    "FixedFileVersion\0" VORN_TEXT(VORN_VERSION_MAJOR) "." VORN_TEXT(VORN_VERSION_MINOR) "." VORN_TEXT(
+        VORN_VERSION_PATCH) "." VORN_TEXT(VORN_VERSION_TWEAK) "\0"
+    "ProductName\0" VORN_PRODUCT_NAME "\0"
+    "ProductVersion\0" VORN_TEXT(VORN_VERSION_MAJOR) "." VORN_TEXT(VORN_VERSION_MINOR) "." VORN_TEXT(
+        VORN_VERSION_PATCH) "\0"
+    "FileVersion\0" VORN_TEXT(VORN_VERSION_MAJOR) "." VORN_TEXT(VORN_VERSION_MINOR) "." VORN_TEXT(
+        VORN_VERSION_PATCH) "." VORN_TEXT(VORN_VERSION_TWEAK) "\0"
+    "SpecialBuild\0" VORN_VERSION_SUFFIX "\0";  // the array's own terminator is the empty key
+}
+#undef VORN_TEXT
+#undef VORN_TEXT_OF
+
 namespace {
 
-bool SameFile(const std::string& a, const std::string& b)
+constexpr std::string_view kSectionName = ".vorn_version";
+constexpr std::string_view kMarker{"VORN-VERSION-BLOCK\0", 19};
+constexpr uint64_t kMaxBlockBytes = 64 * 1024;  // a damaged size is not allocated
+constexpr uint32_t kMaxSections = 65535;
+
+bool ReadAt(int fd, void* data, uint64_t size, uint64_t offset)
 {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
-           && first.st_ino == second.st_ino;
+    return ::pread(fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// "3.1.0.27" into four numbers of 0..65535; false for anything else.
+bool ParseFixedVersion(std::string_view text, uint16_t (&numbers)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        uint32_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || value > 0xFFFF) return false;
+        numbers[i] = static_cast<uint16_t>(value);
+        text.remove_prefix(static_cast<size_t>(end - text.data()));
+        if (i < 3) {
+            if (!text.starts_with('.')) return false;
+            text.remove_prefix(1);
+        }
+    }
+    return text.empty();
+}
+
+// The block's fields; nothing when the bytes are no version block.
+std::optional<ZVersionInfo::VersionBlock> ParseBlock(std::string_view bytes)
+{
+    if (!bytes.starts_with(kMarker)) return std::nullopt;
+    bytes.remove_prefix(kMarker.size());
+    ZVersionInfo::VersionBlock block;
+    for (;;) {
+        const size_t keyEnd = bytes.find('\0');
+        if (keyEnd == std::string_view::npos) return std::nullopt;  // cut off
+        if (keyEnd == 0) break;
+        const std::string_view key = bytes.substr(0, keyEnd);
+        const size_t valueEnd = bytes.find('\0', keyEnd + 1);
+        if (valueEnd == std::string_view::npos) return std::nullopt;
+        const std::string_view value = bytes.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+        uint16_t numbers[4] = {};
+        if (key == "FixedFileVersion") {
+            if (ParseFixedVersion(value, numbers)) {
+                for (int i = 0; i < 4; ++i) block.fileVersion[i] = numbers[i];
+            }
+        } else if (!value.empty()) {
+            block.strings.emplace(std::string(key), std::string(value));
+        }
+        bytes.remove_prefix(valueEnd + 1);
+    }
+    return block;
+}
+
+// The version section of a 64-bit ELF file; every offset and count read from
+// the file is checked against the file's size before it is used.
+std::optional<std::string> ReadVersionSection(const std::string& path)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+    Elf64_Ehdr header {};
+    if (!ReadAt(fd.Get(), &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr)
+        || header.e_shnum == 0 || header.e_shnum > kMaxSections || header.e_shstrndx >= header.e_shnum
+        || header.e_shoff > fileSize || uint64_t{header.e_shnum} * sizeof(Elf64_Shdr) > fileSize - header.e_shoff) {
+        return std::nullopt;
+    }
+    const auto sectionAt = [&](uint64_t index, Elf64_Shdr& section) {
+        return ReadAt(fd.Get(), &section, sizeof section, header.e_shoff + index * sizeof section);
+    };
+    const auto fits = [fileSize](const Elf64_Shdr& section) {
+        return section.sh_type != SHT_NOBITS && section.sh_offset <= fileSize
+               && section.sh_size <= fileSize - section.sh_offset;
+    };
+    Elf64_Shdr names {};
+    if (!sectionAt(header.e_shstrndx, names) || !fits(names)) return std::nullopt;
+    char name[kSectionName.size() + 1];
+    for (uint64_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section {};
+        if (!sectionAt(i, section) || section.sh_name >= names.sh_size
+            || names.sh_size - section.sh_name < sizeof name) {
+            continue;
+        }
+        if (!ReadAt(fd.Get(), name, sizeof name, names.sh_offset + section.sh_name)
+            || std::string_view(name, sizeof name) != std::string_view(kSectionName.data(), sizeof name)) {
+            continue;
+        }
+        if (!fits(section) || section.sh_size > kMaxBlockBytes) return std::nullopt;
+        std::string bytes(static_cast<size_t>(section.sh_size), '\0');
+        if (!ReadAt(fd.Get(), bytes.data(), bytes.size(), section.sh_offset)) return std::nullopt;
+        return bytes;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,32 +168,17 @@ void ZVersionInfo::Load()
     m_block.reset();
     if (m_fileName.empty()) return;
     ZFileHandler files;
-    const std::string programDirectory = files.GetProgramDirectory();
     const std::string path = m_fileName.find_first_of("/\\") == std::string::npos
-                                 ? programDirectory + "/" + m_fileName
+                                 ? files.GetProgramDirectory() + "/" + m_fileName
                                  : files.GetFullPath(m_fileName);
-    std::string directory;
-    // The programs of one build lie side by side and share its version.
-    if (files.FileExists(path) && ZFileHandler::GetDirectoryOfPath(path, directory)
-        && SameFile(directory, programDirectory)) {
-        m_block = GetBuildVersionBlock();
-    }
+    // A file carries a version only when it is a program of this system:
+    // where it lies says nothing.
+    if (const std::optional<std::string> section = ReadVersionSection(path)) m_block = ParseBlock(*section);
 }
 
 ZVersionInfo::VersionBlock ZVersionInfo::GetBuildVersionBlock()
 {
-    VersionBlock block;
-    block.fileVersion[0] = VORN_VERSION_MAJOR;
-    block.fileVersion[1] = VORN_VERSION_MINOR;
-    block.fileVersion[2] = VORN_VERSION_PATCH;
-    block.fileVersion[3] = VORN_VERSION_TWEAK;
-    std::string numbers = std::to_string(VORN_VERSION_MAJOR);
-    numbers.append(".").append(std::to_string(VORN_VERSION_MINOR)).append(".").append(std::to_string(VORN_VERSION_PATCH));
-    block.strings["ProductName"] = VORN_PRODUCT_NAME;
-    block.strings["ProductVersion"] = numbers;
-    block.strings["FileVersion"] = std::string(numbers).append(".").append(std::to_string(VORN_VERSION_TWEAK));
-    if (*VORN_VERSION_SUFFIX != '\0') block.strings["SpecialBuild"] = VORN_VERSION_SUFFIX;
-    return block;
+    return ParseBlock(std::string_view(vorn_version_block, sizeof vorn_version_block)).value_or(VersionBlock{});
 }
 
 std::string ZVersionInfo::GetString(const char* key) const

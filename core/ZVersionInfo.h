@@ -7,8 +7,13 @@
 // into the set-ups it builds, the worker and command threads log it when they
 // start, and the About dialog shows it.
 //
-// An object belongs to one thread. Files that are no program of this build
-// give no version: empty strings, zeros and "unknown".
+// Each program (and library) of the system carries its version inside the
+// file, as the build wrote it, and the version is read from there: a program
+// of another build gives that build's version, wherever it lies. Any other
+// file, a damaged or cut-off program included, gives no version: empty
+// strings, zeros and "unknown".
+//
+// An object belongs to one thread.
 //
 //   ZVersionInfo version;
 //   log(version.GetProductName() + " " + version.GetShortVersionString());  // "Vorn 3.1 beta 2"
@@ -29,7 +34,7 @@ public:
     // The running program.
     ZVersionInfo();
     // The program file of that name; a bare name is looked up beside the
-    // running program.
+    // running program, any other relative path in the working directory.
     explicit ZVersionInfo(const std::string& fileName);
     // A given block, for the one who already has it.
     ZVersionInfo(const std::string& fileName, VersionBlock block);

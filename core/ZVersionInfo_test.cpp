@@ -1,6 +1,14 @@
 #include "core/ZVersionInfo.h"
 
+#include <cstring>
+#include <elf.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "core/testsupport/TempFolder.h"
 
 namespace {
 
@@ -52,9 +60,37 @@ TEST(ZVersionInfo, ProgramsOfThisBuildHaveItsVersion)
     EXPECT_EQ(running.GetComments(), "");
 }
 
+// A program carries its version wherever it lies, since it is read from the
+// file itself.
+TEST(ZVersionInfo, ACopiedProgramKeepsItsVersion)
+{
+    TempFolder dir;
+    std::filesystem::copy_file("/proc/self/exe", dir / "Vorn");
+    const ZVersionInfo copy(dir / "Vorn");
+    EXPECT_EQ(copy.GetFullVersionString(), ZVersionInfo().GetFullVersionString());
+    EXPECT_NE(copy.GetFullVersionString(), "unknown");
+    EXPECT_EQ(copy.GetProductName(), ZVersionInfo::GetBuildVersionBlock().strings.at("ProductName"));
+}
+
 TEST(ZVersionInfo, OtherFilesHaveNoVersion)
 {
-    for (const char* name : {"/bin/sh", "no_such_program", ""}) {
+    TempFolder dir;
+    WriteWholeFile(dir / "notes.txt", "VORN-VERSION-BLOCK");
+    // The program cut off in its middle: its section table is gone.
+    std::filesystem::copy_file("/proc/self/exe", dir / "cut.exe");
+    std::filesystem::resize_file(dir / "cut.exe", std::filesystem::file_size(dir / "cut.exe") / 2);
+    // An ELF header whose section table lies far beyond the file's end.
+    std::string header(sizeof(Elf64_Ehdr), '\0');
+    std::ifstream("/proc/self/exe", std::ios::binary).read(header.data(), static_cast<std::streamsize>(header.size()));
+    Elf64_Ehdr fields {};
+    std::memcpy(&fields, header.data(), sizeof fields);
+    fields.e_shoff = uint64_t{1} << 62;
+    fields.e_shnum = 65535;
+    std::memcpy(header.data(), &fields, sizeof fields);
+    WriteWholeFile(dir / "damaged.exe", header);
+
+    for (const std::string& name : {std::string("/bin/sh"), std::string("no_such_program"), std::string(""),
+                                    dir / "notes.txt", dir / "cut.exe", dir / "damaged.exe", dir.Path()}) {
         SCOPED_TRACE(name);
         const ZVersionInfo other(name);
         uint16_t numbers[4] = {9, 9, 9, 9};
@@ -63,4 +99,25 @@ TEST(ZVersionInfo, OtherFilesHaveNoVersion)
         EXPECT_EQ(other.GetProductName(), "");
         EXPECT_EQ(other.GetShortVersionString(), "unknown");
     }
+}
+
+// Lying beside the programs does not make a file one of them.
+TEST(ZVersionInfo, FilesBesideTheProgramAreNoPrograms)
+{
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::string other;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        char magic[4] = {};
+        file.read(magic, sizeof magic);
+        if (entry.is_regular_file() && std::memcmp(magic, "\x7F" "ELF", 4) != 0) {
+            other = entry.path().filename().string();
+            break;
+        }
+    }
+    if (other.empty()) GTEST_SKIP() << "no other file beside the program";
+    SCOPED_TRACE(other);
+    const ZVersionInfo beside(other);
+    EXPECT_EQ(beside.GetShortVersionString(), "unknown");
+    EXPECT_EQ(beside.GetProductName(), "");
 }
