@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,24 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToBadAd
 __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero()
 {
     return 7 / g_zero;
+}
+
+// A processor without the instruction: on x86-64 "ud2", on AArch64 "udf #0".
+__attribute__((noinline)) void ExecuteIllegalInstruction()
+{
+#if defined(__x86_64__)
+    asm volatile("ud2");
+#elif defined(__aarch64__)
+    asm volatile(".inst 0x00000000");
+#else
+    __builtin_trap();
+#endif
+}
+
+// A read of a mapped page that lies past the end of its (empty) file.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadBeyondMappedFile(const volatile char* page)
+{
+    return page[0];
 }
 
 __attribute__((noinline)) int Recurse(int depth)
@@ -103,9 +122,26 @@ TEST(ZCrashHandlerChild, FaultsOnPurpose)
     if (mode == nullptr || folder == nullptr) GTEST_SKIP() << "runs only as a child of the crash tests";
     SetCrashDumpFolder(folder);
     InstallSEHTranslator();
-    if (std::string(mode) == "overflow") {
+    const std::string which = mode;
+    if (which == "overflow") {
         Recurse(0);
         _exit(3);
+    }
+    if (which == "illegal" || which == "bus") {
+        // The code the fault arrives with goes out as the exit status's low byte.
+        uint32_t code = 0;
+        const std::string file = std::string(folder) + "/empty.bin";
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+        if (fd < 0 || page == MAP_FAILED) _exit(2);
+        try {
+            if (which == "illegal") ExecuteIllegalInstruction();
+            else g_quotient = ReadBeyondMappedFile(static_cast<const char*>(page));
+        } catch (const CSEHException& fault) {
+            code = fault.GetCode();
+            WriteCrashReport(fault.GetPointers());
+        }
+        _exit(static_cast<int>(code & 0xFF));
     }
     uint32_t codes[2] = {};
     try {
@@ -118,6 +154,7 @@ TEST(ZCrashHandlerChild, FaultsOnPurpose)
         g_quotient = DivideByZero();  // a second fault after the first was caught
     } catch (const CSEHException& fault) {
         codes[1] = fault.GetCode();
+        WriteCrashReportForFunction("Vorn", "CWorkerThread::Run", fault.GetPointers());
     }
     _exit(codes[0] == kExceptionAccessViolation && codes[1] == kExceptionIntDivideByZero ? 42 : 1);
 }
@@ -155,10 +192,50 @@ TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
                                                 + ", .*"));
     EXPECT_NE(lines[7].find("::WriteToBadAddress"), std::string::npos) << lines[7];
     bool callerSeen = false;
-    for (size_t i = 8; i < lines.size(); ++i) {
+    size_t second = 0;  // where the report of the second fault begins
+    for (size_t i = 8; i < lines.size() && second == 0; ++i) {
         callerSeen = callerSeen || lines[i].find("ZCrashHandlerChild_FaultsOnPurpose_Test::TestBody()+") != std::string::npos;
+        if (lines[i] == kSeparator) second = i;
     }
     EXPECT_TRUE(callerSeen) << "the test body calling the faulting function is one of the frames";
+
+    // The second fault's report, named after the catching function and module.
+    ASSERT_GT(second, 0u);
+    ASSERT_GE(lines.size(), second + 6);
+    EXPECT_EQ(lines[second + 1], "A CRASH OCCURRED IN FUNCTION CWorkerThread::Run OF MODULE Vorn");
+    EXPECT_EQ(lines[second + 2], kSeparator);
+    EXPECT_EQ(lines[second + 3].rfind("TIME OF CRASH : ", 0), 0u) << lines[second + 3];
+    EXPECT_THAT(lines[second + 5], testing::MatchesRegex(program + " caused an EXCEPTION_INT_DIVIDE_BY_ZERO in module "
+                                                         + program + " at .*, \\(anonymous namespace\\)::DivideByZero.*"));
+}
+
+// Each kind of fault arrives under the code and name that reports have always
+// given it: an unknown instruction as an illegal instruction, a read past the
+// end of a mapped file as an in-page error.
+TEST(ZCrashHandler, MapsIllegalInstructionsAndBusErrors)
+{
+    struct Case {
+        const char* mode;
+        uint32_t code;
+        const char* name;
+        const char* function;
+    };
+    const Case cases[] = {
+        {"illegal", 0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION", "ExecuteIllegalInstruction"},
+        {"bus", 0xC0000006, "EXCEPTION_IN_PAGE_ERROR", "ReadBeyondMappedFile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ScratchFolder dir;
+        const int status = RunFaultingChild(c.mode, dir);
+        ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(dir / "child.log");
+        EXPECT_EQ(static_cast<uint32_t>(WEXITSTATUS(status)), c.code & 0xFF) << ReadWholeFile(dir / "child.log");
+        const std::vector<std::string> lines = Lines(ReadWholeFile(dir / "crashdump.txt"));
+        ASSERT_GE(lines.size(), 4u);
+        const std::string program = ProgramName();
+        EXPECT_EQ(lines[3].rfind(program + " caused an " + c.name + " in module " + program + " at ", 0), 0u) << lines[3];
+        EXPECT_NE(lines[3].find(c.function), std::string::npos) << lines[3];
+    }
 }
 
 TEST(ZCrashHandler, StackOverflowWritesReportAndEndsProcess)
