@@ -104,6 +104,9 @@ TEST(ZErrorHandler, WrapsCodeListAfterColons)
         {11, 15, 1, "15:14:13:12:11"},   // no ":" within the first character
         {1, 3, 1, "3:\n2:\n1"},          // once per ":", where earlier versions never ended
         {1, 3, 0, "3:2:1"},
+        // Codes as long as the line: the limit finds a ":" that already has
+        // its line feed; one is enough (earlier versions left an empty line).
+        {1122501, 1122503, 7, "1122503:\n1122502:\n1122501"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstCode << ".." << c.lastCode << " / " << c.lineLength);
@@ -181,6 +184,25 @@ TEST(ZErrorHandler, EachThreadHasItsOwnHandler)
     }).join();
     EXPECT_EQ(otherCode, 0);
     EXPECT_EQ(mine->GetErrorCode(), 42);
+}
+
+// At program exit the application frees the handlers. Those of other threads
+// went with their threads (a thread still running keeps its own: freeing it
+// under its feet would be a use after free); the caller's is emptied rather
+// than freed, since destructors that run later may still raise errors.
+TEST(ZErrorHandler, FreeingLeavesTheCallerAnEmptyUsableHandler)
+{
+    std::thread([] { GetThreadErrorHandler()->SetRootError(43, "ended"); }).join();
+    GetThreadErrorHandler()->SetRootError(42, "main");
+    FreeThreadErrorHandlers();
+    ZErrorHandler* handler = GetThreadErrorHandler();
+    EXPECT_EQ(handler->GetErrorCount(), 0);
+    EXPECT_EQ(handler->GetErrorCode(), 0);
+    handler->SetRootError(44, "later");
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 44);
+    int next = -1;
+    std::thread([&next] { next = GetThreadErrorHandler()->GetErrorCount(); }).join();
+    EXPECT_EQ(next, 0) << "a new thread never finds an ended thread's tree";
 }
 
 // ---- User messages ----

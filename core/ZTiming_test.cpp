@@ -1,5 +1,6 @@
 #include "core/ZTiming.h"
 
+#include <chrono>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -79,14 +80,30 @@ TEST(ZTiming, TimeStampFollowsTheWallClock)
     EXPECT_LT(stamp.millitm, 1000);
 }
 
+// The watch against the steady clock read around it: the true interval lies
+// between the inner and the outer pair of readings, so the watch's whole
+// milliseconds must lie between theirs, whatever the machine's load.
 TEST(ZStopwatch, CountsWholeMillisecondsSinceStart)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto wholeMs = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
     ZStopwatch watch;
     EXPECT_GT(watch.GetElapsedMs(), 0) << "never started: counts from the machine's start";
-    watch.Start();
-    SleepMs(3);
-    EXPECT_GE(watch.GetElapsedMs(), 3);
-    EXPECT_LT(watch.GetElapsedMs(), 600000);
+    for (const uint32_t sleep : {0u, 3u, 25u}) {
+        SCOPED_TRACE(sleep);
+        const Clock::time_point beforeStart = Clock::now();
+        watch.Start();
+        const Clock::time_point afterStart = Clock::now();
+        SleepMs(sleep);
+        const Clock::time_point beforeRead = Clock::now();
+        const int64_t elapsed = watch.GetElapsedMs();
+        const Clock::time_point afterRead = Clock::now();
+        EXPECT_GE(elapsed, wholeMs(beforeRead - afterStart));
+        EXPECT_LE(elapsed, wholeMs(afterRead - beforeStart));
+        EXPECT_GE(elapsed, static_cast<int64_t>(sleep)) << "SleepMs sleeps at least as long as asked";
+    }
 }
 
 }  // namespace
