@@ -104,7 +104,7 @@ public:
     // accepted, which clears the changed flag; at the first refusal stops,
     // adds the cascaded error 1001, keeps the flag and returns 1001.
     // Observers must not attach or detach during the call.
-    virtual int Notify();
+    [[nodiscard]] virtual int Notify();
     virtual int IsChanged() const;
     // Stores the flag; returns it.
     virtual int SetChanged(int value);
@@ -122,8 +122,8 @@ public:
     virtual void Assign(const ZAnyObject& source);
     virtual int Reserved();
     // Read or write the fields through an archive; 0 or the failure's code.
-    virtual int ReadObject(ZArchive& archive);
-    virtual int WriteObject(ZArchive& archive);
+    [[nodiscard]] virtual int ReadObject(ZArchive& archive);
+    [[nodiscard]] virtual int WriteObject(ZArchive& archive);
 
     // The registry's answer for this object's class.
     int IsKindOf(int baseClassId) const;

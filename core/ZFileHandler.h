@@ -135,12 +135,12 @@ public:
     bool CreateDirectoryPath(const std::string& path);
     // Mode bit 4 asks for read, bit 2 for write access; neither for existence.
     // 0 when granted, else raises and returns ZFILEHANDLER_CHECKPERMISSIONS_FALSE.
-    int CheckPermissions(const std::string& path, int mode);
+    [[nodiscard]] int CheckPermissions(const std::string& path, int mode);
     // Renames (moves) a file or directory; 0, or raises and returns
     // ZFILEHANDLER_RENAME_RENAMEFAILED.
-    int Rename(const std::string& oldPath, const std::string& newPath);
+    [[nodiscard]] int Rename(const std::string& oldPath, const std::string& newPath);
     // Removes a file; 0, or raises and returns ZFILEHANDLER_DELETEFILE_REMOVEFAILED.
-    int DeleteFile(const std::string& path);
+    [[nodiscard]] int DeleteFile(const std::string& path);
     // Renames an existing file; raises nothing.
     bool RenameFile(const std::string& oldPath, const std::string& newPath);
     // Removes an existing file; raises nothing.
