@@ -410,6 +410,18 @@ TEST(ZFileHandler, NumbersFilesOfASeries)
     ZFileHandler files;
     EXPECT_FALSE(files.MakeNumberedFileName(path, 1, 0)) << "numbers of one digit ran out";
     EXPECT_EQ(path, dir / "log.txt");
+
+    // The number goes before the last dot only: a name without a dot keeps
+    // its name (not "01.log"), and the dots of a longer name never turn into
+    // folders (not "run/2024_01.txt").
+    for (const auto& [name, expected] : {std::pair<std::string, std::string>{"log", "log01"},
+                                         std::pair<std::string, std::string>{"run.2024_.txt", "run.2024_01.txt"}}) {
+        SCOPED_TRACE(name);
+        ScratchFolder empty;
+        std::string numbered = empty / name;
+        ASSERT_TRUE(files.MakeNumberedFileName(numbered, 2, 0));
+        EXPECT_EQ(numbered, empty / expected);
+    }
 }
 
 TEST(ZFileHandler, NumbersFilesWithASuffix)
