@@ -96,7 +96,8 @@ int AtomicFileWriter::Open(const std::string& path)
     Discard();
     if (path.empty()) return ENOENT;
     const std::string folder = FolderOf(path);
-    const size_t nameLength = path.size() - (path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const size_t slash = path.rfind('/');
+    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
     if (path.size() >= PATH_MAX || nameLength > NAME_MAX) return ENAMETOOLONG;
     RemoveStaleTemporaries(folder);
 
@@ -106,11 +107,9 @@ int AtomicFileWriter::Open(const std::string& path)
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) return errno;
     // Held until the file is renamed or removed: it marks the file as a live
-    // writer's for every other process's clean-up.
-    if (::flock(fd.Get(), LOCK_EX) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return err;
+    // writer's for every other process's clean-up. A file system without
+    // locks still stores; there the pid in the name alone guards the file.
+    while (::flock(fd.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     m_targetPath = path;
     m_tempPath = std::move(temp);
