@@ -522,6 +522,9 @@ const char* BuildFaultText(const CrashContext* context, bool demangle)
     return g_text;
 }
 
+// The three lines of older reports, in their order and spacing, with this
+// processor's 64-bit registers in full: the 32-bit fields of 32-bit builds
+// would cut every address and pointer in half.
 const char* BuildRegisterText(const CrashContext* context)
 {
     if (context == nullptr) return nullptr;

@@ -130,6 +130,9 @@ std::span<const ErrorText> ErrorMapErrorTexts()
 {
     static constexpr ErrorText kTexts[] = {
         {Z740_SUCCESS, true, "No Error (Z740_SUCCESS)"},
+        // Older versions read code 1 as "Undocumented error code" where an
+        // archive or message refused an operation; the registered text says
+        // what happened and stands in the user-message template as a root.
         {Z740_NOT_IMPLEMENTED, true, "Not (yet) Implemented (Z740_NOT_IMPLEMENTED)"},
         {ROOTERROR_MAX_REACHED, false,
          "ZErrorMap::GetFirstRootEntry() or ZErrorMap::GetNextRootEntry() Error \n\t (Deprecated.) "
