@@ -10,7 +10,10 @@
 //
 // Ranks count the singular values of the cross-covariance matrix above the tolerance, from
 // the largest down; a tolerance of 0 means rows x largest x 1e-10. A fit that fails (no proper
-// rotation came out) returns 0 and leaves the frame and the singular values as they were.
+// rotation came out, data that is not finite or too large to square) returns 0 and leaves the
+// frame and the singular values as they were. Rank 0 is a valid fit (a single point pair, no
+// data at all: the identity rotation), so the fits that add 3 never return 0 for a valid fit;
+// BestFitRotation and BestFitFrameFromAxes without intersection can.
 //
 //   Frame probe;
 //   if (BestFitFrame(modelLeds, measuredLeds, probe, nullptr, 0.0) < 6) ...   // rank 3 + 3
@@ -31,7 +34,8 @@ void CrossCovariance(const VectorArray& a, const Vector& ca, const VectorArray& 
                      FltMatrix& out);
 // The principal directions of a scatter matrix as a right-handed frame at origin: x along the
 // largest spread, z along the smallest (the normal of a best-fit plane). rank may be null.
-// A scatter matrix smaller than 3 x 3 changes nothing and gives rank 0.
+// A scatter matrix smaller than 3 x 3, or one that is not finite, changes nothing and gives
+// rank 0.
 void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
                    FltArray& singularValues, int* rank, double tolerance);
 // The proper rotation and translation from H = sum (target - ct)(source - cs)^T. A
@@ -63,7 +67,7 @@ int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& 
 int BestFitFrameFromFrames(const FrameSet& source, const FrameSet& target, Frame& result,
                            double tolerance);
 // Rotation in the xy plane (the result's origin becomes 0); returns the number of the two
-// singular values above the tolerance.
+// singular values above the tolerance. Data that is not finite is refused: 0, result unchanged.
 int BestFitPlanarRotation(const VectorArray& source, const VectorArray& target, Frame& result,
                           double tolerance);
 // The planar rotation between the upper-left 2 x 2 blocks of two frames; 0, result unchanged,
