@@ -425,6 +425,7 @@ double DiagonalTolerance(const FltMatrix& S)
 
 int RankOfDiagonal(const FltMatrix& S, double tolerance)
 {
+    if (tolerance == 0.0) tolerance = DiagonalTolerance(S);
     int rank = 0;
     while (rank < std::min(S.GetRows(), S.GetColumns()) && S(rank, rank) > tolerance) ++rank;
     return rank;

@@ -25,7 +25,8 @@ int Rank(const FltMatrix& A, double tolerance);
 
 // rows of S * S(0, 0) * 1e-10; 0.0 for an empty S.
 double DiagonalTolerance(const FltMatrix& S);
-// Leading diagonal elements of S above the tolerance, up to the first that is not.
+// Leading diagonal elements of S above the tolerance, up to the first that is not (or is not
+// a number). A tolerance of 0.0 selects DiagonalTolerance(S).
 int RankOfDiagonal(const FltMatrix& S, double tolerance);
 // S+: each diagonal element above the tolerance inverted, the others 0.0,
 // transposed when S is not square. *rank (when not null) counts the inverted.
