@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class IntMatrix;
 class ReturnFltMatrix;
@@ -170,9 +171,10 @@ public:
     // One matrix record of a MATLAB level 4 file (little-endian doubles).
     bool WriteBinaryRecord(std::FILE* stream, const char* name) const;
     // Fails, leaving the matrix empty, when the header's dimensions are not
-    // sane or the file holds fewer bytes than they announce. *name receives a
-    // buffer from new[] (the previous one is freed with delete[]).
-    bool ReadBinaryRecord(std::FILE* stream, char** name);
+    // sane or the file holds fewer bytes than they announce. name receives the
+    // record's name up to its zero byte; once the header is read it is emptied
+    // first, so a record that fails later leaves no stale name behind.
+    bool ReadBinaryRecord(std::FILE* stream, std::string& name);
 
 protected:
     size_t Index(int row, int column) const

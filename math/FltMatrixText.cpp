@@ -5,6 +5,7 @@
 #include <istream>
 #include <locale>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "math/FltMatrix.h"
@@ -146,14 +147,13 @@ bool FltMatrix::WriteBinaryRecord(std::FILE* stream, const char* name) const
     return true;
 }
 
-bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
+bool FltMatrix::ReadBinaryRecord(std::FILE* stream, std::string& name)
 {
-    if (stream == nullptr || name == nullptr) return false;
+    if (stream == nullptr) return false;
     unsigned char header[kRecordHeaderBytes];
     if (std::fread(header, 1, sizeof header, stream) != sizeof header) return false;
     SetSize(0, 0);
-    delete[] *name;
-    *name = nullptr;
+    name.clear();
     // The type and the imaginary flag are not looked at; the dimensions and the
     // name length come from the file and are checked before anything is allocated.
     const int32_t rows = static_cast<int32_t>(GetUint32(header + 4));
@@ -165,9 +165,11 @@ bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
     const long left = BytesLeft(stream);
     if (left >= 0 && static_cast<uint64_t>(left) < nameLength + count * sizeof(double)) return false;
 
-    *name = new char[nameLength + 1];
-    (*name)[nameLength] = '\0';
-    if (std::fread(*name, 1, nameLength, stream) != nameLength) return false;
+    // The stored length counts the name's zero byte; older writers may have
+    // left bytes after it, which are not part of the name.
+    std::string stored(nameLength, '\0');
+    if (std::fread(stored.data(), 1, nameLength, stream) != nameLength) return false;
+    name.assign(stored.c_str());
 
     // Read before sizing the matrix, so that a stream that cannot tell its
     // length never makes us allocate more than it delivers.
