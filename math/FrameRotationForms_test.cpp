@@ -1,7 +1,10 @@
 #include "math/Frame.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,112 @@ TEST(FrameRotationForms, OffsetsAndAngle)
     EXPECT_NEAR(x, 10.0, 1e-12);
     EXPECT_NEAR(z, 5.0, 1e-12);
     EXPECT_NEAR(angle, 90.0, 1e-12);
+}
+
+// ---- Every form against a rotation matrix worked out independently ----
+// The round trips above pass when setter and getter share a wrong convention; these cases
+// pin each form to a matrix built here from the elementary rotations as the set-up documents
+// them (Rx rows (1, 0, 0), (0, c, -s), (0, s, c); Ry (c, 0, s), (0, 1, 0), (-s, 0, c);
+// Rz (c, -s, 0), (s, c, 0), (0, 0, 1)), or written out by hand for quarter and third turns.
+
+using Rows3 = std::array<std::array<double, 3>, 3>;
+
+Rows3 Times(const Rows3& a, const Rows3& b)
+{
+    Rows3 r{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+        }
+    }
+    return r;
+}
+
+Rows3 Rx(double t)
+{
+    return {{{1, 0, 0}, {0, std::cos(t), -std::sin(t)}, {0, std::sin(t), std::cos(t)}}};
+}
+
+Rows3 Ry(double t)
+{
+    return {{{std::cos(t), 0, std::sin(t)}, {0, 1, 0}, {-std::sin(t), 0, std::cos(t)}}};
+}
+
+Rows3 Rz(double t)
+{
+    return {{{std::cos(t), -std::sin(t), 0}, {std::sin(t), std::cos(t), 0}, {0, 0, 1}}};
+}
+
+// Three angles that are no special case of any family (middle angle away from its locks,
+// outer angles inside the getters' ranges), so each getter must give them back.
+constexpr double kA = 0.3, kB = 0.5, kC = -0.7;
+const double kThird = 2 * kPi / 3 / std::sqrt(3.0);   // a third turn about (1, 1, 1), per axis
+
+// The third turn about (1, 1, 1): x goes to y, y to z, z to x.
+const Rows3 kCycle = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+
+struct HandCase {
+    const char* name;
+    RotationRepresentation code;
+    std::vector<double> parameters;
+    Rows3 rotation;
+};
+
+class FrameRotationFormsHandTest : public testing::TestWithParam<HandCase> {};
+
+TEST_P(FrameRotationFormsHandTest, SetterAndGetterMatchTheWorkedMatrix)
+{
+    const HandCase& c = GetParam();
+    FltArray parameters(static_cast<int>(c.parameters.size()));
+    for (size_t k = 0; k < c.parameters.size(); ++k) parameters[static_cast<int>(k)] = c.parameters[k];
+
+    Frame set;
+    set(0, 3) = 4.0;
+    ASSERT_TRUE(set.SetRotationParameters(c.code, parameters));
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(set(i, j), c.rotation[i][j], 1e-15) << i << ", " << j;
+    }
+    EXPECT_EQ(set(0, 3), 4.0);
+
+    Frame given;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) given(i, j) = c.rotation[i][j];
+    }
+    FltArray read;
+    ASSERT_TRUE(given.GetRotationParameters(c.code, read));
+    ASSERT_EQ(read.GetSize(), parameters.GetSize());
+    for (int k = 0; k < read.GetSize(); ++k) EXPECT_NEAR(read[k], parameters[k], 1e-14) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FrameRotationFormsHandTest,
+    testing::Values(
+        HandCase{"Quaternion", kRotationQuaternion, {0.5, 0.5, 0.5, 0.5}, kCycle},
+        HandCase{"Screw", kRotationScrew, {kThird, kThird, kThird}, kCycle},
+        HandCase{"MatrixColumnwise", kRotationMatrixColumnwise, {0, 1, 0, 0, 0, 1, 1, 0, 0}, kCycle},
+        HandCase{"MatrixRowwise", kRotationMatrixRowwise, {0, 0, 1, 1, 0, 0, 0, 1, 0}, kCycle},
+        // Rz(pi) Rx(pi/2): the quarter turn about x, then the half turn about z.
+        HandCase{"RollPitchYawByHand", kRotationRollPitchYaw, {kPi / 2, 0, kPi}, {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}},
+        // Rz(pi/2) Ry(pi/2).
+        HandCase{"ZyzEulerByHand", kRotationZyzEuler, {kPi / 2, kPi / 2, 0}, {{{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}}}},
+        HandCase{"RollPitchYaw", kRotationRollPitchYaw, {kA, kB, kC}, Times(Times(Rz(kC), Ry(kB)), Rx(kA))},
+        HandCase{"ZyzEuler", kRotationZyzEuler, {kA, kB, kC}, Times(Times(Rz(kA), Ry(kB)), Rz(kC))},
+        HandCase{"ZxyEuler", kRotationZxyEuler, {kA, kB, kC}, Times(Times(Rz(kA), Rx(kB)), Ry(kC))},
+        HandCase{"SteerCamberSpin", kRotationSteerCamberSpin, {kA, kB, kC}, Times(Times(Rz(kA), Rx(kB)), Ry(kC))},
+        HandCase{"AbcRcm", kRotationAbcRcm, {kA, kB, kC}, Times(Times(Rz(kA), Ry(-kB)), Rx(kC))},
+        HandCase{"AbcKrc", kRotationAbcKrc, {kA, kB, kC}, Times(Times(Rz(kA), Ry(kB)), Rx(kC))},
+        HandCase{"AlphaBetaGamma", kRotationAlphaBetaGamma, {kA, kB, kC}, Times(Times(Rx(kA), Ry(kB)), Rz(kC))},
+        HandCase{"YzxEuler", kRotationYzxEuler, {kA, kB, kC}, Times(Times(Ry(kA), Rz(kB)), Rx(kC))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Twelve forms above; "none" carries no rotation.
+TEST(FrameRotationForms, NoneCarriesNoRotation)
+{
+    Frame f;
+    FltArray read = ArrayOf({1});
+    EXPECT_FALSE(f.GetRotationParameters(kRotationNone, read));
+    EXPECT_EQ(read.GetSize(), 0);
+    EXPECT_FALSE(f.SetRotationParameters(kRotationNone, FltArray()));
 }
 
 }  // namespace
