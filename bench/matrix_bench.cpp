@@ -53,7 +53,7 @@ void SvdOurs(benchmark::State& state)
     back.Multiply(Transpose(V));
     if (Difference(back, ToEigen(a)) > 1e-12) return state.SkipWithError("U S V' differs from A");
     for (auto _ : state) {
-        SingularValueDecomposition(a, U, S, V, false);
+        benchmark::DoNotOptimize(SingularValueDecomposition(a, U, S, V, false));
         benchmark::DoNotOptimize(S.GetElements());
     }
 }
@@ -129,7 +129,7 @@ void BM_ParseText1000_Ours(benchmark::State& state)
     for (auto _ : state) {
         std::istringstream in(text);
         FltMatrix m;
-        m.Read(in);
+        benchmark::DoNotOptimize(m.Read(in));
         benchmark::DoNotOptimize(m.GetElements());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -221,7 +221,7 @@ void BM_LeastSquares_Ours(benchmark::State& state)
     if (!SolveLeftDivision(s.a, s.b, x, 0.0)) return state.SkipWithError("no convergence");
     if (Difference(x, SolveWithEigen(ToEigen(s.a), ToEigen(s.b))) > 1e-9) return state.SkipWithError("solution differs");
     for (auto _ : state) {
-        SolveLeftDivision(s.a, s.b, x, 0.0);
+        benchmark::DoNotOptimize(SolveLeftDivision(s.a, s.b, x, 0.0));
         benchmark::DoNotOptimize(x.GetElements());
     }
 }

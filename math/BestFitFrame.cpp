@@ -398,7 +398,8 @@ int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& 
     Vector cs;
     Vector ct;
     const bool sourceIntersects = IntersectAxes(source, cs);
-    IntersectAxes(target, ct);
+    // Only the source side decides the result; a target without intersection still has (0, 0, 0, 1).
+    static_cast<void>(IntersectAxes(target, ct));
     const int n = std::min(source.GetCount(), target.GetCount());
     VectorArray sourceVectors(2 * n, 0.0);
     VectorArray targetVectors(2 * n, 0.0);
@@ -555,7 +556,8 @@ int RegisterViews(VectorArray* pointsA, VectorArray* pointsB, int views, Frame* 
                 }
             }
             moves[static_cast<size_t>(k)] = Frame();
-            BestFitFrame(p, q, moves[static_cast<size_t>(k)], nullptr, 0.0);
+            // A fit that is refused leaves the identity: this view does not move in this pass.
+            static_cast<void>(BestFitFrame(p, q, moves[static_cast<size_t>(k)], nullptr, 0.0));
         }
         for (int k = 1; k < views; ++k) {
             const Frame& move = moves[static_cast<size_t>(k)];

@@ -43,7 +43,8 @@ FltMatrix::FltMatrix(ReturnFltMatrix&& temporary) noexcept
 
 FltMatrix::FltMatrix(std::istream& stream)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 FltMatrix::~FltMatrix() = default;

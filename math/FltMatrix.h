@@ -166,7 +166,7 @@ public:
     void Print(std::ostream& stream) const;
     // Parses the text form. False on a parse failure (then also failbit); a
     // failure after the first row keeps the complete rows read.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 
     // One matrix record of a MATLAB level 4 file (little-endian doubles).
     bool WriteBinaryRecord(std::FILE* stream, const char* name) const;
@@ -174,7 +174,7 @@ public:
     // sane or the file holds fewer bytes than they announce. name receives the
     // record's name up to its zero byte; once the header is read it is emptied
     // first, so a record that fails later leaves no stale name behind.
-    bool ReadBinaryRecord(std::FILE* stream, std::string& name);
+    [[nodiscard]] bool ReadBinaryRecord(std::FILE* stream, std::string& name);
 
 protected:
     size_t Index(int row, int column) const

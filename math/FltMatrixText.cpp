@@ -124,7 +124,8 @@ bool FltMatrix::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, FltMatrix& matrix)
 {
-    matrix.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(matrix.Read(stream));
     return stream;
 }
 
@@ -214,6 +215,7 @@ bool FltMatrixSet::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, FltMatrixSet& set)
 {
-    set.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(set.Read(stream));
     return stream;
 }

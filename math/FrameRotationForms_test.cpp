@@ -172,16 +172,16 @@ TEST(FrameRotationForms, EulerFamiliesChooseTheDocumentedSolution)
 
     const Frame quarterX(MatrixFromRows(4, 4, {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1}));
     FltArray zxy, steer;
-    quarterX.GetRotationParameters(kRotationZxyEuler, zxy);
-    quarterX.GetRotationParameters(kRotationSteerCamberSpin, steer);
+    EXPECT_TRUE(quarterX.GetRotationParameters(kRotationZxyEuler, zxy));
+    EXPECT_TRUE(quarterX.GetRotationParameters(kRotationSteerCamberSpin, steer));
     EXPECT_TRUE(zxy.IsEqual(ArrayOf({0, kPi / 2, 0}), 1e-15));
     EXPECT_TRUE(zxy == steer);
 
     FltArray rcm, krc;
     const Frame f = FrameFromAbcRcm(0.5, 0.25, -0.75);
-    f.GetRotationParameters(kRotationAbcRcm, rcm);
+    EXPECT_TRUE(f.GetRotationParameters(kRotationAbcRcm, rcm));
     EXPECT_TRUE(rcm.IsEqual(ArrayOf({0.5, 0.25, -0.75}), 1e-14));
-    f.GetRotationParameters(kRotationAbcKrc, krc);
+    EXPECT_TRUE(f.GetRotationParameters(kRotationAbcKrc, krc));
     EXPECT_TRUE(krc.IsEqual(ArrayOf({0.5, -0.25, -0.75}), 1e-14));
 }
 
@@ -199,7 +199,7 @@ TEST(FrameRotationForms, SettersLeaveTheOriginAlone)
     Frame f;
     f(0, 3) = 7.0;
     f.SetZyzEuler(0.1, 0.2, 0.3);
-    f.SetRotationParameters(kRotationMatrixRowwise, ArrayOf({1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_TRUE(f.SetRotationParameters(kRotationMatrixRowwise, ArrayOf({1, 0, 0, 0, 1, 0, 0, 0, 1})));
     EXPECT_EQ(f(0, 3), 7.0);
     EXPECT_EQ(f(3, 3), 1.0);
 }

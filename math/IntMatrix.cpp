@@ -132,7 +132,8 @@ IntMatrix::IntMatrix(const FltMatrix& other)
 
 IntMatrix::IntMatrix(std::istream& stream)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 IntMatrix::~IntMatrix() = default;
@@ -409,7 +410,8 @@ bool IntMatrix::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, IntMatrix& matrix)
 {
-    matrix.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(matrix.Read(stream));
     return stream;
 }
 
@@ -512,7 +514,8 @@ IntMatrixSet::IntMatrixSet(int count, ElementMaker makeElement) : m_matrices(cou
 
 IntMatrixSet::IntMatrixSet(std::istream& stream) : IntMatrixSet(0)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 void IntMatrixSet::Print(std::ostream& stream) const
@@ -540,7 +543,8 @@ bool IntMatrixSet::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, IntMatrixSet& set)
 {
-    set.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(set.Read(stream));
     return stream;
 }
 

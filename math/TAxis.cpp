@@ -79,7 +79,8 @@ ReturnVectorArray TAxis::GetFrame() const
     frame.SetToZero();
     frame.SetSubMatrix(0, 2, GetDirection());
     frame.SetSubMatrix(0, 3, GetPoint());
-    frame.OrthonormalizeRotation();
+    // A unit direction can always be completed; a zero one leaves the columns as they are.
+    static_cast<void>(frame.OrthonormalizeRotation());
     const double* d = DirectionOf(*this);
     if (geometry::Dot(frame.GetElements() + 8, d) < 0.0) {
         frame.NegateColumn(2);
@@ -181,7 +182,8 @@ Vector IntersectTwoAxes(const TAxis& a, const TAxis& b)
         }
     }
     FltMatrix solution;
-    SolveLeftDivision(system, rightSide, solution, 0.0);
+    // A decomposition of this size always settles; the point is the answer either way.
+    static_cast<void>(SolveLeftDivision(system, rightSide, solution, 0.0));
     for (int i = 0; i < 3; ++i) result[i] = solution(2 + i, 0);
     return result;
 }
@@ -216,7 +218,8 @@ bool IntersectAxes(const TAxisSet& axes, Vector& out)
 TAxis MeanAxis(const TAxisSet& axes)
 {
     Vector point;
-    IntersectAxes(axes, point);
+    // Without usable axes the mean axis runs through (0, 0, 0, 1).
+    static_cast<void>(IntersectAxes(axes, point));
     Vector direction(0.0, 0.0, 0.0, 0.0);
     for (int k = 0; k < axes.GetCount(); ++k) {
         for (int i = 0; i < 3; ++i) direction[i] += DirectionOf(axes.GetAxis(k))[i];

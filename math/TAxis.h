@@ -64,6 +64,6 @@ public:
 // The least-squares intersection of the usable axes of a set (those whose point has w not 0).
 // False with out = (0, 0, 0, 1) when no axis is usable; otherwise the solver's convergence
 // flag. A usable axis without direction counts as its point alone.
-bool IntersectAxes(const TAxisSet& axes, Vector& out);
+[[nodiscard]] bool IntersectAxes(const TAxisSet& axes, Vector& out);
 // Through the set's intersection, along the normalised sum of its directions.
 TAxis MeanAxis(const TAxisSet& axes);
