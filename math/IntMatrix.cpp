@@ -554,22 +554,3 @@ IntArraySet::IntArraySet(int count, int size) : IntArraySet(count)
 {
     for (int k = 0; k < count; ++k) GetArray(k) = IntArray(size);
 }
-
-FltMatrix::FltMatrix(const IntMatrix& other)
-{
-    *this = other;
-}
-
-FltMatrix& FltMatrix::operator=(const IntMatrix& other)
-{
-    SetSize(other.GetRows(), other.GetColumns());
-    for (int c = 0; c < m_columns; ++c) {
-        for (int r = 0; r < m_rows; ++r) (*this)(r, c) = other(r, c);
-    }
-    return *this;
-}
-
-FltArray::FltArray(const IntMatrix& source, int column) : FltMatrix(source.GetRows(), 1)
-{
-    for (int r = 0; r < GetRows(); ++r) (*this)[r] = source(r, column);
-}
