@@ -275,7 +275,8 @@ int ZValue6D::ReadFrom(std::string& text, int32_t timestamp)
         return SetRootErrorFromMap(kReadFrom6DNotFrame, this);
     }
     Frame frame(m);
-    frame.OrthonormalizeRotation();
+    // A block that cannot be made orthonormal is kept as read.
+    static_cast<void>(frame.OrthonormalizeRotation());
     double quality = 0.0;
     if (archive.ReadNumber("quality", MTextNumber::Double, &quality) != 0) {
         return AddCascadedError(kReadFrom6D, this);

@@ -1,6 +1,7 @@
 // Frames and rigid-body fits beside Eigen: the best-fit frame of point pairs against
 // Eigen::umeyama without scaling, the nearest rotation to a 3 x 3 block against a Jacobi
-// SVD, and moving 1000 points by a frame against Affine3d.
+// SVD, moving 1000 points by a frame against Affine3d, and inverting and composing frames
+// against Isometry3d.
 #include <cmath>
 
 #include <Eigen/Dense>
@@ -13,10 +14,15 @@
 #include "math/RandomNumbers.h"
 #include "math/VectorArray.h"
 
+// Each target lies below twice today's ratio, so that a path that becomes twice as slow
+// fails; where no figure was set, the target is today's ratio plus 30%. A frame is a heap
+// matrix, an Isometry3d a fixed-size value: inverse and compose pay an allocation each.
 VORN_RATIO_TARGET(BestFitFew, "<=", 1.0);
-VORN_RATIO_TARGET(BestFitMany, "<=", 1.5);
-VORN_RATIO_TARGET(Orthonormalize, "<=", 2.0);
+VORN_RATIO_TARGET(BestFitMany, "<=", 0.95);
+VORN_RATIO_TARGET(Orthonormalize, "<=", 1.05);
 VORN_RATIO_TARGET(TransformPoints, "<=", 1.5);
+VORN_RATIO_TARGET(FrameInverse, "<=", 6.5);
+VORN_RATIO_TARGET(FrameCompose, "<=", 15.0);
 
 namespace {
 
@@ -165,5 +171,56 @@ void BM_TransformPoints_Anchor(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPoints_Ours)->Arg(1000);
 BENCHMARK(BM_TransformPoints_Anchor)->Arg(1000);
+
+// Inverting a rigid frame and composing two: what every reference-frame change costs.
+void BM_FrameInverse_Ours(benchmark::State& state)
+{
+    SeedRandomInteger(9);
+    const Frame f = RandomFrame(100.0);
+    const Frame inverse = Inverse(f);
+    if (!inverse.Compose(f).IsNearIdentity(1e-12, 1e-12)) return state.SkipWithError("not the inverse");
+    for (auto _ : state) {
+        Frame result = Inverse(f);
+        benchmark::DoNotOptimize(result.GetElements());
+    }
+}
+
+void BM_FrameInverse_Anchor(benchmark::State& state)
+{
+    SeedRandomInteger(9);
+    const Eigen::Isometry3d f(ToEigen(RandomFrame(100.0)));
+    for (auto _ : state) {
+        Eigen::Isometry3d result = f.inverse(Eigen::Isometry);
+        benchmark::DoNotOptimize(result.data());
+    }
+}
+BENCHMARK(BM_FrameInverse_Ours);
+BENCHMARK(BM_FrameInverse_Anchor);
+
+void BM_FrameCompose_Ours(benchmark::State& state)
+{
+    SeedRandomInteger(9);
+    const Frame a = RandomFrame(100.0);
+    const Frame b = RandomFrame(100.0);
+    const Eigen::Matrix4d expected = ToEigen(a) * ToEigen(b);
+    if (FrameError(expected, Frame(a.Compose(b))) > 1e-12) return state.SkipWithError("wrong product");
+    for (auto _ : state) {
+        Frame result = a.Compose(b);
+        benchmark::DoNotOptimize(result.GetElements());
+    }
+}
+
+void BM_FrameCompose_Anchor(benchmark::State& state)
+{
+    SeedRandomInteger(9);
+    const Eigen::Isometry3d a(ToEigen(RandomFrame(100.0)));
+    const Eigen::Isometry3d b(ToEigen(RandomFrame(100.0)));
+    for (auto _ : state) {
+        Eigen::Isometry3d result = a * b;
+        benchmark::DoNotOptimize(result.data());
+    }
+}
+BENCHMARK(BM_FrameCompose_Ours);
+BENCHMARK(BM_FrameCompose_Anchor);
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Dense matrix kernels beside Eigen: decompositions, products and the text form.
+// Dense matrix kernels beside Eigen: decompositions, least squares, products and the text
+// form (beside std::from_chars).
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -12,11 +14,14 @@
 #include "math/RandomNumbers.h"
 #include "math/SingularValueDecomposition.h"
 
+// Each target lies below twice today's ratio, so that a path that becomes twice as slow
+// fails; where no figure was set, the target is today's ratio plus 30%.
 VORN_RATIO_TARGET(Svd3x3, "<=", 1.5);
 VORN_RATIO_TARGET(Svd4x50, "<=", 3.0);
 VORN_RATIO_TARGET(Product4x4, "<=", 1.5);
-VORN_RATIO_TARGET(Product100x100, "<=", 3.0);
-VORN_RATIO_TARGET(ParseText1000, "<=", 1.0);
+VORN_RATIO_TARGET(Product100x100, "<=", 1.3);
+VORN_RATIO_TARGET(ParseText1000, "<=", 3.7);
+VORN_RATIO_TARGET(LeastSquares, "<=", 0.55);
 
 namespace {
 
@@ -48,7 +53,7 @@ void SvdOurs(benchmark::State& state)
     back.Multiply(Transpose(V));
     if (Difference(back, ToEigen(a)) > 1e-12) return state.SkipWithError("U S V' differs from A");
     for (auto _ : state) {
-        SingularValueDecomposition(a, U, S, V, false);
+        benchmark::DoNotOptimize(SingularValueDecomposition(a, U, S, V, false));
         benchmark::DoNotOptimize(S.GetElements());
     }
 }
@@ -124,29 +129,40 @@ void BM_ParseText1000_Ours(benchmark::State& state)
     for (auto _ : state) {
         std::istringstream in(text);
         FltMatrix m;
-        m.Read(in);
+        benchmark::DoNotOptimize(m.Read(in));
         benchmark::DoNotOptimize(m.GetElements());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-// The same text read with the stream's own number extraction into an Eigen
-// matrix whose shape, as ours, comes from the text: the first row's separators
-// give the columns, the closing bracket the rows.
-bool ReadWithStream(std::istream& in, Eigen::MatrixXd& m)
+// The same bytes parsed with std::from_chars into an Eigen matrix whose shape, as ours,
+// comes from the text: the first row's separators give the columns, the closing bracket the
+// rows. No stream, no locale: the floor of what a matrix text reader can cost.
+bool ParseWithFromChars(const std::string& text, Eigen::MatrixXd& m)
 {
     std::vector<double> elements;
     Eigen::Index columns = 0;
-    char c = 0;
-    in >> c;
-    if (c != '[') return false;
-    do {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto skipSpace = [&p, end]() {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\t' || *p == '\r')) ++p;
+    };
+    skipSpace();
+    if (p == end || *p++ != '[') return false;
+    for (;;) {
+        skipSpace();
         double value = 0;
-        in >> value >> c;
-        if (!in || (c != ',' && c != ';' && c != ']')) return false;
+        const auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc()) return false;
+        p = next;
+        skipSpace();
+        if (p == end) return false;
+        const char c = *p++;
+        if (c != ',' && c != ';' && c != ']') return false;
         elements.push_back(value);
         if (columns == 0 && c != ',') columns = static_cast<Eigen::Index>(elements.size());
-    } while (c != ']');
+        if (c == ']') break;
+    }
     if (columns == 0 || static_cast<Eigen::Index>(elements.size()) % columns != 0) return false;
     m = Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
         elements.data(), static_cast<Eigen::Index>(elements.size()) / columns, columns);
@@ -157,17 +173,68 @@ void BM_ParseText1000_Anchor(benchmark::State& state)
 {
     const std::string text = SampleText();
     Eigen::MatrixXd m;
-    {
-        std::istringstream in(text);
-        if (!ReadWithStream(in, m) || m != ToEigen(Sample(100, 10))) return state.SkipWithError("parse differs");
-    }
+    if (!ParseWithFromChars(text, m) || m != ToEigen(Sample(100, 10))) return state.SkipWithError("parse differs");
     for (auto _ : state) {
-        std::istringstream in(text);
         Eigen::MatrixXd read;
-        ReadWithStream(in, read);
+        ParseWithFromChars(text, read);
         benchmark::DoNotOptimize(read.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// The least-squares intersection of ten measured axes, as IntersectAxes builds it: 30
+// equations in 13 unknowns, solved for the minimum-norm solution through a decomposition.
+struct AxisSystem {
+    FltMatrix a;
+    FltMatrix b;
+};
+
+AxisSystem MakeAxisSystem()
+{
+    constexpr int kAxes = 10;
+    SeedRandomInteger(11);
+    FltMatrix directions;
+    directions.MakeRandom(3, kAxes);
+    FltMatrix offsets;
+    offsets.MakeRandom(3, kAxes);
+    AxisSystem s{FltMatrix(3 * kAxes, kAxes + 3), FltMatrix(3 * kAxes, 1)};
+    s.a.SetToZero();
+    for (int k = 0; k < kAxes; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            s.a(3 * k + i, i) = 1.0;
+            s.a(3 * k + i, 3 + k) = -directions(i, k);
+            s.b(3 * k + i, 0) = 5.0 + offsets(i, k) * 1e-3;   // all near (5, 5, 5)
+        }
+    }
+    return s;
+}
+
+Eigen::VectorXd SolveWithEigen(const Eigen::MatrixXd& a, const Eigen::VectorXd& b)
+{
+    return Eigen::JacobiSVD<Eigen::MatrixXd>(a, Eigen::ComputeThinU | Eigen::ComputeThinV).solve(b);
+}
+
+void BM_LeastSquares_Ours(benchmark::State& state)
+{
+    const AxisSystem s = MakeAxisSystem();
+    FltMatrix x;
+    if (!SolveLeftDivision(s.a, s.b, x, 0.0)) return state.SkipWithError("no convergence");
+    if (Difference(x, SolveWithEigen(ToEigen(s.a), ToEigen(s.b))) > 1e-9) return state.SkipWithError("solution differs");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SolveLeftDivision(s.a, s.b, x, 0.0));
+        benchmark::DoNotOptimize(x.GetElements());
+    }
+}
+
+void BM_LeastSquares_Anchor(benchmark::State& state)
+{
+    const AxisSystem s = MakeAxisSystem();
+    const Eigen::MatrixXd a = ToEigen(s.a);
+    const Eigen::VectorXd b = ToEigen(s.b);
+    for (auto _ : state) {
+        Eigen::VectorXd x = SolveWithEigen(a, b);
+        benchmark::DoNotOptimize(x.data());
+    }
 }
 
 }  // namespace
@@ -182,3 +249,5 @@ BENCHMARK(BM_Product100x100_Ours)->Arg(100);
 BENCHMARK(BM_Product100x100_Anchor)->Arg(100);
 BENCHMARK(BM_ParseText1000_Ours);
 BENCHMARK(BM_ParseText1000_Anchor);
+BENCHMARK(BM_LeastSquares_Ours);
+BENCHMARK(BM_LeastSquares_Anchor);

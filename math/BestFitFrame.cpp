@@ -106,6 +106,24 @@ double Determinant2(const double* m)
     return m[0] * m[3] - m[2] * m[1];
 }
 
+// Determinants whose sign decides the reflection correction, of matrices whose products may
+// overflow (coordinates far from the origin): taken on a copy scaled by a power of two.
+double ScaledDeterminant3(const double* h)
+{
+    double scaled[9];
+    std::copy(h, h + 9, scaled);
+    smallsvd::ScaleToUnit(scaled, 9);
+    return smallsvd::Determinant3(scaled);
+}
+
+double ScaledDeterminant2(const double* h)
+{
+    double scaled[4];
+    std::copy(h, h + 4, scaled);
+    smallsvd::ScaleToUnit(scaled, 4);
+    return Determinant2(scaled);
+}
+
 bool SolveRigid(const double* h, const double* ct, const double* cs, double tolerance, RigidSolution& out)
 {
     double u[9];
@@ -116,7 +134,7 @@ bool SolveRigid(const double* h, const double* ct, const double* cs, double tole
     if (!converged) return false;
     // A reflection (det H < 0), or degenerate data whose missing direction the decomposition
     // chose freely: turn the weakest direction so that the rotation is proper.
-    if (out.rank < 3 || smallsvd::Determinant3(h) < 0.0) {
+    if (out.rank < 3 || ScaledDeterminant3(h) < 0.0) {
         if (smallsvd::Determinant3(u) < 0.0) NegateColumn(u, 3, 2);
         if (smallsvd::Determinant3(v) < 0.0) NegateColumn(v, 3, 2);
     }
@@ -157,18 +175,21 @@ bool ToColumnMajor(const FltMatrix& m, double* out)
     return true;
 }
 
-// Fits a rotation about the origin; on success writes the frame (origin 0) and the
-// singular values and returns the rank, else returns 0 and changes nothing.
-int FitRotation(const VectorArray& source, const VectorArray& target, Frame& result,
-                FltArray* singularValues, double tolerance)
+// Fits a rotation about the origin; on success writes the frame (origin 0), the singular
+// values and the rank and returns true, else returns false and changes nothing. The rank
+// travels apart from the verdict: rank 0 (a single centred point pair, no data at all) is a
+// valid fit with the identity rotation.
+bool FitRotation(const VectorArray& source, const VectorArray& target, Frame& result,
+                 FltArray* singularValues, double tolerance, int& rank)
 {
     double h[9];
     CrossCovarianceXyz(target, kZero, source, kZero, h);
     RigidSolution s;
-    if (!SolveRigid(h, kZero, kZero, tolerance, s)) return 0;
+    if (!SolveRigid(h, kZero, kZero, tolerance, s)) return false;
     WriteFrame(s, result);
     if (singularValues) WriteSingularValues(s.w, 3, *singularValues);
-    return s.rank;
+    rank = s.rank;
+    return true;
 }
 
 // Sets the origin of a fitted rotation to ct - R cs.
@@ -196,10 +217,12 @@ int SolvePlanar(const double* h, Frame& result, double tolerance)
     double u[4] = {h[0], h[1], h[2], h[3]};
     double w[2];
     double v[4];
-    smallsvd::Decompose(u, 2, w, v);
+    // Data that is not a number (or whose products overflow) gives no rotation: refused like
+    // the other fits, the frame keeps its value.
+    if (!smallsvd::Decompose(u, 2, w, v)) return 0;
     if (tolerance == 0.0) tolerance = 2 * w[0] * 1e-10;
     const int rank = (w[0] > tolerance ? 1 : 0) + (w[1] > tolerance ? 1 : 0);
-    if (rank < 2 || Determinant2(h) < 0.0) {
+    if (rank < 2 || ScaledDeterminant2(h) < 0.0) {
         if (Determinant2(u) < 0.0) NegateColumn(u, 2, 1);
         if (Determinant2(v) < 0.0) NegateColumn(v, 2, 1);
     }
@@ -258,7 +281,10 @@ void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
     }
     double w[3];
     double v[9];
-    smallsvd::Decompose(u, 3, w, v);
+    if (!smallsvd::Decompose(u, 3, w, v)) {
+        if (rank) *rank = 0;
+        return;
+    }
     if (rank) *rank = CountAbove(w, 3, tolerance);
     if (smallsvd::Determinant3(u) < 0.0) NegateColumn(u, 3, 2);
     FltMatrix rotation(3, 3);
@@ -288,7 +314,8 @@ bool SolveBestFitFrame(const Vector& centreTarget, const Vector& centreSource,
 int BestFitRotation(const VectorArray& source, const VectorArray& target, Frame& result,
                     FltArray* singularValues, double tolerance)
 {
-    return FitRotation(source, target, result, singularValues, tolerance);
+    int rank = 0;
+    return FitRotation(source, target, result, singularValues, tolerance, rank) ? rank : 0;
 }
 
 int BestFitFrame(const VectorArray& source, const VectorArray& target, Frame& result,
@@ -342,8 +369,8 @@ int BestFitFrameMixed(const VectorArray& source, const VectorArray& target, Fram
         }
     }
     Frame fitted(result);
-    const int rank = FitRotation(s, t, fitted, singularValues, tolerance);
-    if (rank == 0) return 0;
+    int rank = 0;
+    if (!FitRotation(s, t, fitted, singularValues, tolerance, rank)) return 0;
     SetOriginAfterRotation(fitted, mt, ms);
     result = fitted;
     return points > 0 ? rank + 3 : rank;
@@ -371,7 +398,8 @@ int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& 
     Vector cs;
     Vector ct;
     const bool sourceIntersects = IntersectAxes(source, cs);
-    IntersectAxes(target, ct);
+    // Only the source side decides the result; a target without intersection still has (0, 0, 0, 1).
+    static_cast<void>(IntersectAxes(target, ct));
     const int n = std::min(source.GetCount(), target.GetCount());
     VectorArray sourceVectors(2 * n, 0.0);
     VectorArray targetVectors(2 * n, 0.0);
@@ -391,8 +419,8 @@ int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& 
         }
     }
     Frame fitted(result);
-    const int rank = FitRotation(sourceVectors, targetVectors, fitted, nullptr, tolerance);
-    if (rank == 0) return 0;
+    int rank = 0;
+    if (!FitRotation(sourceVectors, targetVectors, fitted, nullptr, tolerance, rank)) return 0;
     SetOriginAfterRotation(fitted, ct.GetElements(), cs.GetElements());
     result = fitted;
     return sourceIntersects ? rank + 1 : rank;
@@ -416,8 +444,8 @@ int BestFitFrameFromFrames(const FrameSet& source, const FrameSet& target, Frame
         }
     }
     Frame fitted(result);
-    const int rank = FitRotation(sourceAxes, targetAxes, fitted, nullptr, tolerance);
-    if (rank == 0) return 0;
+    int rank = 0;
+    if (!FitRotation(sourceAxes, targetAxes, fitted, nullptr, tolerance, rank)) return 0;
     double origin[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < n; ++k) {
         const Frame& s = source.GetFrame(k);
@@ -528,7 +556,8 @@ int RegisterViews(VectorArray* pointsA, VectorArray* pointsB, int views, Frame* 
                 }
             }
             moves[static_cast<size_t>(k)] = Frame();
-            BestFitFrame(p, q, moves[static_cast<size_t>(k)], nullptr, 0.0);
+            // A fit that is refused leaves the identity: this view does not move in this pass.
+            static_cast<void>(BestFitFrame(p, q, moves[static_cast<size_t>(k)], nullptr, 0.0));
         }
         for (int k = 1; k < views; ++k) {
             const Frame& move = moves[static_cast<size_t>(k)];

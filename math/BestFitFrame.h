@@ -10,7 +10,10 @@
 //
 // Ranks count the singular values of the cross-covariance matrix above the tolerance, from
 // the largest down; a tolerance of 0 means rows x largest x 1e-10. A fit that fails (no proper
-// rotation came out) returns 0 and leaves the frame and the singular values as they were.
+// rotation came out, data that is not finite or too large to square) returns 0 and leaves the
+// frame and the singular values as they were. Rank 0 is a valid fit (a single point pair, no
+// data at all: the identity rotation), so the fits that add 3 never return 0 for a valid fit;
+// BestFitRotation and BestFitFrameFromAxes without intersection can.
 //
 //   Frame probe;
 //   if (BestFitFrame(modelLeds, measuredLeds, probe, nullptr, 0.0) < 6) ...   // rank 3 + 3
@@ -31,44 +34,45 @@ void CrossCovariance(const VectorArray& a, const Vector& ca, const VectorArray& 
                      FltMatrix& out);
 // The principal directions of a scatter matrix as a right-handed frame at origin: x along the
 // largest spread, z along the smallest (the normal of a best-fit plane). rank may be null.
-// A scatter matrix smaller than 3 x 3 changes nothing and gives rank 0.
+// A scatter matrix smaller than 3 x 3, or one that is not finite, changes nothing and gives
+// rank 0.
 void PrincipalAxes(const Vector& origin, const FltMatrix& scatter, Frame& axes,
                    FltArray& singularValues, int* rank, double tolerance);
 // The proper rotation and translation from H = sum (target - ct)(source - cs)^T. A
 // reflection is turned into the nearest rotation. False, result and singularValues
 // unchanged, when no proper rotation comes out or H is smaller than 3 x 3; *rank is written
 // in every case.
-bool SolveBestFitFrame(const Vector& centreTarget, const Vector& centreSource,
+[[nodiscard]] bool SolveBestFitFrame(const Vector& centreTarget, const Vector& centreSource,
                        const FltMatrix& crossCovariance, Frame& result, FltArray& singularValues,
                        int* rank, double tolerance);
 
 // Rotation about the origin only (no centring; origin 0); returns the rank.
-int BestFitRotation(const VectorArray& source, const VectorArray& target, Frame& result,
+[[nodiscard]] int BestFitRotation(const VectorArray& source, const VectorArray& target, Frame& result,
                     FltArray* singularValues, double tolerance);
 // Full rigid fit about the centroids; returns rank + 3. One point, two points or none still
 // give a proper rotation.
-int BestFitFrame(const VectorArray& source, const VectorArray& target, Frame& result,
+[[nodiscard]] int BestFitFrame(const VectorArray& source, const VectorArray& target, Frame& result,
                  FltArray* singularValues, double tolerance);
 // Arrays mixing points (source w exactly 1) and directions; returns rank + 3 when there are
 // points, rank + 0 for directions only (origin 0).
-int BestFitFrameMixed(const VectorArray& source, const VectorArray& target, Frame& result,
+[[nodiscard]] int BestFitFrameMixed(const VectorArray& source, const VectorArray& target, Frame& result,
                       FltArray* singularValues, double tolerance);
 // |F s_i - t_i| over x, y, z per source vector (directions only rotated); not a number for a
 // source vector without a partner.
 ReturnFltArray FitResiduals(const VectorArray& source, const VectorArray& target, const Frame& frame);
 // Corresponding axes; returns rank + 1 when the source axes intersect, else rank + 0.
-int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& result,
+[[nodiscard]] int BestFitFrameFromAxes(const TAxisSet& source, const TAxisSet& target, Frame& result,
                          double tolerance);
 // Corresponding frames; returns rank + 3.
-int BestFitFrameFromFrames(const FrameSet& source, const FrameSet& target, Frame& result,
+[[nodiscard]] int BestFitFrameFromFrames(const FrameSet& source, const FrameSet& target, Frame& result,
                            double tolerance);
 // Rotation in the xy plane (the result's origin becomes 0); returns the number of the two
-// singular values above the tolerance.
-int BestFitPlanarRotation(const VectorArray& source, const VectorArray& target, Frame& result,
+// singular values above the tolerance. Data that is not finite is refused: 0, result unchanged.
+[[nodiscard]] int BestFitPlanarRotation(const VectorArray& source, const VectorArray& target, Frame& result,
                           double tolerance);
 // The planar rotation between the upper-left 2 x 2 blocks of two frames; 0, result unchanged,
 // for a frame without such a block.
-int BestFitPlanarRotationOfFrames(const Frame& source, const Frame& target, Frame& result,
+[[nodiscard]] int BestFitPlanarRotationOfFrames(const Frame& source, const Frame& target, Frame& result,
                                   double tolerance);
 
 // For every query the index (as a double) of the nearest reference vector by x, y, z; ties
@@ -77,7 +81,7 @@ void NearestIndices(const VectorArray& reference, const VectorArray& queries, Fl
 // Walks the points once, matching the queries in order (a point within tolerance of the
 // current query is taken and the next query begins). True when every query was matched;
 // otherwise out holds the matched ones only. No queries or no points: false, out empty.
-bool MatchInOrder(const VectorArray& points, const VectorArray& queries, FltArray& out,
+[[nodiscard]] bool MatchInOrder(const VectorArray& points, const VectorArray& queries, FltArray& out,
                   double tolerance);
 // Aligns several views: pointsA and pointsB are views x views arrays of vector arrays, row by
 // row ([a * views + b] holds points seen in view a and, in pointsB, their partners in view b).

@@ -154,6 +154,85 @@ TEST(BestFitFrame, FailedFitsReturnZeroAndLeaveTheFrame)
     EXPECT_TRUE(SolveBestFitFrame(Vector(), Vector(), Identity(3, 3), fitted, singularValues, nullptr, 0.0));
 }
 
+// A rank-0 fit (nothing to turn by: one point pair, or no data) is a valid fit with the
+// identity rotation, not a failure.
+TEST(BestFitFrame, RankZeroFitsAreValidFits)
+{
+    const Frame old = QuarterTurn();
+    const Frame shift(MatrixFromRows(4, 4, {1, 0, 0, 10, 0, 1, 0, 10, 0, 0, 1, 10, 0, 0, 0, 1}));
+
+    Frame fitted = old;
+    EXPECT_EQ(BestFitFrameMixed(PointsFromRows({{1, 2, 3}}), PointsFromRows({{11, 12, 13}}), fitted, nullptr, 0.0), 3);
+    EXPECT_TRUE(fitted == shift);
+
+    fitted = old;
+    EXPECT_EQ(BestFitFrameFromFrames(FrameSet(), FrameSet(), fitted, 0.0), 3);
+    EXPECT_TRUE(fitted == Frame());
+
+    // No axes: no intersection (+0) and rank 0, but still the identity.
+    fitted = old;
+    EXPECT_EQ(BestFitFrameFromAxes(TAxisSet(), TAxisSet(), fitted, 0.0), 0);
+    EXPECT_TRUE(fitted == Frame());
+
+    fitted = old;
+    EXPECT_EQ(BestFitRotation(VectorArray(), VectorArray(), fitted, nullptr, 0.0), 0);
+    EXPECT_TRUE(fitted == Frame());
+}
+
+// Coordinates far from the origin square beyond what the 3 x 3 decomposition could take
+// unscaled. Whatever the size, a fit is right or refused, never a wrong frame with a rank.
+TEST(BestFitFrame, CoordinatesFarOutGiveTheRightFrameOrNone)
+{
+    const Frame truth = QuarterTurn();
+    for (double scale : {1e39, 1e77, 1e100, 1e150, 1e155, 1e160, 1e200, 1e300}) {
+        SCOPED_TRACE(scale);
+        VectorArray source = PointsFromRows({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+        for (int k = 0; k < source.GetCount(); ++k) {
+            for (int i = 0; i < 3; ++i) source(i, k) *= scale;
+        }
+        // The rotation alone: the translation (1, 2, 3) vanishes beside such coordinates.
+        VectorArray target = truth.Transform(source);
+        Frame fitted = Frame(FrameFromRollPitchYaw(0.1, 0.2, 0.3));
+        const Frame old = fitted;
+        const int rank = BestFitFrame(source, target, fitted, nullptr, 0.0);
+        if (rank == 0) {
+            EXPECT_TRUE(fitted == old);
+            EXPECT_GT(scale, 1e150) << "refused a fit well within the double range";
+            continue;
+        }
+        EXPECT_EQ(rank, 6);
+        EXPECT_TRUE(fitted.GetRotation().IsEqual(truth.GetRotation(), 1e-12));
+    }
+}
+
+// Every fit refuses data that is not finite: 0 (or rank 0), the caller's objects unchanged.
+TEST(BestFitFrame, DataThatIsNotFiniteIsRefusedByEveryFit)
+{
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        VectorArray broken = PointsFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+        broken(0, 1) = bad;
+        const VectorArray fine = PointsFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+        const Frame old = QuarterTurn();
+        Frame fitted = old;
+        EXPECT_EQ(BestFitPlanarRotation(broken, fine, fitted, 0.0), 0);
+        EXPECT_EQ(BestFitPlanarRotation(fine, broken, fitted, 0.0), 0);
+        Frame brokenFrame;
+        brokenFrame(1, 0) = bad;
+        EXPECT_EQ(BestFitPlanarRotationOfFrames(brokenFrame, Frame(), fitted, 0.0), 0);
+        EXPECT_TRUE(fitted == old);
+
+        FltMatrix scatter = Identity(3, 3);
+        scatter(1, 2) = bad;
+        FltArray singularValues = ArrayOf({7});
+        int rank = -1;
+        PrincipalAxes(Vector(0, 0, 0, 1), scatter, fitted, singularValues, &rank, 0.0);
+        EXPECT_EQ(rank, 0);
+        EXPECT_TRUE(fitted == old);
+        EXPECT_TRUE(singularValues == ArrayOf({7}));
+    }
+}
+
 TEST(BestFitFrame, RankCountsSingularValuesAboveTheTolerance)
 {
     FltMatrix h = Zeros(3, 3);

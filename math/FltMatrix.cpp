@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "math/IntMatrix.h"
+
 namespace {
 
 // Both dimensions positive, or the empty matrix. A negative dimension is a
@@ -43,7 +45,8 @@ FltMatrix::FltMatrix(ReturnFltMatrix&& temporary) noexcept
 
 FltMatrix::FltMatrix(std::istream& stream)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 FltMatrix::~FltMatrix() = default;
@@ -208,4 +211,24 @@ ReturnFltArray FltArray::GetSubArray(int first, int last) const
     FltMatrix part = GetRows() <= GetColumns() ? GetSubMatrix(0, 0, first, last)
                                                : GetSubMatrix(first, last, 0, 0);
     return ReturnFltArray(part);
+}
+
+// From integer matrices, element by element.
+FltMatrix::FltMatrix(const IntMatrix& other)
+{
+    *this = other;
+}
+
+FltMatrix& FltMatrix::operator=(const IntMatrix& other)
+{
+    SetSize(other.GetRows(), other.GetColumns());
+    for (int c = 0; c < m_columns; ++c) {
+        for (int r = 0; r < m_rows; ++r) (*this)(r, c) = other(r, c);
+    }
+    return *this;
+}
+
+FltArray::FltArray(const IntMatrix& source, int column) : FltMatrix(source.GetRows(), 1)
+{
+    for (int r = 0; r < GetRows(); ++r) (*this)[r] = source(r, column);
 }

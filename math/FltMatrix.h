@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 class IntMatrix;
 class ReturnFltMatrix;
@@ -165,14 +166,15 @@ public:
     void Print(std::ostream& stream) const;
     // Parses the text form. False on a parse failure (then also failbit); a
     // failure after the first row keeps the complete rows read.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 
     // One matrix record of a MATLAB level 4 file (little-endian doubles).
     bool WriteBinaryRecord(std::FILE* stream, const char* name) const;
     // Fails, leaving the matrix empty, when the header's dimensions are not
-    // sane or the file holds fewer bytes than they announce. *name receives a
-    // buffer from new[] (the previous one is freed with delete[]).
-    bool ReadBinaryRecord(std::FILE* stream, char** name);
+    // sane or the file holds fewer bytes than they announce. name receives the
+    // record's name up to its zero byte; once the header is read it is emptied
+    // first, so a record that fails later leaves no stale name behind.
+    [[nodiscard]] bool ReadBinaryRecord(std::FILE* stream, std::string& name);
 
 protected:
     size_t Index(int row, int column) const

@@ -27,7 +27,8 @@ FltMatrixSet::FltMatrixSet(int count, ElementMaker makeElement) : m_matrices(cou
 
 FltMatrixSet::FltMatrixSet(std::istream& stream) : FltMatrixSet(0)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 bool FltMatrixSet::SetMatrix(const FltMatrix& A, int elemIndex)

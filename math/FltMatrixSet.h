@@ -27,16 +27,16 @@ public:
     // Copies A over matrix elemIndex. An index outside the set or a matrix of
     // other dimensions writes an error line to the standard error stream and
     // gives false; the set is unchanged then.
-    bool SetMatrix(const FltMatrix& A, int elemIndex);
+    [[nodiscard]] bool SetMatrix(const FltMatrix& A, int elemIndex);
     // Copies column i of source into the given column of matrix i, for every
     // matrix in order. False at the first mismatch; earlier matrices stay changed.
-    bool DistributeColumns(const FltMatrix& source, int column);
+    [[nodiscard]] bool DistributeColumns(const FltMatrix& source, int column);
 
     // "[" matrices separated by ";\n " "]"; the field width applies to each matrix.
     void Print(std::ostream& stream) const;
     // False on a separator error or an oversized set; a matrix that does not
     // parse or a missing bracket leaves failbit and an empty set.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 
 protected:
     using ElementMaker = std::unique_ptr<FltMatrix> (*)();

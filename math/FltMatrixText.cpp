@@ -5,24 +5,27 @@
 #include <istream>
 #include <locale>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "math/FltMatrix.h"
 #include "math/FltMatrixSet.h"
 #include "math/InputLiteral.h"
 #include "math/internal/MatrixTextLayout.h"
+#include "math/internal/MatrixTextReader.h"
 
 namespace {
 
 // Older versions collected elements in fixed block tables; files never held
 // more, and these caps keep a damaged text from exhausting memory.
 constexpr size_t kMaxFirstRowElements = 128u * ((1u << 13) - 1u);
-constexpr int kMaxSetMatrices = 14 * 128;
+constexpr size_t kMaxSetMatrices = 14 * 128;
 // A binary record larger than this is taken as damaged.
 constexpr uint64_t kMaxRecordElements = uint64_t{1} << 27;
 constexpr uint32_t kMaxRecordNameLength = 1u << 16;
 constexpr size_t kRecordHeaderBytes = 20;
 
+// Several rows: (128 / columns + 1) blocks of whole rows, 16383 times over.
 size_t MaxElementsOfRows(int columns)
 {
     return static_cast<size_t>(128 / columns + 1) * static_cast<size_t>(columns) * 16383u;
@@ -51,11 +54,6 @@ private:
     std::locale m_old;
     bool m_changed = false;
 };
-
-int PeekChar(std::istream& stream)
-{
-    return stream.peek();
-}
 
 void PutUint32(std::FILE* file, uint32_t value)
 {
@@ -98,108 +96,36 @@ bool FltMatrix::Read(std::istream& stream)
 {
     if (!stream.good()) return false;
     SetSize(0, 0);
-    stream >> InputLiteral('[');
-    LibrarySkipHook(stream);
-    if (stream.good() && PeekChar(stream) == ']') {
-        stream.get();
-        return true;
-    }
-
-    // Elements in text order, row by row.
     std::vector<double> elements;
-    int columns = 0;
-    int rows = 0;
-    bool failed = false;
-    bool closed = false;
-    auto readElement = [&]() {
-        LibrarySkipHook(stream);
+    const matrixtext::Limits limits{kMaxFirstRowElements, &MaxElementsOfRows, false};
+    const matrixtext::Shape shape = matrixtext::Read(stream, limits, [&elements](std::istream& in) {
         double value = 0.0;
-        ExtractDouble(stream, value);
-        if (!stream.good()) return -1;
+        ExtractDouble(in, value);
+        if (!in.good()) return false;
         elements.push_back(value);
-        LibrarySkipHook(stream);
-        const int c = stream.get();
-        if (c == ',' || c == ';' || c == ']') return c;
-        stream.setstate(std::ios_base::failbit);
-        return -1;
-    };
-
-    for (;;) {
-        if (elements.size() == kMaxFirstRowElements) {
-            stream.setstate(std::ios_base::failbit);
-            failed = true;
-            break;
-        }
-        const int separator = readElement();
-        if (separator < 0) {
-            failed = true;
-            break;
-        }
-        ++columns;
-        if (separator != ',') {
-            rows = 1;
-            closed = separator == ']';
-            break;
-        }
-    }
-    if (failed) {
-        SetSize(0, 0);
-        return false;
-    }
-
-    const size_t maxElements = MaxElementsOfRows(columns);
-    while (!closed && !failed) {
-        if (elements.size() + static_cast<size_t>(columns) > maxElements) {
-            stream.setstate(std::ios_base::failbit);
-            failed = true;
-            break;
-        }
-        for (int c = 0; c < columns; ++c) {
-            const int separator = readElement();
-            const bool last = c + 1 == columns;
-            if (separator < 0 || (!last && separator != ',') || (last && separator == ',')) {
-                if (separator >= 0) stream.setstate(std::ios_base::failbit);
-                failed = true;
-                break;
-            }
-            if (last) {
-                ++rows;
-                closed = separator == ']';
-            }
-        }
-    }
-
-    if (stream.bad()) {
-        SetSize(0, 0);
-        return false;
-    }
-    // The text lists rows; read transposed, the same order is already the
-    // column-major order of the transposed matrix.
-    bool transposed = false;
-    if (!failed) {
-        LibrarySkipHook(stream);
-        if (stream.eof()) {
-            stream.clear();
-        } else if (PeekChar(stream) == '\'') {
-            stream.get();
-            transposed = true;
-        }
-    }
-    if (transposed) {
-        SetSize(columns, rows);
-        std::copy(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(Count()), m_elements.get());
+        return true;
+    });
+    // A failure after the first row keeps the complete rows read before it.
+    if (shape.transposed) {
+        // The text lists rows; read transposed, the same order is already the
+        // column-major order of the transposed matrix.
+        SetSize(shape.columns, shape.rows);
+        if (Count() > 0) std::copy(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(Count()), m_elements.get());
     } else {
-        SetSize(rows, columns);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) (*this)(r, c) = elements[static_cast<size_t>(r) * columns + c];
+        SetSize(shape.rows, shape.columns);
+        for (int r = 0; r < shape.rows; ++r) {
+            for (int c = 0; c < shape.columns; ++c) {
+                (*this)(r, c) = elements[static_cast<size_t>(r) * shape.columns + c];
+            }
         }
     }
-    return !failed;
+    return !shape.failed;
 }
 
 std::istream& operator>>(std::istream& stream, FltMatrix& matrix)
 {
-    matrix.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(matrix.Read(stream));
     return stream;
 }
 
@@ -222,14 +148,13 @@ bool FltMatrix::WriteBinaryRecord(std::FILE* stream, const char* name) const
     return true;
 }
 
-bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
+bool FltMatrix::ReadBinaryRecord(std::FILE* stream, std::string& name)
 {
-    if (stream == nullptr || name == nullptr) return false;
+    if (stream == nullptr) return false;
     unsigned char header[kRecordHeaderBytes];
     if (std::fread(header, 1, sizeof header, stream) != sizeof header) return false;
     SetSize(0, 0);
-    delete[] *name;
-    *name = nullptr;
+    name.clear();
     // The type and the imaginary flag are not looked at; the dimensions and the
     // name length come from the file and are checked before anything is allocated.
     const int32_t rows = static_cast<int32_t>(GetUint32(header + 4));
@@ -241,9 +166,11 @@ bool FltMatrix::ReadBinaryRecord(std::FILE* stream, char** name)
     const long left = BytesLeft(stream);
     if (left >= 0 && static_cast<uint64_t>(left) < nameLength + count * sizeof(double)) return false;
 
-    *name = new char[nameLength + 1];
-    (*name)[nameLength] = '\0';
-    if (std::fread(*name, 1, nameLength, stream) != nameLength) return false;
+    // The stored length counts the name's zero byte; older writers may have
+    // left bytes after it, which are not part of the name.
+    std::string stored(nameLength, '\0');
+    if (std::fread(stored.data(), 1, nameLength, stream) != nameLength) return false;
+    name.assign(stored.c_str());
 
     // Read before sizing the matrix, so that a stream that cannot tell its
     // length never makes us allocate more than it delivers.
@@ -277,34 +204,18 @@ bool FltMatrixSet::Read(std::istream& stream)
     if (!stream.good()) return false;
     m_matrices.Resize(0);
     std::vector<std::unique_ptr<FltMatrix>> read;
-    bool separatorError = false;
-    stream >> InputLiteral('[');
-    if (stream.good() && NextIsNot(stream, InputLiteral(']'))) {
-        for (;;) {
-            if (static_cast<int>(read.size()) == kMaxSetMatrices) {
-                stream.setstate(std::ios_base::failbit);
-                return false;
-            }
-            SkipWhiteSpaceAndComments(stream);
-            read.push_back(m_matrices.Make());
-            stream >> *read.back();
-            if (!stream.good()) break;
-            if (NextIs(stream, InputLiteral(';'))) {
-                stream >> InputLiteral(';');
-                continue;
-            }
-            if (NextIs(stream, InputLiteral(']'))) break;
-            separatorError = true;
-            stream.clear();
-        }
-    }
-    stream >> InputLiteral(']');
+    // A bad separator is reported by the result while the set is still read; a matrix
+    // that does not parse or a missing bracket shows in the stream state alone.
+    const matrixtext::SetResult result = matrixtext::ReadSet(
+        stream, kMaxSetMatrices, matrixtext::BadSeparator::ReadOn, [this]() { return m_matrices.Make(); }, read);
+    if (result.tooMany) return false;
     if (stream.good()) m_matrices.Take(read);
-    return !separatorError;
+    return !result.separatorError;
 }
 
 std::istream& operator>>(std::istream& stream, FltMatrixSet& set)
 {
-    set.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(set.Read(stream));
     return stream;
 }

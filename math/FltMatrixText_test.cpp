@@ -235,10 +235,9 @@ TEST(FltMatrixBinaryRecord, ReadsTheRecordAndRefusesDamagedOnes)
         BinaryRecordFile file;
         file.Load(golden);
         FltMatrix m;
-        char* name = new char[3]{'o', 'l', 'd'};
-        EXPECT_TRUE(m.ReadBinaryRecord(file.Get(), &name));
-        EXPECT_STREQ(name, "m");
-        delete[] name;
+        std::string name = "old";
+        EXPECT_TRUE(m.ReadBinaryRecord(file.Get(), name));
+        EXPECT_EQ(name, "m");
         EXPECT_EQ(m, MatrixFromRows(2, 3, {1, 2, 3, 4, 5, 6}));
     }
     auto withField = [&](size_t offset, uint32_t value) {
@@ -261,9 +260,9 @@ TEST(FltMatrixBinaryRecord, ReadsTheRecordAndRefusesDamagedOnes)
         BinaryRecordFile file;
         file.Load(d.bytes);
         FltMatrix m = MatrixFromRows(1, 1, {5});
-        char* name = nullptr;
-        EXPECT_FALSE(m.ReadBinaryRecord(file.Get(), &name));
-        delete[] name;
+        std::string name = "old";
+        EXPECT_FALSE(m.ReadBinaryRecord(file.Get(), name));
+        EXPECT_TRUE(name.empty() || name == "old");
         EXPECT_TRUE(m == FltMatrix() || m == MatrixFromRows(1, 1, {5}));
     }
 }

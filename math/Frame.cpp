@@ -263,7 +263,9 @@ bool Frame::Read(std::istream& stream)
         SetReadFailure(stream);
         result = false;
     }
-    OrthonormalizeRotation();
+    // A block with no nearest rotation keeps its values; the result already says whether the
+    // text held a frame.
+    static_cast<void>(OrthonormalizeRotation());
     return result;
 }
 
@@ -275,7 +277,8 @@ std::ostream& operator<<(std::ostream& stream, const Frame& frame)
 
 std::istream& operator>>(std::istream& stream, Frame& frame)
 {
-    frame.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(frame.Read(stream));
     return stream;
 }
 

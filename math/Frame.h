@@ -47,7 +47,7 @@ public:
     ReturnFltMatrix GetRotation() const;                // R, 3 x 3
     bool HasProperRotation(double tolerance) const;     // |1 - det R| < tolerance
     // Replaces R by the nearest proper rotation; false, R unchanged, when there is none.
-    bool OrthonormalizeRotation();
+    [[nodiscard]] bool OrthonormalizeRotation();
     bool IsNearIdentity(double translationTolerance, double rotationTolerance) const;
 
     ReturnFrame Compose(const Frame& other) const;          // this * other
@@ -65,7 +65,7 @@ public:
     void Print(std::ostream& stream) const { VectorArray::Print(stream); }
     // Reads a vector array and accepts it only as 4 vectors with bottom row (0, 0, 0, x) and
     // det R within 0.1 of 1 (else failbit and false); R is then orthonormalised.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 
     // t += distance * (x, y, z of directions' vector index); nothing for an index outside.
     void TranslateAlong(const VectorArray& directions, int index, double distance);
@@ -78,16 +78,16 @@ public:
     void SetCylindrical(double phi, double z, double tilt, double radius, double spin);
     // The inverse of SetCylindrical; spin 0 unless the z axis is within limitAngle of the
     // vertical. Always true.
-    bool GetCylindrical(double* phi, double* z, double* tilt, double* radius, double* spin,
+    [[nodiscard]] bool GetCylindrical(double* phi, double* z, double* tilt, double* radius, double* spin,
                         double radiusTolerance, double limitAngle) const;
 
     // Rotation representations. Setters write R only; getters read R only and assume a
     // proper rotation. Near a gimbal lock the Euler getters still give angles that rebuild R.
     // Resizes out to the code's parameter count and fills it; false for code 0 (out empty)
     // and codes outside 0..12 (out unchanged).
-    bool GetRotationParameters(RotationRepresentation code, FltArray& out) const;
+    [[nodiscard]] bool GetRotationParameters(RotationRepresentation code, FltArray& out) const;
     // False, R unchanged, for code 0, codes outside 0..12 or a wrong parameter count.
-    bool SetRotationParameters(RotationRepresentation code, FltArray parameters);
+    [[nodiscard]] bool SetRotationParameters(RotationRepresentation code, FltArray parameters);
 
     void SetRotationFromQuaternion(const FltArray& q);  // (x, y, z, w), normalised here
     void GetQuaternion(FltArray& q) const;              // scalar part w never negative
@@ -118,7 +118,7 @@ public:
 
     // R the rotation by -angleDegrees about z, t = R (-x, 0, z).
     void SetFromOffsetsAndAngle(double x, double z, double angleDegrees);
-    bool GetOffsetsAndAngle(double* x, double* z, double* angleDegrees, double tolerance1,
+    [[nodiscard]] bool GetOffsetsAndAngle(double* x, double* z, double* angleDegrees, double tolerance1,
                             double tolerance2) const;
     void SetRandomRotation();                           // t unchanged
     void SetRandom(double scale);                       // random R, t normal times scale
@@ -166,7 +166,7 @@ ReturnFrame RandomFrame(double scale);
 // Replaces the upper-left 3 x 3 block of a matrix of at least 3 x 3 by the nearest proper
 // rotation. False, matrix unchanged, for a reflection, a failed decomposition or a block
 // that cannot be completed to a rotation.
-bool OrthonormalizeRotation(FltMatrix& matrix);
+[[nodiscard]] bool OrthonormalizeRotation(FltMatrix& matrix);
 
 // A set of frames; element access without a bounds check.
 class FrameSet : public FltMatrixSet {

@@ -98,7 +98,7 @@ TEST(Frame, MemberOfASetReadWithAnotherShapeStaysInsideItsElements)
 {
     std::istringstream text("[[1, 2]]");
     FrameSet frames;
-    frames.Read(text);
+    EXPECT_TRUE(frames.Read(text));
     ASSERT_EQ(frames.GetCount(), 1);
     Frame& f = frames.GetFrame(0);
     const FltMatrix asRead(f);
@@ -113,7 +113,7 @@ TEST(Frame, MemberOfASetReadWithAnotherShapeStaysInsideItsElements)
         EXPECT_TRUE(anyNotANumber);
         FltArray ones(GetRotationParameterCount(code));
         ones.Fill(1.0);
-        f.SetRotationParameters(static_cast<RotationRepresentation>(code), ones);
+        static_cast<void>(f.SetRotationParameters(static_cast<RotationRepresentation>(code), ones));
     }
     FltArray q(4);
     q.Fill(0.5);

@@ -11,6 +11,7 @@
 #include "math/FltMatrix.h"
 #include "math/InputLiteral.h"
 #include "math/internal/MatrixTextLayout.h"
+#include "math/internal/MatrixTextReader.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ IntMatrix::IntMatrix(const FltMatrix& other)
 
 IntMatrix::IntMatrix(std::istream& stream)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 IntMatrix::~IntMatrix() = default;
@@ -374,6 +376,8 @@ std::ostream& operator<<(std::ostream& stream, const IntMatrix& matrix)
 void IntMatrix::TakeElements(int rows, int columns, const std::vector<int32_t>& values, bool columnByColumn)
 {
     SetSize(rows, columns);
+    // A matrix without elements costs nothing, however many rows or columns it names.
+    if (Count() == 0) return;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const size_t at = columnByColumn ? static_cast<size_t>(c) * rows + r : static_cast<size_t>(r) * columns + c;
@@ -387,70 +391,27 @@ bool IntMatrix::Read(std::istream& stream)
     if (!stream.good()) return false;
     SetSize(0, 0);
     std::vector<int32_t> values;
-    int columns = 0;
-    int rows = 0;
-    auto readElement = [&]() {
-        if (values.size() == kMaxElements) {
-            stream.setstate(stream.rdbuf() != nullptr ? std::ios_base::failbit
-                                                      : std::ios_base::failbit | std::ios_base::badbit);
-            return false;
-        }
-        SkipWhiteSpaceAndComments(stream);
+    const matrixtext::Limits limits{kMaxElements, [](int) { return kMaxElements; }, true};
+    const matrixtext::Shape shape = matrixtext::Read(stream, limits, [&values](std::istream& in) {
         int32_t value = 0;
-        if (!ExtractInteger(stream, value)) return false;
+        if (!ExtractInteger(in, value)) return false;
         values.push_back(value);
         return true;
-    };
-
-    stream >> InputLiteral('[');
-    if (stream.good() && NextIsNot(stream, InputLiteral(']'))) {
-        // The first row fixes the column count.
-        while (readElement()) {
-            ++columns;
-            if (NextIs(stream, InputLiteral(','))) {
-                stream >> InputLiteral(',');
-                continue;
-            }
-            if (NextIsNot(stream, InputLiteral(';')) && NextIsNot(stream, InputLiteral(']'))) {
-                stream.setstate(std::ios_base::failbit);
-            }
-            break;
-        }
-        rows = stream.good() ? 1 : 0;
-        while (stream.good() && NextIs(stream, InputLiteral(';'))) {
-            stream >> InputLiteral(';');
-            for (int c = 0; c < columns && stream.good(); ++c) {
-                if (c > 0) stream >> InputLiteral(',');
-                readElement();
-            }
-            if (!stream.good()) break;
-            ++rows;
-            if (NextIsNot(stream, InputLiteral(';')) && NextIsNot(stream, InputLiteral(']'))) {
-                stream.setstate(std::ios_base::failbit);
-            }
-        }
-    }
-    stream >> InputLiteral(']');
-    bool transposed = false;
-    if (stream.good() && NextIs(stream, InputLiteral('\''))) {
-        stream >> InputLiteral('\'');
-        transposed = true;
-    }
-    if (!stream.good()) {
-        SetSize(0, 0);
-        return false;
-    }
-    if (transposed) {
-        TakeElements(columns, rows, values, true);
+    });
+    // Unlike a double matrix, an integer matrix keeps nothing of a text that fails.
+    if (shape.failed) return false;
+    if (shape.transposed) {
+        TakeElements(shape.columns, shape.rows, values, true);
     } else {
-        TakeElements(rows, columns, values, false);
+        TakeElements(shape.rows, shape.columns, values, false);
     }
     return true;
 }
 
 std::istream& operator>>(std::istream& stream, IntMatrix& matrix)
 {
-    matrix.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(matrix.Read(stream));
     return stream;
 }
 
@@ -473,8 +434,11 @@ bool IntMatrix::ReadRaw(std::istream& stream)
     ExtractInteger(stream, rows);
     ExtractInteger(stream, columns);
     // The dimensions come from outside: check them before anything is kept, and
-    // let the buffer grow only with elements actually read.
-    if (!stream.good() || rows < 0 || columns < 0 ||
+    // let the buffer grow only with elements actually read. Each dimension is
+    // capped on its own, since a count times zero is still a count that later
+    // loops over rows or columns would walk.
+    const auto tooLarge = [](int32_t n) { return n < 0 || static_cast<uint64_t>(n) > kMaxElements; };
+    if (!stream.good() || tooLarge(rows) || tooLarge(columns) ||
         static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kMaxElements) {
         stream.setstate(std::ios_base::failbit);
         return false;
@@ -550,7 +514,8 @@ IntMatrixSet::IntMatrixSet(int count, ElementMaker makeElement) : m_matrices(cou
 
 IntMatrixSet::IntMatrixSet(std::istream& stream) : IntMatrixSet(0)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 void IntMatrixSet::Print(std::ostream& stream) const
@@ -569,25 +534,8 @@ bool IntMatrixSet::Read(std::istream& stream)
     if (!stream.good()) return false;
     m_matrices.Resize(0);
     std::vector<std::unique_ptr<IntMatrix>> read;
-    stream >> InputLiteral('[');
-    if (stream.good() && NextIsNot(stream, InputLiteral(']'))) {
-        for (;;) {
-            if (read.size() == kMaxSetMatrices) {
-                stream.setstate(std::ios_base::failbit);
-                break;
-            }
-            read.push_back(m_matrices.Make());
-            stream >> *read.back();
-            if (!stream.good()) break;
-            if (NextIs(stream, InputLiteral(';'))) {
-                stream >> InputLiteral(';');
-                continue;
-            }
-            if (NextIsNot(stream, InputLiteral(']'))) stream.setstate(std::ios_base::failbit);
-            break;
-        }
-    }
-    stream >> InputLiteral(']');
+    matrixtext::ReadSet(stream, kMaxSetMatrices, matrixtext::BadSeparator::Fail,
+                        [this]() { return m_matrices.Make(); }, read);
     if (!stream.good()) return false;
     m_matrices.Take(read);
     return true;
@@ -595,7 +543,8 @@ bool IntMatrixSet::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, IntMatrixSet& set)
 {
-    set.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(set.Read(stream));
     return stream;
 }
 
@@ -604,23 +553,4 @@ IntArraySet::IntArraySet(int count) : IntMatrixSet(count, MakeIntArray) {}
 IntArraySet::IntArraySet(int count, int size) : IntArraySet(count)
 {
     for (int k = 0; k < count; ++k) GetArray(k) = IntArray(size);
-}
-
-FltMatrix::FltMatrix(const IntMatrix& other)
-{
-    *this = other;
-}
-
-FltMatrix& FltMatrix::operator=(const IntMatrix& other)
-{
-    SetSize(other.GetRows(), other.GetColumns());
-    for (int c = 0; c < m_columns; ++c) {
-        for (int r = 0; r < m_rows; ++r) (*this)(r, c) = other(r, c);
-    }
-    return *this;
-}
-
-FltArray::FltArray(const IntMatrix& source, int column) : FltMatrix(source.GetRows(), 1)
-{
-    for (int r = 0; r < GetRows(); ++r) (*this)[r] = source(r, column);
 }

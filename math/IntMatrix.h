@@ -72,11 +72,11 @@ public:
     void Print(std::ostream& stream) const;
     // False (and 0 x 0) when the text does not parse or holds more than
     // 10 000 000 elements.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
     // "[rows columns \n" then one element per line, row by row, then "]".
-    bool WriteRaw(std::ostream& stream) const;
+    [[nodiscard]] bool WriteRaw(std::ostream& stream) const;
     // Reads the raw dump; false (and 0 x 0) when it is damaged or too large.
-    bool ReadRaw(std::istream& stream);
+    [[nodiscard]] bool ReadRaw(std::istream& stream);
 
     friend void Swap(IntMatrix& a, IntMatrix& b) noexcept;
 
@@ -147,7 +147,7 @@ public:
 
     void Print(std::ostream& stream) const;
     // False, with an empty set, when the text does not parse.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 
 protected:
     using ElementMaker = std::unique_ptr<IntMatrix> (*)();

@@ -192,13 +192,20 @@ TEST(IntMatrixText, WritesAndReadsRawDumps)
     EXPECT_TRUE(m.ReadRaw(in));
     EXPECT_EQ(m, IntFromRows(2, 2, {1, 2, 3, -4}));
 
-    for (const char* damaged : {"[2 2 \n1\n2\n3\n]", "[-1 2 \n]", "[100000 100000 \n1\n]", "[1 1 1"}) {
+    // A dimension beyond what any dump holds is refused at once, also times zero: 15
+    // bytes must not cost 2^31 steps.
+    for (const char* damaged : {"[2 2 \n1\n2\n3\n]", "[-1 2 \n]", "[100000 100000 \n1\n]", "[1 1 1",
+                                "[2147483647 0\n]", "[0 2147483647\n]", "[10000001 0\n]"}) {
         SCOPED_TRACE(damaged);
         std::istringstream bad(damaged);
         IntMatrix r = IntFromRows(1, 1, {5});
         EXPECT_FALSE(r.ReadRaw(bad));
         EXPECT_EQ(r, IntMatrix());
     }
+    std::istringstream tall("[10000000 0 \n]");
+    EXPECT_TRUE(m.ReadRaw(tall));
+    EXPECT_EQ(m.GetRows(), 10000000);
+    EXPECT_EQ(m.GetColumns(), 0);
 }
 
 TEST(IntMatrixSet, ReadsAndPrintsSets)

@@ -425,6 +425,7 @@ double DiagonalTolerance(const FltMatrix& S)
 
 int RankOfDiagonal(const FltMatrix& S, double tolerance)
 {
+    if (tolerance == 0.0) tolerance = DiagonalTolerance(S);
     int rank = 0;
     while (rank < std::min(S.GetRows(), S.GetColumns()) && S(rank, rank) > tolerance) ++rank;
     return rank;
@@ -456,7 +457,9 @@ ReturnFltMatrix InvertSingularValues(const FltMatrix& S, int* rank, double toler
 ReturnFltMatrix PseudoInverse(const FltMatrix& A, int* rank, double tolerance)
 {
     FltMatrix U, S, V;
-    SingularValueDecomposition(A, U, S, V, true);
+    // The pseudo-inverse and the norm drop the convergence flag, as they always have; a caller
+    // that needs it decomposes for itself.
+    static_cast<void>(SingularValueDecomposition(A, U, S, V, true));
     FltMatrix result = V.Product(InvertSingularValues(S, rank, tolerance));
     result.Multiply(Transpose(U));
     return ReturnFltMatrix(result);
@@ -470,7 +473,7 @@ double Norm(const FltMatrix& A)
         return std::sqrt(s);
     }
     FltMatrix U, S, V;
-    SingularValueDecomposition(A, U, S, V, true);
+    static_cast<void>(SingularValueDecomposition(A, U, S, V, true));
     return S.GetColumns() == 0 ? 0.0 : S(0, 0);
 }
 
@@ -494,21 +497,22 @@ bool SolveRightDivision(const FltMatrix& A, const FltMatrix& B, FltMatrix& X, do
 ReturnFltMatrix FltMatrix::LeftDivision(const FltMatrix& b) const
 {
     FltMatrix x;
-    SolveLeftDivision(*this, b, x, 0.0);
+    // The division members drop the convergence flag; SolveLeftDivision reports it.
+    static_cast<void>(SolveLeftDivision(*this, b, x, 0.0));
     return ReturnFltMatrix(x);
 }
 
 ReturnFltMatrix FltMatrix::RightDivision(const FltMatrix& b) const
 {
     FltMatrix x;
-    SolveRightDivision(*this, b, x, 0.0);
+    static_cast<void>(SolveRightDivision(*this, b, x, 0.0));
     return ReturnFltMatrix(x);
 }
 
 void FltMatrix::RightDivide(const FltMatrix& a, const FltMatrix& b)
 {
     FltMatrix x;
-    SolveRightDivision(a, b, x, 0.0);
+    static_cast<void>(SolveRightDivision(a, b, x, 0.0));
     Swap(x);
 }
 
@@ -521,7 +525,7 @@ void FltMatrix::LeftDivide(const FltMatrix& a, const FltMatrix& b)
 {
     // a \ b = ((b') / (a'))'
     FltMatrix x;
-    SolveRightDivision(::Transpose(b), ::Transpose(a), x, 0.0);
+    static_cast<void>(SolveRightDivision(::Transpose(b), ::Transpose(a), x, 0.0));
     x.Transpose();
     Swap(x);
 }

@@ -17,7 +17,7 @@
 // Shapes for A of m x n: m >= n without transposeTall: U m x n, S n x n;
 // m > n with transposeTall: U m x m, S m x n; m < n: U m x m, S m x n. V is
 // always n x n. The matrices are filled also when the result is false.
-bool SingularValueDecomposition(const FltMatrix& A, FltMatrix& U, FltMatrix& S, FltMatrix& V, bool transposeTall);
+[[nodiscard]] bool SingularValueDecomposition(const FltMatrix& A, FltMatrix& U, FltMatrix& S, FltMatrix& V, bool transposeTall);
 
 // Singular values above the tolerance (default max(m, n) * largest * 1e-10);
 // 0 when the decomposition fails or A is empty.
@@ -25,7 +25,8 @@ int Rank(const FltMatrix& A, double tolerance);
 
 // rows of S * S(0, 0) * 1e-10; 0.0 for an empty S.
 double DiagonalTolerance(const FltMatrix& S);
-// Leading diagonal elements of S above the tolerance, up to the first that is not.
+// Leading diagonal elements of S above the tolerance, up to the first that is not (or is not
+// a number). A tolerance of 0.0 selects DiagonalTolerance(S).
 int RankOfDiagonal(const FltMatrix& S, double tolerance);
 // S+: each diagonal element above the tolerance inverted, the others 0.0,
 // transposed when S is not square. *rank (when not null) counts the inverted.
@@ -37,16 +38,16 @@ double Norm(const FltMatrix& A);
 
 // X = A \ B, the minimum-norm least-squares solution of A * X = B. The result
 // is the convergence flag; X is filled in any case.
-bool SolveLeftDivision(const FltMatrix& A, const FltMatrix& B, FltMatrix& X, double tolerance);
+[[nodiscard]] bool SolveLeftDivision(const FltMatrix& A, const FltMatrix& B, FltMatrix& X, double tolerance);
 // X = A / B, the minimum-norm least-squares solution of X * B = A. X stays
 // untouched when the decomposition fails.
-bool SolveRightDivision(const FltMatrix& A, const FltMatrix& B, FltMatrix& X, double tolerance);
+[[nodiscard]] bool SolveRightDivision(const FltMatrix& A, const FltMatrix& B, FltMatrix& X, double tolerance);
 
 // Pieces of the above that the fitting routines share.
 // The kernel: a (m x n, m >= n) becomes U, w (n values) the singular values,
 // v (resized to n x n) V. False when a value does not converge; a, w and v
 // then hold the partial state.
-bool DecomposeSingularValues(FltMatrix& a, double* w, FltMatrix& v);
+[[nodiscard]] bool DecomposeSingularValues(FltMatrix& a, double* w, FltMatrix& v);
 // Descending order, moving the columns of u and v along; equal values keep their order.
 void SortSingularValues(FltMatrix& u, double* w, FltMatrix& v);
 // The largest of 0.0 and w[k] * rows of u * 1e-10 over the columns of u.

@@ -152,6 +152,8 @@ TEST(SingularValueDecomposition, InvertsDiagonals)
     const FltMatrix s = MatrixFromRows(3, 3, {5, 0, 0, 0, 2, 0, 0, 0, 1e-12});
     EXPECT_DOUBLE_EQ(DiagonalTolerance(s), 1.5e-9);
     EXPECT_EQ(RankOfDiagonal(s, DiagonalTolerance(s)), 2);
+    EXPECT_EQ(RankOfDiagonal(s, 0.0), 2);   // 0.0 selects the same 3 x 5 x 1e-10
+    EXPECT_EQ(RankOfDiagonal(s, 1e-13), 3);
     EXPECT_EQ(RankOfDiagonal(MatrixFromRows(2, 2, {1, 0, 0, NAN}), 0.0), 1);
     EXPECT_EQ(DiagonalTolerance(FltMatrix()), 0.0);
 }

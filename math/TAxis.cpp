@@ -56,12 +56,6 @@ ReturnVectorArray Project(const TAxis& axis, const VectorArray& points, bool ont
     return ReturnVectorArray(result);
 }
 
-bool HasDirection(const TAxis& axis)
-{
-    const double* d = DirectionOf(axis);
-    return geometry::Dot(d, d) > 0.0;
-}
-
 }  // namespace
 
 TAxis::TAxis() : VectorArray(2, 0.0)
@@ -85,7 +79,8 @@ ReturnVectorArray TAxis::GetFrame() const
     frame.SetToZero();
     frame.SetSubMatrix(0, 2, GetDirection());
     frame.SetSubMatrix(0, 3, GetPoint());
-    frame.OrthonormalizeRotation();
+    // A unit direction can always be completed; a zero one leaves the columns as they are.
+    static_cast<void>(frame.OrthonormalizeRotation());
     const double* d = DirectionOf(*this);
     if (geometry::Dot(frame.GetElements() + 8, d) < 0.0) {
         frame.NegateColumn(2);
@@ -168,11 +163,14 @@ ReturnVectorArray ProjectOntoPlane(const TAxis& axis, const VectorArray& points)
 Vector IntersectTwoAxes(const TAxis& a, const TAxis& b)
 {
     Vector result(0.0, 0.0, 0.0, 1.0);
-    if (!HasDirection(a) || !HasDirection(b)) {
+    // A damaged axis (not two columns) has no point to offer.
+    if (a.GetCount() != 2 || b.GetCount() != 2) {
         SetVectorInvalid(result);
         return result;
     }
-    // x - t1 D1 = P1 and x - t2 D2 = P2 in the unknowns (t1, t2, x, y, z).
+    // x - t1 D1 = P1 and x - t2 D2 = P2 in the unknowns (t1, t2, x, y, z). An axis without
+    // direction leaves its parameter free and pins x to its point; the minimum-norm solution
+    // takes that parameter as 0.
     FltMatrix system(6, 5);
     FltMatrix rightSide(6, 1);
     const TAxis* axes[2] = {&a, &b};
@@ -184,7 +182,8 @@ Vector IntersectTwoAxes(const TAxis& a, const TAxis& b)
         }
     }
     FltMatrix solution;
-    SolveLeftDivision(system, rightSide, solution, 0.0);
+    // A decomposition of this size always settles; the point is the answer either way.
+    static_cast<void>(SolveLeftDivision(system, rightSide, solution, 0.0));
     for (int i = 0; i < 3; ++i) result[i] = solution(2 + i, 0);
     return result;
 }
@@ -195,9 +194,8 @@ bool IntersectAxes(const TAxisSet& axes, Vector& out)
     std::vector<const TAxis*> usable;
     for (int k = 0; k < axes.GetCount(); ++k) {
         const TAxis& axis = axes.GetAxis(k);
+        // An axis without direction still counts: it pulls the solution towards its point.
         if (PointOf(axis)[3] == 0.0) continue;
-        // A line without direction leaves its parameter free; the system has no unique answer.
-        if (!HasDirection(axis)) return false;
         usable.push_back(&axis);
     }
     const int m = static_cast<int>(usable.size());
@@ -220,7 +218,8 @@ bool IntersectAxes(const TAxisSet& axes, Vector& out)
 TAxis MeanAxis(const TAxisSet& axes)
 {
     Vector point;
-    IntersectAxes(axes, point);
+    // Without usable axes the mean axis runs through (0, 0, 0, 1).
+    static_cast<void>(IntersectAxes(axes, point));
     Vector direction(0.0, 0.0, 0.0, 0.0);
     for (int k = 0; k < axes.GetCount(); ++k) {
         for (int i = 0; i < 3; ++i) direction[i] += DirectionOf(axes.GetAxis(k))[i];

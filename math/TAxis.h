@@ -47,7 +47,7 @@ double Distance(const TAxis& a, const TAxis& b, double tolerance);
 ReturnVectorArray ProjectOntoAxis(const TAxis& axis, const VectorArray& points);
 ReturnVectorArray ProjectOntoPlane(const TAxis& axis, const VectorArray& points);
 // The point nearest both lines in the least-squares sense, w = 1. An axis without direction
-// gives the invalid-point marker.
+// counts as its point alone; a damaged axis (not two columns) gives the invalid-point marker.
 Vector IntersectTwoAxes(const TAxis& a, const TAxis& b);
 double Angle(const TAxis& a, const TAxis& b);                                 // 0 to pi
 double SignedAngle(const TAxis& axis, const TAxis& from, const TAxis& to);    // -pi to pi
@@ -62,8 +62,8 @@ public:
 };
 
 // The least-squares intersection of the usable axes of a set (those whose point has w not 0).
-// False with out = (0, 0, 0, 1) when no axis is usable or a usable axis has no direction;
-// otherwise the solver's convergence flag.
-bool IntersectAxes(const TAxisSet& axes, Vector& out);
+// False with out = (0, 0, 0, 1) when no axis is usable; otherwise the solver's convergence
+// flag. A usable axis without direction counts as its point alone.
+[[nodiscard]] bool IntersectAxes(const TAxisSet& axes, Vector& out);
 // Through the set's intersection, along the normalised sum of its directions.
 TAxis MeanAxis(const TAxisSet& axes);

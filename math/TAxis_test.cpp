@@ -69,15 +69,20 @@ TEST(TAxis, IntersectsAxesThroughOnePoint)
     ExpectVector(crossing, 0, 0, 0, 1);
 }
 
-TEST(TAxis, AxisWithoutDirectionIsRefused)
+// An axis without direction pins the intersection to its point; its own parameter is free
+// and the least-squares solution leaves it at 0.
+TEST(TAxis, AxisWithoutDirectionCountsAsItsPoint)
 {
-    TAxisSet set(2);
+    TAxisSet set(3);
     set.GetAxis(0) = AxisThrough(1, 2, 3, 1, 0, 0);
-    set.GetAxis(1) = AxisThrough(1, 5, 3, 0, 0, 0);
+    set.GetAxis(1) = AxisThrough(1, 2, 3, 0, 0, 0);
+    set.GetAxis(2) = AxisThrough(1, 5, 3, 0, 1, 0);
     Vector crossing(7, 7, 7, 1);
-    EXPECT_FALSE(IntersectAxes(set, crossing));
-    ExpectVector(crossing, 0, 0, 0, 1);
-    EXPECT_TRUE(IsInvalidVector(IntersectTwoAxes(set.GetAxis(0), set.GetAxis(1))));
+    EXPECT_TRUE(IntersectAxes(set, crossing));
+    ExpectVector(crossing, 1, 2, 3, 1);
+    ExpectVector(IntersectTwoAxes(set.GetAxis(0), set.GetAxis(1)), 1, 2, 3, 1);
+    // Midway between the point (0, 0, 2) and the x axis: (0, 0, 1).
+    ExpectVector(IntersectTwoAxes(AxisThrough(0, 0, 2, 0, 0, 0), AxisThrough(0, 0, 0, 1, 0, 0)), 0, 0, 1, 1);
 }
 
 TEST(TAxis, MalformedAxesCountAsAxesWithoutDirection)

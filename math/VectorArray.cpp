@@ -74,7 +74,8 @@ VectorArray::VectorArray(int count, double w) : FltMatrix(4, count > 0 ? count :
 
 VectorArray::VectorArray(std::istream& stream)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 VectorArray::VectorArray(ReturnVectorArray& temporary) noexcept
@@ -214,7 +215,8 @@ bool VectorArray::Read(std::istream& stream)
 
 std::istream& operator>>(std::istream& stream, VectorArray& array)
 {
-    array.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(array.Read(stream));
     return stream;
 }
 
@@ -336,7 +338,8 @@ VectorArraySet::VectorArraySet(int count, int vectors, double w) : FltMatrixSet(
 
 VectorArraySet::VectorArraySet(std::istream& stream) : FltMatrixSet(0, &MakeVectorArray)
 {
-    Read(stream);
+    // The stream state tells the caller.
+    static_cast<void>(Read(stream));
 }
 
 bool VectorArraySet::Read(std::istream& stream)
@@ -363,6 +366,7 @@ std::ostream& operator<<(std::ostream& stream, const VectorArraySet& set)
 
 std::istream& operator>>(std::istream& stream, VectorArraySet& set)
 {
-    set.Read(stream);
+    // The stream state carries the result.
+    static_cast<void>(set.Read(stream));
     return stream;
 }

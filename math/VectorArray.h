@@ -71,7 +71,7 @@ public:
     // Reads the matrix text form. A text of 4 columns and more rows is a list of vectors
     // and is transposed. False for the empty text, and with failbit for other than 4 rows
     // or a w other than 0 or 1; the elements read stay in the array.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 };
 
 std::istream& operator>>(std::istream& stream, VectorArray& array);
@@ -123,7 +123,7 @@ public:
     }
     // The set text form; every element must have 4 rows or 4 columns (or be empty), and an
     // element of 4 columns and more rows is transposed. Failbit and false otherwise.
-    bool Read(std::istream& stream);
+    [[nodiscard]] bool Read(std::istream& stream);
 };
 
 std::ostream& operator<<(std::ostream& stream, const VectorArraySet& set);

@@ -37,6 +37,7 @@ void QuaternionLog(const FltArray& q, Vector& out)
 void QuaternionExp(const Vector& v, FltArray& out)
 {
     const double theta = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    // Not !(theta >= 1e-10): a v that is not a number must come out as one, not as the identity.
     if (theta < 1e-10) {
         SetQuaternion(out, 0.0, 0.0, 0.0, 1.0);
         return;

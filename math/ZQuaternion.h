@@ -24,6 +24,8 @@ public:
 // s = |(x, y, z)|; (0, 0, 0) when s is below 1e-10. out's w is not touched.
 void QuaternionLog(const FltArray& q, Vector& out);
 // The inverse of QuaternionLog: (sin t/t v, cos t) with t = |v|; (0, 0, 0, 1) below 1e-10.
+// A v that is not a number gives a quaternion that is not a number, never the identity:
+// garbage must not pass on as a valid rotation.
 void QuaternionExp(const Vector& v, FltArray& out);
 // Spherical interpolation, q0 at t = 0 and q1 at t = 1, renormalised. Quaternions of
 // opposite sign are not aligned first: the path then takes the longer arc.

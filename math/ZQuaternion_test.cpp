@@ -30,6 +30,18 @@ TEST(ZQuaternion, ExpAndLogOfAQuarterTurn)
     EXPECT_EQ(v[2], 0.0);
 }
 
+// A rotation vector that is not a number must not turn into the identity, a valid rotation.
+TEST(ZQuaternion, ExpOfNotANumberStaysNotANumber)
+{
+    const double nan = std::nan("");
+    for (const Vector& v : {Vector(nan, 0, 0, 0), Vector(0, 0, nan, 0)}) {
+        FltArray q = ArrayOf({0, 0, 0, 1});
+        QuaternionExp(v, q);
+        ASSERT_EQ(q.GetSize(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isnan(q[i])) << i;
+    }
+}
+
 TEST(ZQuaternion, SlerpFollowsTheArcWithoutSignCorrection)
 {
     const ZQuaternion identity(0, 0, 0, 1);

@@ -97,9 +97,25 @@ void CompleteU(double* a, int n, const double* w)
 
 }  // namespace
 
+int ScaleToUnit(double* a, int count)
+{
+    double largest = 0.0;
+    for (int k = 0; k < count; ++k) largest = std::max(largest, std::fabs(a[k]));
+    if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    for (int k = 0; k < count; ++k) a[k] = std::ldexp(a[k], -exponent);
+    return exponent;
+}
+
 bool Decompose(double* a, int n, double* w, double* v)
 {
     const bool finite = std::all_of(a, a + n * n, [](double x) { return std::isfinite(x); });
+    // The rotations compare products of squared column lengths: unscaled, elements from
+    // about 1e77 (coordinates from about 1e39 in a cross-covariance) overflow them, the
+    // rotations are skipped and a wrong decomposition comes out as settled. A power of two
+    // scales without rounding, and U and V do not depend on it.
+    const int exponent = ScaleToUnit(a, n * n);
     std::fill(v, v + n * n, 0.0);
     for (int k = 0; k < n; ++k) v[k * n + k] = 1.0;
     bool settled = false;
@@ -117,7 +133,12 @@ bool Decompose(double* a, int n, double* w, double* v)
         SwapColumns(v, n, i, best);
     }
     CompleteU(a, n, w);
-    return settled && finite;
+    bool inRange = true;
+    for (int k = 0; k < n; ++k) {
+        w[k] = std::ldexp(w[k], exponent);
+        inRange = inRange && std::isfinite(w[k]);
+    }
+    return settled && finite && inRange;
 }
 
 double Determinant3(const double* a)

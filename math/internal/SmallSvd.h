@@ -16,9 +16,16 @@
 namespace smallsvd {
 
 // Decomposes the column-major n x n matrix a (n is 2 or 3) in place: a becomes U, w the
-// singular values, v the matrix V. False when the rotations did not settle (input that is not
-// a number, for instance); the outputs then hold what the last sweep left.
+// singular values, v the matrix V. False when the rotations did not settle, the input is not
+// finite or a singular value is too large for a double; the outputs then hold what the last
+// sweep left. The input is scaled internally, so elements up to the double range are fine.
 bool Decompose(double* a, int n, double* w, double* v);
+
+// Scales the count elements of a in place by a power of two (exact) so that the largest
+// magnitude lies in [0.5, 1); returns the exponent that scales them back. Nothing changes
+// (and 0 comes back) for all zeros or an element that is not finite. Signs of products such
+// as determinants survive the scaling where the unscaled products would overflow.
+int ScaleToUnit(double* a, int count);
 
 // Determinant of a column-major 3 x 3 block, by the rule of Sarrus.
 double Determinant3(const double* a);
