@@ -1,4 +1,4 @@
-#include "core/ZLogger.h"
+#include "archive/ZLoggerBinaryDump.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "archive/BlowfishCipher.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
+#include "core/ZLogger.h"
 #include "core/ZProcess.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST(ZLoggerBinaryDump, StoresCountersNamesAndRingInDumpOrder)
     const ZLogRecord record = logger.GetRecord(0);
 
     TempFolder folder;
-    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "Jan  6 2009 18:09:49"), 0u);
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "Jan  6 2009 18:09:49"), 0);
     std::string document = ReadWholeFile(folder / "k_dump.log");
 
     // The values that depend on the clock and the key, checked one by one and masked.
@@ -129,7 +130,7 @@ TEST(ZLoggerBinaryDump, WrappedRingOfOneThreadKeepsItsSlotsAndCounter)
                    reinterpret_cast<const void*>(uintptr_t{0x10} * i), i == 6 ? reinterpret_cast<const void*>(uintptr_t{0x99}) : nullptr);
 
     TempFolder folder;
-    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0u);
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
     std::string document = ReadWholeFile(folder / "k_dump.log");
     (void)TakeElementText(document, "A");
     (void)TakeElementText(document, "M");
@@ -175,7 +176,7 @@ TEST(ZLoggerBinaryDump, EmptyRingIsAllZeroFromTheLastSlot)
 {
     ZLogger logger(2);
     TempFolder folder;
-    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0u);
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
     std::string document = ReadWholeFile(folder / "k_dump.log");
     EXPECT_EQ(TakeElementText(document, "P0"), "1") << "0xFFFFFFFF modulo 2";
     EXPECT_EQ(TakeElementText(document, "P1"), "1");
@@ -187,14 +188,14 @@ TEST(ZLoggerBinaryDump, ReportsADumpItCouldNotStore)
     ZLogger logger(2);
     TempFolder folder;
     GetThreadErrorHandler()->SetRootError(0, "");
-    EXPECT_EQ(logger.WriteBinary(folder / "missing/k_dump.log", "Vorn", "b"), uint32_t(ZLOGGER_WRITEBINARY));
+    EXPECT_EQ(logger.WriteBinary(folder / "missing/k_dump.log", "Vorn", "b"), ZLOGGER_WRITEBINARY);
     const ZErrorHandler* errors = GetThreadErrorHandler();
     EXPECT_EQ(errors->GetErrorCodeAt(errors->GetErrorCount() - 1), ZLOGGER_WRITEBINARY);
     EXPECT_GT(errors->GetErrorCount(), 1) << "on top of the archive's errors";
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
     // A text the document cannot carry stops the dump instead of storing part of it.
-    EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", std::string("Vo\0rn", 5), "b"), uint32_t(ZLOGGER_WRITEBINARY));
+    EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", std::string("Vo\0rn", 5), "b"), ZLOGGER_WRITEBINARY);
     EXPECT_EQ(ErrorCodes().substr(0, 5), "1150:") << ErrorCodes();
 }
 
