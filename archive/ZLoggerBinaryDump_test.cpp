@@ -1,9 +1,11 @@
 #include "archive/ZLoggerBinaryDump.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,45 @@ TEST(ZLoggerBinaryDump, WrappedRingOfOneThreadKeepsItsSlotsAndCounter)
                             map1 +
                             "<Map2>\r\n<key0>35</key0>\r\n<data0>@</data0>\r\n</Map2>\r\n<Map3/>\r\n<Map4/>\r\n"
                             "<Map5/>\r\n<Map6/>\r\n<L>@</L>\r\n<P1>1</P1>\r\n</ZArchiveXML>\r\n");
+}
+
+// Threads go on logging while the ring is dumped: every record in the dump is whole.
+TEST(ZLoggerBinaryDump, DumpsWhileThreadsLog)
+{
+    ZLogger logger(64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> filled{0};
+    const auto writer = [&](uint32_t thread) {
+        for (uint32_t i = 1; !stop; ++i) {
+            const uint32_t code = thread << 24 | (i & 0xFFFFFF);
+            logger.Log(kLogTimingPoint, static_cast<int>(code), 35, static_cast<int>(code ^ 0x5A5A),
+                       reinterpret_cast<const void*>(uintptr_t{code} * 3), nullptr);
+            if (i == 64) ++filled;
+        }
+    };
+    std::thread first(writer, 1), second(writer, 2);
+    while (filled < 2) std::this_thread::yield();
+    TempFolder folder;
+    for (int dump = 0; dump < 20; ++dump) {
+        SCOPED_TRACE(dump);
+        ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
+        std::string document = ReadWholeFile(folder / "k_dump.log");
+        const std::string ring = DecodeBase64(TakeElementText(document, "L"));
+        ASSERT_EQ(ring.size(), 64 * 36u);
+        for (size_t slot = 0; slot < 64; ++slot) {
+            const auto word = [&](size_t offset) {
+                uint32_t value = 0;
+                for (int b = 3; b >= 0; --b) value = value << 8 | static_cast<uint8_t>(ring[slot * 36 + offset + b]);
+                return value;
+            };
+            if (word(12) == 0) continue;   // left out: overwritten while it was read
+            EXPECT_EQ(word(20), word(12) ^ 0x5A5A) << slot;
+            EXPECT_EQ(word(24), word(12) * 3) << slot;
+        }
+    }
+    stop = true;
+    first.join();
+    second.join();
 }
 
 TEST(ZLoggerBinaryDump, EmptyRingIsAllZeroFromTheLastSlot)

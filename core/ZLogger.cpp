@@ -14,8 +14,8 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/ZProcess.h"
-#include "core/internal/CoreErrorTexts.h"
 #include "core/NoDestructor.h"
+#include "core/internal/CoreErrorTexts.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 
@@ -26,9 +26,10 @@ constinit ZLogger::ActiveSwitch ZLogger::s_active;
 //
 // A dump reads a ring while its thread writes on: the thread announces each
 // record in `started` before it touches the slot and publishes it in
-// `written` afterwards; every word is an atomic store. A reader that copied
-// slots and then reads `started` knows which of them may have been
-// overwritten meanwhile (a seqlock, with the counts as the sequence).
+// `written` afterwards; every word is an atomic store that releases the
+// announcement. A reader that copied slots and then reads `started` knows
+// which of them may have been overwritten meanwhile (a seqlock, with the
+// counts as the sequence).
 struct alignas(64) ZLogger::ThreadRing {
     struct Slot {
         std::atomic<uint32_t> words[9];
@@ -68,7 +69,7 @@ thread_local constinit RingCache t_ringCache;
 
 // The thread's shares of its rings, handed back when the thread ends so that
 // a later thread may write on in them. A Log after that (from a destructor
-// that runs late at thread exit) gets a ring that stays in use.
+// that runs late at thread exit) borrows a free ring for its record.
 struct ThreadRingShares {
     std::vector<std::shared_ptr<ZLogger::ThreadRing>> rings;
     ~ThreadRingShares();
@@ -128,7 +129,7 @@ std::string OnOneLine(std::string text)
 
 // Records the root error in the calling thread's tree; the dumps log nothing
 // about their own failures.
-int RaiseDumpError(int code)
+[[nodiscard]] int RaiseDumpError(int code)
 {
     GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorText(code));
     return code;
@@ -177,11 +178,25 @@ ZLogger::ZLogger(uint32_t capacity) : m_id(g_nextLoggerId.fetch_add(1, std::memo
 
 ZLogger::~ZLogger() = default;
 
+namespace {
+
+void WriteToRing(ZLogger::ThreadRing& ring, const uint32_t (&words)[9])
+{
+    const uint64_t n = ring.started.load(std::memory_order_relaxed);   // only the writer changes it
+    ring.started.store(n + 1, std::memory_order_relaxed);
+    // Each word is released after the announcement: a reader that sees a word
+    // of this record also sees it announced. (Plain stores on x86.)
+    ZLogger::ThreadRing::Slot& slot = ring.slots[n & (ring.capacity - 1)];
+    for (int i = 0; i < 9; ++i) slot.words[i].store(words[i], std::memory_order_release);
+    ring.written.store(n + 1, std::memory_order_release);
+}
+
+}  // namespace
+
 void ZLogger::Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra)
 {
     if (!IsActive()) return;
     ThreadRing* ring = t_ringCache.loggerId == m_id ? t_ringCache.ring : AttachCallingThread();
-    if (ring == nullptr || ring->slots == nullptr) return;
     ZLogRecord record;
     record.time = GetPerformanceCounter();
     record.eventType = eventType;
@@ -193,40 +208,43 @@ void ZLogger::Log(int eventType, int code, int classNumber, int point, const voi
     record.threadId = GetKernelThreadId();
     uint32_t words[9];
     std::memcpy(words, &record, sizeof record);
+    if (ring != nullptr) {
+        if (ring->slots != nullptr) WriteToRing(*ring, words);
+        return;
+    }
 
-    const uint64_t n = ring->started.load(std::memory_order_relaxed);   // only this thread writes it
-    ring->started.store(n + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    ThreadRing::Slot& slot = ring->slots[n & (m_capacity - 1)];
-    for (int i = 0; i < 9; ++i) slot.words[i].store(words[i], std::memory_order_relaxed);
-    ring->written.store(n + 1, std::memory_order_release);
+    // The thread has handed its rings back and is ending (a destructor logs
+    // late): borrow a free ring for this one record.
+    ZScopedLock lock(m_ringsSection);
+    std::shared_ptr<ThreadRing> borrowed;
+    for (size_t i = 0; borrowed == nullptr && i < m_rings.size(); ++i) {
+        bool free = false;
+        if (m_rings[i]->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) borrowed = m_rings[i];
+    }
+    if (borrowed == nullptr) borrowed = m_rings.emplace_back(std::make_shared<ThreadRing>(m_capacity));
+    if (borrowed->slots != nullptr) WriteToRing(*borrowed, words);
+    borrowed->inUse.store(false, std::memory_order_release);
 }
 
 ZLogger::ThreadRing* ZLogger::AttachCallingThread()
 {
+    if (t_sharesGone) return nullptr;
     ZScopedLock lock(m_ringsSection);
     std::shared_ptr<ThreadRing> ring;
-    if (!t_sharesGone) {
-        // A ring of this logger that the thread holds already (it wrote to
-        // another logger in between), else one that an ended thread gave back.
-        for (const auto& held : t_shares.rings)
-            if (std::find(m_rings.begin(), m_rings.end(), held) != m_rings.end()) ring = held;
-        for (size_t i = 0; ring == nullptr && i < m_rings.size(); ++i) {
-            bool free = false;
-            if (m_rings[i]->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) ring = m_rings[i];
-        }
+    // A ring of this logger that the thread holds already (it wrote to
+    // another logger in between), else one that an ended thread gave back.
+    for (const auto& held : t_shares.rings)
+        if (std::find(m_rings.begin(), m_rings.end(), held) != m_rings.end()) ring = held;
+    for (size_t i = 0; ring == nullptr && i < m_rings.size(); ++i) {
+        bool free = false;
+        if (m_rings[i]->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) ring = m_rings[i];
     }
-    if (ring == nullptr) {
-        ring = std::make_shared<ThreadRing>(m_capacity);
-        m_rings.push_back(ring);
-    }
-    if (!t_sharesGone) {
-        // Rings of loggers that are gone are held by this thread alone.
-        std::erase_if(t_shares.rings, [](const auto& held) { return held.use_count() == 1; });
-        if (std::find(t_shares.rings.begin(), t_shares.rings.end(), ring) == t_shares.rings.end())
-            t_shares.rings.push_back(ring);
-        t_ringCache = {m_id, ring.get()};
-    }
+    if (ring == nullptr) ring = m_rings.emplace_back(std::make_shared<ThreadRing>(m_capacity));
+    // Rings of loggers that are gone are held by this thread alone.
+    std::erase_if(t_shares.rings, [](const auto& held) { return held.use_count() == 1; });
+    if (std::find(t_shares.rings.begin(), t_shares.rings.end(), ring) == t_shares.rings.end())
+        t_shares.rings.push_back(ring);
+    t_ringCache = {m_id, ring.get()};
     return ring.get();
 }
 
@@ -248,7 +266,7 @@ ZLogger::RingImage ZLogger::CopyRing() const
     const auto readRecord = [mask](const ThreadRing& ring, uint64_t index) {
         uint32_t words[9];
         const ThreadRing::Slot& slot = ring.slots[index & mask];
-        for (int i = 0; i < 9; ++i) words[i] = slot.words[i].load(std::memory_order_relaxed);
+        for (int i = 0; i < 9; ++i) words[i] = slot.words[i].load(std::memory_order_acquire);
         ZLogRecord record;
         std::memcpy(&record, words, sizeof record);
         return record;
@@ -287,7 +305,7 @@ ZLogger::RingImage ZLogger::CopyRing() const
     }
 
     // What a thread overwrote while it was read is not whole: leave it out.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // A word read from a newer record brings its announcement along.
     std::vector<uint64_t> firstWhole(heads.size());
     for (size_t h = 0; h < heads.size(); ++h) {
         const uint64_t started = heads[h].ring->started.load(std::memory_order_relaxed);
@@ -342,6 +360,14 @@ void ZLogger::UnregisterObjectName(const void* object)
     NameTable& target = m_tables[static_cast<int>(LogNameTable::Objects)];
     ZScopedLock lock(target.section);
     target.names.erase(static_cast<int32_t>(LowAddressBits(object)));
+}
+
+uint32_t ZLogger::GetWriteCounter() const
+{
+    ZScopedLock lock(m_ringsSection);
+    uint64_t total = 0;
+    for (const auto& ring : m_rings) total += ring->written.load(std::memory_order_acquire);
+    return static_cast<uint32_t>(total - 1);
 }
 
 ZLogRecord ZLogger::GetRecord(uint32_t slot) const

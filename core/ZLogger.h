@@ -68,7 +68,9 @@ enum class LogNameTable { EventTypes, Threads, Classes, States, TimingPoints, Ob
 
 class ZLogger {
 public:
-    static constexpr uint32_t kDefaultCapacity = 0x20000;   // 131072 records, 4.5 MiB
+    // 131072 records (4.5 MiB) per thread that logs; the pages a thread never
+    // reaches are never touched. A thread that ends hands its ring on.
+    static constexpr uint32_t kDefaultCapacity = 0x20000;
     struct ThreadRing;   // one thread's records, private to ZLogger.cpp
 
     // Switches logging on (the first call also builds the logger).
@@ -91,7 +93,7 @@ public:
 
     // Writes one record into the calling thread's ring; after capacity
     // records of the thread its oldest is overwritten. A thread's first call
-    // to a logger sets up its ring (the only call that allocates).
+    // to a logger sets up its ring (the only call that allocates or locks).
     void Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra);
 
     // Each adds (key, name) unless the key has a name already: the first name
@@ -121,7 +123,7 @@ public:
 
     // For tests and checks: one slot or the counter of a fresh CopyRing.
     uint32_t GetCapacity() const { return m_capacity; }
-    uint32_t GetWriteCounter() const { return CopyRing().writeCounter; }
+    uint32_t GetWriteCounter() const;
     ZLogRecord GetRecord(uint32_t slot) const;
     int64_t GetCounterFrequency() const { return m_counterFrequency; }
     int64_t GetReferenceCounterValue() const { return m_referenceCounterValue; }

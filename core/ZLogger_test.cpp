@@ -344,13 +344,16 @@ TEST(ZLogger, DumpsWhileThreadsLog)
 {
     ZLogger logger(64);
     std::atomic<bool> stop{false};
+    std::atomic<int> filled{0};
     const auto writer = [&](int thread) {
         for (int i = 1; !stop; ++i) {
             const int code = thread * 1000000 + i % 1000000;
             logger.Log(kLogTimingPoint, code, 35, code ^ 0x5A5A, Address(uintptr_t(code) * 3), nullptr);
+            if (i == 64) ++filled;
         }
     };
     std::thread first(writer, 1), second(writer, 2);
+    while (filled < 2) std::this_thread::yield();
     int dumps = 0, records = 0;
     for (; dumps < 200; ++dumps) {
         std::ostringstream text;
