@@ -175,7 +175,7 @@ public:
     // 0; 120010 for an empty file name (no file touched); 120011 when the file
     // could not be written.
     [[nodiscard]] int WriteFormatted(const std::string& fileName, const std::string& applicationName,
-                       const std::string& buildText);
+                                     const std::string& buildText);
     // The reference-time line, "%%" and two lines per used slot from the
     // oldest on, each ended by CR LF. Returns 0.
     [[nodiscard]] int WriteRecords(std::ostream& stream);
@@ -189,6 +189,7 @@ private:
         std::map<int32_t, std::string> names;
         mutable ZCriticalSection section;
     };
+
     void Register(LogNameTable table, int32_t key, const std::string& name);
     ThreadRing* AttachCallingThread();
     std::string FormatRecordOf(const RingImage& image, uint32_t slot, uint32_t firstSlot);
@@ -211,8 +212,8 @@ private:
     int64_t m_referenceCounterValue = 0;
     alignas(kCacheLine) NameTable m_tables[6];
     ZCriticalSection m_dumpSection;
-    // Taken by a thread's first Log (to add its ring) and by CopyRing, never
-    // by Log itself.
+    // Taken by a thread's first Log (to add its ring) and by CopyRing, not by
+    // Log otherwise; after the dump lock when both are held.
     mutable ZCriticalSection m_ringsSection;
     // Each ring is shared by the logger (which reads it) and the thread that
     // writes it (which hands it back for another thread when it ends); the
