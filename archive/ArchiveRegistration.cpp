@@ -3,6 +3,8 @@
 #include <span>
 
 #include "archive/ZArchiveXML.h"
+#include "archive/ZErrorMapExport.h"
+#include "archive/ZLoggerBinaryDump.h"
 #include "archive/internal/ValueErrorTexts.h"
 #include "core/CoreRegistration.h"
 #include "core/ZErrorMap.h"
@@ -79,6 +81,9 @@ void RegisterArchiveLibrary()
         RegisterCoreLibrary();
         ZErrorMap::GetInstance().AddEntries(ArchiveXmlErrorTexts());
         AddValueErrorTexts();
+        // core's dumps and exports that write archives.
+        RegisterLoggerBinaryDump();
+        RegisterErrorMapExport();
         return true;
     }();
     (void)registered;

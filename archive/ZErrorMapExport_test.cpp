@@ -1,4 +1,4 @@
-#include "core/ZErrorMap.h"
+#include "archive/ZErrorMapExport.h"
 
 #include <filesystem>
 #include <string>
@@ -8,6 +8,7 @@
 #include "archive/BlowfishCipher.h"
 #include "archive/ZArchiveXML.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
+#include "core/ZErrorMap.h"
 
 namespace {
 

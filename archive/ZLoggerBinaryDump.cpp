@@ -1,8 +1,4 @@
-// The trace logger's binary dump and the encipherment of its names. They live here because
-// they write an XML settings archive and use its cipher, and core does not link the archive
-// library.
-
-#include "core/ZLogger.h"
+#include "archive/ZLoggerBinaryDump.h"
 
 #include <cstdint>
 #include <map>
@@ -11,27 +7,11 @@
 #include "archive/BlowfishCipher.h"
 #include "archive/ZArchiveXML.h"
 #include "archive/internal/Base64Lines.h"
-#include "core/ZCriticalSection.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "core/ZLogger.h"
 
 namespace {
-
-// The built-in name key: 85 bytes, none of them zero. Every reader of binary dumps must use
-// the same key, so a program that changes it tells its readers.
-constexpr char kBuiltInNameKey[] = "Vorn trace logger - the names of binary dumps are enciphered with this key, 85 bytes.";
-static_assert(sizeof kBuiltInNameKey == 86, "the name key has 85 bytes");
-
-struct NameKeySetting {
-    ZCriticalSection section;
-    std::string key = kBuiltInNameKey;
-};
-
-NameKeySetting& NameKeyStore()
-{
-    static NameKeySetting setting;  // built on first use, whatever the static order
-    return setting;
-}
 
 void ReplaceNames(std::map<int32_t, std::string>& table, bool encipher)
 {
@@ -56,40 +36,14 @@ std::string Base64Of(int64_t value)
     return archive_internal::EncodeBase64Lines(bytes);
 }
 
-}  // namespace
-
-void ZLogger::SetNameKey(std::string key)
+// Runs under the logger's dump lock.
+int WriteDump(const ZLogger& logger, const std::string& fileName, const std::string& applicationName,
+              const std::string& buildText)
 {
-    NameKeySetting& setting = NameKeyStore();
-    ZScopedLock lock(setting.section);
-    setting.key = key.empty() ? std::string(kBuiltInNameKey) : std::move(key);
-}
-
-std::string ZLogger::GetNameKey()
-{
-    NameKeySetting& setting = NameKeyStore();
-    ZScopedLock lock(setting.section);
-    return setting.key;
-}
-
-void ZLogger::EncipherNames(std::map<int32_t, std::string>& table)
-{
-    ReplaceNames(table, true);
-}
-
-void ZLogger::DecipherNames(std::map<int32_t, std::string>& table)
-{
-    ReplaceNames(table, false);
-}
-
-uint32_t ZLogger::WriteBinary(const std::string& fileName, const std::string& applicationName,
-                              const std::string& buildText)
-{
-    ZScopedLock lock(m_dumpSection);
-    const uint32_t mask = m_capacity - 1;
+    const uint32_t mask = logger.GetCapacity() - 1;
     const auto fail = [] {
         GetThreadErrorHandler()->SetError(ZLOGGER_WRITEBINARY, ZErrorMap::GetInstance().GetErrorText(ZLOGGER_WRITEBINARY));
-        return static_cast<uint32_t>(ZLOGGER_WRITEBINARY);
+        return ZLOGGER_WRITEBINARY;
     };
 
     ZArchiveXML archive(fileName, 0, false, {});
@@ -105,38 +59,46 @@ uint32_t ZLogger::WriteBinary(const std::string& fileName, const std::string& ap
     write(archive.WriteObject("Build", buildText));
     write(archive.WriteObject("V", std::string("2.1")));   // the version of this layout
     write(archive.WriteObject("C", int8_t{'W'}));
-    write(archive.WriteObject("E", IsEnabled()));
-    write(archive.WriteObject("O", Base64Of(m_counterFrequency)));
-    write(archive.WriteObject("A", static_cast<unsigned long>(static_cast<uint32_t>(m_startTime.time))));
-    write(archive.WriteObject("M", m_startTime.millitm));
-    write(archive.WriteObject("R", Base64Of(m_referenceCounterValue)));
-    write(archive.WriteObject("S", static_cast<unsigned long>(m_capacity)));
-    write(archive.WriteObject("P0", static_cast<long>(GetWriteCounter() & mask)));
+    write(archive.WriteObject("E", logger.IsEnabled()));
+    write(archive.WriteObject("O", Base64Of(logger.GetCounterFrequency())));
+    write(archive.WriteObject("A", static_cast<unsigned long>(static_cast<uint32_t>(logger.GetStartTime().time))));
+    write(archive.WriteObject("M", logger.GetStartTime().millitm));
+    write(archive.WriteObject("R", Base64Of(logger.GetReferenceCounterValue())));
+    write(archive.WriteObject("S", static_cast<unsigned long>(logger.GetCapacity())));
+    // The threads' rings merged into one, as they stand now; P0 is its newest slot.
+    const ZLogger::RingImage image = logger.CopyRing();
+    write(archive.WriteObject("P0", static_cast<long>(image.writeCounter & mask)));
 
     static constexpr LogNameTable kMapOrder[] = {LogNameTable::EventTypes, LogNameTable::Classes,
                                                  LogNameTable::States,     LogNameTable::TimingPoints,
                                                  LogNameTable::Objects,    LogNameTable::Threads};
     int mapNumber = 1;
     for (const LogNameTable table : kMapOrder) {
-        std::map<int32_t, std::string> names = CopyNameTable(table);   // under the table's lock
-        EncipherNames(names);
+        std::map<int32_t, std::string> names = logger.CopyNameTable(table);   // under the table's lock
+        ReplaceNames(names, true);
         write(archive.WriteContainer("Map" + std::to_string(mapNumber++), names));
     }
 
-    // The raw ring, slot 0 first, each slot in the record layout of the dump. Writers go on
+    // The ring, slot 0 first, each slot in the record layout of the dump. Writers go on
     // logging meanwhile; P0 and P1 show how far they got.
     std::string ring;
-    ring.reserve(static_cast<size_t>(m_capacity) * sizeof(ZLogRecord));
-    for (uint32_t slot = 0; slot < m_capacity; ++slot) {
-        const ZLogRecord record = GetRecord(slot);
+    ring.reserve(image.records.size() * sizeof(ZLogRecord));
+    for (const ZLogRecord& record : image.records) {
         AppendLittleEndian(ring, static_cast<uint64_t>(record.time), 8);
         for (const int32_t word : {record.eventType, record.code, record.classNumber, record.point})
             AppendLittleEndian(ring, static_cast<uint32_t>(word), 4);
         for (const uint32_t word : {record.object, record.extra, record.threadId}) AppendLittleEndian(ring, word, 4);
     }
     write(archive.WriteObject("L", archive_internal::EncodeBase64Lines(ring)));
-    write(archive.WriteObject("P1", static_cast<long>(GetWriteCounter() & mask)));
+    write(archive.WriteObject("P1", static_cast<long>(logger.GetWriteCounter() & mask)));
 
     if (status == 0) status = archive.Close();
     return status == 0 ? 0 : fail();
+}
+
+}  // namespace
+
+void RegisterLoggerBinaryDump()
+{
+    ZLogger::RegisterBinaryDump(&WriteDump, &ReplaceNames);
 }

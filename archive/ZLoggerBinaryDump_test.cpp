@@ -1,9 +1,11 @@
-#include "core/ZLogger.h"
+#include "archive/ZLoggerBinaryDump.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "archive/BlowfishCipher.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
+#include "core/ZLogger.h"
+#include "core/ZProcess.h"
 
 namespace {
 
@@ -76,7 +80,7 @@ TEST(ZLoggerBinaryDump, StoresCountersNamesAndRingInDumpOrder)
     const ZLogRecord record = logger.GetRecord(0);
 
     TempFolder folder;
-    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "Jan  6 2009 18:09:49"), 0u);
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "Jan  6 2009 18:09:49"), 0);
     std::string document = ReadWholeFile(folder / "k_dump.log");
 
     // The values that depend on the clock and the key, checked one by one and masked.
@@ -116,11 +120,104 @@ TEST(ZLoggerBinaryDump, StoresCountersNamesAndRingInDumpOrder)
     EXPECT_EQ(document, ReadWholeFile(VORN_TESTDATA_DIR "/LoggerDump.xml"));
 }
 
+// Six records from one thread in a ring of four: the fifth and sixth overwrite slots 0 and 1,
+// so the ring holds records 5, 6, 3, 4 and the write counter stands at 5 (slot 1). The whole
+// document is fixed except the clock's values, which are checked and then masked.
+TEST(ZLoggerBinaryDump, WrappedRingOfOneThreadKeepsItsSlotsAndCounter)
+{
+    ZLogger logger(4);
+    logger.RegisterClassName(35, "ZThread");
+    for (uint32_t i = 1; i <= 6; ++i)
+        logger.Log(i % 2 == 0 ? kLogTimingPoint : kLogConstruction, static_cast<int>(i), 35, static_cast<int>(100 + i),
+                   reinterpret_cast<const void*>(uintptr_t{0x10} * i), i == 6 ? reinterpret_cast<const void*>(uintptr_t{0x99}) : nullptr);
+
+    TempFolder folder;
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
+    std::string document = ReadWholeFile(folder / "k_dump.log");
+    (void)TakeElementText(document, "A");
+    (void)TakeElementText(document, "M");
+    (void)TakeElementText(document, "R");
+    size_t from = 0;
+    while (document.find("<data", from) != std::string::npos) {
+        const size_t start = document.find("<data", from);
+        (void)TakeElementText(document, document.substr(start + 1, document.find('>', start) - start - 1), from);
+    }
+    std::string ring = DecodeBase64(TakeElementText(document, "L"));
+    ASSERT_EQ(ring.size(), 4 * 36u);
+
+    // Oldest first from the slot after the newest: 2, 3, 0, 1. Times never go back.
+    int64_t previous = 0;
+    for (const size_t slot : {2u, 3u, 0u, 1u}) {
+        int64_t time = 0;
+        for (int b = 7; b >= 0; --b) time = time << 8 | static_cast<uint8_t>(ring[slot * 36 + b]);
+        EXPECT_GT(time, 0) << slot;
+        EXPECT_GE(time, previous) << slot;
+        previous = time;
+        ring.replace(slot * 36, 8, std::string(8, '\0'));
+    }
+    const uint32_t thread = GetKernelThreadId();
+    std::string expectedRing;
+    for (const uint32_t i : {5u, 6u, 3u, 4u}) {
+        expectedRing += std::string(8, '\0');
+        const uint32_t type = i % 2 == 0 ? 0u : static_cast<uint32_t>(kLogConstruction);
+        for (const uint32_t word : {type, i, 35u, 100 + i, 0x10 * i, i == 6 ? 0x99u : 0u, thread})
+            expectedRing += LittleEndian(word, 4);
+    }
+    EXPECT_EQ(ring, expectedRing);
+
+    const std::string map1 = document.substr(document.find("<Map1>"), document.find("<Map2>") - document.find("<Map1>"));
+    EXPECT_EQ(document, "<ZArchiveXML version=\"2.0\">\r\n<Application>Vorn</Application>\r\n<Build>b</Build>\r\n"
+                        "<V>2.1</V>\r\n<C>87</C>\r\n<E>true</E>\r\n<O>\r\nAMqaOwAAAAA=\r\n</O>\r\n<A>@</A>\r\n"
+                        "<M>@</M>\r\n<R>@</R>\r\n<S>4</S>\r\n<P0>1</P0>\r\n" +
+                            map1 +
+                            "<Map2>\r\n<key0>35</key0>\r\n<data0>@</data0>\r\n</Map2>\r\n<Map3/>\r\n<Map4/>\r\n"
+                            "<Map5/>\r\n<Map6/>\r\n<L>@</L>\r\n<P1>1</P1>\r\n</ZArchiveXML>\r\n");
+}
+
+// Threads go on logging while the ring is dumped: every record in the dump is whole.
+TEST(ZLoggerBinaryDump, DumpsWhileThreadsLog)
+{
+    ZLogger logger(64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> filled{0};
+    const auto writer = [&](uint32_t thread) {
+        for (uint32_t i = 1; !stop; ++i) {
+            const uint32_t code = thread << 24 | (i & 0xFFFFFF);
+            logger.Log(kLogTimingPoint, static_cast<int>(code), 35, static_cast<int>(code ^ 0x5A5A),
+                       reinterpret_cast<const void*>(uintptr_t{code} * 3), nullptr);
+            if (i == 64) ++filled;
+        }
+    };
+    std::thread first(writer, 1), second(writer, 2);
+    while (filled < 2) std::this_thread::yield();
+    TempFolder folder;
+    for (int dump = 0; dump < 20; ++dump) {
+        SCOPED_TRACE(dump);
+        ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
+        std::string document = ReadWholeFile(folder / "k_dump.log");
+        const std::string ring = DecodeBase64(TakeElementText(document, "L"));
+        ASSERT_EQ(ring.size(), 64 * 36u);
+        for (size_t slot = 0; slot < 64; ++slot) {
+            const auto word = [&](size_t offset) {
+                uint32_t value = 0;
+                for (int b = 3; b >= 0; --b) value = value << 8 | static_cast<uint8_t>(ring[slot * 36 + offset + b]);
+                return value;
+            };
+            if (word(12) == 0) continue;   // left out: overwritten while it was read
+            EXPECT_EQ(word(20), word(12) ^ 0x5A5A) << slot;
+            EXPECT_EQ(word(24), word(12) * 3) << slot;
+        }
+    }
+    stop = true;
+    first.join();
+    second.join();
+}
+
 TEST(ZLoggerBinaryDump, EmptyRingIsAllZeroFromTheLastSlot)
 {
     ZLogger logger(2);
     TempFolder folder;
-    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0u);
+    ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), 0);
     std::string document = ReadWholeFile(folder / "k_dump.log");
     EXPECT_EQ(TakeElementText(document, "P0"), "1") << "0xFFFFFFFF modulo 2";
     EXPECT_EQ(TakeElementText(document, "P1"), "1");
@@ -132,14 +229,14 @@ TEST(ZLoggerBinaryDump, ReportsADumpItCouldNotStore)
     ZLogger logger(2);
     TempFolder folder;
     GetThreadErrorHandler()->SetRootError(0, "");
-    EXPECT_EQ(logger.WriteBinary(folder / "missing/k_dump.log", "Vorn", "b"), uint32_t(ZLOGGER_WRITEBINARY));
+    EXPECT_EQ(logger.WriteBinary(folder / "missing/k_dump.log", "Vorn", "b"), ZLOGGER_WRITEBINARY);
     const ZErrorHandler* errors = GetThreadErrorHandler();
     EXPECT_EQ(errors->GetErrorCodeAt(errors->GetErrorCount() - 1), ZLOGGER_WRITEBINARY);
     EXPECT_GT(errors->GetErrorCount(), 1) << "on top of the archive's errors";
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
     // A text the document cannot carry stops the dump instead of storing part of it.
-    EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", std::string("Vo\0rn", 5), "b"), uint32_t(ZLOGGER_WRITEBINARY));
+    EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", std::string("Vo\0rn", 5), "b"), ZLOGGER_WRITEBINARY);
     EXPECT_EQ(ErrorCodes().substr(0, 5), "1150:") << ErrorCodes();
 }
 

@@ -1,19 +1,74 @@
-// The trace logger's Log beside its floor: one read of the same clock and one
-// atomic increment of a shared counter, on one and two threads.
+// core's hot paths beside their anchors: the trace logger's Log beside its
+// floor (one read of the same clock and one atomic increment of a shared
+// counter) on one thread and on two threads pinned to two processors; raising
+// an error with its text beside a map lookup and a string copy; the critical
+// section beside std::recursive_mutex, alone and contended; creating an object
+// from its class id and asking its kind beside an unordered_map of factories.
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
+#include "core/CoreRegistration.h"
+#include "core/ZAnyObject.h"
+#include "core/ZCriticalSection.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
+#include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
+#include "core/ZThread.h"
 
 namespace {
 
-// On a cache line of its own, as the logger's write counter is: both threads
-// of the two-thread run share it, and nothing else rides on the line.
+// ---- Pinning: two threads that truly run at once ----
+
+// Pins the calling benchmark thread to the n-th processor it may use, and puts
+// its old set back when it goes. Where pinning is not allowed the thread stays
+// where the system puts it.
+class PinnedToProcessor {
+public:
+    explicit PinnedToProcessor(int n)
+    {
+        m_saved = pthread_getaffinity_np(pthread_self(), sizeof m_old, &m_old) == 0;
+        if (!m_saved) return;
+        int seen = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &m_old)) continue;
+            if (seen++ != n) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            return;
+        }
+    }
+    ~PinnedToProcessor()
+    {
+        if (m_saved) pthread_setaffinity_np(pthread_self(), sizeof m_old, &m_old);
+    }
+    PinnedToProcessor(const PinnedToProcessor&) = delete;
+    PinnedToProcessor& operator=(const PinnedToProcessor&) = delete;
+
+private:
+    cpu_set_t m_old{};
+    bool m_saved = false;
+};
+
+// ---- Logger ----
+
+// On a cache line of its own, as a shared write counter would be: both
+// threads of the two-thread run share it, and nothing else rides on the line.
 struct alignas(64) FloorCounter {
     std::atomic<uint32_t> value{0};
 };
@@ -27,8 +82,9 @@ bool LogWritesItsRecord()
     return ZLogger::IsActive() && record.code == 424242 && record.classNumber == 35 && record.point == 7;
 }
 
-void BM_LoggerLog_Ours(benchmark::State& state)
+void LogLoop(benchmark::State& state)
 {
+    PinnedToProcessor pinned(state.thread_index());
     if (!LogWritesItsRecord()) return state.SkipWithError("Log did not write its record");
     ZLogger* logger = ZLogger::GetInstance();
     int point = 0;
@@ -38,8 +94,9 @@ void BM_LoggerLog_Ours(benchmark::State& state)
     }
 }
 
-void BM_LoggerLog_Anchor(benchmark::State& state)
+void FloorLoop(benchmark::State& state)
 {
+    PinnedToProcessor pinned(state.thread_index());
     int64_t sum = 0;
     for (auto _ : state) {
         sum += std::chrono::steady_clock::now().time_since_epoch().count();
@@ -48,6 +105,11 @@ void BM_LoggerLog_Anchor(benchmark::State& state)
     }
     benchmark::DoNotOptimize(sum);
 }
+
+void BM_LoggerLog_Ours(benchmark::State& state) { LogLoop(state); }
+void BM_LoggerLog_Anchor(benchmark::State& state) { FloorLoop(state); }
+void BM_LoggerLogTwoThreads_Ours(benchmark::State& state) { LogLoop(state); }
+void BM_LoggerLogTwoThreads_Anchor(benchmark::State& state) { FloorLoop(state); }
 
 void BM_LoggerLogAllocations(benchmark::State& state)
 {
@@ -63,9 +125,154 @@ void BM_LoggerLogAllocations(benchmark::State& state)
     vornbench::ReportFigure("LoggerLog_AllocationsPerCall", perCall, "<=", 0);
 }
 
+// ---- Raising an error with its text ----
+
+// Every failure and quiet time-out takes this path: the text from the map into
+// the thread's error tree, and a Root_error record.
+void BM_RaiseError_Ours(benchmark::State& state)
+{
+    RegisterCoreLibrary();
+    const std::string expected = ZErrorMap::GetInstance().GetErrorText(ZTHREAD_JOIN_UNKNOWN);
+    if (SetRootErrorFromMap(ZTHREAD_JOIN_UNKNOWN) != ZTHREAD_JOIN_UNKNOWN ||
+        GetThreadErrorHandler()->GetRootErrorText() != expected || expected == "Undocumented error code")
+        return state.SkipWithError("the error was not raised with its text");
+    for (auto _ : state) benchmark::DoNotOptimize(SetRootErrorFromMap(ZTHREAD_JOIN_UNKNOWN));
+}
+
+void BM_RaiseError_Anchor(benchmark::State& state)
+{
+    RegisterCoreLibrary();
+    const std::map<int32_t, std::string> texts = ZErrorMap::GetInstance().GetAllEntries();
+    std::string root;
+    int code = 0;
+    for (auto _ : state) {
+        const auto found = texts.find(ZTHREAD_JOIN_UNKNOWN);
+        root = found->second;
+        code = found->first;
+        benchmark::DoNotOptimize(root.data());
+        benchmark::DoNotOptimize(code);
+    }
+}
+
+// ---- Critical section ----
+
+ZCriticalSection g_section;
+std::recursive_mutex g_mutex;
+int64_t g_guarded = 0;
+
+void BM_CriticalSection_Ours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ZScopedLock lock(g_section);
+        benchmark::DoNotOptimize(++g_guarded);
+    }
+}
+
+void BM_CriticalSection_Anchor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        benchmark::DoNotOptimize(++g_guarded);
+    }
+}
+
+void BM_CriticalSectionContended_Ours(benchmark::State& state)
+{
+    PinnedToProcessor pinned(state.thread_index());
+    for (auto _ : state) {
+        ZScopedLock lock(g_section);
+        benchmark::DoNotOptimize(++g_guarded);
+    }
+}
+
+void BM_CriticalSectionContended_Anchor(benchmark::State& state)
+{
+    PinnedToProcessor pinned(state.thread_index());
+    for (auto _ : state) {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        benchmark::DoNotOptimize(++g_guarded);
+    }
+}
+
+// ---- Objects from class ids ----
+
+class BenchFrame : public ZAnyObject {
+    VORN_DECLARE_CLASS(BenchFrame)
+};
+class BenchFrameWithTime : public BenchFrame {
+    VORN_DECLARE_CLASS(BenchFrameWithTime)
+public:
+    int64_t m_time = 0;
+};
+
 }  // namespace
 
-BENCHMARK(BM_LoggerLog_Ours)->Threads(1)->Threads(2);
-BENCHMARK(BM_LoggerLog_Anchor)->Threads(1)->Threads(2);
+VORN_DEFINE_CLASS(BenchFrame, ZAnyObject, 14990)
+VORN_DEFINE_CLASS(BenchFrameWithTime, BenchFrame, 14991)
+
+namespace {
+
+constexpr int kFrameId = 14990, kFrameWithTimeId = 14991;
+
+// A received frame's path: the object from its class id, then whether it is
+// the kind the receiver expects.
+void BM_ObjectFromClassId_Ours(benchmark::State& state)
+{
+    RegisterClass<BenchFrame>();
+    RegisterClass<BenchFrameWithTime>();
+    const std::unique_ptr<ZAnyObject> probe = ZAnyObject::CreateObject(kFrameWithTimeId);
+    if (probe == nullptr || probe->GetClassID() != kFrameWithTimeId ||
+        ZAnyObject::IsKindOf(kFrameWithTimeId, kFrameId) != 1 || ZAnyObject::IsKindOf(kFrameId, kFrameWithTimeId) != 0)
+        return state.SkipWithError("the registry does not know the classes");
+    for (auto _ : state) {
+        std::unique_ptr<ZAnyObject> object = ZAnyObject::CreateObject(kFrameWithTimeId);
+        benchmark::DoNotOptimize(object.get());
+        benchmark::DoNotOptimize(ZAnyObject::IsKindOf(kFrameWithTimeId, kFrameId));
+    }
+}
+
+void BM_ObjectFromClassId_Anchor(benchmark::State& state)
+{
+    struct Entry {
+        std::unique_ptr<ZAnyObject> (*create)();
+        int parent;
+    };
+    const std::unordered_map<int, Entry> classes = {
+        {ZAnyObject::kClassId, {nullptr, -1}},
+        {kFrameId, {[]() -> std::unique_ptr<ZAnyObject> { return std::make_unique<BenchFrame>(); }, ZAnyObject::kClassId}},
+        {kFrameWithTimeId,
+         {[]() -> std::unique_ptr<ZAnyObject> { return std::make_unique<BenchFrameWithTime>(); }, kFrameId}},
+    };
+    const auto isKindOf = [&classes](int id, int base) {
+        for (auto found = classes.find(id); found != classes.end(); found = classes.find(found->second.parent))
+            if (found->first == base) return 1;
+        return 0;
+    };
+    for (auto _ : state) {
+        std::unique_ptr<ZAnyObject> object = classes.find(kFrameWithTimeId)->second.create();
+        benchmark::DoNotOptimize(object.get());
+        benchmark::DoNotOptimize(isKindOf(kFrameWithTimeId, kFrameId));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoggerLog_Ours);
+BENCHMARK(BM_LoggerLog_Anchor);
+BENCHMARK(BM_LoggerLogTwoThreads_Ours)->Threads(2);
+BENCHMARK(BM_LoggerLogTwoThreads_Anchor)->Threads(2);
 BENCHMARK(BM_LoggerLogAllocations)->Iterations(1);
-VORN_RATIO_TARGET(LoggerLog, "<=", 2.0);
+BENCHMARK(BM_RaiseError_Ours);
+BENCHMARK(BM_RaiseError_Anchor);
+BENCHMARK(BM_CriticalSection_Ours);
+BENCHMARK(BM_CriticalSection_Anchor);
+BENCHMARK(BM_CriticalSectionContended_Ours)->Threads(2);
+BENCHMARK(BM_CriticalSectionContended_Anchor)->Threads(2);
+BENCHMARK(BM_ObjectFromClassId_Ours);
+BENCHMARK(BM_ObjectFromClassId_Anchor);
+VORN_RATIO_TARGET(LoggerLog, "<=", 1.7);
+VORN_RATIO_TARGET(LoggerLogTwoThreads, "<=", 1.2);
+VORN_RATIO_TARGET(RaiseError, "<=", 14.5);
+VORN_RATIO_TARGET(CriticalSection, "<=", 1.45);
+VORN_RATIO_TARGET(CriticalSectionContended, "<=", 1.75);
+VORN_RATIO_TARGET(ObjectFromClassId, "<=", 3.1);

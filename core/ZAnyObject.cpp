@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NoDestructor.h"
 #include "core/ZCriticalSection.h"
 #include "core/ZErrorMap.h"
 #include "core/ZErrorReport.h"
@@ -27,7 +28,8 @@ struct ClassRegistry {
     int32_t refusalCount;
 };
 constinit ClassRegistry g_registry{};
-constinit ZCriticalSection g_registrySection;
+// Classes may still be looked up from destructors that run at program exit.
+constinit NoDestructor<ZCriticalSection> g_registrySection;
 
 void PrepareLocked()
 {
@@ -90,7 +92,7 @@ int ZClassInfo::IsKindOf(int baseClassId) const
 
 ZClassRegistrar::ZClassRegistrar(const ZClassInfo& info, int classId)
 {
-    ZScopedLock lock(g_registrySection);
+    ZScopedLock lock(*g_registrySection);
     if (!g_registry.initialised) RegisterLocked(ZAnyObject::ClassInfo(), ZAnyObject::kClassId);
     RegisterLocked(info, classId);
 }
@@ -105,20 +107,20 @@ const ZClassInfo& ZAnyObject::ClassInfo()
 
 const ZClassInfo* ZAnyObject::FindClassInfo(int classId)
 {
-    ZScopedLock lock(g_registrySection);
+    ZScopedLock lock(*g_registrySection);
     return FindLocked(classId);
 }
 
 int ZAnyObject::GetRegisteredClassCount()
 {
-    ZScopedLock lock(g_registrySection);
+    ZScopedLock lock(*g_registrySection);
     (void)FindLocked(kClassId);
     return g_registry.count;
 }
 
 const ZClassInfo* ZAnyObject::GetRegisteredClassAt(int position)
 {
-    ZScopedLock lock(g_registrySection);
+    ZScopedLock lock(*g_registrySection);
     (void)FindLocked(kClassId);
     if (position < 0 || position >= g_registry.count) return nullptr;
     return g_registry.classes[position];

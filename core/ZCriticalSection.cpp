@@ -1,18 +1,24 @@
 #include "core/ZCriticalSection.h"
 
+#include <cassert>
+
+#include "core/ZLogger.h"
+
 namespace {
 // Its address tells the live threads apart; cheaper to read than a thread id.
 thread_local char t_threadToken;
-}  // namespace
 
-ZCriticalSection::~ZCriticalSection()
+// A Leave without the Enter that it matches means that the calling code lost
+// count; releasing then would let another thread into guarded data.
+void ReportForeignLeave(const ZCriticalSection* section)
 {
-    m_initialised.store(false, std::memory_order_release);
+    ZLogger::GetInstance()->Log(kLogAssertion, 0, 0, __LINE__, section, nullptr);
+    assert(!"ZCriticalSection::Leave by a thread that does not hold the section");
 }
+}  // namespace
 
 void ZCriticalSection::Enter() noexcept
 {
-    if (!m_initialised.load(std::memory_order_acquire)) return;
     const void* const self = &t_threadToken;
     // Only this thread ever stores its own token, so a relaxed read that sees it
     // proves that this thread holds the section already.
@@ -27,8 +33,7 @@ void ZCriticalSection::Enter() noexcept
 
 void ZCriticalSection::Leave() noexcept
 {
-    if (!m_initialised.load(std::memory_order_acquire)) return;
-    if (m_owner.load(std::memory_order_relaxed) != &t_threadToken) return;
+    if (m_owner.load(std::memory_order_relaxed) != &t_threadToken) return ReportForeignLeave(this);
     if (--m_depth == 0) {
         m_owner.store(nullptr, std::memory_order_relaxed);
         m_mutex.unlock();

@@ -3,9 +3,10 @@
 // the scope guard that holds it.
 //
 // A section is constant-initialised, so one in static storage is usable from
-// the first line of start-up code in any file. After its destructor has run
-// (a static section during shut-down) Enter and Leave do nothing: code that
-// still runs then is unguarded instead of touching a destroyed lock.
+// the first line of start-up code in any file. A section that code may still
+// enter during shut-down (from another thread, or a static object's
+// destructor) lives in a NoDestructor (core/NoDestructor.h), so that it is
+// never used after its destructor.
 //
 //   ZCriticalSection m_section;
 //   { ZScopedLock lock(m_section); ...guarded... }   // left on every path
@@ -18,20 +19,20 @@
 class ZCriticalSection {
 public:
     constexpr ZCriticalSection() noexcept = default;
-    ~ZCriticalSection();
     ZCriticalSection(const ZCriticalSection&) = delete;
     ZCriticalSection& operator=(const ZCriticalSection&) = delete;
 
-    // Blocks until the calling thread holds the section; nothing after destruction.
+    // Blocks until the calling thread holds the section.
     void Enter() noexcept;
-    // Gives up one level of holding; nothing after destruction.
+    // Gives up one level of holding. A thread that does not hold the section
+    // breaks the lock's contract: that is logged as an Assertion record for
+    // the section and stops a debug build; the section stays as it was.
     void Leave() noexcept;
 
 private:
     std::mutex m_mutex;
     std::atomic<const void*> m_owner{nullptr};  // token of the holding thread, or null
     unsigned m_depth = 0;                       // written only by the holder
-    std::atomic<bool> m_initialised{true};      // false once destroyed
 };
 
 // Holds a section from construction to the end of the scope. Borrows the

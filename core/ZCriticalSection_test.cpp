@@ -2,21 +2,13 @@
 
 #include <chrono>
 #include <future>
-#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/ZLogger.h"
 
-// Runs the action on another thread and tells whether it finished within a
-// generous deadline (a blocked Enter never finishes).
-template <class Action>
-bool FinishesOnOtherThread(Action action)
-{
-    auto done = std::async(std::launch::async, action);
-    return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-}
+namespace {
 
 TEST(ZCriticalSection, SameThreadEntersTwiceAndOthersGetItAfterBothLeaves)
 {
@@ -55,30 +47,32 @@ TEST(ZCriticalSection, KeepsCountersExactUnderContention)
     EXPECT_EQ(counter, 60000);
 }
 
-TEST(ZCriticalSection, DoesNothingAfterDestruction)
-{
-    alignas(ZCriticalSection) unsigned char storage[sizeof(ZCriticalSection)];
-    auto* section = new (storage) ZCriticalSection;
-    section->~ZCriticalSection();
-    // A static section that other code still uses during shut-down.
-    section->Enter();
-    EXPECT_TRUE(FinishesOnOtherThread([section] {
-        section->Enter();
-        section->Leave();
-    }));
-    section->Leave();
-    section->Leave();
-}
-
-TEST(ZCriticalSection, LeaveByAThreadThatDoesNotHoldItChangesNothing)
+// A Leave from a thread that does not hold the section must neither release
+// it nor pass unnoticed.
+TEST(ZCriticalSection, LeaveByAThreadThatDoesNotHoldItIsReported)
 {
     ZCriticalSection section;
     section.Enter();
-    EXPECT_TRUE(FinishesOnOtherThread([&section] { section.Leave(); }));
-    section.Leave();
-    EXPECT_TRUE(FinishesOnOtherThread([&section] {
+    const auto foreignLeave = [&section] { std::thread([&section] { section.Leave(); }).join(); };
+#ifdef NDEBUG
+    foreignLeave();
+    const ZLogger* logger = ZLogger::GetInstance();
+    const ZLogRecord newest = logger->GetRecord(logger->GetWriteCounter() & (logger->GetCapacity() - 1));
+    EXPECT_EQ(newest.eventType, kLogAssertion);
+    EXPECT_EQ(newest.object, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&section)));
+#else
+    EXPECT_DEATH(foreignLeave(), "does not hold");
+#endif
+    std::promise<void> entered;
+    std::thread other([&] {
         ZScopedLock lock(section);
-    }));
+        entered.set_value();
+    });
+    auto enteredFuture = entered.get_future();
+    EXPECT_EQ(enteredFuture.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "still held";
+    section.Leave();
+    EXPECT_EQ(enteredFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    other.join();
 }
 
 }  // namespace

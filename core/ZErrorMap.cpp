@@ -1,8 +1,11 @@
 #include "core/ZErrorMap.h"
 
+#include <atomic>
+
 #include "core/AtomicFileWriter.h"
+#include "core/NoDestructor.h"
+#include "core/ZErrorReport.h"
 #include "core/internal/CoreErrorTexts.h"
-#include "core/internal/NoDestructor.h"
 
 ZErrorMap::ZErrorMap() = default;
 
@@ -121,9 +124,22 @@ bool ZErrorMap::WriteHtml(const std::string& filePath) const
     return WriteFileAtomically(filePath, page) == 0;
 }
 
-ZErrorMapRegistrar::ZErrorMapRegistrar(int code, const std::string& text, bool root)
+namespace {
+// What the archive library installed for the export, or null.
+constinit std::atomic<ZErrorMap::XmlWriter> g_xmlWriter{nullptr};
+}  // namespace
+
+void ZErrorMap::RegisterXmlWriter(XmlWriter writer)
 {
-    ZErrorMap::GetInstance().AddEntry(code, text, root);
+    g_xmlWriter.store(writer, std::memory_order_release);
+}
+
+int ZErrorMap::WriteXml(const std::string& filePath) const
+{
+    const XmlWriter writer = g_xmlWriter.load(std::memory_order_acquire);
+    if (writer != nullptr) return writer(*this, filePath);
+    // A program that links core alone has no archive to write with.
+    return SetRootErrorFromMap(Z740_NOT_IMPLEMENTED, this);
 }
 
 std::span<const ErrorText> ErrorMapErrorTexts()

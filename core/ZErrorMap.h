@@ -12,22 +12,21 @@
 // out through one function; the library's one registration function adds
 // every table of the library and is reached for certain by its users:
 //
-//   // math/FltMatrix.cpp
-//   std::span<const ErrorText> FltMatrixErrorTexts()   // declared in math/internal/MathErrorTexts.h
+//   // archive/ArchiveRegistration.cpp
+//   std::span<const ErrorText> ArchiveXmlErrorTexts()
 //   {
 //       static constexpr ErrorText kTexts[] = {
-//           {210100, true, "FltMatrix::Invert() Error \n\t Matrix is singular. (FLTMATRIX_INVERT_SINGULAR)"},
+//           {ZARCHIVEXML_OPEN_NOFILENAME, true, "ZArchiveXML::Open() Error  \n\t No file name specified\n\t (ZARCHIVEXML_OPEN_NOFILENAME)"},
 //       };
 //       return kTexts;
 //   }
 //
-//   // math/MathRegistration.{h,cpp}: void RegisterMathLibrary();
-//   void RegisterMathLibrary()
+//   // archive/ArchiveRegistration.{h,cpp}: void RegisterArchiveLibrary();
+//   void RegisterArchiveLibrary()
 //   {
 //       static const bool registered = [] {
-//           RegisterCoreLibrary();                                   // what math links, first
-//           ZErrorMap::GetInstance().AddEntries(FltMatrixErrorTexts());
-//           RegisterClass<ZValue1D>();                               // classes: core/ZAnyObject.h
+//           RegisterCoreLibrary();                                   // what archive links, first
+//           ZErrorMap::GetInstance().AddEntries(ArchiveXmlErrorTexts());
 //           return true;
 //       }();
 //       (void)registered;
@@ -35,7 +34,7 @@
 //
 // Programs call the registration function of each library they use at the
 // top of main(); a test binary calls its library's one before its tests, e.g.
-//   static const bool kRegistered = (RegisterMathLibrary(), true);   // in a *_test.cpp
+//   static const bool kRegistered = (RegisterArchiveLibrary(), true);   // in a *_test.cpp
 // Registering twice is harmless (the first text of a code stays), and it may
 // happen on any thread. core's own texts are there from the first use of the
 // map: a file of core adds its table to core/internal/CoreErrorTexts.h and
@@ -107,9 +106,14 @@ public:
     // every code and text as the map container "errorCodes" of an enciphered
     // XML settings archive (default key); an "errorCodes" element already in
     // the file is replaced in place. 0, or the archive's error code when the
-    // file could not be written. Defined in the archive library, which a
-    // program calling it links.
-    int WriteXml(const std::string& filePath) const;
+    // file could not be written. The document is written by the archive
+    // library, which a program that exports registers (RegisterArchiveLibrary):
+    // without it, root error 1 and no file is touched.
+    [[nodiscard]] int WriteXml(const std::string& filePath) const;
+    // What the archive library installs for WriteXml; a later registration
+    // replaces an earlier one. Any thread.
+    using XmlWriter = int (*)(const ZErrorMap& map, const std::string& filePath);
+    static void RegisterXmlWriter(XmlWriter writer);
     // Every code and text as a table of an HTML page, texts unescaped, for
     // developers; false when the page could not be written.
     bool WriteHtml(const std::string& filePath) const;
@@ -126,12 +130,4 @@ private:
     int32_t m_rootPosition = 0;
     bool m_rootWalkEnded = true;
     mutable ZCriticalSection m_section;
-};
-
-// Registers one code when constructed. A static one in a file of a static
-// library is dropped when nothing else in that file is used; libraries use the
-// tables above instead.
-class ZErrorMapRegistrar {
-public:
-    ZErrorMapRegistrar(int code, const std::string& text, bool root);
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ScratchFolder.h"
 
 namespace {
@@ -81,6 +82,15 @@ TEST(ZErrorMap, WritesCodesAndUnescapedTextsAsHtmlPage)
     ASSERT_TRUE(map.WriteHtml(folder / "codes.html"));
     EXPECT_EQ(ReadWholeFile(folder / "codes.html"), ReadWholeFile(VORN_TESTDATA_DIR "/ErrorCodes.html"));
     EXPECT_FALSE(map.WriteHtml(folder / "missing/codes.html"));
+}
+
+// A program that links core alone has no archive to export with.
+TEST(ZErrorMap, ExportWithoutTheArchiveLibraryIsAnError)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(ZErrorMap::GetInstance().WriteXml(folder / "VORNErrorCodes.lmx"), Z740_NOT_IMPLEMENTED);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1");
+    EXPECT_EQ(folder.ListNames(), "");
 }
 
 }  // namespace

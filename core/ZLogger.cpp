@@ -1,25 +1,90 @@
 #include "core/ZLogger.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <sstream>
 
+#include <sys/mman.h>
 #include <time.h>
 
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/ZProcess.h"
+#include "core/NoDestructor.h"
 #include "core/internal/CoreErrorTexts.h"
-#include "core/internal/NoDestructor.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 
 constinit ZLogger::ActiveSwitch ZLogger::s_active;
 
+// One thread's records, written by that thread alone. The memory of a ring
+// is mapped untouched, so a thread that logs little costs little.
+//
+// A dump reads a ring while its thread writes on: the thread announces each
+// record in `started` before it touches the slot and publishes it in
+// `written` afterwards; every word is an atomic store that releases the
+// announcement. A reader that copied slots and then reads `started` knows
+// which of them may have been overwritten meanwhile (a seqlock, with the
+// counts as the sequence).
+struct alignas(64) ZLogger::ThreadRing {
+    struct Slot {
+        std::atomic<uint32_t> words[9];
+    };
+    static_assert(sizeof(Slot) == sizeof(ZLogRecord));
+
+    explicit ThreadRing(uint32_t capacity) : capacity(capacity)
+    {
+        void* memory = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Out of address space: this thread's records are dropped, nothing else fails.
+        if (memory != MAP_FAILED) slots = static_cast<Slot*>(memory);
+    }
+    ~ThreadRing()
+    {
+        if (slots != nullptr) munmap(slots, Bytes());
+    }
+    ThreadRing(const ThreadRing&) = delete;
+    ThreadRing& operator=(const ThreadRing&) = delete;
+
+    size_t Bytes() const { return static_cast<size_t>(capacity) * sizeof(Slot); }
+
+    std::atomic<uint64_t> started{0};   // records whose writing has begun
+    std::atomic<uint64_t> written{0};   // records complete
+    std::atomic<bool> inUse{true};      // a live thread writes here
+    uint32_t capacity;
+    Slot* slots = nullptr;
+};
+
 namespace {
+
+// The last logger this thread wrote to and its ring there: Log's fast path.
+struct RingCache {
+    uint64_t loggerId = 0;
+    ZLogger::ThreadRing* ring = nullptr;
+};
+thread_local constinit RingCache t_ringCache;
+
+// The thread's shares of its rings, handed back when the thread ends so that
+// a later thread may write on in them. A Log after that (from a destructor
+// that runs late at thread exit) borrows a free ring for its record.
+struct ThreadRingShares {
+    std::vector<std::shared_ptr<ZLogger::ThreadRing>> rings;
+    ~ThreadRingShares();
+};
+thread_local bool t_sharesGone = false;
+thread_local ThreadRingShares t_shares;
+
+ThreadRingShares::~ThreadRingShares()
+{
+    for (const auto& ring : rings) ring->inUse.store(false, std::memory_order_release);
+    t_ringCache = {};
+    t_sharesGone = true;
+}
+
+std::atomic<uint64_t> g_nextLoggerId{1};
 
 uint32_t LowAddressBits(const void* address)
 {
@@ -64,7 +129,7 @@ std::string OnOneLine(std::string text)
 
 // Records the root error in the calling thread's tree; the dumps log nothing
 // about their own failures.
-int RaiseDumpError(int code)
+[[nodiscard]] int RaiseDumpError(int code)
 {
     GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorText(code));
     return code;
@@ -89,7 +154,7 @@ void ZLogger::DestroyInstance()
     s_active.on.store(false, std::memory_order_release);
 }
 
-ZLogger::ZLogger(uint32_t capacity)
+ZLogger::ZLogger(uint32_t capacity) : m_id(g_nextLoggerId.fetch_add(1, std::memory_order_relaxed))
 {
     static constexpr struct {
         int32_t type;
@@ -109,12 +174,29 @@ ZLogger::ZLogger(uint32_t capacity)
     m_referenceCounterValue = GetPerformanceCounter();
     m_startTime = TakeTimeStamp();
     m_capacity = std::bit_ceil(capacity == 0 ? 1u : capacity);
-    m_records = std::make_unique<ZLogRecord[]>(m_capacity);   // zero-filled: all slots unused
 }
+
+ZLogger::~ZLogger() = default;
+
+namespace {
+
+void WriteToRing(ZLogger::ThreadRing& ring, const uint32_t (&words)[9])
+{
+    const uint64_t n = ring.started.load(std::memory_order_relaxed);   // only the writer changes it
+    ring.started.store(n + 1, std::memory_order_relaxed);
+    // Each word is released after the announcement: a reader that sees a word
+    // of this record also sees it announced. (Plain stores on x86.)
+    ZLogger::ThreadRing::Slot& slot = ring.slots[n & (ring.capacity - 1)];
+    for (int i = 0; i < 9; ++i) slot.words[i].store(words[i], std::memory_order_release);
+    ring.written.store(n + 1, std::memory_order_release);
+}
+
+}  // namespace
 
 void ZLogger::Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra)
 {
     if (!IsActive()) return;
+    ThreadRing* ring = t_ringCache.loggerId == m_id ? t_ringCache.ring : AttachCallingThread();
     ZLogRecord record;
     record.time = GetPerformanceCounter();
     record.eventType = eventType;
@@ -124,12 +206,114 @@ void ZLogger::Log(int eventType, int code, int classNumber, int point, const voi
     record.object = LowAddressBits(object);
     record.extra = LowAddressBits(extra);
     record.threadId = GetKernelThreadId();
-    // The slot is claimed only once the record is complete, and filled by one
-    // copy instead of nine stores: neighbouring slots share cache lines with
-    // other writers, and the copy then leaves the core while the caller goes
-    // on, instead of holding up this thread's next claim of a slot.
-    const uint32_t n = m_writeCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-    std::memcpy(&m_records[n & (m_capacity - 1)], &record, sizeof record);
+    uint32_t words[9];
+    std::memcpy(words, &record, sizeof record);
+    if (ring != nullptr) {
+        if (ring->slots != nullptr) WriteToRing(*ring, words);
+        return;
+    }
+
+    // The thread has handed its rings back and is ending (a destructor logs
+    // late): borrow a free ring for this one record.
+    ZScopedLock lock(m_ringsSection);
+    std::shared_ptr<ThreadRing> borrowed;
+    for (size_t i = 0; borrowed == nullptr && i < m_rings.size(); ++i) {
+        bool free = false;
+        if (m_rings[i]->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) borrowed = m_rings[i];
+    }
+    if (borrowed == nullptr) borrowed = m_rings.emplace_back(std::make_shared<ThreadRing>(m_capacity));
+    if (borrowed->slots != nullptr) WriteToRing(*borrowed, words);
+    borrowed->inUse.store(false, std::memory_order_release);
+}
+
+ZLogger::ThreadRing* ZLogger::AttachCallingThread()
+{
+    if (t_sharesGone) return nullptr;
+    ZScopedLock lock(m_ringsSection);
+    std::shared_ptr<ThreadRing> ring;
+    // A ring of this logger that the thread holds already (it wrote to
+    // another logger in between), else one that an ended thread gave back.
+    for (const auto& held : t_shares.rings)
+        if (std::find(m_rings.begin(), m_rings.end(), held) != m_rings.end()) ring = held;
+    for (size_t i = 0; ring == nullptr && i < m_rings.size(); ++i) {
+        bool free = false;
+        if (m_rings[i]->inUse.compare_exchange_strong(free, true, std::memory_order_acquire)) ring = m_rings[i];
+    }
+    if (ring == nullptr) ring = m_rings.emplace_back(std::make_shared<ThreadRing>(m_capacity));
+    // Rings of loggers that are gone are held by this thread alone.
+    std::erase_if(t_shares.rings, [](const auto& held) { return held.use_count() == 1; });
+    if (std::find(t_shares.rings.begin(), t_shares.rings.end(), ring) == t_shares.rings.end())
+        t_shares.rings.push_back(ring);
+    t_ringCache = {m_id, ring.get()};
+    return ring.get();
+}
+
+ZLogger::RingImage ZLogger::CopyRing() const
+{
+    RingImage image;
+    image.records.assign(m_capacity, ZLogRecord{});
+    const uint64_t mask = m_capacity - 1;
+
+    // Each ring's records are in time order, as its thread wrote them. Walk
+    // all rings from their newest record back, always taking the newest of
+    // the heads, until the image is full.
+    struct Head {
+        const ThreadRing* ring;
+        uint64_t next;    // one past the record at the head
+        uint64_t oldest;  // the oldest record the ring still holds
+        ZLogRecord record;
+    };
+    const auto readRecord = [mask](const ThreadRing& ring, uint64_t index) {
+        uint32_t words[9];
+        const ThreadRing::Slot& slot = ring.slots[index & mask];
+        for (int i = 0; i < 9; ++i) words[i] = slot.words[i].load(std::memory_order_acquire);
+        ZLogRecord record;
+        std::memcpy(&record, words, sizeof record);
+        return record;
+    };
+    struct Taken {
+        uint32_t slot;
+        size_t head;
+        uint64_t index;
+    };
+    std::vector<Head> heads;
+    std::vector<Taken> taken;
+    uint64_t total = 0;
+
+    ZScopedLock lock(m_ringsSection);
+    for (const auto& ring : m_rings) {
+        const uint64_t written = ring->written.load(std::memory_order_acquire);
+        total += written;
+        if (ring->slots == nullptr || written == 0) continue;
+        const uint64_t oldest = written > m_capacity ? written - m_capacity : 0;
+        heads.push_back({ring.get(), written, oldest, readRecord(*ring, written - 1)});
+    }
+    image.writeCounter = static_cast<uint32_t>(total - 1);
+    taken.reserve(std::min<uint64_t>(total, m_capacity));
+    for (uint64_t sequence = total; sequence > 0 && taken.size() < m_capacity; --sequence) {
+        size_t newest = heads.size();
+        for (size_t h = 0; h < heads.size(); ++h) {
+            if (heads[h].next == heads[h].oldest) continue;
+            if (newest == heads.size() || heads[h].record.time > heads[newest].record.time) newest = h;
+        }
+        if (newest == heads.size()) break;
+        Head& head = heads[newest];
+        const uint32_t slot = static_cast<uint32_t>((sequence - 1) & mask);
+        image.records[slot] = head.record;
+        taken.push_back({slot, newest, head.next - 1});
+        if (--head.next > head.oldest) head.record = readRecord(*head.ring, head.next - 1);
+    }
+
+    // What a thread overwrote while it was read is not whole: leave it out.
+    // A word read from a newer record brings its announcement along.
+    std::vector<uint64_t> firstWhole(heads.size());
+    for (size_t h = 0; h < heads.size(); ++h) {
+        const uint64_t started = heads[h].ring->started.load(std::memory_order_relaxed);
+        firstWhole[h] = started > m_capacity ? started - m_capacity : 0;
+    }
+    for (const Taken& t : taken)
+        if (t.index < firstWhole[t.head]) image.records[t.slot] = ZLogRecord{};
+    return image;
 }
 
 void ZLogger::Register(LogNameTable table, int32_t key, const std::string& name)
@@ -178,11 +362,18 @@ void ZLogger::UnregisterObjectName(const void* object)
     target.names.erase(static_cast<int32_t>(LowAddressBits(object)));
 }
 
+uint32_t ZLogger::GetWriteCounter() const
+{
+    ZScopedLock lock(m_ringsSection);
+    uint64_t total = 0;
+    for (const auto& ring : m_rings) total += ring->written.load(std::memory_order_acquire);
+    return static_cast<uint32_t>(total - 1);
+}
+
 ZLogRecord ZLogger::GetRecord(uint32_t slot) const
 {
-    ZLogRecord record{};
-    if (slot < m_capacity) std::memcpy(&record, &m_records[slot], sizeof record);
-    return record;
+    if (slot >= m_capacity) return ZLogRecord{};
+    return CopyRing().records[slot];
 }
 
 std::map<int32_t, std::string> ZLogger::CopyNameTable(LogNameTable table) const
@@ -205,7 +396,13 @@ bool ZLogger::LookUpName(LogNameTable table, int32_t key, std::string& name) con
 std::string ZLogger::FormatRecord(uint32_t slot, uint32_t firstSlot)
 {
     if (slot >= m_capacity) return "*OUT OF BOUNDS*";
-    const ZLogRecord record = GetRecord(slot);
+    return FormatRecordOf(CopyRing(), slot, firstSlot);
+}
+
+std::string ZLogger::FormatRecordOf(const RingImage& image, uint32_t slot, uint32_t firstSlot)
+{
+    if (slot >= m_capacity) return "*OUT OF BOUNDS*";
+    const ZLogRecord record = image.records[slot];
     if (IsUnused(record)) return {};
 
     const auto nameOr = [this](LogNameTable table, int32_t key, const char* missing) {
@@ -248,7 +445,8 @@ std::string ZLogger::FormatRecord(uint32_t slot, uint32_t firstSlot)
     }
 
     std::ostringstream elapsed;
-    FormatElapsedTime(elapsed, record.time, GetRecord(firstSlot).time, m_counterFrequency);
+    const int64_t firstTime = firstSlot < m_capacity ? image.records[firstSlot].time : 0;
+    FormatElapsedTime(elapsed, record.time, firstTime, m_counterFrequency);
     line += kDumpLineEnd;
     line += "    " + elapsed.str();
     const int32_t words[] = {type,
@@ -265,13 +463,14 @@ std::string ZLogger::FormatRecord(uint32_t slot, uint32_t firstSlot)
 int ZLogger::WriteRecords(std::ostream& stream)
 {
     ZScopedLock lock(m_dumpSection);
+    const RingImage image = CopyRing();
     const uint32_t mask = m_capacity - 1;
     // After the ring has wrapped, the slot after the newest holds the oldest.
-    uint32_t first = (GetWriteCounter() + 1) & mask;
-    if (IsUnused(GetRecord(first))) first = 0;
+    uint32_t first = (image.writeCounter + 1) & mask;
+    if (IsUnused(image.records[first])) first = 0;
 
     stream << "%% Reference time: ";
-    FormatElapsedTime(stream, m_referenceCounterValue, GetRecord(first).time, m_counterFrequency);
+    FormatElapsedTime(stream, m_referenceCounterValue, image.records[first].time, m_counterFrequency);
     const time_t start = m_startTime.time;
     char startText[64];
     if (ctime_r(&start, startText) != nullptr) {
@@ -284,7 +483,7 @@ int ZLogger::WriteRecords(std::ostream& stream)
     stream << "%%" << kDumpLineEnd;
 
     for (uint32_t k = 0; k < m_capacity; ++k) {
-        const std::string text = FormatRecord((first + k) & mask, first);
+        const std::string text = FormatRecordOf(image, (first + k) & mask, first);
         if (!text.empty()) stream << text << kDumpLineEnd;
     }
     return 0;
@@ -301,6 +500,88 @@ int ZLogger::WriteFormatted(const std::string& fileName, const std::string& appl
     // Earlier versions kept a half-written dump and reported success.
     if (WriteFileAtomically(fileName, text.str()) != 0) return RaiseDumpError(ZLOGGER_WRITEFORMATTED_CANNOTOPEN);
     return 0;
+}
+
+namespace {
+
+// What the archive library installed for the binary dump, or null.
+constinit std::atomic<ZLogger::BinaryDumpWriter> g_binaryDumpWriter{nullptr};
+constinit std::atomic<ZLogger::NameCipher> g_nameCipher{nullptr};
+
+// The built-in name key: 85 bytes, none of them zero. Every reader of binary
+// dumps must use the same key, so a program that changes it tells its readers.
+constexpr char kBuiltInNameKey[] = "Vorn trace logger - the names of binary dumps are enciphered with this key, 85 bytes.";
+static_assert(sizeof kBuiltInNameKey == 86, "the name key has 85 bytes");
+
+struct NameKeySetting {
+    ZCriticalSection section;
+    std::string key = kBuiltInNameKey;
+};
+
+NameKeySetting& NameKeyStore()
+{
+    // Built on first use, whatever the static order; never destroyed, as a
+    // dump may still run while the program ends.
+    static NoDestructor<NameKeySetting> setting;
+    return *setting;
+}
+
+// The dump cannot run without the archive library: root error 1 (the archive
+// part of the program is missing), then the dump's own error on top.
+void RaiseMissingArchive()
+{
+    GetThreadErrorHandler()->SetRootError(Z740_NOT_IMPLEMENTED,
+                                          ZErrorMap::GetInstance().GetErrorText(Z740_NOT_IMPLEMENTED));
+}
+
+void ReplaceNames(std::map<int32_t, std::string>& table, bool encipher)
+{
+    const ZLogger::NameCipher cipher = g_nameCipher.load(std::memory_order_acquire);
+    if (cipher == nullptr) return RaiseMissingArchive();
+    cipher(table, encipher);
+}
+
+}  // namespace
+
+void ZLogger::RegisterBinaryDump(BinaryDumpWriter writer, NameCipher cipher)
+{
+    g_nameCipher.store(cipher, std::memory_order_release);
+    g_binaryDumpWriter.store(writer, std::memory_order_release);
+}
+
+int ZLogger::WriteBinary(const std::string& fileName, const std::string& applicationName,
+                         const std::string& buildText)
+{
+    ZScopedLock lock(m_dumpSection);
+    const BinaryDumpWriter writer = g_binaryDumpWriter.load(std::memory_order_acquire);
+    if (writer != nullptr) return writer(*this, fileName, applicationName, buildText);
+    RaiseMissingArchive();
+    GetThreadErrorHandler()->SetError(ZLOGGER_WRITEBINARY, ZErrorMap::GetInstance().GetErrorText(ZLOGGER_WRITEBINARY));
+    return ZLOGGER_WRITEBINARY;
+}
+
+void ZLogger::EncipherNames(std::map<int32_t, std::string>& table)
+{
+    ReplaceNames(table, true);
+}
+
+void ZLogger::DecipherNames(std::map<int32_t, std::string>& table)
+{
+    ReplaceNames(table, false);
+}
+
+void ZLogger::SetNameKey(std::string key)
+{
+    NameKeySetting& setting = NameKeyStore();
+    ZScopedLock lock(setting.section);
+    setting.key = key.empty() ? std::string(kBuiltInNameKey) : std::move(key);
+}
+
+std::string ZLogger::GetNameKey()
+{
+    NameKeySetting& setting = NameKeyStore();
+    ZScopedLock lock(setting.section);
+    return setting.key;
 }
 
 std::span<const ErrorText> LoggerErrorTexts()

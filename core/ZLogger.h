@@ -1,9 +1,11 @@
 #pragma once
 // The process-wide trace logger: every class reports construction and
-// destruction, errors, state changes and timing points into a ring of fixed
-// 36-byte records. A report is one atomic increment, one counter read and a
-// few stores: no lock, no allocation, no formatting. Six name tables turn the
-// numbers in the records into names when the ring is dumped.
+// destruction, errors, state changes and timing points as fixed 36-byte
+// records. A report is one counter read and a few stores into a ring of the
+// calling thread's own: no lock, no allocation, no formatting, and no memory
+// that another thread writes. Six name tables turn the numbers in the records
+// into names when the ring is dumped. A dump merges the threads' rings by time
+// stamp into the one ring of 36-byte slots that the dump formats describe.
 //
 //   ZLogger::GetInstance()->Log(kLogTimingPoint, 0, kClassNumber, 3, this, nullptr);
 //
@@ -11,7 +13,7 @@
 // null and no call can touch a freed logger. Logging is on from CreateInstance
 // (run during start-up) until DestroyInstance: while it is off, Log and the
 // registrations return at once and do nothing; the dumps still show what the
-// ring holds. Any thread, any time.
+// rings hold. Any thread, any time; a dump may run while threads log.
 
 #include <atomic>
 #include <cstddef>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ZCriticalSection.h"
 #include "core/ZTiming.h"
@@ -65,7 +68,10 @@ enum class LogNameTable { EventTypes, Threads, Classes, States, TimingPoints, Ob
 
 class ZLogger {
 public:
-    static constexpr uint32_t kDefaultCapacity = 0x20000;   // 131072 records, 4.5 MiB
+    // 131072 records (4.5 MiB) per thread that logs; the pages a thread never
+    // reaches are never touched. A thread that ends hands its ring on.
+    static constexpr uint32_t kDefaultCapacity = 0x20000;
+    struct ThreadRing;   // one thread's records, private to ZLogger.cpp
 
     // Switches logging on (the first call also builds the logger).
     static void CreateInstance();
@@ -77,15 +83,17 @@ public:
     // Whether logging is on.
     static bool IsActive() { return s_active.on.load(std::memory_order_acquire); }
 
-    // A logger of its own ring, which must be a power of two (it is rounded up
-    // otherwise) so that the slots stay continuous when the counter wraps.
-    // Tests use small rings; it logs only while the process-wide one is on.
+    // A logger of its own rings, whose capacity must be a power of two (it is
+    // rounded up otherwise) so that the slots stay continuous when the counter
+    // wraps. Tests use small rings; it logs only while the process-wide one is on.
     explicit ZLogger(uint32_t capacity = kDefaultCapacity);
+    ~ZLogger();
     ZLogger(const ZLogger&) = delete;
     ZLogger& operator=(const ZLogger&) = delete;
 
-    // Writes one record into the next slot; after capacity records the oldest
-    // is overwritten.
+    // Writes one record into the calling thread's ring; after capacity
+    // records of the thread its oldest is overwritten. A thread's first call
+    // to a logger sets up its ring (the only call that allocates or locks).
     void Log(int eventType, int code, int classNumber, int point, const void* object, const void* extra);
 
     // Each adds (key, name) unless the key has a name already: the first name
@@ -100,10 +108,22 @@ public:
     // Removes the object's name, when it has one.
     void UnregisterObjectName(const void* object);
 
-    // For the dumps: copies of what the logger holds. Records may be in the
-    // middle of being written by other threads.
+    // The rings of all threads merged by time stamp into one ring of the
+    // logger's capacity, as a single ring written in that order would hold
+    // them: the write counter is the number of records ever logged minus one
+    // (0xFFFFFFFF before the first), the newest record sits in slot
+    // writeCounter modulo capacity, and slots never written are all zero.
+    // Records are whole: one that a thread overwrote while it was copied is
+    // left out (its slot stays zero).
+    struct RingImage {
+        uint32_t writeCounter = 0xFFFFFFFFu;
+        std::vector<ZLogRecord> records;
+    };
+    RingImage CopyRing() const;
+
+    // For tests and checks: one slot or the counter of a fresh CopyRing.
     uint32_t GetCapacity() const { return m_capacity; }
-    uint32_t GetWriteCounter() const { return m_writeCounter.load(std::memory_order_acquire); }
+    uint32_t GetWriteCounter() const;
     ZLogRecord GetRecord(uint32_t slot) const;
     int64_t GetCounterFrequency() const { return m_counterFrequency; }
     int64_t GetReferenceCounterValue() const { return m_referenceCounterValue; }
@@ -112,9 +132,6 @@ public:
     std::map<int32_t, std::string> CopyNameTable(LogNameTable table) const;
     // false when the key has no name.
     bool LookUpName(LogNameTable table, int32_t key, std::string& name) const;
-
-    // Serialises the dumps against each other; taken before any table's lock.
-    ZCriticalSection& GetDumpSection() { return m_dumpSection; }
 
     // ---- Dumps ----
     //
@@ -126,35 +143,45 @@ public:
 
     // The binary dump ("k_dump.log", "vorn_logDump.log", the dated error
     // logs): an XML settings archive document holding the counter data, the
-    // six name tables with enciphered names and the raw ring in Base64. 0, or
+    // six name tables with enciphered names and the ring in Base64. 0, or
     // 120008 on top of the archive's errors when the file could not be
-    // written. Defined in the archive library, which a program calling it
-    // links.
-    uint32_t WriteBinary(const std::string& fileName, const std::string& applicationName,
-                         const std::string& buildText);
+    // written. The document is written by the archive library, which a program
+    // that dumps registers (RegisterArchiveLibrary): without it, 120008 on top
+    // of the root error 1 and no file is touched.
+    [[nodiscard]] int WriteBinary(const std::string& fileName, const std::string& applicationName,
+                                  const std::string& buildText);
     // Replace every name of a table by its Blowfish (ECB) encipherment under
     // the name key, as upper-case hexadecimal digits, and back. Empty names
-    // stay empty. Defined in the archive library.
+    // stay empty. The cipher comes with the archive library: without it the
+    // table stays as it is and the calling thread's error tree gets root error 1.
     static void EncipherNames(std::map<int32_t, std::string>& table);
     static void DecipherNames(std::map<int32_t, std::string>& table);
     // The key of the names in binary dumps: a setting whose built-in default
     // every reader of the dumps shares; an empty key restores the default.
-    // Never logged or shown. Defined in the archive library.
+    // Never logged or shown.
     static void SetNameKey(std::string key);
     static std::string GetNameKey();
+
+    // What the archive library installs for the binary dump: the writer of
+    // the document (called under the dump lock) and the name cipher. Later
+    // registrations replace earlier ones; any thread.
+    using BinaryDumpWriter = int (*)(const ZLogger& logger, const std::string& fileName,
+                                     const std::string& applicationName, const std::string& buildText);
+    using NameCipher = void (*)(std::map<int32_t, std::string>& table, bool encipher);
+    static void RegisterBinaryDump(BinaryDumpWriter writer, NameCipher cipher);
 
     // The readable dump: "Application" and "Build" lines, then WriteRecords,
     // lines ended by CR LF; the file is replaced only by a complete dump.
     // 0; 120010 for an empty file name (no file touched); 120011 when the file
     // could not be written.
-    int WriteFormatted(const std::string& fileName, const std::string& applicationName,
-                       const std::string& buildText);
+    [[nodiscard]] int WriteFormatted(const std::string& fileName, const std::string& applicationName,
+                                     const std::string& buildText);
     // The reference-time line, "%%" and two lines per used slot from the
     // oldest on, each ended by CR LF. Returns 0.
-    int WriteRecords(std::ostream& stream);
-    // The two lines of the record in the slot (joined by CR LF, no final line
-    // end), times relative to the record in firstSlot; empty for an unused
-    // slot, "*OUT OF BOUNDS*" for a slot past the ring.
+    [[nodiscard]] int WriteRecords(std::ostream& stream);
+    // The two lines of the record in the slot of a fresh CopyRing (joined by
+    // CR LF, no final line end), times relative to the record in firstSlot;
+    // empty for an unused slot, "*OUT OF BOUNDS*" for a slot past the ring.
     std::string FormatRecord(uint32_t slot, uint32_t firstSlot);
 
 private:
@@ -164,19 +191,20 @@ private:
     };
 
     void Register(LogNameTable table, int32_t key, const std::string& name);
+    ThreadRing* AttachCallingThread();
+    std::string FormatRecordOf(const RingImage& image, uint32_t slot, uint32_t firstSlot);
 
-    // Every Log reads the switch, the ring's address and size, and every
-    // writer changes the write counter. Writers on several cores pass the
-    // counter's cache line between them; the fields Log only reads sit on
-    // other lines, so that each core keeps its own copy of them, and the
-    // locks the registrations and dumps take are kept off both.
+    // Every Log reads the switch and the logger's identity and size; the
+    // fields Log only reads sit on cache lines of their own, so that each core
+    // keeps its own copy of them, and the locks the registrations and dumps
+    // take are kept off them.
     static constexpr size_t kCacheLine = 64;
     struct alignas(kCacheLine) ActiveSwitch {
         std::atomic<bool> on{false};
     };
     static ActiveSwitch s_active;
 
-    std::unique_ptr<ZLogRecord[]> m_records;
+    uint64_t m_id = 0;   // tells loggers apart in the threads' caches, even at a reused address
     uint32_t m_capacity = 0;
     bool m_enabled = true;
     int64_t m_counterFrequency = 0;
@@ -184,5 +212,11 @@ private:
     int64_t m_referenceCounterValue = 0;
     alignas(kCacheLine) NameTable m_tables[6];
     ZCriticalSection m_dumpSection;
-    alignas(kCacheLine) std::atomic<uint32_t> m_writeCounter{0xFFFFFFFFu};
+    // Taken by a thread's first Log (to add its ring) and by CopyRing, not by
+    // Log otherwise; after the dump lock when both are held.
+    mutable ZCriticalSection m_ringsSection;
+    // Each ring is shared by the logger (which reads it) and the thread that
+    // writes it (which hands it back for another thread when it ends); the
+    // later of the two frees it.
+    std::vector<std::shared_ptr<ThreadRing>> m_rings;
 };

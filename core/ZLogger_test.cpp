@@ -1,5 +1,6 @@
 #include "core/ZLogger.h"
 
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <string>
@@ -307,6 +308,86 @@ TEST(ZLogger, TextDumpReportsWhatItCouldNotStore)
         << text;
     EXPECT_TRUE(text.ends_with("\r\n"));
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "0");
+}
+
+// Two threads that take turns: the dump shows their records as one ring
+// written in that order would, whoever wrote each.
+TEST(ZLogger, MergesTheThreadsRecordsByTimeIntoOneRing)
+{
+    ZLogger logger(8);
+    std::atomic<int> turn{0};
+    constexpr int kRecords = 11;
+    const auto takeTurns = [&](int parity) {
+        for (int code = parity; code < kRecords; code += 2) {
+            while (turn != code) std::this_thread::yield();
+            logger.Log(kLogConstruction, code, 35, 1, nullptr, nullptr);
+            turn = code + 1;
+        }
+    };
+    std::thread even(takeTurns, 0), odd(takeTurns, 1);
+    even.join();
+    odd.join();
+
+    const ZLogger::RingImage image = logger.CopyRing();
+    EXPECT_EQ(image.writeCounter, 10u) << "eleven records in all";
+    // Records 3..10 remain; record n sits in slot n modulo 8.
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        const int expected = slot <= 2 ? static_cast<int>(slot) + 8 : static_cast<int>(slot);
+        EXPECT_EQ(image.records[slot].code, expected);
+    }
+    EXPECT_EQ(DumpedCodes(logger), (std::vector<int>{3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+// A dump while threads log sees only whole records, each as it was written.
+TEST(ZLogger, DumpsWhileThreadsLog)
+{
+    ZLogger logger(64);
+    std::atomic<bool> stop{false};
+    std::atomic<int> filled{0};
+    const auto writer = [&](int thread) {
+        for (int i = 1; !stop; ++i) {
+            const int code = thread * 1000000 + i % 1000000;
+            logger.Log(kLogTimingPoint, code, 35, code ^ 0x5A5A, Address(uintptr_t(code) * 3), nullptr);
+            if (i == 64) ++filled;
+        }
+    };
+    std::thread first(writer, 1), second(writer, 2);
+    while (filled < 2) std::this_thread::yield();
+    int dumps = 0, records = 0;
+    for (; dumps < 200; ++dumps) {
+        std::ostringstream text;
+        ASSERT_EQ(logger.WriteRecords(text), 0);
+        for (const ZLogRecord& record : logger.CopyRing().records) {
+            if (record.eventType == 0 && record.code == 0) continue;   // not written yet
+            ++records;
+            ASSERT_EQ(record.point, record.code ^ 0x5A5A);
+            ASSERT_EQ(record.object, static_cast<uint32_t>(record.code) * 3u);
+            ASSERT_EQ(record.classNumber, 35);
+        }
+    }
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_GT(records, 0);
+}
+
+// A program that links core alone has no archive to write a binary dump or
+// encipher names with: it is told so, and no file appears.
+TEST(ZLogger, BinaryDumpWithoutTheArchiveLibraryIsAnError)
+{
+    ZLogger logger(4);
+    logger.Log(kLogConstruction, 1, 35, 1, nullptr, nullptr);
+    ScratchFolder folder;
+    EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "b"), ZLOGGER_WRITEBINARY);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:120008");
+    EXPECT_EQ(folder.ListNames(), "");
+
+    std::map<int32_t, std::string> names = {{35, "ZThread"}};
+    GetThreadErrorHandler()->SetRootError(0, "");
+    ZLogger::EncipherNames(names);
+    EXPECT_EQ(names.at(35), "ZThread");
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1");
 }
 
 }  // namespace

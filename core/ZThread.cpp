@@ -78,7 +78,7 @@ int StartSystemThread(void* (*entry)(void*), void* argument, unsigned long* hand
 
 ThreadStartFunction g_threadStart = &StartSystemThread;
 
-ZThread::ZThread(int32_t priority, bool option) : m_priority(priority), m_option(option)
+ZThread::ZThread(int32_t priority, bool /*option*/) : m_priority(priority)
 {
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterClassName(kClassNumber, "ZThread");
@@ -93,8 +93,13 @@ ZThread::ZThread(int32_t priority, bool option) : m_priority(priority), m_option
 
 ZThread::~ZThread()
 {
-    // Like closing a handle: the thread, if it still runs, goes on unwatched.
-    if (m_hasHandle && !m_joined) pthread_detach(m_handle);
+    // Earlier versions let a running thread go on over the freed object.
+    if (m_hasHandle && !m_joined) {
+        if (pthread_equal(m_handle, pthread_self()))
+            pthread_detach(m_handle);   // the body destroys its own object and ends right after
+        else
+            pthread_join(m_handle, nullptr);
+    }
     m_hasHandle = false;
     ZLogger::GetInstance()->Log(kLogDestruction, 0, kClassNumber, __LINE__, this, nullptr);
 }
@@ -109,31 +114,31 @@ ThreadPriorityLevel ZThread::LevelOfPriority(int32_t priority)
     return kLevels[std::clamp(priority, 0, 100) * 6 / 100];
 }
 
-uint32_t ZThread::Create()
+int ZThread::Create()
 {
     LogTimingPoint(this, kCreate, 0);
     unsigned long handle = 0;
     const int result = g_threadStart(&ZThread::ThreadEntry, this, &handle);
     if (result != 0) {
         LogTimingPoint(this, kCreateFailed, result);
-        return static_cast<uint32_t>(SetRootErrorFromMap(ZTHREAD_CREATE_UNKNOWN, this));
+        return SetRootErrorFromMap(ZTHREAD_CREATE_UNKNOWN, this);
     }
-    // Callers create once; a second Create lets the first thread go on unwatched.
-    if (m_hasHandle && !m_joined) pthread_detach(m_handle);
+    // Callers create once; a second Create waits for the first thread.
+    if (m_hasHandle && !m_joined) pthread_join(m_handle, nullptr);
     m_handle = handle;
     m_hasHandle = true;
     m_joined = false;
     return 0;
 }
 
-uint32_t ZThread::Join()
+int ZThread::Join()
 {
     LogTimingPoint(this, kJoin, 0);
     if (m_joined) return 0;
     const int result = m_hasHandle ? pthread_join(m_handle, nullptr) : ESRCH;
     if (result != 0) {
         LogTimingPoint(this, kJoinFailed, result);
-        return static_cast<uint32_t>(SetRootErrorFromMap(ZTHREAD_JOIN_UNKNOWN, this));
+        return SetRootErrorFromMap(ZTHREAD_JOIN_UNKNOWN, this);
     }
     m_joined = true;
     return 0;

@@ -1,7 +1,10 @@
 #pragma once
 // Base of a class that runs its body on a thread of its own: derive, put the
-// body in Run, call Create once and Join before the object goes away (the
-// destructor neither waits for the thread nor stops it).
+// body in Run, call Create once, make the body end and Join before the object
+// goes away. A thread that still runs when the object is destroyed is waited
+// for there, so that its body never runs on over freed memory; the derived
+// class's members are gone by then, so a derived class whose body uses them
+// stops and joins it in its own destructor.
 //
 // The priority 0 (lowest) .. 100 (highest) picks one of seven levels; a level
 // above normal that the system refuses (an ordinary user may not raise
@@ -25,16 +28,17 @@ class ZThread {
 public:
     static constexpr int kClassNumber = 35;
 
+    // The option is accepted for callers of earlier versions and ignored.
     ZThread(int32_t priority, bool option);
     virtual ~ZThread();
     ZThread(const ZThread&) = delete;
     ZThread& operator=(const ZThread&) = delete;
 
     // Starts the thread; 0, or 3503 when it cannot be started.
-    uint32_t Create();
+    [[nodiscard]] int Create();
     // Blocks until the thread has ended; 0, or 3511 when there is no thread to
     // wait for (Create failed or was never called) or the wait fails.
-    uint32_t Join();
+    [[nodiscard]] int Join();
 
     // The level of a priority: 0..16 idle, 17..33 lowest, 34..49 below normal,
     // 50..66 normal, 67..83 above normal, 84..99 highest, 100 time-critical.
@@ -49,12 +53,11 @@ private:
     static void* ThreadEntry(void* parameter);
 
     int32_t m_priority;
-    bool m_option;                 // kept for derived classes; not read here
     unsigned long m_handle = 0;    // the thread, valid while m_hasHandle
     bool m_hasHandle = false;
     bool m_joined = false;
 };
 
-constexpr uint32_t ZTHREAD_CREATE_UNKNOWN = 3503;
-constexpr uint32_t ZTHREAD_CREATE_SETPRIORITY_UNKNOWN = 3507;
-constexpr uint32_t ZTHREAD_JOIN_UNKNOWN = 3511;
+constexpr int ZTHREAD_CREATE_UNKNOWN = 3503;
+constexpr int ZTHREAD_CREATE_SETPRIORITY_UNKNOWN = 3507;
+constexpr int ZTHREAD_JOIN_UNKNOWN = 3511;

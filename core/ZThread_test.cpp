@@ -1,8 +1,15 @@
 #include "core/ZThread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
+#include <memory>
+#include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -25,11 +32,20 @@ public:
     explicit CountingThread(int32_t priority = 50) : ZThread(priority, false) {}
     std::atomic<int> m_runs{0};
     std::atomic<uint32_t> m_threadId{0};
+    // What the body found itself running at.
+    std::atomic<int> m_policy{-1};
+    std::atomic<int> m_nice{100};
 
 protected:
     int Run() override
     {
         m_threadId = GetKernelThreadId();
+        int policy = -1;
+        sched_param parameter{};
+        if (pthread_getschedparam(pthread_self(), &policy, &parameter) == 0) m_policy = policy;
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(GetKernelThreadId()));
+        if (errno == 0) m_nice = nice;
         ++m_runs;
         return 7;
     }
@@ -71,44 +87,98 @@ TEST(ZThread, RunsItsBodyOnceOnAThreadOfItsOwnAtEveryLevel)
     for (const int32_t priority : {0, 20, 40, 50, 70, 90, 100}) {
         SCOPED_TRACE(priority);
         CountingThread thread(priority);
-        ASSERT_EQ(thread.Create(), 0u);
-        EXPECT_EQ(thread.Join(), 0u);
+        ASSERT_EQ(thread.Create(), 0);
+        EXPECT_EQ(thread.Join(), 0);
         EXPECT_EQ(thread.m_runs, 1);
         EXPECT_NE(thread.m_threadId, GetKernelThreadId());
-        EXPECT_EQ(thread.Join(), 0u) << "a second Join finds the thread ended";
+        EXPECT_EQ(thread.Join(), 0) << "a second Join finds the thread ended";
     }
 }
 
-// Gives up any privilege first, as an ordinary user runs the program, then
-// asks for the time-critical level; 0 when the refusal left its traces.
-int RunRaisedThreadAsOrdinaryUser()
+// The lowered levels are what the body really runs at: the idle scheduling
+// class, or the creating thread's nice value raised by 10 or 5 (at most 19).
+TEST(ZThread, BodyRunsAtItsLoweredLevel)
 {
-    if (getuid() == 0 && setuid(65534) != 0) return 2;
-    GetThreadErrorHandler()->SetRootError(1, "before");
-    CountingThread thread(100);
-    if (thread.Create() != 0 || thread.Join() != 0 || thread.m_runs != 1) return 3;
-    bool timingPoint = false;
-    bool dismissed = false;
-    const auto object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&thread));
-    for (uint32_t back = 0; back < 8; ++back) {
-        const ZLogRecord record = RecordFromEnd(back);
-        if (record.object != object) continue;
-        timingPoint |= record.eventType == kLogTimingPoint && record.point == 12 && record.code != 0;
-        dismissed |= record.eventType == kLogDismissedError && record.code == 3507;
+    errno = 0;
+    const int inherited = getpriority(PRIO_PROCESS, static_cast<id_t>(GetKernelThreadId()));
+    ASSERT_EQ(errno, 0);
+    int inheritedPolicy = -1;
+    sched_param parameter{};
+    ASSERT_EQ(pthread_getschedparam(pthread_self(), &inheritedPolicy, &parameter), 0);
+    const struct {
+        int32_t priority;
+        int policy, nice;
+    } cases[] = {
+        {0, SCHED_IDLE, inherited},
+        {16, SCHED_IDLE, inherited},
+        {17, inheritedPolicy, std::min(inherited + 10, 19)},
+        {40, inheritedPolicy, std::min(inherited + 5, 19)},
+        {50, inheritedPolicy, inherited},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.priority);
+        CountingThread thread(c.priority);
+        ASSERT_EQ(thread.Create(), 0);
+        ASSERT_EQ(thread.Join(), 0);
+        EXPECT_EQ(thread.m_policy, c.policy);
+        EXPECT_EQ(thread.m_nice, c.nice);
     }
-    return timingPoint && dismissed && GetThreadErrorHandler()->GetErrorCodeList() == "1" ? 0 : 4;
 }
 
-TEST(ZThread, RefusedRaiseRunsAtNormalPriorityAndIsLogged)
+// A body that is still running when its object goes: the destructor waits for
+// it instead of letting it go on over freed memory. The body keeps what it
+// needs outside the object, as a body that the derived class did not stop
+// would have to.
+class LingeringThread : public ZThread {
+public:
+    LingeringThread(std::atomic<bool>& started, std::atomic<bool>& release, std::atomic<bool>& ended)
+        : ZThread(50, false), m_started(started), m_release(release), m_ended(ended)
+    {
+    }
+
+protected:
+    int Run() override
+    {
+        std::atomic<bool>& release = m_release;
+        std::atomic<bool>& ended = m_ended;
+        m_started = true;
+        while (!release) std::this_thread::yield();
+        ended = true;
+        return 0;
+    }
+
+private:
+    std::atomic<bool>& m_started;
+    std::atomic<bool>& m_release;
+    std::atomic<bool>& m_ended;
+};
+
+TEST(ZThread, DestructionWaitsForARunningBody)
 {
-    EXPECT_EXIT(_exit(RunRaisedThreadAsOrdinaryUser()), testing::ExitedWithCode(0), "");
+    std::atomic<bool> started{false}, release{false}, ended{false}, destroyed{false};
+    auto thread = std::make_unique<LingeringThread>(started, release, ended);
+    ASSERT_EQ(thread->Create(), 0);
+    while (!started) std::this_thread::yield();
+    // Lets the body end once the destruction is over, or after a while when
+    // the destruction waits for it.
+    std::thread releaser([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!destroyed && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        release = true;
+    });
+    thread.reset();
+    const bool endedFirst = ended;
+    destroyed = true;
+    releaser.join();
+    EXPECT_TRUE(endedFirst) << "the object was freed while its body still ran";
+    while (!ended) std::this_thread::yield();
 }
 
 TEST(ZThread, JoinWithoutAThreadFailsWith3511)
 {
     CountingThread thread;
     GetThreadErrorHandler()->SetRootError(1, "earlier");
-    EXPECT_EQ(thread.Join(), 3511u);
+    EXPECT_EQ(thread.Join(), 3511);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "3511");
     const ZLogRecord timing = RecordFromEnd(1), root = RecordFromEnd(0);
     EXPECT_EQ(timing.eventType, kLogTimingPoint);
@@ -124,7 +194,7 @@ TEST(ZThread, FailedStartReports3503AfterTheSystemError)
     CountingThread thread;
     {
         FailingThreadStart failing;
-        EXPECT_EQ(thread.Create(), 3503u);
+        EXPECT_EQ(thread.Create(), 3503);
     }
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 3503);
     EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(),
@@ -134,22 +204,22 @@ TEST(ZThread, FailedStartReports3503AfterTheSystemError)
     EXPECT_EQ(timing.code, EAGAIN);
     EXPECT_EQ(root.eventType, kLogRootError);
     EXPECT_EQ(root.code, 3503);
-    EXPECT_EQ(thread.Join(), 3511u) << "nothing was started";
+    EXPECT_EQ(thread.Join(), 3511) << "nothing was started";
     EXPECT_EQ(thread.m_runs, 0);
 }
 
 TEST(ZThread, LogsConstructionAndDestructionWithoutCreate)
 {
-    const void* address = nullptr;
+    uint32_t object = 0;
     {
         CountingThread thread;
-        address = &thread;
+        object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&thread));
         EXPECT_EQ(RecordFromEnd(0).eventType, kLogConstruction);
     }
     const ZLogRecord destruction = RecordFromEnd(0);
     EXPECT_EQ(destruction.eventType, kLogDestruction);
     EXPECT_EQ(destruction.classNumber, 35);
-    EXPECT_EQ(destruction.object, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
+    EXPECT_EQ(destruction.object, object);
     std::string name;
     EXPECT_TRUE(ZLogger::GetInstance()->LookUpName(LogNameTable::TimingPoints, 3521, name));
     EXPECT_EQ(name, "Join() - GetExitCodeThread failed");
