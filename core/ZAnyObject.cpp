@@ -128,7 +128,7 @@ const ZClassInfo* ZAnyObject::GetRegisteredClassAt(int position)
 
 std::vector<ZClassRefusal> ZAnyObject::GetRefusedRegistrations(int* total)
 {
-    ZScopedLock lock(g_registrySection);
+    ZScopedLock lock(*g_registrySection);
     if (total != nullptr) *total = g_registry.refusalCount;
     const int kept = std::min(g_registry.refusalCount, kRefusalCapacity);
     return std::vector<ZClassRefusal>(g_registry.refusals, g_registry.refusals + kept);
