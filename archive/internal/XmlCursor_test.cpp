@@ -8,6 +8,15 @@
 namespace archive_internal {
 namespace {
 
+// A tag name with a number: "t7". Built by appending, as `"t" + std::to_string(n)` makes
+// GCC 12 at -O3 see an overlapping copy inside the string's insert.
+std::string Numbered(char prefix, int number)
+{
+    std::string name(1, prefix);
+    name += std::to_string(number);
+    return name;
+}
+
 struct EscapeCase {
     const char* name;
     std::string in, text, attribute;
@@ -112,10 +121,10 @@ TEST(XmlCursor, FindsEveryChildOfATagInDocumentOrderAmongMany)
         SCOPED_TRACE(tag);
         cursor.ResetChildPos();
         for (int k = 0; k < 4; ++k) {
-            ASSERT_TRUE(cursor.FindChildElem("t" + std::to_string(tag)));
+            ASSERT_TRUE(cursor.FindChildElem(Numbered('t', tag)));
             EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 10 * k));
         }
-        EXPECT_FALSE(cursor.FindChildElem("t" + std::to_string(tag)));
+        EXPECT_FALSE(cursor.FindChildElem(Numbered('t', tag)));
         EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 30));  // nothing moved
     }
     cursor.ResetChildPos();
@@ -130,7 +139,7 @@ TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
     ASSERT_TRUE(cursor.Parse(text + "</r>"));
     for (int i = 0; i < 20; ++i) {
         cursor.ResetChildPos();
-        ASSERT_TRUE(cursor.FindChildElem("f" + std::to_string(i)));
+        ASSERT_TRUE(cursor.FindChildElem(Numbered('f', i)));
         EXPECT_EQ(cursor.GetChildData(), std::to_string(i));
     }
     cursor.MoveToLastChild();
@@ -139,7 +148,7 @@ TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         cursor.ResetChildPos();
-        ASSERT_EQ(cursor.FindChildElem("f" + std::to_string(i)), i != 20);
+        ASSERT_EQ(cursor.FindChildElem(Numbered('f', i)), i != 20);
         if (i != 20) {
             EXPECT_EQ(cursor.GetChildData(), i == 21 ? "new" : std::to_string(i));
         }
