@@ -1,6 +1,7 @@
 #include "archive/ZArchiveXML.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,6 +102,8 @@ TEST(ZArchiveXML, WritesEachValueTypeInItsTextForm)
         Case("Double", 0.1, "0.1"),
         Case("DoubleExponent", 1e-05, "1e-05"),
         Case("DoubleFifteenDigits", 1.0 / 3.0, "0.333333333333333", std::optional(0.333333333333333)),
+        Case("DoubleMax", std::numeric_limits<double>::max(), "1.79769313486232e+308"),
+        Case("DoubleLowest", std::numeric_limits<double>::lowest(), "-1.79769313486232e+308"),
         Case("Float", 1.0f, "1"),
         Case("FloatSixDigits", 1.0f / 3.0f, "0.333333", std::optional(0.333333f)),
         Case("Char", int8_t{-1}, "-1"),
@@ -166,6 +169,10 @@ TEST(ZArchiveXML, ConvertsStoredTextByTheElementType)
     EXPECT_EQ(read("4294967295", uint32_t{0}), 4294967295u);
     EXPECT_EQ(read("-1", static_cast<unsigned long>(0)), 4294967295ul);
     EXPECT_EQ(read("0.1", 0.0f), 0.1f);
+    EXPECT_EQ(read("1e400", 0.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("-1e400", 0.0), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("1e400", 0.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(read("1e-400", 1.0), 0.0);
 
     const std::pair<const char*, bool> bools[] = {{"True", true}, {"t", true},    {"1", true},    {" 1", true},
                                                   {"false", false}, {"0", false}, {"2", false},   {"yes", false},
