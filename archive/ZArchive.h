@@ -27,9 +27,14 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class FltMatrix;
 class ZAnyObject;
+
+// Enumerations and other int-sized enumerated codes, which the archives store as INT.
+template <class E>
+concept IntSizedEnum = std::is_enum_v<E> && sizeof(E) == sizeof(int32_t);
 
 class ZArchive {
 public:
@@ -101,6 +106,12 @@ public:
     {
         return WriteObject(std::move(settingName), std::string(value == nullptr ? "" : value));
     }
+    // An enumeration of int size (scoped or not) is stored as an INT value.
+    template <IntSizedEnum E>
+    int WriteObject(std::string settingName, E value)
+    {
+        return WriteObject(std::move(settingName), static_cast<int32_t>(value));
+    }
 
     // Reads an array whose length the archive finds. On success `values` holds a new array
     // of `size` elements; a failed read leaves both as they were.
@@ -167,6 +178,16 @@ public:
     // must be a T (else 1101 and nothing is read); the caller's pointer changes only then.
     template <class T>
     int ReadObject(std::string settingName, std::unique_ptr<T>& object);
+    // An enumeration of int size read as an INT value; unchanged when the read fails. The
+    // stored number is taken as it is, whether or not the enumeration names it.
+    template <IntSizedEnum E>
+    int ReadObject(std::string settingName, E* value)
+    {
+        int32_t read = 0;
+        const int status = ReadObject(std::move(settingName), value == nullptr ? nullptr : &read);
+        if (status == 0) *value = static_cast<E>(read);
+        return status;
+    }
 
     virtual int ReservedRead(void* first, void* second);
     // Reads the first stored object whose class is `baseClassId` or registered below it.
