@@ -22,7 +22,7 @@
 #include <string>
 
 #include "archive/ZArchive.h"
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 
 class ZArchiveM : public ZArchive {
 public:

@@ -1,4 +1,4 @@
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 
 #include <algorithm>
 #include <charconv>
