@@ -382,6 +382,7 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     if (!tag.empty()) {
         const int indexed = FindIndexed(tag);
         if (indexed >= 0) return indexed == 1;
+        if (!m_child && FindInOrder(tag) == 1) return true;
     }
     const bool fromStart = !m_child;
     int steps = 0;
@@ -396,6 +397,34 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     }
     if (fromStart && steps > kIndexAfterSteps) BuildIndex(m_main);
     return false;
+}
+
+int XmlCursor::FindInOrder(std::string_view tag)
+{
+    InOrderRun& run = m_inOrder;
+    pugi::xml_node next;
+    if (run.main == m_main && run.version == m_version) {
+        next = run.last ? run.last.next_sibling() : m_main.first_child();
+    } else {
+        run.main = m_main;
+        run.version = m_version;
+        run.last = pugi::xml_node();
+        run.tags.fill(0);
+        next = m_main.first_child();
+    }
+    while (next && next.type() != pugi::node_element) next = next.next_sibling();
+    if (!next) return -1;
+    const uint32_t hash = TagHash(tag);
+    const uint32_t first = hash & 1023u;
+    const uint32_t second = (hash >> 10) & 1023u;
+    const uint64_t firstBit = uint64_t{1} << (first & 63u);
+    const uint64_t secondBit = uint64_t{1} << (second & 63u);
+    if ((run.tags[first >> 6] & firstBit) != 0 && (run.tags[second >> 6] & secondBit) != 0) return -1;
+    if (!NameIs(next, tag)) return -1;
+    run.tags[first >> 6] |= firstBit;
+    run.tags[second >> 6] |= secondBit;
+    run.last = m_child = next;
+    return 1;
 }
 
 XmlCursor::TagIndex* XmlCursor::IndexOf(const pugi::xml_node& element)

@@ -2,6 +2,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,39 @@ TEST(XmlCursor, FindsEveryChildOfATagInDocumentOrderAmongMany)
     }
     cursor.ResetChildPos();
     EXPECT_FALSE(cursor.FindChildElem("t10"));
+}
+
+TEST(XmlCursor, ReadingFieldsInOrderStillFindsTheFirstOfARepeatedTag)
+{
+    // Searches from the first child, in the order the children stand, then a tag again.
+    const struct { const char* name; const char* text; std::vector<std::pair<const char*, const char*>> reads; } cases[] = {
+        {"RepeatAfterOthers", "<r><a>1</a><b>2</b><a>3</a><c>4</c></r>", {{"a", "1"}, {"b", "2"}, {"a", "1"}, {"c", "4"}}},
+        {"SameTagTwiceInARow", "<r><a>1</a><b>2</b><b>3</b></r>", {{"a", "1"}, {"b", "2"}, {"b", "2"}}},
+        {"OutOfOrderFirst", "<r><a>1</a><b>2</b><c>3</c></r>", {{"b", "2"}, {"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"CommentsBetween", "<r><!--x--><a>1</a><!--y--><a>2</a></r>", {{"a", "1"}, {"a", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlCursor cursor;
+        ASSERT_TRUE(cursor.Parse(c.text));
+        for (const auto& [tag, text] : c.reads) {
+            SCOPED_TRACE(tag);
+            cursor.ResetChildPos();
+            ASSERT_TRUE(cursor.FindChildElem(tag));
+            EXPECT_EQ(cursor.GetChildData(), text);
+        }
+    }
+}
+
+TEST(XmlCursor, ReadingInOrderSeesAnElementAddedBetweenReads)
+{
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse("<r><a>1</a><b>2</b></r>"));
+    ASSERT_TRUE(cursor.FindChildElem("a"));
+    cursor.AddChildElem("b", "new");  // after a, before the old b
+    cursor.ResetChildPos();
+    ASSERT_TRUE(cursor.FindChildElem("b"));
+    EXPECT_EQ(cursor.GetChildData(), "new");
 }
 
 TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
