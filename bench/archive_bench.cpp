@@ -387,7 +387,7 @@ void BM_EncipheredSettingsOpen_Anchor(benchmark::State& state)
 
 BENCHMARK(BM_EncipheredSettingsOpen_Anchor);
 BENCHMARK(BM_EncipheredSettingsOpen_Ours);
-VORN_RATIO_TARGET(EncipheredSettingsOpen, "<=", 1.5);
+VORN_RATIO_TARGET(EncipheredSettingsOpen, "<=", 1.2);
 
 // Enciphering a settings document to its hexadecimal text, as Close does.
 void BM_BlowfishEncipher(benchmark::State& state)
