@@ -130,6 +130,7 @@ private:
         m_lastIndex = nullptr;
         m_refused.valid = false;
         m_inOrder.main = pugi::xml_node();
+        m_new.main = pugi::xml_node();
     }
     // A "ref" attribute of a child of `parent` was given `value`.
     void NoteRefChange(const pugi::xml_node& parent, const char* name, std::string_view value);
@@ -179,6 +180,15 @@ private:
         std::array<uint64_t, 16> tags{};
     };
     InOrderRun m_inOrder;
+    // An element this cursor created, whose children have all been added by it since: two
+    // bits of the hash of each of their tags are set in `tags`. A tag whose bits are clear
+    // has no child there, so that a write into a new document need not search for an
+    // element to replace. Children removed leave their bits set, which only costs a search.
+    struct NewElement {
+        pugi::xml_node main;
+        std::array<uint64_t, 16> tags{};
+    };
+    NewElement m_new;
     // The length of the last text laid out, so that the next one is built without regrowing.
     mutable size_t m_textSizeHint = 0;
 };

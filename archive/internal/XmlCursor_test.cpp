@@ -166,6 +166,34 @@ TEST(XmlCursor, ReadingInOrderSeesAnElementAddedBetweenReads)
     EXPECT_EQ(cursor.GetChildData(), "new");
 }
 
+TEST(XmlCursor, FindsWhatItAddedToANewElementForReplacing)
+{
+    XmlCursor cursor;
+    cursor.AddElem("r");
+    cursor.AddChildElem("o", "");
+    ASSERT_TRUE(cursor.IntoElem());
+    for (int i = 0; i < 40; ++i) cursor.AddChildElem(Numbered('f', i), std::to_string(i));
+    for (int i : {0, 17, 39}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(cursor.FindReplaceable(Numbered('f', i), 0));
+        EXPECT_EQ(cursor.GetChildData(), std::to_string(i));
+    }
+    EXPECT_FALSE(cursor.FindReplaceable("f40", 0));
+    EXPECT_FALSE(cursor.HasChild());
+    // A child added inside another element, then one more here.
+    ASSERT_TRUE(cursor.FindReplaceable("f3", 0));
+    ASSERT_TRUE(cursor.IntoElem());
+    cursor.AddChildElem("inner", "x");
+    ASSERT_TRUE(cursor.OutOfElem());
+    cursor.MoveToLastChild();
+    cursor.AddChildElem("late", "y");
+    ASSERT_TRUE(cursor.FindReplaceable("late", 0));
+    EXPECT_EQ(cursor.GetChildData(), "y");
+    ASSERT_TRUE(cursor.FindReplaceable("f3", 0));
+    EXPECT_EQ(cursor.GetChildData(), "3");
+    EXPECT_EQ(cursor.CountChildChildren(), 1);
+}
+
 TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
 {
     std::string text = "<r>";
