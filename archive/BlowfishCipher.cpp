@@ -1,6 +1,7 @@
 #include "archive/BlowfishCipher.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "archive/internal/BlowfishTables.h"
@@ -27,12 +28,17 @@ void StoreBlock(const BlowfishCipher::Block& block, unsigned char* bytes)
 
 // Older files were written with upper-case digits only; a lower-case letter is no digit and
 // stops the byte where it stands, as those readers did.
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// A table rather than comparisons: the digits of enciphered text fall at random on either
+// side of '9', which a branch would mispredict at every other character.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) digits[size_t(c)] = int8_t(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) digits[size_t(c)] = int8_t(c - 'A' + 10);
+    return digits;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "archive/ZArchive.h"
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 
 class ZArchiveM : public ZArchive {
 public:
@@ -41,118 +41,118 @@ public:
     using ZArchive::ReadObject;
     using ZArchive::WriteObject;
 
-    int WriteMatrix(std::string settingName, const unsigned long* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const unsigned long* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const uint32_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const uint16_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const uint16_t* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const uint8_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const std::string* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const std::string* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const double* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const float* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const float* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const long* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const int32_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const int32_t* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const int16_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const int8_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const int8_t* values, int columns, int size) override;
 
-    int WriteArray(std::string settingName, const unsigned long* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const unsigned long* values, int size) override;
     int WriteArray(std::string settingName, const uint32_t* values, int size) override;
-    int WriteArray(std::string settingName, const uint16_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const uint16_t* values, int size) override;
     int WriteArray(std::string settingName, const uint8_t* values, int size) override;
     // Texts padded with blanks to the longest, a column closed by "]".
-    int WriteArray(std::string settingName, const std::string* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const std::string* values, int size) override;
     int WriteArray(std::string settingName, const double* values, int size) override;
-    int WriteArray(std::string settingName, const float* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const float* values, int size) override;
     int WriteArray(std::string settingName, const long* values, int size) override;
-    int WriteArray(std::string settingName, const int32_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const int32_t* values, int size) override;
     int WriteArray(std::string settingName, const int16_t* values, int size) override;
-    int WriteArray(std::string settingName, const int8_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const int8_t* values, int size) override;
 
-    int WriteObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
+    [[nodiscard]] int WriteObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
     int WriteObject(std::string settingName, ZAnyObject** objects, int count) override;
-    int WriteObject(std::string settingName, const FltMatrix& matrix) override;
+    [[nodiscard]] int WriteObject(std::string settingName, const FltMatrix& matrix) override;
     int WriteObject(std::string settingName, unsigned long value) override;
-    int WriteObject(std::string settingName, uint32_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, uint32_t value) override;
     int WriteObject(std::string settingName, uint16_t value) override;
-    int WriteObject(std::string settingName, uint8_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, uint8_t value) override;
     int WriteObject(std::string settingName, std::string value) override;
-    int WriteObject(std::string settingName, double value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, double value) override;
     int WriteObject(std::string settingName, float value) override;
-    int WriteObject(std::string settingName, long value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, long value) override;
     int WriteObject(std::string settingName, int32_t value) override;
-    int WriteObject(std::string settingName, int16_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, int16_t value) override;
     int WriteObject(std::string settingName, int8_t value) override;
-    int WriteObject(std::string settingName, ZAnyObject** object) override;
+    [[nodiscard]] int WriteObject(std::string settingName, ZAnyObject** object) override;
     int WriteObject(std::string settingName, ZAnyObject& object) override;
-    int WriteObject(std::string settingName, ZAnyObject* object) override;
+    [[nodiscard]] int WriteObject(std::string settingName, ZAnyObject* object) override;
 
-    int ReadMatrix(std::string settingName, unsigned long* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, unsigned long* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, uint32_t* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, uint16_t* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, uint16_t* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, std::string* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, double* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, double* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, float* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, long* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, long* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, int32_t* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, int16_t* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, int16_t* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, int8_t* values, int columns, int size) override;
-    virtual int ReadMatrix(std::string settingName, uint8_t* values, int columns, int size);
+    [[nodiscard]] virtual int ReadMatrix(std::string settingName, uint8_t* values, int columns, int size);
 
-    int ReadFixedArray(std::string settingName, unsigned long* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, unsigned long* values, int size) override;
     int ReadFixedArray(std::string settingName, uint32_t* values, int size) override;
-    int ReadFixedArray(std::string settingName, uint16_t* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, uint16_t* values, int size) override;
     int ReadFixedArray(std::string settingName, std::string* values, int size) override;
-    int ReadFixedArray(std::string settingName, double* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, double* values, int size) override;
     int ReadFixedArray(std::string settingName, float* values, int size) override;
-    int ReadFixedArray(std::string settingName, long* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, long* values, int size) override;
     int ReadFixedArray(std::string settingName, int32_t* values, int size) override;
-    int ReadFixedArray(std::string settingName, int16_t* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, int16_t* values, int size) override;
     int ReadFixedArray(std::string settingName, int8_t* values, int size) override;
-    virtual int ReadFixedArray(std::string settingName, uint8_t* values, int size);
+    [[nodiscard]] virtual int ReadFixedArray(std::string settingName, uint8_t* values, int size);
 
     // Object arrays read nothing and succeed; the objects stay as they are.
-    int ReadObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
+    [[nodiscard]] int ReadObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
     int ReadObject(std::string settingName, ZAnyObject** objects, int count) override;
-    int ReadObject(std::string settingName, FltMatrix* matrix) override;
+    [[nodiscard]] int ReadObject(std::string settingName, FltMatrix* matrix) override;
     int ReadObject(std::string settingName, unsigned long* value) override;
-    int ReadObject(std::string settingName, uint32_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, uint32_t* value) override;
     int ReadObject(std::string settingName, uint16_t* value) override;
-    int ReadObject(std::string settingName, uint8_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, uint8_t* value) override;
     int ReadObject(std::string settingName, std::string* value) override;
-    int ReadObject(std::string settingName, double* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, double* value) override;
     int ReadObject(std::string settingName, float* value) override;
-    int ReadObject(std::string settingName, long* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, long* value) override;
     int ReadObject(std::string settingName, int32_t* value) override;
-    int ReadObject(std::string settingName, int16_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, int16_t* value) override;
     int ReadObject(std::string settingName, int8_t* value) override;
-    int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>* object) override;
+    [[nodiscard]] int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>* object) override;
     int ReadObject(std::string settingName, ZAnyObject& object) override;
-    int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>& object) override;
+    [[nodiscard]] int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>& object) override;
 
     // The statement called name: its value text and kind. Errors 1000126 (no input
     // stream), 1000107 (not found), 1000106 (no "=" after it), 1000104 (value unreadable).
-    int GetValueString(std::string name, std::string* valueText, ZArchiveMValueKind* kind);
+    [[nodiscard]] int GetValueString(std::string name, std::string* valueText, ZArchiveMValueKind* kind);
     // One value text from the current position of the input.
-    int ReadValueString(std::string* valueText, ZArchiveMValueKind* kind);
+    [[nodiscard]] int ReadValueString(std::string* valueText, ZArchiveMValueKind* kind);
     // Converts a value text: integers as "%d" or "%u" cut to their width (failing
     // without a number), LONG, ULONG and DOUBLE giving 0 without a number, FLOAT failing.
-    int GetValue(const std::string& valueText, int8_t* value);
+    [[nodiscard]] int GetValue(const std::string& valueText, int8_t* value);
     int GetValue(const std::string& valueText, uint8_t* value);
-    int GetValue(const std::string& valueText, int16_t* value);
+    [[nodiscard]] int GetValue(const std::string& valueText, int16_t* value);
     int GetValue(const std::string& valueText, uint16_t* value);
-    int GetValue(const std::string& valueText, int32_t* value);
+    [[nodiscard]] int GetValue(const std::string& valueText, int32_t* value);
     int GetValue(const std::string& valueText, uint32_t* value);
-    int GetValue(const std::string& valueText, long* value);
+    [[nodiscard]] int GetValue(const std::string& valueText, long* value);
     int GetValue(const std::string& valueText, unsigned long* value);
-    int GetValue(const std::string& valueText, float* value);
+    [[nodiscard]] int GetValue(const std::string& valueText, float* value);
     int GetValue(const std::string& valueText, double* value);
-    int GetValue(const std::string& valueText, FltMatrix* matrix);
+    [[nodiscard]] int GetValue(const std::string& valueText, FltMatrix* matrix);
 
     // The first statement of the input (from its start) and the ones after it, each as a
     // matrix (a scalar as 1 x 1); 1000132 after the last.
-    int ReadFirstFltMatrix(FltMatrix& matrix, std::string& name);
+    [[nodiscard]] int ReadFirstFltMatrix(FltMatrix& matrix, std::string& name);
     int ReadNextFltMatrix(FltMatrix& matrix, std::string& name);
 
 protected:
-    int ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyObject>& object,
+    [[nodiscard]] int ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyObject>& object,
                          ObjectKindTest acceptsCreated) override;
 
 private:

@@ -4,7 +4,6 @@
 #include <array>
 #include <cassert>
 #include <fstream>
-#include <iterator>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -929,8 +928,12 @@ int ZArchiveXML::LoadFile()
 {
     std::ifstream file(m_filePath, std::ios::binary);
     std::string bytes;
-    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (!file.good() && !file.eof()) {
+    // In blocks: a character at a time through stream iterators cost as much as parsing.
+    std::array<char, 65536> block;
+    while (file && (file.read(block.data(), block.size()) || file.gcount() > 0)) {
+        bytes.append(block.data(), size_t(file.gcount()));
+    }
+    if (file.bad() || (!file.eof() && !file.good())) {
         m_document->Parse("");
         return 1;
     }

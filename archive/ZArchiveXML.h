@@ -105,139 +105,139 @@ public:
     // file is created holding the root element alone when it may be written (1125 when
     // read-only). A file that cannot be read, deciphered or parsed gives 1121 below 1126 and
     // leaves an empty document, which Close then refuses to store.
-    int Open(bool readOnly);
+    [[nodiscard]] int Open(bool readOnly);
     // Opens for writing with a new document holding the root element alone, without reading
     // the old file; Close replaces the file. 1124 for an empty path.
-    int OpenNew();
+    [[nodiscard]] int OpenNew();
     // Stores the document: to a temporary file in the same folder, renamed over the old one,
     // enciphered when the flag is set. Nothing happens (0) for a read-only archive or one
     // without a path; 1120 below 1134 when storing fails (the old file stays intact) or when
     // the last Open failed.
-    int Close() override;
+    [[nodiscard]] int Close() override;
     // Replaces the document by the text, or by a new document when the text is empty.
     // 1147 for text that is not well-formed (flag and running number then unchanged).
-    int SetContents(const std::string& text, bool readOnly);
+    [[nodiscard]] int SetContents(const std::string& text, bool readOnly);
     std::string GetContents() override;
     const std::string& GetArchiveType() const override;
 
     using ZArchive::ReadObject;
     using ZArchive::WriteObject;
 
-    int WriteMatrix(std::string settingName, const unsigned long* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const unsigned long* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const uint32_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const uint16_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const uint16_t* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const uint8_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const std::string* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const std::string* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const double* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const float* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const float* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const long* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const int32_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const int32_t* values, int columns, int size) override;
     int WriteMatrix(std::string settingName, const int16_t* values, int columns, int size) override;
-    int WriteMatrix(std::string settingName, const int8_t* values, int columns, int size) override;
+    [[nodiscard]] int WriteMatrix(std::string settingName, const int8_t* values, int columns, int size) override;
 
-    int WriteArray(std::string settingName, const unsigned long* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const unsigned long* values, int size) override;
     int WriteArray(std::string settingName, const uint32_t* values, int size) override;
-    int WriteArray(std::string settingName, const uint16_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const uint16_t* values, int size) override;
     int WriteArray(std::string settingName, const uint8_t* values, int size) override;
-    int WriteArray(std::string settingName, const std::string* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const std::string* values, int size) override;
     int WriteArray(std::string settingName, const double* values, int size) override;
-    int WriteArray(std::string settingName, const float* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const float* values, int size) override;
     int WriteArray(std::string settingName, const long* values, int size) override;
-    int WriteArray(std::string settingName, const int32_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const int32_t* values, int size) override;
     int WriteArray(std::string settingName, const int16_t* values, int size) override;
-    int WriteArray(std::string settingName, const int8_t* values, int size) override;
+    [[nodiscard]] int WriteArray(std::string settingName, const int8_t* values, int size) override;
 
-    int WriteObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
+    [[nodiscard]] int WriteObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
     int WriteObject(std::string settingName, ZAnyObject** objects, int count) override;
-    int WriteObject(std::string settingName, const FltMatrix& matrix) override;
+    [[nodiscard]] int WriteObject(std::string settingName, const FltMatrix& matrix) override;
     int WriteObject(std::string settingName, unsigned long value) override;
-    int WriteObject(std::string settingName, uint32_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, uint32_t value) override;
     int WriteObject(std::string settingName, uint16_t value) override;
-    int WriteObject(std::string settingName, uint8_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, uint8_t value) override;
     int WriteObject(std::string settingName, std::string value) override;
-    int WriteObject(std::string settingName, bool value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, bool value) override;
     int WriteObject(std::string settingName, double value) override;
-    int WriteObject(std::string settingName, float value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, float value) override;
     int WriteObject(std::string settingName, long value) override;
-    int WriteObject(std::string settingName, int32_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, int32_t value) override;
     int WriteObject(std::string settingName, int16_t value) override;
-    int WriteObject(std::string settingName, int8_t value) override;
+    [[nodiscard]] int WriteObject(std::string settingName, int8_t value) override;
     int WriteObject(std::string settingName, ZAnyObject** object) override;
-    int WriteObject(std::string settingName, ZAnyObject& object) override;
+    [[nodiscard]] int WriteObject(std::string settingName, ZAnyObject& object) override;
     int WriteObject(std::string settingName, ZAnyObject* object) override;
 
     // A sequence (entries "value0", "value1", ...) or a map (per entry "key<i>" then
     // "data<i>") of scalars, texts, objects or object pointers. 1127 below the failing entry.
     template <class Container>
-    int WriteContainer(std::string settingName, Container& container);
+    [[nodiscard]] int WriteContainer(std::string settingName, Container& container);
 
-    int ReadArray(std::string settingName, std::unique_ptr<std::string[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<std::string[]>& values, int& size) override;
     int ReadArray(std::string settingName, std::unique_ptr<double[]>& values, int& size) override;
-    int ReadArray(std::string settingName, std::unique_ptr<float[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<float[]>& values, int& size) override;
     int ReadArray(std::string settingName, std::unique_ptr<unsigned long[]>& values, int& size) override;
-    int ReadArray(std::string settingName, std::unique_ptr<long[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<long[]>& values, int& size) override;
     int ReadArray(std::string settingName, std::unique_ptr<uint32_t[]>& values, int& size) override;
-    int ReadArray(std::string settingName, std::unique_ptr<int32_t[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<int32_t[]>& values, int& size) override;
     int ReadArray(std::string settingName, std::unique_ptr<uint16_t[]>& values, int& size) override;
-    int ReadArray(std::string settingName, std::unique_ptr<int16_t[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<int16_t[]>& values, int& size) override;
     int ReadArray(std::string settingName, std::unique_ptr<uint8_t[]>& values, int& size) override;
-    int ReadArray(std::string settingName, std::unique_ptr<int8_t[]>& values, int& size) override;
+    [[nodiscard]] int ReadArray(std::string settingName, std::unique_ptr<int8_t[]>& values, int& size) override;
 
     // A failed matrix or fixed-array read leaves the caller's buffer as it was.
-    int ReadMatrix(std::string settingName, unsigned long* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, unsigned long* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, uint32_t* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, uint16_t* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, uint16_t* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, std::string* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, double* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, double* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, float* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, long* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, long* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, int32_t* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, int16_t* values, int columns, int size) override;
+    [[nodiscard]] int ReadMatrix(std::string settingName, int16_t* values, int columns, int size) override;
     int ReadMatrix(std::string settingName, int8_t* values, int columns, int size) override;
-    int ReadMatrix(std::string settingName, uint8_t* values, int columns, int size);
+    [[nodiscard]] int ReadMatrix(std::string settingName, uint8_t* values, int columns, int size);
 
-    int ReadFixedArray(std::string settingName, unsigned long* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, unsigned long* values, int size) override;
     int ReadFixedArray(std::string settingName, uint32_t* values, int size) override;
-    int ReadFixedArray(std::string settingName, uint16_t* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, uint16_t* values, int size) override;
     int ReadFixedArray(std::string settingName, std::string* values, int size) override;
-    int ReadFixedArray(std::string settingName, double* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, double* values, int size) override;
     int ReadFixedArray(std::string settingName, float* values, int size) override;
-    int ReadFixedArray(std::string settingName, long* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, long* values, int size) override;
     int ReadFixedArray(std::string settingName, int32_t* values, int size) override;
-    int ReadFixedArray(std::string settingName, int16_t* values, int size) override;
+    [[nodiscard]] int ReadFixedArray(std::string settingName, int16_t* values, int size) override;
     int ReadFixedArray(std::string settingName, int8_t* values, int size) override;
-    int ReadFixedArray(std::string settingName, uint8_t* values, int size);
+    [[nodiscard]] int ReadFixedArray(std::string settingName, uint8_t* values, int size);
 
-    int ReadObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
+    [[nodiscard]] int ReadObject(std::string settingName, ZAnyObject* first, int count, int objectSize) override;
     int ReadObject(std::string settingName, ZAnyObject** objects, int count) override;
-    int ReadObject(std::string settingName, FltMatrix* matrix) override;
+    [[nodiscard]] int ReadObject(std::string settingName, FltMatrix* matrix) override;
     int ReadObject(std::string settingName, unsigned long* value) override;
-    int ReadObject(std::string settingName, uint32_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, uint32_t* value) override;
     int ReadObject(std::string settingName, uint16_t* value) override;
-    int ReadObject(std::string settingName, uint8_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, uint8_t* value) override;
     int ReadObject(std::string settingName, std::string* value) override;
-    int ReadObject(std::string settingName, bool* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, bool* value) override;
     int ReadObject(std::string settingName, double* value) override;
-    int ReadObject(std::string settingName, float* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, float* value) override;
     int ReadObject(std::string settingName, long* value) override;
-    int ReadObject(std::string settingName, int32_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, int32_t* value) override;
     int ReadObject(std::string settingName, int16_t* value) override;
-    int ReadObject(std::string settingName, int8_t* value) override;
+    [[nodiscard]] int ReadObject(std::string settingName, int8_t* value) override;
     int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>* object) override;
-    int ReadObject(std::string settingName, ZAnyObject& object) override;
+    [[nodiscard]] int ReadObject(std::string settingName, ZAnyObject& object) override;
     int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>& object) override;
 
     // Fills the container with the entries "value0", "value1", ... up to the first missing
     // index: objects of the container's element type, or texts.
     template <class Container>
-    int ReadObjectContainer(std::string settingName, Container& container);
+    [[nodiscard]] int ReadObjectContainer(std::string settingName, Container& container);
     template <class Container>
-    int ReadContainer(std::string settingName, Container& container);
+    [[nodiscard]] int ReadContainer(std::string settingName, Container& container);
 
-    int ReadPolymorfObject(std::unique_ptr<ZAnyObject>& object, int baseClassId) override;
+    [[nodiscard]] int ReadPolymorfObject(std::unique_ptr<ZAnyObject>& object, int baseClassId) override;
 
 protected:
-    int ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyObject>& object,
+    [[nodiscard]] int ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyObject>& object,
                          ObjectKindTest acceptsCreated) override;
 
 private:

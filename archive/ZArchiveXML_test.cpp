@@ -1,6 +1,7 @@
 #include "archive/ZArchiveXML.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,6 +102,8 @@ TEST(ZArchiveXML, WritesEachValueTypeInItsTextForm)
         Case("Double", 0.1, "0.1"),
         Case("DoubleExponent", 1e-05, "1e-05"),
         Case("DoubleFifteenDigits", 1.0 / 3.0, "0.333333333333333", std::optional(0.333333333333333)),
+        Case("DoubleMax", std::numeric_limits<double>::max(), "1.79769313486232e+308"),
+        Case("DoubleLowest", std::numeric_limits<double>::lowest(), "-1.79769313486232e+308"),
         Case("Float", 1.0f, "1"),
         Case("FloatSixDigits", 1.0f / 3.0f, "0.333333", std::optional(0.333333f)),
         Case("Char", int8_t{-1}, "-1"),
@@ -166,6 +169,10 @@ TEST(ZArchiveXML, ConvertsStoredTextByTheElementType)
     EXPECT_EQ(read("4294967295", uint32_t{0}), 4294967295u);
     EXPECT_EQ(read("-1", static_cast<unsigned long>(0)), 4294967295ul);
     EXPECT_EQ(read("0.1", 0.0f), 0.1f);
+    EXPECT_EQ(read("1e400", 0.0), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("-1e400", 0.0), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(read("1e400", 0.0f), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(read("1e-400", 1.0), 0.0);
 
     const std::pair<const char*, bool> bools[] = {{"True", true}, {"t", true},    {"1", true},    {" 1", true},
                                                   {"false", false}, {"0", false}, {"2", false},   {"yes", false},
@@ -503,6 +510,77 @@ TEST(ZArchiveXML, WritesAndReadsContainers)
     EXPECT_EQ(readProbes[1].name, "p1");
     EXPECT_EQ(reader.ReadContainer("Missing", readNames), ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND);
     EXPECT_EQ(readNames, names);
+}
+
+TEST(ZArchiveXML, LeavesNoErrorAfterReadingAContainerToItsEnd)
+{
+    // The read past the last entry is no failure: a success must not leave a root error behind.
+    ZArchiveXML reader("");
+    ASSERT_EQ(reader.SetContents("<r><N><value0>a</value0></N></r>", true), 0);
+    GetThreadErrorHandler()->SetRootError(4242, "marker");
+    std::vector<std::string> names;
+    ASSERT_EQ(reader.ReadContainer("N", names), 0);
+    EXPECT_EQ(names, std::vector<std::string>{"a"});
+    EXPECT_EQ(ErrorCodes(), "4242");
+}
+
+TEST(ZArchiveXML, KeepsTheCallersContainerWhenAReadFails)
+{
+    ZArchiveXML reader("");
+    ASSERT_EQ(reader.SetContents("<r><P><value0 type=\"ZProbeSettings\" classID=\"901\"/></P></r>", true), 0);
+    std::vector<ZProbeSettings> probes = {ZProbeSettings("kept")};
+    EXPECT_EQ(reader.ReadObjectContainer("Missing", probes), ZARCHIVEXML_READOBJECT_ANYOBJECTARRAY_OBJECTNOTFOUND);
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0].name, "kept");
+    std::vector<std::string> names = {"kept"};
+    EXPECT_EQ(reader.ReadContainer("Missing", names), ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND);
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+}
+
+TEST(ZArchiveXML, GivesAReusedUnnamedObjectElementWithoutRefItsNumber)
+{
+    // An unnamed element without "ref" is never found by an unnamed read; the update that
+    // reuses it numbers it, so that what it writes can be read back.
+    ZArchiveXML archive("");
+    ASSERT_EQ(archive.SetContents("<ZArchiveXML version=\"2.0\"><SETTINGS type=\"ZProbeSettings\" "
+                                  "classID=\"901\"><Name>old</Name></SETTINGS></ZArchiveXML>",
+                                  false),
+              0);
+    ZProbeSettings probe("new");
+    ASSERT_EQ(archive.WriteObject("", probe), 0);
+    EXPECT_EQ(Body(archive),
+              "<SETTINGS type=\"ZProbeSettings\" classID=\"901\" ref=\"1\">\r\n<Name>new</Name>\r\n</SETTINGS>\r\n");
+    ZArchiveXML reader("");
+    ASSERT_EQ(reader.SetContents(archive.GetContents(), true), 0);
+    ZProbeSettings read;
+    ASSERT_EQ(reader.ReadObject("", read), 0);
+    EXPECT_EQ(read.name, "new");
+}
+
+enum class TrackingMode : int32_t { Off = 0, Track = 3 };
+enum PlainCode { kPlainFirst = 1, kPlainNegative = -5 };
+
+TEST(ZArchiveXML, StoresIntSizedEnumerationsAsInt)
+{
+    WritableArchive archive;
+    ZArchive& base = archive;  // objects write through the base
+    ASSERT_EQ(base.WriteObject("Mode", TrackingMode::Track), 0);
+    ASSERT_EQ(base.WriteObject("", kPlainNegative), 0);
+    EXPECT_EQ(Body(archive), "<Mode>3</Mode>\r\n<INT ref=\"2\">-5</INT>\r\n");
+
+    ZArchiveXML reader("");
+    ASSERT_EQ(reader.SetContents(archive.GetContents(), true), 0);
+    ZArchive& readBase = reader;
+    TrackingMode mode = TrackingMode::Off;
+    PlainCode code = kPlainFirst;
+    ASSERT_EQ(readBase.ReadObject("Mode", &mode), 0);
+    ASSERT_EQ(readBase.ReadObject("", &code), 0);
+    EXPECT_EQ(mode, TrackingMode::Track);
+    EXPECT_EQ(code, kPlainNegative);
+    EXPECT_EQ(readBase.ReadObject("Missing", &mode), ZARCHIVEXML_READOBJECT_T_OBJECTNOTFOUND);
+    EXPECT_EQ(mode, TrackingMode::Track);
+    EXPECT_EQ(readBase.ReadObject("Mode", static_cast<TrackingMode*>(nullptr)),
+              ZARCHIVEXML_READOBJECT_T_NOMEMORYALLOCATED);
 }
 
 TEST(ZArchiveXML, AnswersUnsupportedOperationsWithCodeOne)

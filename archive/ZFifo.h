@@ -21,7 +21,7 @@ inline constexpr int kErrFifoEmpty = 1270002;
 
 // The FIFO's log records and errors, kept out of the template.
 void LogFifoConstruction(const void* fifo, bool constructed);
-int ReportFifoError(int code, const void* fifo);
+[[nodiscard]] int ReportFifoError(int code, const void* fifo);
 
 template <typename T>
 class ZFifo {
@@ -38,7 +38,7 @@ public:
 
     // Copies the item into the next free slot; kErrFifoOverflow when full (also
     // for a null item), kErrFifoNullItem for a null item.
-    int PushBack(const T* item)
+    [[nodiscard]] int PushBack(const T* item)
     {
         if (m_count == m_capacity) return ReportFifoError(kErrFifoOverflow, this);
         if (item == nullptr) return ReportFifoError(kErrFifoNullItem, this);
@@ -48,7 +48,7 @@ public:
     }
     // Drops the oldest element (its slot keeps the content until overwritten);
     // kErrFifoEmpty when there is none.
-    int PopFront()
+    [[nodiscard]] int PopFront()
     {
         if (m_count == 0) return ReportFifoError(kErrFifoEmpty, this);
         --m_count;

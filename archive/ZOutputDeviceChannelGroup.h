@@ -50,7 +50,7 @@ public:
     // kErrChannelGroupIllegalChannel for a channel that does not exist or has no
     // value type. A value of another class than the channel's is not stored, yet
     // the result is 0 (the channel FIFO logs the refusal).
-    int PushBack(int channel, const ZValue* value);
+    [[nodiscard]] int PushBack(int channel, const ZValue* value);
     // The number of complete cycles: the smallest fill level of the channels; 0
     // without channels.
     int GetNumberOfCycles() const;

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 #include "archive/internal/ValueErrorTexts.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"

@@ -54,21 +54,21 @@ public:
     // into text in front of each name found, so that statements written on one line
     // can be found. A missing or unreadable status (or intensity) reads as 0. On
     // failure the class's code is returned and the value is unchanged.
-    virtual int ReadFrom(std::string& text, int32_t timestamp) = 0;
+    [[nodiscard]] virtual int ReadFrom(std::string& text, int32_t timestamp) = 0;
     // Writes the value as statements; on failure the statements before it stay on out.
-    virtual int WriteOn(std::ostream& out) const = 0;
+    [[nodiscard]] virtual int WriteOn(std::ostream& out) const = 0;
     virtual double GetScalar() const = 0;
     virtual double GetQuality() const = 0;
     // Makes this value a copy of source when both are of the same class; otherwise
     // the error of the refused conversion, and this value is unchanged.
-    virtual int Assign(const ZValue& source) = 0;
+    [[nodiscard]] virtual int Assign(const ZValue& source) = 0;
     // The second half of Assign: copies this value into target when it is of the
     // target's class. The base refuses every pair with the target class's error.
-    virtual int AssignTo(ZValue1D& target) const;
+    [[nodiscard]] virtual int AssignTo(ZValue1D& target) const;
     virtual int AssignTo(ZValue3D& target) const;
-    virtual int AssignTo(ZValue6D& target) const;
+    [[nodiscard]] virtual int AssignTo(ZValue6D& target) const;
     virtual int AssignTo(ZValueCentroid& target) const;
-    virtual int AssignTo(ZValueTime& target) const;
+    [[nodiscard]] virtual int AssignTo(ZValueTime& target) const;
 
     int GetStatus() const { return m_marks.status; }
     void SetStatus(int status) { m_marks.status = status; }
@@ -102,13 +102,13 @@ public:
 
     int GetValueType() const override { return kValueType1D; }
     std::unique_ptr<ZValue> Clone() const override;
-    int ReadFrom(std::string& text, int32_t timestamp) override;
+    [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
     double GetScalar() const override { return m_value; }
     double GetQuality() const override { return m_quality; }
-    int Assign(const ZValue& source) override;
+    [[nodiscard]] int Assign(const ZValue& source) override;
     using ZValue::AssignTo;
-    int AssignTo(ZValue1D& target) const override;
+    [[nodiscard]] int AssignTo(ZValue1D& target) const override;
 
 private:
     double m_value;
@@ -130,13 +130,13 @@ public:
     std::unique_ptr<ZValue> Clone() const override;
     // A 3 x 1 matrix is a point; a 4 x 1 matrix with w = 0 a direction, else the
     // point divided by w. Any other shape gives 107701.
-    int ReadFrom(std::string& text, int32_t timestamp) override;
+    [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
     double GetScalar() const override;                     // the length of x, y, z
     double GetQuality() const override { return m_quality; }
-    int Assign(const ZValue& source) override;
+    [[nodiscard]] int Assign(const ZValue& source) override;
     using ZValue::AssignTo;
-    int AssignTo(ZValue3D& target) const override;
+    [[nodiscard]] int AssignTo(ZValue3D& target) const override;
 
 private:
     Vector m_value;
@@ -159,13 +159,13 @@ public:
     // Needs a 4 x 4 matrix (else 107801) whose bottom row starts 0, 0, 0 and whose
     // rotation block has a determinant within 0.1 of 1 (else 107802); the rotation
     // is then replaced by the nearest proper rotation.
-    int ReadFrom(std::string& text, int32_t timestamp) override;
+    [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
     double GetScalar() const override;                     // the distance of the origin
     double GetQuality() const override { return m_quality; }
-    int Assign(const ZValue& source) override;
+    [[nodiscard]] int Assign(const ZValue& source) override;
     using ZValue::AssignTo;
-    int AssignTo(ZValue6D& target) const override;
+    [[nodiscard]] int AssignTo(ZValue6D& target) const override;
 
 private:
     Frame m_value;
@@ -182,13 +182,13 @@ public:
 
     int GetValueType() const override { return kValueTypeCentroid; }
     std::unique_ptr<ZValue> Clone() const override;
-    int ReadFrom(std::string& text, int32_t timestamp) override;
+    [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
     double GetScalar() const override { return m_value; }
     double GetQuality() const override { return quality; }
-    int Assign(const ZValue& source) override;
+    [[nodiscard]] int Assign(const ZValue& source) override;
     using ZValue::AssignTo;
-    int AssignTo(ZValueCentroid& target) const override;
+    [[nodiscard]] int AssignTo(ZValueCentroid& target) const override;
 
     // Read and written directly by the wire encoding.
     double quality;
@@ -211,14 +211,14 @@ public:
     int GetValueType() const override { return kValueTypeTime; }
     std::unique_ptr<ZValue> Clone() const override;
     // "value" and "quality" are stored as the eight bytes of the number, little-endian.
-    int ReadFrom(std::string& text, int32_t timestamp) override;
+    [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
     double GetScalar() const override { return 0.0; }
     // Always 0.0, whatever the stored quality.
     double GetQuality() const override { return 0.0; }
-    int Assign(const ZValue& source) override;
+    [[nodiscard]] int Assign(const ZValue& source) override;
     using ZValue::AssignTo;
-    int AssignTo(ZValueTime& target) const override;
+    [[nodiscard]] int AssignTo(ZValueTime& target) const override;
 
 private:
     int64_t m_value = 0;

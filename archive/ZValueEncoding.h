@@ -59,18 +59,18 @@ void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** curso
 // advances the cursor past it. Fields the mask leaves out keep their defaults; a
 // decoded point has w = 1 and a decoded frame the bottom row 0, 0, 0, 1.
 // Errors: kErrValueBufferTooShort, kErrValueUnknownType; *result is then null.
-int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result);
+[[nodiscard]] int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result);
 // Reads one value into an existing one of the type the byte names, allocating
 // nothing: a point keeps its w, a frame its bottom row. A type byte of another
 // class is refused with kErrValueUnknownType. Inline below: a receiver's loop then
 // keeps its cursor in a register instead of storing and reloading it per value.
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
 inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target);
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
 inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
 // Reads the status and time-stamp fields the mask selects; value may be null.
-int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value);
+[[nodiscard]] int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value);
 
 namespace value_encoding_internal {
 
@@ -126,16 +126,16 @@ inline void ReadPayload(const char* at, ZValueCentroid& value)
 
 // Every value the inline path leaves: another mask, a refusal, a target matrix of
 // another shape.
-int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
+[[nodiscard]] int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue1D& target);
 int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue3D& target);
-int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
+[[nodiscard]] int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
 int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
-int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
+[[nodiscard]] int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
 
 // All fields, the mask peers use: one test admits the whole value (its size covers
 // the type byte, so the end lies past the cursor).
 template <int kType, typename TValue>
-inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
+[[nodiscard]] inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
 {
     constexpr int kPayload = kPayloadSizes[kType];
     constexpr ptrdiff_t kSize = 1 + kPayload + 8;
@@ -152,23 +152,23 @@ inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValu
 
 }  // namespace value_encoding_internal
 
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
 {
     return value_encoding_internal::DecodeInto<kValueType1D>(mask, cursor, end, target);
 }
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue3D& target)
 {
     return value_encoding_internal::DecodeInto<kValueType3D>(mask, cursor, end, target);
 }
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target)
 {
     return value_encoding_internal::DecodeInto<kValueType6D>(mask, cursor, end, target);
 }
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target)
 {
     return value_encoding_internal::DecodeInto<kValueTypeTime>(mask, cursor, end, target);
 }
-inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
+[[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
 {
     return value_encoding_internal::DecodeInto<kValueTypeCentroid>(mask, cursor, end, target);
 }

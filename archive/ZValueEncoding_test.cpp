@@ -188,8 +188,12 @@ TEST(ZValueEncoding, RefusesShortBuffersWithoutReadingPastThem)
             EXPECT_EQ(decoded, nullptr);
         }
     }
-    const char* cursor = "\x01";
-    EXPECT_EQ(DecodeStatusAndTimestamp(kAllFields, &cursor, cursor + 7, nullptr), kErrValueBufferTooShort);
+    // Status and time stamp take eight bytes; seven are one short.
+    const char sevenBytes[7] = {1};
+    const char* cursor = sevenBytes;
+    EXPECT_EQ(DecodeStatusAndTimestamp(kAllFields, &cursor, sevenBytes + sizeof sevenBytes, nullptr),
+              kErrValueBufferTooShort);
+    EXPECT_EQ(cursor, sevenBytes);
 }
 
 template <class T>

@@ -1,7 +1,8 @@
-// The settings archive beside pugixml: writing and reading back a settings document of
-// 5000 elements (100 objects of 49 fields, as the main program's settings are laid out)
-// against pugixml building, saving, parsing and reading back the same document; and the Blowfish throughput with
-// which settings files and logger dumps are enciphered.
+// The settings archive beside pugixml on a settings document of 5000 elements (100 objects
+// of 49 fields, as the main program's settings are laid out), like for like: building and
+// laying out the document, parsing and reading it back, both in turn; opening an enciphered
+// settings file beside reading, deciphering and parsing it by hand; and the Blowfish
+// throughput with which settings files and logger dumps are enciphered.
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -97,20 +102,33 @@ std::array<BenchSettings, kObjects>& Objects()
     return objects;
 }
 
-// Writes the document and reads every object back; the document text, or "" on a failure.
-std::string WriteAndReadBack(std::array<BenchSettings, kObjects>& read)
+// Our write: a new document built from the objects and laid out as the file's text.
+std::string OursWrite()
 {
     ZArchiveXML writer("");
     if (writer.SetContents("", false) != 0) return {};
     for (BenchSettings& object : Objects()) {
         if (writer.WriteObject("", object) != 0) return {};
     }
-    std::string text = writer.GetContents();
+    return writer.GetContents();
+}
+
+// Our read: the text parsed and every object read back by name.
+bool OursRead(const std::string& text, std::array<BenchSettings, kObjects>& read)
+{
     ZArchiveXML reader("");
-    if (reader.SetContents(text, true) != 0) return {};
+    if (reader.SetContents(text, true) != 0) return false;
     for (BenchSettings& object : read) {
-        if (reader.ReadObject("", object) != 0) return {};
+        if (reader.ReadObject("", object) != 0) return false;
     }
+    return true;
+}
+
+// Writes the document and reads every object back; the document text, or "" on a failure.
+std::string WriteAndReadBack(std::array<BenchSettings, kObjects>& read)
+{
+    std::string text = OursWrite();
+    if (text.empty() || !OursRead(text, read)) return {};
     return text;
 }
 
@@ -123,9 +141,10 @@ const std::string& DocumentText()
     return text;
 }
 
-// The anchor does the same job with pugixml alone: builds the same document (the same
-// elements, attributes and number texts), saves it, parses the text and reads every field
-// back into the objects, walking the fields in order and checking each one's name.
+// The anchor does the same jobs with pugixml alone: builds the same document (the same
+// elements, attributes and number texts) and saves it one element per line; parses a text
+// and reads every field back into the objects, walking the fields in order and checking
+// each one's name.
 void AppendNumber(pugi::xml_node element, double value, bool integer)
 {
     char buffer[32];
@@ -139,9 +158,7 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
-bool PugiParseAndWalk(const std::string& text, std::array<BenchSettings, kObjects>& read);
-
-std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
+std::string PugiWrite()
 {
     pugi::xml_document written;
     pugi::xml_node root = written.append_child("ZArchiveXML");
@@ -163,44 +180,11 @@ std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
         }
     }
     StringWriter text;
+    // One element per line without indentation, as our layout.
     written.save(text, "", pugi::format_indent | pugi::format_no_declaration);
-
-    return PugiParseAndWalk(text.text, read) ? std::move(text.text) : std::string();
+    return std::move(text.text);
 }
 
-void BM_SettingsDocument_Ours(benchmark::State& state)
-{
-    std::array<BenchSettings, kObjects> read;
-    if (!kRegistered || WriteAndReadBack(read).empty() || read[7].m_ints[4] != 7004) {
-        return state.SkipWithError("the document does not read back");
-    }
-    for (auto _ : state) {
-        std::string text = WriteAndReadBack(read);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1));
-}
-
-void BM_SettingsDocument_Anchor(benchmark::State& state)
-{
-    std::array<BenchSettings, kObjects> read;
-    if (PugiWriteAndReadBack(read).empty() || read[7].m_ints[4] != 7004 || std::abs(read[7].m_doubles[5] - (7 + 5 / 7.0)) > 1e-9) {
-        return state.SkipWithError("the document does not read back");
-    }
-    for (auto _ : state) {
-        std::string text = PugiWriteAndReadBack(read);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1));
-}
-
-BENCHMARK(BM_SettingsDocument_Anchor);
-BENCHMARK(BM_SettingsDocument_Ours);
-VORN_RATIO_TARGET(SettingsDocument, "<=", 3.0);
-
-// The stricter anchor: pugixml only parses our finished document and walks every field
-// into the objects, while ours still writes the document and reads it back. Kept beside
-// the like-for-like pair above so that the raw parser's floor stays in view.
 bool PugiParseAndWalk(const std::string& text, std::array<BenchSettings, kObjects>& read)
 {
     pugi::xml_document document;
@@ -226,25 +210,184 @@ bool PugiParseAndWalk(const std::string& text, std::array<BenchSettings, kObject
     return object == read.end();
 }
 
-void BM_SettingsParseWalk_Ours(benchmark::State& state)
+std::string PugiWriteAndReadBack(std::array<BenchSettings, kObjects>& read)
 {
-    BM_SettingsDocument_Ours(state);
+    std::string text = PugiWrite();
+    return PugiParseAndWalk(text, read) ? text : std::string();
 }
 
-void BM_SettingsParseWalk_Anchor(benchmark::State& state)
+bool ReadBackRight(const std::array<BenchSettings, kObjects>& read)
+{
+    return read[7].m_ints[4] == 7004 && std::abs(read[7].m_doubles[5] - (7 + 5 / 7.0)) < 1e-9 &&
+           read[99].m_text == "probe & stylus";
+}
+
+void SetItems(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1)); }
+
+// Building a new settings document and laying it out as text.
+void BM_SettingsWrite_Ours(benchmark::State& state)
+{
+    if (!kRegistered || OursWrite() != DocumentText()) return state.SkipWithError("the document differs");
+    for (auto _ : state) benchmark::DoNotOptimize(OursWrite());
+    SetItems(state);
+}
+
+void BM_SettingsWrite_Anchor(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    if (!PugiParseAndWalk(PugiWrite(), read) || !ReadBackRight(read)) return state.SkipWithError("the document differs");
+    for (auto _ : state) benchmark::DoNotOptimize(PugiWrite());
+    SetItems(state);
+}
+
+// Parsing a settings text and reading every object back by name.
+void BM_SettingsRead_Ours(benchmark::State& state)
 {
     std::array<BenchSettings, kObjects> read;
     const std::string& text = DocumentText();
-    if (!PugiParseAndWalk(text, read) || read[7].m_ints[4] != 7004) {
-        return state.SkipWithError("the document does not read back");
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(PugiParseAndWalk(text, read));
-    state.SetItemsProcessed(state.iterations() * kObjects * (kFields + 1));
+    if (!OursRead(text, read) || !ReadBackRight(read)) return state.SkipWithError("the document does not read back");
+    for (auto _ : state) benchmark::DoNotOptimize(OursRead(text, read));
+    SetItems(state);
 }
 
-BENCHMARK(BM_SettingsParseWalk_Anchor);
-BENCHMARK(BM_SettingsParseWalk_Ours);
-VORN_RATIO_TARGET(SettingsParseWalk, "<=", 3.0);
+void BM_SettingsRead_Anchor(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    const std::string& text = DocumentText();
+    if (!PugiParseAndWalk(text, read) || !ReadBackRight(read)) return state.SkipWithError("the document does not read back");
+    for (auto _ : state) benchmark::DoNotOptimize(PugiParseAndWalk(text, read));
+    SetItems(state);
+}
+
+// Both: build, lay out, parse and read back.
+void BM_SettingsRoundTrip_Ours(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    if (!kRegistered || WriteAndReadBack(read).empty() || !ReadBackRight(read)) {
+        return state.SkipWithError("the document does not read back");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(WriteAndReadBack(read));
+    SetItems(state);
+}
+
+void BM_SettingsRoundTrip_Anchor(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    if (PugiWriteAndReadBack(read).empty() || !ReadBackRight(read)) {
+        return state.SkipWithError("the document does not read back");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(PugiWriteAndReadBack(read));
+    SetItems(state);
+}
+
+BENCHMARK(BM_SettingsWrite_Anchor);
+BENCHMARK(BM_SettingsWrite_Ours);
+BENCHMARK(BM_SettingsRead_Anchor);
+BENCHMARK(BM_SettingsRead_Ours);
+BENCHMARK(BM_SettingsRoundTrip_Anchor);
+BENCHMARK(BM_SettingsRoundTrip_Ours);
+VORN_RATIO_TARGET(SettingsWrite, "<=", 1.5);
+VORN_RATIO_TARGET(SettingsRead, "<=", 2.0);
+VORN_RATIO_TARGET(SettingsRoundTrip, "<=", 1.5);
+
+// Opening and closing an enciphered settings file read-only, as the programs load their
+// settings: the file read, its hexadecimal text deciphered, parsed. The anchor reads the
+// same file, turns its hexadecimal digits into bytes, deciphers them with a bare Blowfish
+// pass over the buffer and parses the plain text with pugixml.
+class EncipheredFile {
+public:
+    EncipheredFile()
+    {
+        std::string pattern = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                              "/vorn_bench_XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        m_folder = pattern;
+        m_path = m_folder + "/settings.xml";
+        ZArchiveXML writer(m_path, 0, true);
+        if (writer.OpenNew() != 0) return;
+        for (BenchSettings& object : Objects()) {
+            if (writer.WriteObject("", object) != 0) return;
+        }
+        m_ready = writer.Close() == 0;
+    }
+    ~EncipheredFile()
+    {
+        if (!m_path.empty()) std::remove(m_path.c_str());
+        if (!m_folder.empty()) ::rmdir(m_folder.c_str());
+    }
+    bool Ready() const { return m_ready; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_folder, m_path;
+    bool m_ready = false;
+};
+
+const EncipheredFile& Enciphered()
+{
+    static const EncipheredFile file;
+    return file;
+}
+
+bool OursOpenEnciphered(std::array<BenchSettings, kObjects>* read)
+{
+    ZArchiveXML archive(Enciphered().Path(), 0, true);
+    if (archive.Open(true) != 0) return false;
+    if (read != nullptr) {
+        for (BenchSettings& object : *read) {
+            if (archive.ReadObject("", object) != 0) return false;
+        }
+    }
+    return archive.Close() == 0;
+}
+
+int HexDigit(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+bool AnchorOpenEnciphered(const BlowfishCipher& cipher, std::array<BenchSettings, kObjects>* read)
+{
+    std::FILE* file = std::fopen(Enciphered().Path().c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string hex;
+    char buffer[65536];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) hex.append(buffer, got);
+    std::fclose(file);
+    if (hex.size() % 16 != 0) return false;
+    std::string plain(hex.size() / 2, '\0');
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = char(HexDigit(hex[2 * i]) << 4 | HexDigit(hex[2 * i + 1]));
+    if (!cipher.DecryptBuffer(reinterpret_cast<unsigned char*>(plain.data()), int(plain.size()), kBlowfishModeEcb)) {
+        return false;
+    }
+    // The enciphered text is padded to whole blocks with zero bytes.
+    plain.resize(std::strlen(plain.c_str()));
+    if (read != nullptr) return PugiParseAndWalk(plain, *read);
+    pugi::xml_document document;
+    return bool(document.load_buffer(plain.data(), plain.size()));
+}
+
+void BM_EncipheredSettingsOpen_Ours(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    if (!kRegistered || !Enciphered().Ready() || !OursOpenEnciphered(&read) || !ReadBackRight(read)) {
+        return state.SkipWithError("the enciphered file does not read back");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(OursOpenEnciphered(nullptr));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(DocumentText().size()));
+}
+
+void BM_EncipheredSettingsOpen_Anchor(benchmark::State& state)
+{
+    std::array<BenchSettings, kObjects> read;
+    const BlowfishCipher cipher(ZArchive::DefaultKey());
+    if (!kRegistered || !Enciphered().Ready() || !AnchorOpenEnciphered(cipher, &read) || !ReadBackRight(read)) {
+        return state.SkipWithError("the enciphered file does not read back");
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(AnchorOpenEnciphered(cipher, nullptr));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(DocumentText().size()));
+}
+
+BENCHMARK(BM_EncipheredSettingsOpen_Anchor);
+BENCHMARK(BM_EncipheredSettingsOpen_Ours);
+VORN_RATIO_TARGET(EncipheredSettingsOpen, "<=", 1.2);
 
 // Enciphering a settings document to its hexadecimal text, as Close does.
 void BM_BlowfishEncipher(benchmark::State& state)

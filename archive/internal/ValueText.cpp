@@ -1,6 +1,12 @@
 #include "archive/internal/ValueText.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace archive_internal {
 
@@ -22,6 +28,23 @@ bool SkipBlanksAndSign(std::string_view& text)
     return negative;
 }
 
+// The largest text that "%.15g" (or "%.16g") makes of a finite double: DBL_MAX rounded up.
+constexpr long double kLargestWrittenDouble = 1.79769313486232e308L;
+
+// A number beyond double's range, given as the text from_chars matched. Above it, strtod in
+// the C locale: infinity for a large one, the nearest denormal or 0 for a small one. Our own
+// writers round values near DBL_MAX up past it ("1.79769313486232e+308"), so texts up to that
+// one read as DBL_MAX, so that a stored DBL_MAX comes back as DBL_MAX and not as infinity.
+double OutOfRangeFloating(std::string_view matched)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    const std::string text(matched);
+    const long double wide = strtold_l(text.c_str(), nullptr, cLocale);
+    if (wide > kLargestWrittenDouble) return std::numeric_limits<double>::infinity();
+    if (wide >= std::numeric_limits<double>::max()) return std::numeric_limits<double>::max();
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
 }  // namespace
 
 int64_t ParseLeadingInteger(std::string_view text, bool* found)
@@ -39,9 +62,12 @@ double ParseLeadingFloating(std::string_view text, bool* found)
     const bool negative = SkipBlanksAndSign(text);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    const bool ok = result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
+    const bool outOfRange = result.ec == std::errc::result_out_of_range;
+    const bool ok = result.ec == std::errc() || outOfRange;
     if (found != nullptr) *found = ok;
     if (!ok) return 0;
+    // from_chars leaves the value alone when the number lies beyond double's range.
+    if (outOfRange) value = OutOfRangeFloating(text.substr(0, size_t(result.ptr - text.data())));
     return negative ? -value : value;
 }
 

@@ -13,7 +13,8 @@ namespace archive_internal {
 // signed or unsigned, comes back in its low bits. `found` tells whether a digit was read.
 int64_t ParseLeadingInteger(std::string_view text, bool* found = nullptr);
 // The leading decimal floating number ("1e-005" as older files write it, "1e-05" as glibc
-// does); 0 when there is none.
+// does); 0 when there is none. Beyond double's range, as strtod reads it (infinity, or a
+// denormal or 0), except that texts up to DBL_MAX written with 15 or 16 digits read as DBL_MAX.
 double ParseLeadingFloating(std::string_view text, bool* found = nullptr);
 // True for a text that begins with "t" or "T" or reads as the integer 1.
 bool ParseBool(std::string_view text);

@@ -1,6 +1,8 @@
 #include "archive/internal/ValueText.h"
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,33 @@ TEST(ValueText, ReadsFloatingNumbersInBothExponentForms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseLeadingFloating(c.text), c.value);
+    }
+}
+
+TEST(ValueText, ReadsNumbersBeyondDoubleRangeAsTheCLibraryDoes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const struct { const char* text; double value; } cases[] = {
+        {"1e400", inf},         {"-1e400", -inf},         {"1e99999", inf},   {"1.8e308", inf},
+        {"1e-400", 0.0},        {"-1e-400", -0.0},        {"4.9e-324", 4.9e-324},
+        {"1e-320", 1e-320},     {"1.7976931348623157e+308", max},
+        // DBL_MAX as "%.15g" and "%.16g" write it: both round above DBL_MAX.
+        {"1.79769313486232e+308", max}, {"-1.79769313486232e+308", -max}, {"1.797693134862316e+308", max},
+        {"1.79769313486233e+308", inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool found = false;
+        const double value = ParseLeadingFloating(c.text, &found);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
+    for (int precision : {15, 16, 17}) {
+        SCOPED_TRACE(precision);
+        EXPECT_EQ(ParseLeadingFloating(FormatGeneral(max, precision)), max);
+        EXPECT_EQ(ParseLeadingFloating(FormatGeneral(-max, precision)), -max);
     }
 }
 

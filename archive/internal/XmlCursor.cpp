@@ -61,6 +61,25 @@ uint32_t TagHash(std::string_view tag)
     return uint32_t((hash * kFactor) >> 32);
 }
 
+// Two bits per tag in a set of 1024, from the tag's hash: a tag whose bits are not both set
+// was never entered.
+using TagBits = std::array<uint64_t, 16>;
+
+bool MayHoldTag(const TagBits& bits, uint32_t hash)
+{
+    const uint32_t first = hash & 1023u;
+    const uint32_t second = (hash >> 10) & 1023u;
+    return (bits[first >> 6] >> (first & 63u) & 1u) != 0 && (bits[second >> 6] >> (second & 63u) & 1u) != 0;
+}
+
+void EnterTag(TagBits& bits, uint32_t hash)
+{
+    const uint32_t first = hash & 1023u;
+    const uint32_t second = (hash >> 10) & 1023u;
+    bits[first >> 6] |= uint64_t{1} << (first & 63u);
+    bits[second >> 6] |= uint64_t{1} << (second & 63u);
+}
+
 }  // namespace
 
 bool XmlCursor::SlotHolds(const IndexSlot& slot, uint32_t hash, std::string_view tag)
@@ -382,6 +401,7 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     if (!tag.empty()) {
         const int indexed = FindIndexed(tag);
         if (indexed >= 0) return indexed == 1;
+        if (!m_child && FindInOrder(tag) == 1) return true;
     }
     const bool fromStart = !m_child;
     int steps = 0;
@@ -396,6 +416,28 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     }
     if (fromStart && steps > kIndexAfterSteps) BuildIndex(m_main);
     return false;
+}
+
+int XmlCursor::FindInOrder(std::string_view tag)
+{
+    InOrderRun& run = m_inOrder;
+    pugi::xml_node next;
+    if (run.main == m_main && run.version == m_version) {
+        next = run.last ? run.last.next_sibling() : m_main.first_child();
+    } else {
+        run.main = m_main;
+        run.version = m_version;
+        run.last = pugi::xml_node();
+        run.tags.fill(0);
+        next = m_main.first_child();
+    }
+    while (next && next.type() != pugi::node_element) next = next.next_sibling();
+    if (!next) return -1;
+    const uint32_t hash = TagHash(tag);
+    if (MayHoldTag(run.tags, hash) || !NameIs(next, tag)) return -1;
+    EnterTag(run.tags, hash);
+    run.last = m_child = next;
+    return 1;
 }
 
 XmlCursor::TagIndex* XmlCursor::IndexOf(const pugi::xml_node& element)
@@ -542,6 +584,12 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
                                   : m_main.append_child(pugi::node_element);
     SetName(node, tag);
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    if (m_new.main == m_main) {
+        EnterTag(m_new.tags, TagHash(tag));
+    } else {
+        m_new.main = node;
+        m_new.tags.fill(0);
+    }
     m_child = node;
     const bool appended = node == m_main.last_child();
     if (m_refused.valid && m_refused.main == m_main && !appended) m_refused.valid = false;
@@ -633,6 +681,7 @@ bool XmlCursor::FindReplaceable(std::string_view tag, long ref)
     EnsureMain();
     m_child = pugi::xml_node();
     if (!m_main) return false;
+    if (m_new.main == m_main && !MayHoldTag(m_new.tags, TagHash(tag))) return false;
     RefusedRun& run = m_refused;
     // A search that cannot resume leaves what was learnt of another element or tag in place
     // until it refuses a child itself.

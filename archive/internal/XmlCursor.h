@@ -7,6 +7,7 @@
 //
 // Owned by one archive and used by one thread at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -118,6 +119,9 @@ private:
     TagIndex* IndexOf(const pugi::xml_node& element);
     // Enters a child (`tag` its name) as the first of its tag unless one is there already.
     static void AddToIndex(TagIndex& index, const pugi::xml_node& node, std::string_view tag);
+    // Answers a search from the first child when the fields of an element are read in the
+    // order they stand, without an index: 1 found, -1 when it cannot tell.
+    int FindInOrder(std::string_view tag);
     // Drops everything that names nodes by address, for changes that may free nodes.
     void ForgetStructure()
     {
@@ -125,6 +129,8 @@ private:
         m_indexedKey = nullptr;
         m_lastIndex = nullptr;
         m_refused.valid = false;
+        m_inOrder.main = pugi::xml_node();
+        m_new.main = pugi::xml_node();
     }
     // A "ref" attribute of a child of `parent` was given `value`.
     void NoteRefChange(const pugi::xml_node& parent, const char* name, std::string_view value);
@@ -162,6 +168,27 @@ private:
         bool valid = false;
     };
     RefusedRun m_refused;
+    // Reading an object's fields in the order written: each search from the first child has
+    // found the element after the one before. The first elements of `main` through `last`
+    // were each the first of its tag, and `tags` holds two bits of the hash of each of their
+    // tags. A tag whose bits are clear stands nowhere before `last`, so that the element
+    // after `last`, when it has the tag, is the first of it. A set bit, or any change of the
+    // document, sends the search the long way.
+    struct InOrderRun {
+        pugi::xml_node main, last;
+        uint64_t version = 0;
+        std::array<uint64_t, 16> tags{};
+    };
+    InOrderRun m_inOrder;
+    // An element this cursor created, whose children have all been added by it since: two
+    // bits of the hash of each of their tags are set in `tags`. A tag whose bits are clear
+    // has no child there, so that a write into a new document need not search for an
+    // element to replace. Children removed leave their bits set, which only costs a search.
+    struct NewElement {
+        pugi::xml_node main;
+        std::array<uint64_t, 16> tags{};
+    };
+    NewElement m_new;
     // The length of the last text laid out, so that the next one is built without regrowing.
     mutable size_t m_textSizeHint = 0;
 };

@@ -2,11 +2,22 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace archive_internal {
 namespace {
+
+// A tag name with a number: "t7". Built by appending, as `"t" + std::to_string(n)` makes
+// GCC 12 at -O3 see an overlapping copy inside the string's insert.
+std::string Numbered(char prefix, int number)
+{
+    std::string name(1, prefix);
+    name += std::to_string(number);
+    return name;
+}
 
 struct EscapeCase {
     const char* name;
@@ -112,14 +123,75 @@ TEST(XmlCursor, FindsEveryChildOfATagInDocumentOrderAmongMany)
         SCOPED_TRACE(tag);
         cursor.ResetChildPos();
         for (int k = 0; k < 4; ++k) {
-            ASSERT_TRUE(cursor.FindChildElem("t" + std::to_string(tag)));
+            ASSERT_TRUE(cursor.FindChildElem(Numbered('t', tag)));
             EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 10 * k));
         }
-        EXPECT_FALSE(cursor.FindChildElem("t" + std::to_string(tag)));
+        EXPECT_FALSE(cursor.FindChildElem(Numbered('t', tag)));
         EXPECT_EQ(cursor.GetChildData(), std::to_string(tag + 30));  // nothing moved
     }
     cursor.ResetChildPos();
     EXPECT_FALSE(cursor.FindChildElem("t10"));
+}
+
+TEST(XmlCursor, ReadingFieldsInOrderStillFindsTheFirstOfARepeatedTag)
+{
+    // Searches from the first child, in the order the children stand, then a tag again.
+    const struct { const char* name; const char* text; std::vector<std::pair<const char*, const char*>> reads; } cases[] = {
+        {"RepeatAfterOthers", "<r><a>1</a><b>2</b><a>3</a><c>4</c></r>", {{"a", "1"}, {"b", "2"}, {"a", "1"}, {"c", "4"}}},
+        {"SameTagTwiceInARow", "<r><a>1</a><b>2</b><b>3</b></r>", {{"a", "1"}, {"b", "2"}, {"b", "2"}}},
+        {"OutOfOrderFirst", "<r><a>1</a><b>2</b><c>3</c></r>", {{"b", "2"}, {"a", "1"}, {"b", "2"}, {"c", "3"}}},
+        {"CommentsBetween", "<r><!--x--><a>1</a><!--y--><a>2</a></r>", {{"a", "1"}, {"a", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlCursor cursor;
+        ASSERT_TRUE(cursor.Parse(c.text));
+        for (const auto& [tag, text] : c.reads) {
+            SCOPED_TRACE(tag);
+            cursor.ResetChildPos();
+            ASSERT_TRUE(cursor.FindChildElem(tag));
+            EXPECT_EQ(cursor.GetChildData(), text);
+        }
+    }
+}
+
+TEST(XmlCursor, ReadingInOrderSeesAnElementAddedBetweenReads)
+{
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse("<r><a>1</a><b>2</b></r>"));
+    ASSERT_TRUE(cursor.FindChildElem("a"));
+    cursor.AddChildElem("b", "new");  // after a, before the old b
+    cursor.ResetChildPos();
+    ASSERT_TRUE(cursor.FindChildElem("b"));
+    EXPECT_EQ(cursor.GetChildData(), "new");
+}
+
+TEST(XmlCursor, FindsWhatItAddedToANewElementForReplacing)
+{
+    XmlCursor cursor;
+    cursor.AddElem("r");
+    cursor.AddChildElem("o", "");
+    ASSERT_TRUE(cursor.IntoElem());
+    for (int i = 0; i < 40; ++i) cursor.AddChildElem(Numbered('f', i), std::to_string(i));
+    for (int i : {0, 17, 39}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(cursor.FindReplaceable(Numbered('f', i), 0));
+        EXPECT_EQ(cursor.GetChildData(), std::to_string(i));
+    }
+    EXPECT_FALSE(cursor.FindReplaceable("f40", 0));
+    EXPECT_FALSE(cursor.HasChild());
+    // A child added inside another element, then one more here.
+    ASSERT_TRUE(cursor.FindReplaceable("f3", 0));
+    ASSERT_TRUE(cursor.IntoElem());
+    cursor.AddChildElem("inner", "x");
+    ASSERT_TRUE(cursor.OutOfElem());
+    cursor.MoveToLastChild();
+    cursor.AddChildElem("late", "y");
+    ASSERT_TRUE(cursor.FindReplaceable("late", 0));
+    EXPECT_EQ(cursor.GetChildData(), "y");
+    ASSERT_TRUE(cursor.FindReplaceable("f3", 0));
+    EXPECT_EQ(cursor.GetChildData(), "3");
+    EXPECT_EQ(cursor.CountChildChildren(), 1);
 }
 
 TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
@@ -130,7 +202,7 @@ TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
     ASSERT_TRUE(cursor.Parse(text + "</r>"));
     for (int i = 0; i < 20; ++i) {
         cursor.ResetChildPos();
-        ASSERT_TRUE(cursor.FindChildElem("f" + std::to_string(i)));
+        ASSERT_TRUE(cursor.FindChildElem(Numbered('f', i)));
         EXPECT_EQ(cursor.GetChildData(), std::to_string(i));
     }
     cursor.MoveToLastChild();
@@ -139,7 +211,7 @@ TEST(XmlCursor, ReadingInOrderFindsTheFirstChildOfATagAddedAgain)
     for (int i = 0; i < 22; ++i) {
         SCOPED_TRACE(i);
         cursor.ResetChildPos();
-        ASSERT_EQ(cursor.FindChildElem("f" + std::to_string(i)), i != 20);
+        ASSERT_EQ(cursor.FindChildElem(Numbered('f', i)), i != 20);
         if (i != 20) {
             EXPECT_EQ(cursor.GetChildData(), i == 21 ? "new" : std::to_string(i));
         }

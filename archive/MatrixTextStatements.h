@@ -45,34 +45,34 @@ public:
     // A name already written to the selected stream is refused (1000122 for
     // scalars, texts and FltMatrix objects), and so is a write that leaves the
     // stream failed (1000135, the statement then incomplete).
-    int WriteInteger(const std::string& name, MTextNumber type, int64_t value);
+    [[nodiscard]] int WriteInteger(const std::string& name, MTextNumber type, int64_t value);
     int WriteReal(const std::string& name, MTextNumber type, double value);
     // A text holding a single quote could not be read back; it is refused (1000134).
-    int WriteText(const std::string& name, const std::string& text);
+    [[nodiscard]] int WriteText(const std::string& name, const std::string& text);
     int WriteFltMatrix(const std::string& name, const FltMatrix& matrix);
 
     // Arrays and matrices of numbers; each element is converted to the integer
     // or real form its type is written from.
     template <typename T>
-    int WriteArray(const std::string& name, MTextNumber type, const T* values, int size)
+    [[nodiscard]] int WriteArray(const std::string& name, MTextNumber type, const T* values, int size)
     {
         return WriteElements(name, FormatAll(type, values, size), -1);
     }
     // Fails with 1000101 when size is not a multiple of columns (or columns < 1).
     template <typename T>
-    int WriteMatrix(const std::string& name, MTextNumber type, const T* values, int columns, int size)
+    [[nodiscard]] int WriteMatrix(const std::string& name, MTextNumber type, const T* values, int columns, int size)
     {
         return WriteElements(name, FormatAll(type, values, size), columns > 0 ? columns : 0);
     }
     // Texts padded with blanks to the longest one, a column closed by "]".
-    int WriteTextArray(const std::string& name, const std::string* texts, int size);
+    [[nodiscard]] int WriteTextArray(const std::string& name, const std::string* texts, int size);
 
     // Reading.
-    int GetValueString(const std::string& name, std::string* valueText, ZArchiveMValueKind* kind);
+    [[nodiscard]] int GetValueString(const std::string& name, std::string* valueText, ZArchiveMValueKind* kind);
     int ReadValueString(std::string* valueText, ZArchiveMValueKind* kind);
     // Converts a scalar value text; integers are cut to their type's width.
     template <typename T>
-    int GetValue(const std::string& valueText, MTextNumber type, T* value)
+    [[nodiscard]] int GetValue(const std::string& valueText, MTextNumber type, T* value)
     {
         int64_t integer = 0;
         double real = 0.0;
@@ -80,10 +80,10 @@ public:
         *value = IsReal(type) ? static_cast<T>(real) : static_cast<T>(integer);
         return 0;
     }
-    int GetValue(const std::string& valueText, FltMatrix* matrix);
+    [[nodiscard]] int GetValue(const std::string& valueText, FltMatrix* matrix);
 
     template <typename T>
-    int ReadNumber(const std::string& name, MTextNumber type, T* value)
+    [[nodiscard]] int ReadNumber(const std::string& name, MTextNumber type, T* value)
     {
         int64_t integer = 0;
         double real = 0.0;
@@ -91,12 +91,12 @@ public:
         *value = IsReal(type) ? static_cast<T>(real) : static_cast<T>(integer);
         return 0;
     }
-    int ReadText(const std::string& name, std::string* text);
+    [[nodiscard]] int ReadText(const std::string& name, std::string* text);
     int ReadFltMatrix(const std::string& name, FltMatrix* matrix);
 
     // Exactly size elements in reading order (rows and transposition play no part).
     template <typename T>
-    int ReadFixedArray(const std::string& name, MTextNumber type, T* values, int size)
+    [[nodiscard]] int ReadFixedArray(const std::string& name, MTextNumber type, T* values, int size)
     {
         return ReadElements(name, type, size, -1, [values, type](int index, int64_t integer, double real) {
             values[index] = IsReal(type) ? static_cast<T>(real) : static_cast<T>(integer);
@@ -104,7 +104,7 @@ public:
     }
     // Exactly size elements of a matrix with the given columns, left row by row.
     template <typename T>
-    int ReadMatrix(const std::string& name, MTextNumber type, T* values, int columns, int size)
+    [[nodiscard]] int ReadMatrix(const std::string& name, MTextNumber type, T* values, int columns, int size)
     {
         return ReadElements(name, type, size, columns, [values, type](int index, int64_t integer, double real) {
             values[index] = IsReal(type) ? static_cast<T>(real) : static_cast<T>(integer);
@@ -112,7 +112,7 @@ public:
     }
 
     // Sequential reading: every statement of the stream in turn, as a matrix.
-    int ReadFirstFltMatrix(FltMatrix& matrix, std::string& name);
+    [[nodiscard]] int ReadFirstFltMatrix(FltMatrix& matrix, std::string& name);
     int ReadNextFltMatrix(FltMatrix& matrix, std::string& name);
 
     static bool IsReal(MTextNumber type) { return type == MTextNumber::Float || type == MTextNumber::Double; }

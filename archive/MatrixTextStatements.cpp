@@ -1,4 +1,4 @@
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 
 #include <algorithm>
 #include <charconv>
@@ -139,7 +139,9 @@ bool ParseDecimal(std::string_view text, int64_t& value)
     uint64_t magnitude = 0;
     constexpr uint64_t kCap = uint64_t{1} << 62;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = std::min(kCap, magnitude * 10 + static_cast<uint64_t>(text[i] - '0'));
+        // Tested before the multiplication, which would wrap past 2^64 and start again low.
+        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
     }
     if (i == firstDigit) return false;
     value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);

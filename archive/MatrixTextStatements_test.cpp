@@ -1,4 +1,4 @@
-#include "archive/internal/MatrixTextStatements.h"
+#include "archive/MatrixTextStatements.h"
 
 #include <locale>
 #include <sstream>
@@ -197,6 +197,10 @@ TEST(MatrixTextStatements, ConvertsScalarsByTheirTypesRules)
     const Case cases[] = {
         {"CharKeepsLowByte", "c = 300;\n", MTextNumber::Char, 0, 44},
         {"UIntWrapsMinus", "c = -1;\n", MTextNumber::UInt, 0, 4294967295.0},
+        {"LongSaturatesPast64Bits", "c = 18446744073709551620;\n", MTextNumber::Long, 0, 2147483647.0},
+        {"LongSaturatesBelowMinus64Bits", "c = -18446744073709551620;\n", MTextNumber::Long, 0, -2147483648.0},
+        {"ULongSaturatesPast64Bits", "c = 18446744073709551620;\n", MTextNumber::ULong, 0, 4294967295.0},
+        {"ULongSaturatesFarPast64Bits", "c = 99999999999999999999999999;\n", MTextNumber::ULong, 0, 4294967295.0},
         {"LongWithoutNumberIsZero", "c = abc;\n", MTextNumber::Long, 0, 0},
         {"ULongWithoutNumberIsZero", "c = abc;\n", MTextNumber::ULong, 0, 0},
         {"DoubleWithoutNumberIsZero", "c = abc;\n", MTextNumber::Double, 0, 0},
