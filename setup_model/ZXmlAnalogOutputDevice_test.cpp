@@ -35,7 +35,7 @@ TEST(ZXmlAnalogOutputDevice, RefusesANumberInUse)
     EXPECT_EQ(device.CreateOutputChannel(2, Values({0}), Values({1}), 0), 0);
     const std::string before = device.GetSettings();
     EXPECT_EQ(device.CreateOutputChannel(1, Values({9}), Values({9}), 3), 1224000);
-    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 1224000u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 1224000);
     EXPECT_EQ(GetThreadErrorHandler()->EncodeToString(),
               "1224000\xA7ZXmlAnalogOutputDevice::CreateOutputChannel() Error\n\t Channel number is already in use");
     EXPECT_EQ(device.GetSettings(), before);

@@ -39,7 +39,7 @@ TEST(ZXmlChannel, OnlyOutputChannelsTakeASource)
     ZXmlInputChannel input("Cams", 1, "Led1", "");
     const std::string before = input.WriteXml();
     EXPECT_EQ(input.SetSource("Pose"), 1120900);
-    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 1120900u);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 1120900);
     EXPECT_EQ(input.WriteXml(), before);
     EXPECT_EQ(input.GetReference(), "Led1");
 

@@ -68,7 +68,7 @@ void AppendInt(std::string& out, int64_t value)
     out.append(buffer, result.ptr);
 }
 
-void AppendFixed(std::string& out, double value)
+void AppendFixed(std::string& out, double value, int digits)
 {
     // The C library writes "nan", "-nan", "inf" and "-inf"; to_chars agrees
     // except that it drops the sign of a negative NaN.
@@ -76,9 +76,20 @@ void AppendFixed(std::string& out, double value)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    // 309 digits before the point at most, six after, a sign and a point.
-    char buffer[330];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    // 309 digits before the point at most, a sign, a point and the digits after.
+    char buffer[360];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    out.append(buffer, result.ptr);
+}
+
+void AppendGeneral(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out.append(std::signbit(value) ? "-nan" : "nan");
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, result.ptr);
 }
 

@@ -15,7 +15,9 @@ void AppendText(std::string& out, std::string_view text);
 void AppendAttribute(std::string& out, std::string_view text);
 // "%d".
 void AppendInt(std::string& out, int64_t value);
-// "%f": six digits after the point, as long as the value needs.
-void AppendFixed(std::string& out, double value);
+// "%f" (or "%.<digits>f"): as long as the value needs, never cut.
+void AppendFixed(std::string& out, double value, int digits = 6);
+// "%g": six significant digits, as a standard stream writes a double.
+void AppendGeneral(std::string& out, double value);
 
 }  // namespace setup_text
