@@ -24,8 +24,8 @@ int Read(const std::string& document, const std::string& key, ZAnyObject& object
 
 std::string Without(const std::string& document, const std::string& name)
 {
-    const std::string open = "<" + name + ">";
-    const size_t begin = document.find(open);
+    size_t begin = document.find("<" + name + ">");
+    if (begin == std::string::npos) begin = document.find("<" + name + "/>");
     EXPECT_NE(begin, std::string::npos) << name;
     if (begin == std::string::npos) return document;
     const size_t end = document.find('\n', begin);
