@@ -1,0 +1,70 @@
+#pragma once
+// Which commands the program's small toolbar window offers (0 off, 1 on, 2 as
+// the application decides) and whether the toolbar is used at all. Held by the
+// application settings and copied into the tree; EnableToolbar has no access
+// level.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ZAnyObject.h"
+#include "settings/internal/SettingKeys.h"
+
+class CToolbarConfig : public ZAnyObject {
+    VORN_DECLARE_CLASS(CToolbarConfig)
+public:
+    enum KeyIndex : size_t {
+        kEnableStart,
+        kEnableOstrel,
+        kEnableDovan,
+        kEnableInitMarkers,
+        kEnableJump,
+        kEnablePreTouch,
+        kEnableDynRef,
+        kEnableWorkPiece,
+        kEnableImageMode,
+        kEnableAssistant,
+        kEnableSettings,
+        kEnableExit,
+        kEnableToolbar,
+    };
+
+    CToolbarConfig();
+    CToolbarConfig(const CToolbarConfig& other);
+    CToolbarConfig& operator=(const CToolbarConfig& other);
+    ~CToolbarConfig() override;
+
+    // Every value and access level of the other object.
+    void Copy(const CToolbarConfig& other);
+
+    VORN_SETTING(int32_t, EnableStart)
+    VORN_SETTING(int32_t, EnableOstrel)
+    VORN_SETTING(int32_t, EnableDovan)
+    VORN_SETTING(int32_t, EnableInitMarkers)
+    VORN_SETTING(int32_t, EnableJump)
+    VORN_SETTING(int32_t, EnablePreTouch)
+    VORN_SETTING(int32_t, EnableDynRef)
+    VORN_SETTING(int32_t, EnableWorkPiece)
+    VORN_SETTING(int32_t, EnableImageMode)
+    VORN_SETTING(int32_t, EnableAssistant)
+    VORN_SETTING(int32_t, EnableSettings)
+    VORN_SETTING(int32_t, EnableExit)
+    VORN_SETTING(bool, EnableToolbar)
+
+    // 0, or 91400 (read) / 91401 (write) above the archive's error.
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;
+
+    // The key table, for tests that walk every class alike.
+    static std::span<const settings_keys::Key> KeyTable();
+    const settings_keys::Table& Keys() const { return m_keys; }
+
+private:
+    settings_keys::Table m_keys;
+};
+
+enum : int {
+    CTOOLBARCONFIG_READOBJECT = 91400,
+    CTOOLBARCONFIG_WRITEOBJECT = 91401,
+};

@@ -1,0 +1,67 @@
+#include "settings/SettingsRegistration.h"
+
+#include <span>
+
+#include "archive/ArchiveRegistration.h"
+#include "core/ZErrorMap.h"
+#include "settings/CToolbarConfig.h"
+#include "settings/VeliqProbeSettings.h"
+#include "settings/ZAutoDovanSettings.h"
+#include "settings/ZDynRefSettings.h"
+#include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZProbeSettings.h"
+#include "settings/ZScriptSettings.h"
+#include "settings/ZTemperatureSettings.h"
+#include "settings/ZUserProbeSettings.h"
+
+namespace {
+
+// Cascade texts, as every stored version registered them (two blanks before
+// the line break for the 90xxx and 91xxx codes, one for the 92xxx codes).
+// ZScriptSettings and ZAutoDovanSettings never registered texts for their
+// codes; they read as the map's default text.
+std::span<const ErrorText> SettingsErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {90100, false, "ZProbeSettings::ReadObject() Error  \n\t (ZPROBESETTINGS_READOBJECT)"},
+        {90101, false, "ZProbeSettings::WriteObject() Error  \n\t (ZPROBESETTINGS_WRITEOBJECT)"},
+        {90200, false, "ZFileLocations::ReadObject() Error  \n\t (ZFILELOCATIONS_READOBJECT)"},
+        {90201, false, "ZFileLocations::WriteObject() Error  \n\t (ZFILELOCATIONS_WRITEOBJECT)"},
+        {90300, false, "ZDynRefSettings::ReadObject() Error  \n\t (ZDYNREFSETTINGS_READOBJECT)"},
+        {90301, false, "ZDynRefSettings::WriteObject() Error  \n\t (ZDYNREFSETTINGS_WRITEOBJECT)"},
+        {90400, false, "ZImageModeSettings::ReadObject() Error  \n\t (ZIMAGEMODESETTINGS_READOBJECT)"},
+        {90401, false, "ZImageModeSettings::WriteObject() Error  \n\t (ZIMAGEMODESETTINGS_WRITEOBJECT)"},
+        {90600, false, "ZTemperatureSettings::ReadObject() Error  \n\t (ZTEMPERATURESETTINGS_READOBJECT)"},
+        {90601, false, "ZTemperatureSettings::WriteObject() Error  \n\t (ZTEMPERATURESETTINGS_WRITEOBJECT)"},
+        {91400, false, "CToolbarConfig::ReadObject() Error  \n\t (CTOOLBARCONFIG_READOBJECT)"},
+        {91401, false, "CToolbarConfig::WriteObject() Error  \n\t (CTOOLBARCONFIG_WRITEOBJECT)"},
+        {92200, false, "VeliqProbeSettings::ReadObject() Error \n\t (VELIQPROBESETTINGS_READOBJECT)"},
+        {92201, false, "VeliqProbeSettings::WriteObject() Error \n\t (VELIQPROBESETTINGS_WRITEOBJECT)"},
+        {92501, false, "ZUserProbeSettings::ReadObject() Error \n\t (ZUSERPROBESETTINGS_READOBJECT)"},
+        {92500, false, "ZUserProbeSettings::WriteObject() Error \n\t (ZUSERPROBESETTINGS_WRITEOBJECT)"},
+    };
+    return kTexts;
+}
+
+}  // namespace
+
+void RegisterSettingsLibrary()
+{
+    static const bool registered = [] {
+        RegisterArchiveLibrary();
+        RegisterClass<ZProbeSettings>();
+        RegisterClass<VeliqProbeSettings>();
+        RegisterClass<ZFileLocations>();
+        RegisterClass<ZDynRefSettings>();
+        RegisterClass<ZImageModeSettings>();
+        RegisterClass<ZTemperatureSettings>();
+        RegisterClass<CToolbarConfig>();
+        RegisterClass<ZScriptSettings>();
+        RegisterClass<ZUserProbeSettings>();
+        RegisterClass<ZAutoDovanSettings>();
+        ZErrorMap::GetInstance().AddEntries(SettingsErrorTexts());
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Three paths of the settings tree: the output-protocol script, its log file
+// and a diagnostic file. Relative paths are relative to the program's folder;
+// both "/" and "\\" are accepted. The application makes them absolute right
+// after loading the settings file (ResolvePaths) and stores the file again
+// when that changed anything.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ZAnyObject.h"
+#include "settings/internal/SettingKeys.h"
+
+class ZFileLocations : public ZAnyObject {
+    VORN_DECLARE_CLASS(ZFileLocations)
+public:
+    enum KeyIndex : size_t {
+        kProtocolFile,
+        kProtocolLogFile,
+        kDiagnosticFile,
+    };
+
+    ZFileLocations();
+    ZFileLocations(const ZFileLocations& other);
+    ZFileLocations& operator=(const ZFileLocations& other);
+    ~ZFileLocations() override;
+
+    // Every value and access level of the other object.
+    void Copy(const ZFileLocations& other);
+
+    VORN_SETTING(std::string, ProtocolFile)
+    VORN_SETTING(std::string, ProtocolLogFile)
+    VORN_SETTING(std::string, DiagnosticFile)
+    // Makes the three paths absolute against the program's folder; true
+    // when at least one changed. An empty path stays empty.
+    bool ResolvePaths();
+
+    // 0, or 90200 (read) / 90201 (write) above the archive's error.
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;
+
+    // The key table, for tests that walk every class alike.
+    static std::span<const settings_keys::Key> KeyTable();
+    const settings_keys::Table& Keys() const { return m_keys; }
+
+private:
+    settings_keys::Table m_keys;
+};
+
+enum : int {
+    ZFILELOCATIONS_READOBJECT = 90200,
+    ZFILELOCATIONS_WRITEOBJECT = 90201,
+};

@@ -1,0 +1,81 @@
+#include "settings/ZImageModeSettings.h"
+
+#include <array>
+#include <sstream>
+
+#include "archive/ZArchive.h"
+
+VORN_DEFINE_CLASS(ZImageModeSettings, ZAnyObject, 904)
+
+namespace {
+
+using settings_keys::Key;
+using settings_keys::Tolerance;
+
+// Stored order: every value, then every access level, in this order.
+const std::array<Key, 9> kKeys = {{
+    {"ImageModeActive", false, 16, Tolerance::Required},
+    {"TriggerType", int32_t{0}, 16, Tolerance::Required},
+    {"TriggerDistance_mm", double{1.0}, 16, Tolerance::Required},
+    {"DistanceTriggerDelay_ms", int32_t{1000}, 16, Tolerance::Required},
+    {"TriggerTime_ms", int32_t{1000}, 16, Tolerance::Required},
+    {"AllowProbeInImagemode", true, 32, Tolerance::Required},
+    {"AllowAveraging", false, 16, Tolerance::Required},
+    {"LedWarmUpTime_ms", int32_t{1500}, 16, Tolerance::Required},
+    {"MarkerList", std::string(), 16, Tolerance::Required, true, true, true},
+}};
+
+}  // namespace
+
+std::span<const settings_keys::Key> ZImageModeSettings::KeyTable()
+{
+    return kKeys;
+}
+
+ZImageModeSettings::ZImageModeSettings() : m_keys(kKeys) {}
+
+ZImageModeSettings::ZImageModeSettings(const ZImageModeSettings& other) : ZAnyObject(other), m_keys(kKeys)
+{
+    Copy(other);
+}
+
+ZImageModeSettings& ZImageModeSettings::operator=(const ZImageModeSettings& other)
+{
+    ZAnyObject::operator=(other);
+    Copy(other);
+    return *this;
+}
+
+ZImageModeSettings::~ZImageModeSettings() = default;
+
+void ZImageModeSettings::Copy(const ZImageModeSettings& other)
+{
+    if (&other == this) return;
+    m_keys.CopyFrom(other.m_keys);
+    m_markerList = other.m_markerList;
+}
+
+int ZImageModeSettings::ReadObject(ZArchive& archive)
+{
+    return m_keys.Read(archive, this, ZIMAGEMODESETTINGS_READOBJECT, this);
+}
+
+int ZImageModeSettings::WriteObject(ZArchive& archive)
+{
+    return m_keys.Write(archive, this, ZIMAGEMODESETTINGS_WRITEOBJECT, this);
+}
+
+int ZImageModeSettings::ReadCustom(ZArchive& archive, size_t)
+{
+    std::string text;
+    const int result = archive.ReadObject("MarkerList", &text);
+    std::istringstream stream(text);
+    stream >> m_markerList;
+    return result;
+}
+
+int ZImageModeSettings::WriteCustom(ZArchive& archive, size_t)
+{
+    // A list whose amounts are all 0 is stored as the empty text.
+    return archive.WriteObject("MarkerList", m_markerList.GetTotal() != 0 ? m_markerList.ToText() : std::string());
+}

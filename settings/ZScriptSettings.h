@@ -1,0 +1,67 @@
+#pragma once
+// How the output-protocol script reaches its host: over TCP (ConnectionType 0)
+// as server or client, or over the serial port "COM" followed by
+// ConnectionPort, and the command port of the Quenlo application. A server
+// has no Quenlo port: reading and writing set QuenloCmdPort to -1 whenever
+// CmmIsServer is true.
+//
+// On this system the serial port "COM<n>" is the device named by
+// SerialDevicePath, by default /dev/ttyS<n-1>; that path is not stored in the
+// settings file, which keeps the layout other versions read.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ZAnyObject.h"
+#include "settings/internal/SettingKeys.h"
+
+class ZScriptSettings : public ZAnyObject, private settings_keys::CustomValues {
+    VORN_DECLARE_CLASS(ZScriptSettings)
+public:
+    enum KeyIndex : size_t {
+        kConnectionType,
+        kCmmIsServer,
+        kConnectionPort,
+        kQuenloCmdPort,
+        kIPAddress,
+    };
+
+    ZScriptSettings();
+    ZScriptSettings(const ZScriptSettings& other);
+    ZScriptSettings& operator=(const ZScriptSettings& other);
+    ~ZScriptSettings() override;
+
+    // Every value and access level of the other object.
+    void Copy(const ZScriptSettings& other);
+
+    VORN_SETTING(int32_t, ConnectionType)
+    VORN_SETTING(bool, CmmIsServer)
+    VORN_SETTING(int32_t, ConnectionPort)
+    VORN_SETTING(int32_t, QuenloCmdPort)
+    VORN_SETTING(std::string, IPAddress)
+    // The device of the serial port: the path set here, or /dev/ttyS<n-1>
+    // for port "COM<n>".
+    std::string GetSerialDevicePath() const;
+    void SetSerialDevicePath(std::string path) { m_serialDevicePath = std::move(path); }
+
+    // 0, or 91800 (read) / 91801 (write) above the archive's error.
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;
+
+    // The key table, for tests that walk every class alike.
+    static std::span<const settings_keys::Key> KeyTable();
+    const settings_keys::Table& Keys() const { return m_keys; }
+
+private:
+    int ReadCustom(ZArchive& archive, size_t index) override;
+    int WriteCustom(ZArchive& archive, size_t index) override;
+    void AfterValuesRead() override;
+    settings_keys::Table m_keys;
+    std::string m_serialDevicePath;   // empty: derived from the port number
+};
+
+enum : int {
+    ZSCRIPTSETTINGS_READOBJECT = 91800,
+    ZSCRIPTSETTINGS_WRITEOBJECT = 91801,
+};

@@ -1,0 +1,96 @@
+#include "setup_model/internal/XmlText.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace setup_text {
+namespace {
+
+// Bytes that need an entity: 1 in element content and attributes, 2 in
+// attributes only.
+constexpr auto kSpecial = [] {
+    std::array<uint8_t, 256> table{};
+    table[static_cast<uint8_t>('&')] = 1;
+    table[static_cast<uint8_t>('<')] = 1;
+    table[static_cast<uint8_t>('>')] = 1;
+    table[static_cast<uint8_t>('"')] = 2;
+    return table;
+}();
+
+template <bool kAttribute>
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    constexpr uint8_t kMask = kAttribute ? 3 : 1;
+    size_t first = 0;
+    while (first < text.size() && (kSpecial[static_cast<uint8_t>(text[first])] & kMask) == 0) ++first;
+    if (first == text.size()) {   // the common case: nothing to escape
+        out.append(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t i = first; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"':
+            if (kAttribute) entity = "&quot;";
+            break;
+        default: break;
+        }
+        if (entity == nullptr) continue;
+        out.append(text.data() + start, i - start);
+        out.append(entity);
+        start = i + 1;
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+}  // namespace
+
+void AppendText(std::string& out, std::string_view text)
+{
+    AppendEscaped<false>(out, text);
+}
+
+void AppendAttribute(std::string& out, std::string_view text)
+{
+    AppendEscaped<true>(out, text);
+}
+
+void AppendInt(std::string& out, int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendFixed(std::string& out, double value, int digits)
+{
+    // The C library writes "nan", "-nan", "inf" and "-inf"; to_chars agrees
+    // except that it drops the sign of a negative NaN.
+    if (std::isnan(value)) {
+        out.append(std::signbit(value) ? "-nan" : "nan");
+        return;
+    }
+    // 309 digits before the point at most, a sign, a point and the digits after.
+    char buffer[360];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    out.append(buffer, result.ptr);
+}
+
+void AppendGeneral(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out.append(std::signbit(value) ? "-nan" : "nan");
+        return;
+    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
+}
+
+}  // namespace setup_text

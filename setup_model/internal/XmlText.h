@@ -1,0 +1,23 @@
+#pragma once
+// The pieces every set-up writer appends: escaped texts and locale-free
+// numbers in the layouts the controller service reads.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace setup_text {
+
+// Element content: &, < and > become entity references; everything else,
+// bytes above 0x7F included, is copied as it is.
+void AppendText(std::string& out, std::string_view text);
+// Attribute values (written between quotation marks): also the quotation mark.
+void AppendAttribute(std::string& out, std::string_view text);
+// "%d".
+void AppendInt(std::string& out, int64_t value);
+// "%f" (or "%.<digits>f"): as long as the value needs, never cut.
+void AppendFixed(std::string& out, double value, int digits = 6);
+// "%g": six significant digits, as a standard stream writes a double.
+void AppendGeneral(std::string& out, double value);
+
+}  // namespace setup_text
