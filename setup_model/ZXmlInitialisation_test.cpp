@@ -1,6 +1,8 @@
 #include "setup_model/ZXmlInitialisation.h"
 
+#include <clocale>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <sstream>
 
@@ -93,6 +95,11 @@ TEST(ZXmlInitialisation, DropsCarriageReturnsFromTheWholeDocument)
 
 TEST(ZXmlInitialisation, DebugMaskOfZeroOrOutsideTheFlagsCopiesNothing)
 {
+    auto nullRoot = MakeRoot(0xFF);
+    nullRoot->AddVariable(0, nullptr, 0xFF);   // a missing variable is ignored, debug copy included
+    nullRoot->AddVisualisation(nullptr);
+    EXPECT_EQ(nullRoot->GetEngine(0)->GetNumberOfVariables(), 0u);
+    EXPECT_EQ(nullRoot->GetOutputDeviceGroup()->GetDeviceCount(), 0u);
     for (uint32_t mask : {0u, 0x20u, 0x100u}) {
         SCOPED_TRACE(mask);
         auto root = MakeRoot(0x110);   // only 0x10 survives the eight bits
@@ -274,6 +281,14 @@ TEST(ZXmlInitialisation, WritesASmallSetupAsExpected)
     auto root = SmallSetup();
     EXPECT_EQ(root->WriteXml(), expected);
     EXPECT_EQ(root->WriteXml(), expected);   // writing changes nothing
+
+    // A decimal-comma locale must not reach the document.
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no decimal-comma locale";
+    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string underComma = SmallSetup()->WriteXml();
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(underComma, expected);
 }
 
 TEST(ZXmlInitialisation, CloneWritesTheSameDocumentAfterItsSourceIsGone)
