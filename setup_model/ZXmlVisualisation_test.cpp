@@ -69,6 +69,7 @@ TEST(ZXmlSceneSettings, WritesEveryTextIndented)
               " <ColourMap>\n jet\n </ColourMap>\n"
               " <InvalidColourMap>\n grey\n </InvalidColourMap>\n"
               "\n</Settings>\n");
+    EXPECT_EQ(settings.Clone()->WriteXml(), settings.WriteXml());
 }
 
 TEST(ZXmlVisualisation, NullKeepsAndASecondSceneReplaces)
