@@ -85,7 +85,7 @@ TEST(SetupText, WritesWideGeneralNumbersAsTheCLibraryDoes)
                              1234567., 1e15,     -2.5e-300, 1.0 / 3.0,  999999.5, 0.0001,  0.00001234, 1e300,
                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::denorm_min()};
-    const char* previous = std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, "C");
     std::vector<std::string> references;
     for (double value : values) {
         char reference[64];
@@ -93,14 +93,14 @@ TEST(SetupText, WritesWideGeneralNumbersAsTheCLibraryDoes)
         references.push_back(reference);
     }
     // Our text must not follow a decimal-comma locale.
-    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
     for (size_t i = 0; i < references.size(); ++i) {
         SCOPED_TRACE(references[i]);
         std::string out = "x";
         setup_text::AppendGeneral(out, values[i], 31);
         EXPECT_EQ(out, "x" + references[i]);
     }
-    if (comma || previous != nullptr) std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(SetupText, NamesValueTypes)
