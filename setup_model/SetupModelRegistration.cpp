@@ -97,6 +97,10 @@ std::span<const ErrorText> SetupModelErrorTexts()
         {1122702, false, "ZXmlAmplitudeValid::GetOperands() Error \n\t (ZXMLAMPLITUDEVALID_GETOPERANDS_NOSEQUENCE)"},
         {1122800, true, "ZXmlCircularIncrement::SetModulus() Error \n\t The modulus cannot be 0. \n\t (ZXMLCIRCULARINCREMENT_SETMODULUS_ILLEGALVALUE)"},
         {1122801, false, "ZXmlCircularIncrement::GetOperand() Error \n\t (ZXMLCIRCULARINCREMENT_GETOPERAND_NOSEQUENCE)"},
+        // The set-up root.
+        {1222900, true, "ZXmlInitialisation::GetVisualisation() Error \n\t The index is out of range. \n\t Index: ${index}, max index: ${maxIndex}. \n\t (ZXMLINITIALISATION_GETVISUALISATION_INDEXOUTOFRANGE)"},
+        {1222901, true, "ZXmlInitialisation::AddOutputChannelGroup() Error \n\t The desired group number is not available. \n\t (ZXMLINITIALISATION_ADDOUTPUTCHANNELGROUP_GROUPNUMBERNOTAVAILABLE)"},
+        {1223700, true, "ZXmlProbeFeedbackDevice::AddProbe() Error \n\t The probe ${serial} is already added. \n\t (ZXMLPROBEFEEDBACKDEVICE_ADDPROBE)"},
         {1223800, true, "ZXmlFindProbePose::SetNumberOfPoints() Error \n\t The minimal number of points should be 3. \n\t Provided number of points: ${numberOfPoints}. \n\t (ZXMLFINDPROBEPOSE_SETNUMBEROFPOINTS_NOTENOUGHPOINTS)"},
         {1223801, true, "ZXmlFindProbePose::SetRankTolerance() Error \n\t The tolerance should be greater than 1> \n\t (ZXMLFINDPROBEPOSE_SETRANKTOLERANCE_NEGATIVE)"},
         {1223802, true, "ZXmlFindProbePose::SetConditionTolerance() Error \n\t The condition tolerance should be greater than 1. \n\t (ZXMLFINDPROBEPOSE_SETCONDITIONTOLERANCE_SMALLERTHANONE)"},

@@ -14,16 +14,6 @@ int32_t RotationValueCount(int32_t rotationConvention)
     return 0;
 }
 
-const char* DataTypeName(int32_t dataType)
-{
-    switch (dataType) {
-    case 1: return "1D";
-    case 2: return "3D";
-    case 3: return "6D";
-    default: return "";
-    }
-}
-
 }  // namespace
 
 ZXmlCatmanOutputChannel::ZXmlCatmanOutputChannel(int32_t number, std::string name, int32_t dataType,
@@ -43,7 +33,7 @@ void ZXmlCatmanOutputChannel::AppendXml(std::string& out) const
     out += "</Number>\n<Name>";
     setup_text::AppendText(out, m_name);
     out += "</Name><DataType>";
-    out += DataTypeName(m_dataType);
+    out += setup_text::DataTypeWord(m_dataType, false);
     out += "</DataType>";
     if (m_dataType == 3) {
         out += "<RotationConvention>";

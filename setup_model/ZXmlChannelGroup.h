@@ -32,6 +32,7 @@ public:
     std::string WriteContent() const;
     void AppendContent(std::string& out) const;
 
+    std::string GetLabel() const { return m_label; }
     size_t GetChannelCount() const { return m_channels.size(); }
     // The channel at a place in the list, or null; owned by the group.
     ZXmlChannel* GetChannelAt(size_t index) const

@@ -100,12 +100,7 @@ void ZXmlConstant::AppendXml(std::string& out) const
 {
     AppendHead(out, "Constant");
     out += "<DataType>";
-    switch (m_valueType) {
-    case 1: out += "1D"; break;
-    case 2: out += "3D"; break;
-    case 3: out += "6D"; break;
-    default: break;
-    }
+    out += setup_text::DataTypeWord(m_valueType, false);
     out += "</DataType>\n";
     for (const auto& value : m_values) value->AppendXml(out);
     out += "</Constant>\n";

@@ -9,17 +9,6 @@ using setup_text::AppendText;
 
 namespace {
 
-const char* DataTypeName(int32_t dataType)
-{
-    switch (dataType) {
-    case 1: return "1D";
-    case 2: return "3D";
-    case 3: return "6D";
-    case 4: return "time";
-    default: return "";
-    }
-}
-
 const char* ExistingFileName(int32_t mode)
 {
     switch (mode) {
@@ -73,7 +62,7 @@ void ZXmlFileOutputChannel::AppendXml(std::string& out) const
         out += "</Quantity>\n";
     }
     out += "<DataType>";
-    out += DataTypeName(m_dataType);
+    out += setup_text::DataTypeWord(m_dataType, true);
     out += "</DataType>\n";
     if (m_dataType == 3) {
         out += "<RotationConvention>";

@@ -93,4 +93,23 @@ void AppendGeneral(std::string& out, double value)
     out.append(buffer, result.ptr);
 }
 
+void AppendGeneral(std::string& out, double value, size_t width)
+{
+    std::string text;
+    AppendGeneral(text, value);
+    if (text.size() < width) out.append(width - text.size(), ' ');
+    out += text;
+}
+
+const char* DataTypeWord(int64_t valueType, bool timeWord)
+{
+    switch (valueType) {
+    case 1: return "1D";
+    case 2: return "3D";
+    case 3: return "6D";
+    case 4: return timeWord ? "time" : "";
+    default: return "";
+    }
+}
+
 }  // namespace setup_text

@@ -2,6 +2,7 @@
 // The pieces every set-up writer appends: escaped texts and locale-free
 // numbers in the layouts the controller service reads.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,5 +20,11 @@ void AppendInt(std::string& out, int64_t value);
 void AppendFixed(std::string& out, double value, int digits = 6);
 // "%g": six significant digits, as a standard stream writes a double.
 void AppendGeneral(std::string& out, double value);
+// "%<width>g": the "%g" text right-aligned with blanks in a field of width
+// characters; a longer text is written whole.
+void AppendGeneral(std::string& out, double value, size_t width);
+// The word a device or constant writes for a value type: "1D", "3D", "6D",
+// with timeWord also "time" for 4; the empty text for any other code.
+const char* DataTypeWord(int64_t valueType, bool timeWord);
 
 }  // namespace setup_text

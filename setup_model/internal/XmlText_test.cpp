@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,43 @@ TEST(SetupText, WritesNumbersAsTheCLibraryDoesWhateverTheLocale)
     setup_text::AppendInt(whole, 7);
     EXPECT_EQ(whole, "-21474836487");
     if (previous != nullptr) std::setlocale(LC_ALL, "C");
+}
+
+TEST(SetupText, WritesWideGeneralNumbersAsTheCLibraryDoes)
+{
+    // The filter passband and its companions are written "%31g".
+    EXPECT_EQ([] { std::string out; setup_text::AppendGeneral(out, 100.0, 31); return out; }(),
+              std::string(28, ' ') + "100");
+    EXPECT_EQ([] { std::string out; setup_text::AppendGeneral(out, 7.0, 31); return out; }(),
+              std::string(30, ' ') + "7");
+    const double values[] = {0.0,      -0.0,     7.0,       16.5,       -3.25,   0.1,      1e-5,     123456.0,
+                             1234567., 1e15,     -2.5e-300, 1.0 / 3.0,  999999.5, 0.0001,  0.00001234, 1e300,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::denorm_min()};
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> references;
+    for (double value : values) {
+        char reference[64];
+        std::snprintf(reference, sizeof reference, "%31g", value);
+        references.push_back(reference);
+    }
+    // Our text must not follow a decimal-comma locale.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    for (size_t i = 0; i < references.size(); ++i) {
+        SCOPED_TRACE(references[i]);
+        std::string out = "x";
+        setup_text::AppendGeneral(out, values[i], 31);
+        EXPECT_EQ(out, "x" + references[i]);
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(SetupText, NamesValueTypes)
+{
+    EXPECT_STREQ(setup_text::DataTypeWord(3, false), "6D");
+    EXPECT_STREQ(setup_text::DataTypeWord(4, true), "time");
+    EXPECT_STREQ(setup_text::DataTypeWord(4, false), "");
+    EXPECT_STREQ(setup_text::DataTypeWord(0, true), "");
 }
 
 }  // namespace
