@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ZAnyObject.h"
-#include "net/ZNetObjectEthernetTCP.h"
 #include "net/NetRegistration.h"
+#include "net/ZNetObjectEthernetTCP.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 

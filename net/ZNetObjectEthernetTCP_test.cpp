@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZSocketTCP.h"
-#include "net/NetRegistration.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/ZMessageEmpty.h"
 #include "net/NetRegistration.h"
+#include "net/ZMessageEmpty.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 

@@ -52,7 +52,7 @@ int RootCode()
 // return 2000 while the bytes are still on their way).
 uint32_t ReceiveOne(ZNetObjectEthernet& connection, ZMessage*& slot)
 {
-    uint32_t result = 0;
+    int result = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
         result = connection.Receive(slot);
         if (result != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
@@ -101,7 +101,7 @@ TEST(ZNetObjectEthernet, SendsTheGoldenFrames)
         // And the same bytes come back as an equal message. A block has no
         // count on the wire: its receiver hands in one of the expected length.
         ZMessageNBytes block(6, 0);
-        block.SetLength(6);
+        ASSERT_EQ(block.SetLength(6), 0);
         ZMessage* received = name == "nbytes_6" ? &block : nullptr;
         fixture.pair.WriteToPeer(frame);
         ASSERT_EQ(ReceiveOne(fixture.connection, received), 0u);
@@ -201,7 +201,7 @@ TEST(ZNetObjectEthernet, GivesUpOnATransportThatStaysBlocked)
     SocketPair pair(SOCK_STREAM);
     StreamPairConnection connection(pair.TakeOwn(), true, 65535, 65535, 2000, 200000, 0);
     ZMessageString large(std::string(60000, 'x'), 0);
-    uint32_t result = 0;
+    int result = 0;
     for (int i = 0; i < 1000 && result == 0; ++i) result = connection.Send(large);
     EXPECT_EQ(result, ZNETOBJECTETHERNET_SEND_TIMEOUT);
     EXPECT_TRUE(connection.IsClosed());
@@ -274,7 +274,7 @@ TEST(ZNetObjectEthernet, ReceivesIntoTheLastMatchingListEntry)
     ZMessageString last;
     fixture.pair.WriteToPeer(StringFrame("abc") + StringFrame("def"));
     int index = -5;
-    uint32_t result = ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT;
+    int result = ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT;
     for (int attempt = 0; attempt < 50 && result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT; ++attempt) {
         result = fixture.connection.Receive({&other}, index);
     }
@@ -332,7 +332,7 @@ TEST(ZNetObjectEthernet, ReadsHostileStreams)
         std::vector<std::string> chunks;   // written one after the other
         bool closePeer;
         std::vector<std::string> texts;    // expected messages, in order
-        uint32_t finalError;               // after them; 0: none
+        int finalError;               // after them; 0: none
         bool closes;
     };
     std::vector<std::string> singleBytes;
@@ -362,9 +362,9 @@ TEST(ZNetObjectEthernet, ReadsHostileStreams)
             EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), text);
         }
         ZMessage* slot = nullptr;
-        const uint32_t last = c.finalError ? ReceiveOne(fixture.connection, slot) : fixture.connection.Receive(slot);
+        const int last = c.finalError ? ReceiveOne(fixture.connection, slot) : fixture.connection.Receive(slot);
         std::unique_ptr<ZMessage> owned(slot);
-        EXPECT_EQ(last, c.finalError ? c.finalError : ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+        EXPECT_EQ(last, c.finalError ? c.finalError : int{ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT});
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(fixture.connection.IsClosed(), c.closes);
     }
@@ -456,17 +456,17 @@ public:
     bool IsValid() override { return true; }
     bool IsClosed() override { return m_closed; }
     void Close() override { m_closed = true; }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override
+    int WaitForIncomingData(bool& dataAvailable) override
     {
         dataAvailable = true;
         return 0;
     }
-    uint32_t Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override
+    int Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override
     {
         sent = 0;
         return 0;
     }
-    uint32_t Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override
+    int Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override
     {
         received = 0;
         GetThreadErrorHandler()->SetRootError(4048, "unknown");

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperProxy.h"
-#include "net/NetRegistration.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 

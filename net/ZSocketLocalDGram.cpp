@@ -11,9 +11,9 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 
-using namespace net_internal;
+using namespace nettrace;
 
 namespace {
 
@@ -51,7 +51,7 @@ ZSocketLocalDGram::~ZSocketLocalDGram()
     LogDestruction(kLocalClass, this);
 }
 
-uint32_t ZSocketLocalDGram::Open(const std::string& path)
+int ZSocketLocalDGram::Open(const std::string& path)
 {
     LogTimingPoint(kLocalClass, 1, 0, this);
     if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN, this);
@@ -82,7 +82,7 @@ void ZSocketLocalDGram::Close()
     }
 }
 
-uint32_t ZSocketLocalDGram::Send(const void* data, int length, const std::string& destinationPath, int& sent)
+int ZSocketLocalDGram::Send(const void* data, int length, const std::string& destinationPath, int& sent)
 {
     sent = 0;
     sockaddr_un address;
@@ -100,13 +100,13 @@ uint32_t ZSocketLocalDGram::Send(const void* data, int length, const std::string
     return RecordPlatformFailure(ZSOCKETLOCALDGRAM_SEND, false);
 }
 
-uint32_t ZSocketLocalDGram::Receive(void* buffer, int length, std::string& senderPath, int& received)
+int ZSocketLocalDGram::Receive(void* buffer, int length, std::string& senderPath, int& received)
 {
     return ReceiveFrom(buffer, length, &senderPath, received, ZSOCKETLOCALDGRAM_RECEIVE);
 }
 
-uint32_t ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received,
-                                        uint32_t failureCode)
+int ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received,
+                                        int failureCode)
 {
     received = 0;
     const size_t room = length > 0 ? static_cast<size_t>(length) : 0;
@@ -133,7 +133,7 @@ uint32_t ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* s
 
 ZSocketLocalDGramConnected::ZSocketLocalDGramConnected() = default;
 
-uint32_t ZSocketLocalDGramConnected::Open(const std::string& path, const std::string& peerPath,
+int ZSocketLocalDGramConnected::Open(const std::string& path, const std::string& peerPath,
                                           int32_t timeoutSeconds, int32_t timeoutMicroseconds)
 {
     if (ZSocketLocalDGram::Open(path) != 0) {
@@ -160,14 +160,14 @@ uint32_t ZSocketLocalDGramConnected::Open(const std::string& path, const std::st
     }
 }
 
-uint32_t ZSocketLocalDGramConnected::AttachSocket(int handle)
+int ZSocketLocalDGramConnected::AttachSocket(int handle)
 {
     Close();
     m_handle = handle;
     return 0;
 }
 
-uint32_t ZSocketLocalDGramConnected::Send(const void* data, int length, int& sent)
+int ZSocketLocalDGramConnected::Send(const void* data, int length, int& sent)
 {
     sent = 0;
     const ssize_t result = ::send(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL);
@@ -179,7 +179,7 @@ uint32_t ZSocketLocalDGramConnected::Send(const void* data, int length, int& sen
     return RecordPlatformFailure(ZSOCKETLOCALDGRAMCONNECTED_SEND, false);
 }
 
-uint32_t ZSocketLocalDGramConnected::Receive(void* buffer, int length, int& received)
+int ZSocketLocalDGramConnected::Receive(void* buffer, int length, int& received)
 {
     return ReceiveFrom(buffer, length, nullptr, received, ZSOCKETLOCALDGRAMCONNECTED_RECEIVE);
 }

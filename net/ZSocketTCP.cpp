@@ -9,9 +9,10 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 #include "net/internal/SocketSupport.h"
 
+using namespace nettrace;
 using namespace net_internal;
 
 namespace {
@@ -26,14 +27,14 @@ ZSocketTCP::ZSocketTCP()
     RegisterTimingPointName(kTcpClass, 3, "OpenServerSocket()");
 }
 
-uint32_t ZSocketTCP::CreateStreamSocket(uint32_t failureCode)
+int ZSocketTCP::CreateStreamSocket(int failureCode)
 {
     m_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_handle < 0) return RecordPlatformFailure(failureCode, true);
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
+int ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
                                       int32_t timeoutMicroseconds)
 {
     LogTimingPoint(kTcpClass, 2, port, this);
@@ -77,7 +78,7 @@ uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port,
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
+int ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
 {
     LogTimingPoint(kTcpClass, 3, port, this);
     if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN, this);
@@ -101,7 +102,7 @@ uint32_t ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
     return 0;
 }
 
-uint32_t ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
+int ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
                                       int32_t timeoutMicroseconds)
 {
     connection.reset();
@@ -124,7 +125,7 @@ uint32_t ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, i
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds,
+int ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds,
                                                 int32_t timeoutMicroseconds)
 {
     LogTimingPoint(kTcpClass, 1, port, this);
@@ -153,7 +154,7 @@ uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSe
     return 0;
 }
 
-uint32_t ZSocketTCP::Send(const void* data, int length, int& sent)
+int ZSocketTCP::Send(const void* data, int length, int& sent)
 {
     sent = 0;
     if (length <= 0) return 0;
@@ -166,7 +167,7 @@ uint32_t ZSocketTCP::Send(const void* data, int length, int& sent)
     return RecordPlatformFailure(ZSOCKETTCP_SEND, false);
 }
 
-uint32_t ZSocketTCP::Receive(void* buffer, int length, int& received)
+int ZSocketTCP::Receive(void* buffer, int length, int& received)
 {
     received = 0;
     const ssize_t result = ::recv(m_handle, buffer, length > 0 ? static_cast<size_t>(length) : 0, 0);
@@ -178,7 +179,7 @@ uint32_t ZSocketTCP::Receive(void* buffer, int length, int& received)
     return RecordPlatformFailure(ZSOCKETTCP_RECEIVE, false);
 }
 
-uint32_t ZSocketTCP::WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
+int ZSocketTCP::WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
 {
     short revents = 0;
     const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),

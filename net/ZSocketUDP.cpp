@@ -9,9 +9,10 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 #include "net/internal/SocketSupport.h"
 
+using namespace nettrace;
 using namespace net_internal;
 
 namespace {
@@ -24,7 +25,7 @@ ZSocketUDP::ZSocketUDP()
     RegisterTimingPointName(kUdpClass, 1, "Open()");
 }
 
-uint32_t ZSocketUDP::Open(uint16_t port)
+int ZSocketUDP::Open(uint16_t port)
 {
     LogTimingPoint(kUdpClass, 1, port, this);
     if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
@@ -50,9 +51,9 @@ bool ZSocketUDP::IsMulticastAddress(const std::string& address)
     return first >= 224 && first <= 239;
 }
 
-uint32_t ZSocketUDP::Send(const void* data, int length, const std::string& address, uint16_t port, int& sent)
+int ZSocketUDP::Send(const void* data, int length, const std::string& address, uint16_t port, int& sent)
 {
-    const uint32_t result = IsMulticastAddress(address) ? SendToAllInterfaces(data, length, address, port, sent)
+    const int result = IsMulticastAddress(address) ? SendToAllInterfaces(data, length, address, port, sent)
                                                         : SendToCurrentInterface(data, length, address, port, sent);
     if (result != 0) {
         // A would-block send has recorded nothing yet; give the tree its cause.
@@ -62,7 +63,7 @@ uint32_t ZSocketUDP::Send(const void* data, int length, const std::string& addre
     return 0;
 }
 
-uint32_t ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::string& address,
+int ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::string& address,
                                             uint16_t port, int& sent)
 {
     sent = 0;
@@ -82,7 +83,7 @@ uint32_t ZSocketUDP::SendToCurrentInterface(const void* data, int length, const 
     return RecordPlatformFailure(ZSOCKETUDP_SENDTOCURRENTINTERFACE, false);
 }
 
-uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std::string& address,
+int ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std::string& address,
                                          uint16_t port, int& sent)
 {
     sent = 0;
@@ -90,7 +91,7 @@ uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std
     if (GetLocalIpAddresses(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
     for (const std::string& local : interfaces) {
         if (SetMulticastInterface(local) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
-        const uint32_t result = SendToCurrentInterface(data, length, address, port, sent);
+        const int result = SendToCurrentInterface(data, length, address, port, sent);
         if (result != 0) {
             if (result == Z740_EWOULDBLOCK) (void)SetRootErrorFromMap(Z740_EWOULDBLOCK, this);
             return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
@@ -99,7 +100,7 @@ uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std
     return 0;
 }
 
-uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort,
+int ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort,
                              int& received)
 {
     received = 0;
@@ -122,7 +123,7 @@ uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddres
             received = static_cast<int>(result);
             return 0;
         }
-        const uint32_t code = UpdateLastError();
+        const int code = UpdateLastError();
         if (code == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
         // The platform reports a port-unreachable answer to an earlier send
         // here; it concerns no datagram of ours, so read on.
@@ -131,7 +132,7 @@ uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddres
     }
 }
 
-uint32_t ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
+int ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
 {
     in_addr local{};
     if (!ParseIPv4(localAddress, local)) return RecordBadAddress(ZSOCKETUDP_JOINMULTICASTGROUP);
@@ -141,8 +142,8 @@ uint32_t ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
     return 0;
 }
 
-uint32_t ZSocketUDP::ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
-                                      uint32_t failureCode)
+int ZSocketUDP::ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
+                                      int failureCode)
 {
     ip_mreq request{};
     if (!ParseIPv4(groupAddress, request.imr_multiaddr) || !ParseIPv4(localAddress, request.imr_interface)) {
@@ -154,7 +155,7 @@ uint32_t ZSocketUDP::ChangeMembership(int option, const std::string& groupAddres
     return 0;
 }
 
-uint32_t ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress)
+int ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress)
 {
     if (!IsMulticastAddress(groupAddress)) {
         return SetRootErrorFromMap(ZSOCKETUDP_JOINMULTICASTGROUP_INVALIDADDRESS, this);
@@ -179,7 +180,7 @@ uint32_t ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const s
     return 0;
 }
 
-uint32_t ZSocketUDP::LeaveMulticastGroup(const std::string& groupAddress)
+int ZSocketUDP::LeaveMulticastGroup(const std::string& groupAddress)
 {
     if (!IsMulticastAddress(groupAddress)) {
         return SetRootErrorFromMap(ZSOCKETUDP_LEAVEMULTICASTGROUP_INVALIDADDRESS, this);

@@ -22,7 +22,7 @@ const bool kRegistered = (RegisterNetLibrary(), true);
 
 uint32_t PlatformFailure()
 {
-    const uint32_t code = ZSocket::GetLastSocketError();
+    const int code = ZSocket::GetLastSocketError();
     return static_cast<uint32_t>(SetRootErrorFromMap(static_cast<int>(code)));
 }
 
@@ -101,7 +101,7 @@ void StreamPairConnection::Close()
     m_handle = -1;
 }
 
-uint32_t StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
+int StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
 {
     pollfd entry{m_handle, POLLIN, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(m_waitMicroseconds / 1000));
@@ -110,7 +110,7 @@ uint32_t StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
     return 0;
 }
 
-uint32_t StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
     sent = 0;
     const ssize_t n = ::send(m_handle, bytes, length, MSG_NOSIGNAL);
@@ -122,7 +122,7 @@ uint32_t StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint
     return PlatformFailure();
 }
 
-uint32_t StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+int StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     ++m_receiveCalls;
     received = 0;
@@ -138,28 +138,28 @@ uint32_t StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32
 DatagramPairConnection::DatagramPairConnection(int handle, uint32_t maximumMessageSize)
     : ZNetObjectEthernet(maximumMessageSize, maximumMessageSize, nullptr, 0, true, false, 0, 0, 2000, 1000)
 {
-    m_socket.AttachSocket(handle);
+    (void)m_socket.AttachSocket(handle);
     (void)m_socket.SetNonBlocking();
 }
 
-uint32_t DatagramPairConnection::WaitForIncomingData(bool& dataAvailable)
+int DatagramPairConnection::WaitForIncomingData(bool& dataAvailable)
 {
     dataAvailable = false;
     return 1;
 }
 
-uint32_t DatagramPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int DatagramPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
     int count = 0;
-    const uint32_t result = m_socket.Send(bytes, static_cast<int>(length), count);
+    const int result = m_socket.Send(bytes, static_cast<int>(length), count);
     sent = static_cast<uint32_t>(count);
     return result;
 }
 
-uint32_t DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+int DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     int count = 0;
-    const uint32_t result = m_socket.Receive(buffer, static_cast<int>(capacity), count);
+    const int result = m_socket.Receive(buffer, static_cast<int>(capacity), count);
     received = static_cast<uint32_t>(count);
     return result;
 }

@@ -43,9 +43,9 @@ public:
     bool IsValid() override { return true; }
     bool IsClosed() override { return m_handle < 0; }
     void Close() override;
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
     // How many times the transport was asked for bytes.
     int ReceiveCalls() const { return m_receiveCalls; }
@@ -63,9 +63,9 @@ public:
     bool IsValid() override { return true; }
     bool IsClosed() override { return m_socket.IsClosed(); }
     void Close() override { m_socket.Close(); }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
 protected:
     bool IsDatagramTransport() const override { return true; }
