@@ -172,9 +172,7 @@ int ZDoubleConnectionAcceptor::Go()
 int ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short classId, State onFailure,
                                                  std::unique_ptr<ZMessage>& message)
 {
-    ZMessage* received = nullptr;
-    const int result = connection.Receive(received);
-    message.reset(received);
+    const int result = connection.Receive(message);
     if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT || (result == 0 && !message)) {
         message.reset();
         return 0;

@@ -72,15 +72,15 @@ public:
         m_pending.Add(sequenceNumber);
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
-            ZMessage* message = nullptr;
+            std::unique_ptr<ZMessage> message;
             if (m_connection->Receive(message) != 0) {
-                delete message;
                 m_pending.Remove(sequenceNumber);
                 return AddCascadedError(kErrWaitForReply, this);
             }
             bool answered = false;
-            if (message != nullptr) {
-                const int reaction = Dispatch(std::unique_ptr<ZMessage>(message));
+            const bool received = message != nullptr;
+            if (received) {
+                const int reaction = Dispatch(std::move(message));
                 if (reaction != 0) {
                     m_pending.Remove(sequenceNumber);
                     return AddCascadedError(kErrWaitForReply, this);
@@ -97,7 +97,7 @@ public:
             // or the time-out has passed, whichever is first.
             // The sum is taken in 64 bits: the longest wait would overflow int and
             // poll would then wait without limit.
-            if (message == nullptr)
+            if (!received)
                 WaitForData(static_cast<int>(std::min<int64_t>(int64_t{timeoutMs} - elapsed + 1, INT32_MAX)));
         }
     }
@@ -107,13 +107,12 @@ public:
     [[nodiscard]] int ReactToPendingEvent()
     {
         using namespace message_event_handler;
-        ZMessage* message = nullptr;
+        std::unique_ptr<ZMessage> message;
         if (m_connection->Receive(message) != 0) {
-            delete message;
             return AddCascadedError(kErrReactToPendingEvent, this);
         }
         if (message == nullptr) return kNothingPending;
-        if (Dispatch(std::unique_ptr<ZMessage>(message)) != 0) {
+        if (Dispatch(std::move(message)) != 0) {
             return AddCascadedError(kErrReactToPendingEvent, this);
         }
         return 0;

@@ -307,7 +307,7 @@ int ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header
     return 0;
 }
 
-int ZNetObjectEthernet::Receive(ZMessage*& message)
+int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message)
 {
     bool haveFrame = false;
     FrameHeader header;
@@ -326,9 +326,8 @@ int ZNetObjectEthernet::Receive(ZMessage*& message)
             ConsumeFrame(header.totalLength);
             return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_DYNAMIC_CAST_FAILED, this);
         }
-        // The caller owns the new message from here on.
-        created.release();
-        message = fresh;
+        static_cast<void>(created.release());
+        message.reset(fresh);
     }
     return DecodeFrame(*message, header);
 }

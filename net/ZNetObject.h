@@ -24,10 +24,9 @@
 //       bool IsValid() override;  bool IsClosed() override;  void Close() override;
 //   };
 //
-//   ZMessage* message = nullptr;
-//   if (connection.Receive(message) == 0 && message) {      // non-blocking: null = nothing yet
-//       std::unique_ptr<ZMessage> owned(message);
-//       owned->ReactToEvent(this);
+//   std::unique_ptr<ZMessage> message;
+//   if (connection.Receive(message) == 0 && message) {      // non-blocking: empty = nothing yet
+//       static_cast<void>(message->ReactToEvent(this));
 //   }
 //
 // The primitives return 0 or a socket error code; Z740_EWOULDBLOCK (4051)
@@ -42,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,7 +90,7 @@ public:
     // Sends one message as one frame; 0 or an error code.
     [[nodiscard]] virtual int Send(ZMessage& message) = 0;
     // Receives at most one message; see ZNetObjectEthernet::Receive.
-    [[nodiscard]] virtual int Receive(ZMessage*& message) = 0;
+    [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message) = 0;
     // Waits up to the wait time-out until the transport has data.
     [[nodiscard]] virtual int WaitForIncomingData(bool& dataAvailable) = 0;
     // The transport is closed or its last error ended the connection.
@@ -147,8 +147,8 @@ public:
     // Receives at most one message into the slot. On 0 the slot holds the
     // message, or is unchanged when nothing waits (non-blocking mode). A slot
     // message of the frame's class is filled in place; otherwise a new object
-    // is made, stored in the slot and owned by the caller, and the object that
-    // was there is left alone (the caller still holds it). Errors:
+    // is made and takes the slot's place (the slot owns what it holds, so the
+    // object that was there goes). Errors:
     // 2000 nothing within the wait time-out (blocking mode; bytes kept);
     // 2100 class id is no message (frame skipped); 2106 no object for it
     // (skipped); 2105 Decode or the transport failed (the transport closes);
@@ -159,7 +159,7 @@ public:
     // on a stream it closes the connection (nothing after it can be found),
     // a datagram is dropped. Empty and oversized datagrams are dropped with a
     // Dismissed_error record and never close the connection.
-    [[nodiscard]] int Receive(ZMessage*& message) override;
+    [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message) override;
 
     // Receives into one of the caller's messages: the last entry whose class
     // id equals the frame's; index is its position, -1 when nothing waits.

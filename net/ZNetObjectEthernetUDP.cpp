@@ -47,16 +47,16 @@ public:
     int OpenOn(const std::string& localAddress, uint16_t port)
     {
         if (localAddress.empty()) return Open(port);
-        if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
+        if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(port);
         if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1) return RecordBadAddress(ZSOCKETUDP_OPEN);
-        m_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (m_handle < 0) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+        m_handle.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
         const int on = 1;
-        if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-            ::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
         }
         return 0;

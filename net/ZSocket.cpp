@@ -106,15 +106,12 @@ int ZSocket::AcquireSocketLibrary()
 
 void ZSocket::Close()
 {
-    if (m_handle >= 0) {
-        ::close(m_handle);
-        m_handle = -1;
-    }
+    m_handle.Reset();
 }
 
 bool ZSocket::IsClosed() const
 {
-    return m_handle < 0 || IsConnectionLostError(m_lastError);
+    return !m_handle.IsValid() || IsConnectionLostError(m_lastError);
 }
 
 bool ZSocket::IsConnectionLostError(int code)
@@ -162,10 +159,10 @@ int ZSocket::RecordBadAddress(int code, std::source_location where)
 int ZSocket::SetBlockingMode(bool blocking)
 {
     LogTimingPoint(kSocketClass, 1, blocking ? 1 : 0, this);
-    const int flags = m_handle >= 0 ? ::fcntl(m_handle, F_GETFL) : -1;
-    if (m_handle < 0) errno = EBADF;
+    const int flags = m_handle.IsValid() ? ::fcntl(m_handle.Get(), F_GETFL) : -1;
+    if (!m_handle.IsValid()) errno = EBADF;
     if (flags < 0 ||
-        ::fcntl(m_handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) < 0) {
+        ::fcntl(m_handle.Get(), F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) < 0) {
         return RecordPlatformFailure(ZSOCKET_SETBLOCKINGMODE, true);
     }
     return 0;
@@ -187,7 +184,7 @@ int ZSocket::SetMinimumLatency()
 {
     LogTimingPoint(kSocketClass, 2, 0, this);
     const int on = 1;
-    if (::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETMINIMUMLATENCY, true);
     }
     return 0;
@@ -197,7 +194,7 @@ int ZSocket::SetBigReceiveBuffer()
 {
     LogTimingPoint(kSocketClass, 3, 0, this);
     const int size = kBigReceiveBuffer;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETBIGRECEIVEBUFFER, false);
     }
     return 0;
@@ -206,7 +203,7 @@ int ZSocket::SetBigReceiveBuffer()
 int ZSocket::SetKeepAlive()
 {
     const int on = 1;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETKEEPALIVE, true);
     }
     return 0;
@@ -217,7 +214,7 @@ int ZSocket::SetLingerOptions(bool enable, uint16_t seconds)
     linger option{};
     option.l_onoff = enable ? 1 : 0;
     option.l_linger = seconds;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &option, sizeof option) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_LINGER, &option, sizeof option) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETLINGEROPTIONS, true);
     }
     return 0;
@@ -341,7 +338,7 @@ uint16_t ZSocket::GetLocalPort() const
 {
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (m_handle < 0 || ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
+    if (!m_handle.IsValid() || ::getsockname(m_handle.Get(), reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
     if (local.sin_family != AF_INET) return 0;
     return ntohs(local.sin_port);
 }

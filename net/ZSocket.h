@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "core/UniqueFd.h"
+
 // Socket error codes: platform errors translated by meaning.
 enum : int {
     Z740_EINTR = 4000, Z740_EBADF = 4001, Z740_EACCES = 4002, Z740_EFAULT = 4003, Z740_EINVAL = 4004,
@@ -135,7 +137,7 @@ public:
 
     // The platform handle, -1 when there is none. For waiting on several
     // sockets at once; the socket keeps owning it.
-    int GetHandle() const { return m_handle; }
+    int GetHandle() const { return m_handle.Get(); }
     // The local port the socket is bound to (useful after binding port 0), 0
     // without a handle.
     uint16_t GetLocalPort() const;
@@ -150,6 +152,6 @@ protected:
     // Records a refused address text (4004 as root), then code above it.
     [[nodiscard]] int RecordBadAddress(int code, std::source_location where = std::source_location::current());
 
-    int m_handle = -1;
+    UniqueFd m_handle;
     int m_lastError = 0;
 };

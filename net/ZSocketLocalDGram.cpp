@@ -54,16 +54,16 @@ ZSocketLocalDGram::~ZSocketLocalDGram()
 int ZSocketLocalDGram::Open(const std::string& path)
 {
     LogTimingPoint(kLocalClass, 1, 0, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN, this);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN, this);
     sockaddr_un address;
     socklen_t size = 0;
     if (!path.empty() && !MakeLocalAddress(path, address, size)) {
         return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
     }
-    m_handle = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_handle < 0) return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
+    m_handle.Reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
     if (!path.empty()) {
-        if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&address), size) != 0) {
             return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
         }
         m_boundPath = true;
@@ -90,7 +90,7 @@ int ZSocketLocalDGram::Send(const void* data, int length, const std::string& des
     if (!MakeLocalAddress(destinationPath, address, size)) {
         return RecordPlatformFailure(ZSOCKETLOCALDGRAM_SEND, false);
     }
-    const ssize_t result = ::sendto(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
+    const ssize_t result = ::sendto(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&address), size);
     if (result >= 0) {
         sent = static_cast<int>(result);
@@ -112,7 +112,7 @@ int ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* sender
     const size_t room = length > 0 ? static_cast<size_t>(length) : 0;
     sockaddr_un sender{};
     socklen_t senderSize = sizeof sender;
-    const ssize_t result = ::recvfrom(m_handle, buffer, room, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender),
+    const ssize_t result = ::recvfrom(m_handle.Get(), buffer, room, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender),
                                       &senderSize);
     if (result < 0) {
         if (UpdateLastError() == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
@@ -148,7 +148,7 @@ int ZSocketLocalDGramConnected::Open(const std::string& path, const std::string&
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds < 0 ? 0 : timeoutSeconds) +
                           std::chrono::microseconds(timeoutMicroseconds < 0 ? 0 : timeoutMicroseconds);
     for (;;) {
-        if (::connect(m_handle, reinterpret_cast<const sockaddr*>(&address), size) == 0) return 0;
+        if (::connect(m_handle.Get(), reinterpret_cast<const sockaddr*>(&address), size) == 0) return 0;
         // A peer that has not bound its path yet may still come.
         const bool peerMissing = errno == ENOENT || errno == ECONNREFUSED;
         if (!peerMissing) return RecordPlatformFailure(ZSOCKETLOCALDGRAMCONNECTED_OPEN, false);
@@ -163,14 +163,14 @@ int ZSocketLocalDGramConnected::Open(const std::string& path, const std::string&
 int ZSocketLocalDGramConnected::AttachSocket(int handle)
 {
     Close();
-    m_handle = handle;
+    m_handle.Reset(handle);
     return 0;
 }
 
 int ZSocketLocalDGramConnected::Send(const void* data, int length, int& sent)
 {
     sent = 0;
-    const ssize_t result = ::send(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL);
+    const ssize_t result = ::send(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL);
     if (result >= 0) {
         sent = static_cast<int>(result);
         return 0;

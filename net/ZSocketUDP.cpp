@@ -28,18 +28,18 @@ ZSocketUDP::ZSocketUDP()
 int ZSocketUDP::Open(uint16_t port)
 {
     LogTimingPoint(kUdpClass, 1, port, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
-    m_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_handle < 0) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
+    m_handle.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     const int on = 1;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     }
     return 0;
@@ -73,7 +73,7 @@ int ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::
     if (!ParseIPv4(address, destination.sin_addr)) {
         return RecordBadAddress(ZSOCKETUDP_SENDTOCURRENTINTERFACE);
     }
-    const ssize_t result = ::sendto(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
+    const ssize_t result = ::sendto(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     if (result >= 0) {
         sent = static_cast<int>(result);
@@ -111,7 +111,7 @@ int ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddress, ui
         // MSG_TRUNC makes the platform tell the datagram's true length, so a
         // datagram that did not fit is recognised and never taken for a
         // shorter one.
-        const ssize_t result = ::recvfrom(m_handle, buffer, room, MSG_TRUNC,
+        const ssize_t result = ::recvfrom(m_handle.Get(), buffer, room, MSG_TRUNC,
                                           reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (result >= 0) {
             senderAddress = FormatIPv4(sender.sin_addr);
@@ -136,7 +136,7 @@ int ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
 {
     in_addr local{};
     if (!ParseIPv4(localAddress, local)) return RecordBadAddress(ZSOCKETUDP_JOINMULTICASTGROUP);
-    if (::setsockopt(m_handle, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_JOINMULTICASTGROUP, false);
     }
     return 0;
@@ -149,7 +149,7 @@ int ZSocketUDP::ChangeMembership(int option, const std::string& groupAddress, co
     if (!ParseIPv4(groupAddress, request.imr_multiaddr) || !ParseIPv4(localAddress, request.imr_interface)) {
         return RecordBadAddress(failureCode);
     }
-    if (::setsockopt(m_handle, IPPROTO_IP, option, &request, sizeof request) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_IP, option, &request, sizeof request) != 0) {
         return RecordPlatformFailure(failureCode, false);
     }
     return 0;
