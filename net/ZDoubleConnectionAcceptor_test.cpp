@@ -10,13 +10,12 @@
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/internal/WireFrame.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 using namespace std::chrono_literals;
 using Connector = vornsim::DoubleConnectionConnector;
