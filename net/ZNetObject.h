@@ -99,8 +99,9 @@ public:
     // The transport is closed or its last error ended the connection.
     virtual bool IsClosed() = 0;
     // Sleeps until the transport has something to read (or has closed) or the
-    // time has passed, without reading. False when this transport cannot be
-    // waited on (the caller then sleeps briefly instead).
+    // time has passed, without reading. True when there is something to read
+    // (a closed transport counts); false after the time, and at once for a
+    // transport that cannot be waited on.
     virtual bool WaitReadable(int timeoutMs)
     {
         static_cast<void>(timeoutMs);
