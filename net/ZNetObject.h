@@ -158,7 +158,8 @@ public:
     // object that was there goes). Errors:
     // 2000 nothing within the wait time-out (blocking mode; bytes kept);
     // 2100 class id is no message (frame skipped); 2106 no object for it
-    // (skipped); 2105 Decode or the transport failed (the transport closes);
+    // (skipped); 2105 Decode failed (the frame is skipped, the connection
+    // stays) or the transport failed (the transport closes);
     // 2107 a count ran past the frame or the length field does not match the
     // decoded size (skipped); 2111 the peer closed (closes); 2115 the rest of
     // a begun frame did not come within the receive time-out (closes).
