@@ -31,7 +31,9 @@
 //
 // The primitives return 0 or a socket error code; Z740_EWOULDBLOCK (4051)
 // when a non-blocking socket cannot go on now, which Send and Receive wait
-// out (10 ms and 1 ms steps) up to the send and receive time-outs. A datagram
+// out on the socket (WaitWritable, WaitReadable; a transport that cannot be
+// waited on is retried in 10 ms and 1 ms steps) up to the send and receive
+// time-outs. A datagram
 // transport overrides IsDatagramTransport(); its receive primitive delivers
 // one datagram per call and reports a datagram that did not fit as a failure
 // whose root error is Z740_EMSGSIZE (4010).
@@ -103,6 +105,12 @@ public:
     // (a closed transport counts); false after the time, and at once for a
     // transport that cannot be waited on.
     virtual bool WaitReadable(int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return false;
+    }
+    // The same for room to send.
+    virtual bool WaitWritable(int timeoutMs)
     {
         static_cast<void>(timeoutMs);
         return false;
