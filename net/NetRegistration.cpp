@@ -25,7 +25,7 @@ void RegisterNetLibrary()
         map.AddEntries(NetObjectErrorTexts());
         map.AddEntries(CodecErrorTexts());
         for (const net_internal::DispatchErrorText& entry : net_internal::DispatchErrorTexts()) {
-            map.AddEntry(static_cast<int>(entry.code), entry.text, true);
+            map.AddEntry(entry.code, entry.text, true);
         }
         RegisterClass<ZMessage>();
         RegisterClass<ZMessageEmpty>();

@@ -22,8 +22,8 @@ void ExpectSingleError(int code)
 {
     const ZErrorHandler* handler = GetThreadErrorHandler();
     EXPECT_EQ(handler->GetErrorCount(), 1);
-    EXPECT_EQ(handler->GetErrorCode(), static_cast<int>(code));
-    EXPECT_EQ(handler->GetRootErrorText(), ZErrorMap::GetInstance().GetErrorText(static_cast<int>(code)));
+    EXPECT_EQ(handler->GetErrorCode(), code);
+    EXPECT_EQ(handler->GetRootErrorText(), ZErrorMap::GetInstance().GetErrorText(code));
 }
 
 TEST(ZCodecZLib, EncodesAnEmptyTextAsCountAndBestCompressionStream)
@@ -86,7 +86,7 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
     struct Case {
         const char* name;
         std::string input;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"CountSmallerThanStream", withCount(999), 1100205},

@@ -160,7 +160,7 @@ TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
         const char* name;
         size_t textLength;
         uint32_t sendBufferSize;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"LargestFrame", 65525, 65535, 0},
@@ -175,7 +175,7 @@ TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
         ZMessageString message(std::string(c.textLength, 'x'), 0);
         EXPECT_EQ(fixture.connection.Send(message), c.expected);
         if (c.expected != 0) {
-            EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
+            EXPECT_EQ(RootCode(), c.expected);
             EXPECT_EQ(fixture.pair.ReadFromPeer(0), "");
             ZMessageEmpty next;
             ASSERT_EQ(fixture.connection.Send(next), 0u);
@@ -291,7 +291,7 @@ TEST(ZNetObjectEthernet, SkipsFramesItCannotUseAndGoesOn)
     struct Case {
         const char* name;
         std::string badFrame;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"UnregisteredClass", Frame(10, 14999, 3, 0, "ab"), ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT},
@@ -309,7 +309,7 @@ TEST(ZNetObjectEthernet, SkipsFramesItCannotUseAndGoesOn)
         fixture.pair.WriteToPeer(c.badFrame + StringFrame("next"));
         std::unique_ptr<ZMessage> slot;
         EXPECT_EQ(ReceiveOne(fixture.connection, slot), c.expected);
-        EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
+        EXPECT_EQ(RootCode(), c.expected);
         std::unique_ptr<ZMessage> next;
         ASSERT_EQ(ReceiveOne(fixture.connection, next), 0u);
         ASSERT_NE(next, nullptr);
@@ -412,7 +412,7 @@ TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
     struct Case {
         const char* name;
         std::string datagram;
-        uint32_t expected;   // what Receive reports for it
+        int expected;        // what Receive reports for it
     };
     const Case cases[] = {
         {"Empty", "", 0},

@@ -31,7 +31,7 @@ struct ScenarioCase {
     std::vector<Service::Step> script;
     uint8_t networkStatus;
     std::function<uint32_t(ZRouterHelperProxy&)> operation;
-    uint32_t expected;
+    int expected;
     std::vector<int> codes;  // the whole error tree when the operation fails
 };
 

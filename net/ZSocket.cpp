@@ -146,14 +146,14 @@ int ZSocket::RecordPlatformFailure(int code, bool close, std::source_location wh
 {
     const int platformCode = UpdateLastError();
     if (close) Close();
-    (void)SetRootErrorFromMap(static_cast<int>(platformCode), this, {}, where);
-    return AddCascadedError(static_cast<int>(code), this, where);
+    static_cast<void>(SetRootErrorFromMap(platformCode, this, {}, where));
+    return AddCascadedError(code, this, where);
 }
 
 int ZSocket::RecordBadAddress(int code, std::source_location where)
 {
-    (void)SetRootErrorFromMap(Z740_EINVAL, this, {}, where);
-    return AddCascadedError(static_cast<int>(code), this, where);
+    static_cast<void>(SetRootErrorFromMap(Z740_EINVAL, this, {}, where));
+    return AddCascadedError(code, this, where);
 }
 
 int ZSocket::SetBlockingMode(bool blocking)

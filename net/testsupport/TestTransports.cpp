@@ -20,10 +20,10 @@ namespace {
 // Every test binary of the library registers its classes and texts first.
 const bool kRegistered = (RegisterNetLibrary(), true);
 
-uint32_t PlatformFailure()
+int PlatformFailure()
 {
     const int code = ZSocket::GetLastSocketError();
-    return static_cast<uint32_t>(SetRootErrorFromMap(static_cast<int>(code)));
+    return SetRootErrorFromMap(code);
 }
 
 }  // namespace
