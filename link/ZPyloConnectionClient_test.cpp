@@ -184,6 +184,41 @@ TEST_F(ConnectedClient, DisconnectSendsItsMessageAndFallsBackToIdle)
     EXPECT_EQ(client->DisconnectFromServer(), 0);   // Idle: nothing to do
 }
 
+TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOutermost)
+{
+    std::vector<int> statesSeenInside;
+    owner.onStateChange = [&] {
+        (void)client->HandleEvents();   // takes in the disconnect that follows the state change
+        statesSeenInside.push_back(client->GetState());
+    };
+    std::string ready;
+    linktest::AppendU16(ready, 2);
+    service.SendOnCommand(1371, 0, ready);
+    service.SendOnCommand(1364, 0, "");
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetState() == ZPyloConnectionClient::IDLE; }));
+    ASSERT_FALSE(statesSeenInside.empty());
+    for (int state : statesSeenInside) EXPECT_EQ(state, ZPyloConnectionClient::CONNECTED);
+}
+
+TEST(ZPyloConnectionClient, AFailedDiscoveryStepLeavesTheClientConnecting)
+{
+    linktest::ManualClock clock;
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient::Options options;
+    options.connector.scanAddress = "not an address";
+    options.connector.replyGroup.clear();
+    options.connector.routerHelperEnabled = false;
+    options.connector.clock = clock.Clock();
+    ZPyloConnectionClient client(&owner, options);
+    ASSERT_EQ(client.ChangeState(ZPyloConnectionClient::CONNECTING), 0);
+    for (int pass = 0; pass < 4; ++pass) {
+        clock.Advance(4s);
+        EXPECT_EQ(client.HandleEvents(), 0);
+        EXPECT_EQ(client.GetState(), ZPyloConnectionClient::CONNECTING);
+    }
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsModule(1421)) << GetThreadErrorHandler()->GetErrorCodeList();
+}
+
 TEST(ZPyloConnectionClient, GivesUpWhenNoServiceAnswers)
 {
     linktest::ManualClock clock;
