@@ -137,6 +137,17 @@ TEST_F(ConnectedClient, ALostConnectionIsFoundByTheNextPass)
     EXPECT_EQ(client->GetPyloState(), 6);
 }
 
+// Writing to a connection whose peer is gone gives an error, never SIGPIPE
+// (which would end this test binary).
+TEST_F(ConnectedClient, SendingToAVanishedServiceFailsQuietly)
+{
+    service.DropConnections();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int result = 0;
+    while (result == 0 && std::chrono::steady_clock::now() < deadline) result = client->DumpCoreLogs("after the end");
+    EXPECT_EQ(result, 134421);
+}
+
 TEST_F(ConnectedClient, TheServicesDisconnectEndsTheConnection)
 {
     service.SendOnCommand(1364, 0, "");
