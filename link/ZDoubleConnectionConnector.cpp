@@ -324,6 +324,7 @@ int ZDoubleConnectionConnector::OnEchoReplyVersion2(const std::string& configAdd
     for (const std::string& local : localAddresses) {
         if (local == configAddress) return 0;   // the service runs on this machine
     }
+    if (!m_scan) return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLYVERSION2, this);   // no search running
     const std::string route = "<Route><Version>2</Version><IpAddressRemote>" + remoteAddress +
                               "</IpAddressRemote><IpAddressConfig>" + configAddress + "</IpAddressConfig></Route>";
     if (AddRoute(configAddress, remoteAddress) != 0) {

@@ -172,6 +172,37 @@ TEST_F(ConnectedClient, DeliversQueuedCyclesInArrivalOrder)
     EXPECT_EQ(owner.cycles, (std::vector<std::vector<double>>{{0.0}, {1.0}, {2.0}}));
 }
 
+TEST_F(ConnectedClient, RefusesACycleWithAnUnknownValueTypeAndGoesOn)
+{
+    const auto cycle = [](uint8_t secondType) {
+        std::string payload;
+        linktest::AppendU16(payload, 7);
+        linktest::AppendU32(payload, 0);
+        linktest::AppendU16(payload, 1);   // one sample
+        linktest::AppendU16(payload, 2);   // of two values
+        linktest::AppendU16(payload, 1);   // payload only
+        payload += '\x01';
+        linktest::AppendF64(payload, 5.0);
+        payload += static_cast<char>(secondType);
+        linktest::AppendF64(payload, 6.0);
+        return payload;
+    };
+    service.SendOnData(1373, 0, cycle(7));
+    int result = 0;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        result = client->HandleEvents();
+        return result != 0;
+    }));
+    EXPECT_EQ(result, 134401);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(137304)) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_TRUE(owner.cycles.empty());
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+
+    service.SendOnData(1373, 0, cycle(1));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.cycles.size() == 1; }));
+    EXPECT_EQ(owner.cycles[0], (std::vector<double>{5.0, 6.0}));
+}
+
 TEST_F(ConnectedClient, ConnectingAgainIsRefusedAndChangesNothing)
 {
     EXPECT_EQ(client->ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 134405);
