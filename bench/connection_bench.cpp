@@ -79,7 +79,7 @@ EchoService& Service()
 }
 
 struct AcceptingOwner {
-    uint32_t ReactToEvent(ZMessage*) { return 0; }
+    int ReactToEvent(ZMessage*) { return 0; }
 };
 
 class OurClient {

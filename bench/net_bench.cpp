@@ -48,21 +48,21 @@ public:
     bool IsValid() override { return m_socket != nullptr; }
     bool IsClosed() override { return m_socket->IsClosed(); }
     void Close() override { m_socket->Close(); }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override
+    int WaitForIncomingData(bool& dataAvailable) override
     {
         return m_socket->WaitForIncomingData(dataAvailable, 1, 0);
     }
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override
+    int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override
     {
         int count = 0;
-        const uint32_t result = m_socket->Send(bytes, static_cast<int>(length), count);
+        const int result = m_socket->Send(bytes, static_cast<int>(length), count);
         sent = static_cast<uint32_t>(count);
         return result;
     }
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override
+    int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override
     {
         int count = 0;
-        const uint32_t result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
+        const int result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
         received = static_cast<uint32_t>(count);
         return result;
     }
@@ -118,7 +118,7 @@ void BM_FramedTcp_Ours(benchmark::State& state)
     std::thread reader([&] {
         for (;;) {
             ZMessage* into = &incoming;
-            const uint32_t result = receiver.Receive(into);
+            const int result = receiver.Receive(into);
             if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) continue;
             if (result != 0 || into != &incoming) {
                 if (result != ZNETOBJECTETHERNET_NOTHING_RECEIVED) failed = true;

@@ -35,3 +35,15 @@ void LogDismissed(int code, const void* object, const std::source_location& wher
 }
 
 }  // namespace error_report_detail
+
+int SetRootErrorQuietly(int code)
+{
+    GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    return code;
+}
+
+int AddCascadedErrorQuietly(int code)
+{
+    GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    return code;
+}

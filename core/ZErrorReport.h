@@ -58,3 +58,9 @@ inline void LogDismissedError(int code, const void* object = nullptr,
 {
     error_report_detail::LogDismissed(code, object, where);
 }
+
+// The same two without a log record, for the failures that older versions
+// record in the tree alone (host look-ups, a message's refusal of an endpoint,
+// a quiet wait): logs and peers compare against those.
+[[nodiscard]] int SetRootErrorQuietly(int code);
+[[nodiscard]] int AddCascadedErrorQuietly(int code);

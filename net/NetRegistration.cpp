@@ -9,8 +9,8 @@
 #include "net/ZMessageString.h"
 #include "net/ZMessageUnsignedLong.h"
 #include "net/ZMessageUnsignedShort.h"
-#include "net/internal/EndpointTexts.h"
 #include "net/internal/ConnectionRegistration.h"
+#include "net/internal/EndpointTexts.h"
 #include "net/internal/NetErrorTexts.h"
 
 void RegisterNetLibrary()

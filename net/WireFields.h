@@ -104,15 +104,15 @@ void GetAll(WireReader& cursor, Fields&... fields)
     {                                                                                            \
         return BaseClass::GetEncodedSize() + ::wirefields::SizeOf(__VA_ARGS__);                  \
     }                                                                                            \
-    uint32_t Encode(WireWriter& cursor) override                                                 \
+    [[nodiscard]] int Encode(WireWriter& cursor) override                                                 \
     {                                                                                            \
-        if (const uint32_t baseResult = BaseClass::Encode(cursor); baseResult != 0) return baseResult; \
+        if (const int baseResult = BaseClass::Encode(cursor); baseResult != 0) return baseResult; \
         ::wirefields::PutAll(cursor, __VA_ARGS__);                                               \
         return 0;                                                                                \
     }                                                                                            \
-    uint32_t Decode(WireReader& cursor) override                                                 \
+    [[nodiscard]] int Decode(WireReader& cursor) override                                                 \
     {                                                                                            \
-        if (const uint32_t baseResult = BaseClass::Decode(cursor); baseResult != 0) return baseResult; \
+        if (const int baseResult = BaseClass::Decode(cursor); baseResult != 0) return baseResult; \
         ::wirefields::GetAll(cursor, __VA_ARGS__);                                               \
         return 0;                                                                                \
     }

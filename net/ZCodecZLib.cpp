@@ -6,14 +6,13 @@
 
 #include <zlib.h>
 
+#include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
-
-using net_internal::RootError;
+#include "net/internal/NetTrace.h"
 
 namespace {
 
-enum : uint32_t {
+enum : int {
     ZCODECZLIB_ENCODE_MEMERR = 1100200,
     ZCODECZLIB_ENCODE_BUFERR = 1100201,
     ZCODECZLIB_ENCODE_STREAMERR = 1100202,
@@ -31,20 +30,20 @@ std::atomic<uint32_t> s_maxDecodedLength{ZCodecZLib::kDefaultMaxDecodedLength};
 uint32_t EncodeFailure(int zlibResult)
 {
     switch (zlibResult) {
-    case Z_MEM_ERROR: return RootError(ZCODECZLIB_ENCODE_MEMERR);
-    case Z_BUF_ERROR: return RootError(ZCODECZLIB_ENCODE_BUFERR);
-    case Z_STREAM_ERROR: return RootError(ZCODECZLIB_ENCODE_STREAMERR);
-    default: return RootError(ZCODECZLIB_ENCODE_UNKNOWNERR);
+    case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
+    case Z_BUF_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_BUFERR);
+    case Z_STREAM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_STREAMERR);
+    default: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_UNKNOWNERR);
     }
 }
 
 uint32_t DecodeFailure(int zlibResult)
 {
     switch (zlibResult) {
-    case Z_MEM_ERROR: return RootError(ZCODECZLIB_DECODE_MEMERR);
-    case Z_BUF_ERROR: return RootError(ZCODECZLIB_DECODE_BUFERR);
-    case Z_DATA_ERROR: return RootError(ZCODECZLIB_DECODE_DATAERR);
-    default: return RootError(ZCODECZLIB_DECODE_UNKNOWNERR);
+    case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    case Z_BUF_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_BUFERR);
+    case Z_DATA_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
+    default: return SetRootErrorQuietly(ZCODECZLIB_DECODE_UNKNOWNERR);
     }
 }
 
@@ -65,9 +64,9 @@ uint32_t ZCodecZLib::GetMaxDecodedLength()
     return s_maxDecodedLength.load(std::memory_order_relaxed);
 }
 
-uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
+int ZCodecZLib::Encode(std::string& output, const std::string& input)
 {
-    if (input.size() > std::numeric_limits<uint32_t>::max()) return RootError(ZCODECZLIB_ENCODE_BUFERR);
+    if (input.size() > std::numeric_limits<uint32_t>::max()) return SetRootErrorQuietly(ZCODECZLIB_ENCODE_BUFERR);
     // The room older versions offer zlib, kept so that a text that did not fit
     // there does not fit here either. 1.001 is the single-precision factor
     // they computed with.
@@ -76,7 +75,7 @@ uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
     try {
         output.resize(capacity + kLengthFieldSize);
     } catch (const std::bad_alloc&) {
-        return RootError(ZCODECZLIB_ENCODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
     }
     const int result = ::compress2(reinterpret_cast<Bytef*>(output.data() + kLengthFieldSize), &capacity,
                                    reinterpret_cast<const Bytef*>(input.data()), input.size(), m_level);
@@ -87,11 +86,11 @@ uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
     return 0;
 }
 
-uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
+int ZCodecZLib::Decode(std::string& output, const std::string& input)
 {
     if (input.size() < kLengthFieldSize) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_DATAERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
     }
     uint32_t plainLength = 0;
     for (size_t i = 0; i < kLengthFieldSize; ++i) {
@@ -100,13 +99,13 @@ uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
     // The length comes from the peer: check it before allocating.
     if (plainLength > m_maxDecodedLength) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
     try {
         output.resize(plainLength);
     } catch (const std::bad_alloc&) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
     uLongf produced = plainLength;
     const int result = ::uncompress(reinterpret_cast<Bytef*>(output.data()), &produced,
@@ -115,7 +114,7 @@ uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
     if (result != Z_OK) return DecodeFailure(result);
     // A stream that yields less than its stated length is damaged or forged;
     // what it gave is not the text the peer meant.
-    if (produced != plainLength) return RootError(ZCODECZLIB_DECODE_DATAERR);
+    if (produced != plainLength) return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
     return 0;
 }
 

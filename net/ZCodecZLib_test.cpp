@@ -18,7 +18,7 @@ std::string SampleText(size_t size)
     return text;
 }
 
-void ExpectSingleError(uint32_t code)
+void ExpectSingleError(int code)
 {
     const ZErrorHandler* handler = GetThreadErrorHandler();
     EXPECT_EQ(handler->GetErrorCount(), 1);

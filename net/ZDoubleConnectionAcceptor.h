@@ -56,10 +56,10 @@ public:
     ZDoubleConnectionAcceptor& operator=(const ZDoubleConnectionAcceptor&) = delete;
 
     // In IDLE: starts the reopen interval and changes to OPENING; elsewhere 0.
-    uint32_t Start();
+    [[nodiscard]] int Start();
     // One step of the handshake; 0, or the code of a failure (the acceptor
     // stays ready for the next call whatever happened).
-    uint32_t Go();
+    [[nodiscard]] int Go();
     // Back to IDLE from any state, closing the server sockets and every
     // connection still held.
     void Stop();
@@ -70,27 +70,27 @@ protected:
     // 0 admits the client; anything else refuses it, and the calling thread's
     // error tree goes to the client as the reason. replyText reaches the
     // client either way.
-    virtual uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText,
+    [[nodiscard]] virtual int CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText,
                                      const std::string& clientText, std::string& replyText) = 0;
     // The owner takes both connections over by moving them out of the two
     // pointers, and returns 0; what it leaves in them the acceptor destroys.
-    virtual uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
+    [[nodiscard]] virtual int TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
                                               std::unique_ptr<ZNetObject>& data) = 0;
 
-    uint32_t ChangeState(uint32_t newState);
-    uint32_t OpenServerSockets();
+    [[nodiscard]] int ChangeState(uint32_t newState);
+    [[nodiscard]] int OpenServerSockets();
     void CloseServerSockets();
-    uint32_t AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
-    uint32_t AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
 
 private:
-    uint32_t Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
     // The first message on a connection of the handshake: message set when it
     // is of the expected class; else none and the code for Go to return (0 when
     // nothing has come yet).
-    uint32_t ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
-    uint32_t GoNegotiatingPrimary();
-    uint32_t GoNegotiatingSecondary();
+    [[nodiscard]] int ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
+    [[nodiscard]] int GoNegotiatingPrimary();
+    [[nodiscard]] int GoNegotiatingSecondary();
     bool NegotiationTimedOut() const;
     void DropControl();
     void DropData();

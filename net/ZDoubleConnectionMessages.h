@@ -37,8 +37,8 @@ public:
 
     // 14 bytes and the three texts, never cut to 16 bits.
     uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
 private:
     uint32_t m_metaprotocolVersion = 0;
@@ -62,8 +62,8 @@ public:
 
     // 8 bytes and the three texts, never cut to 16 bits.
     uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
 private:
     std::string m_errorText;

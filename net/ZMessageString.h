@@ -21,10 +21,10 @@ public:
 
     // The text's length + 2, not cut at 16 bits.
     uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
     // A count that runs past the frame leaves the text as it was and marks the
     // cursor, so that the connection refuses the frame.
-    uint32_t Decode(WireReader& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // A line break (flushing the stream), then the text.
     std::ostream& Print(std::ostream& stream) const;

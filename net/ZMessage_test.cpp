@@ -194,7 +194,9 @@ TEST(ZBasicMessages, EncodeTheirPayloads)
         EXPECT_EQ(ToHex(Encoded(*c.message)), ToHex(c.bytes));
         std::unique_ptr<ZAnyObject> copy = c.message->CreateObject();
         auto* received = static_cast<ZMessage*>(copy.get());
-        if (c.message == &block) static_cast<ZMessageNBytes*>(received)->SetLength(6);
+        if (c.message == &block) {
+            ASSERT_EQ(static_cast<ZMessageNBytes*>(received)->SetLength(6), 0);
+        }
         EXPECT_EQ(Decoded(*received, c.bytes), c.bytes.size());
         EXPECT_EQ(ToHex(Encoded(*received)), ToHex(c.bytes));
     }
@@ -239,9 +241,9 @@ TEST(ZMessageNBytes, TracksLengthAndCapacity)
     EXPECT_EQ(Encoded(copied), "");
 
     ZMessageNBytes grown(8, 0);
-    grown.SetLength(20);
+    ASSERT_EQ(grown.SetLength(20), 0);
     EXPECT_EQ(grown.GetCapacity(), 20);
-    grown.SetLength(4);
+    ASSERT_EQ(grown.SetLength(4), 0);
     EXPECT_EQ(grown.GetCapacity(), 20);
 }
 

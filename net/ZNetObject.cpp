@@ -12,9 +12,9 @@
 #include "net/ZMessage.h"
 #include "net/ZSocket.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 
-using namespace net_internal;
+using namespace nettrace;
 
 namespace {
 
@@ -101,7 +101,7 @@ ZNetObjectEthernet::~ZNetObjectEthernet()
     LogDestruction(kEthernetClass, this);
 }
 
-uint32_t ZNetObjectEthernet::Send(ZMessage& message)
+int ZNetObjectEthernet::Send(ZMessage& message)
 {
     const uint16_t classId = static_cast<uint16_t>(message.GetClassID());
     LogTimingPoint(kEthernetClass, 1, classId, this);
@@ -127,7 +127,7 @@ uint32_t ZNetObjectEthernet::Send(ZMessage& message)
     uint32_t sent = 0;
     while (sent < total) {
         uint32_t count = 0;
-        const uint32_t result = Send_interfaceFunction(m_sendBuffer.data() + sent, total - sent, count);
+        const int result = Send_interfaceFunction(m_sendBuffer.data() + sent, total - sent, count);
         if (result == 0) {
             if (count == 0) return SetRootErrorFromMap(ZNETOBJECTETHERNET_ZERO_BYTES_SENT, this);
             sent += std::min(count, total - sent);
@@ -162,24 +162,24 @@ bool ZNetObjectEthernet::LengthFits(uint16_t totalLength) const
     return totalLength >= kHeaderSize && totalLength <= m_maximumMessageSize;
 }
 
-uint32_t ZNetObjectEthernet::WaitInBlockingMode(bool& dataAvailable)
+int ZNetObjectEthernet::WaitInBlockingMode(bool& dataAvailable)
 {
     dataAvailable = true;
     if (m_nonBlocking) return 0;
     dataAvailable = false;
     if (WaitForIncomingData(dataAvailable) != 0) return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
     // A quiet wait is an ordinary outcome for the caller's loop: no log record.
-    if (!dataAvailable) return RootError(ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+    if (!dataAvailable) return SetRootErrorQuietly(ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
     return 0;
 }
 
-uint32_t ZNetObjectEthernet::BufferFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferFrame(bool& haveFrame, FrameHeader& header)
 {
     haveFrame = false;
     return IsDatagramTransport() ? BufferDatagramFrame(haveFrame, header) : BufferStreamFrame(haveFrame, header);
 }
 
-uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
 {
     const Clock::time_point start = Clock::now();
     for (;;) {
@@ -200,11 +200,11 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
             }
         }
         bool dataAvailable = false;
-        if (const uint32_t result = WaitInBlockingMode(dataAvailable)) return result;
+        if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
         uint32_t received = 0;
         const uint32_t room = m_maximumMessageSize - static_cast<uint32_t>(buffered);
-        const uint32_t result = Receive_interfaceFunction(m_receiveBuffer.data() + m_writePosition, room, received);
+        const int result = Receive_interfaceFunction(m_receiveBuffer.data() + m_writePosition, room, received);
         if (result == 0) {
             if (received == 0) {
                 Close();
@@ -227,7 +227,7 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
     }
 }
 
-uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header)
 {
     // A frame that a list receive could not place is still buffered whole.
     if (m_writePosition > m_readPosition) {
@@ -239,10 +239,10 @@ uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& h
     for (;;) {
         m_readPosition = m_writePosition = 0;
         bool dataAvailable = false;
-        if (const uint32_t result = WaitInBlockingMode(dataAvailable)) return result;
+        if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
         uint32_t received = 0;
-        const uint32_t result = Receive_interfaceFunction(m_receiveBuffer.data(), m_maximumMessageSize, received);
+        const int result = Receive_interfaceFunction(m_receiveBuffer.data(), m_maximumMessageSize, received);
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) return 0;
         if (result != 0) {
             if (static_cast<uint32_t>(GetThreadErrorHandler()->GetErrorCode()) == Z740_EMSGSIZE) {
@@ -293,12 +293,12 @@ void ZNetObjectEthernet::ConsumeFrame(size_t totalLength)
     }
 }
 
-uint32_t ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header)
+int ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header)
 {
     message.SetSequenceNumber(header.sequenceNumber);
     message.SetReferenceNumber(header.referenceNumber);
     WireReader payload(m_receiveBuffer.data() + m_readPosition + kHeaderSize, header.totalLength - kHeaderSize);
-    const uint32_t decoded = message.Decode(payload);
+    const int decoded = message.Decode(payload);
     ConsumeFrame(header.totalLength);
     if (decoded != 0) return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
     if (payload.Overrun() || uint64_t{message.GetEncodedSize()} + kHeaderSize != header.totalLength) {
@@ -307,11 +307,11 @@ uint32_t ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& h
     return 0;
 }
 
-uint32_t ZNetObjectEthernet::Receive(ZMessage*& message)
+int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message)
 {
     bool haveFrame = false;
     FrameHeader header;
-    if (const uint32_t result = BufferFrame(haveFrame, header)) return result;
+    if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) return 0;
 
     LogTimingPoint(kEthernetClass, 2, header.classId, this);
@@ -326,18 +326,17 @@ uint32_t ZNetObjectEthernet::Receive(ZMessage*& message)
             ConsumeFrame(header.totalLength);
             return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_DYNAMIC_CAST_FAILED, this);
         }
-        // The caller owns the new message from here on.
-        created.release();
-        message = fresh;
+        static_cast<void>(created.release());
+        message.reset(fresh);
     }
     return DecodeFrame(*message, header);
 }
 
-uint32_t ZNetObjectEthernet::Receive(const std::vector<ZMessage*>& messages, int& index)
+int ZNetObjectEthernet::Receive(const std::vector<ZMessage*>& messages, int& index)
 {
     bool haveFrame = false;
     FrameHeader header;
-    if (const uint32_t result = BufferFrame(haveFrame, header)) return result;
+    if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) {
         index = -1;
         return 0;

@@ -42,16 +42,13 @@ public:
     bool IsValid() override;
     bool IsClosed() override;
     void Close() override;
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
-
-    // Sleeps until the socket has something to read (or is closed) or the
-    // time has passed; false when there is no socket.
-    bool WaitReadable(int timeoutMs);
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    bool WaitReadable(int timeoutMs) override;
 
 private:
-    uint32_t ApplyOptions(bool nonBlocking, bool minimumLatency);
+    [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);
 
     std::unique_ptr<ZSocketTCP> m_socket;
 };

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZSocketTCP.h"
-#include "net/NetRegistration.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
@@ -60,10 +60,9 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
     EXPECT_EQ(rawloopback::ReceiveBytes(peer, 13), std::string("\x0D\x00\x99\x00\x02\x00\x00\x00\x03\x00" "abc", 13));
 
     ASSERT_TRUE(rawloopback::SendAll(peer, std::string("\x0A\x00\x99\x00\x05\x00\x02\x00\x00\x00", 10)));
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(connection.Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
-    ASSERT_NE(dynamic_cast<ZMessageString*>(received), nullptr);
+    ASSERT_NE(dynamic_cast<ZMessageString*>(received.get()), nullptr);
     EXPECT_EQ(received->GetReferenceNumber(), 2);
 
     peer.Reset();
@@ -86,9 +85,8 @@ TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
     connector.join();
     ASSERT_TRUE(server.IsValid());
     ASSERT_TRUE(rawloopback::SendAll(client, std::string("\x08\x00\x97\x00\x02\x00\x00\x00", 8)));
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(server.Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->GetClassID(), 151);
     EXPECT_FALSE(rawloopback::Connect(port).Get() >= 0);  // nothing listens any more

@@ -34,9 +34,9 @@ public:
     bool IsClosed() override;
     void Close() override;
     // Not supported on UDP: root error 1.
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
     void SetDestinationAddress(const std::string& address);
     void SetDestinationPort(uint32_t port);
@@ -47,12 +47,12 @@ public:
     // are dropped as if they had never come.
     void SetAcceptedSender(const std::string& address, uint32_t port);
 
-    uint32_t JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress);
-    uint32_t LeaveMulticastGroup(const std::string& group);
+    [[nodiscard]] int JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress);
+    [[nodiscard]] int LeaveMulticastGroup(const std::string& group);
 
     // The local port the socket is bound to; 0 without socket.
     uint16_t GetLocalPort() const;
-    bool WaitReadable(int timeoutMs);
+    bool WaitReadable(int timeoutMs) override;
 
 protected:
     bool IsDatagramTransport() const override { return true; }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/ZMessageEmpty.h"
 #include "net/NetRegistration.h"
+#include "net/ZMessageEmpty.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
@@ -18,9 +18,9 @@ const std::string kEmptyFrame("\x08\x00\x97\x00\x09\x00\x00\x00", 8);
 std::unique_ptr<ZMessage> ReceiveOne(ZNetObjectEthernetUDP& connection)
 {
     while (connection.WaitReadable(2000)) {
-        ZMessage* message = nullptr;
+        std::unique_ptr<ZMessage> message;
         if (connection.Receive(message) != 0) return nullptr;
-        if (message != nullptr) return std::unique_ptr<ZMessage>(message);
+        if (message != nullptr) return message;
     }
     return nullptr;
 }
@@ -62,7 +62,7 @@ TEST(ZNetObjectEthernetUDP, DropsDatagramsFromOtherSenders)
 
     ASSERT_TRUE(rawloopback::SendTo(stranger, kEmptyFrame, connection.GetLocalPort()));
     ASSERT_TRUE(connection.WaitReadable(2000));
-    ZMessage* message = nullptr;
+    std::unique_ptr<ZMessage> message;
     EXPECT_EQ(connection.Receive(message), 0u);
     EXPECT_EQ(message, nullptr);
     EXPECT_EQ(connection.GetSenderPort(), 0u);
@@ -79,7 +79,7 @@ TEST(ZNetObjectEthernetUDP, CannotWaitInBlockingMode)
     bool data = true;
     EXPECT_EQ(connection.WaitForIncomingData(data), 1u);
     EXPECT_FALSE(data);
-    ZMessage* message = nullptr;
+    std::unique_ptr<ZMessage> message;
     EXPECT_EQ(connection.Receive(message), 2105u);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:2105");
 }

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperProxy.h"
-#include "net/NetRegistration.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
@@ -75,7 +75,7 @@ TEST(ZRouterHelperMessages, AnswersDecodeFromTheGoldenFrames)
     }
     std::vector<std::unique_ptr<ZMessage>> received;
     while (received.size() < 3) {
-        ZMessage* message = nullptr;
+        std::unique_ptr<ZMessage> message;
         ASSERT_TRUE(connection.WaitReadable(2000));
         ASSERT_EQ(connection.Receive(message), 0u);
         if (message != nullptr) received.emplace_back(message);

@@ -14,7 +14,7 @@ TEST(ZSocket, TranslatesPlatformErrorsByMeaning)
 {
     struct Case {
         int platformError;
-        uint32_t code;
+        int code;
         bool connectionLost;
     };
     const Case cases[] = {

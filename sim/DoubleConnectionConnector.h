@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "core/UniqueFd.h"
+
 namespace vornsim {
 
 class DoubleConnectionConnector {
@@ -72,8 +74,8 @@ public:
                                     std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
 private:
-    int m_control = -1;
-    int m_data = -1;
+    UniqueFd m_control;
+    UniqueFd m_data;
     uint16_t m_controlPort;
     uint16_t m_dataPort;
     std::string m_controlBytes;  // received on the control connection, not yet parsed

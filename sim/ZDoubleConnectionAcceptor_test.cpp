@@ -43,7 +43,7 @@ public:
     std::unique_ptr<ZNetObject> data;
 
 protected:
-    uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText, const std::string& clientText,
+    int CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText, const std::string& clientText,
                              std::string& replyText) override
     {
         seenProtocol = std::to_string(protocolNumber) + " " + protocolText + " " + clientText;
@@ -54,7 +54,7 @@ protected:
         return 93303;
     }
 
-    uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& controlConnection,
+    int TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& controlConnection,
                                       std::unique_ptr<ZNetObject>& dataConnection) override
     {
         transferredClient = clientText;
@@ -111,7 +111,7 @@ protected:
     uint16_t dataPort;
     TestAcceptor acceptor;
     Connector client;
-    uint32_t lastResult = 0;
+    int lastResult = 0;
 };
 
 TEST_F(AcceptorTest, PairsAControlAndADataConnection)
@@ -198,7 +198,7 @@ TEST_F(AcceptorTest, WrongTokenCostsOnlyTheDataConnection)
     ASSERT_TRUE(client.ConnectData());
     ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
     const auto end = SteadyClock::now() + kDeadline;
-    while (!acceptor.data && SteadyClock::now() < end) acceptor.Go();
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
     EXPECT_NE(acceptor.data, nullptr);
 }
 

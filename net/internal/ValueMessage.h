@@ -19,7 +19,7 @@ public:
 
     uint32_t GetEncodedSize() const override { return sizeof(T); }
 
-    uint32_t Encode(WireWriter& cursor) override
+    [[nodiscard]] int Encode(WireWriter& cursor) override
     {
         if constexpr (sizeof(T) == 1) {
             cursor.PutU8(m_value);
@@ -31,7 +31,7 @@ public:
         return 0;
     }
 
-    uint32_t Decode(WireReader& cursor) override
+    [[nodiscard]] int Decode(WireReader& cursor) override
     {
         if constexpr (sizeof(T) == 1) {
             cursor.GetU8(m_value);

@@ -16,6 +16,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "core/UniqueFd.h"
+
 namespace loopback {
 
 inline sockaddr_in LoopbackAddress(uint16_t port)
@@ -31,14 +33,10 @@ inline sockaddr_in LoopbackAddress(uint16_t port)
 // port (0: a free one); -1 when that fails.
 inline int BindLoopback(int type, uint16_t port)
 {
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    UniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
     const sockaddr_in address = LoopbackAddress(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (!fd || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    return fd.Release();
 }
 
 // The local port of a bound socket, 0 when it has none.
@@ -53,14 +51,10 @@ inline uint16_t BoundPort(int fd)
 // A TCP socket connected to 127.0.0.1:port; -1 when that fails.
 inline int ConnectLoopback(uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in address = LoopbackAddress(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (!fd || connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    return fd.Release();
 }
 
 // All the bytes on a stream socket; false when the peer is gone first.
