@@ -195,7 +195,8 @@ private:
         for (const auto& pending : m_pendingData) fds.push_back({pending.data.fd, POLLIN, 0});
         for (const auto& session : m_sessions) {
             fds.push_back({session->command.fd, POLLIN, 0});
-            fds.push_back({session->data.fd, POLLIN, 0});
+            const bool blocked = m_awaitWritable && Subscribed(*session);
+            fds.push_back({session->data.fd, static_cast<short>(blocked ? POLLIN | POLLOUT : POLLIN), 0});
         }
 
         const Clock::time_point now = Clock::now();
@@ -203,10 +204,11 @@ private:
         if (m_discovery) until = std::min(until, now + kDiscoveryPoll);
         if (!m_handshakes.empty() || !m_pendingData.empty()) until = std::min(until, now + kDiscoveryPoll);
         if (!m_delayed.empty()) until = std::min(until, m_delayed.front().due);
-        if (m_state == 4) until = std::min(until, m_nextCycle);
+        if (m_state == 4 && !m_awaitWritable) until = std::min(until, BackToBack() ? now : m_nextCycle);
         const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         const int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min<long long>(waitMs + 1, 1000));
         static_cast<void>(::poll(fds.data(), fds.size(), timeout));
+        m_awaitWritable = false;
         uint64_t drained = 0;
         static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
     }
@@ -784,16 +786,23 @@ private:
         }
     }
 
+    // The pose of the cycle being sent, worked out once for all its values.
+    struct CyclePose {
+        ControllerServicePose pose;
+        double cosine = 1.0;
+        double sine = 0.0;
+    };
+
     // Writes cycle m_cycle's value into a value of the channel's type; point is
     // the number of the 3D channel within its group.
-    void FillValue(ZValue& value, int type, size_t point) const
+    void FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const
     {
         int32_t status = 0;
         switch (type) {
         case 1: static_cast<ZValue1D&>(value).SetValue(static_cast<double>(m_cycle)); break;
         case 2: {
             double x = 0, y = 0, z = 0;
-            m_scenario.MarkerAt(m_cycle, point, x, y, z);
+            m_scenario.MarkerAt(at.pose, at.cosine, at.sine, point, x, y, z);
             Vector& position = static_cast<ZValue3D&>(value).GetValue();
             position[0] = x;
             position[1] = y;
@@ -803,11 +812,10 @@ private:
             break;
         }
         case 3: {
-            const ControllerServicePose pose = m_scenario.PoseAt(m_cycle);
-            const double c = std::cos(pose.angle);
-            const double s = std::sin(pose.angle);
+            const double c = at.cosine;
+            const double s = at.sine;
             Frame& frame = static_cast<ZValue6D&>(value).GetValue();
-            const double rows[3][4] = {{c, -s, 0.0, pose.x}, {s, c, 0.0, pose.y}, {0.0, 0.0, 1.0, pose.z}};
+            const double rows[3][4] = {{c, -s, 0.0, at.pose.x}, {s, c, 0.0, at.pose.y}, {0.0, 0.0, 1.0, at.pose.z}};
             for (int row = 0; row < 3; ++row) {
                 for (int column = 0; column < 4; ++column) frame(row, column) = rows[row][column];
             }
@@ -832,19 +840,52 @@ private:
             for (const int type : types) values.push_back(NewValue(type));
             message = MakeCycle(m_handle, group, kFieldMask, std::move(values));
         }
+        CyclePose at;
+        at.pose = m_scenario.PoseAt(m_cycle);
+        at.cosine = std::cos(at.pose.angle);
+        at.sine = std::sin(at.pose.angle);
         size_t points = 0;
         for (size_t i = 0; i < types.size(); ++i) {
-            FillValue(*GetCycleValue(*message, i), types[i], types[i] == 2 ? points++ : 0);
+            FillValue(*GetCycleValue(*message, i), types[i], types[i] == 2 ? points++ : 0, at);
         }
         return *message;
+    }
+
+    bool BackToBack() const { return m_scenario.cyclePeriodUs == 0; }
+
+    bool Subscribed(const Session& session) const
+    {
+        return !session.closed && std::any_of(session.groups.begin(), session.groups.end(),
+                                               [this](const auto& group) { return group.first == m_handle; });
+    }
+
+    // Whether every subscribed client's data connection takes another frame
+    // now. The connection's send would otherwise wait out a full socket buffer
+    // in long sleeps, and a fast reader would starve meanwhile.
+    bool ReadersReady()
+    {
+        std::vector<pollfd> fds;
+        for (const auto& session : m_sessions) {
+            if (Subscribed(*session)) fds.push_back({session->data.fd, POLLOUT, 0});
+        }
+        if (fds.empty()) return true;
+        if (::poll(fds.data(), fds.size(), 0) < 0) return true;
+        return std::all_of(fds.begin(), fds.end(), [](const pollfd& p) { return p.revents != 0; });
     }
 
     void SendCycles()
     {
         // Without a period the cycles go out back to back, a batch per pass so
         // that requests are still read in between.
-        const int batch = m_scenario.cyclePeriodUs == 0 ? 64 : 1;
-        for (int i = 0; i < batch && m_state == 4 && Clock::now() >= m_nextCycle; ++i) SendCycle();
+        const int batch = BackToBack() ? 64 : 1;
+        for (int i = 0; i < batch && m_state == 4; ++i) {
+            if (!BackToBack() && Clock::now() < m_nextCycle) return;
+            if (!ReadersReady()) {
+                m_awaitWritable = true;
+                return;
+            }
+            SendCycle();
+        }
     }
 
     void SendCycle()
@@ -866,9 +907,11 @@ private:
             }
         }
         ++m_cycle;
-        m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
-        // A service that fell far behind (a stalled reader) does not burst to catch up.
-        if (m_nextCycle < Clock::now() - std::chrono::milliseconds(100)) m_nextCycle = Clock::now();
+        if (!BackToBack()) {
+            m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
+            // A service that fell far behind (a stalled reader) does not burst to catch up.
+            if (m_nextCycle < Clock::now() - std::chrono::milliseconds(100)) m_nextCycle = Clock::now();
+        }
         if (sent != 0) {
             std::lock_guard lock(m_owner.m_mutex);
             m_owner.m_cyclesSent += sent;
@@ -900,6 +943,7 @@ private:
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     uint64_t m_cycle = 0;
     Clock::time_point m_nextCycle;
+    bool m_awaitWritable = false;  // a reader's connection is full: wait until it takes more
 };
 
 ControllerService::ControllerService(ControllerServiceScenario scenario, ControllerServiceSettings settings)

@@ -341,15 +341,19 @@ ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
 void ControllerServiceScenario::MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const
 {
     const ControllerServicePose pose = PoseAt(cycle);
+    MarkerAt(pose, std::cos(pose.angle), std::sin(pose.angle), marker, x, y, z);
+}
+
+void ControllerServiceScenario::MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker,
+                                         double& x, double& y, double& z) const
+{
     x = pose.x;
     y = pose.y;
     z = pose.z;
     if (markers.empty()) return;
     const ControllerServiceMarker& m = markers[marker % markers.size()];
-    const double c = std::cos(pose.angle);
-    const double s = std::sin(pose.angle);
-    x += c * m.x - s * m.y;
-    y += s * m.x + c * m.y;
+    x += cosine * m.x - sine * m.y;
+    y += sine * m.x + cosine * m.y;
     z += m.z;
 }
 

@@ -110,6 +110,10 @@ public:
     // Where marker i sits in cycle k, in world coordinates; the pose origin
     // when the scenario has no markers.
     void MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const;
+    // The same for a pose already worked out (its cosine and sine given), as
+    // the service does once a cycle for all its points.
+    void MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker, double& x, double& y,
+                  double& z) const;
 };
 
 }  // namespace vornsim
