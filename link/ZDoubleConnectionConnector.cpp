@@ -158,9 +158,8 @@ int ZDoubleConnectionConnector::GoScanning()
 
 int ZDoubleConnectionConnector::GoConnectingPrimary()
 {
-    ZMessage* received = nullptr;
-    const uint32_t receiveResult = m_scan->Receive(received);
-    std::unique_ptr<ZMessage> message(received);
+    std::unique_ptr<ZMessage> message;
+    const int receiveResult = m_scan->Receive(message);
     if (receiveResult != 0 && receiveResult != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) {
         (void)ChangeState(OPENING);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
@@ -196,9 +195,8 @@ int ZDoubleConnectionConnector::GoConnectingSecondary()
 {
     if (m_options.clock.ElapsedMs(m_acceptStart) > m_options.acceptTimeoutMs) return ChangeState(CONNECTINGPRIMARY);
 
-    ZMessage* received = nullptr;
-    const uint32_t receiveResult = m_primary->Receive(received);
-    std::unique_ptr<ZMessage> message(received);
+    std::unique_ptr<ZMessage> message;
+    const int receiveResult = m_primary->Receive(message);
     if (receiveResult == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return 0;
     if (receiveResult != 0) {
         (void)ChangeState(CONNECTINGPRIMARY);

@@ -37,13 +37,13 @@ VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_queueGlobalActionRemoteUpdate, Z
 
 namespace link_internal {
 
-uint32_t SendFromClient(ZMessage& message, ZPyloConnectionClient* issuer)
+int SendFromClient(ZMessage& message, ZPyloConnectionClient* issuer)
 {
     const int classId = message.GetClassID();
     ZNetObject* connection = issuer != nullptr ? issuer->GetCommandConnection() : nullptr;
-    if (connection == nullptr) return static_cast<uint32_t>(SetRootErrorFromMap(classId * 100 + 1, &message));
+    if (connection == nullptr) return SetRootErrorFromMap(classId * 100 + 1, &message);
     if (connection->Send(message) == 0) return 0;
-    return static_cast<uint32_t>(AddCascadedError(classId * 100, &message));
+    return AddCascadedError(classId * 100, &message);
 }
 
 }  // namespace link_internal
@@ -112,18 +112,18 @@ ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::ZMessagePyloClient2Py
     (void)m_setup.Compress(setup);
 }
 
-uint32_t ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Encode(WireWriter& cursor)
+int ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Encode(WireWriter& cursor)
 {
     // A set-up that could not be compressed must not go out as an empty block
     // that the service would take for a valid, empty set-up.
-    if (m_setup.status != 0) return static_cast<uint32_t>(m_setup.status);
+    if (m_setup.status != 0) return m_setup.status;
     return InitialiseFields::Encode(cursor);
 }
 
-uint32_t ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Decode(WireReader& cursor)
+int ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Decode(WireReader& cursor)
 {
-    if (const uint32_t result = InitialiseFields::Decode(cursor); result != 0) return result;
-    return static_cast<uint32_t>(m_setup.status);
+    if (const int result = InitialiseFields::Decode(cursor); result != 0) return result;
+    return m_setup.status;
 }
 
 #define VORN_INPUT_ACTION_CONSTRUCTOR(ClassName, id)                                                  \

@@ -44,7 +44,7 @@ TEST_P(RequestBytes, DecodeBackToTheSameBytes)
     auto* message = dynamic_cast<ZMessage*>(made.get());
     ASSERT_NE(message, nullptr);
     const linktest::DecodeResult result = linktest::DecodePayload(*message, c.payload);
-    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(result.overrun);
     EXPECT_EQ(result.consumed, c.payload.size());
     EXPECT_EQ(message->GetEncodedSize(), c.payload.size());
@@ -198,7 +198,7 @@ TEST(PyloRequests, SendingWithoutConnectionGivesTheNoConnectionCode)
 {
     // No client at all is the same as a client without command connection.
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise message(1, "<x/>");
-    EXPECT_EQ(message.GenerateEvent(static_cast<ZPyloConnectionClient*>(nullptr)), 138801u);
+    EXPECT_EQ(message.GenerateEvent(static_cast<ZPyloConnectionClient*>(nullptr)), 138801);
     ZErrorHandler* handler = GetThreadErrorHandler();
     EXPECT_EQ(handler->GetErrorCode(), 138801);
     EXPECT_EQ(handler->GetErrorCount(), 1);
@@ -210,7 +210,7 @@ TEST(PyloRequests, SendingWithoutConnectionGivesTheNoConnectionCode)
 TEST(PyloRequests, ARequestRefusesTheClientAsDestination)
 {
     ZMessagePyloClient2PyloServer_ping ping;
-    EXPECT_EQ(ping.ReactToEvent(static_cast<ZPyloConnectionClient*>(nullptr)), 15033u);
+    EXPECT_EQ(ping.ReactToEvent(static_cast<ZPyloConnectionClient*>(nullptr)), 15033);
 }
 
 TEST(PyloMessageTexts, KeepTheirIrregularForms)

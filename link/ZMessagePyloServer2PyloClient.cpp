@@ -24,12 +24,12 @@ VORN_DEFINE_CLASS(ZMessagePyloServer2PyloClient_revokeMeasurementHandle, ZMessag
 namespace {
 
 // The message's own +02 code above a handler's failure.
-uint32_t HandlerFailed(const ZMessage& message)
+int HandlerFailed(const ZMessage& message)
 {
-    return static_cast<uint32_t>(AddCascadedError(message.GetClassID() * 100 + 2, &message));
+    return AddCascadedError(message.GetClassID() * 100 + 2, &message);
 }
 
-uint32_t Checked(const ZMessage& message, int handlerResult)
+int Checked(const ZMessage& message, int handlerResult)
 {
     return handlerResult == 0 ? 0 : HandlerFailed(message);
 }
@@ -41,7 +41,7 @@ ZMessagePyloServer2PyloClient_disconnect::ZMessagePyloServer2PyloClient_disconne
     linkreport::LogConstruction(1364, this);
 }
 
-uint32_t ZMessagePyloServer2PyloClient_disconnect::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_disconnect::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnDisconnectMessage());
 }
@@ -53,7 +53,7 @@ ZMessagePyloServer2PyloClient_acknowledgment::ZMessagePyloServer2PyloClient_ackn
 }
 
 // The client's pending-reply list has already matched it by its reference number.
-uint32_t ZMessagePyloServer2PyloClient_acknowledgment::ReactToEvent(ZPyloConnectionClient*)
+int ZMessagePyloServer2PyloClient_acknowledgment::ReactToEvent(ZPyloConnectionClient*)
 {
     return 0;
 }
@@ -63,7 +63,7 @@ ZMessagePyloServer2PyloClient_error::ZMessagePyloServer2PyloClient_error(const s
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_error::ReactToEvent(ZPyloConnectionClient*)
+int ZMessagePyloServer2PyloClient_error::ReactToEvent(ZPyloConnectionClient*)
 {
     GetThreadErrorHandler()->DecodeFromString(GetValue());
     return HandlerFailed(*this);
@@ -74,7 +74,7 @@ ZMessagePyloServer2PyloClient_resultSuccess::ZMessagePyloServer2PyloClient_resul
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultSuccess::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_resultSuccess::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnResultMessage(GetRequestId(), 0));
 }
@@ -85,7 +85,7 @@ ZMessagePyloServer2PyloClient_resultFailure::ZMessagePyloServer2PyloClient_resul
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultFailure::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_resultFailure::ReactToEvent(ZPyloConnectionClient* destination)
 {
     GetThreadErrorHandler()->DecodeFromString(m_errorTree);
     const int code = AddCascadedError(136802, this);
@@ -104,19 +104,19 @@ ZMessagePyloServer2PyloClient_resultStringSuccess::ZMessagePyloServer2PyloClient
     (void)m_document.Compress(document);
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultStringSuccess::Encode(WireWriter& cursor)
+int ZMessagePyloServer2PyloClient_resultStringSuccess::Encode(WireWriter& cursor)
 {
-    if (m_document.status != 0) return static_cast<uint32_t>(m_document.status);
+    if (m_document.status != 0) return m_document.status;
     return ResultStringSuccessFields::Encode(cursor);
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultStringSuccess::Decode(WireReader& cursor)
+int ZMessagePyloServer2PyloClient_resultStringSuccess::Decode(WireReader& cursor)
 {
-    if (const uint32_t result = ResultStringSuccessFields::Decode(cursor); result != 0) return result;
-    return static_cast<uint32_t>(m_document.status);
+    if (const int result = ResultStringSuccessFields::Decode(cursor); result != 0) return result;
+    return m_document.status;
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultStringSuccess::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_resultStringSuccess::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnResultStringMessage(GetRequestId(), 0, m_document.text));
 }
@@ -134,20 +134,20 @@ ZMessagePyloServer2PyloClient_resultStringFailure::ZMessagePyloServer2PyloClient
     (void)m_document.Compress(document);
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultStringFailure::Encode(WireWriter& cursor)
+int ZMessagePyloServer2PyloClient_resultStringFailure::Encode(WireWriter& cursor)
 {
-    if (m_document.status != 0) return static_cast<uint32_t>(m_document.status);
+    if (m_document.status != 0) return m_document.status;
     return ResultStringFailureFields::Encode(cursor);
 }
 
-uint32_t ZMessagePyloServer2PyloClient_resultStringFailure::Decode(WireReader& cursor)
+int ZMessagePyloServer2PyloClient_resultStringFailure::Decode(WireReader& cursor)
 {
-    if (const uint32_t result = ResultStringFailureFields::Decode(cursor); result != 0) return result;
-    return static_cast<uint32_t>(m_document.status);
+    if (const int result = ResultStringFailureFields::Decode(cursor); result != 0) return result;
+    return m_document.status;
 }
 
 // Both failure kinds reach the result handlers with the plain result's 136802.
-uint32_t ZMessagePyloServer2PyloClient_resultStringFailure::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_resultStringFailure::ReactToEvent(ZPyloConnectionClient* destination)
 {
     GetThreadErrorHandler()->DecodeFromString(m_errorTree);
     (void)AddCascadedError(137002, this);
@@ -159,7 +159,7 @@ ZMessagePyloServer2PyloClient_stateChange::ZMessagePyloServer2PyloClient_stateCh
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_stateChange::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_stateChange::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnCoreStateChangeMessage(GetState()));
 }
@@ -174,16 +174,16 @@ ZMessagePyloServer2PyloClient_eventNotification::ZMessagePyloServer2PyloClient_e
 
 ZMessagePyloServer2PyloClient_eventNotification::~ZMessagePyloServer2PyloClient_eventNotification() = default;
 
-uint32_t ZMessagePyloServer2PyloClient_eventNotification::Decode(WireReader& cursor)
+int ZMessagePyloServer2PyloClient_eventNotification::Decode(WireReader& cursor)
 {
-    if (const uint32_t result = EventNotificationFields::Decode(cursor); result != 0) return result;
-    return static_cast<uint32_t>(m_event.status);
+    if (const int result = EventNotificationFields::Decode(cursor); result != 0) return result;
+    return m_event.status;
 }
 
-uint32_t ZMessagePyloServer2PyloClient_eventNotification::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_eventNotification::ReactToEvent(ZPyloConnectionClient* destination)
 {
     // A notification that was never decoded carries nothing to hand over.
-    if (!m_event.event) return static_cast<uint32_t>(SetRootErrorFromMap(137203, this));
+    if (!m_event.event) return SetRootErrorFromMap(137203, this);
     return Checked(*this, destination->OnEventNotificationMessage(*m_event.event));
 }
 
@@ -199,16 +199,16 @@ ZMessagePyloServer2PyloClient_cycle::ZMessagePyloServer2PyloClient_cycle(uint16_
 
 ZMessagePyloServer2PyloClient_cycle::~ZMessagePyloServer2PyloClient_cycle() = default;
 
-uint32_t ZMessagePyloServer2PyloClient_cycle::Decode(WireReader& cursor)
+int ZMessagePyloServer2PyloClient_cycle::Decode(WireReader& cursor)
 {
-    if (const uint32_t result = CycleFields::Decode(cursor); result != 0) return result;
-    if (m_table.status != 0) return static_cast<uint32_t>(AddCascadedError(137304, this));
+    if (const int result = CycleFields::Decode(cursor); result != 0) return result;
+    if (m_table.status != 0) return AddCascadedError(137304, this);
     return 0;
 }
 
 // Each sample is freed once its handler has taken it; a failing handler stops
 // the delivery and the later samples stay with the message.
-uint32_t ZMessagePyloServer2PyloClient_cycle::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_cycle::ReactToEvent(ZPyloConnectionClient* destination)
 {
     std::vector<PyloCycleTable::Sample>& samples = m_table.samples;
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -234,7 +234,7 @@ ZMessagePyloServer2PyloClient_feedbackMessage::ZMessagePyloServer2PyloClient_fee
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_feedbackMessage::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_feedbackMessage::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnFeedbackMessage(GetValue(), m_channel, m_text));
 }
@@ -245,7 +245,7 @@ ZMessagePyloServer2PyloClient_grantMeasurementHandle::ZMessagePyloServer2PyloCli
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_grantMeasurementHandle::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_grantMeasurementHandle::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnGrantMeasurementHandleMessage(GetValue()));
 }
@@ -256,7 +256,7 @@ ZMessagePyloServer2PyloClient_revokeMeasurementHandle::ZMessagePyloServer2PyloCl
 {
 }
 
-uint32_t ZMessagePyloServer2PyloClient_revokeMeasurementHandle::ReactToEvent(ZPyloConnectionClient* destination)
+int ZMessagePyloServer2PyloClient_revokeMeasurementHandle::ReactToEvent(ZPyloConnectionClient* destination)
 {
     return Checked(*this, destination->OnRevokeMeasurementHandleMessage(GetValue()));
 }

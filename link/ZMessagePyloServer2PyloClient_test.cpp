@@ -57,7 +57,7 @@ TEST(PyloCycle, TwoSamplesOfThreeScalarsTake90Bytes)
     ASSERT_EQ(payload.size(), 90u);   // 12 + 2 x 3 x (1 + 8 + 4)
     ZMessagePyloServer2PyloClient_cycle cycle;
     const auto result = DecodePayload(cycle, payload);
-    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(result.overrun);
     EXPECT_EQ(result.consumed, 90u);
     EXPECT_EQ(cycle.GetEncodedSize(), 90u);
@@ -73,7 +73,7 @@ TEST(PyloCycle, WithoutSamplesOrValuesIsTwelveBytes)
     for (const auto& [samples, values] : {std::pair{0, 3}, std::pair{2, 0}}) {
         ZMessagePyloServer2PyloClient_cycle cycle;
         const auto result = DecodePayload(cycle, CyclePayload(samples, values, 13));
-        EXPECT_EQ(result.status, 0u);
+        EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.consumed, 12u);
         EXPECT_EQ(cycle.GetEncodedSize(), 12u);
     }
@@ -84,7 +84,7 @@ TEST(PyloCycle, RefusesAValueTypeThatNamesNoValue)
     std::string payload = CyclePayload(2, 3, 9);
     payload[12 + 4 * 13] = 9;   // the second sample's second value
     ZMessagePyloServer2PyloClient_cycle cycle;
-    EXPECT_EQ(DecodePayload(cycle, payload).status, 137304u);
+    EXPECT_EQ(DecodePayload(cycle, payload).status, 137304);
     ZErrorHandler* handler = GetThreadErrorHandler();
     EXPECT_EQ(handler->GetErrorCodeList(), std::to_string(kErrValueUnknownType) + ":137304");
     EXPECT_TRUE(cycle.GetTable().samples.empty());
@@ -116,12 +116,12 @@ TEST(PyloEventNotification, AnAlarmWithEmptyTextsDecodes14Bytes)
     AppendText(payload, "");                // string parameters
     ZMessagePyloServer2PyloClient_eventNotification message;
     const auto result = DecodePayload(message, payload);
-    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.consumed, 16u);
     ASSERT_NE(message.GetEvent(), nullptr);
     EXPECT_EQ(message.GetEvent()->GetClassID(), 1308);
     EXPECT_EQ(message.GetEvent()->GetEncodedSize(), 14u);
-    EXPECT_EQ(static_cast<ZCoreDeviceHardwareAlarmEvent*>(message.GetEvent())->GetErrorCode(), 130805u);
+    EXPECT_EQ(static_cast<ZCoreDeviceHardwareAlarmEvent*>(message.GetEvent())->GetErrorCode(), 130805);
     EXPECT_EQ(message.GetEncodedSize(), 16u);
 }
 
@@ -133,7 +133,7 @@ TEST(PyloEventNotification, RefusesAClassIdThatIsNoEvent)
         AppendU16(payload, classId);
         AppendU32(payload, 0);
         ZMessagePyloServer2PyloClient_eventNotification message;
-        EXPECT_EQ(DecodePayload(message, payload).status, 137202u);
+        EXPECT_EQ(DecodePayload(message, payload).status, 137202);
         EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "137202");
         EXPECT_EQ(message.GetEvent(), nullptr);
     }
@@ -166,7 +166,7 @@ TEST(PyloResultString, InflatesTheResultDocument)
     ZMessagePyloServer2PyloClient_resultStringSuccess message;
     const std::string payload = ResultStringPayload(0x0304, Block(document, static_cast<uint32_t>(document.size())));
     const auto result = DecodePayload(message, payload);
-    EXPECT_EQ(result.status, 0u);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.consumed, payload.size());
     EXPECT_EQ(message.GetRequestId(), 0x0304);
     EXPECT_EQ(message.GetDocument(), document);
@@ -188,7 +188,7 @@ TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateToItsStatedSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZMessagePyloServer2PyloClient_resultStringSuccess message;
-        EXPECT_NE(DecodePayload(message, ResultStringPayload(1, c.block)).status, 0u);
+        EXPECT_NE(DecodePayload(message, ResultStringPayload(1, c.block)).status, 0);
         EXPECT_TRUE(message.GetDocument().empty());
         EXPECT_GE(GetThreadErrorHandler()->GetErrorCode(), 1100200);
     }
@@ -200,9 +200,9 @@ TEST(PyloResultString, RefusesAStatedSizeAboveTheCap)
     ZCodecZLib::SetMaxDecodedLength(64);
     const std::string document(100, 'e');
     ZMessagePyloServer2PyloClient_resultStringSuccess message;
-    const uint32_t status = DecodePayload(message, ResultStringPayload(1, Block(document, 100))).status;
+    const int status = DecodePayload(message, ResultStringPayload(1, Block(document, 100))).status;
     ZCodecZLib::SetMaxDecodedLength(previous);
-    EXPECT_EQ(status, 1100204u);
+    EXPECT_EQ(status, 1100204);
     EXPECT_TRUE(message.GetDocument().empty());
 }
 
@@ -211,7 +211,7 @@ TEST(PyloResultString, EncodesWhatItDecodes)
     ZMessagePyloServer2PyloClient_resultStringFailure sent(9, "<Result/>", kServiceTree);
     const std::string payload = linktest::EncodePayload(sent);
     ZMessagePyloServer2PyloClient_resultStringFailure received;
-    EXPECT_EQ(DecodePayload(received, payload).status, 0u);
+    EXPECT_EQ(DecodePayload(received, payload).status, 0);
     EXPECT_EQ(received.GetRequestId(), 9);
     EXPECT_EQ(received.GetDocument(), "<Result/>");
     EXPECT_EQ(received.GetErrorTree(), kServiceTree);
@@ -220,7 +220,7 @@ TEST(PyloResultString, EncodesWhatItDecodes)
 TEST_F(PyloDispatch, ResultFailureHandsOnTheServiceTreeWith136802)
 {
     ZMessagePyloServer2PyloClient_resultFailure message(5, kServiceTree);
-    EXPECT_EQ(message.ReactToEvent(&client), 0u);
+    EXPECT_EQ(message.ReactToEvent(&client), 0);
     ASSERT_EQ(owner.results.size(), 1u);
     EXPECT_EQ(owner.results[0].requestId, 5);
     EXPECT_EQ(owner.results[0].code, 136802);
@@ -231,21 +231,21 @@ TEST_F(PyloDispatch, ResultFailureHandsOnTheServiceTreeWith136802)
 TEST_F(PyloDispatch, ResultStringFailureHandsOnTheDocumentWith136802)
 {
     ZMessagePyloServer2PyloClient_resultStringFailure message(6, "<Result/>", kServiceTree);
-    EXPECT_EQ(message.ReactToEvent(&client), 0u);
+    EXPECT_EQ(message.ReactToEvent(&client), 0);
     ASSERT_EQ(owner.results.size(), 1u);
     EXPECT_EQ(owner.results[0].code, 136802);
     EXPECT_EQ(owner.results[0].document, "<Result/>");
     EXPECT_EQ(owner.results[0].errorCodes, "4031:4202:137002");
 
     owner.refuseResults = true;
-    EXPECT_EQ(message.ReactToEvent(&client), 137002u);
+    EXPECT_EQ(message.ReactToEvent(&client), 137002);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:137002");
 }
 
 TEST_F(PyloDispatch, AServiceErrorAlwaysFailsOnTopOfItsTree)
 {
     ZMessagePyloServer2PyloClient_error message(kServiceTree);
-    EXPECT_EQ(message.ReactToEvent(&client), 136602u);
+    EXPECT_EQ(message.ReactToEvent(&client), 136602);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602");
     EXPECT_EQ(client.ReactToEvent(&message), 134411);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602:134411");
@@ -254,15 +254,15 @@ TEST_F(PyloDispatch, AServiceErrorAlwaysFailsOnTopOfItsTree)
 TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)
 {
     ZMessagePyloServer2PyloClient_cycle cycle;
-    ASSERT_EQ(DecodePayload(cycle, CyclePayload(3, 2, 9)).status, 0u);
+    ASSERT_EQ(DecodePayload(cycle, CyclePayload(3, 2, 9)).status, 0);
     owner.refuseCycleNumber = 1;
-    EXPECT_EQ(cycle.ReactToEvent(&client), 137302u);
+    EXPECT_EQ(cycle.ReactToEvent(&client), 137302);
     ASSERT_EQ(owner.cycles.size(), 1u);
     EXPECT_EQ(owner.cycles[0], (std::vector<double>{0.0, 1.0}));
     EXPECT_EQ(cycle.GetTable().samples.size(), 2u);   // the failing sample and the one after it stay
 
     owner.refuseCycleNumber = -1;
-    EXPECT_EQ(cycle.ReactToEvent(&client), 0u);
+    EXPECT_EQ(cycle.ReactToEvent(&client), 0);
     ASSERT_EQ(owner.cycles.size(), 3u);
     EXPECT_EQ(owner.cycles[2], (std::vector<double>{20.0, 21.0}));
     EXPECT_TRUE(cycle.GetTable().samples.empty());
@@ -271,8 +271,8 @@ TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)
 TEST_F(PyloDispatch, CycleWithoutSamplesCallsNoHandler)
 {
     ZMessagePyloServer2PyloClient_cycle cycle;
-    ASSERT_EQ(DecodePayload(cycle, CyclePayload(0, 4, 9)).status, 0u);
-    EXPECT_EQ(cycle.ReactToEvent(&client), 0u);
+    ASSERT_EQ(DecodePayload(cycle, CyclePayload(0, 4, 9)).status, 0);
+    EXPECT_EQ(cycle.ReactToEvent(&client), 0);
     EXPECT_TRUE(owner.cycles.empty());
 }
 
@@ -300,7 +300,7 @@ TEST_F(PyloDispatch, PlainMessagesReachTheirHandlers)
 TEST_F(PyloDispatch, AServiceMessageRefusesTheClientAsIssuer)
 {
     ZMessagePyloServer2PyloClient_stateChange state(1);
-    EXPECT_EQ(state.GenerateEvent(&client), 15032u);
+    EXPECT_EQ(state.GenerateEvent(&client), 15032);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ ZMessagePyloConfig2Remote_echoReply::ZMessagePyloConfig2Remote_echoReply(const s
 {
 }
 
-uint32_t ZMessagePyloConfig2Remote_echoReply::ReactToEvent(ZDoubleConnectionConnector* destination)
+int ZMessagePyloConfig2Remote_echoReply::ReactToEvent(ZDoubleConnectionConnector* destination)
 {
     if (destination->OnEchoReply(GetReferenceNumber(), GetValue()) == 0) return 0;
-    return static_cast<uint32_t>(AddCascadedError(ZMESSAGEPYLOCONFIG2PYLOCLIENT_ECHOREPLY_REACTTOEVENT, this));
+    return AddCascadedError(ZMESSAGEPYLOCONFIG2PYLOCLIENT_ECHOREPLY_REACTTOEVENT, this);
 }
 
 ZMessageRemote2PyloConfig_echoRoute::ZMessageRemote2PyloConfig_echoRoute(const std::string& text,

@@ -219,7 +219,7 @@ int ZPyloConnectionClient::DisconnectFromServer()
     linkreport::LogTimingPoint(kClassNumber, kDisconnectFromServer, 0, this);
     if (m_state == IDLE) return 0;
     ZMessagePyloClient2PyloServer_disconnect message;
-    if (const uint32_t result = message.GenerateEvent(this); result != 0) {
+    if (const int result = message.GenerateEvent(this); result != 0) {
         LogDismissedError(static_cast<int>(result), this);
     }
     if (ChangeState(IDLE) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_DISCONNECTFROMSERVER, this);

@@ -28,9 +28,8 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
 {
     // The data connection first: every cycle and feedback waiting there, in order.
     for (ZNetObject* data = m_client->GetDataConnection(); data != nullptr; data = m_client->GetDataConnection()) {
-        ZMessage* received = nullptr;
-        const uint32_t result = data->Receive(received);
-        std::unique_ptr<ZMessage> message(received);
+        std::unique_ptr<ZMessage> message;
+        const int result = data->Receive(message);
         if (result != 0) {
             if (GetThreadErrorHandler()->GetErrorCode() == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
             return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);

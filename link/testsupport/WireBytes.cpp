@@ -39,7 +39,7 @@ std::string EncodePayload(ZMessage& message)
 {
     std::string bytes(message.GetEncodedSize(), '\0');
     WireWriter writer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(message.Encode(writer), 0u);
+    EXPECT_EQ(message.Encode(writer), 0);
     EXPECT_FALSE(writer.Overrun());
     EXPECT_EQ(writer.Remaining(), 0u);
     return bytes;

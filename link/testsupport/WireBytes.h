@@ -20,7 +20,7 @@ std::string ToHex(const std::string& bytes);
 std::string EncodePayload(ZMessage& message);
 
 struct DecodeResult {
-    uint32_t status = 0;     // what Decode returned
+    int status = 0;          // what Decode returned
     bool overrun = false;    // the cursor ran past the payload
     size_t consumed = 0;
 };
