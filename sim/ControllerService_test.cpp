@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "link/PyloConnectionOwner.h"
+#include "link/ZPyloClientInfo.h"
+#include "link/ZPyloConnectionClient.h"
 #include "link/LinkRegistration.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZMessagePyloClient2PyloServer.h"
@@ -565,5 +571,199 @@ INSTANTIATE_TEST_SUITE_P(
                     DiscoveryCase{"Version2", 2,
                                   "<Reply><Version>2</Version><IpAddressRemote>10.1.2.3</IpAddressRemote></Reply>"}),
     [](const testing::TestParamInfo<DiscoveryCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The program's side of the link as it really is: the connection client finds
+// the service by discovery, runs the handshake and sends its requests.
+class Owner : public PyloConnectionOwner {
+public:
+    const ZPyloClientInfo& GetClientInfo() const override { return m_info; }
+    int OnCoreStateChange(uint16_t state) override
+    {
+        states.push_back(state);
+        return 0;
+    }
+    int OnEventNotification(ZCoreEvent& event) override
+    {
+        events.push_back(event.GetClassID());
+        return 0;
+    }
+    int OnResult(uint16_t requestId, int resultCode) override
+    {
+        results.push_back({requestId, resultCode});
+        return 0;
+    }
+    int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override
+    {
+        results.push_back({requestId, resultCode});
+        documents.push_back(document);
+        return 0;
+    }
+    int OnCycle(uint16_t, uint32_t group, std::span<const std::unique_ptr<ZValue>> values) override
+    {
+        if (group == 0 && values.size() == 1) {
+            if (auto* pose = dynamic_cast<const ZValue6D*>(values[0].get())) {
+                origins.push_back({pose->GetValue()(0, 3), pose->GetValue()(1, 3)});
+            }
+        }
+        return 0;
+    }
+    int OnFeedbackMessage(uint16_t, uint32_t, const std::string& text) override
+    {
+        feedback.push_back(text);
+        return 0;
+    }
+    int OnGrantMeasurementHandle(uint16_t handle) override
+    {
+        granted.push_back(handle);
+        return 0;
+    }
+    int OnRevokeMeasurementHandle(uint16_t handle) override
+    {
+        revoked.push_back(handle);
+        return 0;
+    }
+
+    std::vector<uint16_t> states;
+    std::vector<int> events;
+    std::vector<std::pair<uint16_t, int>> results;
+    std::vector<std::string> documents;
+    std::vector<std::pair<double, double>> origins;
+    std::vector<std::string> feedback;
+    std::vector<uint16_t> granted;
+    std::vector<uint16_t> revoked;
+
+private:
+    ZPyloClientInfo m_info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
+};
+
+class ControllerServiceLinkClient : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_service.Start(error)) << error;
+        ZPyloConnectionClient::Options options;
+        options.replyTimeoutMs = 300;
+        options.connectStepMs = 5;
+        options.connector.scanAddress = "127.0.0.1";
+        options.connector.scanPort = m_service.GetDiscoveryPort();
+        options.connector.replyGroup.clear();
+        options.connector.primaryPort = m_service.GetCommandPort();
+        options.connector.secondaryPort = m_service.GetDataPort();
+        options.connector.openingHoldOffMs = 0;
+        options.connector.scanPeriodMs = 200;
+        options.connector.routerHelperEnabled = false;
+        m_client = std::make_unique<ZPyloConnectionClient>(&m_owner, options);
+        std::string found;
+        ASSERT_EQ(m_client->ConnectToServer("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255"), 0)
+            << GetThreadErrorHandler()->GetErrorCodeList();
+        EXPECT_EQ(found, "127.0.0.1");
+    }
+
+    // Lets the client take in what the service sends until the condition holds.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            static_cast<void>(m_client->HandleEvents());
+            if (m_client->GetDataConnection() && !done()) {
+                static_cast<ZNetObjectEthernetTCP*>(m_client->GetCommandConnection())->WaitReadable(1);
+            }
+        }
+        return true;
+    }
+
+    ControllerService m_service{Scenario(), LoopbackSettings()};
+    Owner m_owner;
+    std::unique_ptr<ZPyloConnectionClient> m_client;
+};
+
+TEST_F(ControllerServiceLinkClient, MeasuresThroughTheConnectionClient)
+{
+    ASSERT_EQ(m_client->SubscribeToNotifications(1, 0), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionDescribe(1), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionInitialise(ReadSetup(), 2), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.results.size() == 2 && !m_owner.granted.empty(); }));
+    EXPECT_EQ(m_owner.results[0], std::make_pair(uint16_t{1}, 0));
+    EXPECT_EQ(m_owner.documents[0], Scenario().DescribeHardware());
+    EXPECT_EQ(m_owner.results[1], std::make_pair(uint16_t{2}, 0));
+    EXPECT_EQ(m_client->GetPyloState(), 2);
+    const uint16_t handle = m_owner.granted[0];
+
+    ASSERT_EQ(m_client->SubscribeToOutputChannelGroup(handle, 0), 0);
+    ASSERT_EQ(m_client->QueueInputActionArm(handle, 3), 0);
+    ASSERT_EQ(m_client->QueueInputActionStart(handle, 4), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.origins.size() >= 5; }));
+    EXPECT_EQ(m_client->GetPyloState(), 4);
+    const std::vector<std::pair<double, double>> path = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}, {100, 0}};
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(m_owner.origins[i].first, path[i].first, 1e-9) << "cycle " << i;
+        EXPECT_NEAR(m_owner.origins[i].second, path[i].second, 1e-9) << "cycle " << i;
+    }
+
+    ASSERT_EQ(m_client->QueueInputActionStop(handle, 5), 0);
+    ASSERT_EQ(m_client->QueueInputActionDisarm(handle, 6), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionDisable(7), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_owner.revoked.empty() && m_client->GetPyloState() == 0; }));
+    EXPECT_EQ(m_owner.revoked[0], handle);
+    // The second 2 is the current state that follows the channel group subscription.
+    EXPECT_EQ(m_owner.states, (std::vector<uint16_t>{0, 1, 2, 2, 3, 4, 3, 2, 0}));
+
+    ASSERT_EQ(m_client->DisconnectFromServer(), 0);
+    EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+}
+
+struct LinkFaultCase {
+    const char* name;
+    ControllerServiceFault fault;
+    int result;              // of the request the fault meets
+    std::string errorCodes;  // the calling thread's error tree afterwards, deepest first
+    int stateAfterEvents;    // the client's connection state after it handled what followed
+};
+
+class ControllerServiceLinkFault : public ControllerServiceLinkClient,
+                                   public testing::WithParamInterface<LinkFaultCase> {};
+
+TEST_P(ControllerServiceLinkFault, IsSeenAsTheLinkSays)
+{
+    const LinkFaultCase& c = GetParam();
+    ControllerServiceFaultStep step;
+    step.fault = c.fault;
+    step.onRequest = vornsim::kQueueGlobalActionResume;
+    step.delay = 50ms;
+    m_service.Script(step);
+    GetThreadErrorHandler()->SetRootError(0, "");
+    EXPECT_EQ(m_client->QueueGlobalActionResume(9), c.result);
+    if (c.result != 0) {
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.errorCodes);
+    }
+    if (c.stateAfterEvents == ZPyloConnectionClient::CONNECTED) {
+        ASSERT_TRUE(PumpUntil([&] { return !m_owner.results.empty(); }));
+        EXPECT_EQ(m_owner.results.back().first, 9);
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return m_client->GetState() != ZPyloConnectionClient::CONNECTED; }));
+    }
+    EXPECT_EQ(m_client->GetState(), c.stateAfterEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControllerServiceLinkFault,
+    testing::Values(
+        LinkFaultCase{"WithheldAcknowledgement", ControllerServiceFault::WithholdAcknowledgement, 134415,
+                      "17003:134415", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"LateAnswer", ControllerServiceFault::LateAnswer, 0, "", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"EarlyAnswer", ControllerServiceFault::EarlyAnswer, 0, "", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"ErrorMessage", ControllerServiceFault::ErrorMessage, 134415, "990001:136602:134411:17001:134415",
+                      ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"DisconnectMessage", ControllerServiceFault::DisconnectMessage, 0, "",
+                      ZPyloConnectionClient::IDLE},
+        LinkFaultCase{"DroppedConnection", ControllerServiceFault::DropConnection, 134415, "2111:17001:134415",
+                      ZPyloConnectionClient::IDLE}),
+    [](const testing::TestParamInfo<LinkFaultCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
