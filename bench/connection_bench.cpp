@@ -23,12 +23,11 @@
 #include "net/ZMessageEmpty.h"
 #include "net/ZMessageEventHandler.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 constexpr uint16_t kEmptyClassId = 151;
 constexpr uint16_t kAcknowledgementClassId = 152;
 constexpr int32_t kReplyTimeoutMs = 1000;

@@ -29,24 +29,6 @@ int ZMessageEmpty::Decode(WireReader&)
     return 0;
 }
 
-uint32_t ZMessageString::GetEncodedSize() const
-{
-    constexpr size_t kLargest = std::numeric_limits<uint32_t>::max() - 2;
-    return static_cast<uint32_t>(std::min(m_text.size(), kLargest) + 2);
-}
-
-int ZMessageString::Encode(WireWriter& cursor)
-{
-    cursor.PutText(m_text);
-    return 0;
-}
-
-int ZMessageString::Decode(WireReader& cursor)
-{
-    cursor.GetText(m_text);
-    return 0;
-}
-
 std::ostream& ZMessageString::Print(std::ostream& stream) const
 {
     return stream << std::endl << m_text;

@@ -1,7 +1,9 @@
 #include "net/ZDoubleConnectionAcceptor.h"
 
+#include <algorithm>
 #include <random>
 
+#include <poll.h>
 #include <sys/random.h>
 
 #include "core/ZErrorHandler.h"
@@ -11,6 +13,7 @@
 #include "net/ZSocketTCP.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/internal/NetTrace.h"
+#include "net/internal/SocketSupport.h"
 
 namespace {
 constexpr int kClassNumber = 1420;
@@ -81,18 +84,25 @@ ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(uint32_t controlPort, uint3
                                                      uint32_t dataSendBufferSize, uint32_t dataMaximumMessageSize,
                                                      uint32_t waitSeconds, uint32_t waitMicroseconds,
                                                      uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs, Clock clock)
-    : m_controlPort(controlPort),
-      m_dataPort(dataPort),
-      m_reopenIntervalMs(reopenIntervalMs),
-      m_negotiationTimeoutMs(negotiationTimeoutMs),
-      m_listenBacklog(listenBacklog),
-      m_controlBufferSize(controlBufferSize),
-      m_dataSendBufferSize(dataSendBufferSize),
-      m_dataMaximumMessageSize(dataMaximumMessageSize),
-      m_waitSeconds(waitSeconds),
-      m_waitMicroseconds(waitMicroseconds),
-      m_receiveTimeoutMs(receiveTimeoutMs),
-      m_sendTimeoutMs(sendTimeoutMs),
+    : ZDoubleConnectionAcceptor(
+          DoubleConnectionAcceptorOptions{.controlPort = controlPort,
+                                          .dataPort = dataPort,
+                                          .reopenIntervalMs = reopenIntervalMs,
+                                          .negotiationTimeoutMs = negotiationTimeoutMs,
+                                          .listenBacklog = listenBacklog,
+                                          .controlBufferSize = controlBufferSize,
+                                          .dataSendBufferSize = dataSendBufferSize,
+                                          .dataMaximumMessageSize = dataMaximumMessageSize,
+                                          .waitSeconds = waitSeconds,
+                                          .waitMicroseconds = waitMicroseconds,
+                                          .receiveTimeoutMs = receiveTimeoutMs,
+                                          .sendTimeoutMs = sendTimeoutMs},
+          std::move(clock))
+{
+}
+
+ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options, Clock clock)
+    : m_options(options),
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
       m_controlServer(std::make_unique<ZSocketTCP>()),
       m_dataServer(std::make_unique<ZSocketTCP>())
@@ -126,9 +136,41 @@ void ZDoubleConnectionAcceptor::Stop()
     }
 }
 
+bool ZDoubleConnectionAcceptor::HasTimedOut(std::chrono::steady_clock::time_point start) const
+{
+    return m_clock() - start > std::chrono::milliseconds(m_options.negotiationTimeoutMs);
+}
+
 bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
 {
-    return m_clock() - m_negotiationStart > std::chrono::milliseconds(m_negotiationTimeoutMs);
+    return HasTimedOut(m_negotiationStart);
+}
+
+// Older versions waited the whole negotiation time for whatever connected
+// first, so a connection that never spoke kept every real client out.
+bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
+{
+    if (!m_control || m_control->HasBufferedBytes()) return false;
+    short events = 0;
+    if (net_internal::PollOne(m_controlServer->GetHandle(), POLLIN, 0, events) <= 0) return false;
+    if (m_setAside.size() >= std::max<uint32_t>(m_options.maximumSilentConnections, 1)) {
+        m_setAside.erase(m_setAside.begin());
+    }
+    m_setAside.push_back({std::move(m_control), m_negotiationStart});
+    return true;
+}
+
+bool ZDoubleConnectionAcceptor::TakeUpSetAside()
+{
+    std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasTimedOut(entry.accepted); });
+    for (auto entry = m_setAside.begin(); entry != m_setAside.end(); ++entry) {
+        if (!entry->connection->WaitReadable(0)) continue;
+        m_control = std::move(entry->connection);
+        m_negotiationStart = entry->accepted;
+        m_setAside.erase(entry);
+        return true;
+    }
+    return false;
 }
 
 int ZDoubleConnectionAcceptor::Go()
@@ -136,12 +178,13 @@ int ZDoubleConnectionAcceptor::Go()
     switch (m_state) {
     case IDLE: return 0;
     case OPENING:
-        if (m_clock() - m_openStart > std::chrono::milliseconds(m_reopenIntervalMs)) {
+        if (m_clock() - m_openStart > std::chrono::milliseconds(m_options.reopenIntervalMs)) {
             m_openStart = m_clock();
             return ChangeState(LISTENINGPRIMARY);
         }
         return 0;
     case LISTENINGPRIMARY: {
+        if (TakeUpSetAside()) return ChangeState(NEGOTIATINGPRIMARY);
         bool listenerFailed = false;
         if (AcceptPrimary(m_control, listenerFailed) != 0) {
             // Only a failing listener takes the ports offline; a client whose
@@ -196,7 +239,10 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
     std::unique_ptr<ZMessage> message;
     const int result = ReceiveFirst(*m_control, ZMessageConnector2Acceptor_manifest::ClassInfo().m_classId,
                                          LISTENINGPRIMARY, message);
-    if (!message) return result;
+    if (!message) {
+        if (result == 0 && SetAsideWhenSilent()) return ChangeState(LISTENINGPRIMARY);
+        return result;
+    }
     auto* manifest = static_cast<ZMessageConnector2Acceptor_manifest*>(message.get());
 
     m_clientText = manifest->GetClientText();
@@ -207,7 +253,7 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
     m_token = NewToken();
     ZMessageAcceptor2Connector_accept accept(errorText, replyText, m_token, manifest->GetReferenceNumber());
     message.reset();
-    const uint32_t sent = m_control->Send(accept);
+    const int sent = m_control->Send(accept);
 
     if (verdict == 0 && sent == 0) return ChangeState(LISTENINGSECONDARY);
     if (verdict != 0 && sent == 0) return ChangeState(LISTENINGPRIMARY);
@@ -248,7 +294,10 @@ int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
     const bool leaving = newState == IDLE || newState == OPENING;
     if (from >= NEGOTIATINGPRIMARY && (leaving || newState == LISTENINGPRIMARY)) DropControl();
     if (from == NEGOTIATINGSECONDARY && newState != NEGOTIATINGSECONDARY) DropData();
-    if (from >= LISTENINGPRIMARY && leaving) CloseServerSockets();
+    if (from >= LISTENINGPRIMARY && leaving) {
+        CloseServerSockets();
+        m_setAside.clear();
+    }
     m_state = static_cast<State>(newState);
     nettrace::LogStateChange(kClassNumber, static_cast<int>(newState), this);
     return 0;
@@ -269,11 +318,12 @@ void ZDoubleConnectionAcceptor::DropData()
 int ZDoubleConnectionAcceptor::OpenServerSockets()
 {
     nettrace::LogTimingPoint(kClassNumber, kOpenServerSockets, 0, this);
-    if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_controlPort),
-                                          static_cast<int>(m_listenBacklog)) != 0) {
+    if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_options.controlPort),
+                                          static_cast<int>(m_options.listenBacklog)) != 0) {
         return AddCascadedError(kErrOpenControl, this);
     }
-    if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_dataPort), static_cast<int>(m_listenBacklog)) != 0) {
+    if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_options.dataPort),
+                                       static_cast<int>(m_options.listenBacklog)) != 0) {
         m_controlServer->Close();
         return AddCascadedError(kErrOpenData, this);
     }
@@ -313,9 +363,16 @@ int ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std::uni
     if (!accepted) return 0;
     nettrace::LogTimingPoint(kClassNumber, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
     auto made = std::make_unique<ZNetObjectEthernetTCP>(
-        std::move(accepted), control ? m_controlBufferSize : m_dataSendBufferSize,
-        control ? m_controlBufferSize : m_dataMaximumMessageSize, true, !control, m_waitSeconds, m_waitMicroseconds,
-        m_receiveTimeoutMs, m_sendTimeoutMs);
+        std::move(accepted),
+        TcpConnectionOptions{
+            .sendBufferSize = control ? m_options.controlBufferSize : m_options.dataSendBufferSize,
+            .maximumMessageSize = control ? m_options.controlBufferSize : m_options.dataMaximumMessageSize,
+            .nonBlocking = true,
+            .minimumLatency = !control,
+            .waitSeconds = m_options.waitSeconds,
+            .waitMicroseconds = m_options.waitMicroseconds,
+            .receiveTimeoutMs = m_options.receiveTimeoutMs,
+            .sendTimeoutMs = m_options.sendTimeoutMs});
     if (!made->IsValid()) return AddCascadedError(kErrAccept, this);
     connection = std::move(made);
     return 0;

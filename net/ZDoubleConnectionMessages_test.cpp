@@ -8,12 +8,11 @@
 #include "core/ZAnyObject.h"
 #include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetTCP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 std::map<std::string, std::string> GoldenFrames()
 {

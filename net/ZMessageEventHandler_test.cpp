@@ -9,12 +9,11 @@
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 // Records what acted on it; a text message saying "fail" fails to act.
 struct RecordingOwner {

@@ -113,6 +113,9 @@ public:
                                    uint16_t& referenceNumber, WireReader& cursor);
     // Advances the counter (0 is skipped) and returns the new number.
     uint16_t NextSequenceNumber();
+    // Bytes have come that no Receive has handed out yet (a begun frame, or
+    // frames waiting for the next call).
+    bool HasBufferedBytes() const { return m_writePosition > m_readPosition; }
 
 protected:
     std::vector<uint8_t> m_sendBuffer;      // one whole frame is assembled here

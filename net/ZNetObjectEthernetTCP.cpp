@@ -41,16 +41,32 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port,
                                              uint32_t waitSeconds, uint32_t waitMicroseconds, uint32_t connectSeconds,
                                              uint32_t connectMicroseconds, uint32_t receiveTimeoutMs,
                                              uint32_t sendTimeoutMs)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, address, port, nonBlocking, minimumLatency, waitSeconds,
-                         waitMicroseconds, receiveTimeoutMs, sendTimeoutMs)
+    : ZNetObjectEthernetTCP(address, port,
+                            TcpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                 .maximumMessageSize = maximumMessageSize,
+                                                 .nonBlocking = nonBlocking,
+                                                 .minimumLatency = minimumLatency,
+                                                 .waitSeconds = waitSeconds,
+                                                 .waitMicroseconds = waitMicroseconds,
+                                                 .connectSeconds = connectSeconds,
+                                                 .connectMicroseconds = connectMicroseconds,
+                                                 .receiveTimeoutMs = receiveTimeoutMs,
+                                                 .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port, const TcpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, address, port, options.nonBlocking,
+                         options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs)
 {
     RegisterNames();
     nettrace::LogConstruction(kClassNumber, this);
     m_socket = std::make_unique<ZSocketTCP>();
     if (m_socket->OpenClientSocket(address == nullptr ? "" : address, static_cast<uint16_t>(port),
-                                   static_cast<int32_t>(connectSeconds),
-                                   static_cast<int32_t>(connectMicroseconds)) != 0 ||
-        ApplyOptions(nonBlocking, minimumLatency) != 0) {
+                                   static_cast<int32_t>(options.connectSeconds),
+                                   static_cast<int32_t>(options.connectMicroseconds)) != 0 ||
+        ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
         m_socket.reset();
         static_cast<void>(AddCascadedError(kErrOpeningClient, this));
     }
@@ -60,8 +76,21 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket,
                                              uint32_t maximumMessageSize, bool nonBlocking, bool minimumLatency,
                                              uint32_t waitSeconds, uint32_t waitMicroseconds,
                                              uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, nullptr, 0, nonBlocking, minimumLatency, waitSeconds,
-                         waitMicroseconds, receiveTimeoutMs, sendTimeoutMs),
+    : ZNetObjectEthernetTCP(std::move(socket), TcpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                                    .maximumMessageSize = maximumMessageSize,
+                                                                    .nonBlocking = nonBlocking,
+                                                                    .minimumLatency = minimumLatency,
+                                                                    .waitSeconds = waitSeconds,
+                                                                    .waitMicroseconds = waitMicroseconds,
+                                                                    .receiveTimeoutMs = receiveTimeoutMs,
+                                                                    .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, const TcpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, nullptr, 0, options.nonBlocking,
+                         options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs),
       m_socket(std::move(socket))
 {
     RegisterNames();
@@ -70,7 +99,7 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket,
         static_cast<void>(SetRootErrorFromMap(kErrNoSocket, this));
         return;
     }
-    if (ApplyOptions(nonBlocking, minimumLatency) != 0) {
+    if (ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
         m_socket.reset();
         static_cast<void>(AddCascadedError(kErrAcceptedOptions, this));
     }

@@ -70,17 +70,34 @@ ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(uint32_t sendBufferSize, uint32_t m
                                              uint32_t waitSeconds, uint32_t waitMicroseconds,
                                              uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs,
                                              const std::string& localAddress)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, destinationAddress, destinationPort, nonBlocking,
-                         minimumLatency, waitSeconds, waitMicroseconds, receiveTimeoutMs, sendTimeoutMs),
+    : ZNetObjectEthernetUDP(destinationAddress, destinationPort,
+                            UdpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                 .maximumMessageSize = maximumMessageSize,
+                                                 .localPort = localPort,
+                                                 .localAddress = localAddress,
+                                                 .nonBlocking = nonBlocking,
+                                                 .minimumLatency = minimumLatency,
+                                                 .waitSeconds = waitSeconds,
+                                                 .waitMicroseconds = waitMicroseconds,
+                                                 .receiveTimeoutMs = receiveTimeoutMs,
+                                                 .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(const char* destinationAddress, uint16_t destinationPort,
+                                             const UdpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, destinationAddress, destinationPort,
+                         options.nonBlocking, options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs),
       m_destinationAddress(destinationAddress == nullptr ? "Undefined" : destinationAddress),
       m_destinationPort(destinationPort)
 {
     RegisterNames();
     nettrace::LogConstruction(kClassNumber, this);
     auto socket = std::make_unique<AddressBoundUdpSocket>();
-    int result = socket->OpenOn(localAddress, localPort);
-    if (result == 0 && nonBlocking) result = socket->SetNonBlocking();
-    if (result == 0 && minimumLatency) result = socket->SetMinimumLatency();
+    int result = socket->OpenOn(options.localAddress, options.localPort);
+    if (result == 0 && options.nonBlocking) result = socket->SetNonBlocking();
+    if (result == 0 && options.minimumLatency) result = socket->SetMinimumLatency();
     if (result != 0) {
         static_cast<void>(AddCascadedError(kErrOpeningSocket, this));
         return;

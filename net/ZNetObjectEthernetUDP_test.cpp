@@ -5,12 +5,11 @@
 #include "core/ZErrorHandler.h"
 #include "net/NetRegistration.h"
 #include "net/ZMessageEmpty.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 const std::string kEmptyFrame("\x08\x00\x97\x00\x09\x00\x00\x00", 8);
 

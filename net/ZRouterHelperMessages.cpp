@@ -232,27 +232,6 @@ int ZMessage2RouterAddIPAddressWithInterface::GenerateEvent(ZRouterHelperProxy* 
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrAddIPAddressWithInterface);
 }
 
-uint32_t ZMessage2RouterAddIPAddressWithInterface::GetEncodedSize() const
-{
-    return ZMessageEmpty::GetEncodedSize() + static_cast<uint32_t>(4 + m_destination.size() + m_interface.size());
-}
-
-int ZMessage2RouterAddIPAddressWithInterface::Encode(WireWriter& cursor)
-{
-    if (const int result = ZMessageEmpty::Encode(cursor); result != 0) return result;
-    cursor.PutText(m_destination);
-    cursor.PutText(m_interface);
-    return 0;
-}
-
-int ZMessage2RouterAddIPAddressWithInterface::Decode(WireReader& cursor)
-{
-    if (const int result = ZMessageEmpty::Decode(cursor); result != 0) return result;
-    cursor.GetText(m_destination);
-    cursor.GetText(m_interface);
-    return 0;
-}
-
 std::span<const ErrorText> RouterHelperMessageErrorTexts()
 {
     static constexpr ErrorText kTexts[] = {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "net/WireCursor.h"
+#include "net/WireFields.h"
 #include "net/ZMessageAcknowledgement.h"
 #include "net/ZMessageByte.h"
 #include "net/ZMessageEmpty.h"
@@ -141,9 +142,7 @@ public:
 
     // Two texts, each a u16 count and its bytes; the size is not cut to 16
     // bits, so that texts too long for a frame are refused before sending.
-    uint32_t GetEncodedSize() const override;
-    [[nodiscard]] int Encode(WireWriter& cursor) override;
-    [[nodiscard]] int Decode(WireReader& cursor) override;
+    VORN_MESSAGE_FIELDS(ZMessageEmpty, m_destination, m_interface)
 
 private:
     std::string m_destination;

@@ -104,8 +104,10 @@ int ZRouterHelperProxy::OpenSockets()
     // Bound to the loopback address when the service is local, so that no
     // other machine can reach the socket at all.
     m_connection = std::make_unique<ZNetObjectEthernetUDP>(
-        kFrameBytes, kFrameBytes, m_serviceAddress.c_str(), m_servicePort, 0, true, false, 0, 0, 2000, 1000,
-        IsLoopback(m_serviceAddress) ? m_serviceAddress : std::string());
+        m_serviceAddress.c_str(), m_servicePort,
+        UdpConnectionOptions{.sendBufferSize = kFrameBytes,
+                             .maximumMessageSize = kFrameBytes,
+                             .localAddress = IsLoopback(m_serviceAddress) ? m_serviceAddress : std::string()});
     if (!m_connection->IsValid()) {
         m_connection.reset();
         return AddCascadedError(kErrOpenSockets, this);

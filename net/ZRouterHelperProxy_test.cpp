@@ -9,12 +9,11 @@
 #include "core/ZErrorMap.h"
 #include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "sim/RouterHelperService.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 using Service = vornsim::RouterHelperService;
 constexpr int32_t kShortWaitMs = 150;

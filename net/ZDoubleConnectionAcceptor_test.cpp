@@ -10,27 +10,26 @@
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/internal/WireFrame.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 using namespace std::chrono_literals;
 using Connector = vornsim::DoubleConnectionConnector;
 using SteadyClock = std::chrono::steady_clock;
-constexpr uint32_t kReopenMs = 3493;
-constexpr uint32_t kNegotiationMs = 964;
+constexpr uint32_t kReopenMs = DoubleConnectionAcceptorOptions::kReopenIntervalMs;
+constexpr uint32_t kNegotiationMs = DoubleConnectionAcceptorOptions::kNegotiationTimeoutMs;
 constexpr auto kDeadline = 2s;
 
 // The owner: admits or refuses, and keeps what it was handed.
 class TestAcceptor : public ZDoubleConnectionAcceptor {
 public:
     TestAcceptor(uint16_t controlPort, uint16_t dataPort, SteadyClock::time_point* now)
-        : ZDoubleConnectionAcceptor(controlPort, dataPort, kReopenMs, kNegotiationMs, 5, 40000, 65535, 65535, 0, 0,
-                                    100, 10, [now] { return *now; })
+        : ZDoubleConnectionAcceptor(DoubleConnectionAcceptorOptions{.controlPort = controlPort, .dataPort = dataPort},
+                                    [now] { return *now; })
     {
     }
 
