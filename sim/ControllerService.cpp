@@ -8,7 +8,9 @@
 #include <utility>
 
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -859,45 +861,64 @@ private:
                                                [this](const auto& group) { return group.first == m_handle; });
     }
 
-    // Whether every subscribed client's data connection takes another frame
-    // now. The connection's send would otherwise wait out a full socket buffer
-    // in long sleeps, and a fast reader would starve meanwhile.
-    bool ReadersReady()
+    // How many more cycles, up to wanted, every subscribed client's data
+    // connection takes without its send having to wait: half its send buffer
+    // less what is still queued, over the bytes of one cycle for it. The
+    // connection's send would otherwise wait out a full socket buffer in long
+    // sleeps, and a fast reader would starve meanwhile.
+    int CyclesThatFit(int wanted)
     {
-        std::vector<pollfd> fds;
+        int fit = wanted;
         for (const auto& session : m_sessions) {
-            if (Subscribed(*session)) fds.push_back({session->data.fd, POLLOUT, 0});
+            if (!Subscribed(*session)) continue;
+            long perCycle = 0;
+            for (const auto& [handle, group] : session->groups) {
+                if (handle == m_handle && group < m_groups.size()) perCycle += CycleBytes(group);
+            }
+            int queued = 0;
+            int buffer = 0;
+            socklen_t length = sizeof buffer;
+            if (::ioctl(session->data.fd, SIOCOUTQ, &queued) != 0 ||
+                ::getsockopt(session->data.fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0) {
+                continue;  // the send will find out what is wrong
+            }
+            const long room = static_cast<long>(buffer) / 2 - queued;
+            fit = std::min<long>(fit, room <= 0 || perCycle == 0 ? 0 : room / perCycle);
         }
-        if (fds.empty()) return true;
-        if (::poll(fds.data(), fds.size(), 0) < 0) return true;
-        return std::all_of(fds.begin(), fds.end(), [](const pollfd& p) { return p.revents != 0; });
+        return fit;
+    }
+
+    // The frame bytes of a group's cycle, known once its message is made.
+    long CycleBytes(uint32_t group)
+    {
+        if (group >= m_cycleMessages.size() || !m_cycleMessages[group]) FillCycle(group);
+        return static_cast<long>(m_cycleMessages[group]->GetEncodedSize()) + 8;
     }
 
     void SendCycles()
     {
+        if (m_state != 4) return;
+        if (!BackToBack() && Clock::now() < m_nextCycle) return;
         // Without a period the cycles go out back to back, a batch per pass so
         // that requests are still read in between.
-        const int batch = BackToBack() ? 64 : 1;
-        for (int i = 0; i < batch && m_state == 4; ++i) {
-            if (!BackToBack() && Clock::now() < m_nextCycle) return;
-            if (!ReadersReady()) {
-                m_awaitWritable = true;
-                return;
-            }
-            SendCycle();
+        const int batch = CyclesThatFit(BackToBack() ? 64 : 1);
+        if (batch == 0) {
+            m_awaitWritable = true;
+            return;
         }
+        for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
     }
 
     void SendCycle()
     {
-        uint64_t sent = 0;
-        std::vector<bool> filled(m_groups.size(), false);
+        m_filled.assign(m_groups.size(), false);
+        std::vector<bool>& filled = m_filled;
         for (auto& session : m_sessions) {
             for (const auto& [handle, group] : session->groups) {
                 if (session->closed || handle != m_handle || group >= m_groups.size()) continue;
                 ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
                 filled[group] = true;
-                if (SendTo(*session, cycle, true)) ++sent;
+                SendTo(*session, cycle, true);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
                 if (feedback.cycle == m_cycle && !session->closed &&
@@ -911,10 +932,6 @@ private:
             m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
             // A service that fell far behind (a stalled reader) does not burst to catch up.
             if (m_nextCycle < Clock::now() - std::chrono::milliseconds(100)) m_nextCycle = Clock::now();
-        }
-        if (sent != 0) {
-            std::lock_guard lock(m_owner.m_mutex);
-            m_owner.m_cyclesSent += sent;
         }
     }
 
@@ -943,7 +960,8 @@ private:
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     uint64_t m_cycle = 0;
     Clock::time_point m_nextCycle;
-    bool m_awaitWritable = false;  // a reader's connection is full: wait until it takes more
+    bool m_awaitWritable = false;
+    std::vector<bool> m_filled;  // groups whose cycle message holds the current cycle  // a reader's connection is full: wait until it takes more
 };
 
 ControllerService::ControllerService(ControllerServiceScenario scenario, ControllerServiceSettings settings)
@@ -1015,12 +1033,6 @@ int ControllerService::GetState() const
 {
     std::lock_guard lock(m_mutex);
     return m_state;
-}
-
-uint64_t ControllerService::GetCyclesSent() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cyclesSent;
 }
 
 }  // namespace vornsim

@@ -130,8 +130,6 @@ public:
     bool WaitForNoClients(std::chrono::milliseconds deadline) const;
     // The controller state: 0 Idle, 1 Initialised, 2 Ready, 3 Armed, 4 Measuring.
     int GetState() const;
-    // The cycles sent so far, to all clients together.
-    uint64_t GetCyclesSent() const;
 
 private:
     friend class ControllerServiceLoop;
@@ -144,7 +142,6 @@ private:
     size_t m_clientsAccepted = 0;
     size_t m_clientsConnected = 0;
     int m_state = 0;
-    uint64_t m_cyclesSent = 0;
 
     std::unique_ptr<ControllerServiceLoop> m_loop;
     std::thread m_thread;
