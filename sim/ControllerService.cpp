@@ -206,10 +206,14 @@ private:
         if (m_discovery) until = std::min(until, now + kDiscoveryPoll);
         if (!m_handshakes.empty() || !m_pendingData.empty()) until = std::min(until, now + kDiscoveryPoll);
         if (!m_delayed.empty()) until = std::min(until, m_delayed.front().due);
-        if (m_state == 4 && !m_awaitWritable) until = std::min(until, BackToBack() ? now : m_nextCycle);
+        if (m_state == 4 && !m_awaitWritable) {
+            until = std::min(until, std::max(m_retryAt, BackToBack() ? now : m_nextCycle));
+        }
         const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         const int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min<long long>(waitMs + 1, 1000));
         static_cast<void>(::poll(fds.data(), fds.size(), timeout));
+        m_sawWritable = m_awaitWritable && std::any_of(fds.begin(), fds.end(),
+                                                       [](const pollfd& p) { return (p.revents & POLLOUT) != 0; });
         m_awaitWritable = false;
         uint64_t drained = 0;
         static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
@@ -523,6 +527,7 @@ private:
 
     void Inflict(Session& session, const ControllerServiceFaultStep& step)
     {
+        if (session.closed) return;
         switch (step.fault) {
         case ControllerServiceFault::ErrorMessage: SendTo(session, *MakeErrorMessage(step.errorTree)); break;
         case ControllerServiceFault::DisconnectMessage: SendTo(session, *MakeDisconnect()); break;
@@ -898,14 +903,22 @@ private:
     void SendCycles()
     {
         if (m_state != 4) return;
-        if (!BackToBack() && Clock::now() < m_nextCycle) return;
+        const Clock::time_point now = Clock::now();
+        if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
         // Without a period the cycles go out back to back, a batch per pass so
         // that requests are still read in between.
         const int batch = CyclesThatFit(BackToBack() ? 64 : 1);
         if (batch == 0) {
-            m_awaitWritable = true;
+            // poll() counts a connection writable a little earlier than the
+            // room test does; rather than spin between the two, look again shortly.
+            if (m_sawWritable) {
+                m_retryAt = Clock::now() + std::chrono::milliseconds(1);
+            } else {
+                m_awaitWritable = true;
+            }
             return;
         }
+        m_sawWritable = false;
         for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
     }
 
@@ -961,6 +974,8 @@ private:
     uint64_t m_cycle = 0;
     Clock::time_point m_nextCycle;
     bool m_awaitWritable = false;
+    bool m_sawWritable = false;     // the last wait for room ended with a connection writable
+    Clock::time_point m_retryAt;    // no cycle before this: a reader's connection was full
     std::vector<bool> m_filled;  // groups whose cycle message holds the current cycle  // a reader's connection is full: wait until it takes more
 };
 
