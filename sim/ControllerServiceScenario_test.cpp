@@ -70,6 +70,10 @@ TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
         ASSERT_EQ(scenario.controllers.size(), 1u);
         EXPECT_EQ(scenario.controllers[0].identity, "kept");
     }
+    ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ControllerServiceScenario::Parse(std::string((1u << 20) + 1, '#'), scenario, error));
+    EXPECT_EQ(error, "the scenario is larger than 1 MiB");
 }
 
 TEST(ControllerServiceScenario, MovesThePoseAlongItsPath)
@@ -149,6 +153,20 @@ TEST(ControllerServiceSetup, ReadsTheLinkOutputDevicesChannelGroups)
 
     ASSERT_TRUE(vornsim::ReadOutputChannelGroups("<Initialisation/>", groups, error));
     EXPECT_TRUE(groups.empty());
+}
+
+TEST(ControllerServiceSetup, WalksDeepDocumentsWithoutRecursion)
+{
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    deep += "<OutputDevice><Identity>Pylo output driver</Identity><Settings><ChannelGroup>"
+            "<Channel><DataType>6D</DataType></Channel></ChannelGroup></Settings></OutputDevice>";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    std::vector<vornsim::ControllerServiceChannelGroup> groups;
+    std::string error;
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(deep, groups, error)) << error;
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].valueTypes, std::vector<int>({3}));
 }
 
 TEST(ControllerServiceSetup, RefusesWhatItCannotMeasure)

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "archive/ZValue.h"
@@ -26,7 +30,9 @@
 #include "net/ZDoubleConnectionMessages.h"
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/ZNetObjectEthernetUDP.h"
+#include "net/testsupport/LoopbackSocket.h"
 #include "sim/ControllerServiceMessages.h"
+#include "sim/DoubleConnectionConnector.h"
 
 namespace {
 
@@ -507,6 +513,27 @@ TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)
     ASSERT_TRUE(client.Connect(service));
     ASSERT_TRUE(service.WaitForClients(1, kDeadline));
     EXPECT_NE(client.Token(), 0);
+}
+
+TEST(ControllerServiceHandshake, DropsAClientThatDoesNotFinishItsHandshake)
+{
+    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    settings.handshakeTimeout = 100ms;
+    ControllerService service(Scenario(), settings);
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    const std::string manifest = vornsim::DoubleConnectionConnector::ManifestFrame(2, "3.1", "", 1, 0);
+    for (const size_t sent : {size_t{0}, size_t{3}, manifest.size() - 1}) {
+        SCOPED_TRACE("bytes of the manifest sent: " + std::to_string(sent));
+        const int fd = loopback::ConnectLoopback(service.GetCommandPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, manifest.data(), sent, MSG_NOSIGNAL), static_cast<ssize_t>(sent));
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 10000), 1);
+        char byte = 0;
+        EXPECT_LE(::recv(fd, &byte, 1, 0), 0);  // closed by the service
+        ::close(fd);
+    }
 }
 
 struct DiscoveryCase {
