@@ -240,9 +240,11 @@ int ZDoubleConnectionConnector::OnConnectionRefused(int code, const std::string&
 int ZDoubleConnectionConnector::OpenUDPSocket()
 {
     if (m_scan) return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_OPENUDPSOCKET_ALREADYOPEN, this);
-    auto scan = std::make_unique<ZNetObjectEthernetUDP>(
-        m_options.scanBufferSize, m_options.scanBufferSize, m_options.scanAddress.c_str(),
-        static_cast<uint16_t>(m_options.scanPort), 0, true, false, 0, 0);
+    UdpConnectionOptions scanOptions;
+    scanOptions.sendBufferSize = m_options.scanBufferSize;
+    scanOptions.maximumMessageSize = m_options.scanBufferSize;
+    auto scan = std::make_unique<ZNetObjectEthernetUDP>(m_options.scanAddress.c_str(),
+                                                        static_cast<uint16_t>(m_options.scanPort), scanOptions);
     if (!scan->IsValid()) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_OPENUDPSOCKET, this);
     m_scan = std::move(scan);
     return 0;
@@ -322,6 +324,7 @@ int ZDoubleConnectionConnector::OnEchoReplyVersion2(const std::string& configAdd
     for (const std::string& local : localAddresses) {
         if (local == configAddress) return 0;   // the service runs on this machine
     }
+    if (!m_scan) return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLYVERSION2, this);   // no search running
     const std::string route = "<Route><Version>2</Version><IpAddressRemote>" + remoteAddress +
                               "</IpAddressRemote><IpAddressConfig>" + configAddress + "</IpAddressConfig></Route>";
     if (AddRoute(configAddress, remoteAddress) != 0) {
@@ -350,11 +353,17 @@ int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const
 int ZDoubleConnectionConnector::ConnectPrimary(const std::string& address, uint32_t protocolVersion,
                                                const std::string& protocolRevision, const std::string& description)
 {
+    TcpConnectionOptions primaryOptions;
+    primaryOptions.sendBufferSize = m_options.primaryBufferSize;
+    primaryOptions.maximumMessageSize = m_options.primaryBufferSize;
+    primaryOptions.connectSeconds = 0;
+    primaryOptions.connectMicroseconds = 250000;
+    primaryOptions.receiveTimeoutMs = m_options.primaryReceiveTimeoutMs;
+    primaryOptions.sendTimeoutMs = m_options.primarySendTimeoutMs;
     std::unique_ptr<ZNetObjectEthernetTCP> primary;
     for (int attempt = 0; attempt < kPrimaryAttempts && !primary; ++attempt) {
-        auto candidate = std::make_unique<ZNetObjectEthernetTCP>(
-            address.c_str(), m_options.primaryPort, m_options.primaryBufferSize, m_options.primaryBufferSize, true,
-            false, 0, 0, 0, 250000, m_options.primaryReceiveTimeoutMs, m_options.primarySendTimeoutMs);
+        auto candidate =
+            std::make_unique<ZNetObjectEthernetTCP>(address.c_str(), m_options.primaryPort, primaryOptions);
         if (candidate->IsValid()) primary = std::move(candidate);
     }
     if (!primary) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
@@ -367,10 +376,16 @@ int ZDoubleConnectionConnector::ConnectPrimary(const std::string& address, uint3
 int ZDoubleConnectionConnector::ConnectSecondary(const std::string& address, uint16_t token,
                                                  std::unique_ptr<ZNetObject>& secondary)
 {
-    auto connection = std::make_unique<ZNetObjectEthernetTCP>(
-        address.c_str(), m_options.secondaryPort, m_options.secondarySendBufferSize,
-        m_options.secondaryReceiveBufferSize, true, true, 0, 0, 1, 0, m_options.secondaryReceiveTimeoutMs,
-        m_options.secondarySendTimeoutMs);
+    TcpConnectionOptions secondaryOptions;
+    secondaryOptions.sendBufferSize = m_options.secondarySendBufferSize;
+    secondaryOptions.maximumMessageSize = m_options.secondaryReceiveBufferSize;
+    secondaryOptions.minimumLatency = true;
+    secondaryOptions.connectSeconds = 1;
+    secondaryOptions.connectMicroseconds = 0;
+    secondaryOptions.receiveTimeoutMs = m_options.secondaryReceiveTimeoutMs;
+    secondaryOptions.sendTimeoutMs = m_options.secondarySendTimeoutMs;
+    auto connection =
+        std::make_unique<ZNetObjectEthernetTCP>(address.c_str(), m_options.secondaryPort, secondaryOptions);
     if (!connection->IsValid()) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
     ZMessageConnector2Acceptor_token message(token);
     if (connection->Send(message) != 0) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);

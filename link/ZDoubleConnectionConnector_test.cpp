@@ -11,6 +11,7 @@
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
 #include "link/ZPyloClientInfo.h"
+#include "link/ZNetObjectPyloConfig.h"
 #include "link/ZPyloConnector.h"
 #include "link/testsupport/ManualClock.h"
 #include "link/testsupport/WireBytes.h"
@@ -312,6 +313,31 @@ TEST_F(ConnectorScenario, ClosingLeavesNoSocket)
     EXPECT_EQ(connector.Close(), 0);
     EXPECT_EQ(connector.GetState(), ZDoubleConnectionConnector::IDLE);
     EXPECT_EQ(connector.GetScanPort(), 0);
+}
+
+// The listening side of discovery takes the connector's echo request.
+TEST_F(ConnectorScenario, AConfigurationServiceConnectionReceivesTheEchoRequest)
+{
+    ZNetObjectPyloConfig config(0, "");
+    ASSERT_TRUE(config.IsValid());
+    options.scanPort = config.GetLocalPort();
+    ZPyloConnector connector(&client, info, options);
+    EXPECT_EQ(connector.Open(), 0);
+    clock.Advance(std::chrono::milliseconds(options.scanPeriodMs + 1));
+    EXPECT_EQ(connector.Go(), 0);
+    EXPECT_EQ(connector.Go(), 0);
+    std::unique_ptr<ZMessage> received;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!received && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(config.Receive(received), 0);
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->GetClassID(), 1360);
+    EXPECT_EQ(static_cast<ZMessageString*>(received.get())->GetValue(), "<Request><Version>2</Version></Request>");
+    // The echo reply refuses the service as its destination.
+    ZMessagePyloConfig2Remote_echoReply reply("", received->GetSequenceNumber());
+    EXPECT_EQ(reply.ReactToEvent(static_cast<VornConfiguration*>(nullptr)), 15061);
 }
 
 TEST(ZPyloClientInfo, DescribesItselfInAnEmptyArchive)

@@ -175,6 +175,25 @@ TEST(PyloRequests, AnEmptySetupStillStartsWithItsZeroCount)
     EXPECT_EQ(Inflate(payload.substr(4)), "");
 }
 
+// A set-up the codec could not compress (it fails only for texts beyond 4 GiB,
+// so the failure is put in by hand) must not go out as an empty block.
+class UncompressedSetup : public ZMessagePyloClient2PyloServer_queueGlobalActionInitialise {
+public:
+    UncompressedSetup() : ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(1, "<x/>")
+    {
+        m_setup.status = 1100201;
+        m_setup.block.clear();
+    }
+};
+
+TEST(PyloRequests, ASetupThatFailedToCompressIsNotEncoded)
+{
+    UncompressedSetup message;
+    std::string bytes(message.GetEncodedSize(), '\0');
+    WireWriter writer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(message.Encode(writer), 1100201);
+}
+
 TEST(PyloRequests, RemoteUpdateWritesItsDocumentThenTheRequestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionRemoteUpdate message(9, "dev<1>", "SN&2", "p");

@@ -137,6 +137,17 @@ TEST_F(ConnectedClient, ALostConnectionIsFoundByTheNextPass)
     EXPECT_EQ(client->GetPyloState(), 6);
 }
 
+// Writing to a connection whose peer is gone gives an error, never SIGPIPE
+// (which would end this test binary).
+TEST_F(ConnectedClient, SendingToAVanishedServiceFailsQuietly)
+{
+    service.DropConnections();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int result = 0;
+    while (result == 0 && std::chrono::steady_clock::now() < deadline) result = client->DumpCoreLogs("after the end");
+    EXPECT_EQ(result, 134421);
+}
+
 TEST_F(ConnectedClient, TheServicesDisconnectEndsTheConnection)
 {
     service.SendOnCommand(1364, 0, "");
@@ -161,6 +172,37 @@ TEST_F(ConnectedClient, DeliversQueuedCyclesInArrivalOrder)
     EXPECT_EQ(owner.cycles, (std::vector<std::vector<double>>{{0.0}, {1.0}, {2.0}}));
 }
 
+TEST_F(ConnectedClient, RefusesACycleWithAnUnknownValueTypeAndGoesOn)
+{
+    const auto cycle = [](uint8_t secondType) {
+        std::string payload;
+        linktest::AppendU16(payload, 7);
+        linktest::AppendU32(payload, 0);
+        linktest::AppendU16(payload, 1);   // one sample
+        linktest::AppendU16(payload, 2);   // of two values
+        linktest::AppendU16(payload, 1);   // payload only
+        payload += '\x01';
+        linktest::AppendF64(payload, 5.0);
+        payload += static_cast<char>(secondType);
+        linktest::AppendF64(payload, 6.0);
+        return payload;
+    };
+    service.SendOnData(1373, 0, cycle(7));
+    int result = 0;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        result = client->HandleEvents();
+        return result != 0;
+    }));
+    EXPECT_EQ(result, 134401);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(137304)) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_TRUE(owner.cycles.empty());
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+
+    service.SendOnData(1373, 0, cycle(1));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.cycles.size() == 1; }));
+    EXPECT_EQ(owner.cycles[0], (std::vector<double>{5.0, 6.0}));
+}
+
 TEST_F(ConnectedClient, ConnectingAgainIsRefusedAndChangesNothing)
 {
     EXPECT_EQ(client->ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 134405);
@@ -182,6 +224,41 @@ TEST_F(ConnectedClient, DisconnectSendsItsMessageAndFallsBackToIdle)
     EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
     EXPECT_TRUE(service.WaitForReceived(1381));
     EXPECT_EQ(client->DisconnectFromServer(), 0);   // Idle: nothing to do
+}
+
+TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOutermost)
+{
+    std::vector<int> statesSeenInside;
+    owner.onStateChange = [&] {
+        (void)client->HandleEvents();   // takes in the disconnect that follows the state change
+        statesSeenInside.push_back(client->GetState());
+    };
+    std::string ready;
+    linktest::AppendU16(ready, 2);
+    service.SendOnCommand(1371, 0, ready);
+    service.SendOnCommand(1364, 0, "");
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetState() == ZPyloConnectionClient::IDLE; }));
+    ASSERT_FALSE(statesSeenInside.empty());
+    for (int state : statesSeenInside) EXPECT_EQ(state, ZPyloConnectionClient::CONNECTED);
+}
+
+TEST(ZPyloConnectionClient, AFailedDiscoveryStepLeavesTheClientConnecting)
+{
+    linktest::ManualClock clock;
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient::Options options;
+    options.connector.scanAddress = "not an address";
+    options.connector.replyGroup.clear();
+    options.connector.routerHelperEnabled = false;
+    options.connector.clock = clock.Clock();
+    ZPyloConnectionClient client(&owner, options);
+    ASSERT_EQ(client.ChangeState(ZPyloConnectionClient::CONNECTING), 0);
+    for (int pass = 0; pass < 4; ++pass) {
+        clock.Advance(4s);
+        EXPECT_EQ(client.HandleEvents(), 0);
+        EXPECT_EQ(client.GetState(), ZPyloConnectionClient::CONNECTING);
+    }
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsModule(1421)) << GetThreadErrorHandler()->GetErrorCodeList();
 }
 
 TEST(ZPyloConnectionClient, GivesUpWhenNoServiceAnswers)

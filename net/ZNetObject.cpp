@@ -236,7 +236,10 @@ int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header
         return 0;
     }
     // One datagram is one frame: nothing is carried over from one to the next.
-    for (;;) {
+    // Datagrams that are no frame for us are dropped, but only so many per
+    // call: under a flood of them a receive would otherwise never return, and
+    // its caller's own time-out would never be looked at.
+    for (uint32_t dropped = 0; dropped < kMaxDroppedDatagrams; ++dropped) {
         m_readPosition = m_writePosition = 0;
         bool dataAvailable = false;
         if (const int result = WaitInBlockingMode(dataAvailable)) return result;
@@ -245,7 +248,7 @@ int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header
         const int result = Receive_interfaceFunction(m_receiveBuffer.data(), m_maximumMessageSize, received);
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) return 0;
         if (result != 0) {
-            if (static_cast<uint32_t>(GetThreadErrorHandler()->GetErrorCode()) == Z740_EMSGSIZE) {
+            if (GetThreadErrorHandler()->GetErrorCode() == Z740_EMSGSIZE) {
                 // Longer than any frame we accept; the platform has already
                 // discarded it. Service sockets stay open for the next one.
                 LogDismissedError(ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, this);
@@ -258,7 +261,8 @@ int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header
             return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
         }
         if (received == 0) {
-            // An empty datagram is no closed connection: there is none.
+            // An empty datagram is no closed connection: there is none. The
+            // transport also reports a datagram it dropped itself this way.
             LogDismissedError(ZNETOBJECTETHERNET_NOTHING_RECEIVED, this);
             continue;
         }
@@ -275,6 +279,9 @@ int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header
         haveFrame = true;
         return 0;
     }
+    // Nothing usable this time; the rest waits for the next call.
+    m_readPosition = m_writePosition = 0;
+    return 0;
 }
 
 void ZNetObjectEthernet::ConsumeFrame(size_t totalLength)

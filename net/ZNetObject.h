@@ -75,6 +75,9 @@ class ZNetObject {
 public:
     static constexpr uint32_t kHeaderSize = 8;
     static constexpr uint32_t kMaxFrameSize = 65535;
+    // At most this many datagrams that are no frame for this connection are
+    // dropped in one Receive; it then returns as if nothing had come.
+    static constexpr uint32_t kMaxDroppedDatagrams = 32;
 
     // sendBufferSize bounds the frames this side sends, maximumMessageSize
     // those it receives (the receive buffer holds five of them); the wait
@@ -161,7 +164,9 @@ public:
     // A length field below 8 or above the maximum message size is 2107 too:
     // on a stream it closes the connection (nothing after it can be found),
     // a datagram is dropped. Empty and oversized datagrams are dropped with a
-    // Dismissed_error record and never close the connection.
+    // Dismissed_error record and never close the connection; after
+    // kMaxDroppedDatagrams of them one call returns 0 with the slot unchanged,
+    // so that a flood of them cannot hold a receive.
     [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message) override;
 
     // Receives into one of the caller's messages: the last entry whose class

@@ -147,34 +147,32 @@ int ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t
 
 // One datagram per call. A datagram from a sender this connection does not
 // talk to, or one that cannot be a frame (shorter than a header, or its length
-// field not its size), is dropped here with a Dismissed_error record and the
-// next one is read: a stray datagram never ends a wait for an answer with a
-// receiving failure. Empty and oversized datagrams the framed connection drops.
+// field not its size), is dropped here with a Dismissed_error record and
+// reported as an empty datagram, which the framed connection counts against
+// the datagrams it drops in one receive: a stray datagram never ends a wait
+// for an answer with a receiving failure, and a flood of them never holds it.
 int ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     received = 0;
     if (!m_socket) return SetRootErrorFromMap(kErrReceiveNoSocket, this);
-    for (;;) {
-        std::string senderAddress;
-        uint32_t senderPort = 0;
-        int count = 0;
-        const int result =
-            m_socket->Receive(buffer, static_cast<int>(capacity), senderAddress, senderPort, count);
-        if (result != 0) return result;
-        if (!m_acceptedAddress.empty() && (senderAddress != m_acceptedAddress || senderPort != m_acceptedPort)) {
-            LogDismissedError(kDroppedForeign, this);
-            continue;
-        }
-        m_senderAddress = senderAddress;
-        m_senderPort = senderPort;
-        const auto size = static_cast<uint32_t>(count);
-        if (size != 0 && (size < kHeaderBytes || static_cast<uint32_t>(buffer[0] | (buffer[1] << 8)) != size)) {
-            LogDismissedError(kDroppedMalformed, this);
-            continue;
-        }
-        received = size;
+    std::string senderAddress;
+    uint32_t senderPort = 0;
+    int count = 0;
+    const int result = m_socket->Receive(buffer, static_cast<int>(capacity), senderAddress, senderPort, count);
+    if (result != 0) return result;
+    if (!m_acceptedAddress.empty() && (senderAddress != m_acceptedAddress || senderPort != m_acceptedPort)) {
+        LogDismissedError(kDroppedForeign, this);
         return 0;
     }
+    m_senderAddress = senderAddress;
+    m_senderPort = senderPort;
+    const auto size = static_cast<uint32_t>(count);
+    if (size != 0 && (size < kHeaderBytes || static_cast<uint32_t>(buffer[0] | (buffer[1] << 8)) != size)) {
+        LogDismissedError(kDroppedMalformed, this);
+        return 0;
+    }
+    received = size;
+    return 0;
 }
 
 void ZNetObjectEthernetUDP::SetDestinationAddress(const std::string& address)

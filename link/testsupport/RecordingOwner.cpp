@@ -19,6 +19,7 @@ int RecordingOwner::Refuse()
 int RecordingOwner::OnCoreStateChange(uint16_t state)
 {
     states.push_back(state);
+    if (onStateChange) onStateChange();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // be told to refuse (a handler failure with its own root error).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     int OnRevokeMeasurementHandle(uint16_t handle) override;
 
     ZPyloClientInfo info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
+    std::function<void()> onStateChange;   // runs inside the state-change handler
     int refuseCycleNumber = -1;      // the cycle sample (0, 1, ...) to refuse; -1 none
     bool refuseResults = false;
     std::vector<uint16_t> states;
