@@ -38,6 +38,9 @@
 namespace {
 
 const bool kRegistered = (RegisterLinkLibrary(), true);
+// The client's ends of the connections: as the link's, connected within a second.
+const TcpConnectionOptions kClientOptions{.minimumLatency = true, .connectSeconds = 1, .connectMicroseconds = 0,
+                                          .receiveTimeoutMs = 1000};
 
 // A set-up whose link output device has one channel group of n 3D channels.
 std::string SetupWithPoints(int n)
@@ -110,8 +113,7 @@ public:
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
         if (!m_service->Start(error)) return;
 
-        m_command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", m_service->GetCommandPort(), 65535, 65535,
-                                                            true, true, 0, 0, 1, 0, 1000, 1000);
+        m_command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", m_service->GetCommandPort(), kClientOptions);
         ZMessageConnector2Acceptor_manifest manifest(2, 2, "3.1", "");
         if (!m_command->IsValid() || m_command->Send(manifest) != 0) return;
         auto accept = NextCommand<ZMessageAcceptor2Connector_accept>();

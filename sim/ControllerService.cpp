@@ -225,9 +225,13 @@ private:
     {
         Connection connection;
         connection.fd = socket->GetHandle();
-        const auto sendTimeoutMs = static_cast<uint32_t>(m_settings.sendTimeout.count());
-        connection.net = std::make_unique<ZNetObjectEthernetTCP>(std::move(socket), kBufferSize, kBufferSize, true,
-                                                                 true, 0, 0, kPartialFrameMs, sendTimeoutMs);
+        TcpConnectionOptions options;
+        options.sendBufferSize = kBufferSize;
+        options.maximumMessageSize = kBufferSize;
+        options.minimumLatency = true;
+        options.receiveTimeoutMs = kPartialFrameMs;
+        options.sendTimeoutMs = static_cast<uint32_t>(m_settings.sendTimeout.count());
+        connection.net = std::make_unique<ZNetObjectEthernetTCP>(std::move(socket), options);
         if (!connection.net->IsValid()) connection = Connection();
         return connection;
     }

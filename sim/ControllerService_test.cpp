@@ -43,6 +43,9 @@ using vornsim::ControllerServiceFaultStep;
 
 const bool kRegistered = (RegisterLinkLibrary(), true);
 constexpr auto kDeadline = 10s;  // generous: only a broken service waits this long
+// The client's ends of the connections: as the link's, connected within a second.
+const TcpConnectionOptions kClientOptions{.minimumLatency = true, .connectSeconds = 1, .connectMicroseconds = 0,
+                                          .receiveTimeoutMs = 1000};
 
 // A circle of four cycles a turn, so that the poses are easy to work out by hand:
 // (100, 0, 1500), (0, 100, 1500), (-100, 0, 1500), (0, -100, 1500).
@@ -146,8 +149,7 @@ public:
 private:
     static std::unique_ptr<ZNetObjectEthernetTCP> Open(uint16_t port)
     {
-        auto connection = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", port, 65535, 65535, true, true, 0, 0,
-                                                                  1, 0, 1000, 1000);
+        auto connection = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", port, kClientOptions);
         return connection->IsValid() ? std::move(connection) : nullptr;
     }
 
@@ -500,12 +502,10 @@ TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)
     ControllerService service(Scenario(), LoopbackSettings());
     std::string error;
     ASSERT_TRUE(service.Start(error)) << error;
-    auto command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetCommandPort(), 65535, 65535, true,
-                                                           false, 0, 0, 1, 0, 1000, 1000);
+    auto command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetCommandPort(), kClientOptions);
     ZMessageConnector2Acceptor_manifest manifest(2, 2, "3.1", "");
     ASSERT_EQ(command->Send(manifest), 0);
-    auto data = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetDataPort(), 65535, 65535, true,
-                                                        false, 0, 0, 1, 0, 1000, 1000);
+    auto data = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetDataPort(), kClientOptions);
     ZMessageConnector2Acceptor_token wrong(0);  // tokens are never 0
     ASSERT_EQ(data->Send(wrong), 0);
     // A silent client in the middle of its handshake holds nobody back.
