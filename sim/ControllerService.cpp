@@ -9,6 +9,8 @@
 
 #include <poll.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -600,6 +602,7 @@ private:
         m_setup.clear();
         m_groups.clear();
         m_cycleMessages.clear();
+        m_cycleValues.clear();
     }
 
     void HandleRequest(Session& session, ZMessage& message)
@@ -718,6 +721,7 @@ private:
             }
             m_groups = std::move(groups);
             m_cycleMessages.clear();
+            m_cycleValues.clear();
             m_setup = request.text;
             m_handle = ++m_lastHandle == 0 ? ++m_lastHandle : m_lastHandle;
             SetState(1, answer);
@@ -843,13 +847,19 @@ private:
     // cycle, so that measuring allocates nothing.
     ZMessage& FillCycle(uint32_t group)
     {
-        if (m_cycleMessages.size() < m_groups.size()) m_cycleMessages.resize(m_groups.size());
+        if (m_cycleMessages.size() < m_groups.size()) {
+            m_cycleMessages.resize(m_groups.size());
+            m_cycleValues.resize(m_groups.size());
+        }
         std::unique_ptr<ZMessage>& message = m_cycleMessages[group];
         const std::vector<int>& types = m_groups[group].valueTypes;
+        std::vector<ZValue*>& values = m_cycleValues[group];
         if (!message) {
-            std::vector<std::unique_ptr<ZValue>> values;
-            for (const int type : types) values.push_back(NewValue(type));
-            message = MakeCycle(m_handle, group, kFieldMask, std::move(values));
+            std::vector<std::unique_ptr<ZValue>> owned;
+            for (const int type : types) owned.push_back(NewValue(type));
+            message = MakeCycle(m_handle, group, kFieldMask, std::move(owned));
+            values.clear();
+            for (size_t i = 0; i < types.size(); ++i) values.push_back(GetCycleValue(*message, i));
         }
         CyclePose at;
         at.pose = m_scenario.PoseAt(m_cycle);
@@ -857,7 +867,7 @@ private:
         at.sine = std::sin(at.pose.angle);
         size_t points = 0;
         for (size_t i = 0; i < types.size(); ++i) {
-            FillValue(*GetCycleValue(*message, i), types[i], types[i] == 2 ? points++ : 0, at);
+            FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, at);
         }
         return *message;
     }
@@ -923,7 +933,22 @@ private:
             return;
         }
         m_sawWritable = false;
+        // A batch goes out in full segments rather than one small segment per
+        // cycle; the last one leaves when the batch is complete.
+        const bool cork = batch > 1;
+        if (cork) SetCork(true);
         for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
+        if (cork) SetCork(false);
+    }
+
+    void SetCork(bool on)
+    {
+        const int value = on ? 1 : 0;
+        for (const auto& session : m_sessions) {
+            if (Subscribed(*session)) {
+                static_cast<void>(::setsockopt(session->data.fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value));
+            }
+        }
     }
 
     void SendCycle()
@@ -975,6 +1000,7 @@ private:
     std::string m_setup;
     std::vector<ControllerServiceChannelGroup> m_groups;
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
+    std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
     uint64_t m_cycle = 0;
     Clock::time_point m_nextCycle;
     bool m_awaitWritable = false;
