@@ -61,7 +61,8 @@ ZDoubleConnectionConnector::ZDoubleConnectionConnector(ZMessage* scanMessage, Op
     m_scanStart = m_openingStart;
     m_acceptStart = m_openingStart;
     if (m_options.routerHelperEnabled) {
-        m_routerHelper = std::make_unique<ZRouterHelperProxy>(m_options.routerHelperAddress, m_options.routerHelperPort);
+        m_routerHelper = std::make_unique<ZRouterHelperProxy>(m_options.routerHelperAddress, m_options.routerHelperPort,
+                                                              m_options.routerHelperReplyTimeoutMs);
     }
 }
 

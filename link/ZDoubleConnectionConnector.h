@@ -77,6 +77,7 @@ public:
         bool routerHelperEnabled = true;
         std::string routerHelperAddress = "127.0.0.1";
         uint16_t routerHelperPort = 22022;
+        int32_t routerHelperReplyTimeoutMs = 2003;
         LinkClock clock;
     };
 
@@ -117,6 +118,10 @@ protected:
     virtual int OnConnectionRefused(int code, const std::string& acceptorDescription);
 
     int ChangeState(State target);
+    // Asks the router helper to reach the configuration address through the
+    // interface that has the remote address; with the helper off, notes in the
+    // log that no route was asked for and returns 0.
+    int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
 
 private:
     int GoOpening();
@@ -130,7 +135,6 @@ private:
     int OnEchoReplyVersion1();
     int OnEchoReplyVersion2(const std::string& configAddress, uint16_t configPort, uint16_t replyReference,
                             const std::string& replyText);
-    int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
     int ConnectPrimary(const std::string& address, uint32_t protocolVersion, const std::string& protocolRevision,
                        const std::string& description);
     int ConnectSecondary(const std::string& address, uint16_t token, std::unique_ptr<ZNetObject>& secondary);

@@ -340,6 +340,37 @@ TEST_F(ConnectorScenario, AConfigurationServiceConnectionReceivesTheEchoRequest)
     EXPECT_EQ(reply.ReactToEvent(static_cast<VornConfiguration*>(nullptr)), 15061);
 }
 
+class RoutingConnector : public ZPyloConnector {
+public:
+    using ZPyloConnector::AddRoute;
+    using ZPyloConnector::ZPyloConnector;
+};
+
+// A service on another machine needs a route through the local router
+// helper; with the helper switched off no request goes out and the search goes on.
+TEST_F(ConnectorScenario, AsksTheRouterHelperForARouteOnlyWhenItIsOn)
+{
+    const int helper = loopback::BindLoopback(SOCK_DGRAM, 0);   // a helper that takes requests, never answers
+    options.routerHelperPort = loopback::BoundPort(helper);
+    options.routerHelperReplyTimeoutMs = 50;
+
+    options.routerHelperEnabled = false;
+    RoutingConnector off(&client, info, options);
+    EXPECT_EQ(off.AddRoute("10.1.2.3", "10.0.0.7"), 0);
+    pollfd wait{helper, POLLIN, 0};
+    EXPECT_EQ(::poll(&wait, 1, 50), 0);
+
+    options.routerHelperEnabled = true;
+    RoutingConnector on(&client, info, options);
+    EXPECT_EQ(on.AddRoute("10.1.2.3", "10.0.0.7"), 142114);
+    const Datagram request = ReceiveDatagram(helper);
+    ASSERT_GE(request.bytes.size(), 8u);
+    EXPECT_EQ(U16At(request.bytes, 2), 944);   // add the address through the interface
+    EXPECT_NE(request.bytes.find("10.1.2.3"), std::string::npos);
+    EXPECT_NE(request.bytes.find("10.0.0.7"), std::string::npos);
+    ::close(helper);
+}
+
 TEST(ZPyloClientInfo, DescribesItselfInAnEmptyArchive)
 {
     ZArchiveXML archive("", 0, false, "");

@@ -125,6 +125,18 @@ TEST(PyloEventNotification, AnAlarmWithEmptyTextsDecodes14Bytes)
     EXPECT_EQ(message.GetEncodedSize(), 16u);
 }
 
+TEST(PyloEventNotification, ATextRunningPastThePayloadIsAnOverrun)
+{
+    std::string payload = Hex("1c 05");
+    AppendU32(payload, 0);
+    AppendU16(payload, 40);   // a device name of 40 bytes, of which 3 came
+    payload += "abc";
+    ZMessagePyloServer2PyloClient_eventNotification message;
+    const auto result = DecodePayload(message, payload);
+    EXPECT_TRUE(result.overrun);
+    EXPECT_LE(result.consumed, payload.size());
+}
+
 TEST(PyloEventNotification, RefusesAClassIdThatIsNoEvent)
 {
     for (uint16_t classId : {uint16_t{1380}, uint16_t{9999}, uint16_t{10}}) {
