@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "archive/ZValue.h"
+#include "core/UniqueFd.h"
 #include "net/ZDoubleConnectionMessages.h"
 #include "net/ZMessage.h"
 #include "net/ZNetObjectEthernetTCP.h"
@@ -68,17 +69,12 @@ public:
     {
     }
 
-    ~ControllerServiceLoop()
-    {
-        if (m_wakeFd >= 0) ::close(m_wakeFd);
-    }
-
     void SetLog(ControllerService::LogSink sink) { m_log = std::move(sink); }
 
     bool Open(std::string& error)
     {
-        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_wakeFd < 0) {
+        m_wakeFd = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!m_wakeFd.IsValid()) {
             error = "cannot make the wake-up descriptor";
             return false;
         }
@@ -113,7 +109,7 @@ public:
     void Wake()
     {
         const uint64_t one = 1;
-        static_cast<void>(::write(m_wakeFd, &one, sizeof one));
+        static_cast<void>(::write(m_wakeFd.Get(), &one, sizeof one));
     }
 
     void RequestStop()
@@ -192,7 +188,7 @@ private:
     void Wait()
     {
         std::vector<pollfd> fds;
-        fds.push_back({m_wakeFd, POLLIN, 0});
+        fds.push_back({m_wakeFd.Get(), POLLIN, 0});
         fds.push_back({m_commandServer.GetHandle(), POLLIN, 0});
         fds.push_back({m_dataServer.GetHandle(), POLLIN, 0});
         for (const auto& handshake : m_handshakes) fds.push_back({handshake.command.fd, POLLIN, 0});
@@ -218,7 +214,7 @@ private:
                                                        [](const pollfd& p) { return (p.revents & POLLOUT) != 0; });
         m_awaitWritable = false;
         uint64_t drained = 0;
-        static_cast<void>(::read(m_wakeFd, &drained, sizeof drained));
+        static_cast<void>(::read(m_wakeFd.Get(), &drained, sizeof drained));
     }
 
     // ---- accepting and the handshake ---------------------------------------
@@ -982,7 +978,7 @@ private:
     ControllerServiceSettings m_settings;
     ControllerService::LogSink m_log;
     std::atomic<bool> m_stop{false};
-    int m_wakeFd = -1;
+    UniqueFd m_wakeFd;  // written to wake the loop from other threads
     ZSocketTCP m_commandServer;
     ZSocketTCP m_dataServer;
     std::unique_ptr<ZNetObjectEthernetUDP> m_discovery;
