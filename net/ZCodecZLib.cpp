@@ -27,7 +27,7 @@ constexpr size_t kLengthFieldSize = 4;
 
 std::atomic<uint32_t> s_maxDecodedLength{ZCodecZLib::kDefaultMaxDecodedLength};
 
-uint32_t EncodeFailure(int zlibResult)
+int EncodeFailure(int zlibResult)
 {
     switch (zlibResult) {
     case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
@@ -37,7 +37,7 @@ uint32_t EncodeFailure(int zlibResult)
     }
 }
 
-uint32_t DecodeFailure(int zlibResult)
+int DecodeFailure(int zlibResult)
 {
     switch (zlibResult) {
     case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
@@ -45,6 +45,44 @@ uint32_t DecodeFailure(int zlibResult)
     case Z_DATA_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
     default: return SetRootErrorQuietly(ZCODECZLIB_DECODE_UNKNOWNERR);
     }
+}
+
+// zlib's uncompress cannot be given no room at all: with a stated length of 0
+// it inflates into a byte of its own, so that a one-byte stream read as an
+// empty text and a stream that yields bytes as damaged. Inflating here sees
+// each case for what it is.
+int Inflate(std::string& output, const char* stream, size_t streamLength)
+{
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    unsigned char spare = 0;
+    inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream));
+    inflater.avail_in = static_cast<uInt>(streamLength);
+    inflater.next_out = output.empty() ? &spare : reinterpret_cast<Bytef*>(output.data());
+    inflater.avail_out = static_cast<uInt>(output.size());
+    int result = ::inflate(&inflater, Z_FINISH);
+    if (result != Z_STREAM_END && result != Z_DATA_ERROR && result != Z_NEED_DICT && result != Z_MEM_ERROR &&
+        inflater.avail_out == 0) {
+        // The stated room is full: either the stream yields more than was
+        // stated, or it simply ends here unfinished. One more byte of room
+        // tells which.
+        inflater.next_out = &spare;
+        inflater.avail_out = 1;
+        result = ::inflate(&inflater, Z_FINISH);
+        if (inflater.avail_out == 0) result = Z_BUF_ERROR;
+        else if (result != Z_STREAM_END && result != Z_MEM_ERROR) result = Z_DATA_ERROR;
+    } else if (result == Z_BUF_ERROR) {
+        // Room was left, so the stream ran out before its end.
+        result = Z_DATA_ERROR;
+    }
+    const uLong produced = inflater.total_out;
+    inflateEnd(&inflater);
+    if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
+    if (result != Z_STREAM_END) return DecodeFailure(result);
+    // A stream that yields less than its stated length is damaged or forged;
+    // what it gave is not the text the peer meant.
+    if (produced != output.size()) return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
+    return 0;
 }
 
 }  // namespace
@@ -107,15 +145,7 @@ int ZCodecZLib::Decode(std::string& output, const std::string& input)
         output.clear();
         return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
-    uLongf produced = plainLength;
-    const int result = ::uncompress(reinterpret_cast<Bytef*>(output.data()), &produced,
-                                    reinterpret_cast<const Bytef*>(input.data() + kLengthFieldSize),
-                                    input.size() - kLengthFieldSize);
-    if (result != Z_OK) return DecodeFailure(result);
-    // A stream that yields less than its stated length is damaged or forged;
-    // what it gave is not the text the peer meant.
-    if (produced != plainLength) return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
-    return 0;
+    return Inflate(output, input.data() + kLengthFieldSize, input.size() - kLengthFieldSize);
 }
 
 std::span<const ErrorText> CodecErrorTexts()

@@ -96,6 +96,11 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
         {"TruncatedStream", good.substr(0, good.size() / 2), 1100206},
         {"ShorterThanItsCount", "\x05\x00", 1100206},
         {"Empty", "", 1100206},
+        // Nothing stated: a stream that yields bytes has no room, one that
+        // has barely begun is damaged.
+        {"NothingStatedForAText", withCount(0), 1100205},
+        {"NothingStatedAndOneByte", std::string("\0\0\0\0\x78", 5), 1100206},
+        {"StreamEndsUnfinished", good.substr(0, good.size() - 3), 1100206},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +108,16 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
         EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
         ExpectSingleError(c.expected);
     }
+}
+
+TEST(ZCodecZLib, DecodesAnEmptyTextWithNothingStated)
+{
+    ZCodecZLib codec(-1);
+    std::string encoded;
+    ASSERT_EQ(codec.Encode(encoded, std::string()), 0);
+    std::string plain = "old";
+    EXPECT_EQ(codec.Decode(plain, encoded), 0);
+    EXPECT_EQ(plain, "");
 }
 
 TEST(ZCodecZLib, ChecksTheStatedLengthAgainstTheSetting)

@@ -151,8 +151,14 @@ bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
 bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 {
     if (!m_control || m_control->HasBufferedBytes()) return false;
+    // Another client waits: a new one on the control port, or one set aside
+    // earlier whose manifest has come.
     short events = 0;
-    if (net_internal::PollOne(m_controlServer->GetHandle(), POLLIN, 0, events) <= 0) return false;
+    const bool newClient = net_internal::PollOne(m_controlServer->GetHandle(), POLLIN, 0, events) > 0;
+    const bool setAsideSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const SilentConnection& entry) {
+        return entry.connection->WaitReadable(0);
+    });
+    if (!newClient && !setAsideSpoke) return false;
     if (m_setAside.size() >= std::max<uint32_t>(m_options.maximumSilentConnections, 1)) {
         m_setAside.erase(m_setAside.begin());
     }

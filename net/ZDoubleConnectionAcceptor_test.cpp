@@ -67,8 +67,8 @@ protected:
 class AcceptorTest : public testing::Test {
 protected:
     AcceptorTest()
-        : controlPort(Connector::UnusedPort()),
-          dataPort(Connector::UnusedPort()),
+        : controlReservation(Connector::ReservePort(controlPort)),
+          dataReservation(Connector::ReservePort(dataPort)),
           acceptor(controlPort, dataPort, &now),
           client(controlPort, dataPort)
     {
@@ -106,8 +106,10 @@ protected:
     }
 
     SteadyClock::time_point now = SteadyClock::now();
-    uint16_t controlPort;
-    uint16_t dataPort;
+    uint16_t controlPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd controlReservation;  // keep both ports ours for the whole test
+    UniqueFd dataReservation;
     TestAcceptor acceptor;
     Connector client;
     int lastResult = 0;
@@ -169,6 +171,48 @@ TEST_F(AcceptorTest, SilentClientIsDroppedAfterTheNegotiationTime)
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
     EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
+}
+
+// Older versions waited the whole negotiation time for whatever connected
+// first. The clock stands still here, so that time never runs out.
+TEST_F(AcceptorTest, SilentConnectionDoesNotHoldARealClientBack)
+{
+    Listen();
+    Connector silent(controlPort, dataPort);
+    ASSERT_TRUE(silent.ConnectControl());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+
+    const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
+    ASSERT_NE(acceptor.data, nullptr);
+    EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
+}
+
+TEST_F(AcceptorTest, SetAsideConnectionIsServedWhenItsManifestComes)
+{
+    Listen();
+    Connector slow(controlPort, dataPort);
+    ASSERT_TRUE(slow.ConnectControl());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    Connector silent(controlPort, dataPort);
+    ASSERT_TRUE(silent.ConnectControl());
+    // The slow client is set aside for the silent one, then speaks.
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::LISTENINGPRIMARY));
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    ASSERT_TRUE(slow.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Slow/>", 2, 0)));
+    const auto accept = slow.ReadAccept(Pump(), kDeadline);
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <Slow/>");
+
+    // Both go when their negotiation time has passed: the paired client's
+    // and the silent one's, which was set aside in turn.
+    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    EXPECT_TRUE(slow.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
 }
 
 TEST_F(AcceptorTest, TokenFirstViolatesTheMetaprotocol)
@@ -263,7 +307,9 @@ TEST_F(AcceptorTest, OpensThePortsOnlyAfterTheReopenInterval)
 TEST_F(AcceptorTest, BusyDataPortKeepsTryingOncePerInterval)
 {
     // Something else listens on the data port.
-    TestAcceptor other(dataPort, Connector::UnusedPort(), &now);
+    uint16_t otherPort = 0;
+    const UniqueFd otherReservation = Connector::ReservePort(otherPort);
+    TestAcceptor other(dataPort, otherPort, &now);
     ASSERT_EQ(other.Start(), 0u);
     now += std::chrono::milliseconds(kReopenMs + 1);
     ASSERT_EQ(other.Go(), 0u);

@@ -61,6 +61,9 @@ TEST(ZDoubleConnectionMessages, EncodeAsTheGoldenFrames)
         std::unique_ptr<ZMessage> message = c.make();
         EXPECT_EQ(message->GetEncodedSize() + 8, expected.size());
         ASSERT_EQ(pair.connection->Send(*message), 0u);
+        // Closing ends the stream, so that asking for one byte more than the
+        // frame shows that nothing follows it without waiting for it.
+        pair.connection.reset();
         EXPECT_EQ(rawloopback::ReceiveBytes(pair.peer, expected.size() + 1), expected);
     }
 }

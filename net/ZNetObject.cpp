@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -30,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 bool HasRunPast(Clock::time_point start, uint32_t timeoutMs)
 {
     return Clock::now() - start > std::chrono::milliseconds(timeoutMs);
+}
+
+// What is left of a time-out, rounded up so that a wait ends past it.
+int MsLeft(Clock::time_point start, uint32_t timeoutMs)
+{
+    const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - start);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -138,7 +147,11 @@ int ZNetObjectEthernet::Send(ZMessage& message)
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_SEND_TIMEOUT, this);
             }
-            std::this_thread::sleep_for(kSendPollStep);
+            // Wait on the socket rather than in fixed steps: the send goes on
+            // the moment there is room, and gives up at the same time.
+            if (!WaitWritable(MsLeft(start, m_sendTimeoutMs)) && !HasRunPast(start, m_sendTimeoutMs)) {
+                std::this_thread::sleep_for(kSendPollStep);
+            }
             continue;
         }
         // Half a frame on the stream would make the peer misread everything
@@ -219,7 +232,11 @@ int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_TIMEOUT, this);
             }
-            std::this_thread::sleep_for(kReceivePollStep);
+            // The rest of the frame is read the moment it comes, not up to a
+            // step later; the time-out stays what it was.
+            if (!WaitReadable(MsLeft(start, m_receiveTimeoutMs)) && !HasRunPast(start, m_receiveTimeoutMs)) {
+                std::this_thread::sleep_for(kReceivePollStep);
+            }
             continue;
         }
         Close();

@@ -31,7 +31,9 @@
 //
 // The primitives return 0 or a socket error code; Z740_EWOULDBLOCK (4051)
 // when a non-blocking socket cannot go on now, which Send and Receive wait
-// out (10 ms and 1 ms steps) up to the send and receive time-outs. A datagram
+// out on the socket (WaitWritable, WaitReadable; a transport that cannot be
+// waited on is retried in 10 ms and 1 ms steps) up to the send and receive
+// time-outs. A datagram
 // transport overrides IsDatagramTransport(); its receive primitive delivers
 // one datagram per call and reports a datagram that did not fit as a failure
 // whose root error is Z740_EMSGSIZE (4010).
@@ -99,9 +101,16 @@ public:
     // The transport is closed or its last error ended the connection.
     virtual bool IsClosed() = 0;
     // Sleeps until the transport has something to read (or has closed) or the
-    // time has passed, without reading. False when this transport cannot be
-    // waited on (the caller then sleeps briefly instead).
+    // time has passed, without reading. True when there is something to read
+    // (a closed transport counts); false after the time, and at once for a
+    // transport that cannot be waited on.
     virtual bool WaitReadable(int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return false;
+    }
+    // The same for room to send.
+    virtual bool WaitWritable(int timeoutMs)
     {
         static_cast<void>(timeoutMs);
         return false;
@@ -157,7 +166,8 @@ public:
     // object that was there goes). Errors:
     // 2000 nothing within the wait time-out (blocking mode; bytes kept);
     // 2100 class id is no message (frame skipped); 2106 no object for it
-    // (skipped); 2105 Decode or the transport failed (the transport closes);
+    // (skipped); 2105 Decode failed (the frame is skipped, the connection
+    // stays) or the transport failed (the transport closes);
     // 2107 a count ran past the frame or the length field does not match the
     // decoded size (skipped); 2111 the peer closed (closes); 2115 the rest of
     // a begun frame did not come within the receive time-out (closes).

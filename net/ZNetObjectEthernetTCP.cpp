@@ -196,7 +196,14 @@ bool ZNetObjectEthernetTCP::WaitReadable(int timeoutMs)
 {
     if (!m_socket || m_socket->IsClosed()) return false;
     short events = 0;
-    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) >= 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) > 0;
+}
+
+bool ZNetObjectEthernetTCP::WaitWritable(int timeoutMs)
+{
+    if (!m_socket || m_socket->IsClosed()) return false;
+    short events = 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLOUT, timeoutMs, events) > 0;
 }
 
 std::span<const ErrorText> NetObjectEthernetTcpErrorTexts()

@@ -69,6 +69,7 @@ public:
     [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
     [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
     bool WaitReadable(int timeoutMs) override;
+    bool WaitWritable(int timeoutMs) override;
 
 private:
     [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);

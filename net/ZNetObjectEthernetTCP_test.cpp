@@ -23,8 +23,9 @@ int LastCode()
 
 TEST(ZNetObjectEthernetTCP, ClientWithoutListenerHasNoSocket)
 {
-    ZNetObjectEthernetTCP connection("127.0.0.1", rawloopback::UnusedPort(), 1000, 1000, true, false, 0, 0, 0, 250000,
-                                     100, 10);
+    uint16_t port = 0;
+    const rawloopback::Fd reserved = rawloopback::ReservePort(port);
+    ZNetObjectEthernetTCP connection("127.0.0.1", port, 1000, 1000, true, false, 0, 0, 0, 250000, 100, 10);
     EXPECT_FALSE(connection.IsValid());
     EXPECT_EQ(LastCode(), 2201);
     EXPECT_TRUE(connection.IsClosed());
@@ -71,7 +72,8 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
 
 TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
 {
-    const uint16_t port = rawloopback::UnusedPort();
+    uint16_t port = 0;
+    const rawloopback::Fd reserved = rawloopback::ReservePort(port);
     rawloopback::Fd client;
     std::thread connector([&client, port] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);

@@ -218,7 +218,7 @@ bool ZNetObjectEthernetUDP::WaitReadable(int timeoutMs)
 {
     if (!m_socket || m_socket->IsClosed()) return false;
     short events = 0;
-    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) >= 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) > 0;
 }
 
 std::span<const ErrorText> NetObjectEthernetUdpErrorTexts()

@@ -290,11 +290,7 @@ int ZSocket::GetIpAddressOfInterface(const std::string& name, std::string& addre
     address.clear();
     ZHostRecord record;
     if (GetHostByName(nullptr, record) != 0) return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);
-    if (!record.addresses.empty() && name == record.officialName) {
-        address = record.addresses.front();
-        return 0;
-    }
-    return SetRootErrorQuietly(ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND);
+    return AddressOfNamedHost(record, name, address);
 }
 
 void ZSocket::ParseIpAddress(const std::string& text, uint8_t bytes[4])

@@ -90,13 +90,9 @@ void DoubleConnectionConnector::AbortControl()
     CloseControl();
 }
 
-uint16_t DoubleConnectionConnector::UnusedPort()
+UniqueFd DoubleConnectionConnector::ReservePort(uint16_t& port)
 {
-    const int fd = loopback::BindLoopback(SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    const uint16_t port = loopback::BoundPort(fd);
-    close(fd);  // nothing listens there now
-    return port;
+    return UniqueFd(loopback::ReserveTcpPort(port));
 }
 
 void DoubleConnectionConnector::CloseData()

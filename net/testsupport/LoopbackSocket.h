@@ -39,6 +39,26 @@ inline int BindLoopback(int type, uint16_t port)
     return fd.Release();
 }
 
+// A TCP port of 127.0.0.1 that stays ours while the returned socket is held:
+// bound (port 0, so the system picks a free one) but not listening, so that a
+// connect there is refused, and with SO_REUSEADDR, so that a server of ours
+// (which sets it too) can still listen there. -1 when that fails.
+inline int ReserveTcpPort(uint16_t& port)
+{
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    const sockaddr_in address = LoopbackAddress(0);
+    if (!fd || setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return -1;
+    }
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) return -1;
+    port = ntohs(bound.sin_port);
+    return fd.Release();
+}
+
 // The local port of a bound socket, 0 when it has none.
 inline uint16_t BoundPort(int fd)
 {

@@ -69,11 +69,9 @@ Fd Connect(uint16_t port)
     return Fd(loopback::ConnectLoopback(port));
 }
 
-uint16_t UnusedPort()
+Fd ReservePort(uint16_t& port)
 {
-    uint16_t port = 0;
-    Listen(port);  // closed again at once; nothing listens there now
-    return port;
+    return Fd(loopback::ReserveTcpPort(port));
 }
 
 bool SendAll(const Fd& fd, const std::string& bytes)

@@ -25,8 +25,9 @@ Fd Listen(uint16_t& port);
 Fd Accept(const Fd& listener);
 // A connected TCP socket to 127.0.0.1:port.
 Fd Connect(uint16_t port);
-// A port on which nothing listens at the moment.
-uint16_t UnusedPort();
+// A TCP port on which nothing listens, kept from everybody else while the
+// result is held (a connect there is refused).
+Fd ReservePort(uint16_t& port);
 
 bool SendAll(const Fd& fd, const std::string& bytes);
 bool SendTo(const Fd& fd, const std::string& bytes, uint16_t port);
