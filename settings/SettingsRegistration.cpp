@@ -14,6 +14,7 @@
 #include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "settings/ZUserProbeSettings.h"
+#include "settings/ZCameraTemperatureTestSettings.h"
 
 namespace {
 
@@ -40,6 +41,17 @@ std::span<const ErrorText> SettingsErrorTexts()
         {92201, false, "VeliqProbeSettings::WriteObject() Error \n\t (VELIQPROBESETTINGS_WRITEOBJECT)"},
         {92501, false, "ZUserProbeSettings::ReadObject() Error \n\t (ZUSERPROBESETTINGS_READOBJECT)"},
         {92500, false, "ZUserProbeSettings::WriteObject() Error \n\t (ZUSERPROBESETTINGS_WRITEOBJECT)"},
+        // Camera temperature test files, reference verification, automatic reference procedure.
+        {90800, false, "ZCameraTemperatureTestSettings::ReadObject() Error  \n\t (ZCAMERATEMPERATURETESTSETTINGS_READOBJECT)"},
+        {90801, false, "ZCameraTemperatureTestSettings::WriteObject() Error  \n\t (ZCAMERATEMPERATURETESTSETTINGS_WRITEOBJECT)"},
+        {90802, false, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t (ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS)"},
+        {90803, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t No pathname. (ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_NOPATHNAME)"},
+        {90804, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t No CTT file found for camera ${serialNumber} in the folder ${path}. \n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_NOFILESFOUND)"},
+        {90805, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t More than one matching file found. (ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_MULTIPLEFILESFOUND)"},
+        {90806, true, "ZCameraTemperatureTestSettings::LoadSettings() Error \n\t Failed to open the CTT settings file ${filepath}.\n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_OPEN)"},
+        {90807, true, "ZCameraTemperatureTestSettings::LoadSettings() Error \n\t Failed to read the CTT settings file ${filepath}.\n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE)"},
+        // A serial number that cannot be part of a file name.
+        {90808, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t Invalid camera serial number ${serialNumber}. \n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_INVALIDSERIALNUMBER)"},
     };
     return kTexts;
 }
@@ -60,6 +72,7 @@ void RegisterSettingsLibrary()
         RegisterClass<ZScriptSettings>();
         RegisterClass<ZUserProbeSettings>();
         RegisterClass<ZAutoDovanSettings>();
+        RegisterClass<ZCameraTemperatureTestSettings>();
         ZErrorMap::GetInstance().AddEntries(SettingsErrorTexts());
         return true;
     }();
