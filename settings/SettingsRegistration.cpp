@@ -15,6 +15,7 @@
 #include "settings/ZTemperatureSettings.h"
 #include "settings/ZUserProbeSettings.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
+#include "settings/Oxd_Settings.h"
 
 namespace {
 
@@ -52,6 +53,27 @@ std::span<const ErrorText> SettingsErrorTexts()
         {90807, true, "ZCameraTemperatureTestSettings::LoadSettings() Error \n\t Failed to read the CTT settings file ${filepath}.\n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE)"},
         // A serial number that cannot be part of a file name.
         {90808, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t Invalid camera serial number ${serialNumber}. \n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_INVALIDSERIALNUMBER)"},
+        // The camera records' read failures (1340703, ...) never had texts.
+        {85000, false, "OxdTargetPositionID::ReadObject() Error  \n\t (OXDTARGETPOSITIONID_READOBJECT)"},
+        {85001, false, "OxdTargetPositionID::WriteObject() Error  \n\t (OXDTARGETPOSITIONID_WRITEOBJECT)"},
+        {85100, false, "Oxd_Settings::ReadObject() Error  \n\t (OXD_SETTINGS_READOBJECT)"},
+        {85101, false, "Oxd_Settings::WriteObject() Error  \n\t (OXD_SETTINGS_WRITEOBJECT)"},
+        {85102, true, "Oxd_Settings::ReadObject() Error: \n\t Only allowed to read from XML format. \n\t (OXD_SETTINGS_READOBJECT_NO_ZARCHIVEXML)"},
+        {85103, true, "Oxd_Settings::WriteObject() Error: \n\t Only allowed to write to XML format. \n\t (OXD_SETTINGS_WRITEOBJECT_NO_ZARCHIVEXML)"},
+        {85200, false, "Oxd_ResultGUISettings::ReadObject() Error \n\t( OXD_GUISETTIGS_READOBJECT)"},
+        {85201, false, "Oxd_ResultGUISettings::WriteObject() Error \n\t( OXD_GUISETTIGS_WRITEOBJECT)"},
+        {1340700, true, "Oxd_CameraInfo::ReadObject() Error: \n\t Only allowed to read from XML format. \n\t (OXD_CAMERAINFO_READOBJECT_NO_ZARCHIVEXML)"},
+        {1340701, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Only allowed to write to XML format. \n\t (OXD_CAMERAINFO_WRITEOBJECT_NO_ZARCHIVEXML)"},
+        {1340702, true, "Oxd_CameraInfo::ReadObject() Error: \n\t Zero on negative X size found. \n\t (OXD_CAMERAINFO_READOBJECT_INVALID_X_SIZE)"},
+        {1340704, true, "Oxd_CameraInfo::ReadObject() Error: \n\t Zero on negative Y size found. \n\t (OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE)"},
+        {1340706, true, "Oxd_CameraInfo::ReadObject() Error: \n\t Zero on negative Z size found. \n\t (OXD_CAMERAINFO_READOBJECT_INVALID_Z_SIZE)"},
+        {1340708, true, "Oxd_CameraInfo::ReadObject() Error: \n\t Empty camera model name found. \n\t (OXD_CAMERAINFO_READOBJECT_EMPTY_MODEL_NAME)"},
+        {1340711, false, "Oxd_CameraInfo::ReadObject() Error: \n\t Empty vector with target positions found. \n\t (OXD_CAMERAINFO_READOBJECT_NO_TARGET_POSITIONS)"},
+        {1340714, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Zero on negative X size found. \n\t (OXD_CAMERAINFO_WRITEOBJECT_INVALID_X_SIZE)"},
+        {1340715, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Zero on negative Y size found. \n\t (OXD_CAMERAINFO_WRITEOBJECT_INVALID_Y_SIZE)"},
+        {1340716, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Zero on negative Z size found. \n\t (OXD_CAMERAINFO_WRITEOBJECT_INVALID_Z_SIZE)"},
+        {1340717, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Empty camera model name found. \n\t (OXD_CAMERAINFO_WRITEOBJECT_EMPTY_MODEL_NAME)"},
+        {1340718, true, "Oxd_CameraInfo::WriteObject() Error: \n\t Empty vector with target positions found. \n\t (OXD_CAMERAINFO_WRITEOBJECT_NO_TARGET_POSITIONS)"},
     };
     return kTexts;
 }
@@ -73,6 +95,10 @@ void RegisterSettingsLibrary()
         RegisterClass<ZUserProbeSettings>();
         RegisterClass<ZAutoDovanSettings>();
         RegisterClass<ZCameraTemperatureTestSettings>();
+        RegisterClass<OxdTargetPositionID>();
+        RegisterClass<Oxd_Settings>();
+        RegisterClass<Oxd_ResultGUISettings>();
+        RegisterClass<Oxd_CameraInfo>();
         ZErrorMap::GetInstance().AddEntries(SettingsErrorTexts());
         return true;
     }();
