@@ -15,6 +15,7 @@
 #include "settings/ZTemperatureSettings.h"
 #include "settings/ZUserProbeSettings.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
+#include "settings/DovanSettings.h"
 #include "settings/Oxd_Settings.h"
 
 namespace {
@@ -53,6 +54,15 @@ std::span<const ErrorText> SettingsErrorTexts()
         {90807, true, "ZCameraTemperatureTestSettings::LoadSettings() Error \n\t Failed to read the CTT settings file ${filepath}.\n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE)"},
         // A serial number that cannot be part of a file name.
         {90808, true, "ZCameraTemperatureTestSettings::LoadSettings() Error  \n\t Invalid camera serial number ${serialNumber}. \n\t(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_INVALIDSERIALNUMBER)"},
+        {91000, false, "DovanZoneTolerances::ReadObject() Error  \n\t (DOVANZONETOLERANCES_READOBJECT)"},
+        {91001, false, "DovanZoneTolerances::WriteObject() Error  \n\t (DOVANZONETOLERANCES_WRITEOBJECT)"},
+        {91100, false, "DovanCompensation::ReadObject() Error  \n\t (DOVANCOMPENSATION_READOBJECT)"},
+        // Older versions named this code without a text; it reads like its neighbours.
+        {91101, false, "DovanCompensation::WriteObject() Error  \n\t (DOVANCOMPENSATION_WRITEOBJECT)"},
+        {91200, false, "DovanPositionID::ReadObject() Error  \n\t (DOVANPOSITIONID_READOBJECT)"},
+        {91201, false, "DovanPositionID::WriteObject() Error  \n\t (DOVANPOSITIONID_WRITEOBJECT)"},
+        {91300, false, "DovanSettings::ReadObject() Error  \n\t (DOVANSETTINGS_READOBJECT)"},
+        {91301, false, "DovanSettings::WriteObject() Error  \n\t (DOVANSETTINGS_WRITEOBJECT)"},
         // The camera records' read failures (1340703, ...) never had texts.
         {85000, false, "OxdTargetPositionID::ReadObject() Error  \n\t (OXDTARGETPOSITIONID_READOBJECT)"},
         {85001, false, "OxdTargetPositionID::WriteObject() Error  \n\t (OXDTARGETPOSITIONID_WRITEOBJECT)"},
@@ -99,6 +109,10 @@ void RegisterSettingsLibrary()
         RegisterClass<Oxd_Settings>();
         RegisterClass<Oxd_ResultGUISettings>();
         RegisterClass<Oxd_CameraInfo>();
+        RegisterClass<DovanZoneTolerances>();
+        RegisterClass<DovanCompensation>();
+        RegisterClass<DovanPositionID>();
+        RegisterClass<DovanSettings>();
         ZErrorMap::GetInstance().AddEntries(SettingsErrorTexts());
         return true;
     }();
