@@ -4,7 +4,9 @@
 
 #include "settings/DovanSettings.h"
 
+#include <clocale>
 #include <cmath>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,27 @@ TEST(DovanSettings, FileRoundTrip)
         ASSERT_EQ(archive.Close(), 0);
     }
     EXPECT_EQ(ReadWholeFile(path), stored);
+}
+
+// A user's decimal comma must not reach the file nor break its reading.
+TEST(DovanSettings, TextsIgnoreTheLocale)
+{
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+    const std::locale oldGlobal = std::locale::global(std::locale("de_DE.utf8"));
+    DovanSettings source = ThreePositions();
+    const std::string document = WriteTop(source);
+    DovanSettings read;
+    const int status = ReadTop(document, read);
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+
+    EXPECT_EQ(Head(document), kThreePositionsHead);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(read.m_positions.size(), 3u);
+    EXPECT_EQ(read.m_positions[1].m_vector[0], 0.5);
+    EXPECT_EQ(read.m_positions[1].m_rangeHigh, 3000.0);
+    EXPECT_EQ(read.m_tolerances.m_zone3, (std::array<float, 2>{190.0f, 25.0f}));
 }
 
 TEST(DovanSettings, ZoneTextsScanConstantPlusPartPerMetre)
