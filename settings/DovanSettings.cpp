@@ -108,7 +108,8 @@ DovanZoneTolerances::~DovanZoneTolerances() = default;
 int DovanZoneTolerances::ReadObject(ZArchive& archive)
 {
     FailureFlag failure;
-    for (auto [key, zone] : {std::pair{"zone1", &m_zone1}, std::pair{"zone2", &m_zone2}, std::pair{"zone3", &m_zone3}}) {
+    for (auto [key, zone] :
+         {std::pair{"zone1", &m_zone1}, std::pair{"zone2", &m_zone2}, std::pair{"zone3", &m_zone3}}) {
         std::string text;
         const int status = archive.ReadObject(key, &text);
         failure.Note(status);
@@ -121,7 +122,8 @@ int DovanZoneTolerances::ReadObject(ZArchive& archive)
 int DovanZoneTolerances::WriteObject(ZArchive& archive)
 {
     FailureFlag failure;
-    for (auto [key, zone] : {std::pair{"zone1", &m_zone1}, std::pair{"zone2", &m_zone2}, std::pair{"zone3", &m_zone3}}) {
+    for (auto [key, zone] :
+         {std::pair{"zone1", &m_zone1}, std::pair{"zone2", &m_zone2}, std::pair{"zone3", &m_zone3}}) {
         failure.Note(archive.WriteObject(key, FormatPair((*zone)[0], (*zone)[1], '+')));
     }
     return failure.Failed() ? AddCascadedError(DOVANZONETOLERANCES_WRITEOBJECT, this) : 0;

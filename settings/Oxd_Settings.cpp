@@ -93,9 +93,12 @@ int Oxd_CameraInfo::ReadObject(ZArchive& archive)
         int notPositive;
     };
     const Size sizes[] = {
-        {"VolumeEndXSize", &m_volumeEndXSize, OXD_CAMERAINFO_READOBJECT_X_SIZE, OXD_CAMERAINFO_READOBJECT_INVALID_X_SIZE},
-        {"VolumeEndYSize", &m_volumeEndYSize, OXD_CAMERAINFO_READOBJECT_Y_SIZE, OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE},
-        {"VolumeEndZSize", &m_volumeEndZSize, OXD_CAMERAINFO_READOBJECT_Z_SIZE, OXD_CAMERAINFO_READOBJECT_INVALID_Z_SIZE},
+        {"VolumeEndXSize", &m_volumeEndXSize, OXD_CAMERAINFO_READOBJECT_X_SIZE,
+         OXD_CAMERAINFO_READOBJECT_INVALID_X_SIZE},
+        {"VolumeEndYSize", &m_volumeEndYSize, OXD_CAMERAINFO_READOBJECT_Y_SIZE,
+         OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE},
+        {"VolumeEndZSize", &m_volumeEndZSize, OXD_CAMERAINFO_READOBJECT_Z_SIZE,
+         OXD_CAMERAINFO_READOBJECT_INVALID_Z_SIZE},
     };
     for (const Size& size : sizes) {
         if (archive.ReadObject(size.key, size.member) != 0) return AddCascadedError(size.readFailed, this);
@@ -172,10 +175,12 @@ int Oxd_ResultGUISettings::ReadObject(ZArchive& archive)
 int Oxd_ResultGUISettings::WriteObject(ZArchive& archive)
 {
     FailureFlag failure;
-    failure.Note(archive.WriteObject("DevBefore_InToleranceColor", static_cast<const FltMatrix&>(m_devBeforeInTolerance)));
+    failure.Note(
+        archive.WriteObject("DevBefore_InToleranceColor", static_cast<const FltMatrix&>(m_devBeforeInTolerance)));
     failure.Note(
         archive.WriteObject("DevBefore_NotInToleranceColor", static_cast<const FltMatrix&>(m_devBeforeNotInTolerance)));
-    failure.Note(archive.WriteObject("DevAfter_InToleranceColor", static_cast<const FltMatrix&>(m_devAfterInTolerance)));
+    failure.Note(
+        archive.WriteObject("DevAfter_InToleranceColor", static_cast<const FltMatrix&>(m_devAfterInTolerance)));
     failure.Note(
         archive.WriteObject("DevAfter_NotInToleranceColor", static_cast<const FltMatrix&>(m_devAfterNotInTolerance)));
     return failure.Failed() ? AddCascadedError(OXD_GUISETTIGS_WRITEOBJECT, this) : 0;

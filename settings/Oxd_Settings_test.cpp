@@ -151,9 +151,10 @@ TEST(Oxd_Settings, EmptyCalibIndicesAreWrittenAsAnEmptyArray)
 TEST(Oxd_Settings, CalibIndicesKeepNegativeValues)
 {
     Oxd_Settings settings;
-    const std::string document = Replaced(Write(settings, "OxdSettings"),
-                                          "<cell0>6</cell0>\r\n<cell1>3</cell1>\r\n<cell2>4</cell2>\r\n<cell3>5</cell3>\r\n<cell4>1</cell4>",
-                                          "<cell0>-2</cell0>\r\n<cell1>7</cell1>");
+    const std::string document =
+        Replaced(Plain(Write(settings, "OxdSettings")),
+                 "<cell0>6</cell0>\n<cell1>3</cell1>\n<cell2>4</cell2>\n<cell3>5</cell3>\n<cell4>1</cell4>",
+                 "<cell0>-2</cell0>\n<cell1>7</cell1>");
     ASSERT_EQ(Read(document, "OxdSettings", settings), 0);
     EXPECT_EQ(Indices(settings), (std::vector<int32_t>{-2, 7}));
 }
@@ -224,6 +225,10 @@ TEST(Oxd_Settings, BrokenCameraRecordFailsTheRead)
     EXPECT_TRUE(errors.ContainsErrorCode(OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE));
     EXPECT_TRUE(errors.ContainsErrorCode(ZARCHIVEXML_READOBJECTCONTAINER));
     EXPECT_TRUE(errors.ContainsErrorCode(OXD_SETTINGS_READOBJECT));
+    // The archive hands over a container only when every entry read.
+    std::vector<Oxd_CameraInfo> cameras;
+    settings.GetCameraInfos(cameras);
+    EXPECT_TRUE(cameras.empty());
 }
 
 // One camera record read alone from a document holding its keys.
@@ -249,7 +254,8 @@ TEST(Oxd_CameraInfo, ReadStopsAtTheFirstBrokenKey)
     };
     const std::vector<int32_t> defaultIndices = Oxd_CameraInfo().m_targetPositionIndeces;
     const std::vector<Case> cases = {
-        {"ZeroY", "<VolumeEndXSize>4.5</VolumeEndXSize>\n<VolumeEndYSize>0</VolumeEndYSize>\n<ModelName>M</ModelName>\n",
+        {"ZeroY",
+         "<VolumeEndXSize>4.5</VolumeEndXSize>\n<VolumeEndYSize>0</VolumeEndYSize>\n<ModelName>M</ModelName>\n",
          OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE, 4.5, "Z740", defaultIndices},
         {"EmptyModel", sizes + "<ModelName/>\n", OXD_CAMERAINFO_READOBJECT_EMPTY_MODEL_NAME, 4.5, "", defaultIndices},
         {"NegativeIndexDropped",
