@@ -62,7 +62,8 @@ TEST(CameraSystemRegistration, EveryCodeHasItsText)
     EXPECT_EQ(map.GetErrorText(8416),
               "ZZ740SensorSettings::WriteObject(MinPeakHightSelectedWindow): Error \n \t "
               "(Z740SENSORSETTINGS_WRITEOBJECT_MINPEAKHIGHTSELECTEDWINDOW)");
-    EXPECT_EQ(map.GetErrorText(9201), "ZTimingBoardSettings::WriteObject(): Error: \n \t (ZTIMINGBOARDSETTINGS_WRITEOBJECT)");
+    EXPECT_EQ(map.GetErrorText(9201),
+              "ZTimingBoardSettings::WriteObject(): Error: \n \t (ZTIMINGBOARDSETTINGS_WRITEOBJECT)");
 
     std::set<int> roots;
     for (int code = map.GetFirstRootEntry(); code != ROOTERROR_MAX_REACHED; code = map.GetNextRootEntry()) {

@@ -246,7 +246,8 @@ TEST(ZThingsToObserve, SecondFormsAndLargeValuesNormalise)
         std::istringstream values(c.stored);
         unsigned p = 0, ce = 0, x = 0, t = 0;
         values >> p >> ce >> x >> t;
-        const std::string document = "<ZArchiveXML version=\"2.0\">\n<Things type=\"ZThingsToObserve\" classID=\"88\">\n"
+        const std::string document = "<ZArchiveXML version=\"2.0\">\n"
+                                     "<Things type=\"ZThingsToObserve\" classID=\"88\">\n"
                                      "<Pixels>" + std::to_string(p) + "</Pixels>\n<Centroids>" + std::to_string(ce) +
                                      "</Centroids>\n<XYZ>" + std::to_string(x) + "</XYZ>\n<CameraTemperatures>" +
                                      std::to_string(t) + "</CameraTemperatures>\n</Things>\n</ZArchiveXML>\n";
@@ -268,7 +269,8 @@ TEST(ZThingsToObserve, SecondFormIsWrittenAsTwo)
     things.SetXYZMode2(1);
     things.SetXYZ(1);
     EXPECT_EQ(Body(Write(things, "Things"), "Things"),
-              "<Pixels>2</Pixels>\n<Centroids>0</Centroids>\n<XYZ>2</XYZ>\n<CameraTemperatures>0</CameraTemperatures>\n");
+              "<Pixels>2</Pixels>\n<Centroids>0</Centroids>\n<XYZ>2</XYZ>\n"
+              "<CameraTemperatures>0</CameraTemperatures>\n");
     EXPECT_EQ(things.GetPixels(), 2);
     EXPECT_EQ(things.GetXYZ(), 2);
 }

@@ -24,7 +24,9 @@ ZZ740CameraSettings::ZZ740CameraSettings(const std::string& text) : ZMessage(0)
 ZZ740CameraSettings::ZZ740CameraSettings(const ZZ740CameraSettings& other)
     : ZMessage(other), m_temperatureCompensation(other.m_temperatureCompensation), m_digitalIO(other.m_digitalIO)
 {
-    for (size_t i = 0; i < kSensorCount; ++i) m_sensors[i] = std::make_unique<ZZ740SensorSettings>(*other.m_sensors[i]);
+    for (size_t i = 0; i < kSensorCount; ++i) {
+        m_sensors[i] = std::make_unique<ZZ740SensorSettings>(*other.m_sensors[i]);
+    }
 }
 
 ZZ740CameraSettings& ZZ740CameraSettings::operator=(const ZZ740CameraSettings& other)
@@ -121,7 +123,9 @@ uint32_t ZZ740CameraSettings::Decode(WireReader& cursor)
 
 bool ZZ740CameraSettings::IsEqual(const ZZ740CameraSettings& other) const
 {
-    if (m_digitalIO != other.m_digitalIO || m_temperatureCompensation != other.m_temperatureCompensation) return false;
+    if (m_digitalIO != other.m_digitalIO || m_temperatureCompensation != other.m_temperatureCompensation) {
+        return false;
+    }
     for (size_t i = 0; i < kSensorCount; ++i) {
         if (!m_sensors[i]->IsEqual(*other.m_sensors[i])) return false;
     }

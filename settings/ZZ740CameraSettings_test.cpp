@@ -168,7 +168,8 @@ TEST(ZZ740CameraSettings, CopiesHaveTheirOwnSensors)
     const ZZ740CameraSettings constructed(source);
     ZZ740CameraSettings assigned;
     assigned = source;
-    for (const ZZ740CameraSettings* copy : {&constructed, static_cast<const ZZ740CameraSettings*>(&assigned)}) {
+    const ZZ740CameraSettings* copies[] = {&constructed, &assigned};
+    for (const ZZ740CameraSettings* copy : copies) {
         EXPECT_TRUE(copy->IsEqual(source));
         EXPECT_NE(copy->GetSensorSettings(2), source.GetSensorSettings(2));
     }
@@ -211,8 +212,8 @@ TEST(ZZ740CameraSettings, WritesLinesAsTheirBitValues)
     ZZ740CameraSettings camera;
     camera.SetDigitalIO(5);
     std::string body = "<TemperatureCompensation>0</TemperatureCompensation>\n"
-                       "<DigitalIO>\n<cell0>1</cell0>\n<cell1>0</cell1>\n<cell2>4</cell2>\n<cell3>0</cell3>\n</DigitalIO>\n"
-                       "<SensorSettings>\n";
+                       "<DigitalIO>\n<cell0>1</cell0>\n<cell1>0</cell1>\n<cell2>4</cell2>\n<cell3>0</cell3>\n"
+                       "</DigitalIO>\n<SensorSettings>\n";
     for (int i = 0; i < 3; ++i) {
         const std::string cell = "SensorSettings" + std::to_string(i);
         body += "<" + cell + ">\n" + SensorLines() + "</" + cell + ">\n";

@@ -280,7 +280,9 @@ uint32_t ZZ740CycleSettings::Encode(WireWriter& cursor)
     cursor.PutU16(f.getAllCyclesAtNextCall);
     if (m_dataExchangeMode.Encode(cursor) != 0) return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
     cursor.PutU16(m_board != nullptr ? static_cast<uint16_t>(m_board->GetClassID()) : 0);
-    if (m_board != nullptr && m_board->Encode(cursor) != 0) return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
+    if (m_board != nullptr && m_board->Encode(cursor) != 0) {
+        return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
+    }
     return 0;
 }
 

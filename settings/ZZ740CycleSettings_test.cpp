@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "settings/ZTimingBoardSettings.h"
 #include "settings/testsupport/SettingsDocuments.h"
@@ -369,6 +370,45 @@ TEST(ZZ740CycleSettings, FirstMissingKeyStopsTheRead)
     }
 }
 
+// An object element of another class where the mask or the mode belongs is
+// refused as a new root error; the mode held before stays.
+TEST(ZZ740CycleSettings, ObjectsOfAnotherClassAreRefused)
+{
+    ZZ740CycleSettings source;
+    source.SetDataExchangeModeCode(8);
+    source.SetControllerInterfaceSettings(Board(0));
+    const std::string document = Write(source, "Cycle");
+
+    std::string badMode = document;
+    const std::string modeTag = "<DataExchangeMode type=\"ZDataExchangeMode\" classID=\"91\">";
+    badMode.replace(badMode.find(modeTag), modeTag.size(),
+                    "<DataExchangeMode type=\"ZControllerInterfaceSettings\" classID=\"89\">");
+    ZZ740CycleSettings target;
+    EXPECT_NE(Read(badMode, "Cycle", target), 0);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 8326);
+    EXPECT_EQ(target.GetDataExchangeModeCode(), 2);
+
+    std::string badMask = document;
+    const std::string maskTag = "<ThingsToObserve type=\"ZThingsToObserve\" classID=\"88\">";
+    badMask.replace(badMask.find(maskTag), maskTag.size(),
+                    "<ThingsToObserve type=\"ZControllerInterfaceSettings\" classID=\"89\">");
+    ZZ740CycleSettings second;
+    EXPECT_NE(Read(badMask, "Cycle", second), 0);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 8300);
+    EXPECT_EQ(second.GetThingsToObserve(), 16);
+}
+
+TEST(ZZ740CycleSettings, RefusedWriteStopsAtTheFirstKey)
+{
+    ZArchiveXML archive("");
+    ASSERT_EQ(archive.SetContents("<ZArchiveXML version=\"2.0\"/>", true), 0);
+    ZZ740CycleSettings cycle;
+    EXPECT_EQ(cycle.WriteObject(archive), 8313);
+    ZDataExchangeMode mode;
+    EXPECT_EQ(mode.WriteObject(archive), 9104);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1115:9104");
+}
+
 TEST(ZZ740CycleSettings, MaskTravelsThroughTheObservationElement)
 {
     struct Case {
@@ -377,11 +417,7 @@ TEST(ZZ740CycleSettings, MaskTravelsThroughTheObservationElement)
         uint16_t readBack;
     };
     const Case cases[] = {
-        {3, "<Pixels>2</Pixels>\n<Centroids>0</Centroids>\n<XYZ>0</XYZ>\n<CameraTemperatures>0</CameraTemperatures>\n", 3},
-        {2, "<Pixels>2</Pixels>\n<Centroids>0</Centroids>\n<XYZ>0</XYZ>\n<CameraTemperatures>0</CameraTemperatures>\n", 3},
-        {48, "<Pixels>0</Pixels>\n<Centroids>0</Centroids>\n<XYZ>2</XYZ>\n<CameraTemperatures>0</CameraTemperatures>\n", 32},
-        {64, "<Pixels>0</Pixels>\n<Centroids>0</Centroids>\n<XYZ>0</XYZ>\n<CameraTemperatures>0</CameraTemperatures>\n", 0},
-        {12, "<Pixels>0</Pixels>\n<Centroids>1</Centroids>\n<XYZ>0</XYZ>\n<CameraTemperatures>1</CameraTemperatures>\n", 12},
+        {3, "2 0 0 0", 3}, {2, "2 0 0 0", 3}, {48, "0 0 2 0", 32}, {64, "0 0 0 0", 0}, {12, "0 1 0 1", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -389,7 +425,14 @@ TEST(ZZ740CycleSettings, MaskTravelsThroughTheObservationElement)
         source.SetThingsToObserve(c.mask);
         source.SetControllerInterfaceSettings(Board(0));
         const std::string document = Write(source, "Cycle");
-        EXPECT_EQ(Body(document, "ThingsToObserve"), c.written);
+        std::istringstream written(c.written);
+        std::string expected;
+        for (const char* key : {"Pixels", "Centroids", "XYZ", "CameraTemperatures"}) {
+            std::string value;
+            written >> value;
+            expected += std::string("<") + key + ">" + value + "</" + key + ">\n";
+        }
+        EXPECT_EQ(Body(document, "ThingsToObserve"), expected);
         ZZ740CycleSettings target;
         ASSERT_EQ(Read(document, "Cycle", target), 0);
         EXPECT_EQ(target.GetThingsToObserve(), c.readBack);
