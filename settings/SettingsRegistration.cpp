@@ -17,6 +17,15 @@
 #include "settings/ZCameraTemperatureTestSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/Oxd_Settings.h"
+// Camera-system settings.
+#include "net/NetRegistration.h"
+#include "settings/ZControllerInterfaceSettings.h"
+#include "settings/ZDataExchangeMode.h"
+#include "settings/ZThingsToObserve.h"
+#include "settings/ZTimingBoardSettings.h"
+#include "settings/ZZ740CameraSettings.h"
+#include "settings/ZZ740CycleSettings.h"
+#include "settings/ZZ740SensorSettings.h"
 
 namespace {
 
@@ -88,6 +97,87 @@ std::span<const ErrorText> SettingsErrorTexts()
     return kTexts;
 }
 
+// Texts of the camera-system settings, as the controller service's family
+// has always registered them. The data-exchange mode (9100..9107) never had
+// texts of its own.
+std::span<const ErrorText> CameraSystemErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {8300, false, "ZZ740CycleSettings::ReadObject(ThingsToObserve): Error \n \t (Z740CYCLESETTINGS_READOBJECT_THINGSTOOBSERVE)"},
+        {8301, false, "ZZ740CycleSettings::ReadObject(ExposurePeriod): Error \n \t (Z740CYCLESETTINGS_READOBJECT_EXPOSUREPERIOD)"},
+        {8302, false, "ZZ740CycleSettings::ReadObject(ExposureActiveInterval): Error \n \t (Z740CYCLESETTINGS_READOBJECT_EXPOSUREACTIVEINTERVAL)"},
+        {8303, false, "ZZ740CycleSettings::ReadObject(TimeInterpolationMode): Error \n \t (Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONMODE)"},
+        {8304, false, "ZZ740CycleSettings::ReadObject(TimeInterpolationOffset): Error \n \t (Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONOFFSET)"},
+        {8305, false, "ZZ740CycleSettings::ReadObject(CyclePeriod): Error \n \t (Z740CYCLESETTINGS_READOBJECT_CYCLEPERIOD)"},
+        {8306, false, "ZZ740CycleSettings::ReadObject(MeasureMode): Error \n \t (Z740CYCLESETTINGS_READOBJECT_MEASUREMODE)"},
+        {8307, false, "ZZ740CycleSettings::ReadObject(TargetPeakIntensity): Error \n \t (Z740CYCLESETTINGS_READOBJECT_TARGETPEAKINTENSITY)"},
+        {8308, false, "ZZ740CycleSettings::ReadObject(Voltage): Error \n \t (Z740CYCLESETTINGS_READOBJECT_VOLTAGE)"},
+        {8310, false, "ZZ740CycleSettings::ReadObject(UseTimeStamp): Error \n \t (Z740CYCLESETTINGS_READOBJECT_USETIMESTAMP)"},
+        {8311, false, "ZZ740CycleSettings::ReadObject(PulsesToSendToStroberPort): Error \n \t (Z740CYCLESETTINGS_READOBJECT_PULSESTOSENDTOSTROBERPORT)"},
+        {8312, false, "ZZ740CycleSettings::ReadObject(GetAllCyclesAtNextCall): Error \n \t (Z740CYCLESETTINGS_READOBJECT_GETALLCYCLESATNEXTCALL)"},
+        {8326, false, "ZZ740CycleSettings::ReadObject(DataExchangeMode): Error \n \t (Z740CYCLESETTINGS_READOBJECT_DATAEXCHANGEMODE)"},
+        {8328, false, "ZZ740CycleSettings::ReadObject(ControllerInterfaceSettings): Error \n \t Polymorf Read failed. \n \t (Z740CYCLESETTINGS_READOBJECT_CONTROLLERINTERFACESETTINGS)"},
+        {8313, false, "ZZ740CycleSettings::WriteObject(ThingsToObserve): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_THINGSTOOBSERVE)"},
+        {8314, false, "ZZ740CycleSettings::WriteObject(ExposurePeriod): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREPERIOD)"},
+        {8315, false, "ZZ740CycleSettings::WriteObject(ExposureActiveInterval): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREACTIVEINTERVAL)"},
+        {8316, false, "ZZ740CycleSettings::WriteObject(TimeInterpolationMode): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONMODE)"},
+        {8317, false, "ZZ740CycleSettings::WriteObject(TimeInterpolationOffset): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONOFFSET)"},
+        {8318, false, "ZZ740CycleSettings::WriteObject(CyclePeriod): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_CYCLEPERIOD)"},
+        {8319, false, "ZZ740CycleSettings::WriteObject(MeasureMode): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_MEASUREMODE)"},
+        {8320, false, "ZZ740CycleSettings::WriteObject(TargetPeakIntensity): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_TARGETPEAKINTENSITY)"},
+        {8321, false, "ZZ740CycleSettings::WriteObject(Voltage): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_VOLTAGE)"},
+        {8323, false, "ZZ740CycleSettings::WriteObject(UseTimeStamp): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_USETIMESTAMP)"},
+        {8324, false, "ZZ740CycleSettings::WriteObject(PulsesToSendToStroberPort): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_PULSESTOSENDTOSTROBERPORT)"},
+        {8325, false, "ZZ740CycleSettings::WriteObject(GetAllCyclesAtNextCall): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_GETALLCYCLESATNEXTCALL)"},
+        {8327, false, "ZZ740CycleSettings::WriteObject(DataExchangeMode): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_DATAEXCHANGEMODE)"},
+        {8329, false, "ZZ740CycleSettings::WriteObject(ControllerInterfaceSettings): Error \n \t (Z740CYCLESETTINGS_WRITEOBJECT_CONTROLLERINTERFACESETTINGS)"},
+        {8330, false, "ZZ740CycleSettings::Decode(): Error \n \t (Z740CYCLESETTINGS_DECODE)"},
+        {8331, true, "ZZ740CycleSettings::Decode(ControllerInterfaceSettings): Error \n \t Decode of the controllerInterface settings failed.  \n \t (Z740CYCLESETTINGS_DECODE_CONTROLLERINTERFACESETTINGS)"},
+        {8332, false, "ZZ740CycleSettings::Encode(): Error \n \t (Z740CYCLESETTINGS_ENCODE)"},
+        {8333, true, "ZZ740CycleSettings::IsCompatible(ControllerInterfaceSettings): Error \n \t Null pointers instead of valid DataExchangeMode.  \n \t (ZZ740CYCLESETTINGS_ISCOMPATIBLE_NODATAEXCHANGEMODE)"},
+        {8334, true, "ZZ740CycleSettings::IsCompatible(ControllerInterfaceSettings): Error \n \t Strober timing parameters do not match.  \n \t (ZZ740CYCLESETTINGS_ISCOMPATIBLE_STROBERTIMING)"},
+        {8335, true, "ZZ740CycleSettings::IsCompatible(ControllerInterfaceSettings): Error \n \t Number of exposures do not match.  \n \t (ZZ740CYCLESETTINGS_ISCOMPATIBLE_EXPOSURES)"},
+        {8336, true, "ZZ740CycleSettings::IsCompatible(ControllerInterfaceSettings): Error \n \t Data transfer modes do not match.  \n \t (ZZ740CYCLESETTINGS_ISCOMPATIBLE_DATATRANSFERMODE)"},
+        {8400, false, "ZZ740SensorSettings::ReadObject(AutoWindowSelection): Error \n \t (Z740SENSORSETTINGS_READOBJECT_AUTOWINDOWSELECTION)"},
+        {8401, false, "ZZ740SensorSettings::ReadObject(FirstPixelIndex): Error \n \t (Z740SENSORSETTINGS_READOBJECT_FIRSTPIXELINDEX)"},
+        {8402, false, "ZZ740SensorSettings::ReadObject(WindowSize): Error \n \t (Z740SENSORSETTINGS_READOBJECT_WINDOWSIZE)"},
+        {8403, false, "ZZ740SensorSettings::ReadObject(ExposureTime): Error \n \t (Z740SENSORSETTINGS_READOBJECT_EXPOSURETIME)"},
+        {8404, false, "ZZ740SensorSettings::ReadObject(MinIntensityFullWindow): Error \n \t (Z740SENSORSETTINGS_READOBJECT_MININTENSITYFULLWINDOW)"},
+        {8405, false, "ZZ740SensorSettings::ReadObject(MaxIntensityFullWindow): Error \n \t (Z740SENSORSETTINGS_READOBJECT_MAXINTENSITYFULLWINDOW)"},
+        {8406, false, "ZZ740SensorSettings::ReadObject(MaxIntensitySelectedWindow): Error \n \t (Z740SENSORSETTINGS_READOBJECT_MAXINTENSITYSELECTEDWINDOW)"},
+        {8407, false, "ZZ740SensorSettings::ReadObject(MinPeakHeightSelectedWindow): Error \n \t (Z740SENSORSETTINGS_READOBJECT_MINPEAKHIGHTSELECTEDWINDOW)"},
+        {8408, false, "ZZ740SensorSettings::ReadObject(MaxSecondPeakRatio): Error \n \t (Z740SENSORSETTINGS_READOBJECT_MAXSECONDPEAKRATIO)"},
+        {8409, false, "ZZ740SensorSettings::WriteObject(AutoWindowSelection): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_AUTOWINDOWSELECTION)"},
+        {8410, false, "ZZ740SensorSettings::WriteObject(FirstPixelIndex): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_FIRSTPIXELINDEX)"},
+        {8411, false, "ZZ740SensorSettings::WriteObject(WindowSize): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_WINDOWSIZE)"},
+        {8412, false, "ZZ740SensorSettings::WriteObject(ExposureTime): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_EXPOSURETIME)"},
+        {8413, false, "ZZ740SensorSettings::WriteObject(MinIntensityFullWindow): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_MININTENSITYFULLWINDOW)"},
+        {8414, false, "ZZ740SensorSettings::WriteObject(MaxIntensityFullWindow): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_MAXINTENSITYFULLWINDOW)"},
+        {8415, false, "ZZ740SensorSettings::WriteObject(MaxIntensitySelectedWindow): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_MAXINTENSITYSELECTEDWINDOW)"},
+        {8416, false, "ZZ740SensorSettings::WriteObject(MinPeakHightSelectedWindow): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_MINPEAKHIGHTSELECTEDWINDOW)"},
+        {8417, false, "ZZ740SensorSettings::WriteObject(MaxSecondPeakRatio): Error \n \t (Z740SENSORSETTINGS_WRITEOBJECT_MAXSECONDPEAKRATIO)"},
+        {8500, false, "ZZ740CameraSettings::Encode(): Error \n \t (ZZ740CAMERASETTINGS_ERROR_ENCODE)"},
+        {8501, false, "ZZ740CameraSettings::Decode(): Error \n \t (ZZ740CAMERASETTINGS_ERROR_DECODE)"},
+        {8502, false, "ZZ740CameraSettings::ReadObject(): Error \n \t (ZZ740CAMERASETTINGS_READOBJECT_SENSORSETTINGS)"},
+        {8503, false, "ZZ740CameraSettings::WriteObject(): Error \n \t (ZZ740CAMERASETTINGS_WRITEOBJECT_SENSORSETTINGS)"},
+        {8504, false, "ZZ740CameraSettings::ReadObject(): Error \n \t (ZZ740CAMERASETTINGS_READOBJECT_DIGITALIO)"},
+        {8505, false, "ZZ740CameraSettings::WriteObject(): Error \n \t (ZZ740CAMERASETTINGS_WRITEOBJECT_DIGITALIO)"},
+        {8506, false, "ZZ740CameraSettings::ReadObject(): Error \n \t (ZZ740CAMERASETTINGS_READOBJECT_TEMPERATURECOMPENSATION)"},
+        {8507, false, "ZZ740CameraSettings::WriteObject(): Error \n \t (ZZ740CAMERASETTINGS_WRITEOBJECT_TEMPERATURECOMPENSATION)"},
+        {8800, false, "ZThingsToObserve::ReadObject(Pixels): Error \n \t (ZTHINGSTOOBSERVE_READOBJECT_PIXELS)"},
+        {8801, false, "ZThingsToObserve::ReadObject(Centroids): Error \n \t (ZTHINGSTOOBSERVE_READOBJECT_CENTROIDS)"},
+        {8802, false, "ZThingsToObserve::ReadObject(XYZ): Error \n \t (ZTHINGSTOOBSERVE_READOBJECT_XYZ)"},
+        {8803, false, "ZThingsToObserve::ReadObject(CameraTemperatures): Error \n \t (ZTHINGSTOOBSERVE_READOBJECT_CAMERATEMPERATURE)"},
+        {8804, false, "ZThingsToObserve::WriteObject(Pixels): Error \n \t (ZTHINGSTOOBSERVE_WRITEOBJECT_PIXELS)"},
+        {8805, false, "ZThingsToObserve::WriteObject(Centroids): Error \n \t (ZTHINGSTOOBSERVE_WRITEOBJECT_CENTROIDS)"},
+        {8806, false, "ZThingsToObserve::WriteObject(XYZ): Error \n \t (ZTHINGSTOOBSERVE_WRITEOBJECT_XYZ)"},
+        {8807, false, "ZThingsToObserve::WriteObject(CameraTemperatures): Error \n \t (ZTHINGSTOOBSERVE_WRITEOBJECT_CAMERATEMPERATURES)"},
+        {9200, false, "ZTimingBoardSettings::ReadObject(): Error \n \t (ZTIMINGBOARDSETTINGS_READOBJECT)"},
+        {9201, false, "ZTimingBoardSettings::WriteObject(): Error: \n \t (ZTIMINGBOARDSETTINGS_WRITEOBJECT)"},
+    };
+    return kTexts;
+}
+
 }  // namespace
 
 void RegisterSettingsLibrary()
@@ -114,6 +204,16 @@ void RegisterSettingsLibrary()
         RegisterClass<DovanPositionID>();
         RegisterClass<DovanSettings>();
         ZErrorMap::GetInstance().AddEntries(SettingsErrorTexts());
+        // Camera-system settings.
+        RegisterNetLibrary();
+        RegisterClass<ZControllerInterfaceSettings>();
+        RegisterClass<ZThingsToObserve>();
+        RegisterClass<ZZ740CycleSettings>();
+        RegisterClass<ZZ740SensorSettings>();
+        RegisterClass<ZZ740CameraSettings>();
+        RegisterClass<ZDataExchangeMode>();
+        RegisterClass<ZTimingBoardSettings>();
+        ZErrorMap::GetInstance().AddEntries(CameraSystemErrorTexts());
         return true;
     }();
     (void)registered;
