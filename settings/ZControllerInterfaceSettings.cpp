@@ -16,12 +16,12 @@ int ZControllerInterfaceSettings::WriteObject(ZArchive&)
     return 0;
 }
 
-uint32_t ZControllerInterfaceSettings::Encode(WireWriter&)
+int ZControllerInterfaceSettings::Encode(WireWriter&)
 {
     return 0;
 }
 
-uint32_t ZControllerInterfaceSettings::Decode(WireReader&)
+int ZControllerInterfaceSettings::Decode(WireReader&)
 {
     return 0;
 }

@@ -52,13 +52,13 @@ int ZTimingBoardSettings::WriteObject(ZArchive& archive)
     return 0;
 }
 
-uint32_t ZTimingBoardSettings::Encode(WireWriter& cursor)
+int ZTimingBoardSettings::Encode(WireWriter& cursor)
 {
     for (uint16_t value : m_values) cursor.PutU16(value);
     return 0;
 }
 
-uint32_t ZTimingBoardSettings::Decode(WireReader& cursor)
+int ZTimingBoardSettings::Decode(WireReader& cursor)
 {
     std::array<uint16_t, kValueCount> decoded{};
     for (uint16_t& value : decoded) cursor.GetU16(value);

@@ -101,7 +101,7 @@ uint32_t ZZ740CameraSettings::GetEncodedSize() const
     return size;
 }
 
-uint32_t ZZ740CameraSettings::Encode(WireWriter& cursor)
+int ZZ740CameraSettings::Encode(WireWriter& cursor)
 {
     cursor.PutU8(m_digitalIO);
     cursor.PutU8(m_temperatureCompensation);
@@ -111,7 +111,7 @@ uint32_t ZZ740CameraSettings::Encode(WireWriter& cursor)
     return 0;
 }
 
-uint32_t ZZ740CameraSettings::Decode(WireReader& cursor)
+int ZZ740CameraSettings::Decode(WireReader& cursor)
 {
     cursor.GetU8(m_digitalIO);
     cursor.GetU8(m_temperatureCompensation);

@@ -40,8 +40,8 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     uint32_t GetEncodedSize() const override;
     // 0, or 8500 / 8501 cascaded when a sensor fails.
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    int Encode(WireWriter& cursor) override;
+    int Decode(WireReader& cursor) override;
 
     virtual bool IsEqual(const ZZ740CameraSettings& other) const;
     void Print(std::ostream& stream) const;

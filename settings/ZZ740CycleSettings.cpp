@@ -262,7 +262,7 @@ uint32_t ZZ740CycleSettings::GetEncodedSize() const
     return kFixedPayloadBytes + (m_board != nullptr ? m_board->GetEncodedSize() : 0);
 }
 
-uint32_t ZZ740CycleSettings::Encode(WireWriter& cursor)
+int ZZ740CycleSettings::Encode(WireWriter& cursor)
 {
     const Fields& f = m_fields;
     cursor.PutU16(f.thingsToObserve);
@@ -286,7 +286,7 @@ uint32_t ZZ740CycleSettings::Encode(WireWriter& cursor)
     return 0;
 }
 
-uint32_t ZZ740CycleSettings::Decode(WireReader& cursor)
+int ZZ740CycleSettings::Decode(WireReader& cursor)
 {
     // Decoded into copies first: a payload that runs out changes nothing.
     Fields f = m_fields;

@@ -74,7 +74,7 @@ int ZZ740SensorSettings::WriteObject(ZArchive& archive)
     return 0;
 }
 
-uint32_t ZZ740SensorSettings::Encode(WireWriter& cursor)
+int ZZ740SensorSettings::Encode(WireWriter& cursor)
 {
     cursor.PutU8(m_autoWindowSelection);
     cursor.PutU16(m_firstPixelIndex);
@@ -88,7 +88,7 @@ uint32_t ZZ740SensorSettings::Encode(WireWriter& cursor)
     return 0;
 }
 
-uint32_t ZZ740SensorSettings::Decode(WireReader& cursor)
+int ZZ740SensorSettings::Decode(WireReader& cursor)
 {
     cursor.GetU8(m_autoWindowSelection);
     cursor.GetU16(m_firstPixelIndex);

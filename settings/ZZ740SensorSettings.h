@@ -30,8 +30,8 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     uint32_t GetEncodedSize() const override { return 21; }
     // Always 0; a short payload shows in the cursor's overrun flag.
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    int Encode(WireWriter& cursor) override;
+    int Decode(WireReader& cursor) override;
 
     // Every field, the index included; the ratio compared exactly.
     virtual bool IsEqual(const ZZ740SensorSettings& other) const;
