@@ -144,7 +144,7 @@ uint32_t ZSocket::UpdateLastError()
     return m_lastError;
 }
 
-uint32_t ZSocket::RecordPlatformFailure(uint32_t code, bool close, std::source_location where)
+uint32_t ZSocket::RecordPlatformFailure(uint32_t code, bool close, ErrorSite where)
 {
     const uint32_t platformCode = UpdateLastError();
     if (close) Close();
@@ -152,7 +152,7 @@ uint32_t ZSocket::RecordPlatformFailure(uint32_t code, bool close, std::source_l
     return AddCascadedError(static_cast<int>(code), this, where);
 }
 
-uint32_t ZSocket::RecordBadAddress(uint32_t code, std::source_location where)
+uint32_t ZSocket::RecordBadAddress(uint32_t code, ErrorSite where)
 {
     (void)SetRootErrorFromMap(Z740_EINVAL, this, {}, where);
     return AddCascadedError(static_cast<int>(code), this, where);

@@ -17,9 +17,10 @@
 // it. Sends never raise SIGPIPE: a lost peer is the error 4052 or 4024.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
+
+#include "core/ZErrorReport.h"
 
 // Socket error codes: platform errors translated by meaning.
 enum : uint32_t {
@@ -146,9 +147,9 @@ protected:
     // the handle is closed first when close is set, and code is added above it
     // with a Cascade_error record. Returns code.
     uint32_t RecordPlatformFailure(uint32_t code, bool close,
-                                   std::source_location where = std::source_location::current());
+                                   ErrorSite where = ErrorSite::Current());
     // Records a refused address text (4004 as root), then code above it.
-    uint32_t RecordBadAddress(uint32_t code, std::source_location where = std::source_location::current());
+    uint32_t RecordBadAddress(uint32_t code, ErrorSite where = ErrorSite::Current());
 
     int m_handle = -1;
     uint32_t m_lastError = 0;

@@ -12,17 +12,17 @@
 
 namespace connreport {
 
-uint32_t RaiseRoot(uint32_t code, const void* object, std::source_location where)
+uint32_t RaiseRoot(uint32_t code, const void* object, ErrorSite where)
 {
     return static_cast<uint32_t>(SetRootErrorFromMap(static_cast<int>(code), object, {}, where));
 }
 
-uint32_t RaiseCascade(uint32_t code, const void* object, std::source_location where)
+uint32_t RaiseCascade(uint32_t code, const void* object, ErrorSite where)
 {
     return static_cast<uint32_t>(AddCascadedError(static_cast<int>(code), object, where));
 }
 
-void LogDismissed(uint32_t code, const void* object, std::source_location where)
+void LogDismissed(uint32_t code, const void* object, ErrorSite where)
 {
     LogDismissedError(static_cast<int>(code), object, where);
 }

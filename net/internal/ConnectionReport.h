@@ -4,8 +4,9 @@
 // with the class number under which each record is written.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "core/ZErrorReport.h"
 
 class ZNetObject;
 class ZSocket;
@@ -15,10 +16,10 @@ namespace connreport {
 // The error helpers of core/ZErrorReport.h for the unsigned codes that these
 // classes return: a new tree, or one more cascaded entry; both log the error
 // under the code's module number and return the code.
-uint32_t RaiseRoot(uint32_t code, const void* object, std::source_location where = std::source_location::current());
+uint32_t RaiseRoot(uint32_t code, const void* object, ErrorSite where = ErrorSite::Current());
 uint32_t RaiseCascade(uint32_t code, const void* object,
-                      std::source_location where = std::source_location::current());
-void LogDismissed(uint32_t code, const void* object, std::source_location where = std::source_location::current());
+                      ErrorSite where = ErrorSite::Current());
+void LogDismissed(uint32_t code, const void* object, ErrorSite where = ErrorSite::Current());
 
 void LogTimingPoint(int classNumber, int point, int32_t code, const void* object);
 void LogConstruction(int classNumber, const void* object);
