@@ -144,7 +144,9 @@ TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
     // Built with line tables: the fault names the faulting statement's line.
     char faultLine[16];
     std::snprintf(faultLine, sizeof faultLine, "%04d", kFaultLine);
-    EXPECT_TRUE(lines[3].ends_with(std::string(", ") + __FILE__ + ", line " + faultLine)) << lines[3];
+    // The file as it was compiled, or joined to the compiler's working folder.
+    const std::string where = std::string(__FILE__) + ", line " + faultLine;
+    EXPECT_TRUE(lines[3].ends_with(", " + where) || lines[3].ends_with("/" + where)) << lines[3];
 #endif
 #if defined(__x86_64__)
     EXPECT_THAT(lines[4], testing::MatchesRegex("RAX=[0-9A-F]{16}  RBX=.*  RSI=[0-9A-F]{16}"));

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int kClassNumber = 22;
-constexpr int kEthernetClassNumber = 21;
 constexpr uint32_t kErrOpeningServer = 2200;
 constexpr uint32_t kErrOpeningClient = 2201;
 constexpr uint32_t kErrAcceptedOptions = 2203;
