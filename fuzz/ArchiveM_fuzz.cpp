@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string name;
     int status = loaded.ReadFirstFltMatrix(matrix, name);
     for (int n = 0; status == 0 && n < kMaxStatements; ++n) status = loaded.ReadNextFltMatrix(matrix, name);
+    // A walk that ran into the end leaves the stream failed, and the first
+    // named read after it reports that instead of searching, as older
+    // versions did; that read clears the state.
+    (void)archivereads::ReadEverything(loaded, "");
 
     std::vector<std::string> answers;
     for (const std::string& each : names) answers.push_back(archivereads::ReadEverything(loaded, each));
