@@ -28,7 +28,7 @@ volatile bool g_stopRecursion = false;
 volatile uintptr_t g_badAddress = 16;
 
 // The report names the line of the faulting store, three lines below this one.
-constexpr int kFaultLine = __LINE__ + 3;
+[[maybe_unused]] constexpr int kFaultLine = __LINE__ + 3;  // used with line tables only
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToBadAddress()
 {
     *reinterpret_cast<volatile int*>(g_badAddress) = 1;
