@@ -124,6 +124,12 @@ TEST(ZCrashHandlerChild, FaultsOnPurpose)
 
 TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
 {
+#if defined(__clang__) && defined(__OPTIMIZE__)
+    // Clang has no -fnon-call-exceptions: optimising, it takes a function
+    // without calls for one that cannot throw and drops the handler around
+    // its call. Faults are caught only in GCC builds and unoptimised ones.
+    GTEST_SKIP() << "clang drops the catch site of a faulting leaf function";
+#endif
     ScratchFolder dir;
     const int status = RunFaultingChild("access", dir);
     ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(dir / "child.log");
