@@ -35,13 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string name;
     int status = loaded.ReadFirstFltMatrix(matrix, name);
     for (int n = 0; status == 0 && n < kMaxStatements; ++n) status = loaded.ReadNextFltMatrix(matrix, name);
-    // A walk that ran into the end leaves the stream failed, and the first
-    // named read after it reports that instead of searching, as older
-    // versions did; that read clears the state.
-    (void)archivereads::ReadEverything(loaded, "");
-
     std::vector<std::string> answers;
-    for (const std::string& each : names) answers.push_back(archivereads::ReadEverything(loaded, each));
+    for (const std::string& each : names) {
+        // A read that fails inside the text (or a walk that runs into its end)
+        // leaves the caller's stream failed, and the next read then reports
+        // "not found" without searching (and clears the state), as older
+        // versions did. Compare what a read finds on a stream in good order.
+        input.clear();
+        answers.push_back(archivereads::ReadEverything(loaded, each));
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         std::istringstream freshInput(text);
         ZArchiveM fresh;
