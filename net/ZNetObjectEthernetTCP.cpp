@@ -11,7 +11,6 @@
 
 namespace {
 constexpr int kClassNumber = 22;
-constexpr int kEthernetClassNumber = 21;
 constexpr int kErrOpeningServer = 2200;
 constexpr int kErrOpeningClient = 2201;
 constexpr int kErrAcceptedOptions = 2203;

@@ -142,7 +142,7 @@ int ZSocket::UpdateLastError()
     return m_lastError;
 }
 
-int ZSocket::RecordPlatformFailure(int code, bool close, std::source_location where)
+int ZSocket::RecordPlatformFailure(int code, bool close, ErrorSite where)
 {
     const int platformCode = UpdateLastError();
     if (close) Close();
@@ -150,7 +150,7 @@ int ZSocket::RecordPlatformFailure(int code, bool close, std::source_location wh
     return AddCascadedError(code, this, where);
 }
 
-int ZSocket::RecordBadAddress(int code, std::source_location where)
+int ZSocket::RecordBadAddress(int code, ErrorSite where)
 {
     static_cast<void>(SetRootErrorFromMap(Z740_EINVAL, this, {}, where));
     return AddCascadedError(code, this, where);

@@ -17,11 +17,11 @@
 // it. Sends never raise SIGPIPE: a lost peer is the error 4052 or 4024.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "core/UniqueFd.h"
+#include "core/ZErrorReport.h"
 
 // Socket error codes: platform errors translated by meaning.
 enum : int {
@@ -148,9 +148,9 @@ protected:
     // the handle is closed first when close is set, and code is added above it
     // with a Cascade_error record. Returns code.
     [[nodiscard]] int RecordPlatformFailure(int code, bool close,
-                                   std::source_location where = std::source_location::current());
+                                   ErrorSite where = ErrorSite::Current());
     // Records a refused address text (4004 as root), then code above it.
-    [[nodiscard]] int RecordBadAddress(int code, std::source_location where = std::source_location::current());
+    [[nodiscard]] int RecordBadAddress(int code, ErrorSite where = ErrorSite::Current());
 
     UniqueFd m_handle;
     int m_lastError = 0;

@@ -18,7 +18,6 @@ using namespace nettrace;
 namespace {
 
 constexpr int kLocalClass = 45;
-constexpr int kConnectedClass = 46;
 
 // Fills a local address; false (errno ENAMETOOLONG) for a path that does not
 // fit, which is refused rather than cut to a different path.
