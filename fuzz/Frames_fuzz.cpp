@@ -36,18 +36,18 @@ public:
     bool IsValid() override { return !m_closed; }
     bool IsClosed() override { return m_closed; }
     void Close() override { m_closed = true; }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override
+    int WaitForIncomingData(bool& dataAvailable) override
     {
         dataAvailable = m_position < m_incoming.size();
         return 0;
     }
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override
+    int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override
     {
         m_sent.append(reinterpret_cast<const char*>(bytes), length);
         sent = length;
         return 0;
     }
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override
+    int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override
     {
         size_t count = std::min<size_t>(capacity, m_incoming.size() - m_position);
         if (m_pieceSize != 0) count = std::min(count, m_pieceSize);
@@ -87,9 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t frameStart = 0;
     for (int n = 0; n < kMaxCalls && !connection.IsClosed() && frameStart + 8 <= stream.size(); ++n) {
         const uint16_t totalLength = U16At(stream, frameStart);
-        ZMessage* received = nullptr;
-        const uint32_t status = connection.Receive(received);
-        std::unique_ptr<ZMessage> owned(received);
+        std::unique_ptr<ZMessage> owned;
+        const int status = connection.Receive(owned);
         if (status != 0) {
             // A message made for a frame that failed to decode is the caller's too.
             if (connection.IsClosed()) break;

@@ -108,29 +108,26 @@ void CheckBinaryRecord(const std::string& bytes)
     std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     FUZZ_CHECK(in != nullptr);
     FltMatrix matrix;
-    char* name = nullptr;
-    const bool read = matrix.ReadBinaryRecord(in, &name);
+    std::string name;
+    const bool read = matrix.ReadBinaryRecord(in, name);
     std::fclose(in);
     if (read) {
-        FUZZ_CHECK(name != nullptr);
         char* written = nullptr;
         size_t writtenSize = 0;
         std::FILE* out = open_memstream(&written, &writtenSize);
         FUZZ_CHECK(out != nullptr);
-        FUZZ_CHECK(matrix.WriteBinaryRecord(out, name));
+        FUZZ_CHECK(matrix.WriteBinaryRecord(out, name.c_str()));
         std::fclose(out);
         std::FILE* again = fmemopen(written, writtenSize, "rb");
         FUZZ_CHECK(again != nullptr);
         FltMatrix reread;
-        char* rereadName = nullptr;
-        FUZZ_CHECK(reread.ReadBinaryRecord(again, &rereadName));
+        std::string rereadName;
+        FUZZ_CHECK(reread.ReadBinaryRecord(again, rereadName));
         std::fclose(again);
         FUZZ_CHECK(SameMatrix(matrix, reread));
-        FUZZ_CHECK(std::string(name) == rereadName);
-        delete[] rereadName;
+        FUZZ_CHECK(std::string(name.c_str()) == rereadName);   // the writer stops at a zero byte
         std::free(written);
     }
-    delete[] name;
 }
 
 }  // namespace
