@@ -74,6 +74,7 @@ RecordingSource::RecordingSource(std::string name, Journal& journal, int setting
 
 RecordingSource::~RecordingSource()
 {
+    m_journal.entries.push_back(m_name + ":Deleted(" + std::to_string(GetSourceIndex()) + ")");
     if (m_destroyed) *m_destroyed = true;
 }
 
@@ -151,23 +152,23 @@ void RecordingSource::RevokeControl()
 
 VornGuiBoundaryInterfaceForProbeMonitor* FakeGuiBoundary::GetInterfaceForProbeMonitor()
 {
-    return reinterpret_cast<VornGuiBoundaryInterfaceForProbeMonitor*>(this);
+    return reinterpret_cast<VornGuiBoundaryInterfaceForProbeMonitor*>(&m_tokens[0]);
 }
 VornGuiBoundaryInterfaceForProtocolRestarter* FakeGuiBoundary::GetInterfaceForProtocolRestarter()
 {
-    return reinterpret_cast<VornGuiBoundaryInterfaceForProtocolRestarter*>(this);
+    return reinterpret_cast<VornGuiBoundaryInterfaceForProtocolRestarter*>(&m_tokens[1]);
 }
 VornGuiBoundaryInterfaceForGUIController* FakeGuiBoundary::GetInterfaceForGUIController()
 {
-    return reinterpret_cast<VornGuiBoundaryInterfaceForGUIController*>(this);
+    return reinterpret_cast<VornGuiBoundaryInterfaceForGUIController*>(&m_tokens[2]);
 }
 VornGuiBoundaryInterfaceForDynRefFileMonitor* FakeGuiBoundary::GetInterfaceForDynRefFileMonitor()
 {
-    return reinterpret_cast<VornGuiBoundaryInterfaceForDynRefFileMonitor*>(this);
+    return reinterpret_cast<VornGuiBoundaryInterfaceForDynRefFileMonitor*>(&m_tokens[3]);
 }
 VornGuiBoundaryInterfaceForDovanMonitor* FakeGuiBoundary::GetInterfaceForDovanMonitor()
 {
-    return reinterpret_cast<VornGuiBoundaryInterfaceForDovanMonitor*>(this);
+    return reinterpret_cast<VornGuiBoundaryInterfaceForDovanMonitor*>(&m_tokens[4]);
 }
 
 void FakeGuiBoundary::PushPendingErrorMessage(const std::string& text)

@@ -118,4 +118,5 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_pending;
+    char m_tokens[5] = {};  // one distinct address per interface; never read through
 };
