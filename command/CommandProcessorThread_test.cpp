@@ -14,6 +14,8 @@
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessorThreadBoundary.h"
 #include "command/testsupport/CommandFakes.h"
+#include "core/ZCrashHandler.h"
+#include "core/testsupport/TempFolder.h"
 
 namespace {
 
@@ -93,6 +95,12 @@ protected:
             source.m_onHandleEvents = [this, &source] {
                 if (source.GetSourceIndex() != 0) return;
                 if (m_throwInPass) throw std::runtime_error("broken source");
+                if (m_faultInPass) {
+                    // What the translator throws for an invalid memory access.
+                    static CrashContext context;
+                    context.code = kExceptionAccessViolation;
+                    throw CSEHException(kExceptionAccessViolation, &context);
+                }
                 {
                     std::lock_guard lock(m_passMutex);
                     ++m_passes;
@@ -121,6 +129,7 @@ protected:
     FakeSourceFactory factory;
     CommandProcessorThreadParameters parameters;
     std::atomic<bool> m_throwInPass{false};
+    std::atomic<bool> m_faultInPass{false};
 
 private:
     std::mutex m_passMutex;
@@ -193,6 +202,22 @@ TEST_F(CommandThreadTest, ExceptionEndsTheThreadAndReachesThePendingErrorMessage
     ASSERT_EQ(thread.Join(), 0);
     EXPECT_TRUE(threadBoundary.GetCommandProcessorThreadRun());  // it ended on its own
     EXPECT_EQ(gui.PendingMessages(), std::vector<std::string>{"A serious program error occurred."});
+}
+
+TEST_F(CommandThreadTest, ProcessorFaultWritesTheCrashReportAndTellsTheUser)
+{
+    TempFolder folder;
+    SetCrashDumpFolder(folder.Path());
+    CommandProcessorThreadRunner thread(parameters);
+    ASSERT_EQ(thread.Create(), 0);
+    ASSERT_TRUE(WaitForPasses(1));
+    m_faultInPass = true;
+    EXPECT_FALSE(threadBoundary.WaitForCommandProcessorThreadActive(false, Deadline()));
+    ASSERT_EQ(thread.Join(), 0);
+    SetCrashDumpFolder("");
+    EXPECT_EQ(gui.PendingMessages(), std::vector<std::string>{"A serious program error occurred.\n An error log was "
+                                                              "created in the file crashdump.txt."});
+    EXPECT_NE(ReadWholeFile(folder / "crashdump.txt").find("TIME OF CRASH"), std::string::npos);
 }
 
 }  // namespace

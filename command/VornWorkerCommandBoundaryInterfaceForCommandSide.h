@@ -9,7 +9,14 @@
 // pushes, processor pops). The settings handed over with SetSettings, the
 // hardware description and the last hardware alarm sit under the boundary's
 // own lock.
+//
+// The lists are bounded: while the command side holds the worker's events
+// back (settings locked, an error being handled) or stops reading, a full
+// list drops its oldest entry and counts it, instead of growing until memory
+// runs out. The worker builds its lists with these capacities and the drop
+// code VORNCOMMANDPROCESSOR_LIST_OVERFLOW.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +26,9 @@
 #include "command/ZLockedList.h"
 
 class VornSettings;
+
+// Room for about four seconds of data blocks at the fastest cycle rate.
+constexpr size_t kWorkerBoundaryListCapacity = 4096;
 class ZCoreDeviceHardwareAlarmEvent;
 struct VornWorkerHardwareConfiguration;
 
@@ -83,7 +93,8 @@ public:
     virtual void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) = 0;
     virtual bool IsHardwareConfigurationChanged() = 0;
     // A copy of the last alarm, clearing the pending flag; null when the
-    // worker never stored one.
+    // worker never stored one. Shared with nobody: a shared_ptr only because
+    // the alarm's type belongs to the controller link and is declared here.
     virtual std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() = 0;
     virtual bool IsHardwareAlarmPending() = 0;
 };
