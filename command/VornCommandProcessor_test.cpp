@@ -91,6 +91,16 @@ TEST_F(ProcessorTest, ControlMovesOnlyBetweenTheDefaultSourceAndOneOther)
     EXPECT_EQ(processor->RequestControl(-1), VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE);
 }
 
+TEST_F(ProcessorTest, DefaultSourceRenouncingIsGrantedControlAgain)
+{
+    Settle();
+    ASSERT_EQ(m_gui->RenounceControl(), 0);
+    EXPECT_EQ(processor->GetSourceInControl(), 0);
+    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(journal.Take(),
+              (Entries{"gui:Revoke", "gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
+}
+
 TEST_F(ProcessorTest, RefusedGrantGivesControlBackToTheDefaultSource)
 {
     Settle();
@@ -404,6 +414,27 @@ TEST_F(ProcessorTest, FailingSourceSendsTheProcessorIntoErrorAndTellsTheControll
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
     EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(158100)"});
     EXPECT_TRUE(journal.Matching("monitor:Error").empty());
+}
+
+// A failing source ends the pass's event handling; what is left waits in
+// the boundary until a source leaves ERROR.
+TEST_F(ProcessorTest, FailedButtonEventLeavesTheRestOfThePassQueued)
+{
+    Settle();
+    m_monitor->m_failButtonEvents = true;
+    worker.GetButtonEventList().PushBack(1);
+    worker.GetStateChangeList().PushBack(kWorkerReportedIdle);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(worker.GetStateChangeList().GetCount(), 1u);
+    // The source's own error, then the whole pass's: 158100 <- 158127 <- 158101.
+    const Entries errors = journal.Matching("gui:Error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "gui:Error(158100)");
+    ZErrorHandler* tree = GetThreadErrorHandler();
+    EXPECT_EQ(tree->GetErrorCode(), 158100);
+    EXPECT_TRUE(tree->ContainsErrorCode(VORNCOMMANDPROCESSOR_ONINCOMINGBUTTONEVENT));
+    EXPECT_TRUE(tree->ContainsErrorCode(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS));
 }
 
 TEST_F(ProcessorTest, QueueOperationsRefusedInTheWrongStateChangeNothing)

@@ -115,6 +115,7 @@ int RecordingSource::OnCycle(int channelGroup, const std::vector<std::unique_ptr
 int RecordingSource::OnButtonEvent(int buttonEventCode)
 {
     m_journal.entries.push_back(m_name + ":Button(" + std::to_string(buttonEventCode) + ")");
+    if (m_failButtonEvents) return SetRootErrorFromMap(158100, this);
     return 0;
 }
 

@@ -101,6 +101,7 @@ public:
     VornSettings m_settings;
     bool m_refuseControl = false;     // GrantControl fails (as the monitors do)
     bool m_failHandleEvents = false;  // HandleEvents fails with a root error
+    bool m_failButtonEvents = false;  // OnButtonEvent fails with a root error
     std::function<void()> m_onHandleEvents;  // runs in every HandleEvents
     bool* m_destroyed = nullptr;      // set when the source is deleted
 };
