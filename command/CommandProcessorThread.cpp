@@ -82,6 +82,12 @@ int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
 {
     InstallSEHTranslator();
     ZLogger::GetInstance()->RegisterThreadName("Vorn CommandProcessor Thread");
+    if (!parameters || !parameters->threadBoundary) return 0;  // nobody to run for, nobody to tell
+    if (!parameters->workerBoundary || !parameters->sourceFactory) {
+        WriteDebugOutput(*parameters, "CommandProcessorThread: no worker boundary or no command sources\n");
+        parameters->threadBoundary->SignalCommandProcessorThreadEnded();
+        return 0;
+    }
     // The whole of the thread's work is guarded, the creation of the sources
     // included: an exception that left this function would end the program.
     try {
