@@ -151,6 +151,5 @@ private:
     uint16_t m_token = 0;  // the token of the accept being answered; 0 outside a handshake
     std::unique_ptr<ZNetObject> m_control;
     std::unique_ptr<ZNetObject> m_data;
-    bool m_controlHeard = false;  // the control connection has delivered bytes
     std::vector<SilentConnection> m_setAside;  // oldest first
 };
