@@ -111,7 +111,8 @@ public:
     void exchange(VornThreadInterface* hub, ThreadInterfaceExchangeCode code);
     // Exchanges, then for JUMP_UPDATE waits until the worker has taken the
     // update (the hub's JumpUpdatePending is cleared) or timeoutMs passed; for
-    // other codes waits one pause. A time-out of 0 ends at once.
+    // other codes waits one pause. A time-out of 0 ends at once; without a hub
+    // there is nothing to wait for and it ends after one pause.
     void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs);
     void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs,
                             ClosedLoopWait& wait);

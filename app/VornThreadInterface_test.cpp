@@ -248,6 +248,14 @@ TEST_F(ThreadInterfaceTest, ClosedLoopWaitsForTheWorkerOrTheTimeout)
     }
 }
 
+TEST_F(ThreadInterfaceTest, ClosedLoopWithoutHubEndsAfterOnePause)
+{
+    VornThreadInterface jump;
+    ScriptedWait wait;
+    jump.exchangeClosedLoop(nullptr, JUMP_UPDATE, 5000, wait);   // no hub to watch: nothing to wait for
+    EXPECT_EQ(wait.pauses, 1);
+}
+
 TEST_F(ThreadInterfaceTest, JumpHandOverBetweenThreads)
 {
     VornThreadInterface hub;
