@@ -4,6 +4,7 @@
 #include "app/CDynRefConfiguration.h"
 
 #include <functional>
+#include <locale>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,27 @@ TEST(CDynRefConfiguration, WritesEveryKeyInStoredOrder)
     ASSERT_EQ(ReadRoot(kStoredFile, read), 0);
     EXPECT_EQ(read.GetFirstMarkerDynRef2(), -7);
     EXPECT_EQ(WriteRoot(read), kStoredFile);
+}
+
+// A desktop set to decimal commas and digit grouping.
+struct CommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(CDynRefConfiguration, FileIsTheSameUnderADecimalCommaLocale)
+{
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaNumbers));
+    CDynRefConfiguration configuration = Stored();
+    const std::string written = WriteRoot(configuration);
+    CDynRefConfiguration read;
+    const int status = ReadRoot(kStoredFile, read);
+    const VectorArray points = read.GetInitialDynRef();
+    std::locale::global(previous);
+    EXPECT_EQ(written, kStoredFile);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(points(0, 0), 1234.57);
 }
 
 TEST(CDynRefConfiguration, StoresAFileWholeAndReadsItBack)
