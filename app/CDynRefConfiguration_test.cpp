@@ -3,9 +3,12 @@
 
 #include "app/CDynRefConfiguration.h"
 
+#include <csignal>
 #include <functional>
 #include <locale>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,56 @@ TEST(CDynRefConfiguration, StoresAFileWholeAndReadsItBack)
     CDynRefConfiguration read;
     ASSERT_EQ(read.ReadObject(archive), 0);
     EXPECT_EQ(WriteRoot(read), kStoredFile);
+}
+
+// While it lives, files cannot grow beyond maxBytes: a write fails midway.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t maxBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = maxBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(CDynRefConfiguration, FailedStoreLeavesTheOldFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "bench.dat";
+    CDynRefConfiguration old;
+    {
+        ZArchiveXML archive(path);
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(old.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    const std::string before = ReadWholeFile(path);
+    {
+        CDynRefConfiguration changed = Stored();
+        ZArchiveXML archive(path);
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(changed.WriteObject(archive), 0);
+        FileSizeLimit limit(64);   // the disk fills up while the file is stored
+        EXPECT_NE(archive.Close(), 0);
+    }
+    EXPECT_EQ(ReadWholeFile(path), before);
+    ZArchiveXML archive(path);
+    ASSERT_EQ(archive.Open(true), 0);
+    CDynRefConfiguration read;
+    EXPECT_EQ(read.ReadObject(archive), 0);
+    EXPECT_TRUE(read == old);
 }
 
 TEST(CDynRefConfiguration, OlderFilesLackTheWalkAroundFlagAndThePoints)
