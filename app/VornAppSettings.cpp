@@ -11,7 +11,6 @@ VORN_DEFINE_CLASS(VornAppSettings, ZAnyObject, 984)
 namespace {
 
 using settings_keys::Key;
-using settings_keys::Tolerance;
 
 const std::array<Key, 4> kKeys = {{
     {"ProbeAssistantSetting", int32_t{1}, 16},
