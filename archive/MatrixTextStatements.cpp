@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kModule = 10001;
-
 constexpr int kWriteArray = 1000100;
 constexpr int kWriteMatrixInvalidSize = 1000101;
 constexpr int kGetValueStringFailed = 1000104;

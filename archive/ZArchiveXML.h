@@ -105,6 +105,7 @@ public:
     // file is created holding the root element alone when it may be written (1125 when
     // read-only). A file that cannot be read, deciphered or parsed gives 1121 below 1126 and
     // leaves an empty document, which Close then refuses to store.
+    using ZArchive::Open;
     [[nodiscard]] int Open(bool readOnly);
     // Opens for writing with a new document holding the root element alone, without reading
     // the old file; Close replaces the file. 1124 for an empty path.

@@ -15,7 +15,6 @@
 namespace {
 
 // Module numbers of the log records; the centroid and time values share 1074.
-constexpr int kModuleValue = 1075;
 constexpr int kModule1D = 1076;
 constexpr int kModule3D = 1077;
 constexpr int kModule6D = 1078;

@@ -1,17 +1,21 @@
-// One request and its answer over loopback UDP through the UDP framed
-// connection and the message event handler, beside a raw UDP ping-pong of the
-// same frames against the same echo thread (the physical limit here). Besides
-// the ratio of the mean times, the 50th and 99th percentile round trips are
-// reported in microseconds, each with three times the raw one as its target.
+// One small request and its answer over loopback through the real framed
+// connections (non-blocking TCP and UDP) and the message event handler, beside
+// a raw socket ping-pong of the same frames against the same echo thread (the
+// physical limit here). Besides the ratio of the mean times, the 50th and 99th
+// percentile round trips are reported in microseconds, ours and raw measured
+// alternately, with a ratio line for the 99th percentile (target 2).
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,33 +23,43 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRatio.h"
+#include "core/UniqueFd.h"
 #include "net/NetRegistration.h"
 #include "net/ZMessageEmpty.h"
 #include "net/ZMessageEventHandler.h"
+#include "net/ZNetObjectEthernetTCP.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 constexpr uint16_t kEmptyClassId = 151;
 constexpr uint16_t kAcknowledgementClassId = 152;
 constexpr int32_t kReplyTimeoutMs = 1000;
+constexpr int kPercentileSamples = 4000;
 
-// Answers every frame with an acknowledgement that references its sequence
-// number, as the services do.
-class EchoService {
+// The acknowledgement that answers a frame: it references the frame's
+// sequence number, as the services do.
+void MakeAnswer(const uint8_t* frame, uint8_t answer[8])
+{
+    const uint8_t bytes[8] = {8, 0, kAcknowledgementClassId & 0xFF, kAcknowledgementClassId >> 8, 1, 0,
+                              frame[4], frame[5]};
+    std::copy(bytes, bytes + 8, answer);
+}
+
+// Answers every datagram frame.
+class UdpEchoService {
 public:
-    EchoService()
-        : m_fd(loopback::BindLoopback(SOCK_DGRAM, 0)), m_port(loopback::BoundPort(m_fd)), m_thread([this] { Run(); })
+    UdpEchoService()
+        : m_fd(loopback::BindLoopback(SOCK_DGRAM, 0)), m_port(loopback::BoundPort(m_fd.Get())),
+          m_thread([this] { Run(); })
     {
     }
-    ~EchoService()
+    ~UdpEchoService()
     {
         m_stop = true;
         m_thread.join();
-        close(m_fd);
     }
     uint16_t Port() const { return m_port; }
 
@@ -54,84 +68,199 @@ private:
     {
         uint8_t frame[256];
         while (!m_stop) {
-            pollfd p{m_fd, POLLIN, 0};
+            pollfd p{m_fd.Get(), POLLIN, 0};
             if (poll(&p, 1, 20) <= 0) continue;
             sockaddr_in sender{};
             socklen_t length = sizeof sender;
-            const ssize_t got = recvfrom(m_fd, frame, sizeof frame, 0, reinterpret_cast<sockaddr*>(&sender), &length);
+            const ssize_t got =
+                recvfrom(m_fd.Get(), frame, sizeof frame, 0, reinterpret_cast<sockaddr*>(&sender), &length);
             if (got < 8) continue;
-            const uint8_t answer[8] = {8, 0, kAcknowledgementClassId & 0xFF, kAcknowledgementClassId >> 8, 1, 0,
-                                       frame[4], frame[5]};
-            sendto(m_fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&sender), length);
+            uint8_t answer[8];
+            MakeAnswer(frame, answer);
+            sendto(m_fd.Get(), answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&sender), length);
         }
     }
 
-    int m_fd;
+    UniqueFd m_fd;
     uint16_t m_port;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
-EchoService& Service()
+// Accepts TCP clients one after another and answers every 8-byte frame of
+// each; one thread per client so that ours and the raw client can alternate.
+class TcpEchoService {
+public:
+    TcpEchoService() : m_listener(loopback::BindLoopback(SOCK_STREAM, 0)), m_port(loopback::BoundPort(m_listener.Get()))
+    {
+        ::listen(m_listener.Get(), 8);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TcpEchoService()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (std::thread& client : m_clients) client.join();
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            pollfd p{m_listener.Get(), POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            const int fd = ::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            const int on = 1;
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            m_clients.emplace_back([this, fd] { Serve(UniqueFd(fd)); });
+        }
+    }
+    void Serve(UniqueFd fd)
+    {
+        uint8_t frame[8];
+        size_t have = 0;
+        while (!m_stop) {
+            pollfd p{fd.Get(), POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            const ssize_t got = recv(fd.Get(), frame + have, sizeof frame - have, 0);
+            if (got <= 0) return;
+            have += static_cast<size_t>(got);
+            if (have < sizeof frame) continue;
+            have = 0;
+            uint8_t answer[8];
+            MakeAnswer(frame, answer);
+            if (!loopback::SendAll(fd.Get(), std::string(reinterpret_cast<const char*>(answer), 8))) return;
+        }
+    }
+
+    UniqueFd m_listener;
+    uint16_t m_port;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::vector<std::thread> m_clients;
+};
+
+UdpEchoService& UdpService()
 {
-    static EchoService service;
+    static UdpEchoService service;
+    return service;
+}
+
+TcpEchoService& TcpService()
+{
+    static TcpEchoService service;
     return service;
 }
 
 struct AcceptingOwner {
-    uint32_t ReactToEvent(ZMessage*) { return 0; }
+    int ReactToEvent(ZMessage*) { return 0; }
 };
 
+// A request through a framed connection; the handler waits for its answer.
+template <class Connection>
 class OurClient {
 public:
-    OurClient()
-        : m_connection(256, 256, "127.0.0.1", Service().Port(), 0, true, false, 0, 0, 2000, 1000, "127.0.0.1"),
-          m_handler(&m_owner, &m_connection)
+    template <class... Args>
+    explicit OurClient(Args&&... args) : m_connection(std::forward<Args>(args)...), m_handler(&m_owner, &m_connection)
     {
-        m_connection.SetAcceptedSender("127.0.0.1", Service().Port());
     }
+    bool IsValid() { return m_connection.IsValid(); }
     bool RoundTrip()
     {
         ZMessageEmpty request(0);
         return m_connection.Send(request) == 0 &&
                m_handler.WaitForReply(request.GetSequenceNumber(), kReplyTimeoutMs) == 0;
     }
+    Connection& GetConnection() { return m_connection; }
 
 private:
-    ZNetObjectEthernetUDP m_connection;
+    Connection m_connection;
     AcceptingOwner m_owner;
     ZMessageEventHandler<AcceptingOwner> m_handler;
 };
 
-class RawClient {
-public:
-    RawClient()
-        : m_fd(loopback::BindLoopback(SOCK_DGRAM, 0)), m_service(loopback::LoopbackAddress(Service().Port()))
+struct OurUdpClient : OurClient<ZNetObjectEthernetUDP> {
+    OurUdpClient()
+        : OurClient("127.0.0.1", UdpService().Port(),
+                    UdpConnectionOptions{.sendBufferSize = 256, .maximumMessageSize = 256, .localAddress = "127.0.0.1"})
+    {
+        GetConnection().SetAcceptedSender("127.0.0.1", UdpService().Port());
+    }
+};
+
+struct OurTcpClient : OurClient<ZNetObjectEthernetTCP> {
+    OurTcpClient()
+        : OurClient("127.0.0.1", TcpService().Port(),
+                    TcpConnectionOptions{.nonBlocking = true, .minimumLatency = true, .connectSeconds = 2})
     {
     }
-    ~RawClient() { close(m_fd); }
+};
+
+// The same frames with the platform calls alone.
+class RawClient {
+public:
     bool RoundTrip()
     {
         ++m_sequence;
         const uint8_t frame[8] = {8, 0, kEmptyClassId, 0, static_cast<uint8_t>(m_sequence & 0xFF),
                                   static_cast<uint8_t>(m_sequence >> 8), 0, 0};
-        if (sendto(m_fd, frame, sizeof frame, 0, reinterpret_cast<const sockaddr*>(&m_service), sizeof m_service) !=
-            static_cast<ssize_t>(sizeof frame)) {
-            return false;
-        }
+        if (!SendFrame(frame)) return false;
+        uint8_t answer[8];
+        size_t have = 0;
         for (;;) {
-            pollfd p{m_fd, POLLIN, 0};
+            pollfd p{m_fd.Get(), POLLIN, 0};
             if (poll(&p, 1, kReplyTimeoutMs) <= 0) return false;
-            uint8_t answer[256];
-            const ssize_t got = recv(m_fd, answer, sizeof answer, 0);
-            if (got == 8 && answer[6] == frame[4] && answer[7] == frame[5]) return true;
+            const ssize_t got = recv(m_fd.Get(), answer + have, sizeof answer - have, 0);
+            if (got <= 0) return false;
+            have += static_cast<size_t>(got);
+            if (have < sizeof answer) continue;
+            if (answer[6] == frame[4] && answer[7] == frame[5]) return true;
+            have = 0;
         }
     }
 
+protected:
+    virtual bool SendFrame(const uint8_t* frame) = 0;
+    virtual ~RawClient() = default;
+    UniqueFd m_fd;
+
 private:
-    int m_fd;
-    sockaddr_in m_service;
     uint16_t m_sequence = 1;
+};
+
+class RawUdpClient : public RawClient {
+public:
+    RawUdpClient() : m_service(loopback::LoopbackAddress(UdpService().Port()))
+    {
+        m_fd.Reset(loopback::BindLoopback(SOCK_DGRAM, 0));
+    }
+    bool IsValid() const { return m_fd.IsValid(); }
+
+private:
+    bool SendFrame(const uint8_t* frame) override
+    {
+        return sendto(m_fd.Get(), frame, 8, 0, reinterpret_cast<const sockaddr*>(&m_service), sizeof m_service) == 8;
+    }
+    sockaddr_in m_service;
+};
+
+class RawTcpClient : public RawClient {
+public:
+    RawTcpClient()
+    {
+        m_fd.Reset(loopback::ConnectLoopback(TcpService().Port()));
+        const int on = 1;
+        if (m_fd) setsockopt(m_fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    bool IsValid() const { return m_fd.IsValid(); }
+
+private:
+    bool SendFrame(const uint8_t* frame) override
+    {
+        return loopback::SendAll(m_fd.Get(), std::string(reinterpret_cast<const char*>(frame), 8));
+    }
 };
 
 double Percentile(std::vector<double> values, double share)
@@ -149,36 +278,32 @@ double TimedRoundTripUs(Client& client, bool& answered)
 }
 
 template <class Client>
-void BM_RoundTrip(benchmark::State& state)
+void RunRoundTrips(benchmark::State& state)
 {
     Client client;
-    if (!client.RoundTrip()) return state.SkipWithError("no answer from the echo service");
+    if (!client.IsValid() || !client.RoundTrip()) return state.SkipWithError("no answer from the echo service");
     for (auto _ : state) {
         if (!client.RoundTrip()) return state.SkipWithError("a round trip went unanswered");
     }
 }
 
-void BM_RoundTrip_Ours(benchmark::State& state)
-{
-    BM_RoundTrip<OurClient>(state);
-}
+void BM_RoundTripUdp_Ours(benchmark::State& state) { RunRoundTrips<OurUdpClient>(state); }
+void BM_RoundTripUdp_Anchor(benchmark::State& state) { RunRoundTrips<RawUdpClient>(state); }
+void BM_RoundTripTcp_Ours(benchmark::State& state) { RunRoundTrips<OurTcpClient>(state); }
+void BM_RoundTripTcp_Anchor(benchmark::State& state) { RunRoundTrips<RawTcpClient>(state); }
 
-void BM_RoundTrip_Anchor(benchmark::State& state)
+// The spread of single round trips, ours and raw alternating; reported once
+// per transport.
+template <class Ours, class Raw>
+void RunPercentiles(benchmark::State& state, const char* name)
 {
-    BM_RoundTrip<RawClient>(state);
-}
-
-// The spread of single round trips, ours and raw alternating; reported once.
-void BM_RoundTripPercentiles(benchmark::State& state)
-{
-    constexpr int kSamples = 4000;
-    static bool reported = false;
-    OurClient ours;
-    RawClient raw;
+    Ours ours;
+    Raw raw;
+    if (!ours.IsValid() || !raw.IsValid()) return state.SkipWithError("no connection to the echo service");
     std::vector<double> oursUs;
     std::vector<double> rawUs;
     for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < kPercentileSamples; ++i) {
             bool oursAnswered = false;
             bool rawAnswered = false;
             oursUs.push_back(TimedRoundTripUs(ours, oursAnswered));
@@ -186,19 +311,38 @@ void BM_RoundTripPercentiles(benchmark::State& state)
             if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
         }
     }
-    if (reported) return;
-    reported = true;
+    const double oursP50 = Percentile(oursUs, 0.50);
+    const double oursP99 = Percentile(oursUs, 0.99);
     const double rawP50 = Percentile(rawUs, 0.50);
     const double rawP99 = Percentile(rawUs, 0.99);
-    vornbench::ReportFigure("RoundTrip/ours_p50_us", Percentile(oursUs, 0.50), "<=", 3 * rawP50);
-    vornbench::ReportFigure("RoundTrip/ours_p99_us", Percentile(oursUs, 0.99), "<=", 3 * rawP99);
-    vornbench::ReportFigure("RoundTrip/raw_p50_us", rawP50, ">", 0);
-    vornbench::ReportFigure("RoundTrip/raw_p99_us", rawP99, ">", 0);
+    static std::set<std::string> printed;
+    if (!printed.insert(name).second) return;
+    const std::string prefix = name;
+    vornbench::ReportFigure(prefix + "/ours_p50_us", oursP50, "<=", 2 * rawP50);
+    vornbench::ReportFigure(prefix + "/ours_p99_us", oursP99, "<=", 2 * rawP99);
+    vornbench::ReportFigure(prefix + "/raw_p50_us", rawP50, ">", 0);
+    vornbench::ReportFigure(prefix + "/raw_p99_us", rawP99, ">", 0);
+    std::printf("ratio %s/p50 %.3f target <= 2\n", name, oursP50 / rawP50);
+    std::printf("ratio %s/p99 %.3f target <= 2\n", name, oursP99 / rawP99);
+}
+
+void BM_RoundTripPercentilesUdp(benchmark::State& state)
+{
+    RunPercentiles<OurUdpClient, RawUdpClient>(state, "RoundTripUdp");
+}
+
+void BM_RoundTripPercentilesTcp(benchmark::State& state)
+{
+    RunPercentiles<OurTcpClient, RawTcpClient>(state, "RoundTripTcp");
 }
 
 }  // namespace
 
-BENCHMARK(BM_RoundTrip_Anchor);
-BENCHMARK(BM_RoundTrip_Ours);
-BENCHMARK(BM_RoundTripPercentiles)->Iterations(1);
-VORN_RATIO_TARGET(RoundTrip, "<=", 3.0);
+BENCHMARK(BM_RoundTripUdp_Anchor);
+BENCHMARK(BM_RoundTripUdp_Ours);
+BENCHMARK(BM_RoundTripTcp_Anchor);
+BENCHMARK(BM_RoundTripTcp_Ours);
+BENCHMARK(BM_RoundTripPercentilesUdp)->Iterations(1);
+BENCHMARK(BM_RoundTripPercentilesTcp)->Iterations(1);
+VORN_RATIO_TARGET(RoundTripUdp, "<=", 2.0);
+VORN_RATIO_TARGET(RoundTripTcp, "<=", 2.0);

@@ -1,8 +1,10 @@
-// Message throughput over loopback TCP through the framed connection, beside
-// a raw socket pump with the same write sizes and TCP_NODELAY (the physical
-// limit here), and the compressed-text codec beside direct zlib calls.
+// Message throughput over loopback through the real non-blocking framed
+// connections, TCP and UDP, each beside a raw socket pump with the same frame
+// sizes (TCP with TCP_NODELAY; the physical limit here), and the
+// compressed-text codec beside direct zlib calls.
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,11 +21,15 @@
 #include <zlib.h>
 
 #include "bench/BenchRatio.h"
+#include "core/UniqueFd.h"
 #include "net/NetRegistration.h"
 #include "net/ZCodec.h"
 #include "net/ZMessageNBytes.h"
 #include "net/ZNetObject.h"
+#include "net/ZNetObjectEthernetTCP.h"
+#include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZSocketTCP.h"
+#include "net/testsupport/LoopbackSocket.h"
 
 namespace {
 
@@ -37,41 +44,24 @@ int MessagesPerBatch(int payload)
     return payload >= 16384 ? 64 : 2048;
 }
 
-// A framed connection over a connected TCP socket in blocking mode.
-class BenchConnection : public ZNetObjectEthernet {
-public:
-    explicit BenchConnection(std::unique_ptr<ZSocketTCP> socket)
-        : ZNetObjectEthernet(kMaximumMessageSize, kMaximumMessageSize, nullptr, 0, false, true, 1, 0, 2000, 2000),
-          m_socket(std::move(socket))
-    {
-    }
-    bool IsValid() override { return m_socket != nullptr; }
-    bool IsClosed() override { return m_socket->IsClosed(); }
-    void Close() override { m_socket->Close(); }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override
-    {
-        return m_socket->WaitForIncomingData(dataAvailable, 1, 0);
-    }
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override
-    {
-        int count = 0;
-        const uint32_t result = m_socket->Send(bytes, static_cast<int>(length), count);
-        sent = static_cast<uint32_t>(count);
-        return result;
-    }
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override
-    {
-        int count = 0;
-        const uint32_t result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
-        received = static_cast<uint32_t>(count);
-        return result;
-    }
+// Datagrams in flight at once: few enough that the receiver's socket buffer
+// never overflows, so that nothing is lost on either side.
+constexpr int kDatagramWindow = 32;
+constexpr auto kTransferDeadline = std::chrono::seconds(5);
 
-private:
-    std::unique_ptr<ZSocketTCP> m_socket;
-};
+// Waits until the counter reaches the target; false when the other side
+// stalled for good.
+bool WaitFor(const std::atomic<int64_t>& counter, int64_t target, const std::atomic<bool>& failed)
+{
+    const auto end = std::chrono::steady_clock::now() + kTransferDeadline;
+    while (counter.load(std::memory_order_acquire) < target) {
+        if (failed || std::chrono::steady_clock::now() > end) return false;
+    }
+    return true;
+}
 
-// Two connected blocking loopback sockets with the send delay off.
+// Two connected blocking loopback sockets with the send delay off, for the
+// raw anchor.
 struct LoopbackPair {
     std::unique_ptr<ZSocketTCP> sender = std::make_unique<ZSocketTCP>();
     std::unique_ptr<ZSocketTCP> receiver;
@@ -87,42 +77,86 @@ struct LoopbackPair {
     }
 };
 
-void WaitFor(const std::atomic<int64_t>& counter, int64_t target)
-{
-    while (counter.load(std::memory_order_acquire) < target) {
+// The real non-blocking TCP connections at both ends, as the controller link
+// and the remote-control server use them.
+struct FramedTcpPair {
+    std::unique_ptr<ZNetObjectEthernetTCP> sender;
+    std::unique_ptr<ZNetObjectEthernetTCP> receiver;
+    bool ok = false;
+
+    FramedTcpPair()
+    {
+        const TcpConnectionOptions options{.sendBufferSize = kMaximumMessageSize,
+                                           .maximumMessageSize = kMaximumMessageSize,
+                                           .nonBlocking = true,
+                                           .minimumLatency = true,
+                                           .connectSeconds = 2,
+                                           .receiveTimeoutMs = 2000,
+                                           .sendTimeoutMs = 2000};
+        ZSocketTCP server;
+        if (server.OpenServerSocket(0, 1) != 0) return;
+        sender = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", server.GetLocalPort(), options);
+        std::unique_ptr<ZSocketTCP> accepted;
+        if (!sender->IsValid() || server.AcceptConnection(accepted, 2, 0) != 0 || !accepted) return;
+        receiver = std::make_unique<ZNetObjectEthernetTCP>(std::move(accepted), options);
+        ok = receiver->IsValid();
     }
+};
+
+std::unique_ptr<ZMessageNBytes> MakeBlock(int payload, bool filled)
+{
+    auto block = std::make_unique<ZMessageNBytes>(static_cast<uint16_t>(payload), 0);
+    if (block->SetLength(static_cast<uint16_t>(payload)) != 0) return nullptr;
+    for (int i = 0; filled && i < payload; ++i) block->SetByte(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 7));
+    return block;
+}
+
+// Receives one message into the slot's block (filled in place) within the
+// deadline. A received frame never carries sequence number 0, so a slot still
+// at 0 after a non-blocking Receive means that nothing has come yet.
+int ReceiveBlock(ZNetObject& connection, std::unique_ptr<ZMessage>& slot)
+{
+    const auto end = std::chrono::steady_clock::now() + kTransferDeadline;
+    slot->SetSequenceNumber(0);
+    while (std::chrono::steady_clock::now() < end) {
+        if (const int result = connection.Receive(slot); result != 0) return result;
+        if (slot->GetSequenceNumber() != 0) return 0;
+        connection.WaitReadable(100);
+    }
+    return -1;
 }
 
 void BM_FramedTcp_Ours(benchmark::State& state)
 {
     const int payload = static_cast<int>(state.range(0));
-    LoopbackPair pair;
+    FramedTcpPair pair;
     if (!pair.ok) return state.SkipWithError("no loopback connection");
-    BenchConnection sender(std::move(pair.sender));
-    BenchConnection receiver(std::move(pair.receiver));
-
-    ZMessageNBytes outgoing(static_cast<uint16_t>(payload), 0);
-    for (int i = 0; i < payload; ++i) outgoing.SetByte(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 7));
-    ZMessageNBytes incoming(static_cast<uint16_t>(payload), 0);
-    incoming.SetLength(static_cast<uint16_t>(payload));
+    const std::unique_ptr<ZMessageNBytes> outgoing = MakeBlock(payload, true);
+    std::unique_ptr<ZMessage> slot = MakeBlock(payload, false);
+    if (!outgoing || !slot) return state.SkipWithError("no message");
 
     // Check once that a message arrives whole before timing.
-    ZMessage* slot = &incoming;
-    if (sender.Send(outgoing) != 0 || receiver.Receive(slot) != 0 || slot != &incoming ||
-        std::memcmp(incoming.GetBytes(), outgoing.GetBytes(), static_cast<size_t>(payload)) != 0) {
+    if (pair.sender->Send(*outgoing) != 0 || ReceiveBlock(*pair.receiver, slot) != 0 ||
+        std::memcmp(static_cast<ZMessageNBytes*>(slot.get())->GetBytes(), outgoing->GetBytes(),
+                    static_cast<size_t>(payload)) != 0) {
         return state.SkipWithError("message did not arrive whole");
     }
 
     std::atomic<int64_t> received{0};
     std::atomic<bool> failed{false};
     std::thread reader([&] {
+        ZNetObjectEthernetTCP& receiver = *pair.receiver;
         for (;;) {
-            ZMessage* into = &incoming;
-            const uint32_t result = receiver.Receive(into);
-            if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) continue;
-            if (result != 0 || into != &incoming) {
+            slot->SetSequenceNumber(0);
+            const int result = receiver.Receive(slot);
+            if (result != 0) {
                 if (result != ZNETOBJECTETHERNET_NOTHING_RECEIVED) failed = true;
                 return;
+            }
+            if (slot->GetSequenceNumber() == 0) {
+                // Nothing complete yet: sleep on the socket, as a service loop does.
+                receiver.WaitReadable(100);
+                continue;
             }
             received.fetch_add(1, std::memory_order_release);
         }
@@ -131,14 +165,15 @@ void BM_FramedTcp_Ours(benchmark::State& state)
     int64_t sent = 0;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
-            if (sender.Send(outgoing) != 0) failed = true;
+            if (pair.sender->Send(*outgoing) != 0) failed = true;
         }
         sent += batch;
-        WaitFor(received, sent);
+        if (!WaitFor(received, sent, failed)) failed = true;
+        if (failed) break;
     }
-    sender.Close();
+    pair.sender->Close();
     reader.join();
-    if (failed) state.SkipWithError("transfer failed");
+    if (failed) return state.SkipWithError("transfer failed");
     state.SetItemsProcessed(state.iterations() * batch);
     state.SetBytesProcessed(state.iterations() * batch * payload);
 }
@@ -154,6 +189,7 @@ void BM_FramedTcp_Anchor(benchmark::State& state)
     const std::vector<char> outgoing(frame, 'r');
 
     std::atomic<int64_t> receivedBytes{0};
+    std::atomic<bool> failed{false};
     std::thread reader([&] {
         std::vector<char> buffer(kMaximumMessageSize);
         for (;;) {
@@ -164,7 +200,6 @@ void BM_FramedTcp_Anchor(benchmark::State& state)
     });
     const int batch = MessagesPerBatch(payload);
     int64_t sentBytes = 0;
-    bool failed = false;
     for (auto _ : state) {
         for (int i = 0; i < batch; ++i) {
             size_t done = 0;
@@ -178,13 +213,112 @@ void BM_FramedTcp_Anchor(benchmark::State& state)
             }
         }
         sentBytes += batch * static_cast<int64_t>(frame);
-        if (!failed) WaitFor(receivedBytes, sentBytes);
+        if (failed || !WaitFor(receivedBytes, sentBytes, failed)) {
+            failed = true;
+            break;
+        }
     }
     ::shutdown(senderHandle, SHUT_WR);
     reader.join();
-    if (failed) state.SkipWithError("transfer failed");
+    if (failed) return state.SkipWithError("transfer failed");
     state.SetItemsProcessed(state.iterations() * batch);
     state.SetBytesProcessed(state.iterations() * batch * payload);
+}
+
+// Datagrams through the real UDP connections: each frame one datagram, sent
+// in windows that the receiver's buffer holds whole.
+void BM_FramedUdp_Ours(benchmark::State& state)
+{
+    const int payload = static_cast<int>(state.range(0));
+    const UdpConnectionOptions options{.sendBufferSize = 2048, .maximumMessageSize = 2048, .localAddress = "127.0.0.1"};
+    ZNetObjectEthernetUDP receiver(nullptr, 0, options);
+    if (!receiver.IsValid()) return state.SkipWithError("no receiver");
+    ZNetObjectEthernetUDP sender("127.0.0.1", receiver.GetLocalPort(), options);
+    if (!sender.IsValid()) return state.SkipWithError("no sender");
+    const std::unique_ptr<ZMessageNBytes> outgoing = MakeBlock(payload, true);
+    std::unique_ptr<ZMessage> slot = MakeBlock(payload, false);
+    if (!outgoing || !slot) return state.SkipWithError("no message");
+
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            slot->SetSequenceNumber(0);
+            if (receiver.Receive(slot) != 0) {
+                failed = true;
+                return;
+            }
+            if (slot->GetSequenceNumber() == 0) {
+                receiver.WaitReadable(20);
+                continue;
+            }
+            received.fetch_add(1, std::memory_order_release);
+        }
+    });
+    if (sender.Send(*outgoing) != 0 || !WaitFor(received, 1, failed) ||
+        std::memcmp(static_cast<ZMessageNBytes*>(slot.get())->GetBytes(), outgoing->GetBytes(),
+                    static_cast<size_t>(payload)) != 0) {
+        failed = true;
+    }
+    int64_t sent = 1;
+    for (auto _ : state) {
+        if (failed) break;
+        for (int i = 0; i < kDatagramWindow; ++i) {
+            if (sender.Send(*outgoing) != 0) failed = true;
+        }
+        sent += kDatagramWindow;
+        if (!WaitFor(received, sent, failed)) failed = true;
+    }
+    done = true;
+    reader.join();
+    if (failed) return state.SkipWithError("transfer failed");
+    state.SetItemsProcessed(state.iterations() * kDatagramWindow);
+    state.SetBytesProcessed(state.iterations() * kDatagramWindow * payload);
+}
+
+void BM_FramedUdp_Anchor(benchmark::State& state)
+{
+    const int payload = static_cast<int>(state.range(0));
+    const size_t frame = static_cast<size_t>(payload) + 8;
+    const UniqueFd receiver(loopback::BindLoopback(SOCK_DGRAM, 0));
+    const UniqueFd sender(loopback::BindLoopback(SOCK_DGRAM, 0));
+    if (!receiver || !sender) return state.SkipWithError("no sockets");
+    const sockaddr_in destination = loopback::LoopbackAddress(loopback::BoundPort(receiver.Get()));
+    const std::vector<char> outgoing(frame, 'r');
+
+    std::atomic<int64_t> received{0};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::vector<char> buffer(2048);
+        while (!done) {
+            pollfd p{receiver.Get(), POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            if (::recv(receiver.Get(), buffer.data(), buffer.size(), 0) > 0) {
+                received.fetch_add(1, std::memory_order_release);
+            }
+        }
+    });
+    int64_t sent = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kDatagramWindow; ++i) {
+            if (::sendto(sender.Get(), outgoing.data(), frame, 0, reinterpret_cast<const sockaddr*>(&destination),
+                         sizeof destination) != static_cast<ssize_t>(frame)) {
+                failed = true;
+            }
+        }
+        sent += kDatagramWindow;
+        if (failed || !WaitFor(received, sent, failed)) {
+            failed = true;
+            break;
+        }
+    }
+    done = true;
+    reader.join();
+    if (failed) return state.SkipWithError("transfer failed");
+    state.SetItemsProcessed(state.iterations() * kDatagramWindow);
+    state.SetBytesProcessed(state.iterations() * kDatagramWindow * payload);
 }
 
 // A set-up document as the controller link sends it: probes, cameras and
@@ -267,7 +401,7 @@ void BM_CodecEncode_Ours(benchmark::State& state)
     for (auto _ : state) {
         ZCodecZLib codec(-1);
         std::string output;
-        codec.Encode(output, document);
+        static_cast<void>(codec.Encode(output, document));
         benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
@@ -292,7 +426,7 @@ void BM_CodecDecode_Ours(benchmark::State& state)
     for (auto _ : state) {
         ZCodecZLib codec(-1);
         std::string output;
-        codec.Decode(output, packed);
+        static_cast<void>(codec.Decode(output, packed));
         benchmark::DoNotOptimize(output.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document.size()));
@@ -313,11 +447,14 @@ void BM_CodecDecode_Anchor(benchmark::State& state)
 }  // namespace
 
 VORN_RATIO_TARGET(FramedTcp, ">=", 0.5);
+VORN_RATIO_TARGET(FramedUdp, ">=", 0.5);
 VORN_RATIO_TARGET(CodecEncode, "<=", 1.05);
 VORN_RATIO_TARGET(CodecDecode, "<=", 1.05);
 
 BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
 BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
+BENCHMARK(BM_FramedUdp_Anchor)->Arg(16)->Arg(1024)->UseRealTime();
+BENCHMARK(BM_FramedUdp_Ours)->Arg(16)->Arg(1024)->UseRealTime();
 BENCHMARK(BM_CodecEncode_Anchor);
 BENCHMARK(BM_CodecEncode_Ours);
 BENCHMARK(BM_CodecDecode_Anchor);

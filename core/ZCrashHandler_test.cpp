@@ -29,7 +29,7 @@ volatile bool g_stopRecursion = false;
 volatile uintptr_t g_badAddress = 16;
 
 // The report names the line of the faulting store, three lines below this one.
-constexpr int kFaultLine = __LINE__ + 3;
+[[maybe_unused]] constexpr int kFaultLine = __LINE__ + 3;  // used with line tables only
 __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToBadAddress()
 {
     *reinterpret_cast<volatile int*>(g_badAddress) = 1;
@@ -161,6 +161,12 @@ TEST(ZCrashHandlerChild, FaultsOnPurpose)
 
 TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
 {
+#if defined(__clang__) && defined(__OPTIMIZE__)
+    // Clang has no -fnon-call-exceptions: optimising, it takes a function
+    // without calls for one that cannot throw and drops the handler around
+    // its call. Faults are caught only in GCC builds and unoptimised ones.
+    GTEST_SKIP() << "clang drops the catch site of a faulting leaf function";
+#endif
     ScratchFolder dir;
     const int status = RunFaultingChild("access", dir);
     ASSERT_TRUE(WIFEXITED(status)) << ReadWholeFile(dir / "child.log");
@@ -181,7 +187,9 @@ TEST(ZCrashHandler, FaultReachesCatchSiteAndLeavesReport)
     // Built with line tables: the fault names the faulting statement's line.
     char faultLine[16];
     std::snprintf(faultLine, sizeof faultLine, "%04d", kFaultLine);
-    EXPECT_TRUE(lines[3].ends_with(std::string(", ") + __FILE__ + ", line " + faultLine)) << lines[3];
+    // The file as it was compiled, or joined to the compiler's working folder.
+    const std::string where = std::string(__FILE__) + ", line " + faultLine;
+    EXPECT_TRUE(lines[3].ends_with(", " + where) || lines[3].ends_with("/" + where)) << lines[3];
 #endif
 #if defined(__x86_64__)
     EXPECT_THAT(lines[4], testing::MatchesRegex("RAX=[0-9A-F]{16}  RBX=.*  RSI=[0-9A-F]{16}"));

@@ -5,15 +5,15 @@
 #include "core/ZLogger.h"
 
 namespace {
-void LogError(int eventType, int code, const void* object, const std::source_location& where)
+void LogError(int eventType, int code, const void* object, const ErrorSite& where)
 {
-    ZLogger::GetInstance()->Log(eventType, code, code / 100, static_cast<int>(where.line()), object, nullptr);
+    ZLogger::GetInstance()->Log(eventType, code, code / 100, static_cast<int>(where.line), object, nullptr);
 }
 }  // namespace
 
 namespace error_report_detail {
 
-int SetRootError(int code, const void* object, const std::string& parameters, const std::source_location& where)
+int SetRootError(int code, const void* object, const std::string& parameters, const ErrorSite& where)
 {
     const ZErrorMap& map = ZErrorMap::GetInstance();
     GetThreadErrorHandler()->SetRootError(
@@ -22,16 +22,28 @@ int SetRootError(int code, const void* object, const std::string& parameters, co
     return code;
 }
 
-int AddCascaded(int code, const void* object, const std::source_location& where)
+int AddCascaded(int code, const void* object, const ErrorSite& where)
 {
     GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
     LogError(kLogCascadeError, code, object, where);
     return code;
 }
 
-void LogDismissed(int code, const void* object, const std::source_location& where)
+void LogDismissed(int code, const void* object, const ErrorSite& where)
 {
     LogError(kLogDismissedError, code, object, where);
 }
 
 }  // namespace error_report_detail
+
+int SetRootErrorQuietly(int code)
+{
+    GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    return code;
+}
+
+int AddCascadedErrorQuietly(int code)
+{
+    GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    return code;
+}

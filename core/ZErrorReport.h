@@ -14,14 +14,27 @@
 // does not compile, as the parameters come third.
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <type_traits>
 
+// Where a report is raised: the calling file and line, filled in by the
+// compiler when ErrorSite::Current() is a default argument. (The compiler
+// builtins rather than std::source_location: clang 14 cannot compile
+// libstdc++'s std::source_location.)
+struct ErrorSite {
+    const char* file = "";
+    unsigned line = 0;
+
+    static constexpr ErrorSite Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+    {
+        return ErrorSite{file, line};
+    }
+};
+
 namespace error_report_detail {
-int SetRootError(int code, const void* object, const std::string& parameters, const std::source_location& where);
-int AddCascaded(int code, const void* object, const std::source_location& where);
-void LogDismissed(int code, const void* object, const std::source_location& where);
+int SetRootError(int code, const void* object, const std::string& parameters, const ErrorSite& where);
+int AddCascaded(int code, const void* object, const ErrorSite& where);
+void LogDismissed(int code, const void* object, const ErrorSite& where);
 template <class T>
 concept ReportingObject = !std::is_same_v<std::remove_cv_t<T>, char>;
 }  // namespace error_report_detail
@@ -30,31 +43,37 @@ concept ReportingObject = !std::is_same_v<std::remove_cv_t<T>, char>;
 // (with the parameters appended in parentheses when there are any).
 template <error_report_detail::ReportingObject T>
 [[nodiscard]] int SetRootErrorFromMap(int code, T* object, const std::string& parameters = {},
-                                      std::source_location where = std::source_location::current())
+                                      ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::SetRootError(code, object, parameters, where);
 }
 [[nodiscard]] inline int SetRootErrorFromMap(int code, std::nullptr_t = nullptr, const std::string& parameters = {},
-                                             std::source_location where = std::source_location::current())
+                                             ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::SetRootError(code, nullptr, parameters, where);
 }
 
 // Adds the code and its text on top of the calling thread's error tree.
 template <error_report_detail::ReportingObject T>
-[[nodiscard]] int AddCascadedError(int code, T* object, std::source_location where = std::source_location::current())
+[[nodiscard]] int AddCascadedError(int code, T* object, ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::AddCascaded(code, object, where);
 }
 [[nodiscard]] inline int AddCascadedError(int code, std::nullptr_t = nullptr,
-                                          std::source_location where = std::source_location::current())
+                                          ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::AddCascaded(code, nullptr, where);
 }
 
 // Logs an error that was noticed and dropped (Dismissed_error); the tree stays.
 inline void LogDismissedError(int code, const void* object = nullptr,
-                              std::source_location where = std::source_location::current())
+                              ErrorSite where = ErrorSite::Current())
 {
     error_report_detail::LogDismissed(code, object, where);
 }
+
+// The same two without a log record, for the failures that older versions
+// record in the tree alone (host look-ups, a message's refusal of an endpoint,
+// a quiet wait): logs and peers compare against those.
+[[nodiscard]] int SetRootErrorQuietly(int code);
+[[nodiscard]] int AddCascadedErrorQuietly(int code);

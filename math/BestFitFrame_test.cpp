@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +9,6 @@
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 VectorArray PointsFromRows(std::initializer_list<std::initializer_list<double>> rows, double w = 1.0)
 {

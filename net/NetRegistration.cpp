@@ -9,8 +9,8 @@
 #include "net/ZMessageString.h"
 #include "net/ZMessageUnsignedLong.h"
 #include "net/ZMessageUnsignedShort.h"
-#include "net/internal/EndpointTexts.h"
 #include "net/internal/ConnectionRegistration.h"
+#include "net/internal/EndpointTexts.h"
 #include "net/internal/NetErrorTexts.h"
 
 void RegisterNetLibrary()
@@ -25,7 +25,7 @@ void RegisterNetLibrary()
         map.AddEntries(NetObjectErrorTexts());
         map.AddEntries(CodecErrorTexts());
         for (const net_internal::DispatchErrorText& entry : net_internal::DispatchErrorTexts()) {
-            map.AddEntry(static_cast<int>(entry.code), entry.text, true);
+            map.AddEntry(entry.code, entry.text, true);
         }
         RegisterClass<ZMessage>();
         RegisterClass<ZMessageEmpty>();

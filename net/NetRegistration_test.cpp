@@ -42,7 +42,7 @@ TEST(NetRegistration, EveryCodeHasItsText)
         }
     }
     for (const auto& entry : net_internal::DispatchErrorTexts()) {
-        EXPECT_EQ(map.GetErrorText(static_cast<int>(entry.code)), entry.text);
+        EXPECT_EQ(map.GetErrorText(entry.code), entry.text);
     }
     EXPECT_EQ(net_internal::DispatchErrorTexts().size(), 50u);
 }

@@ -25,10 +25,14 @@
 // WireGet must check a count it reads against cursor.Remaining() before it
 // allocates anything.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "net/WireCursor.h"
+
+class ZMessage;
 
 namespace wirefields {
 
@@ -45,7 +49,12 @@ inline uint32_t WireSize(float) { return 4; }
 inline uint32_t WireSize(double) { return 8; }
 // A text too long for its u16 count is still counted whole here, so that the
 // size matches what the writer attempts and the writer's overrun refuses it.
-inline uint32_t WireSize(const std::string& text) { return static_cast<uint32_t>(2 + text.size()); }
+// (A text beyond 4 GiB still counts as too long rather than wrapping.)
+inline uint32_t WireSize(const std::string& text)
+{
+    constexpr size_t kLargest = UINT32_MAX - 2;
+    return static_cast<uint32_t>((text.size() < kLargest ? text.size() : kLargest) + 2);
+}
 
 inline void WirePut(WireWriter& cursor, uint8_t value) { cursor.PutU8(value); }
 inline void WirePut(WireWriter& cursor, int8_t value) { cursor.PutI8(value); }
@@ -98,21 +107,27 @@ void GetAll(WireReader& cursor, Fields&... fields)
 }  // namespace wirefields
 
 // Declares GetEncodedSize, Encode and Decode for a message whose payload is
-// its base class's payload followed by the listed fields.
-#define VORN_MESSAGE_FIELDS(BaseClass, ...)                                                       \
-    uint32_t GetEncodedSize() const override                                                     \
-    {                                                                                            \
-        return BaseClass::GetEncodedSize() + ::wirefields::SizeOf(__VA_ARGS__);                  \
-    }                                                                                            \
-    uint32_t Encode(WireWriter& cursor) override                                                 \
-    {                                                                                            \
-        if (const uint32_t baseResult = BaseClass::Encode(cursor); baseResult != 0) return baseResult; \
-        ::wirefields::PutAll(cursor, __VA_ARGS__);                                               \
-        return 0;                                                                                \
-    }                                                                                            \
-    uint32_t Decode(WireReader& cursor) override                                                 \
-    {                                                                                            \
-        if (const uint32_t baseResult = BaseClass::Decode(cursor); baseResult != 0) return baseResult; \
-        ::wirefields::GetAll(cursor, __VA_ARGS__);                                               \
-        return 0;                                                                                \
+// its base class's payload followed by the listed fields. ZMessage itself has
+// no payload (its own Encode refuses, so that a bare message cannot be sent):
+// a class directly below it lists its whole payload.
+#define VORN_MESSAGE_FIELDS(BaseClass, ...)                                                         \
+    uint32_t GetEncodedSize() const override                                                        \
+    {                                                                                               \
+        return BaseClass::GetEncodedSize() + ::wirefields::SizeOf(__VA_ARGS__);                     \
+    }                                                                                               \
+    [[nodiscard]] int Encode(WireWriter& cursor) override                                           \
+    {                                                                                               \
+        if constexpr (!std::is_same_v<BaseClass, ::ZMessage>) {                                     \
+            if (const int baseResult = BaseClass::Encode(cursor); baseResult != 0) return baseResult; \
+        }                                                                                           \
+        ::wirefields::PutAll(cursor, __VA_ARGS__);                                                  \
+        return 0;                                                                                   \
+    }                                                                                               \
+    [[nodiscard]] int Decode(WireReader& cursor) override                                           \
+    {                                                                                               \
+        if constexpr (!std::is_same_v<BaseClass, ::ZMessage>) {                                     \
+            if (const int baseResult = BaseClass::Decode(cursor); baseResult != 0) return baseResult; \
+        }                                                                                           \
+        ::wirefields::GetAll(cursor, __VA_ARGS__);                                                  \
+        return 0;                                                                                   \
     }

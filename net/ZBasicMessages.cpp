@@ -19,31 +19,13 @@ VORN_DEFINE_CLASS(ZMessageByte, ZMessage, 157)
 VORN_DEFINE_CLASS(ZMessageNBytes, ZMessage, 158)
 VORN_DEFINE_CLASS(ZMessageUnsignedLong, ZMessage, 159)
 
-uint32_t ZMessageEmpty::Encode(WireWriter&)
+int ZMessageEmpty::Encode(WireWriter&)
 {
     return 0;
 }
 
-uint32_t ZMessageEmpty::Decode(WireReader&)
+int ZMessageEmpty::Decode(WireReader&)
 {
-    return 0;
-}
-
-uint32_t ZMessageString::GetEncodedSize() const
-{
-    constexpr size_t kLargest = std::numeric_limits<uint32_t>::max() - 2;
-    return static_cast<uint32_t>(std::min(m_text.size(), kLargest) + 2);
-}
-
-uint32_t ZMessageString::Encode(WireWriter& cursor)
-{
-    cursor.PutText(m_text);
-    return 0;
-}
-
-uint32_t ZMessageString::Decode(WireReader& cursor)
-{
-    cursor.GetText(m_text);
     return 0;
 }
 
@@ -57,7 +39,7 @@ ZMessageNBytes::ZMessageNBytes(uint16_t capacity, uint16_t referenceNumber)
 {
 }
 
-uint32_t ZMessageNBytes::SetLength(uint16_t n)
+int ZMessageNBytes::SetLength(uint16_t n)
 {
     if (n > m_buffer.size()) m_buffer.assign(n, 0);
     m_length = n;
@@ -88,13 +70,13 @@ bool ZMessageNBytes::SetByte(uint16_t index, uint8_t value)
     return true;
 }
 
-uint32_t ZMessageNBytes::Encode(WireWriter& cursor)
+int ZMessageNBytes::Encode(WireWriter& cursor)
 {
     cursor.PutBytes(m_buffer.data(), m_length);
     return 0;
 }
 
-uint32_t ZMessageNBytes::Decode(WireReader& cursor)
+int ZMessageNBytes::Decode(WireReader& cursor)
 {
     cursor.GetBytes(m_buffer.data(), m_length);
     return 0;

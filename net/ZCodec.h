@@ -19,9 +19,9 @@ class ZCodec {
 public:
     virtual ~ZCodec() = default;
     // Replaces output with the transformed input; 0 or an error code.
-    virtual uint32_t Encode(std::string& output, const std::string& input) = 0;
+    [[nodiscard]] virtual int Encode(std::string& output, const std::string& input) = 0;
     // Replaces output with the restored input; 0 or an error code.
-    virtual uint32_t Decode(std::string& output, const std::string& input) = 0;
+    [[nodiscard]] virtual int Decode(std::string& output, const std::string& input) = 0;
 };
 
 class ZCodecZLib : public ZCodec {
@@ -35,13 +35,13 @@ public:
 
     // On failure output has no useful content. An input above 4 GiB cannot be
     // counted and fails with 1100201.
-    uint32_t Encode(std::string& output, const std::string& input) override;
+    [[nodiscard]] int Encode(std::string& output, const std::string& input) override;
 
     // The stated plain length is checked against the decode limit before
     // anything is allocated (over it: 1100204), and the stream must yield
     // exactly that many bytes (more: 1100205, fewer: 1100206). An input
     // shorter than its 4-byte count fails with 1100206.
-    uint32_t Decode(std::string& output, const std::string& input) override;
+    [[nodiscard]] int Decode(std::string& output, const std::string& input) override;
 
     // The process-wide decode limit, a setting that defaults to 64 MiB. Any
     // thread may change it; codecs made afterwards use the new value.

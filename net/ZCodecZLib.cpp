@@ -6,14 +6,13 @@
 
 #include <zlib.h>
 
+#include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
-
-using net_internal::RootError;
+#include "net/internal/NetTrace.h"
 
 namespace {
 
-enum : uint32_t {
+enum : int {
     ZCODECZLIB_ENCODE_MEMERR = 1100200,
     ZCODECZLIB_ENCODE_BUFERR = 1100201,
     ZCODECZLIB_ENCODE_STREAMERR = 1100202,
@@ -28,24 +27,62 @@ constexpr size_t kLengthFieldSize = 4;
 
 std::atomic<uint32_t> s_maxDecodedLength{ZCodecZLib::kDefaultMaxDecodedLength};
 
-uint32_t EncodeFailure(int zlibResult)
+int EncodeFailure(int zlibResult)
 {
     switch (zlibResult) {
-    case Z_MEM_ERROR: return RootError(ZCODECZLIB_ENCODE_MEMERR);
-    case Z_BUF_ERROR: return RootError(ZCODECZLIB_ENCODE_BUFERR);
-    case Z_STREAM_ERROR: return RootError(ZCODECZLIB_ENCODE_STREAMERR);
-    default: return RootError(ZCODECZLIB_ENCODE_UNKNOWNERR);
+    case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
+    case Z_BUF_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_BUFERR);
+    case Z_STREAM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_STREAMERR);
+    default: return SetRootErrorQuietly(ZCODECZLIB_ENCODE_UNKNOWNERR);
     }
 }
 
-uint32_t DecodeFailure(int zlibResult)
+int DecodeFailure(int zlibResult)
 {
     switch (zlibResult) {
-    case Z_MEM_ERROR: return RootError(ZCODECZLIB_DECODE_MEMERR);
-    case Z_BUF_ERROR: return RootError(ZCODECZLIB_DECODE_BUFERR);
-    case Z_DATA_ERROR: return RootError(ZCODECZLIB_DECODE_DATAERR);
-    default: return RootError(ZCODECZLIB_DECODE_UNKNOWNERR);
+    case Z_MEM_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    case Z_BUF_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_BUFERR);
+    case Z_DATA_ERROR: return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
+    default: return SetRootErrorQuietly(ZCODECZLIB_DECODE_UNKNOWNERR);
     }
+}
+
+// zlib's uncompress cannot be given no room at all: with a stated length of 0
+// it inflates into a byte of its own, so that a one-byte stream read as an
+// empty text and a stream that yields bytes as damaged. Inflating here sees
+// each case for what it is.
+int Inflate(std::string& output, const char* stream, size_t streamLength)
+{
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    unsigned char spare = 0;
+    inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream));
+    inflater.avail_in = static_cast<uInt>(streamLength);
+    inflater.next_out = output.empty() ? &spare : reinterpret_cast<Bytef*>(output.data());
+    inflater.avail_out = static_cast<uInt>(output.size());
+    int result = ::inflate(&inflater, Z_FINISH);
+    if (result != Z_STREAM_END && result != Z_DATA_ERROR && result != Z_NEED_DICT && result != Z_MEM_ERROR &&
+        inflater.avail_out == 0) {
+        // The stated room is full: either the stream yields more than was
+        // stated, or it simply ends here unfinished. One more byte of room
+        // tells which.
+        inflater.next_out = &spare;
+        inflater.avail_out = 1;
+        result = ::inflate(&inflater, Z_FINISH);
+        if (inflater.avail_out == 0) result = Z_BUF_ERROR;
+        else if (result != Z_STREAM_END && result != Z_MEM_ERROR) result = Z_DATA_ERROR;
+    } else if (result == Z_BUF_ERROR) {
+        // Room was left, so the stream ran out before its end.
+        result = Z_DATA_ERROR;
+    }
+    const uLong produced = inflater.total_out;
+    inflateEnd(&inflater);
+    if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
+    if (result != Z_STREAM_END) return DecodeFailure(result);
+    // A stream that yields less than its stated length is damaged or forged;
+    // what it gave is not the text the peer meant.
+    if (produced != output.size()) return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
+    return 0;
 }
 
 }  // namespace
@@ -65,9 +102,9 @@ uint32_t ZCodecZLib::GetMaxDecodedLength()
     return s_maxDecodedLength.load(std::memory_order_relaxed);
 }
 
-uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
+int ZCodecZLib::Encode(std::string& output, const std::string& input)
 {
-    if (input.size() > std::numeric_limits<uint32_t>::max()) return RootError(ZCODECZLIB_ENCODE_BUFERR);
+    if (input.size() > std::numeric_limits<uint32_t>::max()) return SetRootErrorQuietly(ZCODECZLIB_ENCODE_BUFERR);
     // The room older versions offer zlib, kept so that a text that did not fit
     // there does not fit here either. 1.001 is the single-precision factor
     // they computed with.
@@ -76,7 +113,7 @@ uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
     try {
         output.resize(capacity + kLengthFieldSize);
     } catch (const std::bad_alloc&) {
-        return RootError(ZCODECZLIB_ENCODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
     }
     const int result = ::compress2(reinterpret_cast<Bytef*>(output.data() + kLengthFieldSize), &capacity,
                                    reinterpret_cast<const Bytef*>(input.data()), input.size(), m_level);
@@ -87,11 +124,11 @@ uint32_t ZCodecZLib::Encode(std::string& output, const std::string& input)
     return 0;
 }
 
-uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
+int ZCodecZLib::Decode(std::string& output, const std::string& input)
 {
     if (input.size() < kLengthFieldSize) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_DATAERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
     }
     uint32_t plainLength = 0;
     for (size_t i = 0; i < kLengthFieldSize; ++i) {
@@ -100,23 +137,15 @@ uint32_t ZCodecZLib::Decode(std::string& output, const std::string& input)
     // The length comes from the peer: check it before allocating.
     if (plainLength > m_maxDecodedLength) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
     try {
         output.resize(plainLength);
     } catch (const std::bad_alloc&) {
         output.clear();
-        return RootError(ZCODECZLIB_DECODE_MEMERR);
+        return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
-    uLongf produced = plainLength;
-    const int result = ::uncompress(reinterpret_cast<Bytef*>(output.data()), &produced,
-                                    reinterpret_cast<const Bytef*>(input.data() + kLengthFieldSize),
-                                    input.size() - kLengthFieldSize);
-    if (result != Z_OK) return DecodeFailure(result);
-    // A stream that yields less than its stated length is damaged or forged;
-    // what it gave is not the text the peer meant.
-    if (produced != plainLength) return RootError(ZCODECZLIB_DECODE_DATAERR);
-    return 0;
+    return Inflate(output, input.data() + kLengthFieldSize, input.size() - kLengthFieldSize);
 }
 
 std::span<const ErrorText> CodecErrorTexts()

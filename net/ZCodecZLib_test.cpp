@@ -18,12 +18,12 @@ std::string SampleText(size_t size)
     return text;
 }
 
-void ExpectSingleError(uint32_t code)
+void ExpectSingleError(int code)
 {
     const ZErrorHandler* handler = GetThreadErrorHandler();
     EXPECT_EQ(handler->GetErrorCount(), 1);
-    EXPECT_EQ(handler->GetErrorCode(), static_cast<int>(code));
-    EXPECT_EQ(handler->GetRootErrorText(), ZErrorMap::GetInstance().GetErrorText(static_cast<int>(code)));
+    EXPECT_EQ(handler->GetErrorCode(), code);
+    EXPECT_EQ(handler->GetRootErrorText(), ZErrorMap::GetInstance().GetErrorText(code));
 }
 
 TEST(ZCodecZLib, EncodesAnEmptyTextAsCountAndBestCompressionStream)
@@ -86,7 +86,7 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
     struct Case {
         const char* name;
         std::string input;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"CountSmallerThanStream", withCount(999), 1100205},
@@ -96,6 +96,11 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
         {"TruncatedStream", good.substr(0, good.size() / 2), 1100206},
         {"ShorterThanItsCount", "\x05\x00", 1100206},
         {"Empty", "", 1100206},
+        // Nothing stated: a stream that yields bytes has no room, one that
+        // has barely begun is damaged.
+        {"NothingStatedForAText", withCount(0), 1100205},
+        {"NothingStatedAndOneByte", std::string("\0\0\0\0\x78", 5), 1100206},
+        {"StreamEndsUnfinished", good.substr(0, good.size() - 3), 1100206},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +108,16 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
         EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
         ExpectSingleError(c.expected);
     }
+}
+
+TEST(ZCodecZLib, DecodesAnEmptyTextWithNothingStated)
+{
+    ZCodecZLib codec(-1);
+    std::string encoded;
+    ASSERT_EQ(codec.Encode(encoded, std::string()), 0);
+    std::string plain = "old";
+    EXPECT_EQ(codec.Decode(plain, encoded), 0);
+    EXPECT_EQ(plain, "");
 }
 
 TEST(ZCodecZLib, ChecksTheStatedLengthAgainstTheSetting)

@@ -1,43 +1,48 @@
 #include "net/ZDoubleConnectionAcceptor.h"
 
+#include <algorithm>
 #include <random>
 
+#include <poll.h>
 #include <sys/random.h>
 
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
 #include "net/ZDoubleConnectionMessages.h"
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/ZSocketTCP.h"
 #include "net/internal/ConnectionRegistration.h"
-#include "net/internal/ConnectionReport.h"
+#include "net/internal/NetTrace.h"
+#include "net/internal/SocketSupport.h"
 
 namespace {
 constexpr int kClassNumber = 1420;
-constexpr uint32_t kErrGo = 142000;
-constexpr uint32_t kErrGoMetaprotocol = 142001;
-constexpr uint32_t kErrChangeState = 142002;
-constexpr uint32_t kErrChangeStateBadTransition = 142003;
-constexpr uint32_t kErrAccept = 142004;
-constexpr uint32_t kErrOpenControl = 142005;
-constexpr uint32_t kErrOpenData = 142006;
+constexpr int kErrGo = 142000;
+constexpr int kErrGoMetaprotocol = 142001;
+constexpr int kErrChangeState = 142002;
+constexpr int kErrChangeStateBadTransition = 142003;
+constexpr int kErrAccept = 142004;
+constexpr int kErrOpenControl = 142005;
+constexpr int kErrOpenData = 142006;
 
 enum TimingPoint { kStart = 3, kStop = 4, kOpenServerSockets = 5, kCloseServerSockets = 6, kAcceptPrimary = 8,
                    kAcceptSecondary = 9 };
 
 void RegisterNames()
 {
-    connreport::RegisterClassName(kClassNumber, "ZDoubleConnectionAcceptor");
+    nettrace::RegisterClassName(kClassNumber, "ZDoubleConnectionAcceptor");
     const char* const states[] = {"IDLE", "OPENING", "LISTENINGPRIMARY", "NEGOTIATINGPRIMARY", "LISTENINGSECONDARY",
                                   "NEGOTIATINGSECONDARY"};
-    for (int i = 0; i < 6; ++i) connreport::RegisterStateName(kClassNumber, i, states[i]);
-    connreport::RegisterTimingPointName(kClassNumber, kStart, "Start()");
-    connreport::RegisterTimingPointName(kClassNumber, kStop, "Stop()");
-    connreport::RegisterTimingPointName(kClassNumber, kOpenServerSockets, "OpenServerSockets()");
-    connreport::RegisterTimingPointName(kClassNumber, kCloseServerSockets, "CloseServerSockets()");
-    connreport::RegisterTimingPointName(kClassNumber, kAcceptPrimary, "AcceptPrimary()");
-    connreport::RegisterTimingPointName(kClassNumber, kAcceptSecondary, "AcceptSecondary()");
-    connreport::RegisterClassName(1422, "ZMessageConnector2Acceptor_manifest");
-    connreport::RegisterClassName(1423, "ZMessageAcceptor2Connector_accept");
-    connreport::RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
+    for (int i = 0; i < 6; ++i) nettrace::RegisterStateName(kClassNumber, i, states[i]);
+    nettrace::RegisterTimingPointName(kClassNumber, kStart, "Start()");
+    nettrace::RegisterTimingPointName(kClassNumber, kStop, "Stop()");
+    nettrace::RegisterTimingPointName(kClassNumber, kOpenServerSockets, "OpenServerSockets()");
+    nettrace::RegisterTimingPointName(kClassNumber, kCloseServerSockets, "CloseServerSockets()");
+    nettrace::RegisterTimingPointName(kClassNumber, kAcceptPrimary, "AcceptPrimary()");
+    nettrace::RegisterTimingPointName(kClassNumber, kAcceptSecondary, "AcceptSecondary()");
+    nettrace::RegisterClassName(1422, "ZMessageConnector2Acceptor_manifest");
+    nettrace::RegisterClassName(1423, "ZMessageAcceptor2Connector_accept");
+    nettrace::RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
 }
 
 // Older versions used the low bits of a connection object's address as the
@@ -79,38 +84,45 @@ ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(uint32_t controlPort, uint3
                                                      uint32_t dataSendBufferSize, uint32_t dataMaximumMessageSize,
                                                      uint32_t waitSeconds, uint32_t waitMicroseconds,
                                                      uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs, Clock clock)
-    : m_controlPort(controlPort),
-      m_dataPort(dataPort),
-      m_reopenIntervalMs(reopenIntervalMs),
-      m_negotiationTimeoutMs(negotiationTimeoutMs),
-      m_listenBacklog(listenBacklog),
-      m_controlBufferSize(controlBufferSize),
-      m_dataSendBufferSize(dataSendBufferSize),
-      m_dataMaximumMessageSize(dataMaximumMessageSize),
-      m_waitSeconds(waitSeconds),
-      m_waitMicroseconds(waitMicroseconds),
-      m_receiveTimeoutMs(receiveTimeoutMs),
-      m_sendTimeoutMs(sendTimeoutMs),
+    : ZDoubleConnectionAcceptor(
+          DoubleConnectionAcceptorOptions{.controlPort = controlPort,
+                                          .dataPort = dataPort,
+                                          .reopenIntervalMs = reopenIntervalMs,
+                                          .negotiationTimeoutMs = negotiationTimeoutMs,
+                                          .listenBacklog = listenBacklog,
+                                          .controlBufferSize = controlBufferSize,
+                                          .dataSendBufferSize = dataSendBufferSize,
+                                          .dataMaximumMessageSize = dataMaximumMessageSize,
+                                          .waitSeconds = waitSeconds,
+                                          .waitMicroseconds = waitMicroseconds,
+                                          .receiveTimeoutMs = receiveTimeoutMs,
+                                          .sendTimeoutMs = sendTimeoutMs},
+          std::move(clock))
+{
+}
+
+ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options, Clock clock)
+    : m_options(options),
       m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
       m_controlServer(std::make_unique<ZSocketTCP>()),
       m_dataServer(std::make_unique<ZSocketTCP>())
 {
     RegisterConnectionLayer();
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
 }
 
 ZDoubleConnectionAcceptor::~ZDoubleConnectionAcceptor()
 {
     Stop();
-    connreport::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kClassNumber, this);
     m_dataServer.reset();
     m_controlServer.reset();
 }
 
-uint32_t ZDoubleConnectionAcceptor::Start()
+int ZDoubleConnectionAcceptor::Start()
 {
-    connreport::LogTimingPoint(kClassNumber, kStart, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kStart, 0, this);
     if (m_state != IDLE) return 0;
     m_openStart = m_clock();
     return ChangeState(OPENING);
@@ -118,34 +130,73 @@ uint32_t ZDoubleConnectionAcceptor::Start()
 
 void ZDoubleConnectionAcceptor::Stop()
 {
-    connreport::LogTimingPoint(kClassNumber, kStop, 0, this);
-    if (const uint32_t result = ChangeState(IDLE); result != 0) {
-        connreport::LogDismissed(result, this);
+    nettrace::LogTimingPoint(kClassNumber, kStop, 0, this);
+    if (const int result = ChangeState(IDLE); result != 0) {
+        LogDismissedError(result, this);
     }
+}
+
+bool ZDoubleConnectionAcceptor::HasTimedOut(std::chrono::steady_clock::time_point start) const
+{
+    return m_clock() - start > std::chrono::milliseconds(m_options.negotiationTimeoutMs);
 }
 
 bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
 {
-    return m_clock() - m_negotiationStart > std::chrono::milliseconds(m_negotiationTimeoutMs);
+    return HasTimedOut(m_negotiationStart);
 }
 
-uint32_t ZDoubleConnectionAcceptor::Go()
+// Older versions waited the whole negotiation time for whatever connected
+// first, so a connection that never spoke kept every real client out.
+bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
+{
+    if (!m_control || m_control->HasBufferedBytes()) return false;
+    // Another client waits: a new one on the control port, or one set aside
+    // earlier whose manifest has come.
+    short events = 0;
+    const bool newClient = net_internal::PollOne(m_controlServer->GetHandle(), POLLIN, 0, events) > 0;
+    const bool setAsideSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const SilentConnection& entry) {
+        return entry.connection->WaitReadable(0);
+    });
+    if (!newClient && !setAsideSpoke) return false;
+    if (m_setAside.size() >= std::max<uint32_t>(m_options.maximumSilentConnections, 1)) {
+        m_setAside.erase(m_setAside.begin());
+    }
+    m_setAside.push_back({std::move(m_control), m_negotiationStart});
+    return true;
+}
+
+bool ZDoubleConnectionAcceptor::TakeUpSetAside()
+{
+    std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasTimedOut(entry.accepted); });
+    for (auto entry = m_setAside.begin(); entry != m_setAside.end(); ++entry) {
+        if (!entry->connection->WaitReadable(0)) continue;
+        m_control = std::move(entry->connection);
+        m_negotiationStart = entry->accepted;
+        m_setAside.erase(entry);
+        return true;
+    }
+    return false;
+}
+
+int ZDoubleConnectionAcceptor::Go()
 {
     switch (m_state) {
     case IDLE: return 0;
     case OPENING:
-        if (m_clock() - m_openStart > std::chrono::milliseconds(m_reopenIntervalMs)) {
+        if (m_clock() - m_openStart > std::chrono::milliseconds(m_options.reopenIntervalMs)) {
             m_openStart = m_clock();
             return ChangeState(LISTENINGPRIMARY);
         }
         return 0;
     case LISTENINGPRIMARY: {
+        if (TakeUpSetAside()) return ChangeState(NEGOTIATINGPRIMARY);
         bool listenerFailed = false;
         if (AcceptPrimary(m_control, listenerFailed) != 0) {
             // Only a failing listener takes the ports offline; a client whose
             // connection could not be set up is simply gone.
             if (listenerFailed) static_cast<void>(ChangeState(OPENING));
-            return connreport::RaiseCascade(kErrGo, this);
+            return AddCascadedError(kErrGo, this);
         }
         if (!m_control) return 0;
         m_negotiationStart = m_clock();
@@ -157,7 +208,7 @@ uint32_t ZDoubleConnectionAcceptor::Go()
         bool listenerFailed = false;
         if (AcceptSecondary(m_data, listenerFailed) != 0) {
             if (listenerFailed) static_cast<void>(ChangeState(OPENING));
-            return connreport::RaiseCascade(kErrGo, this);
+            return AddCascadedError(kErrGo, this);
         }
         if (!m_data) return 0;
         return ChangeState(NEGOTIATINGSECONDARY);
@@ -167,12 +218,10 @@ uint32_t ZDoubleConnectionAcceptor::Go()
     return 0;
 }
 
-uint32_t ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short classId, State onFailure,
+int ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short classId, State onFailure,
                                                  std::unique_ptr<ZMessage>& message)
 {
-    ZMessage* received = nullptr;
-    const uint32_t result = connection.Receive(received);
-    message.reset(received);
+    const int result = connection.Receive(message);
     if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT || (result == 0 && !message)) {
         message.reset();
         return 0;
@@ -180,34 +229,37 @@ uint32_t ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short c
     if (result != 0) {
         message.reset();
         static_cast<void>(ChangeState(onFailure));
-        return connreport::RaiseCascade(kErrGo, this);
+        return AddCascadedError(kErrGo, this);
     }
     if (message->GetClassID() != classId) {
         message.reset();
         static_cast<void>(ChangeState(LISTENINGPRIMARY));
-        return connreport::RaiseRoot(kErrGoMetaprotocol, this);
+        return SetRootErrorFromMap(kErrGoMetaprotocol, this);
     }
     return 0;
 }
 
-uint32_t ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
+int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
     std::unique_ptr<ZMessage> message;
-    const uint32_t result = ReceiveFirst(*m_control, ZMessageConnector2Acceptor_manifest::ClassInfo().m_classId,
+    const int result = ReceiveFirst(*m_control, ZMessageConnector2Acceptor_manifest::ClassInfo().m_classId,
                                          LISTENINGPRIMARY, message);
-    if (!message) return result;
+    if (!message) {
+        if (result == 0 && SetAsideWhenSilent()) return ChangeState(LISTENINGPRIMARY);
+        return result;
+    }
     auto* manifest = static_cast<ZMessageConnector2Acceptor_manifest*>(message.get());
 
     m_clientText = manifest->GetClientText();
     std::string replyText;
-    const uint32_t verdict =
+    const int verdict =
         CheckAcceptable(manifest->GetProtocolNumber(), manifest->GetProtocolText(), m_clientText, replyText);
-    const std::string errorText = verdict == 0 ? std::string() : connreport::EncodeThreadErrorTree();
+    const std::string errorText = verdict == 0 ? std::string() : GetThreadErrorHandler()->EncodeToString();
     m_token = NewToken();
     ZMessageAcceptor2Connector_accept accept(errorText, replyText, m_token, manifest->GetReferenceNumber());
     message.reset();
-    const uint32_t sent = m_control->Send(accept);
+    const int sent = m_control->Send(accept);
 
     if (verdict == 0 && sent == 0) return ChangeState(LISTENINGSECONDARY);
     if (verdict != 0 && sent == 0) return ChangeState(LISTENINGPRIMARY);
@@ -215,14 +267,14 @@ uint32_t ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
     // closed the listening ports here for a whole reopen interval; only this
     // client's connection is dropped now.
     static_cast<void>(ChangeState(LISTENINGPRIMARY));
-    return connreport::RaiseCascade(kErrGo, this);
+    return AddCascadedError(kErrGo, this);
 }
 
-uint32_t ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
+int ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
     std::unique_ptr<ZMessage> message;
-    const uint32_t result = ReceiveFirst(*m_data, ZMessageConnector2Acceptor_token::ClassInfo().m_classId,
+    const int result = ReceiveFirst(*m_data, ZMessageConnector2Acceptor_token::ClassInfo().m_classId,
                                          LISTENINGSECONDARY, message);
     if (!message) return result;
     auto* token = static_cast<ZMessageConnector2Acceptor_token*>(message.get());
@@ -236,21 +288,24 @@ uint32_t ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
     return ChangeState(LISTENINGPRIMARY);
 }
 
-uint32_t ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
+int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
 {
     if (!IsPermitted(m_state, newState)) {
-        return connreport::RaiseRoot(kErrChangeStateBadTransition, this);
+        return SetRootErrorFromMap(kErrChangeStateBadTransition, this);
     }
     const State from = m_state;
     if (from == OPENING && newState == LISTENINGPRIMARY) {
-        if (OpenServerSockets() != 0) return connreport::RaiseCascade(kErrChangeState, this);
+        if (OpenServerSockets() != 0) return AddCascadedError(kErrChangeState, this);
     }
     const bool leaving = newState == IDLE || newState == OPENING;
     if (from >= NEGOTIATINGPRIMARY && (leaving || newState == LISTENINGPRIMARY)) DropControl();
     if (from == NEGOTIATINGSECONDARY && newState != NEGOTIATINGSECONDARY) DropData();
-    if (from >= LISTENINGPRIMARY && leaving) CloseServerSockets();
+    if (from >= LISTENINGPRIMARY && leaving) {
+        CloseServerSockets();
+        m_setAside.clear();
+    }
     m_state = static_cast<State>(newState);
-    connreport::LogStateChange(kClassNumber, static_cast<int>(newState), this);
+    nettrace::LogStateChange(kClassNumber, static_cast<int>(newState), this);
     return 0;
 }
 
@@ -266,38 +321,39 @@ void ZDoubleConnectionAcceptor::DropData()
     m_data.reset();
 }
 
-uint32_t ZDoubleConnectionAcceptor::OpenServerSockets()
+int ZDoubleConnectionAcceptor::OpenServerSockets()
 {
-    connreport::LogTimingPoint(kClassNumber, kOpenServerSockets, 0, this);
-    if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_controlPort),
-                                          static_cast<int>(m_listenBacklog)) != 0) {
-        return connreport::RaiseCascade(kErrOpenControl, this);
+    nettrace::LogTimingPoint(kClassNumber, kOpenServerSockets, 0, this);
+    if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_options.controlPort),
+                                          static_cast<int>(m_options.listenBacklog)) != 0) {
+        return AddCascadedError(kErrOpenControl, this);
     }
-    if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_dataPort), static_cast<int>(m_listenBacklog)) != 0) {
+    if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_options.dataPort),
+                                       static_cast<int>(m_options.listenBacklog)) != 0) {
         m_controlServer->Close();
-        return connreport::RaiseCascade(kErrOpenData, this);
+        return AddCascadedError(kErrOpenData, this);
     }
     return 0;
 }
 
 void ZDoubleConnectionAcceptor::CloseServerSockets()
 {
-    connreport::LogTimingPoint(kClassNumber, kCloseServerSockets, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kCloseServerSockets, 0, this);
     m_controlServer->Close();
     m_dataServer->Close();
 }
 
-uint32_t ZDoubleConnectionAcceptor::AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
+int ZDoubleConnectionAcceptor::AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
 {
     return Accept(*m_controlServer, true, connection, listenerFailed);
 }
 
-uint32_t ZDoubleConnectionAcceptor::AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
+int ZDoubleConnectionAcceptor::AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed)
 {
     return Accept(*m_dataServer, false, connection, listenerFailed);
 }
 
-uint32_t ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection,
+int ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection,
                                            bool& listenerFailed)
 {
     connection.reset();
@@ -307,16 +363,23 @@ uint32_t ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std
         // A connection that its client reset before we took it fails in
         // accept without harming the listener.
         listenerFailed =
-            server.GetHandle() < 0 || !ZSocket::IsConnectionLostError(connreport::ThreadRootErrorCode());
-        return connreport::RaiseCascade(kErrAccept, this);
+            server.GetHandle() < 0 || !ZSocket::IsConnectionLostError(GetThreadErrorHandler()->GetErrorCode());
+        return AddCascadedError(kErrAccept, this);
     }
     if (!accepted) return 0;
-    connreport::LogTimingPoint(kClassNumber, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
     auto made = std::make_unique<ZNetObjectEthernetTCP>(
-        std::move(accepted), control ? m_controlBufferSize : m_dataSendBufferSize,
-        control ? m_controlBufferSize : m_dataMaximumMessageSize, true, !control, m_waitSeconds, m_waitMicroseconds,
-        m_receiveTimeoutMs, m_sendTimeoutMs);
-    if (!made->IsValid()) return connreport::RaiseCascade(kErrAccept, this);
+        std::move(accepted),
+        TcpConnectionOptions{
+            .sendBufferSize = control ? m_options.controlBufferSize : m_options.dataSendBufferSize,
+            .maximumMessageSize = control ? m_options.controlBufferSize : m_options.dataMaximumMessageSize,
+            .nonBlocking = true,
+            .minimumLatency = !control,
+            .waitSeconds = m_options.waitSeconds,
+            .waitMicroseconds = m_options.waitMicroseconds,
+            .receiveTimeoutMs = m_options.receiveTimeoutMs,
+            .sendTimeoutMs = m_options.sendTimeoutMs});
+    if (!made->IsValid()) return AddCascadedError(kErrAccept, this);
     connection = std::move(made);
     return 0;
 }

@@ -7,7 +7,10 @@
 // answers with an accept that carries a token, takes a data connection and
 // checks that its first message carries that token; then it hands both framed
 // connections to the owner (TransferDoubleConnection) and listens again. It
-// serves one handshake at a time, any number of clients in turn.
+// serves one handshake at a time, any number of clients in turn. A control
+// connection that has sent nothing yet is set aside as soon as another client
+// waits, so that a silent connection never holds real clients back; it is
+// taken up again when its manifest comes, within its own negotiation time.
 //
 // The owner derives from it, calls Start once and Go on every pass of its own
 // loop; Go does one non-blocking step. Start, Go, Stop and the owner's two
@@ -23,10 +26,39 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ZMessage;
 class ZNetObject;
 class ZSocketTCP;
+
+// The settings of an acceptor; the defaults are the remote-control server's.
+struct DoubleConnectionAcceptorOptions {
+    static constexpr uint32_t kReopenIntervalMs = 3493;
+    static constexpr uint32_t kNegotiationTimeoutMs = 964;
+
+    uint32_t controlPort = 50040;
+    uint32_t dataPort = 50041;
+    // In OPENING the ports are opened only when more than this has passed
+    // since Start or since the previous attempt.
+    uint32_t reopenIntervalMs = kReopenIntervalMs;
+    // The whole pairing, from taking the control connection to the token.
+    uint32_t negotiationTimeoutMs = kNegotiationTimeoutMs;
+    uint32_t listenBacklog = 5;
+    // Send buffer and maximum message size of every control connection.
+    uint32_t controlBufferSize = 40000;
+    uint32_t dataSendBufferSize = 65535;
+    uint32_t dataMaximumMessageSize = 65535;
+    // Both connections: WaitForIncomingData's time-out, the wait for the rest
+    // of a begun message, and for a blocked send.
+    uint32_t waitSeconds = 0;
+    uint32_t waitMicroseconds = 0;
+    uint32_t receiveTimeoutMs = 100;
+    uint32_t sendTimeoutMs = 10;
+    // How many silent control connections are kept aside at most; beyond
+    // that the oldest goes.
+    uint32_t maximumSilentConnections = 8;
+};
 
 class ZDoubleConnectionAcceptor {
 public:
@@ -43,23 +75,22 @@ public:
     // hand in a clock they move by hand.
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // Defaults are those of the remote-control server.
-    explicit ZDoubleConnectionAcceptor(uint32_t controlPort = 50040, uint32_t dataPort = 50041,
-                                       uint32_t reopenIntervalMs = 3493, uint32_t negotiationTimeoutMs = 964,
-                                       uint32_t listenBacklog = 5, uint32_t controlBufferSize = 40000,
-                                       uint32_t dataSendBufferSize = 65535, uint32_t dataMaximumMessageSize = 65535,
-                                       uint32_t waitSeconds = 0, uint32_t waitMicroseconds = 0,
-                                       uint32_t receiveTimeoutMs = 100, uint32_t sendTimeoutMs = 10,
-                                       Clock clock = nullptr);
+    explicit ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options = {}, Clock clock = nullptr);
+    // The twelve settings in the order older code passes them.
+    ZDoubleConnectionAcceptor(uint32_t controlPort, uint32_t dataPort, uint32_t reopenIntervalMs,
+                              uint32_t negotiationTimeoutMs, uint32_t listenBacklog, uint32_t controlBufferSize,
+                              uint32_t dataSendBufferSize, uint32_t dataMaximumMessageSize, uint32_t waitSeconds,
+                              uint32_t waitMicroseconds, uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs,
+                              Clock clock = nullptr);
     virtual ~ZDoubleConnectionAcceptor();
     ZDoubleConnectionAcceptor(const ZDoubleConnectionAcceptor&) = delete;
     ZDoubleConnectionAcceptor& operator=(const ZDoubleConnectionAcceptor&) = delete;
 
     // In IDLE: starts the reopen interval and changes to OPENING; elsewhere 0.
-    uint32_t Start();
+    [[nodiscard]] int Start();
     // One step of the handshake; 0, or the code of a failure (the acceptor
     // stays ready for the next call whatever happened).
-    uint32_t Go();
+    [[nodiscard]] int Go();
     // Back to IDLE from any state, closing the server sockets and every
     // connection still held.
     void Stop();
@@ -70,44 +101,46 @@ protected:
     // 0 admits the client; anything else refuses it, and the calling thread's
     // error tree goes to the client as the reason. replyText reaches the
     // client either way.
-    virtual uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText,
+    [[nodiscard]] virtual int CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText,
                                      const std::string& clientText, std::string& replyText) = 0;
     // The owner takes both connections over by moving them out of the two
     // pointers, and returns 0; what it leaves in them the acceptor destroys.
-    virtual uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
+    [[nodiscard]] virtual int TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
                                               std::unique_ptr<ZNetObject>& data) = 0;
 
-    uint32_t ChangeState(uint32_t newState);
-    uint32_t OpenServerSockets();
+    [[nodiscard]] int ChangeState(uint32_t newState);
+    [[nodiscard]] int OpenServerSockets();
     void CloseServerSockets();
-    uint32_t AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
-    uint32_t AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int AcceptPrimary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int AcceptSecondary(std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
 
 private:
-    uint32_t Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
+    [[nodiscard]] int Accept(ZSocketTCP& server, bool control, std::unique_ptr<ZNetObject>& connection, bool& listenerFailed);
     // The first message on a connection of the handshake: message set when it
     // is of the expected class; else none and the code for Go to return (0 when
     // nothing has come yet).
-    uint32_t ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
-    uint32_t GoNegotiatingPrimary();
-    uint32_t GoNegotiatingSecondary();
+    [[nodiscard]] int ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
+    [[nodiscard]] int GoNegotiatingPrimary();
+    [[nodiscard]] int GoNegotiatingSecondary();
     bool NegotiationTimedOut() const;
+    bool HasTimedOut(std::chrono::steady_clock::time_point start) const;
     void DropControl();
     void DropData();
+    // Sets the current control connection aside when it has sent nothing and
+    // another client waits; true when it did.
+    bool SetAsideWhenSilent();
+    // Takes up the oldest set-aside connection that has something to read;
+    // drops those whose negotiation time has passed.
+    bool TakeUpSetAside();
+
+    // A control connection that had sent nothing when another client came.
+    struct SilentConnection {
+        std::unique_ptr<ZNetObject> connection;
+        std::chrono::steady_clock::time_point accepted;
+    };
 
     State m_state = IDLE;
-    uint32_t m_controlPort;
-    uint32_t m_dataPort;
-    uint32_t m_reopenIntervalMs;
-    uint32_t m_negotiationTimeoutMs;
-    uint32_t m_listenBacklog;
-    uint32_t m_controlBufferSize;
-    uint32_t m_dataSendBufferSize;
-    uint32_t m_dataMaximumMessageSize;
-    uint32_t m_waitSeconds;
-    uint32_t m_waitMicroseconds;
-    uint32_t m_receiveTimeoutMs;
-    uint32_t m_sendTimeoutMs;
+    DoubleConnectionAcceptorOptions m_options;
     Clock m_clock;
 
     std::unique_ptr<ZSocketTCP> m_controlServer;
@@ -118,4 +151,6 @@ private:
     uint16_t m_token = 0;  // the token of the accept being answered; 0 outside a handshake
     std::unique_ptr<ZNetObject> m_control;
     std::unique_ptr<ZNetObject> m_data;
+    bool m_controlHeard = false;  // the control connection has delivered bytes
+    std::vector<SilentConnection> m_setAside;  // oldest first
 };

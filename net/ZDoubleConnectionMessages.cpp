@@ -1,6 +1,8 @@
 #include "net/ZDoubleConnectionMessages.h"
 
-#include "net/internal/ConnectionReport.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
+#include "net/internal/NetTrace.h"
 
 VORN_DEFINE_CLASS(ZMessageConnector2Acceptor_manifest, ZMessageEmpty, 1422)
 VORN_DEFINE_CLASS(ZMessageAcceptor2Connector_accept, ZMessageEmpty, 1423)
@@ -15,7 +17,7 @@ void RegisterDoubleConnectionMessageClasses()
 
 ZMessageConnector2Acceptor_manifest::ZMessageConnector2Acceptor_manifest() : ZMessageEmpty(0)
 {
-    connreport::LogConstruction(1422, this);
+    nettrace::LogConstruction(1422, this);
 }
 
 ZMessageConnector2Acceptor_manifest::ZMessageConnector2Acceptor_manifest(uint32_t metaprotocolVersion,
@@ -28,39 +30,12 @@ ZMessageConnector2Acceptor_manifest::ZMessageConnector2Acceptor_manifest(uint32_
       m_protocolText(protocolText),
       m_clientText(clientText)
 {
-    connreport::LogConstruction(1422, this);
-}
-
-uint32_t ZMessageConnector2Acceptor_manifest::GetEncodedSize() const
-{
-    return ZMessageEmpty::GetEncodedSize() + static_cast<uint32_t>(14 + m_protocolText.size() + m_clientText.size() + m_spareText.size());
-}
-
-uint32_t ZMessageConnector2Acceptor_manifest::Encode(WireWriter& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Encode(cursor); result != 0) return result;
-    cursor.PutU32(m_metaprotocolVersion);
-    cursor.PutU32(m_protocolNumber);
-    cursor.PutText(m_protocolText);
-    cursor.PutText(m_clientText);
-    cursor.PutText(m_spareText);
-    return 0;
-}
-
-uint32_t ZMessageConnector2Acceptor_manifest::Decode(WireReader& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Decode(cursor); result != 0) return result;
-    cursor.GetU32(m_metaprotocolVersion);
-    cursor.GetU32(m_protocolNumber);
-    cursor.GetText(m_protocolText);
-    cursor.GetText(m_clientText);
-    cursor.GetText(m_spareText);
-    return 0;
+    nettrace::LogConstruction(1422, this);
 }
 
 ZMessageAcceptor2Connector_accept::ZMessageAcceptor2Connector_accept() : ZMessageEmpty(0)
 {
-    connreport::LogConstruction(1423, this);
+    nettrace::LogConstruction(1423, this);
 }
 
 ZMessageAcceptor2Connector_accept::ZMessageAcceptor2Connector_accept(const std::string& errorText,
@@ -68,37 +43,12 @@ ZMessageAcceptor2Connector_accept::ZMessageAcceptor2Connector_accept(const std::
                                                                      uint16_t referenceNumber)
     : ZMessageEmpty(referenceNumber), m_errorText(errorText), m_replyText(replyText), m_token(token)
 {
-    connreport::LogConstruction(1423, this);
-}
-
-uint32_t ZMessageAcceptor2Connector_accept::GetEncodedSize() const
-{
-    return ZMessageEmpty::GetEncodedSize() + static_cast<uint32_t>(8 + m_errorText.size() + m_replyText.size() + m_spareText.size());
-}
-
-uint32_t ZMessageAcceptor2Connector_accept::Encode(WireWriter& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Encode(cursor); result != 0) return result;
-    cursor.PutText(m_errorText);
-    cursor.PutText(m_replyText);
-    cursor.PutU16(m_token);
-    cursor.PutText(m_spareText);
-    return 0;
-}
-
-uint32_t ZMessageAcceptor2Connector_accept::Decode(WireReader& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Decode(cursor); result != 0) return result;
-    cursor.GetText(m_errorText);
-    cursor.GetText(m_replyText);
-    cursor.GetU16(m_token);
-    cursor.GetText(m_spareText);
-    return 0;
+    nettrace::LogConstruction(1423, this);
 }
 
 ZMessageConnector2Acceptor_token::ZMessageConnector2Acceptor_token(uint16_t token) : ZMessageUnsignedShort(token, 0)
 {
-    connreport::LogConstruction(1424, this);
+    nettrace::LogConstruction(1424, this);
 }
 
 uint16_t ZMessageConnector2Acceptor_token::GetToken() const

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/WireCursor.h"
+#include "net/WireFields.h"
 #include "net/ZMessageEmpty.h"
 #include "net/ZMessageUnsignedShort.h"
 
@@ -36,9 +37,8 @@ public:
     const std::string& GetClientText() const { return m_clientText; }
 
     // 14 bytes and the three texts, never cut to 16 bits.
-    uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    VORN_MESSAGE_FIELDS(ZMessageEmpty, m_metaprotocolVersion, m_protocolNumber, m_protocolText, m_clientText,
+                        m_spareText)
 
 private:
     uint32_t m_metaprotocolVersion = 0;
@@ -61,9 +61,7 @@ public:
     uint16_t GetToken() const { return m_token; }
 
     // 8 bytes and the three texts, never cut to 16 bits.
-    uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    VORN_MESSAGE_FIELDS(ZMessageEmpty, m_errorText, m_replyText, m_token, m_spareText)
 
 private:
     std::string m_errorText;

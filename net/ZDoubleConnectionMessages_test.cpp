@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "core/ZAnyObject.h"
-#include "net/ZNetObjectEthernetTCP.h"
 #include "net/NetRegistration.h"
-#include "net/internal/ConnectionRegistration.h"
+#include "net/ZNetObjectEthernetTCP.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 std::map<std::string, std::string> GoldenFrames()
 {
@@ -62,6 +61,9 @@ TEST(ZDoubleConnectionMessages, EncodeAsTheGoldenFrames)
         std::unique_ptr<ZMessage> message = c.make();
         EXPECT_EQ(message->GetEncodedSize() + 8, expected.size());
         ASSERT_EQ(pair.connection->Send(*message), 0u);
+        // Closing ends the stream, so that asking for one byte more than the
+        // frame shows that nothing follows it without waiting for it.
+        pair.connection.reset();
         EXPECT_EQ(rawloopback::ReceiveBytes(pair.peer, expected.size() + 1), expected);
     }
 }
@@ -73,30 +75,27 @@ TEST(ZDoubleConnectionMessages, DecodeTheGoldenFrames)
     ASSERT_TRUE(pair.connection->IsValid());
     ASSERT_TRUE(rawloopback::SendAll(pair.peer, golden.at("manifest") + golden.at("accept") + golden.at("token")));
 
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(pair.connection->Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
-    auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received);
+    auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received.get());
     ASSERT_NE(manifest, nullptr);
     EXPECT_EQ(manifest->GetMetaprotocolVersion(), 2u);
     EXPECT_EQ(manifest->GetProtocolNumber(), 1001u);
     EXPECT_EQ(manifest->GetProtocolText(), "VTP");
     EXPECT_EQ(manifest->GetClientText(), "<ClientIdentity/>");
 
-    received = nullptr;
+    received.reset();
     ASSERT_EQ(pair.connection->Receive(received), 0u);
-    owned.reset(received);
-    auto* accept = dynamic_cast<ZMessageAcceptor2Connector_accept*>(received);
+    auto* accept = dynamic_cast<ZMessageAcceptor2Connector_accept*>(received.get());
     ASSERT_NE(accept, nullptr);
     EXPECT_EQ(accept->GetErrorText(), "");
     EXPECT_EQ(accept->GetReplyText(), "OK");
     EXPECT_EQ(accept->GetToken(), 0x1234);
     EXPECT_EQ(accept->GetReferenceNumber(), 7);
 
-    received = nullptr;
+    received.reset();
     ASSERT_EQ(pair.connection->Receive(received), 0u);
-    owned.reset(received);
-    auto* token = dynamic_cast<ZMessageConnector2Acceptor_token*>(received);
+    auto* token = dynamic_cast<ZMessageConnector2Acceptor_token*>(received.get());
     ASSERT_NE(token, nullptr);
     EXPECT_EQ(token->GetToken(), 0xBEEF);
 }
@@ -116,21 +115,18 @@ TEST(ZDoubleConnectionMessages, DecodingStaysInsideTheFrame)
     ASSERT_TRUE(pair.connection->IsValid());
     ASSERT_TRUE(rawloopback::SendAll(pair.peer, withSpare + countPastFrame + withSpare));
 
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(pair.connection->Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
-    auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received);
+    auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received.get());
     ASSERT_NE(manifest, nullptr);
     EXPECT_EQ(manifest->GetProtocolNumber(), 7u);
     EXPECT_EQ(manifest->GetClientText(), "");
 
-    received = nullptr;
+    received.reset();
     EXPECT_EQ(pair.connection->Receive(received), 2107u);
-    owned.reset(received);
-    received = nullptr;
+    received.reset();
     ASSERT_EQ(pair.connection->Receive(received), 0u);
-    owned.reset(received);
-    EXPECT_NE(dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received), nullptr);
+    EXPECT_NE(dynamic_cast<ZMessageConnector2Acceptor_manifest*>(received.get()), nullptr);
 }
 
 TEST(ZDoubleConnectionMessages, RegistryKnowsTheirBases)

@@ -1,71 +1,70 @@
 #include "net/ZMessage.h"
 
 #include "core/ZErrorMap.h"
-#include "net/internal/NetErrors.h"
-
-using net_internal::RootError;
+#include "core/ZErrorReport.h"
+#include "net/internal/NetTrace.h"
 
 VORN_DEFINE_CLASS(ZMessage, ZAnyObject, 150)
 
-uint32_t ZMessage::Encode(WireWriter&)
+int ZMessage::Encode(WireWriter&)
 {
-    return RootError(Z740_NOT_IMPLEMENTED);
+    return SetRootErrorQuietly(Z740_NOT_IMPLEMENTED);
 }
 
-uint32_t ZMessage::Decode(WireReader&)
+int ZMessage::Decode(WireReader&)
 {
-    return RootError(Z740_NOT_IMPLEMENTED);
+    return SetRootErrorQuietly(Z740_NOT_IMPLEMENTED);
 }
 
 // The defaults refuse: the endpoint kind may not issue or receive this
 // message. Older versions record the refusal without a log record.
-uint32_t ZMessage::GenerateEvent(ZPVWorker*) { return RootError(15057); }
-uint32_t ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteClient*) { return RootError(15049); }
-uint32_t ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteServerClientConnection*) { return RootError(15048); }
-uint32_t ZMessage::GenerateEvent(VornTCPConnectionServer*) { return RootError(15042); }
-uint32_t ZMessage::GenerateEvent(VornTCPConnectionClient*) { return RootError(15040); }
-uint32_t ZMessage::GenerateEvent(VornConfiguration*) { return RootError(15060); }
-uint32_t ZMessage::GenerateEvent(ZProbeConnection*) { return RootError(15039); }
-uint32_t ZMessage::GenerateEvent(ZPyloConnectionServer*) { return RootError(15034); }
-uint32_t ZMessage::GenerateEvent(ZPyloConnectionClient*) { return RootError(15032); }
-uint32_t ZMessage::GenerateEvent(ZPyloConfiguration*) { return RootError(15030); }
-uint32_t ZMessage::GenerateEvent(ZRouterHelperProxy*) { return RootError(15026); }
-uint32_t ZMessage::GenerateEvent(ZRouterService*) { return RootError(15024); }
-uint32_t ZMessage::GenerateEvent(ZIOTechDaq*) { return RootError(15023); }
-uint32_t ZMessage::GenerateEvent(ZIOTechAcqDlg*) { return RootError(15021); }
-uint32_t ZMessage::GenerateEvent(ZControllerInterfaceBoard*) { return RootError(15019); }
-uint32_t ZMessage::GenerateEvent(ZTimingBoard*) { return RootError(15017); }
-uint32_t ZMessage::GenerateEvent(Z740DriverProxy*) { return RootError(15015); }
-uint32_t ZMessage::GenerateEvent(Z740DriverProxyServer*) { return RootError(15016); }
-uint32_t ZMessage::GenerateEvent(Z740DriverNetwork*) { return RootError(15012); }
-uint32_t ZMessage::GenerateEvent(Z740DriverProcess*) { return RootError(15011); }
-uint32_t ZMessage::GenerateEvent(Z740Controller*) { return RootError(15010); }
-uint32_t ZMessage::GenerateEvent(Z740ControllerProxy*) { return RootError(15014); }
-uint32_t ZMessage::GenerateEvent(Z740CameraProxy*) { return RootError(15013); }
-uint32_t ZMessage::GenerateEvent(Z740Camera*) { return RootError(15009); }
+int ZMessage::GenerateEvent(ZPVWorker*) { return SetRootErrorQuietly(15057); }
+int ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteClient*) { return SetRootErrorQuietly(15049); }
+int ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteServerClientConnection*) { return SetRootErrorQuietly(15048); }
+int ZMessage::GenerateEvent(VornTCPConnectionServer*) { return SetRootErrorQuietly(15042); }
+int ZMessage::GenerateEvent(VornTCPConnectionClient*) { return SetRootErrorQuietly(15040); }
+int ZMessage::GenerateEvent(VornConfiguration*) { return SetRootErrorQuietly(15060); }
+int ZMessage::GenerateEvent(ZProbeConnection*) { return SetRootErrorQuietly(15039); }
+int ZMessage::GenerateEvent(ZPyloConnectionServer*) { return SetRootErrorQuietly(15034); }
+int ZMessage::GenerateEvent(ZPyloConnectionClient*) { return SetRootErrorQuietly(15032); }
+int ZMessage::GenerateEvent(ZPyloConfiguration*) { return SetRootErrorQuietly(15030); }
+int ZMessage::GenerateEvent(ZRouterHelperProxy*) { return SetRootErrorQuietly(15026); }
+int ZMessage::GenerateEvent(ZRouterService*) { return SetRootErrorQuietly(15024); }
+int ZMessage::GenerateEvent(ZIOTechDaq*) { return SetRootErrorQuietly(15023); }
+int ZMessage::GenerateEvent(ZIOTechAcqDlg*) { return SetRootErrorQuietly(15021); }
+int ZMessage::GenerateEvent(ZControllerInterfaceBoard*) { return SetRootErrorQuietly(15019); }
+int ZMessage::GenerateEvent(ZTimingBoard*) { return SetRootErrorQuietly(15017); }
+int ZMessage::GenerateEvent(Z740DriverProxy*) { return SetRootErrorQuietly(15015); }
+int ZMessage::GenerateEvent(Z740DriverProxyServer*) { return SetRootErrorQuietly(15016); }
+int ZMessage::GenerateEvent(Z740DriverNetwork*) { return SetRootErrorQuietly(15012); }
+int ZMessage::GenerateEvent(Z740DriverProcess*) { return SetRootErrorQuietly(15011); }
+int ZMessage::GenerateEvent(Z740Controller*) { return SetRootErrorQuietly(15010); }
+int ZMessage::GenerateEvent(Z740ControllerProxy*) { return SetRootErrorQuietly(15014); }
+int ZMessage::GenerateEvent(Z740CameraProxy*) { return SetRootErrorQuietly(15013); }
+int ZMessage::GenerateEvent(Z740Camera*) { return SetRootErrorQuietly(15009); }
 
-uint32_t ZMessage::ReactToEvent(ZDoubleConnectionConnector*) { return RootError(15065); }
-uint32_t ZMessage::ReactToEvent(ZPVWorker*) { return RootError(15056); }
-uint32_t ZMessage::ReactToEvent(ZArchiveZMatStreamedRemoteClient*) { return RootError(15047); }
-uint32_t ZMessage::ReactToEvent(ZArchiveZMatStreamedRemoteServerClientConnection*) { return RootError(15046); }
-uint32_t ZMessage::ReactToEvent(VornTCPConnectionServer*) { return RootError(15043); }
-uint32_t ZMessage::ReactToEvent(VornTCPConnectionClient*) { return RootError(15041); }
-uint32_t ZMessage::ReactToEvent(VornConfiguration*) { return RootError(15061); }
-uint32_t ZMessage::ReactToEvent(ZProbeConnection*) { return RootError(15038); }
-uint32_t ZMessage::ReactToEvent(ZPyloConnectionServer*) { return RootError(15035); }
-uint32_t ZMessage::ReactToEvent(ZPyloConnectionClient*) { return RootError(15033); }
-uint32_t ZMessage::ReactToEvent(ZPyloConfiguration*) { return RootError(15031); }
-uint32_t ZMessage::ReactToEvent(ZRouterHelperProxy*) { return RootError(15027); }
-uint32_t ZMessage::ReactToEvent(ZRouterService*) { return RootError(15025); }
-uint32_t ZMessage::ReactToEvent(ZIOTechDaq*) { return RootError(15022); }
-uint32_t ZMessage::ReactToEvent(ZIOTechAcqDlg*) { return RootError(15020); }
-uint32_t ZMessage::ReactToEvent(ZControllerInterfaceBoard*) { return RootError(15018); }
-uint32_t ZMessage::ReactToEvent(ZTimingBoard*) { return RootError(15008); }
-uint32_t ZMessage::ReactToEvent(Z740DriverProxy*) { return RootError(15006); }
-uint32_t ZMessage::ReactToEvent(Z740DriverProxyServer*) { return RootError(15007); }
-uint32_t ZMessage::ReactToEvent(Z740DriverNetwork*) { return RootError(15003); }
-uint32_t ZMessage::ReactToEvent(Z740DriverProcess*) { return RootError(15002); }
-uint32_t ZMessage::ReactToEvent(Z740ControllerProxy*) { return RootError(15005); }
-uint32_t ZMessage::ReactToEvent(Z740Controller*) { return RootError(15001); }
-uint32_t ZMessage::ReactToEvent(Z740CameraProxy*) { return RootError(15004); }
-uint32_t ZMessage::ReactToEvent(Z740Camera*) { return RootError(15000); }
+int ZMessage::ReactToEvent(ZDoubleConnectionConnector*) { return SetRootErrorQuietly(15065); }
+int ZMessage::ReactToEvent(ZPVWorker*) { return SetRootErrorQuietly(15056); }
+int ZMessage::ReactToEvent(ZArchiveZMatStreamedRemoteClient*) { return SetRootErrorQuietly(15047); }
+int ZMessage::ReactToEvent(ZArchiveZMatStreamedRemoteServerClientConnection*) { return SetRootErrorQuietly(15046); }
+int ZMessage::ReactToEvent(VornTCPConnectionServer*) { return SetRootErrorQuietly(15043); }
+int ZMessage::ReactToEvent(VornTCPConnectionClient*) { return SetRootErrorQuietly(15041); }
+int ZMessage::ReactToEvent(VornConfiguration*) { return SetRootErrorQuietly(15061); }
+int ZMessage::ReactToEvent(ZProbeConnection*) { return SetRootErrorQuietly(15038); }
+int ZMessage::ReactToEvent(ZPyloConnectionServer*) { return SetRootErrorQuietly(15035); }
+int ZMessage::ReactToEvent(ZPyloConnectionClient*) { return SetRootErrorQuietly(15033); }
+int ZMessage::ReactToEvent(ZPyloConfiguration*) { return SetRootErrorQuietly(15031); }
+int ZMessage::ReactToEvent(ZRouterHelperProxy*) { return SetRootErrorQuietly(15027); }
+int ZMessage::ReactToEvent(ZRouterService*) { return SetRootErrorQuietly(15025); }
+int ZMessage::ReactToEvent(ZIOTechDaq*) { return SetRootErrorQuietly(15022); }
+int ZMessage::ReactToEvent(ZIOTechAcqDlg*) { return SetRootErrorQuietly(15020); }
+int ZMessage::ReactToEvent(ZControllerInterfaceBoard*) { return SetRootErrorQuietly(15018); }
+int ZMessage::ReactToEvent(ZTimingBoard*) { return SetRootErrorQuietly(15008); }
+int ZMessage::ReactToEvent(Z740DriverProxy*) { return SetRootErrorQuietly(15006); }
+int ZMessage::ReactToEvent(Z740DriverProxyServer*) { return SetRootErrorQuietly(15007); }
+int ZMessage::ReactToEvent(Z740DriverNetwork*) { return SetRootErrorQuietly(15003); }
+int ZMessage::ReactToEvent(Z740DriverProcess*) { return SetRootErrorQuietly(15002); }
+int ZMessage::ReactToEvent(Z740ControllerProxy*) { return SetRootErrorQuietly(15005); }
+int ZMessage::ReactToEvent(Z740Controller*) { return SetRootErrorQuietly(15001); }
+int ZMessage::ReactToEvent(Z740CameraProxy*) { return SetRootErrorQuietly(15004); }
+int ZMessage::ReactToEvent(Z740Camera*) { return SetRootErrorQuietly(15000); }

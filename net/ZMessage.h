@@ -9,19 +9,15 @@
 // it. The connection writes the 8-byte frame header and stamps the sequence
 // and reference numbers; a message never sees the header.
 //
-// A message class with fields of its own:
+// A message class with fields of its own lists them once (net/WireFields.h);
+// size, encoding and decoding all follow that list:
 //
 //   class ZMessageProbeName : public ZMessageString {       // names made up
 //       VORN_DECLARE_CLASS(ZMessageProbeName)
 //   public:
-//       uint32_t GetEncodedSize() const override { return ZMessageString::GetEncodedSize() + 4; }
-//       uint32_t Encode(WireWriter& cursor) override
-//       {
-//           if (uint32_t result = ZMessageString::Encode(cursor)) return result;
-//           cursor.PutU32(m_tip);
-//           return 0;
-//       }
-//       uint32_t Decode(WireReader& cursor) override { ... GetU32(m_tip) after the base ... }
+//       VORN_MESSAGE_FIELDS(ZMessageString, m_tip)
+//   private:
+//       uint32_t m_tip = 0;
 //   };
 //
 // Decode never needs to check counts itself: a cursor that ran past the frame
@@ -70,7 +66,7 @@ class ZPVWorker;
 class ZDoubleConnectionConnector;
 
 // Codes of the message base.
-enum : uint32_t {
+enum : int {
     ZMESSAGE_Z740CAMERA_IS_INVALID_DESTINATION = 15000,
     ZMESSAGE_Z740CAMERA_IS_INVALID_SOURCE = 15009,
     ZMESSAGE_ZROUTERHELPERPROXY_IS_INVALID_SOURCE = 15026,
@@ -104,63 +100,63 @@ public:
     virtual uint32_t GetEncodedSize() const { return 0; }
     // Writes exactly GetEncodedSize bytes; 0 or a recorded error code. Base:
     // root error 1 (a bare message cannot be sent).
-    virtual uint32_t Encode(WireWriter& cursor);
+    [[nodiscard]] virtual int Encode(WireWriter& cursor);
     // Reads the payload into the fields; 0 or a recorded error code. Base:
     // root error 1.
-    virtual uint32_t Decode(WireReader& cursor);
+    [[nodiscard]] virtual int Decode(WireReader& cursor);
 
     // Sends this message through the issuer's connection.
-    virtual uint32_t GenerateEvent(ZPVWorker* issuer);
-    virtual uint32_t GenerateEvent(ZArchiveZMatStreamedRemoteClient* issuer);
-    virtual uint32_t GenerateEvent(ZArchiveZMatStreamedRemoteServerClientConnection* issuer);
-    virtual uint32_t GenerateEvent(VornTCPConnectionServer* issuer);
-    virtual uint32_t GenerateEvent(VornTCPConnectionClient* issuer);
-    virtual uint32_t GenerateEvent(VornConfiguration* issuer);
-    virtual uint32_t GenerateEvent(ZProbeConnection* issuer);
-    virtual uint32_t GenerateEvent(ZPyloConnectionServer* issuer);
-    virtual uint32_t GenerateEvent(ZPyloConnectionClient* issuer);
-    virtual uint32_t GenerateEvent(ZPyloConfiguration* issuer);
-    virtual uint32_t GenerateEvent(ZRouterHelperProxy* issuer);
-    virtual uint32_t GenerateEvent(ZRouterService* issuer);
-    virtual uint32_t GenerateEvent(ZIOTechDaq* issuer);
-    virtual uint32_t GenerateEvent(ZIOTechAcqDlg* issuer);
-    virtual uint32_t GenerateEvent(ZControllerInterfaceBoard* issuer);
-    virtual uint32_t GenerateEvent(ZTimingBoard* issuer);
-    virtual uint32_t GenerateEvent(Z740DriverProxy* issuer);
-    virtual uint32_t GenerateEvent(Z740DriverProxyServer* issuer);
-    virtual uint32_t GenerateEvent(Z740DriverNetwork* issuer);
-    virtual uint32_t GenerateEvent(Z740DriverProcess* issuer);
-    virtual uint32_t GenerateEvent(Z740Controller* issuer);
-    virtual uint32_t GenerateEvent(Z740ControllerProxy* issuer);
-    virtual uint32_t GenerateEvent(Z740CameraProxy* issuer);
-    virtual uint32_t GenerateEvent(Z740Camera* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZPVWorker* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZArchiveZMatStreamedRemoteClient* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZArchiveZMatStreamedRemoteServerClientConnection* issuer);
+    [[nodiscard]] virtual int GenerateEvent(VornTCPConnectionServer* issuer);
+    [[nodiscard]] virtual int GenerateEvent(VornTCPConnectionClient* issuer);
+    [[nodiscard]] virtual int GenerateEvent(VornConfiguration* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZProbeConnection* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZPyloConnectionServer* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZPyloConnectionClient* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZPyloConfiguration* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZRouterHelperProxy* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZRouterService* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZIOTechDaq* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZIOTechAcqDlg* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZControllerInterfaceBoard* issuer);
+    [[nodiscard]] virtual int GenerateEvent(ZTimingBoard* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740DriverProxy* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740DriverProxyServer* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740DriverNetwork* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740DriverProcess* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740Controller* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740ControllerProxy* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740CameraProxy* issuer);
+    [[nodiscard]] virtual int GenerateEvent(Z740Camera* issuer);
 
     // Acts on the destination that received this message.
-    virtual uint32_t ReactToEvent(ZDoubleConnectionConnector* destination);
-    virtual uint32_t ReactToEvent(ZPVWorker* destination);
-    virtual uint32_t ReactToEvent(ZArchiveZMatStreamedRemoteClient* destination);
-    virtual uint32_t ReactToEvent(ZArchiveZMatStreamedRemoteServerClientConnection* destination);
-    virtual uint32_t ReactToEvent(VornTCPConnectionServer* destination);
-    virtual uint32_t ReactToEvent(VornTCPConnectionClient* destination);
-    virtual uint32_t ReactToEvent(VornConfiguration* destination);
-    virtual uint32_t ReactToEvent(ZProbeConnection* destination);
-    virtual uint32_t ReactToEvent(ZPyloConnectionServer* destination);
-    virtual uint32_t ReactToEvent(ZPyloConnectionClient* destination);
-    virtual uint32_t ReactToEvent(ZPyloConfiguration* destination);
-    virtual uint32_t ReactToEvent(ZRouterHelperProxy* destination);
-    virtual uint32_t ReactToEvent(ZRouterService* destination);
-    virtual uint32_t ReactToEvent(ZIOTechDaq* destination);
-    virtual uint32_t ReactToEvent(ZIOTechAcqDlg* destination);
-    virtual uint32_t ReactToEvent(ZControllerInterfaceBoard* destination);
-    virtual uint32_t ReactToEvent(ZTimingBoard* destination);
-    virtual uint32_t ReactToEvent(Z740DriverProxy* destination);
-    virtual uint32_t ReactToEvent(Z740DriverProxyServer* destination);
-    virtual uint32_t ReactToEvent(Z740DriverNetwork* destination);
-    virtual uint32_t ReactToEvent(Z740DriverProcess* destination);
-    virtual uint32_t ReactToEvent(Z740ControllerProxy* destination);
-    virtual uint32_t ReactToEvent(Z740Controller* destination);
-    virtual uint32_t ReactToEvent(Z740CameraProxy* destination);
-    virtual uint32_t ReactToEvent(Z740Camera* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZDoubleConnectionConnector* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZPVWorker* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZArchiveZMatStreamedRemoteClient* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZArchiveZMatStreamedRemoteServerClientConnection* destination);
+    [[nodiscard]] virtual int ReactToEvent(VornTCPConnectionServer* destination);
+    [[nodiscard]] virtual int ReactToEvent(VornTCPConnectionClient* destination);
+    [[nodiscard]] virtual int ReactToEvent(VornConfiguration* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZProbeConnection* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZPyloConnectionServer* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZPyloConnectionClient* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZPyloConfiguration* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZRouterHelperProxy* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZRouterService* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZIOTechDaq* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZIOTechAcqDlg* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZControllerInterfaceBoard* destination);
+    [[nodiscard]] virtual int ReactToEvent(ZTimingBoard* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740DriverProxy* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740DriverProxyServer* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740DriverNetwork* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740DriverProcess* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740ControllerProxy* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740Controller* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740CameraProxy* destination);
+    [[nodiscard]] virtual int ReactToEvent(Z740Camera* destination);
 
 private:
     uint16_t m_sequenceNumber = 0;

@@ -11,6 +11,6 @@ public:
 
     uint32_t GetEncodedSize() const override { return 0; }
     // Writes and reads nothing; always 0.
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 };

@@ -21,29 +21,24 @@
 #include <memory>
 #include <thread>
 
+#include "core/ZErrorReport.h"
 #include "net/ZMessage.h"
 #include "net/ZNetObject.h"
 #include "net/ZPendingReplyList.h"
 
 namespace message_event_handler {
 constexpr int kClassNumber = 170;
-constexpr uint32_t kErrReactToAllPendingEvents = 17000;
-constexpr uint32_t kErrWaitForReply = 17001;
-constexpr uint32_t kErrWaitForReplyTimeout = 17003;
-constexpr uint32_t kErrReactToPendingEvent = 17004;
-constexpr uint32_t kNothingPending = 17005;
+constexpr int kErrReactToAllPendingEvents = 17000;
+constexpr int kErrWaitForReply = 17001;
+constexpr int kErrWaitForReplyTimeout = 17003;
+constexpr int kErrReactToPendingEvent = 17004;
+constexpr int kNothingPending = 17005;
 
-// What the handler template needs of the error tree, the trace logger and
-// the socket, kept out of this header.
+// The handler's trace records, kept out of this header.
 void RegisterNames();
-uint32_t RaiseRoot(uint32_t code, const void* handler);
-uint32_t RaiseCascade(uint32_t code, const void* handler);
 void LogTimingPoint(int point, int32_t code, const void* handler);
 void LogConstruction(const void* handler);
 void LogDestruction(const void* handler);
-// Sleeps until the connection has something to read or the time has passed;
-// false when it cannot be waited on that way.
-bool WaitReadable(ZNetObject* connection, int timeoutMs);
 }  // namespace message_event_handler
 
 template <class Owner>
@@ -70,25 +65,25 @@ public:
     // the wait fails the request's entry is dropped, so that an answer that
     // comes after the sequence numbers have wrapped cannot be taken for the
     // answer of a newer request.
-    uint32_t WaitForReply(uint16_t sequenceNumber, int32_t timeoutMs)
+    [[nodiscard]] int WaitForReply(uint16_t sequenceNumber, int32_t timeoutMs)
     {
         using namespace message_event_handler;
         LogTimingPoint(2, timeoutMs, this);
         m_pending.Add(sequenceNumber);
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
-            ZMessage* message = nullptr;
+            std::unique_ptr<ZMessage> message;
             if (m_connection->Receive(message) != 0) {
-                delete message;
                 m_pending.Remove(sequenceNumber);
-                return RaiseCascade(kErrWaitForReply, this);
+                return AddCascadedError(kErrWaitForReply, this);
             }
             bool answered = false;
-            if (message != nullptr) {
-                const uint32_t reaction = Dispatch(std::unique_ptr<ZMessage>(message));
+            const bool received = message != nullptr;
+            if (received) {
+                const int reaction = Dispatch(std::move(message));
                 if (reaction != 0) {
                     m_pending.Remove(sequenceNumber);
-                    return RaiseCascade(kErrWaitForReply, this);
+                    return AddCascadedError(kErrWaitForReply, this);
                 }
                 answered = m_pending.RemoveIfReplied(sequenceNumber);
             }
@@ -96,42 +91,41 @@ public:
             const int64_t elapsed = ElapsedMs(start);
             if (elapsed > timeoutMs) {
                 m_pending.Remove(sequenceNumber);
-                return RaiseRoot(kErrWaitForReplyTimeout, this);
+                return SetRootErrorFromMap(kErrWaitForReplyTimeout, this);
             }
             // Nothing came in this pass: sleep on the socket until data comes
             // or the time-out has passed, whichever is first.
             // The sum is taken in 64 bits: the longest wait would overflow int and
             // poll would then wait without limit.
-            if (message == nullptr)
+            if (!received)
                 WaitForData(static_cast<int>(std::min<int64_t>(int64_t{timeoutMs} - elapsed + 1, INT32_MAX)));
         }
     }
 
     // Takes in one waiting message: 0 when it acted on the owner, 17005 when
     // nothing was waiting (the error tree untouched), 17004 on a failure.
-    uint32_t ReactToPendingEvent()
+    [[nodiscard]] int ReactToPendingEvent()
     {
         using namespace message_event_handler;
-        ZMessage* message = nullptr;
+        std::unique_ptr<ZMessage> message;
         if (m_connection->Receive(message) != 0) {
-            delete message;
-            return RaiseCascade(kErrReactToPendingEvent, this);
+            return AddCascadedError(kErrReactToPendingEvent, this);
         }
         if (message == nullptr) return kNothingPending;
-        if (Dispatch(std::unique_ptr<ZMessage>(message)) != 0) {
-            return RaiseCascade(kErrReactToPendingEvent, this);
+        if (Dispatch(std::move(message)) != 0) {
+            return AddCascadedError(kErrReactToPendingEvent, this);
         }
         return 0;
     }
 
     // Takes in every waiting message; stops at the first failure with 17000.
-    uint32_t ReactToAllPendingEvents()
+    [[nodiscard]] int ReactToAllPendingEvents()
     {
         using namespace message_event_handler;
         for (;;) {
-            const uint32_t result = ReactToPendingEvent();
+            const int result = ReactToPendingEvent();
             if (result == kNothingPending) return 0;
-            if (result != 0) return RaiseCascade(kErrReactToAllPendingEvents, this);
+            if (result != 0) return AddCascadedError(kErrReactToAllPendingEvents, this);
         }
     }
 
@@ -139,7 +133,7 @@ public:
     std::chrono::steady_clock::time_point GetLastReception() const { return m_lastReception; }
 
 private:
-    uint32_t Dispatch(std::unique_ptr<ZMessage> message)
+    [[nodiscard]] int Dispatch(std::unique_ptr<ZMessage> message)
     {
         m_lastReception = std::chrono::steady_clock::now();
         m_pending.MarkReplied(message->GetReferenceNumber());
@@ -154,7 +148,7 @@ private:
 
     void WaitForData(int timeoutMs)
     {
-        if (!message_event_handler::WaitReadable(m_connection, timeoutMs)) {
+        if (!m_connection->WaitReadable(timeoutMs)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }

@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/NetRegistration.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 // Records what acted on it; a text message saying "fail" fails to act.
 struct RecordingOwner {
-    uint32_t ReactToEvent(ZMessage* message)
+    int ReactToEvent(ZMessage* message)
     {
         auto* text = dynamic_cast<ZMessageString*>(message);
         seen.push_back(text != nullptr ? text->GetValue() : std::to_string(message->GetReferenceNumber()));

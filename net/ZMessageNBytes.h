@@ -24,7 +24,7 @@ public:
     uint16_t GetCapacity() const { return static_cast<uint16_t>(m_buffer.size()); }
     // Sets the length; above the capacity the buffer is replaced by a new one
     // of n bytes and the earlier bytes are gone. Always 0.
-    uint32_t SetLength(uint16_t n);
+    [[nodiscard]] int SetLength(uint16_t n);
     const uint8_t* GetBytes() const { return m_buffer.data(); }
 
     // Copies count bytes to offset on; leaves the length as it is. A range past
@@ -37,8 +37,8 @@ public:
     virtual bool SetByte(uint16_t index, uint8_t value);
 
     uint32_t GetEncodedSize() const override { return m_length; }
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
 private:
     void Grow(size_t size);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "net/WireFields.h"
 #include "net/ZMessage.h"
 
 class ZMessageString : public ZMessage {
@@ -19,12 +20,10 @@ public:
     std::string& GetValue() { return m_text; }
     const std::string& GetValue() const { return m_text; }
 
-    // The text's length + 2, not cut at 16 bits.
-    uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    // A count that runs past the frame leaves the text as it was and marks the
-    // cursor, so that the connection refuses the frame.
-    uint32_t Decode(WireReader& cursor) override;
+    // The text's length + 2, not cut at 16 bits. A count that runs past the
+    // frame leaves the text as it was and marks the cursor, so that the
+    // connection refuses the frame.
+    VORN_MESSAGE_FIELDS(ZMessage, m_text)
 
     // A line break (flushing the stream), then the text.
     std::ostream& Print(std::ostream& stream) const;

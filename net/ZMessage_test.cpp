@@ -15,6 +15,7 @@
 #include "net/ZMessageString.h"
 #include "net/ZMessageUnsignedLong.h"
 #include "net/ZMessageUnsignedShort.h"
+#include "net/internal/EndpointTexts.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
@@ -123,36 +124,115 @@ TEST(ZMessage, DispatchDefaultsRefuseWithTheirOwnCode)
     }
 }
 
+// All 50 texts, written out from the forms older versions used (blanks after
+// "Error" and "message", articles, the routers' hyphen, the misspelt code
+// names), not from the code that builds them.
 TEST(ZMessage, DispatchTextsReadAsOlderVersionsWroteThem)
 {
     const std::pair<int, const char*> texts[] = {
+        {15000, "ZMessage::ReactToEvent(): Error \n \t the Z740Camera is not the valid destination of this message \n \t "
+                "(ZMESSAGE_Z740CAMERA_IS_INVALID_DESTINATION)."},
+        {15001, "ZMessage::ReactToEvent(): Error \n \t the Z740Controller is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740CONTROLLER_IS_INVALID_DESTINATION)."},
+        {15002, "ZMessage::ReactToEvent(): Error \n \t the Z740DriverProcess is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740DRIVERPROCESS_IS_INVALID_DESTINATION)."},
+        {15003, "ZMessage::ReactToEvent(): Error \n \t the Z740DriverNetwork is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740DRIVERNETWORK_IS_INVALID_DESTINATION)."},
+        {15004, "ZMessage::ReactToEvent(): Error  \n \t the Z740CameraProxy is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740CAMERAPROXY_IS_INVALID_DESTINATION)."},
+        {15005, "ZMessage::ReactToEvent(): Error  \n \t the Z740ControllerProxy is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740CONTROLLERPROXY_IS_INVALID_DESTINATION)."},
+        {15006, "ZMessage::ReactToEvent(): Error  \n \t the Z740DriverProxy is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740DRIVERPROXY_IS_INVALID_DESTINATION)."},
+        {15007, "ZMessage::ReactToEvent(): Error  \n \t the Z740DriverProxyServer is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740DRIVERPROXYSERVER_IS_INVALID_DESTINATION)."},
+        {15008, "ZMessage::ReactToEvent(): Error  \n \t the ZTimingBoard is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_Z740TIMINGBOARD_IS_INVALID_DESTINATION)."},
         {15009, "ZMessage::GenerateEvent(): Error   \n \t the Z740Camera is not a valid issuer of this event\n \t "
                 "(ZMESSAGE_Z740CAMERA_IS_INVALID_SOURCE)"},
-        {15000, "ZMessage::ReactToEvent(): Error \n \t the Z740Camera is not the valid destination of this message "
-                "\n \t (ZMESSAGE_Z740CAMERA_IS_INVALID_DESTINATION)."},
-        {15065, "ZMessage::GenerateEvent(): Error \n\t Recipient is not a valid destination of this event\n \t "
-                "(ZMESSAGE_INVALID_DESTINATION)"},
-        {15056, "ZMessage::GenerateEvent(): Error \n\t a ZPVWorker is not a valid destination of this event\n \t "
-                "(ZMESSAGE_ZPVWORKER_IS_INVALID_DESTINATION)"},
-        {15064, "ZMessage::GenerateEvent(): Error \n\t Sender is not a valid issuer of this event\n \t "
-                "(ZMESSAGE_INVALID_SOURCE)"},
-        // Hand-built from the older texts' forms: two blanks after "Error"
-        // and after "message", the router written with its hyphen.
-        {15027, "ZMessage::ReactToEvent(): Error  \n \t the Z-RouterHelperProxy is not the valid destination of "
-                "this message  \n \t (ZMESSAGE_ZROUTERHELPERPROXY_IS_INVALID_DESTINATION)."},
-        {15033, "ZMessage::ReactToEvent(): Error   \n \t a ZPyloConnectionClient is not a valid destination of this "
-                "event\n \t (ZMESSAGE_ZPYLOCONNECTIONCLIENT_IS_INVALID_DESTINATION)"},
         {15010, "ZMessage::GenerateEvent(): Error  \n \t the Z740Controller is not a valid issuer of this event\n \t "
                 "(ZMESSAGE_Z740CONTROLLER_IS_INVALID_SOURCE)"},
+        {15011, "ZMessage::GenerateEvent(): Error  \n \t the Z740DriverProcess is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740DRIVERPROCESS_IS_INVALID_SOURCE)"},
+        {15012, "ZMessage::GenerateEvent(): Error  \n \t the Z740DriverNetwork is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740DRIVERNETWORK_IS_INVALID_SOURCE)"},
+        {15013, "ZMessage::GenerateEvent(): Error  \n \t the Z740CameraProxy is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740CAMERAPROXY_IS_INVALID_SOURCE)"},
+        {15014, "ZMessage::GenerateEvent(): Error   \n \t the Z740ControllerProxy is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740CONTROLLERPROXY_IS_INVALID_SOURCE)"},
+        {15015, "ZMessage::GenerateEvent(): Error   \n \t the Z740DriverProxy is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740DRIVERPROXY_IS_INVALID_SOURCE)"},
+        {15016, "ZMessage::GenerateEvent(): Error   \n \t the Z740DriverProxyServer is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_Z740DRIVERPROXYSERVER_IS_INVALID_SOURCE)"},
         {15017, "ZMessage::GenerateEvent(): Error   \n \t the ZTimingBoard is not a valid issuer of this event\n \t "
                 "(ZMESSAGE_Z740TIMINGBOARD_IS_INVALID_SOURCE)"},
-        {15047, "ZMessage::ReactToEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid destination "
-                "of this event\n \t (ZMESSAGE_ZARCHIVEZMATSTREAMEDREMOTECLINET_IS_INVALID_DESTINATION)"},
-        {15049, "ZMessage::GenerateEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid issuer "
-                "of this event\n \t (ZMESSAGE_ZARCHIVEZMASTREAMEDREMOTECLIENT_IS_INVALID_SOURCE)"},
-        {15001, "ZMessage::ReactToEvent(): Error \n \t the Z740Controller is not the valid destination of this "
-                "message  \n \t (ZMESSAGE_Z740CONTROLLER_IS_INVALID_DESTINATION)."},
+        {15018, "ZMessage::ReactToEvent(): Error  \n \t the ZControllerInterfaceBoard is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_ZCONTROLLERINTERFACEBOARD_IS_INVALID_DESTINATION)."},
+        {15019, "ZMessage::GenerateEvent(): Error   \n \t the ZControllerInterfaceBoard is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZCONTROLLERINTERFACEBOARD_IS_INVALID_SOURCE)"},
+        {15020, "ZMessage::ReactToEvent(): Error  \n \t the ZIOTechAcqDlg is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_ZIOTECHACQDLG_IS_INVALID_DESTINATION)."},
+        {15021, "ZMessage::GenerateEvent(): Error   \n \t the ZIOTechAcqDlg is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZIOTECHACQDLG_IS_INVALID_SOURCE)"},
+        {15022, "ZMessage::ReactToEvent(): Error  \n \t the ZIOTechDaq is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_ZIOTECHDAQ_IS_INVALID_DESTINATION)."},
+        {15023, "ZMessage::GenerateEvent(): Error   \n \t the ZIOTechDaq is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZIOTECHDAQ_IS_INVALID_SOURCE)"},
+        {15024, "ZMessage::GenerateEvent(): Error   \n \t the ZRouterService is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZROUTERSERVICE_IS_INVALID_SOURCE)"},
+        {15025, "ZMessage::ReactToEvent(): Error  \n \t the Z-RouterService is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_ZROUTERSERVICE_IS_INVALID_DESTINATION)."},
+        {15026, "ZMessage::GenerateEvent(): Error   \n \t the ZRouterHelperProxy is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZROUTERHELPERPROXY_IS_INVALID_SOURCE)"},
+        {15027, "ZMessage::ReactToEvent(): Error  \n \t the Z-RouterHelperProxy is not the valid destination of this message  \n \t "
+                "(ZMESSAGE_ZROUTERHELPERPROXY_IS_INVALID_DESTINATION)."},
+        {15030, "ZMessage::GenerateEvent(): Error   \n \t the ZPyloConfiguration is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONFIGURATION_IS_INVALID_SOURCE)"},
+        {15031, "ZMessage::ReactToEvent(): Error   \n \t the ZPyloConfiguration is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONFIGURATION_IS_INVALID_DESTINATION)"},
+        {15032, "ZMessage::GenerateEvent(): Error   \n \t a ZPyloConnectionClient is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONNECTIONCLIENT_IS_INVALID_SOURCE)"},
+        {15033, "ZMessage::ReactToEvent(): Error   \n \t a ZPyloConnectionClient is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONNECTIONCLIENT_IS_INVALID_DESTINATION)"},
+        {15034, "ZMessage::GenerateEvent(): Error   \n \t a ZPyloConnectionServer is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONNECTIONSERVER_IS_INVALID_SOURCE)"},
+        {15035, "ZMessage::ReactToEvent(): Error   \n \t a ZPyloConnectionServer is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZPYLOCONNECTIONSERVER_IS_INVALID_DESTINATION)"},
+        {15038, "ZMessage::ReactToEvent(): Error   \n \t a ZProbeConnection is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZPROBECONNECTION_IS_INVALID_DESTINATION)"},
+        {15039, "ZMessage::GenerateEvent(): Error   \n \t a ZProbeConnection is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZPROBECONNECTION_IS_INVALID_SOURCE)"},
+        {15040, "ZMessage::GenerateEvent(): Error   \n \t a VornTCPConnectionClient is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_VORNTCPCONNECTIONCLIENT_IS_INVALID_SOURCE)"},
+        {15041, "ZMessage::ReactToEvent(): Error   \n \t a VornTCPConnectionClient is not a valid destination of this event\n \t "
+                "(ZMESSAGE_VORNTCPCONNECTIONCLIENT_IS_INVALID_DESTINATION)"},
+        {15042, "ZMessage::GenerateEvent(): Error   \n \t a VornTCPConnectionServer is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_VORNTCPCONNECTIONSERVER_IS_INVALID_SOURCE)"},
+        {15043, "ZMessage::ReactToEvent(): Error   \n \t a VornTCPConnectionServer is not a valid destination of this event\n \t "
+                "(ZMESSAGE_VORNTCPCONNECTIONSERVER_IS_INVALID_DESTINATION)"},
+        {15046, "ZMessage::ReactToEvent(): Error \n\t a ZArchiveZMatStreamedRemoteServerClientConnection is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZARCHIVEZMATSTREAMEDREMOTESERVERCLIENTCONNECTION_IS_INVALID_DESTINATION)"},
+        {15047, "ZMessage::ReactToEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZARCHIVEZMATSTREAMEDREMOTECLINET_IS_INVALID_DESTINATION)"},
+        {15048, "ZMessage::GenerateEvent(): Error \n\t a ZArchiveZMatStreamedRemoteServerClientConnection is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZARCHIVEZMASTREAMEDREMOTESERVER_IS_INVALID_SOURCE)"},
+        {15049, "ZMessage::GenerateEvent(): Error \n\t a ZArchiveZMatStreamedRemoteClient is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZARCHIVEZMASTREAMEDREMOTECLIENT_IS_INVALID_SOURCE)"},
+        {15056, "ZMessage::GenerateEvent(): Error \n\t a ZPVWorker is not a valid destination of this event\n \t "
+                "(ZMESSAGE_ZPVWORKER_IS_INVALID_DESTINATION)"},
+        {15057, "ZMessage::GenerateEvent(): Error \n\t a ZPVWorker is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_ZPVWORKER_IS_INVALID_SOURCE)"},
+        {15060, "ZMessage::GenerateEvent(): Error   \n \t the VornConfiguration is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_VORNCONFIGURATION_IS_INVALID_SOURCE)"},
+        {15061, "ZMessage::ReactToEvent(): Error   \n \t the VornConfiguration is not a valid destination of this event\n \t "
+                "(ZMESSAGE_VORNCONFIGURATION_IS_INVALID_DESTINATION)"},
+        {15064, "ZMessage::GenerateEvent(): Error \n\t Sender is not a valid issuer of this event\n \t "
+                "(ZMESSAGE_INVALID_SOURCE)"},
+        {15065, "ZMessage::GenerateEvent(): Error \n\t Recipient is not a valid destination of this event\n \t "
+                "(ZMESSAGE_INVALID_DESTINATION)"},
     };
+    EXPECT_EQ(std::size(texts), 50u);
+    EXPECT_EQ(net_internal::DispatchErrorTexts().size(), std::size(texts));
     for (const auto& [code, text] : texts) {
         SCOPED_TRACE(code);
         EXPECT_EQ(ZErrorMap::GetInstance().GetErrorText(code), text);
@@ -194,7 +274,9 @@ TEST(ZBasicMessages, EncodeTheirPayloads)
         EXPECT_EQ(ToHex(Encoded(*c.message)), ToHex(c.bytes));
         std::unique_ptr<ZAnyObject> copy = c.message->CreateObject();
         auto* received = static_cast<ZMessage*>(copy.get());
-        if (c.message == &block) static_cast<ZMessageNBytes*>(received)->SetLength(6);
+        if (c.message == &block) {
+            ASSERT_EQ(static_cast<ZMessageNBytes*>(received)->SetLength(6), 0);
+        }
         EXPECT_EQ(Decoded(*received, c.bytes), c.bytes.size());
         EXPECT_EQ(ToHex(Encoded(*received)), ToHex(c.bytes));
     }
@@ -239,9 +321,9 @@ TEST(ZMessageNBytes, TracksLengthAndCapacity)
     EXPECT_EQ(Encoded(copied), "");
 
     ZMessageNBytes grown(8, 0);
-    grown.SetLength(20);
+    ASSERT_EQ(grown.SetLength(20), 0);
     EXPECT_EQ(grown.GetCapacity(), 20);
-    grown.SetLength(4);
+    ASSERT_EQ(grown.SetLength(4), 0);
     EXPECT_EQ(grown.GetCapacity(), 20);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -12,9 +13,9 @@
 #include "net/ZMessage.h"
 #include "net/ZSocket.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 
-using namespace net_internal;
+using namespace nettrace;
 
 namespace {
 
@@ -30,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 bool HasRunPast(Clock::time_point start, uint32_t timeoutMs)
 {
     return Clock::now() - start > std::chrono::milliseconds(timeoutMs);
+}
+
+// What is left of a time-out, rounded up so that a wait ends past it.
+int MsLeft(Clock::time_point start, uint32_t timeoutMs)
+{
+    const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - start);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+    return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
 
 }  // namespace
@@ -101,7 +110,7 @@ ZNetObjectEthernet::~ZNetObjectEthernet()
     LogDestruction(kEthernetClass, this);
 }
 
-uint32_t ZNetObjectEthernet::Send(ZMessage& message)
+int ZNetObjectEthernet::Send(ZMessage& message)
 {
     const uint16_t classId = static_cast<uint16_t>(message.GetClassID());
     LogTimingPoint(kEthernetClass, 1, classId, this);
@@ -127,7 +136,7 @@ uint32_t ZNetObjectEthernet::Send(ZMessage& message)
     uint32_t sent = 0;
     while (sent < total) {
         uint32_t count = 0;
-        const uint32_t result = Send_interfaceFunction(m_sendBuffer.data() + sent, total - sent, count);
+        const int result = Send_interfaceFunction(m_sendBuffer.data() + sent, total - sent, count);
         if (result == 0) {
             if (count == 0) return SetRootErrorFromMap(ZNETOBJECTETHERNET_ZERO_BYTES_SENT, this);
             sent += std::min(count, total - sent);
@@ -138,7 +147,11 @@ uint32_t ZNetObjectEthernet::Send(ZMessage& message)
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_SEND_TIMEOUT, this);
             }
-            std::this_thread::sleep_for(kSendPollStep);
+            // Wait on the socket rather than in fixed steps: the send goes on
+            // the moment there is room, and gives up at the same time.
+            if (!WaitWritable(MsLeft(start, m_sendTimeoutMs)) && !HasRunPast(start, m_sendTimeoutMs)) {
+                std::this_thread::sleep_for(kSendPollStep);
+            }
             continue;
         }
         // Half a frame on the stream would make the peer misread everything
@@ -162,24 +175,24 @@ bool ZNetObjectEthernet::LengthFits(uint16_t totalLength) const
     return totalLength >= kHeaderSize && totalLength <= m_maximumMessageSize;
 }
 
-uint32_t ZNetObjectEthernet::WaitInBlockingMode(bool& dataAvailable)
+int ZNetObjectEthernet::WaitInBlockingMode(bool& dataAvailable)
 {
     dataAvailable = true;
     if (m_nonBlocking) return 0;
     dataAvailable = false;
     if (WaitForIncomingData(dataAvailable) != 0) return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
     // A quiet wait is an ordinary outcome for the caller's loop: no log record.
-    if (!dataAvailable) return RootError(ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+    if (!dataAvailable) return SetRootErrorQuietly(ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
     return 0;
 }
 
-uint32_t ZNetObjectEthernet::BufferFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferFrame(bool& haveFrame, FrameHeader& header)
 {
     haveFrame = false;
     return IsDatagramTransport() ? BufferDatagramFrame(haveFrame, header) : BufferStreamFrame(haveFrame, header);
 }
 
-uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
 {
     const Clock::time_point start = Clock::now();
     for (;;) {
@@ -200,11 +213,11 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
             }
         }
         bool dataAvailable = false;
-        if (const uint32_t result = WaitInBlockingMode(dataAvailable)) return result;
+        if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
         uint32_t received = 0;
         const uint32_t room = m_maximumMessageSize - static_cast<uint32_t>(buffered);
-        const uint32_t result = Receive_interfaceFunction(m_receiveBuffer.data() + m_writePosition, room, received);
+        const int result = Receive_interfaceFunction(m_receiveBuffer.data() + m_writePosition, room, received);
         if (result == 0) {
             if (received == 0) {
                 Close();
@@ -219,7 +232,11 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_TIMEOUT, this);
             }
-            std::this_thread::sleep_for(kReceivePollStep);
+            // The rest of the frame is read the moment it comes, not up to a
+            // step later; the time-out stays what it was.
+            if (!WaitReadable(MsLeft(start, m_receiveTimeoutMs)) && !HasRunPast(start, m_receiveTimeoutMs)) {
+                std::this_thread::sleep_for(kReceivePollStep);
+            }
             continue;
         }
         Close();
@@ -227,7 +244,7 @@ uint32_t ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& hea
     }
 }
 
-uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header)
+int ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& header)
 {
     // A frame that a list receive could not place is still buffered whole.
     if (m_writePosition > m_readPosition) {
@@ -236,16 +253,19 @@ uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& h
         return 0;
     }
     // One datagram is one frame: nothing is carried over from one to the next.
-    for (;;) {
+    // Datagrams that are no frame for us are dropped, but only so many per
+    // call: under a flood of them a receive would otherwise never return, and
+    // its caller's own time-out would never be looked at.
+    for (uint32_t dropped = 0; dropped < kMaxDroppedDatagrams; ++dropped) {
         m_readPosition = m_writePosition = 0;
         bool dataAvailable = false;
-        if (const uint32_t result = WaitInBlockingMode(dataAvailable)) return result;
+        if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
         uint32_t received = 0;
-        const uint32_t result = Receive_interfaceFunction(m_receiveBuffer.data(), m_maximumMessageSize, received);
+        const int result = Receive_interfaceFunction(m_receiveBuffer.data(), m_maximumMessageSize, received);
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) return 0;
         if (result != 0) {
-            if (static_cast<uint32_t>(GetThreadErrorHandler()->GetErrorCode()) == Z740_EMSGSIZE) {
+            if (GetThreadErrorHandler()->GetErrorCode() == Z740_EMSGSIZE) {
                 // Longer than any frame we accept; the platform has already
                 // discarded it. Service sockets stay open for the next one.
                 LogDismissedError(ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, this);
@@ -258,7 +278,8 @@ uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& h
             return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
         }
         if (received == 0) {
-            // An empty datagram is no closed connection: there is none.
+            // An empty datagram is no closed connection: there is none. The
+            // transport also reports a datagram it dropped itself this way.
             LogDismissedError(ZNETOBJECTETHERNET_NOTHING_RECEIVED, this);
             continue;
         }
@@ -275,6 +296,9 @@ uint32_t ZNetObjectEthernet::BufferDatagramFrame(bool& haveFrame, FrameHeader& h
         haveFrame = true;
         return 0;
     }
+    // Nothing usable this time; the rest waits for the next call.
+    m_readPosition = m_writePosition = 0;
+    return 0;
 }
 
 void ZNetObjectEthernet::ConsumeFrame(size_t totalLength)
@@ -293,12 +317,12 @@ void ZNetObjectEthernet::ConsumeFrame(size_t totalLength)
     }
 }
 
-uint32_t ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header)
+int ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header)
 {
     message.SetSequenceNumber(header.sequenceNumber);
     message.SetReferenceNumber(header.referenceNumber);
     WireReader payload(m_receiveBuffer.data() + m_readPosition + kHeaderSize, header.totalLength - kHeaderSize);
-    const uint32_t decoded = message.Decode(payload);
+    const int decoded = message.Decode(payload);
     ConsumeFrame(header.totalLength);
     if (decoded != 0) return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);
     if (payload.Overrun() || uint64_t{message.GetEncodedSize()} + kHeaderSize != header.totalLength) {
@@ -307,11 +331,11 @@ uint32_t ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& h
     return 0;
 }
 
-uint32_t ZNetObjectEthernet::Receive(ZMessage*& message)
+int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message)
 {
     bool haveFrame = false;
     FrameHeader header;
-    if (const uint32_t result = BufferFrame(haveFrame, header)) return result;
+    if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) return 0;
 
     LogTimingPoint(kEthernetClass, 2, header.classId, this);
@@ -326,18 +350,17 @@ uint32_t ZNetObjectEthernet::Receive(ZMessage*& message)
             ConsumeFrame(header.totalLength);
             return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_DYNAMIC_CAST_FAILED, this);
         }
-        // The caller owns the new message from here on.
-        created.release();
-        message = fresh;
+        static_cast<void>(created.release());
+        message.reset(fresh);
     }
     return DecodeFrame(*message, header);
 }
 
-uint32_t ZNetObjectEthernet::Receive(const std::vector<ZMessage*>& messages, int& index)
+int ZNetObjectEthernet::Receive(const std::vector<ZMessage*>& messages, int& index)
 {
     bool haveFrame = false;
     FrameHeader header;
-    if (const uint32_t result = BufferFrame(haveFrame, header)) return result;
+    if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) {
         index = -1;
         return 0;

@@ -18,21 +18,22 @@
 // connection supplies:
 //
 //   class ZNetObjectEthernetTCP : public ZNetObjectEthernet {
-//       uint32_t Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override;     // one send
-//       uint32_t Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override;   // one receive
-//       uint32_t WaitForIncomingData(bool& dataAvailable) override;
+//       int Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override;     // one send
+//       int Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override;   // one receive
+//       int WaitForIncomingData(bool& dataAvailable) override;
 //       bool IsValid() override;  bool IsClosed() override;  void Close() override;
 //   };
 //
-//   ZMessage* message = nullptr;
-//   if (connection.Receive(message) == 0 && message) {      // non-blocking: null = nothing yet
-//       std::unique_ptr<ZMessage> owned(message);
-//       owned->ReactToEvent(this);
+//   std::unique_ptr<ZMessage> message;
+//   if (connection.Receive(message) == 0 && message) {      // non-blocking: empty = nothing yet
+//       static_cast<void>(message->ReactToEvent(this));
 //   }
 //
 // The primitives return 0 or a socket error code; Z740_EWOULDBLOCK (4051)
 // when a non-blocking socket cannot go on now, which Send and Receive wait
-// out (10 ms and 1 ms steps) up to the send and receive time-outs. A datagram
+// out on the socket (WaitWritable, WaitReadable; a transport that cannot be
+// waited on is retried in 10 ms and 1 ms steps) up to the send and receive
+// time-outs. A datagram
 // transport overrides IsDatagramTransport(); its receive primitive delivers
 // one datagram per call and reports a datagram that did not fit as a failure
 // whose root error is Z740_EMSGSIZE (4010).
@@ -42,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,7 @@
 
 class ZMessage;
 
-enum : uint32_t {
+enum : int {
     ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT = 2000,
     ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT = 2100,
     ZNETOBJECTETHERNET_ATTEMPT_TO_SEND_NONMESSAGE_OBJECT = 2101,
@@ -75,6 +77,9 @@ class ZNetObject {
 public:
     static constexpr uint32_t kHeaderSize = 8;
     static constexpr uint32_t kMaxFrameSize = 65535;
+    // At most this many datagrams that are no frame for this connection are
+    // dropped in one Receive; it then returns as if nothing had come.
+    static constexpr uint32_t kMaxDroppedDatagrams = 32;
 
     // sendBufferSize bounds the frames this side sends, maximumMessageSize
     // those it receives (the receive buffer holds five of them); the wait
@@ -88,13 +93,28 @@ public:
     virtual bool IsValid() = 0;
     virtual ~ZNetObject();
     // Sends one message as one frame; 0 or an error code.
-    virtual uint32_t Send(ZMessage& message) = 0;
+    [[nodiscard]] virtual int Send(ZMessage& message) = 0;
     // Receives at most one message; see ZNetObjectEthernet::Receive.
-    virtual uint32_t Receive(ZMessage*& message) = 0;
+    [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message) = 0;
     // Waits up to the wait time-out until the transport has data.
-    virtual uint32_t WaitForIncomingData(bool& dataAvailable) = 0;
+    [[nodiscard]] virtual int WaitForIncomingData(bool& dataAvailable) = 0;
     // The transport is closed or its last error ended the connection.
     virtual bool IsClosed() = 0;
+    // Sleeps until the transport has something to read (or has closed) or the
+    // time has passed, without reading. True when there is something to read
+    // (a closed transport counts); false after the time, and at once for a
+    // transport that cannot be waited on.
+    virtual bool WaitReadable(int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return false;
+    }
+    // The same for room to send.
+    virtual bool WaitWritable(int timeoutMs)
+    {
+        static_cast<void>(timeoutMs);
+        return false;
+    }
 
     // Writes total length, class id, the current sequence counter and the
     // reference number; advances the cursor by 8.
@@ -105,6 +125,9 @@ public:
                                    uint16_t& referenceNumber, WireReader& cursor);
     // Advances the counter (0 is skipped) and returns the new number.
     uint16_t NextSequenceNumber();
+    // Bytes have come that no Receive has handed out yet (a begun frame, or
+    // frames waiting for the next call).
+    bool HasBufferedBytes() const { return m_writePosition > m_readPosition; }
 
 protected:
     std::vector<uint8_t> m_sendBuffer;      // one whole frame is assembled here
@@ -134,35 +157,38 @@ public:
     // bytes (2114), above the send buffer (2102). Encode failing: 2103 (the
     // number stays used). Transport: 0 bytes taken 2104; blocked beyond the
     // send time-out 2118 (closes); failed 2103 (closes once part was sent).
-    uint32_t Send(ZMessage& message) override;
+    [[nodiscard]] int Send(ZMessage& message) override;
 
     // Receives at most one message into the slot. On 0 the slot holds the
     // message, or is unchanged when nothing waits (non-blocking mode). A slot
     // message of the frame's class is filled in place; otherwise a new object
-    // is made, stored in the slot and owned by the caller, and the object that
-    // was there is left alone (the caller still holds it). Errors:
+    // is made and takes the slot's place (the slot owns what it holds, so the
+    // object that was there goes). Errors:
     // 2000 nothing within the wait time-out (blocking mode; bytes kept);
     // 2100 class id is no message (frame skipped); 2106 no object for it
-    // (skipped); 2105 Decode or the transport failed (the transport closes);
+    // (skipped); 2105 Decode failed (the frame is skipped, the connection
+    // stays) or the transport failed (the transport closes);
     // 2107 a count ran past the frame or the length field does not match the
     // decoded size (skipped); 2111 the peer closed (closes); 2115 the rest of
     // a begun frame did not come within the receive time-out (closes).
     // A length field below 8 or above the maximum message size is 2107 too:
     // on a stream it closes the connection (nothing after it can be found),
     // a datagram is dropped. Empty and oversized datagrams are dropped with a
-    // Dismissed_error record and never close the connection.
-    uint32_t Receive(ZMessage*& message) override;
+    // Dismissed_error record and never close the connection; after
+    // kMaxDroppedDatagrams of them one call returns 0 with the slot unchanged,
+    // so that a flood of them cannot hold a receive.
+    [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message) override;
 
     // Receives into one of the caller's messages: the last entry whose class
     // id equals the frame's; index is its position, -1 when nothing waits.
     // No entry of that class: 2119, and the frame stays for the next call.
-    uint32_t Receive(const std::vector<ZMessage*>& messages, int& index);
+    [[nodiscard]] int Receive(const std::vector<ZMessage*>& messages, int& index);
 
     const std::string& GetAddress() const { return m_address; }
 
     // One transport call: 0 with the count, or a socket error code.
-    virtual uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) = 0;
-    virtual uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) = 0;
+    [[nodiscard]] virtual int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) = 0;
+    [[nodiscard]] virtual int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) = 0;
     // Closes the transport; the object stays for queries.
     virtual void Close() = 0;
 
@@ -188,14 +214,14 @@ private:
 
     // Brings one whole frame into the receive buffer: 0 with haveFrame set or
     // clear (nothing waits), or the error that ended the attempt.
-    uint32_t BufferFrame(bool& haveFrame, FrameHeader& header);
-    uint32_t BufferStreamFrame(bool& haveFrame, FrameHeader& header);
-    uint32_t BufferDatagramFrame(bool& haveFrame, FrameHeader& header);
-    uint32_t WaitInBlockingMode(bool& dataAvailable);
+    [[nodiscard]] int BufferFrame(bool& haveFrame, FrameHeader& header);
+    [[nodiscard]] int BufferStreamFrame(bool& haveFrame, FrameHeader& header);
+    [[nodiscard]] int BufferDatagramFrame(bool& haveFrame, FrameHeader& header);
+    [[nodiscard]] int WaitInBlockingMode(bool& dataAvailable);
     FrameHeader PeekHeader();
     bool LengthFits(uint16_t totalLength) const;
     // Sets the numbers from the header, decodes the payload and checks its
     // size; the frame is consumed in every case.
-    uint32_t DecodeFrame(ZMessage& message, const FrameHeader& header);
+    [[nodiscard]] int DecodeFrame(ZMessage& message, const FrameHeader& header);
     void ConsumeFrame(size_t totalLength);
 };

@@ -1,22 +1,25 @@
 #include "net/ZNetObjectEthernetTCP.h"
 
+#include <poll.h>
 
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
 #include "net/ZSocketTCP.h"
 #include "net/internal/ConnectionRegistration.h"
-#include "net/internal/ConnectionReport.h"
+#include "net/internal/NetTrace.h"
+#include "net/internal/SocketSupport.h"
 
 namespace {
 constexpr int kClassNumber = 22;
-constexpr int kEthernetClassNumber = 21;
-constexpr uint32_t kErrOpeningServer = 2200;
-constexpr uint32_t kErrOpeningClient = 2201;
-constexpr uint32_t kErrAcceptedOptions = 2203;
-constexpr uint32_t kErrNoSocket = 2204;
-constexpr uint32_t kErrNoPort = 2205;
-constexpr uint32_t kErrWaitNoSocket = 2206;
-constexpr uint32_t kErrSendNoSocket = 2207;
-constexpr uint32_t kErrReceiveNoSocket = 2208;
-constexpr uint32_t kErrWaitForIncomingData = 2113;
+constexpr int kErrOpeningServer = 2200;
+constexpr int kErrOpeningClient = 2201;
+constexpr int kErrAcceptedOptions = 2203;
+constexpr int kErrNoSocket = 2204;
+constexpr int kErrNoPort = 2205;
+constexpr int kErrWaitNoSocket = 2206;
+constexpr int kErrSendNoSocket = 2207;
+constexpr int kErrReceiveNoSocket = 2208;
+constexpr int kErrWaitForIncomingData = 2113;
 constexpr uint32_t kServerReceiveTimeoutMs = 2000;
 constexpr uint32_t kServerSendTimeoutMs = 1000;
 
@@ -25,10 +28,10 @@ enum TimingPoint { kAcceptConnection = 1, kSend = 2, kReceive = 3 };
 void RegisterNames()
 {
     RegisterConnectionLayer();
-    connreport::RegisterClassName(kClassNumber, "ZNetObjectEthernetTCP");
-    connreport::RegisterTimingPointName(kClassNumber, kAcceptConnection, "AcceptConnectionToOpenServerSocket()");
-    connreport::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
-    connreport::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
+    nettrace::RegisterClassName(kClassNumber, "ZNetObjectEthernetTCP");
+    nettrace::RegisterTimingPointName(kClassNumber, kAcceptConnection, "AcceptConnectionToOpenServerSocket()");
+    nettrace::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
+    nettrace::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
 }
 }  // namespace
 
@@ -37,18 +40,34 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port,
                                              uint32_t waitSeconds, uint32_t waitMicroseconds, uint32_t connectSeconds,
                                              uint32_t connectMicroseconds, uint32_t receiveTimeoutMs,
                                              uint32_t sendTimeoutMs)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, address, port, nonBlocking, minimumLatency, waitSeconds,
-                         waitMicroseconds, receiveTimeoutMs, sendTimeoutMs)
+    : ZNetObjectEthernetTCP(address, port,
+                            TcpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                 .maximumMessageSize = maximumMessageSize,
+                                                 .nonBlocking = nonBlocking,
+                                                 .minimumLatency = minimumLatency,
+                                                 .waitSeconds = waitSeconds,
+                                                 .waitMicroseconds = waitMicroseconds,
+                                                 .connectSeconds = connectSeconds,
+                                                 .connectMicroseconds = connectMicroseconds,
+                                                 .receiveTimeoutMs = receiveTimeoutMs,
+                                                 .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port, const TcpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, address, port, options.nonBlocking,
+                         options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs)
 {
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
     m_socket = std::make_unique<ZSocketTCP>();
     if (m_socket->OpenClientSocket(address == nullptr ? "" : address, static_cast<uint16_t>(port),
-                                   static_cast<int32_t>(connectSeconds),
-                                   static_cast<int32_t>(connectMicroseconds)) != 0 ||
-        ApplyOptions(nonBlocking, minimumLatency) != 0) {
+                                   static_cast<int32_t>(options.connectSeconds),
+                                   static_cast<int32_t>(options.connectMicroseconds)) != 0 ||
+        ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
         m_socket.reset();
-        connreport::RaiseCascade(kErrOpeningClient, this);
+        static_cast<void>(AddCascadedError(kErrOpeningClient, this));
     }
 }
 
@@ -56,19 +75,32 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket,
                                              uint32_t maximumMessageSize, bool nonBlocking, bool minimumLatency,
                                              uint32_t waitSeconds, uint32_t waitMicroseconds,
                                              uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, nullptr, 0, nonBlocking, minimumLatency, waitSeconds,
-                         waitMicroseconds, receiveTimeoutMs, sendTimeoutMs),
+    : ZNetObjectEthernetTCP(std::move(socket), TcpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                                    .maximumMessageSize = maximumMessageSize,
+                                                                    .nonBlocking = nonBlocking,
+                                                                    .minimumLatency = minimumLatency,
+                                                                    .waitSeconds = waitSeconds,
+                                                                    .waitMicroseconds = waitMicroseconds,
+                                                                    .receiveTimeoutMs = receiveTimeoutMs,
+                                                                    .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, const TcpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, nullptr, 0, options.nonBlocking,
+                         options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs),
       m_socket(std::move(socket))
 {
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
     if (!m_socket) {
-        connreport::RaiseRoot(kErrNoSocket, this);
+        static_cast<void>(SetRootErrorFromMap(kErrNoSocket, this));
         return;
     }
-    if (ApplyOptions(nonBlocking, minimumLatency) != 0) {
+    if (ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
         m_socket.reset();
-        connreport::RaiseCascade(kErrAcceptedOptions, this);
+        static_cast<void>(AddCascadedError(kErrAcceptedOptions, this));
     }
 }
 
@@ -80,9 +112,9 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(uint16_t localPort, uint32_t sendBu
                          waitMicroseconds, kServerReceiveTimeoutMs, kServerSendTimeoutMs)
 {
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
     if (localPort == 0) {
-        connreport::RaiseRoot(kErrNoPort, this);
+        static_cast<void>(SetRootErrorFromMap(kErrNoPort, this));
         return;
     }
     m_socket = std::make_unique<ZSocketTCP>();
@@ -90,7 +122,7 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(uint16_t localPort, uint32_t sendBu
                                              static_cast<int32_t>(acceptMicroseconds)) != 0 ||
         ApplyOptions(nonBlocking, minimumLatency) != 0) {
         m_socket.reset();
-        connreport::RaiseCascade(kErrOpeningServer, this);
+        static_cast<void>(AddCascadedError(kErrOpeningServer, this));
     }
 }
 
@@ -98,16 +130,16 @@ ZNetObjectEthernetTCP::~ZNetObjectEthernetTCP()
 {
     if (m_socket) m_socket->Close();
     m_socket.reset();
-    connreport::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kClassNumber, this);
 }
 
-uint32_t ZNetObjectEthernetTCP::ApplyOptions(bool nonBlocking, bool minimumLatency)
+int ZNetObjectEthernetTCP::ApplyOptions(bool nonBlocking, bool minimumLatency)
 {
     if (nonBlocking) {
-        if (const uint32_t result = m_socket->SetNonBlocking(); result != 0) return result;
+        if (const int result = m_socket->SetNonBlocking(); result != 0) return result;
     }
     if (minimumLatency) {
-        if (const uint32_t result = m_socket->SetMinimumLatency(); result != 0) return result;
+        if (const int result = m_socket->SetMinimumLatency(); result != 0) return result;
     }
     return 0;
 }
@@ -127,41 +159,50 @@ void ZNetObjectEthernetTCP::Close()
     if (m_socket) m_socket->Close();
 }
 
-uint32_t ZNetObjectEthernetTCP::WaitForIncomingData(bool& dataAvailable)
+int ZNetObjectEthernetTCP::WaitForIncomingData(bool& dataAvailable)
 {
-    if (!m_socket) return connreport::RaiseRoot(kErrWaitNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrWaitNoSocket, this);
     if (m_socket->WaitForIncomingData(dataAvailable, static_cast<int32_t>(m_waitSeconds),
                                       static_cast<int32_t>(m_waitMicroseconds)) != 0) {
         dataAvailable = false;
-        return connreport::RaiseCascade(kErrWaitForIncomingData, this);
+        return AddCascadedError(kErrWaitForIncomingData, this);
     }
     return 0;
 }
 
-uint32_t ZNetObjectEthernetTCP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int ZNetObjectEthernetTCP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
-    connreport::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
+    nettrace::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
     sent = 0;
-    if (!m_socket) return connreport::RaiseRoot(kErrSendNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrSendNoSocket, this);
     int count = 0;
-    const uint32_t result = m_socket->Send(bytes, static_cast<int>(length), count);
+    const int result = m_socket->Send(bytes, static_cast<int>(length), count);
     sent = static_cast<uint32_t>(count);
     return result;
 }
 
-uint32_t ZNetObjectEthernetTCP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+int ZNetObjectEthernetTCP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     received = 0;
-    if (!m_socket) return connreport::RaiseRoot(kErrReceiveNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrReceiveNoSocket, this);
     int count = 0;
-    const uint32_t result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
+    const int result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
     received = static_cast<uint32_t>(count);
     return result;
 }
 
 bool ZNetObjectEthernetTCP::WaitReadable(int timeoutMs)
 {
-    return connreport::WaitReadable(m_socket.get(), timeoutMs);
+    if (!m_socket || m_socket->IsClosed()) return false;
+    short events = 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) > 0;
+}
+
+bool ZNetObjectEthernetTCP::WaitWritable(int timeoutMs)
+{
+    if (!m_socket || m_socket->IsClosed()) return false;
+    short events = 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLOUT, timeoutMs, events) > 0;
 }
 
 std::span<const ErrorText> NetObjectEthernetTcpErrorTexts()

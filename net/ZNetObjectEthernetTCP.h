@@ -7,8 +7,8 @@
 // constructor the object holds no socket: IsValid is false, and the caller
 // deletes it. Used by one thread at a time.
 //
-//   auto control = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", 50040, 40000, 40000, true, false,
-//                                                          0, 0, 0, 250000, 100, 10);
+//   auto control = std::make_unique<ZNetObjectEthernetTCP>(
+//       "127.0.0.1", 50040, TcpConnectionOptions{.sendBufferSize = 40000, .maximumMessageSize = 40000});
 //   if (!control->IsValid()) { /* the error tree says why */ }
 
 #include <cstdint>
@@ -19,16 +19,39 @@
 
 class ZSocketTCP;
 
+// The settings of a client or accepted TCP connection; the defaults are those
+// of the controller link's control connection.
+struct TcpConnectionOptions {
+    uint32_t sendBufferSize = 65535;      // the largest frame this side sends
+    uint32_t maximumMessageSize = 65535;  // the largest frame it receives
+    bool nonBlocking = true;
+    bool minimumLatency = false;          // no send delay (TCP_NODELAY)
+    // WaitForIncomingData's time-out (blocking mode).
+    uint32_t waitSeconds = 0;
+    uint32_t waitMicroseconds = 0;
+    // The client's connect time-out; an accepted socket has none.
+    uint32_t connectSeconds = 0;
+    uint32_t connectMicroseconds = 250000;
+    // Non-blocking mode: the wait for the rest of a begun frame, and for a
+    // blocked send.
+    uint32_t receiveTimeoutMs = 2000;
+    uint32_t sendTimeoutMs = 1000;
+};
+
 class ZNetObjectEthernetTCP : public ZNetObjectEthernet {
 public:
     // Client: connects within the connect time-out (2201 above the socket's
     // error on failure).
+    ZNetObjectEthernetTCP(const char* address, uint32_t port, const TcpConnectionOptions& options);
+    // The same with the settings in the order older code passes them.
     ZNetObjectEthernetTCP(const char* address, uint32_t port, uint32_t sendBufferSize, uint32_t maximumMessageSize,
                           bool nonBlocking, bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
                           uint32_t connectSeconds, uint32_t connectMicroseconds, uint32_t receiveTimeoutMs,
                           uint32_t sendTimeoutMs);
     // Around an accepted socket, which the connection takes over (2204 when
-    // there is none, 2203 when its options cannot be set).
+    // there is none, 2203 when its options cannot be set). The connect
+    // time-out of the options is not used.
+    ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, const TcpConnectionOptions& options);
     ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, uint32_t sendBufferSize, uint32_t maximumMessageSize,
                           bool nonBlocking, bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
                           uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs);
@@ -42,16 +65,14 @@ public:
     bool IsValid() override;
     bool IsClosed() override;
     void Close() override;
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
-
-    // Sleeps until the socket has something to read (or is closed) or the
-    // time has passed; false when there is no socket.
-    bool WaitReadable(int timeoutMs);
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    bool WaitReadable(int timeoutMs) override;
+    bool WaitWritable(int timeoutMs) override;
 
 private:
-    uint32_t ApplyOptions(bool nonBlocking, bool minimumLatency);
+    [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);
 
     std::unique_ptr<ZSocketTCP> m_socket;
 };

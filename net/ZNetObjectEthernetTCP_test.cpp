@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZSocketTCP.h"
-#include "net/NetRegistration.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 int LastCode()
 {
@@ -24,8 +23,9 @@ int LastCode()
 
 TEST(ZNetObjectEthernetTCP, ClientWithoutListenerHasNoSocket)
 {
-    ZNetObjectEthernetTCP connection("127.0.0.1", rawloopback::UnusedPort(), 1000, 1000, true, false, 0, 0, 0, 250000,
-                                     100, 10);
+    uint16_t port = 0;
+    const rawloopback::Fd reserved = rawloopback::ReservePort(port);
+    ZNetObjectEthernetTCP connection("127.0.0.1", port, 1000, 1000, true, false, 0, 0, 0, 250000, 100, 10);
     EXPECT_FALSE(connection.IsValid());
     EXPECT_EQ(LastCode(), 2201);
     EXPECT_TRUE(connection.IsClosed());
@@ -60,10 +60,9 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
     EXPECT_EQ(rawloopback::ReceiveBytes(peer, 13), std::string("\x0D\x00\x99\x00\x02\x00\x00\x00\x03\x00" "abc", 13));
 
     ASSERT_TRUE(rawloopback::SendAll(peer, std::string("\x0A\x00\x99\x00\x05\x00\x02\x00\x00\x00", 10)));
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(connection.Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
-    ASSERT_NE(dynamic_cast<ZMessageString*>(received), nullptr);
+    ASSERT_NE(dynamic_cast<ZMessageString*>(received.get()), nullptr);
     EXPECT_EQ(received->GetReferenceNumber(), 2);
 
     peer.Reset();
@@ -73,7 +72,8 @@ TEST(ZNetObjectEthernetTCP, ClientCarriesFramesBothWays)
 
 TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
 {
-    const uint16_t port = rawloopback::UnusedPort();
+    uint16_t port = 0;
+    const rawloopback::Fd reserved = rawloopback::ReservePort(port);
     rawloopback::Fd client;
     std::thread connector([&client, port] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -86,9 +86,8 @@ TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
     connector.join();
     ASSERT_TRUE(server.IsValid());
     ASSERT_TRUE(rawloopback::SendAll(client, std::string("\x08\x00\x97\x00\x02\x00\x00\x00", 8)));
-    ZMessage* received = nullptr;
+    std::unique_ptr<ZMessage> received;
     ASSERT_EQ(server.Receive(received), 0u);
-    std::unique_ptr<ZMessage> owned(received);
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->GetClassID(), 151);
     EXPECT_FALSE(rawloopback::Connect(port).Get() >= 0);  // nothing listens any more

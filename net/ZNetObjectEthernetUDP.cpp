@@ -7,21 +7,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
 #include "net/ZSocketUDP.h"
 #include "net/internal/ConnectionRegistration.h"
-#include "net/internal/ConnectionReport.h"
+#include "net/internal/NetTrace.h"
+#include "net/internal/SocketSupport.h"
 
 namespace {
 constexpr int kClassNumber = 23;
-constexpr uint32_t kErrOpeningSocket = 2300;
-constexpr uint32_t kErrSendNoSocket = 2301;
-constexpr uint32_t kErrReceiveNoSocket = 2302;
-constexpr uint32_t kErrJoinMulticastGroup = 2303;
-constexpr uint32_t kErrLeaveMulticastGroup = 2304;
-constexpr uint32_t kErrNotSupported = 1;
+constexpr int kErrOpeningSocket = 2300;
+constexpr int kErrSendNoSocket = 2301;
+constexpr int kErrReceiveNoSocket = 2302;
+constexpr int kErrJoinMulticastGroup = 2303;
+constexpr int kErrLeaveMulticastGroup = 2304;
+constexpr int kErrNotSupported = 1;
 // Codes under which dropped datagrams are logged.
-constexpr uint32_t kDroppedForeign = 2100;
-constexpr uint32_t kDroppedMalformed = 2107;
+constexpr int kDroppedForeign = 2100;
+constexpr int kDroppedMalformed = 2107;
 constexpr uint32_t kHeaderBytes = 8;
 
 enum TimingPoint { kSend = 1, kReceive = 2 };
@@ -29,9 +34,9 @@ enum TimingPoint { kSend = 1, kReceive = 2 };
 void RegisterNames()
 {
     RegisterConnectionLayer();
-    connreport::RegisterClassName(kClassNumber, "ZNetObjectEthernetUDP");
-    connreport::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
-    connreport::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
+    nettrace::RegisterClassName(kClassNumber, "ZNetObjectEthernetUDP");
+    nettrace::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
+    nettrace::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
 }
 
 // A datagram socket that can be bound to one local address instead of all of
@@ -39,19 +44,19 @@ void RegisterNames()
 // the network at all.
 class AddressBoundUdpSocket : public ZSocketUDP {
 public:
-    uint32_t OpenOn(const std::string& localAddress, uint16_t port)
+    int OpenOn(const std::string& localAddress, uint16_t port)
     {
         if (localAddress.empty()) return Open(port);
-        if (m_handle >= 0) return connreport::RaiseRoot(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
+        if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(port);
         if (inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1) return RecordBadAddress(ZSOCKETUDP_OPEN);
-        m_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (m_handle < 0) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+        m_handle.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
         const int on = 1;
-        if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-            ::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+            ::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
             return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
         }
         return 0;
@@ -65,19 +70,36 @@ ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(uint32_t sendBufferSize, uint32_t m
                                              uint32_t waitSeconds, uint32_t waitMicroseconds,
                                              uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs,
                                              const std::string& localAddress)
-    : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, destinationAddress, destinationPort, nonBlocking,
-                         minimumLatency, waitSeconds, waitMicroseconds, receiveTimeoutMs, sendTimeoutMs),
+    : ZNetObjectEthernetUDP(destinationAddress, destinationPort,
+                            UdpConnectionOptions{.sendBufferSize = sendBufferSize,
+                                                 .maximumMessageSize = maximumMessageSize,
+                                                 .localPort = localPort,
+                                                 .localAddress = localAddress,
+                                                 .nonBlocking = nonBlocking,
+                                                 .minimumLatency = minimumLatency,
+                                                 .waitSeconds = waitSeconds,
+                                                 .waitMicroseconds = waitMicroseconds,
+                                                 .receiveTimeoutMs = receiveTimeoutMs,
+                                                 .sendTimeoutMs = sendTimeoutMs})
+{
+}
+
+ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(const char* destinationAddress, uint16_t destinationPort,
+                                             const UdpConnectionOptions& options)
+    : ZNetObjectEthernet(options.sendBufferSize, options.maximumMessageSize, destinationAddress, destinationPort,
+                         options.nonBlocking, options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
+                         options.receiveTimeoutMs, options.sendTimeoutMs),
       m_destinationAddress(destinationAddress == nullptr ? "Undefined" : destinationAddress),
       m_destinationPort(destinationPort)
 {
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
     auto socket = std::make_unique<AddressBoundUdpSocket>();
-    uint32_t result = socket->OpenOn(localAddress, localPort);
-    if (result == 0 && nonBlocking) result = socket->SetNonBlocking();
-    if (result == 0 && minimumLatency) result = socket->SetMinimumLatency();
+    int result = socket->OpenOn(options.localAddress, options.localPort);
+    if (result == 0 && options.nonBlocking) result = socket->SetNonBlocking();
+    if (result == 0 && options.minimumLatency) result = socket->SetMinimumLatency();
     if (result != 0) {
-        connreport::RaiseCascade(kErrOpeningSocket, this);
+        static_cast<void>(AddCascadedError(kErrOpeningSocket, this));
         return;
     }
     m_socket = std::move(socket);
@@ -87,7 +109,7 @@ ZNetObjectEthernetUDP::~ZNetObjectEthernetUDP()
 {
     if (m_socket) m_socket->Close();
     m_socket.reset();
-    connreport::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kClassNumber, this);
 }
 
 bool ZNetObjectEthernetUDP::IsValid()
@@ -105,19 +127,19 @@ void ZNetObjectEthernetUDP::Close()
     if (m_socket) m_socket->Close();
 }
 
-uint32_t ZNetObjectEthernetUDP::WaitForIncomingData(bool& dataAvailable)
+int ZNetObjectEthernetUDP::WaitForIncomingData(bool& dataAvailable)
 {
     dataAvailable = false;
-    return connreport::RaiseRoot(kErrNotSupported, this);
+    return SetRootErrorFromMap(kErrNotSupported, this);
 }
 
-uint32_t ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
-    connreport::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
+    nettrace::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
     sent = 0;
-    if (!m_socket) return connreport::RaiseRoot(kErrSendNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrSendNoSocket, this);
     int count = 0;
-    const uint32_t result = m_socket->Send(bytes, static_cast<int>(length), m_destinationAddress,
+    const int result = m_socket->Send(bytes, static_cast<int>(length), m_destinationAddress,
                                            static_cast<uint16_t>(m_destinationPort), count);
     sent = static_cast<uint32_t>(count);
     return result;
@@ -125,34 +147,32 @@ uint32_t ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uin
 
 // One datagram per call. A datagram from a sender this connection does not
 // talk to, or one that cannot be a frame (shorter than a header, or its length
-// field not its size), is dropped here with a Dismissed_error record and the
-// next one is read: a stray datagram never ends a wait for an answer with a
-// receiving failure. Empty and oversized datagrams the framed connection drops.
-uint32_t ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+// field not its size), is dropped here with a Dismissed_error record and
+// reported as an empty datagram, which the framed connection counts against
+// the datagrams it drops in one receive: a stray datagram never ends a wait
+// for an answer with a receiving failure, and a flood of them never holds it.
+int ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     received = 0;
-    if (!m_socket) return connreport::RaiseRoot(kErrReceiveNoSocket, this);
-    for (;;) {
-        std::string senderAddress;
-        uint32_t senderPort = 0;
-        int count = 0;
-        const uint32_t result =
-            m_socket->Receive(buffer, static_cast<int>(capacity), senderAddress, senderPort, count);
-        if (result != 0) return result;
-        if (!m_acceptedAddress.empty() && (senderAddress != m_acceptedAddress || senderPort != m_acceptedPort)) {
-            connreport::LogDismissed(kDroppedForeign, this);
-            continue;
-        }
-        m_senderAddress = senderAddress;
-        m_senderPort = senderPort;
-        const auto size = static_cast<uint32_t>(count);
-        if (size != 0 && (size < kHeaderBytes || static_cast<uint32_t>(buffer[0] | (buffer[1] << 8)) != size)) {
-            connreport::LogDismissed(kDroppedMalformed, this);
-            continue;
-        }
-        received = size;
+    if (!m_socket) return SetRootErrorFromMap(kErrReceiveNoSocket, this);
+    std::string senderAddress;
+    uint32_t senderPort = 0;
+    int count = 0;
+    const int result = m_socket->Receive(buffer, static_cast<int>(capacity), senderAddress, senderPort, count);
+    if (result != 0) return result;
+    if (!m_acceptedAddress.empty() && (senderAddress != m_acceptedAddress || senderPort != m_acceptedPort)) {
+        LogDismissedError(kDroppedForeign, this);
         return 0;
     }
+    m_senderAddress = senderAddress;
+    m_senderPort = senderPort;
+    const auto size = static_cast<uint32_t>(count);
+    if (size != 0 && (size < kHeaderBytes || static_cast<uint32_t>(buffer[0] | (buffer[1] << 8)) != size)) {
+        LogDismissedError(kDroppedMalformed, this);
+        return 0;
+    }
+    received = size;
+    return 0;
 }
 
 void ZNetObjectEthernetUDP::SetDestinationAddress(const std::string& address)
@@ -173,18 +193,18 @@ void ZNetObjectEthernetUDP::SetAcceptedSender(const std::string& address, uint32
     m_acceptedPort = port;
 }
 
-uint32_t ZNetObjectEthernetUDP::JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress)
+int ZNetObjectEthernetUDP::JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress)
 {
     if (!m_socket || m_socket->JoinMulticastGroup(group, interfaceAddress) != 0) {
-        return connreport::RaiseCascade(kErrJoinMulticastGroup, this);
+        return AddCascadedError(kErrJoinMulticastGroup, this);
     }
     return 0;
 }
 
-uint32_t ZNetObjectEthernetUDP::LeaveMulticastGroup(const std::string& group)
+int ZNetObjectEthernetUDP::LeaveMulticastGroup(const std::string& group)
 {
     if (!m_socket || m_socket->LeaveMulticastGroup(group) != 0) {
-        return connreport::RaiseCascade(kErrLeaveMulticastGroup, this);
+        return AddCascadedError(kErrLeaveMulticastGroup, this);
     }
     return 0;
 }
@@ -196,7 +216,9 @@ uint16_t ZNetObjectEthernetUDP::GetLocalPort() const
 
 bool ZNetObjectEthernetUDP::WaitReadable(int timeoutMs)
 {
-    return connreport::WaitReadable(m_socket.get(), timeoutMs);
+    if (!m_socket || m_socket->IsClosed()) return false;
+    short events = 0;
+    return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) > 0;
 }
 
 std::span<const ErrorText> NetObjectEthernetUdpErrorTexts()

@@ -8,7 +8,7 @@
 // anywhere else dropped unread (SetAcceptedSender). Used by one thread at a
 // time; it works in non-blocking mode only.
 //
-//   ZNetObjectEthernetUDP connection(256, 256, "127.0.0.1", 22022, 0, true, false, 0, 0);
+//   ZNetObjectEthernetUDP connection("127.0.0.1", 22022, UdpConnectionOptions{.localAddress = "127.0.0.1"});
 //   if (!connection.IsValid()) { /* the error tree says why */ }
 
 #include <cstdint>
@@ -19,11 +19,31 @@
 
 class ZSocketUDP;
 
+// The settings of a UDP connection; the defaults are those of the router
+// helper client.
+struct UdpConnectionOptions {
+    uint32_t sendBufferSize = 256;      // the largest frame this side sends
+    uint32_t maximumMessageSize = 256;  // the largest datagram it reads
+    uint16_t localPort = 0;             // 0: the system chooses
+    std::string localAddress;           // empty: every local address
+    bool nonBlocking = true;            // a UDP connection cannot wait blocking
+    bool minimumLatency = false;
+    uint32_t waitSeconds = 0;
+    uint32_t waitMicroseconds = 0;
+    // The longest one Receive takes while datagrams that are no frame for
+    // this connection keep coming, and the wait for a blocked send.
+    uint32_t receiveTimeoutMs = 2000;
+    uint32_t sendTimeoutMs = 1000;
+};
+
 class ZNetObjectEthernetUDP : public ZNetObjectEthernet {
 public:
     // destinationAddress null: "Undefined". localAddress empty: every local
     // address; a client of a local service passes "127.0.0.1". On failure
     // 2300 above the socket's error, and no socket is kept.
+    ZNetObjectEthernetUDP(const char* destinationAddress, uint16_t destinationPort,
+                          const UdpConnectionOptions& options = {});
+    // The same with the settings in the order older code passes them.
     ZNetObjectEthernetUDP(uint32_t sendBufferSize, uint32_t maximumMessageSize, const char* destinationAddress,
                           uint16_t destinationPort, uint16_t localPort, bool nonBlocking, bool minimumLatency,
                           uint32_t waitSeconds, uint32_t waitMicroseconds, uint32_t receiveTimeoutMs = 2000,
@@ -34,9 +54,9 @@ public:
     bool IsClosed() override;
     void Close() override;
     // Not supported on UDP: root error 1.
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
     void SetDestinationAddress(const std::string& address);
     void SetDestinationPort(uint32_t port);
@@ -47,12 +67,12 @@ public:
     // are dropped as if they had never come.
     void SetAcceptedSender(const std::string& address, uint32_t port);
 
-    uint32_t JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress);
-    uint32_t LeaveMulticastGroup(const std::string& group);
+    [[nodiscard]] int JoinMulticastGroup(const std::string& group, const std::string& interfaceAddress);
+    [[nodiscard]] int LeaveMulticastGroup(const std::string& group);
 
     // The local port the socket is bound to; 0 without socket.
     uint16_t GetLocalPort() const;
-    bool WaitReadable(int timeoutMs);
+    bool WaitReadable(int timeoutMs) override;
 
 protected:
     bool IsDatagramTransport() const override { return true; }

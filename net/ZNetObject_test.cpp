@@ -50,9 +50,9 @@ int RootCode()
 
 // Receives until a message or an error comes (blocking-mode connections
 // return 2000 while the bytes are still on their way).
-uint32_t ReceiveOne(ZNetObjectEthernet& connection, ZMessage*& slot)
+int ReceiveOne(ZNetObjectEthernet& connection, std::unique_ptr<ZMessage>& slot)
 {
-    uint32_t result = 0;
+    int result = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
         result = connection.Receive(slot);
         if (result != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
@@ -100,12 +100,14 @@ TEST(ZNetObjectEthernet, SendsTheGoldenFrames)
 
         // And the same bytes come back as an equal message. A block has no
         // count on the wire: its receiver hands in one of the expected length.
-        ZMessageNBytes block(6, 0);
-        block.SetLength(6);
-        ZMessage* received = name == "nbytes_6" ? &block : nullptr;
+        std::unique_ptr<ZMessage> received;
+        if (name == "nbytes_6") {
+            auto block = std::make_unique<ZMessageNBytes>(6, 0);
+            ASSERT_EQ(block->SetLength(6), 0);
+            received = std::move(block);
+        }
         fixture.pair.WriteToPeer(frame);
         ASSERT_EQ(ReceiveOne(fixture.connection, received), 0u);
-        std::unique_ptr<ZMessage> owned(received == &block ? nullptr : received);
         EXPECT_EQ(received->GetClassID(), message->GetClassID());
         EXPECT_EQ(received->GetSequenceNumber(), 2);
         EXPECT_EQ(received->GetReferenceNumber(), message->GetReferenceNumber());
@@ -158,7 +160,7 @@ TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
         const char* name;
         size_t textLength;
         uint32_t sendBufferSize;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"LargestFrame", 65525, 65535, 0},
@@ -173,7 +175,7 @@ TEST(ZNetObjectEthernet, RefusesOversizeMessagesWithoutUsingANumber)
         ZMessageString message(std::string(c.textLength, 'x'), 0);
         EXPECT_EQ(fixture.connection.Send(message), c.expected);
         if (c.expected != 0) {
-            EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
+            EXPECT_EQ(RootCode(), c.expected);
             EXPECT_EQ(fixture.pair.ReadFromPeer(0), "");
             ZMessageEmpty next;
             ASSERT_EQ(fixture.connection.Send(next), 0u);
@@ -201,7 +203,7 @@ TEST(ZNetObjectEthernet, GivesUpOnATransportThatStaysBlocked)
     SocketPair pair(SOCK_STREAM);
     StreamPairConnection connection(pair.TakeOwn(), true, 65535, 65535, 2000, 200000, 0);
     ZMessageString large(std::string(60000, 'x'), 0);
-    uint32_t result = 0;
+    int result = 0;
     for (int i = 0; i < 1000 && result == 0; ++i) result = connection.Send(large);
     EXPECT_EQ(result, ZNETOBJECTETHERNET_SEND_TIMEOUT);
     EXPECT_TRUE(connection.IsClosed());
@@ -210,7 +212,7 @@ TEST(ZNetObjectEthernet, GivesUpOnATransportThatStaysBlocked)
 TEST(ZNetObjectEthernet, NonBlockingReceiveWithNothingWaitingLeavesTheSlot)
 {
     StreamFixture fixture(true);
-    ZMessage* slot = nullptr;
+    std::unique_ptr<ZMessage> slot;
     EXPECT_EQ(fixture.connection.Receive(slot), 0u);
     EXPECT_EQ(slot, nullptr);
     int index = 7;
@@ -223,18 +225,16 @@ TEST(ZNetObjectEthernet, ReturnsTwoBufferedFramesOneByOne)
 {
     StreamFixture fixture(true);
     fixture.pair.WriteToPeer(StringFrame("one", 4, 0) + StringFrame("two", 5, 4));
-    ZMessage* first = nullptr;
+    std::unique_ptr<ZMessage> first;
     ASSERT_EQ(ReceiveOne(fixture.connection, first), 0u);
-    std::unique_ptr<ZMessage> ownedFirst(first);
     ASSERT_NE(first, nullptr);
     const int callsAfterFirst = fixture.connection.ReceiveCalls();
-    ZMessage* second = nullptr;
+    std::unique_ptr<ZMessage> second;
     ASSERT_EQ(fixture.connection.Receive(second), 0u);
-    std::unique_ptr<ZMessage> ownedSecond(second);
     EXPECT_EQ(fixture.connection.ReceiveCalls(), callsAfterFirst);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(static_cast<ZMessageString*>(first)->GetValue(), "one");
-    EXPECT_EQ(static_cast<ZMessageString*>(second)->GetValue(), "two");
+    EXPECT_EQ(static_cast<ZMessageString*>(first.get())->GetValue(), "one");
+    EXPECT_EQ(static_cast<ZMessageString*>(second.get())->GetValue(), "two");
     EXPECT_EQ(second->GetSequenceNumber(), 5);
     EXPECT_EQ(second->GetReferenceNumber(), 4);
 }
@@ -242,28 +242,27 @@ TEST(ZNetObjectEthernet, ReturnsTwoBufferedFramesOneByOne)
 TEST(ZNetObjectEthernet, FillsAReusedMessageWithTheHeaderNumbers)
 {
     StreamFixture fixture;
-    ZMessageString reused("old", 99);
+    auto owned = std::make_unique<ZMessageString>("old", 99);
+    ZMessageString& reused = *owned;
     reused.SetSequenceNumber(1234);
-    ZMessage* slot = &reused;
+    std::unique_ptr<ZMessage> slot = std::move(owned);
     fixture.pair.WriteToPeer(StringFrame("new", 77, 76));
     ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
-    EXPECT_EQ(slot, &reused);
+    EXPECT_EQ(slot.get(), &reused);
     EXPECT_EQ(reused.GetValue(), "new");
     EXPECT_EQ(reused.GetSequenceNumber(), 77);
     EXPECT_EQ(reused.GetReferenceNumber(), 76);
 }
 
-TEST(ZNetObjectEthernet, StoresANewMessageWhenTheSlotHoldsAnotherClass)
+TEST(ZNetObjectEthernet, ReplacesTheSlotMessageWhenItHoldsAnotherClass)
 {
     StreamFixture fixture;
-    ZMessageByte mine(5, 0);
-    ZMessage* slot = &mine;
+    std::unique_ptr<ZMessage> slot = std::make_unique<ZMessageByte>(5, 0);
     fixture.pair.WriteToPeer(StringFrame("x"));
     ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
-    ASSERT_NE(slot, &mine);
-    std::unique_ptr<ZMessage> owned(slot);
+    ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetClassID(), 153);
-    EXPECT_EQ(mine.GetValue(), 5);
+    EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), "x");
 }
 
 TEST(ZNetObjectEthernet, ReceivesIntoTheLastMatchingListEntry)
@@ -274,7 +273,7 @@ TEST(ZNetObjectEthernet, ReceivesIntoTheLastMatchingListEntry)
     ZMessageString last;
     fixture.pair.WriteToPeer(StringFrame("abc") + StringFrame("def"));
     int index = -5;
-    uint32_t result = ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT;
+    int result = ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT;
     for (int attempt = 0; attempt < 50 && result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT; ++attempt) {
         result = fixture.connection.Receive({&other}, index);
     }
@@ -292,7 +291,7 @@ TEST(ZNetObjectEthernet, SkipsFramesItCannotUseAndGoesOn)
     struct Case {
         const char* name;
         std::string badFrame;
-        uint32_t expected;
+        int expected;
     };
     const Case cases[] = {
         {"UnregisteredClass", Frame(10, 14999, 3, 0, "ab"), ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT},
@@ -308,15 +307,13 @@ TEST(ZNetObjectEthernet, SkipsFramesItCannotUseAndGoesOn)
         SCOPED_TRACE(c.name);
         StreamFixture fixture;
         fixture.pair.WriteToPeer(c.badFrame + StringFrame("next"));
-        ZMessage* slot = nullptr;
+        std::unique_ptr<ZMessage> slot;
         EXPECT_EQ(ReceiveOne(fixture.connection, slot), c.expected);
-        EXPECT_EQ(RootCode(), static_cast<int>(c.expected));
-        std::unique_ptr<ZMessage> skipped(slot);
-        ZMessage* next = nullptr;
+        EXPECT_EQ(RootCode(), c.expected);
+        std::unique_ptr<ZMessage> next;
         ASSERT_EQ(ReceiveOne(fixture.connection, next), 0u);
-        std::unique_ptr<ZMessage> owned(next);
         ASSERT_NE(next, nullptr);
-        EXPECT_EQ(static_cast<ZMessageString*>(next)->GetValue(), "next");
+        EXPECT_EQ(static_cast<ZMessageString*>(next.get())->GetValue(), "next");
         EXPECT_FALSE(fixture.connection.IsClosed());
     }
 }
@@ -332,7 +329,7 @@ TEST(ZNetObjectEthernet, ReadsHostileStreams)
         std::vector<std::string> chunks;   // written one after the other
         bool closePeer;
         std::vector<std::string> texts;    // expected messages, in order
-        uint32_t finalError;               // after them; 0: none
+        int finalError;               // after them; 0: none
         bool closes;
     };
     std::vector<std::string> singleBytes;
@@ -355,16 +352,14 @@ TEST(ZNetObjectEthernet, ReadsHostileStreams)
         for (const std::string& chunk : c.chunks) fixture.pair.WriteToPeer(chunk);
         if (c.closePeer) fixture.pair.ClosePeer();
         for (const std::string& text : c.texts) {
-            ZMessage* slot = nullptr;
+            std::unique_ptr<ZMessage> slot;
             ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
-            std::unique_ptr<ZMessage> owned(slot);
             ASSERT_NE(slot, nullptr);
-            EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), text);
+            EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), text);
         }
-        ZMessage* slot = nullptr;
-        const uint32_t last = c.finalError ? ReceiveOne(fixture.connection, slot) : fixture.connection.Receive(slot);
-        std::unique_ptr<ZMessage> owned(slot);
-        EXPECT_EQ(last, c.finalError ? c.finalError : ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
+        std::unique_ptr<ZMessage> slot;
+        const int last = c.finalError ? ReceiveOne(fixture.connection, slot) : fixture.connection.Receive(slot);
+        EXPECT_EQ(last, c.finalError ? c.finalError : int{ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT});
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(fixture.connection.IsClosed(), c.closes);
     }
@@ -376,7 +371,7 @@ TEST(ZNetObjectEthernet, GivesUpOnTheRestOfABegunFrame)
         SCOPED_TRACE("NonBlocking");
         StreamFixture fixture(true, 65535, 65535, 0);
         fixture.pair.WriteToPeer(StringFrame("abc").substr(0, 5));
-        ZMessage* slot = nullptr;
+        std::unique_ptr<ZMessage> slot;
         EXPECT_EQ(ReceiveOne(fixture.connection, slot), ZNETOBJECTETHERNET_RECEIVE_TIMEOUT);
         EXPECT_EQ(slot, nullptr);
         EXPECT_TRUE(fixture.connection.IsClosed());
@@ -385,14 +380,13 @@ TEST(ZNetObjectEthernet, GivesUpOnTheRestOfABegunFrame)
         SCOPED_TRACE("Blocking");
         StreamFixture fixture(false);
         fixture.pair.WriteToPeer(StringFrame("abc").substr(0, 5));
-        ZMessage* slot = nullptr;
+        std::unique_ptr<ZMessage> slot;
         EXPECT_EQ(fixture.connection.Receive(slot), ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT);
         EXPECT_FALSE(fixture.connection.IsClosed());
         // The begun frame is kept: its rest completes it.
         fixture.pair.WriteToPeer(StringFrame("abc").substr(5));
         ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
-        std::unique_ptr<ZMessage> owned(slot);
-        EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), "abc");
+        EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), "abc");
     }
 }
 
@@ -405,10 +399,9 @@ TEST(ZNetObjectEthernet, KeepsLongStreamsInOrder)
     for (int i = 0; i < 300; ++i) stream += StringFrame(std::string(static_cast<size_t>(i % 50), static_cast<char>('a' + i % 26)));
     fixture.pair.WriteToPeer(stream);
     for (int i = 0; i < 300; ++i) {
-        ZMessage* slot = nullptr;
+        std::unique_ptr<ZMessage> slot;
         ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u) << i;
-        std::unique_ptr<ZMessage> owned(slot);
-        ASSERT_EQ(static_cast<ZMessageString*>(slot)->GetValue(),
+        ASSERT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(),
                   std::string(static_cast<size_t>(i % 50), static_cast<char>('a' + i % 26)));
     }
 }
@@ -419,7 +412,7 @@ TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
     struct Case {
         const char* name;
         std::string datagram;
-        uint32_t expected;   // what Receive reports for it
+        int expected;        // what Receive reports for it
     };
     const Case cases[] = {
         {"Empty", "", 0},
@@ -435,15 +428,14 @@ TEST(ZNetObjectEthernet, DropsBadDatagramsAndKeepsTheSocket)
         ASSERT_EQ(::send(pair.Peer(), c.datagram.data(), c.datagram.size(), 0),
                   static_cast<ssize_t>(c.datagram.size()));
         pair.WriteToPeer(StringFrame("after"));
-        ZMessage* slot = nullptr;
+        std::unique_ptr<ZMessage> slot;
         EXPECT_EQ(connection.Receive(slot), c.expected);
         if (c.expected != 0) {
             EXPECT_EQ(slot, nullptr);
             EXPECT_EQ(connection.Receive(slot), 0u);
         }
-        std::unique_ptr<ZMessage> owned(slot);
         ASSERT_NE(slot, nullptr);
-        EXPECT_EQ(static_cast<ZMessageString*>(slot)->GetValue(), "after");
+        EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), "after");
         EXPECT_FALSE(connection.IsClosed());
     }
 }
@@ -456,17 +448,17 @@ public:
     bool IsValid() override { return true; }
     bool IsClosed() override { return m_closed; }
     void Close() override { m_closed = true; }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override
+    int WaitForIncomingData(bool& dataAvailable) override
     {
         dataAvailable = true;
         return 0;
     }
-    uint32_t Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override
+    int Send_interfaceFunction(const uint8_t*, uint32_t, uint32_t& sent) override
     {
         sent = 0;
         return 0;
     }
-    uint32_t Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override
+    int Receive_interfaceFunction(uint8_t*, uint32_t, uint32_t& received) override
     {
         received = 0;
         GetThreadErrorHandler()->SetRootError(4048, "unknown");
@@ -484,7 +476,7 @@ private:
 TEST(ZNetObjectEthernet, FailingDatagramSocketIsClosed)
 {
     FailingDatagramTransport connection;
-    ZMessage* slot = nullptr;
+    std::unique_ptr<ZMessage> slot;
     EXPECT_EQ(connection.Receive(slot), ZNETOBJECTETHERNET_ERROR_RECEIVE);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4048:4303:2105");

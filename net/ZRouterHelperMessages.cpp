@@ -1,38 +1,39 @@
 #include "net/ZRouterHelperMessages.h"
 
 #include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperProxy.h"
 #include "net/internal/ConnectionRegistration.h"
-#include "net/internal/ConnectionReport.h"
+#include "net/internal/NetTrace.h"
 
 namespace {
-constexpr uint32_t kErrGetNetworkStatus = 93401;
-constexpr uint32_t kErrAddIPAddress = 93701;
-constexpr uint32_t kErrDeleteIPAddress = 93801;
-constexpr uint32_t kErrSetLANname = 93901;
-constexpr uint32_t kErrUpdateGateway = 94101;
-constexpr uint32_t kErrDeleteRoutes = 94201;
-constexpr uint32_t kErrErrorReceived = 94301;
-constexpr uint32_t kErrAddIPAddressWithInterface = 94401;
+constexpr int kErrGetNetworkStatus = 93401;
+constexpr int kErrAddIPAddress = 93701;
+constexpr int kErrDeleteIPAddress = 93801;
+constexpr int kErrSetLANname = 93901;
+constexpr int kErrUpdateGateway = 94101;
+constexpr int kErrDeleteRoutes = 94201;
+constexpr int kErrErrorReceived = 94301;
+constexpr int kErrAddIPAddressWithInterface = 94401;
 constexpr int kErrorClassId = 943;
 constexpr uint8_t kNetworkUp = 1;
 
 // Sends the request through the proxy's connection and waits for its answer;
 // on failure adds the request's own code above the cause.
-uint32_t SendAndWait(ZMessage& request, ZRouterHelperProxy* proxy, int32_t timeoutMs, uint32_t failureCode)
+uint32_t SendAndWait(ZMessage& request, ZRouterHelperProxy* proxy, int32_t timeoutMs, int failureCode)
 {
     ZNetObjectEthernetUDP* connection = proxy->GetNetworkConnection();
-    if (connection == nullptr || connection->Send(request) != 0) return connreport::RaiseCascade(failureCode, &request);
+    if (connection == nullptr || connection->Send(request) != 0) return AddCascadedError(failureCode, &request);
     if (proxy->WaitForReplyOnNetworkConnection(request.GetSequenceNumber(), timeoutMs) != 0) {
-        return connreport::RaiseCascade(failureCode, &request);
+        return AddCascadedError(failureCode, &request);
     }
     return 0;
 }
 
 void LogConstructed(const ZMessage* message)
 {
-    connreport::LogConstruction(message->GetClassID(), message);
+    nettrace::LogConstruction(message->GetClassID(), message);
 }
 }  // namespace
 
@@ -69,7 +70,7 @@ ZMessage2RouterGetNetworkStatus::ZMessage2RouterGetNetworkStatus(uint16_t refere
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterGetNetworkStatus::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterGetNetworkStatus::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrGetNetworkStatus);
 }
@@ -80,7 +81,7 @@ ZMessageFromRouter_NetworkStatus::ZMessageFromRouter_NetworkStatus(uint8_t statu
     LogConstructed(this);
 }
 
-uint32_t ZMessageFromRouter_NetworkStatus::ReactToEvent(ZRouterHelperProxy* destination)
+int ZMessageFromRouter_NetworkStatus::ReactToEvent(ZRouterHelperProxy* destination)
 {
     destination->SetNetworkStatus(GetValue() == kNetworkUp);
     return 0;
@@ -92,7 +93,7 @@ ZMessageFromRouter_acknowledgement::ZMessageFromRouter_acknowledgement(uint16_t 
     LogConstructed(this);
 }
 
-uint32_t ZMessageFromRouter_acknowledgement::ReactToEvent(ZRouterHelperProxy*)
+int ZMessageFromRouter_acknowledgement::ReactToEvent(ZRouterHelperProxy*)
 {
     return 0;
 }
@@ -108,7 +109,7 @@ ZMessage2RouterAddIPAddress::ZMessage2RouterAddIPAddress(const std::string& addr
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterAddIPAddress::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterAddIPAddress::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrAddIPAddress);
 }
@@ -125,7 +126,7 @@ ZMessage2RouterDeleteIPAddress::ZMessage2RouterDeleteIPAddress(const std::string
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterDeleteIPAddress::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterDeleteIPAddress::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrDeleteIPAddress);
 }
@@ -141,7 +142,7 @@ ZMessage2RouterSetLANname::ZMessage2RouterSetLANname(const std::string& name, ui
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterSetLANname::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterSetLANname::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrSetLANname);
 }
@@ -159,7 +160,7 @@ ZMessageFromRouter_gatewayIPaddress::ZMessageFromRouter_gatewayIPaddress(const s
     LogConstructed(this);
 }
 
-uint32_t ZMessageFromRouter_gatewayIPaddress::ReactToEvent(ZRouterHelperProxy* destination)
+int ZMessageFromRouter_gatewayIPaddress::ReactToEvent(ZRouterHelperProxy* destination)
 {
     destination->SetGatewayIPaddress(GetValue());
     return 0;
@@ -172,7 +173,7 @@ ZMessage2RouterUpdateLANnetworkGateway::ZMessage2RouterUpdateLANnetworkGateway(u
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterUpdateLANnetworkGateway::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterUpdateLANnetworkGateway::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     // The wait compares signed milliseconds; a time-out beyond their range
     // waits as long as they allow instead of ending at once.
@@ -186,15 +187,15 @@ ZMessage2RouterDeleteRoutes::ZMessage2RouterDeleteRoutes(uint16_t referenceNumbe
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterDeleteRoutes::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterDeleteRoutes::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrDeleteRoutes);
 }
 
 ZMessageFromRouter_Error::ZMessageFromRouter_Error(uint16_t referenceNumber) : ZMessageString(referenceNumber)
 {
-    connreport::RegisterTimingPointName(kErrorClassId, 1, "GenerateEvent()");
-    connreport::RegisterTimingPointName(kErrorClassId, 2, "ReactToEvent()");
+    nettrace::RegisterTimingPointName(kErrorClassId, 1, "GenerateEvent()");
+    nettrace::RegisterTimingPointName(kErrorClassId, 2, "ReactToEvent()");
     LogConstructed(this);
 }
 
@@ -204,13 +205,13 @@ ZMessageFromRouter_Error::ZMessageFromRouter_Error(const std::string& errorTree,
     LogConstructed(this);
 }
 
-uint32_t ZMessageFromRouter_Error::ReactToEvent(ZRouterHelperProxy*)
+int ZMessageFromRouter_Error::ReactToEvent(ZRouterHelperProxy*)
 {
     // The service's own errors head the tree; the client's codes follow them.
     ZErrorHandler* handler = GetThreadErrorHandler();
     handler->DecodeFromString(GetValue());
-    connreport::LogTimingPoint(kErrorClassId, 2, handler->GetErrorCode(), this);
-    return connreport::RaiseCascade(kErrErrorReceived, this);
+    nettrace::LogTimingPoint(kErrorClassId, 2, handler->GetErrorCode(), this);
+    return AddCascadedError(kErrErrorReceived, this);
 }
 
 ZMessage2RouterAddIPAddressWithInterface::ZMessage2RouterAddIPAddressWithInterface(uint16_t referenceNumber)
@@ -226,30 +227,9 @@ ZMessage2RouterAddIPAddressWithInterface::ZMessage2RouterAddIPAddressWithInterfa
     LogConstructed(this);
 }
 
-uint32_t ZMessage2RouterAddIPAddressWithInterface::GenerateEvent(ZRouterHelperProxy* issuer)
+int ZMessage2RouterAddIPAddressWithInterface::GenerateEvent(ZRouterHelperProxy* issuer)
 {
     return SendAndWait(*this, issuer, issuer->GetReplyTimeout(), kErrAddIPAddressWithInterface);
-}
-
-uint32_t ZMessage2RouterAddIPAddressWithInterface::GetEncodedSize() const
-{
-    return ZMessageEmpty::GetEncodedSize() + static_cast<uint32_t>(4 + m_destination.size() + m_interface.size());
-}
-
-uint32_t ZMessage2RouterAddIPAddressWithInterface::Encode(WireWriter& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Encode(cursor); result != 0) return result;
-    cursor.PutText(m_destination);
-    cursor.PutText(m_interface);
-    return 0;
-}
-
-uint32_t ZMessage2RouterAddIPAddressWithInterface::Decode(WireReader& cursor)
-{
-    if (const uint32_t result = ZMessageEmpty::Decode(cursor); result != 0) return result;
-    cursor.GetText(m_destination);
-    cursor.GetText(m_interface);
-    return 0;
 }
 
 std::span<const ErrorText> RouterHelperMessageErrorTexts()

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "net/WireCursor.h"
+#include "net/WireFields.h"
 #include "net/ZMessageAcknowledgement.h"
 #include "net/ZMessageByte.h"
 #include "net/ZMessageEmpty.h"
@@ -34,7 +35,7 @@ class ZMessage2RouterGetNetworkStatus : public ZMessageEmpty {
 public:
     explicit ZMessage2RouterGetNetworkStatus(uint16_t referenceNumber = 0);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 };
 
 // 935: the network status, 1 = up, anything else = down.
@@ -43,7 +44,7 @@ class ZMessageFromRouter_NetworkStatus : public ZMessageByte {
 public:
     ZMessageFromRouter_NetworkStatus(uint8_t status = 0, uint16_t referenceNumber = 0);
     using ZMessage::ReactToEvent;
-    uint32_t ReactToEvent(ZRouterHelperProxy* destination) override;
+    [[nodiscard]] int ReactToEvent(ZRouterHelperProxy* destination) override;
 };
 
 // 936: the service has done what it was asked.
@@ -52,7 +53,7 @@ class ZMessageFromRouter_acknowledgement : public ZMessageAcknowledgement {
 public:
     explicit ZMessageFromRouter_acknowledgement(uint16_t referenceNumber = 0);
     using ZMessage::ReactToEvent;
-    uint32_t ReactToEvent(ZRouterHelperProxy* destination) override;
+    [[nodiscard]] int ReactToEvent(ZRouterHelperProxy* destination) override;
 };
 
 // 937: add a route to an IP address.
@@ -62,7 +63,7 @@ public:
     explicit ZMessage2RouterAddIPAddress(uint16_t referenceNumber = 0);
     ZMessage2RouterAddIPAddress(const std::string& address, uint16_t referenceNumber);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 };
 
 // 938: delete the route to an IP address.
@@ -72,7 +73,7 @@ public:
     explicit ZMessage2RouterDeleteIPAddress(uint16_t referenceNumber = 0);
     ZMessage2RouterDeleteIPAddress(const std::string& address, uint16_t referenceNumber);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 };
 
 // 939: set the LAN name.
@@ -82,7 +83,7 @@ public:
     explicit ZMessage2RouterSetLANname(uint16_t referenceNumber = 0);
     ZMessage2RouterSetLANname(const std::string& name, uint16_t referenceNumber);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 };
 
 // 940: the address of the LAN's network gateway; answers 941.
@@ -92,7 +93,7 @@ public:
     explicit ZMessageFromRouter_gatewayIPaddress(uint16_t referenceNumber = 0);
     ZMessageFromRouter_gatewayIPaddress(const std::string& address, uint16_t referenceNumber);
     using ZMessage::ReactToEvent;
-    uint32_t ReactToEvent(ZRouterHelperProxy* destination) override;
+    [[nodiscard]] int ReactToEvent(ZRouterHelperProxy* destination) override;
 };
 
 // 941: asks for the gateway address; waits its own time-out, which does not
@@ -103,7 +104,7 @@ public:
     explicit ZMessage2RouterUpdateLANnetworkGateway(
         uint16_t referenceNumber = 0, uint32_t timeoutMs = router_helper_messages::kDefaultGatewayTimeoutMs);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
     uint32_t GetTimeout() const { return m_timeoutMs; }
 
 private:
@@ -116,7 +117,7 @@ class ZMessage2RouterDeleteRoutes : public ZMessageEmpty {
 public:
     explicit ZMessage2RouterDeleteRoutes(uint16_t referenceNumber = 0);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 };
 
 // 943: the service failed; the text is its error tree.
@@ -126,7 +127,7 @@ public:
     explicit ZMessageFromRouter_Error(uint16_t referenceNumber = 0);
     ZMessageFromRouter_Error(const std::string& errorTree, uint16_t referenceNumber);
     using ZMessage::ReactToEvent;
-    uint32_t ReactToEvent(ZRouterHelperProxy* destination) override;
+    [[nodiscard]] int ReactToEvent(ZRouterHelperProxy* destination) override;
 };
 
 // 944: add a route to a destination through a given interface address.
@@ -137,13 +138,11 @@ public:
     ZMessage2RouterAddIPAddressWithInterface(const std::string& destination, const std::string& interfaceAddress,
                                              uint16_t referenceNumber);
     using ZMessage::GenerateEvent;
-    uint32_t GenerateEvent(ZRouterHelperProxy* issuer) override;
+    [[nodiscard]] int GenerateEvent(ZRouterHelperProxy* issuer) override;
 
     // Two texts, each a u16 count and its bytes; the size is not cut to 16
     // bits, so that texts too long for a frame are refused before sending.
-    uint32_t GetEncodedSize() const override;
-    uint32_t Encode(WireWriter& cursor) override;
-    uint32_t Decode(WireReader& cursor) override;
+    VORN_MESSAGE_FIELDS(ZMessageEmpty, m_destination, m_interface)
 
 private:
     std::string m_destination;

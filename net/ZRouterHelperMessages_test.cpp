@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperProxy.h"
-#include "net/NetRegistration.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 std::map<std::string, std::string> GoldenFrames()
 {
@@ -75,10 +74,10 @@ TEST(ZRouterHelperMessages, AnswersDecodeFromTheGoldenFrames)
     }
     std::vector<std::unique_ptr<ZMessage>> received;
     while (received.size() < 3) {
-        ZMessage* message = nullptr;
+        std::unique_ptr<ZMessage> message;
         ASSERT_TRUE(connection.WaitReadable(2000));
         ASSERT_EQ(connection.Receive(message), 0u);
-        if (message != nullptr) received.emplace_back(message);
+        if (message != nullptr) received.push_back(std::move(message));
     }
     auto* status = dynamic_cast<ZMessageFromRouter_NetworkStatus*>(received[0].get());
     ASSERT_NE(status, nullptr);

@@ -2,24 +2,26 @@
 
 #include <sstream>
 
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperMessages.h"
 #include "net/internal/ConnectionRegistration.h"
-#include "net/internal/ConnectionReport.h"
+#include "net/internal/NetTrace.h"
 
 namespace {
 constexpr int kClassNumber = 933;
-constexpr uint32_t kErrAddRoute = 93300;
-constexpr uint32_t kErrDeleteRoute = 93301;
-constexpr uint32_t kErrTestNetworkConnection = 93302;
-constexpr uint32_t kErrNetworkDown = 93303;
-constexpr uint32_t kErrWaitForReply = 93304;
-constexpr uint32_t kErrUpdateGateway = 93305;
-constexpr uint32_t kErrReactToEvent = 93306;
-constexpr uint32_t kErrReactToAllPending = 93307;
-constexpr uint32_t kErrOpenSockets = 93308;
-constexpr uint32_t kErrSetLANname = 93310;
-constexpr uint32_t kErrDeleteRoutes = 93312;
+constexpr int kErrAddRoute = 93300;
+constexpr int kErrDeleteRoute = 93301;
+constexpr int kErrTestNetworkConnection = 93302;
+constexpr int kErrNetworkDown = 93303;
+constexpr int kErrWaitForReply = 93304;
+constexpr int kErrUpdateGateway = 93305;
+constexpr int kErrReactToEvent = 93306;
+constexpr int kErrReactToAllPending = 93307;
+constexpr int kErrOpenSockets = 93308;
+constexpr int kErrSetLANname = 93310;
+constexpr int kErrDeleteRoutes = 93312;
 
 // The service's frames are small; nothing larger is sent or read.
 constexpr uint32_t kFrameBytes = 256;
@@ -32,7 +34,7 @@ enum TimingPoint {
 
 void RegisterNames()
 {
-    connreport::RegisterClassName(kClassNumber, "ZRouterHelperProxy");
+    nettrace::RegisterClassName(kClassNumber, "ZRouterHelperProxy");
     const std::pair<int, const char*> points[] = {
         {kOpenSockets, "OpenSockets()"},
         {kCloseSockets, "CloseSockets()"},
@@ -48,7 +50,7 @@ void RegisterNames()
         {kDeleteRoutes, "DeleteRoutes()"},
         {kAddRouteWithInterface, "AddRoute(): with destination and interface"},
     };
-    for (const auto& [point, name] : points) connreport::RegisterTimingPointName(kClassNumber, point, name);
+    for (const auto& [point, name] : points) nettrace::RegisterTimingPointName(kClassNumber, point, name);
     const std::pair<int, const char*> messages[] = {
         {934, "ZMessage2RouterGetNetworkStatus"},      {935, "ZMessageFromRouter_NetworkStatus"},
         {936, "ZMessageFromRouter_acknowledgement"},   {937, "ZMessage2RouterAddIPAddress"},
@@ -56,7 +58,7 @@ void RegisterNames()
         {940, "ZMessageFromRouter_gatewayIPaddress"},  {941, "ZMessage2RouterUpdateLANnetworkGateway"},
         {942, "ZMessage2RouterDeleteRoutes"},          {943, "ZMessageFromRouter_Error"},
     };
-    for (const auto& [id, name] : messages) connreport::RegisterClassName(id, name);
+    for (const auto& [id, name] : messages) nettrace::RegisterClassName(id, name);
 }
 
 std::string PointerText(const void* pointer)
@@ -76,7 +78,7 @@ ZRouterHelperBase::ZRouterHelperBase() : m_gatewayIpAddress("0.0.0.0") {}
 
 ZRouterHelperBase::~ZRouterHelperBase() = default;
 
-uint32_t ZRouterHelperBase::SetLANname(std::string name)
+int ZRouterHelperBase::SetLANname(std::string name)
 {
     m_lanName = std::move(name);
     return 0;
@@ -87,33 +89,35 @@ ZRouterHelperProxy::ZRouterHelperProxy(std::string serviceAddress, uint16_t serv
 {
     RegisterConnectionLayer();
     RegisterNames();
-    connreport::LogConstruction(kClassNumber, this);
+    nettrace::LogConstruction(kClassNumber, this);
 }
 
 ZRouterHelperProxy::~ZRouterHelperProxy()
 {
     if (m_socketsOpen) CloseSockets();
-    connreport::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kClassNumber, this);
 }
 
-uint32_t ZRouterHelperProxy::OpenSockets()
+int ZRouterHelperProxy::OpenSockets()
 {
-    connreport::LogTimingPoint(kClassNumber, kOpenSockets, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kOpenSockets, 0, this);
     // Bound to the loopback address when the service is local, so that no
     // other machine can reach the socket at all.
     m_connection = std::make_unique<ZNetObjectEthernetUDP>(
-        kFrameBytes, kFrameBytes, m_serviceAddress.c_str(), m_servicePort, 0, true, false, 0, 0, 2000, 1000,
-        IsLoopback(m_serviceAddress) ? m_serviceAddress : std::string());
+        m_serviceAddress.c_str(), m_servicePort,
+        UdpConnectionOptions{.sendBufferSize = kFrameBytes,
+                             .maximumMessageSize = kFrameBytes,
+                             .localAddress = IsLoopback(m_serviceAddress) ? m_serviceAddress : std::string()});
     if (!m_connection->IsValid()) {
         m_connection.reset();
-        return connreport::RaiseCascade(kErrOpenSockets, this);
+        return AddCascadedError(kErrOpenSockets, this);
     }
-    connreport::RegisterObjectName(m_connection.get(), "Connection for router helper proxy " + PointerText(this));
+    nettrace::RegisterObjectName(m_connection.get(), "Connection for router helper proxy " + PointerText(this));
     // Answers come only from the service; anything else on the port is
     // dropped unread rather than taken for an answer.
     m_connection->SetAcceptedSender(m_serviceAddress, m_servicePort);
     m_handler = std::make_unique<ZMessageEventHandler<ZRouterHelperProxy>>(this, m_connection.get());
-    connreport::RegisterObjectName(m_handler.get(),
+    nettrace::RegisterObjectName(m_handler.get(),
                                    "Message handler for router helper proxy " + PointerText(m_connection.get()));
     m_socketsOpen = true;
     return 0;
@@ -121,19 +125,19 @@ uint32_t ZRouterHelperProxy::OpenSockets()
 
 void ZRouterHelperProxy::CloseSockets()
 {
-    connreport::LogTimingPoint(kClassNumber, kCloseSockets, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kCloseSockets, 0, this);
     if (m_handler) {
-        connreport::UnregisterObjectName(m_handler.get());
+        nettrace::UnregisterObjectName(m_handler.get());
         m_handler.reset();
     }
     if (m_connection) {
-        connreport::UnregisterObjectName(m_connection.get());
+        nettrace::UnregisterObjectName(m_connection.get());
         m_connection.reset();
     }
     m_socketsOpen = false;
 }
 
-uint32_t ZRouterHelperProxy::EnsureOpen()
+int ZRouterHelperProxy::EnsureOpen()
 {
     // An earlier receiving failure closes the connection's socket; older
     // versions went on using it, so every later request failed. Open afresh.
@@ -142,94 +146,94 @@ uint32_t ZRouterHelperProxy::EnsureOpen()
     return OpenSockets();
 }
 
-uint32_t ZRouterHelperProxy::Request(ZMessage& request, int point, uint32_t failureCode)
+int ZRouterHelperProxy::Request(ZMessage& request, int point, int failureCode)
 {
-    connreport::LogTimingPoint(kClassNumber, point, 0, this);
-    if (EnsureOpen() != 0) return connreport::RaiseCascade(failureCode, this);
-    if (request.GenerateEvent(this) != 0) return connreport::RaiseCascade(failureCode, this);
+    nettrace::LogTimingPoint(kClassNumber, point, 0, this);
+    if (EnsureOpen() != 0) return AddCascadedError(failureCode, this);
+    if (request.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
     return 0;
 }
 
-uint32_t ZRouterHelperProxy::SetLANname(std::string name)
+int ZRouterHelperProxy::SetLANname(std::string name)
 {
-    connreport::LogTimingPoint(kClassNumber, kSetLANname, 0, this);
-    if (EnsureOpen() != 0) return connreport::RaiseCascade(kErrSetLANname, this);
+    nettrace::LogTimingPoint(kClassNumber, kSetLANname, 0, this);
+    if (EnsureOpen() != 0) return AddCascadedError(kErrSetLANname, this);
     m_lanName = name;
     ZMessage2RouterSetLANname request(name, 0);
-    if (request.GenerateEvent(this) != 0) return connreport::RaiseCascade(kErrSetLANname, this);
+    if (request.GenerateEvent(this) != 0) return AddCascadedError(kErrSetLANname, this);
     return 0;
 }
 
-uint32_t ZRouterHelperProxy::UpdateLANnetworkGateway(uint32_t timeoutMs)
+int ZRouterHelperProxy::UpdateLANnetworkGateway(uint32_t timeoutMs)
 {
     ZMessage2RouterUpdateLANnetworkGateway request(0, timeoutMs);
     return Request(request, kUpdateGateway, kErrUpdateGateway);
 }
 
-uint32_t ZRouterHelperProxy::TestNetworkConnection()
+int ZRouterHelperProxy::TestNetworkConnection()
 {
     ZMessage2RouterGetNetworkStatus request(0);
-    if (const uint32_t result = Request(request, kTestNetworkConnection, kErrTestNetworkConnection); result != 0) {
+    if (const int result = Request(request, kTestNetworkConnection, kErrTestNetworkConnection); result != 0) {
         return result;
     }
-    if (!m_networkStatus) return connreport::RaiseRoot(kErrNetworkDown, this);
+    if (!m_networkStatus) return SetRootErrorFromMap(kErrNetworkDown, this);
     return 0;
 }
 
-uint32_t ZRouterHelperProxy::AddRoute(const std::string& destination, const std::string& interfaceAddress)
+int ZRouterHelperProxy::AddRoute(const std::string& destination, const std::string& interfaceAddress)
 {
     ZMessage2RouterAddIPAddressWithInterface request(destination, interfaceAddress, 0);
     return Request(request, kAddRouteWithInterface, kErrAddRoute);
 }
 
-uint32_t ZRouterHelperProxy::AddRoute(std::string ipAddress)
+int ZRouterHelperProxy::AddRoute(std::string ipAddress)
 {
     ZMessage2RouterAddIPAddress request(ipAddress, 0);
     return Request(request, kAddRoute, kErrAddRoute);
 }
 
-uint32_t ZRouterHelperProxy::DeleteRoute(std::string ipAddress)
+int ZRouterHelperProxy::DeleteRoute(std::string ipAddress)
 {
     ZMessage2RouterDeleteIPAddress request(ipAddress, 0);
     return Request(request, kDeleteRoute, kErrDeleteRoute);
 }
 
-uint32_t ZRouterHelperProxy::DeleteRoutes()
+int ZRouterHelperProxy::DeleteRoutes()
 {
     ZMessage2RouterDeleteRoutes request(0);
     return Request(request, kDeleteRoutes, kErrDeleteRoutes);
 }
 
-uint32_t ZRouterHelperProxy::WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs)
+int ZRouterHelperProxy::WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs)
 {
-    connreport::LogTimingPoint(kClassNumber, kWaitForReply, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kWaitForReply, 0, this);
     // Opened only when it is not: reopening here would lose the answer to the
     // request that was just sent.
     if ((!m_socketsOpen && OpenSockets() != 0) || m_handler->WaitForReply(sequenceNumber, timeoutMs) != 0) {
-        return connreport::RaiseCascade(kErrWaitForReply, this);
+        return AddCascadedError(kErrWaitForReply, this);
     }
     return 0;
 }
 
-uint32_t ZRouterHelperProxy::ReactToEvent(ZMessage* message)
+int ZRouterHelperProxy::ReactToEvent(ZMessage* message)
 {
-    connreport::LogTimingPoint(kClassNumber, kReactToEvent, static_cast<int32_t>(message->GetClassID()), this);
-    if (message->ReactToEvent(this) != 0) return connreport::RaiseCascade(kErrReactToEvent, this);
+    nettrace::LogTimingPoint(kClassNumber, kReactToEvent, static_cast<int32_t>(message->GetClassID()), this);
+    if (message->ReactToEvent(this) != 0) return AddCascadedError(kErrReactToEvent, this);
     return 0;
 }
 
-uint32_t ZRouterHelperProxy::ReactToAllPendingEventsOnNetworkConnection()
+int ZRouterHelperProxy::ReactToAllPendingEventsOnNetworkConnection()
 {
-    connreport::LogTimingPoint(kClassNumber, kReactToAllPending, 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kReactToAllPending, 0, this);
     if (EnsureOpen() != 0 || m_handler->ReactToAllPendingEvents() != 0) {
-        return connreport::RaiseCascade(kErrReactToAllPending, this);
+        return AddCascadedError(kErrReactToAllPending, this);
     }
     return 0;
 }
 
 void ZRouterHelperProxy::SetNetworkStatus(bool up)
 {
-    connreport::LogTimingPoint(kClassNumber, kSetNetworkStatus, up ? 1 : 0, this);
+    nettrace::LogTimingPoint(kClassNumber, kSetNetworkStatus, up ? 1 : 0, this);
     m_networkStatus = up;
 }
 

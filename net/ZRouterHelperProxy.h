@@ -29,16 +29,16 @@ public:
     virtual ~ZRouterHelperBase();
 
     // Stores the name and returns 0.
-    virtual uint32_t SetLANname(std::string name);
+    [[nodiscard]] virtual int SetLANname(std::string name);
     std::string GetLANname() const { return m_lanName; }
     // "0.0.0.0" until the service has reported a gateway.
     std::string GetGatewayIPaddress() const { return m_gatewayIpAddress; }
-    virtual uint32_t UpdateLANnetworkGateway(uint32_t timeoutMs) = 0;
-    virtual uint32_t TestNetworkConnection() = 0;
-    virtual uint32_t AddRoute(const std::string& destination, const std::string& interfaceAddress) = 0;
-    virtual uint32_t AddRoute(std::string ipAddress) = 0;
-    virtual uint32_t DeleteRoute(std::string ipAddress) = 0;
-    virtual uint32_t DeleteRoutes() = 0;
+    [[nodiscard]] virtual int UpdateLANnetworkGateway(uint32_t timeoutMs) = 0;
+    [[nodiscard]] virtual int TestNetworkConnection() = 0;
+    [[nodiscard]] virtual int AddRoute(const std::string& destination, const std::string& interfaceAddress) = 0;
+    [[nodiscard]] virtual int AddRoute(std::string ipAddress) = 0;
+    [[nodiscard]] virtual int DeleteRoute(std::string ipAddress) = 0;
+    [[nodiscard]] virtual int DeleteRoutes() = 0;
 
 protected:
     std::string m_lanName;
@@ -60,23 +60,23 @@ public:
     ZRouterHelperProxy(const ZRouterHelperProxy&) = delete;
     ZRouterHelperProxy& operator=(const ZRouterHelperProxy&) = delete;
 
-    uint32_t SetLANname(std::string name) override;                  // 93310
-    uint32_t UpdateLANnetworkGateway(uint32_t timeoutMs) override;    // 93305
-    uint32_t TestNetworkConnection() override;                        // 93302, 93303 when down
-    uint32_t AddRoute(const std::string& destination, const std::string& interfaceAddress) override;  // 93300
-    uint32_t AddRoute(std::string ipAddress) override;                // 93300
-    uint32_t DeleteRoute(std::string ipAddress) override;             // 93301
-    uint32_t DeleteRoutes() override;                                 // 93312
+    [[nodiscard]] int SetLANname(std::string name) override;                  // 93310
+    [[nodiscard]] int UpdateLANnetworkGateway(uint32_t timeoutMs) override;    // 93305
+    [[nodiscard]] int TestNetworkConnection() override;                        // 93302, 93303 when down
+    [[nodiscard]] int AddRoute(const std::string& destination, const std::string& interfaceAddress) override;  // 93300
+    [[nodiscard]] int AddRoute(std::string ipAddress) override;                // 93300
+    [[nodiscard]] int DeleteRoute(std::string ipAddress) override;             // 93301
+    [[nodiscard]] int DeleteRoutes() override;                                 // 93312
 
     // Opens the connection and its message handler; 0 or 93308.
-    uint32_t OpenSockets();
+    [[nodiscard]] int OpenSockets();
     void CloseSockets();
     // Waits for the answer to the request just sent; 0 or 93304.
-    uint32_t WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs);
+    [[nodiscard]] int WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs);
     // Lets a received message act on this proxy; 0 or 93306.
-    uint32_t ReactToEvent(ZMessage* message);
+    [[nodiscard]] int ReactToEvent(ZMessage* message);
     // Takes in every message waiting on the connection; 0 or 93307.
-    uint32_t ReactToAllPendingEventsOnNetworkConnection();
+    [[nodiscard]] int ReactToAllPendingEventsOnNetworkConnection();
     void SetNetworkStatus(bool up);
     void SetGatewayIPaddress(std::string address) { m_gatewayIpAddress = std::move(address); }
     // Null before the sockets are open.
@@ -87,8 +87,8 @@ public:
 private:
     // Opens the sockets when needed (again after the connection has reported
     // itself closed); 0 or 93308.
-    uint32_t EnsureOpen();
-    uint32_t Request(ZMessage& request, int point, uint32_t failureCode);
+    [[nodiscard]] int EnsureOpen();
+    [[nodiscard]] int Request(ZMessage& request, int point, int failureCode);
 
     std::string m_serviceAddress;
     uint16_t m_servicePort;

@@ -15,9 +15,10 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 #include "net/internal/SocketSupport.h"
 
+using namespace nettrace;
 using namespace net_internal;
 
 namespace {
@@ -28,7 +29,7 @@ constexpr int kBigReceiveBuffer = 131070;
 
 struct ErrnoCode {
     int platformError;
-    uint32_t code;
+    int code;
 };
 
 // One table from errno to the socket error codes, keyed by meaning. Errors
@@ -54,19 +55,19 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EROFS, Z740_EROFS},
 };
 
-constexpr uint32_t kConnectionLostCodes[] = {
+constexpr int kConnectionLostCodes[] = {
     Z740_EBADF, Z740_ENOTSOCK, Z740_ENETDOWN, Z740_ENETUNREACH, Z740_ENETRESET, Z740_ECONNABORTED,
     Z740_ECONNRESET, Z740_ENOTCONN, Z740_EHOSTDOWN, Z740_EHOSTUNREACH, Z740_EPIPE,
 };
 
-uint32_t RecordResolverFailure(int resolverError, int savedErrno)
+int RecordResolverFailure(int resolverError, int savedErrno)
 {
     // Resolver errors have no socket code of their own: an unknown host reads
     // as 4048 like every other unnamed error; a system error keeps its errno.
-    const uint32_t code = resolverError == EAI_SYSTEM ? ZSocket::SocketErrorToZ740Error(savedErrno)
+    const int code = resolverError == EAI_SYSTEM ? ZSocket::SocketErrorToZ740Error(savedErrno)
                                                       : Z740_SOMESOCKETERROR;
-    RootError(code);
-    return CascadeError(ZSOCKET_GETHOSTBYNAME);
+    static_cast<void>(SetRootErrorQuietly(code));
+    return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);
 }
 
 // atoi's reading of one number: leading blanks, an optional sign, digits up
@@ -98,33 +99,30 @@ ZSocket::~ZSocket()
     Close();
 }
 
-uint32_t ZSocket::AcquireSocketLibrary()
+int ZSocket::AcquireSocketLibrary()
 {
     return 0;
 }
 
 void ZSocket::Close()
 {
-    if (m_handle >= 0) {
-        ::close(m_handle);
-        m_handle = -1;
-    }
+    m_handle.Reset();
 }
 
 bool ZSocket::IsClosed() const
 {
-    return m_handle < 0 || IsConnectionLostError(m_lastError);
+    return !m_handle.IsValid() || IsConnectionLostError(m_lastError);
 }
 
-bool ZSocket::IsConnectionLostError(uint32_t code)
+bool ZSocket::IsConnectionLostError(int code)
 {
-    for (uint32_t lost : kConnectionLostCodes) {
+    for (int lost : kConnectionLostCodes) {
         if (code == lost) return true;
     }
     return false;
 }
 
-uint32_t ZSocket::SocketErrorToZ740Error(int platformError)
+int ZSocket::SocketErrorToZ740Error(int platformError)
 {
     for (const ErrnoCode& entry : kErrnoCodes) {
         if (entry.platformError == platformError) return entry.code;
@@ -133,102 +131,102 @@ uint32_t ZSocket::SocketErrorToZ740Error(int platformError)
     return Z740_SOMESOCKETERROR;
 }
 
-uint32_t ZSocket::GetLastSocketError()
+int ZSocket::GetLastSocketError()
 {
     return SocketErrorToZ740Error(errno);
 }
 
-uint32_t ZSocket::UpdateLastError()
+int ZSocket::UpdateLastError()
 {
     m_lastError = GetLastSocketError();
     return m_lastError;
 }
 
-uint32_t ZSocket::RecordPlatformFailure(uint32_t code, bool close, std::source_location where)
+int ZSocket::RecordPlatformFailure(int code, bool close, ErrorSite where)
 {
-    const uint32_t platformCode = UpdateLastError();
+    const int platformCode = UpdateLastError();
     if (close) Close();
-    (void)SetRootErrorFromMap(static_cast<int>(platformCode), this, {}, where);
-    return AddCascadedError(static_cast<int>(code), this, where);
+    static_cast<void>(SetRootErrorFromMap(platformCode, this, {}, where));
+    return AddCascadedError(code, this, where);
 }
 
-uint32_t ZSocket::RecordBadAddress(uint32_t code, std::source_location where)
+int ZSocket::RecordBadAddress(int code, ErrorSite where)
 {
-    (void)SetRootErrorFromMap(Z740_EINVAL, this, {}, where);
-    return AddCascadedError(static_cast<int>(code), this, where);
+    static_cast<void>(SetRootErrorFromMap(Z740_EINVAL, this, {}, where));
+    return AddCascadedError(code, this, where);
 }
 
-uint32_t ZSocket::SetBlockingMode(bool blocking)
+int ZSocket::SetBlockingMode(bool blocking)
 {
     LogTimingPoint(kSocketClass, 1, blocking ? 1 : 0, this);
-    const int flags = m_handle >= 0 ? ::fcntl(m_handle, F_GETFL) : -1;
-    if (m_handle < 0) errno = EBADF;
+    const int flags = m_handle.IsValid() ? ::fcntl(m_handle.Get(), F_GETFL) : -1;
+    if (!m_handle.IsValid()) errno = EBADF;
     if (flags < 0 ||
-        ::fcntl(m_handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) < 0) {
+        ::fcntl(m_handle.Get(), F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) < 0) {
         return RecordPlatformFailure(ZSOCKET_SETBLOCKINGMODE, true);
     }
     return 0;
 }
 
-uint32_t ZSocket::SetNonBlocking()
+int ZSocket::SetNonBlocking()
 {
     if (SetBlockingMode(false) != 0) return AddCascadedError(ZSOCKET_SETNONBLOCKING, this);
     return 0;
 }
 
-uint32_t ZSocket::SetBlocking()
+int ZSocket::SetBlocking()
 {
     if (SetBlockingMode(true) != 0) return AddCascadedError(ZSOCKET_SETBLOCKING, this);
     return 0;
 }
 
-uint32_t ZSocket::SetMinimumLatency()
+int ZSocket::SetMinimumLatency()
 {
     LogTimingPoint(kSocketClass, 2, 0, this);
     const int on = 1;
-    if (::setsockopt(m_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETMINIMUMLATENCY, true);
     }
     return 0;
 }
 
-uint32_t ZSocket::SetBigReceiveBuffer()
+int ZSocket::SetBigReceiveBuffer()
 {
     LogTimingPoint(kSocketClass, 3, 0, this);
     const int size = kBigReceiveBuffer;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETBIGRECEIVEBUFFER, false);
     }
     return 0;
 }
 
-uint32_t ZSocket::SetKeepAlive()
+int ZSocket::SetKeepAlive()
 {
     const int on = 1;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETKEEPALIVE, true);
     }
     return 0;
 }
 
-uint32_t ZSocket::SetLingerOptions(bool enable, uint16_t seconds)
+int ZSocket::SetLingerOptions(bool enable, uint16_t seconds)
 {
     linger option{};
     option.l_onoff = enable ? 1 : 0;
     option.l_linger = seconds;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_LINGER, &option, sizeof option) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_LINGER, &option, sizeof option) != 0) {
         return RecordPlatformFailure(ZSOCKET_SETLINGEROPTIONS, true);
     }
     return 0;
 }
 
-uint32_t ZSocket::SetGracefulShutdown()
+int ZSocket::SetGracefulShutdown()
 {
     if (SetLingerOptions(false, 0) != 0) return AddCascadedError(ZSOCKET_SETGRACEFULSHUTDOWN, this);
     return 0;
 }
 
-uint32_t ZSocket::SetAbortiveShutdown(uint16_t seconds)
+int ZSocket::SetAbortiveShutdown(uint16_t seconds)
 {
     if (SetLingerOptions(true, seconds) != 0) {
         return AddCascadedError(ZSOCKET_SETABORTIVESHUTDOWN, this);
@@ -236,14 +234,14 @@ uint32_t ZSocket::SetAbortiveShutdown(uint16_t seconds)
     return 0;
 }
 
-uint32_t ZSocket::GetHostByName(const char* name, ZHostRecord& record)
+int ZSocket::GetHostByName(const char* name, ZHostRecord& record)
 {
     char host[256] = {};
     if (name) {
         std::strncpy(host, name, sizeof host - 1);
     } else if (::gethostname(host, sizeof host) != 0) {
-        RootError(GetLastSocketError());
-        return CascadeError(ZSOCKET_GETHOSTBYNAME);
+        static_cast<void>(SetRootErrorQuietly(GetLastSocketError()));
+        return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);
     }
     host[sizeof host - 1] = '\0';
 
@@ -267,13 +265,16 @@ uint32_t ZSocket::GetHostByName(const char* name, ZHostRecord& record)
     return 0;
 }
 
-uint32_t ZSocket::GetLocalIpAddresses(std::vector<std::string>& addresses)
+int ZSocket::GetLocalIpAddresses(std::vector<std::string>& addresses)
 {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) {
-        RootError(GetLastSocketError());
-        CascadeError(ZSOCKET_GETHOSTBYNAME);
-        return CascadeError(ZSOCKET_GETHOSTBYNAME);
+        // 4112 twice on purpose: older versions listed the addresses of the
+        // host look-up, which adds its 4112 above the platform error, and
+        // this function then adds its own. Peers and logs read that tree.
+        static_cast<void>(SetRootErrorQuietly(GetLastSocketError()));
+        static_cast<void>(AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME));
+        return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);
     }
     for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
@@ -284,16 +285,12 @@ uint32_t ZSocket::GetLocalIpAddresses(std::vector<std::string>& addresses)
     return 0;
 }
 
-uint32_t ZSocket::GetIpAddressOfInterface(const std::string& name, std::string& address)
+int ZSocket::GetIpAddressOfInterface(const std::string& name, std::string& address)
 {
     address.clear();
     ZHostRecord record;
-    if (GetHostByName(nullptr, record) != 0) return CascadeError(ZSOCKET_GETHOSTBYNAME);
-    if (!record.addresses.empty() && name == record.officialName) {
-        address = record.addresses.front();
-        return 0;
-    }
-    return RootError(ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND);
+    if (GetHostByName(nullptr, record) != 0) return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);
+    return AddressOfNamedHost(record, name, address);
 }
 
 void ZSocket::ParseIpAddress(const std::string& text, uint8_t bytes[4])
@@ -337,7 +334,7 @@ uint16_t ZSocket::GetLocalPort() const
 {
     sockaddr_in local{};
     socklen_t size = sizeof local;
-    if (m_handle < 0 || ::getsockname(m_handle, reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
+    if (!m_handle.IsValid() || ::getsockname(m_handle.Get(), reinterpret_cast<sockaddr*>(&local), &size) != 0) return 0;
     if (local.sin_family != AF_INET) return 0;
     return ntohs(local.sin_port);
 }

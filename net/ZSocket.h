@@ -17,12 +17,14 @@
 // it. Sends never raise SIGPIPE: a lost peer is the error 4052 or 4024.
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
+#include "core/UniqueFd.h"
+#include "core/ZErrorReport.h"
+
 // Socket error codes: platform errors translated by meaning.
-enum : uint32_t {
+enum : int {
     Z740_EINTR = 4000, Z740_EBADF = 4001, Z740_EACCES = 4002, Z740_EFAULT = 4003, Z740_EINVAL = 4004,
     Z740_EMFILE = 4005, Z740_EINPROGRESS = 4006, Z740_EALREADY = 4007, Z740_ENOTSOCK = 4008,
     Z740_EDESTADDRREQ = 4009, Z740_EMSGSIZE = 4010, Z740_EPROTOTYPE = 4011, Z740_ENOPROTOOPT = 4012,
@@ -41,7 +43,7 @@ enum : uint32_t {
 };
 
 // Codes of the socket base.
-enum : uint32_t {
+enum : int {
     ZSOCKET_ACQUIRESOCKETLIBRARY_NOTREADY = 4100,
     ZSOCKET_ACQUIRESOCKETLIBRARY_NOTSUPPORTED = 4101,
     ZSOCKET_ACQUIRESOCKETLIBRARY_INPROGRESS = 4102,
@@ -84,47 +86,47 @@ public:
     ZSocket& operator=(const ZSocket&) = delete;
 
     // Nothing to start on this platform: always 0.
-    static uint32_t AcquireSocketLibrary();
+    [[nodiscard]] static int AcquireSocketLibrary();
 
     // Closes the handle when there is one; may be called any number of times.
     void Close();
     // True without a handle, or when the last recorded error ended the connection.
     bool IsClosed() const;
     // True for the codes 4000-4099 that mean the connection is gone.
-    static bool IsConnectionLostError(uint32_t code);
+    static bool IsConnectionLostError(int code);
     // The socket error code for a platform error number (errno); an error
     // without a counterpart gives 4048 and a Timing_point record (class 40).
-    static uint32_t SocketErrorToZ740Error(int platformError);
+    static int SocketErrorToZ740Error(int platformError);
     // The translation of the calling thread's errno.
-    static uint32_t GetLastSocketError();
+    static int GetLastSocketError();
     // Stores the translation of errno as this socket's last error and returns it.
-    uint32_t UpdateLastError();
+    int UpdateLastError();
     // The last recorded failure of this socket; kept until the next one.
-    uint32_t GetLastError() const { return m_lastError; }
+    int GetLastError() const { return m_lastError; }
 
     // Options. All but SetBigReceiveBuffer close the socket when they fail;
     // each returns 0 or its own code above the platform's.
-    uint32_t SetBlockingMode(bool blocking);
-    uint32_t SetNonBlocking();
-    uint32_t SetBlocking();
-    uint32_t SetMinimumLatency();
-    uint32_t SetBigReceiveBuffer();
-    uint32_t SetKeepAlive();
-    uint32_t SetLingerOptions(bool enable, uint16_t seconds);
-    uint32_t SetGracefulShutdown();
-    uint32_t SetAbortiveShutdown(uint16_t seconds);
+    [[nodiscard]] int SetBlockingMode(bool blocking);
+    [[nodiscard]] int SetNonBlocking();
+    [[nodiscard]] int SetBlocking();
+    [[nodiscard]] int SetMinimumLatency();
+    [[nodiscard]] int SetBigReceiveBuffer();
+    [[nodiscard]] int SetKeepAlive();
+    [[nodiscard]] int SetLingerOptions(bool enable, uint16_t seconds);
+    [[nodiscard]] int SetGracefulShutdown();
+    [[nodiscard]] int SetAbortiveShutdown(uint16_t seconds);
 
     // Looks a host up by name (the local host's own name when name is null);
     // only the first 255 characters of a name are used. Failure: the
     // translated resolver error (4048 for an unknown host), then 4112.
-    static uint32_t GetHostByName(const char* name, ZHostRecord& record);
+    [[nodiscard]] static int GetHostByName(const char* name, ZHostRecord& record);
     // Appends the IPv4 address of every local interface that is up, loopback
     // excepted, in interface order; the list is not emptied first. These are
     // the interfaces of every multicast operation. Failure: 4112.
-    static uint32_t GetLocalIpAddresses(std::vector<std::string>& addresses);
+    [[nodiscard]] static int GetLocalIpAddresses(std::vector<std::string>& addresses);
     // The local host's first address when name is its official name; else 4117
     // with address left empty.
-    static uint32_t GetIpAddressOfInterface(const std::string& name, std::string& address);
+    [[nodiscard]] static int GetIpAddressOfInterface(const std::string& name, std::string& address);
     // Reads up to four decimal numbers separated by '.', keeping the low 8 bits
     // of each; missing numbers are 0 ("10.1" gives 10 1 0 0). Never fails.
     static void ParseIpAddress(const std::string& text, uint8_t bytes[4]);
@@ -135,7 +137,7 @@ public:
 
     // The platform handle, -1 when there is none. For waiting on several
     // sockets at once; the socket keeps owning it.
-    int GetHandle() const { return m_handle; }
+    int GetHandle() const { return m_handle.Get(); }
     // The local port the socket is bound to (useful after binding port 0), 0
     // without a handle.
     uint16_t GetLocalPort() const;
@@ -145,11 +147,11 @@ protected:
     // last error and the root of the thread's tree (with a Root_error record),
     // the handle is closed first when close is set, and code is added above it
     // with a Cascade_error record. Returns code.
-    uint32_t RecordPlatformFailure(uint32_t code, bool close,
-                                   std::source_location where = std::source_location::current());
+    [[nodiscard]] int RecordPlatformFailure(int code, bool close,
+                                   ErrorSite where = ErrorSite::Current());
     // Records a refused address text (4004 as root), then code above it.
-    uint32_t RecordBadAddress(uint32_t code, std::source_location where = std::source_location::current());
+    [[nodiscard]] int RecordBadAddress(int code, ErrorSite where = ErrorSite::Current());
 
-    int m_handle = -1;
-    uint32_t m_lastError = 0;
+    UniqueFd m_handle;
+    int m_lastError = 0;
 };

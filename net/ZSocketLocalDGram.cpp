@@ -11,14 +11,13 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 
-using namespace net_internal;
+using namespace nettrace;
 
 namespace {
 
 constexpr int kLocalClass = 45;
-constexpr int kConnectedClass = 46;
 
 // Fills a local address; false (errno ENAMETOOLONG) for a path that does not
 // fit, which is refused rather than cut to a different path.
@@ -51,19 +50,19 @@ ZSocketLocalDGram::~ZSocketLocalDGram()
     LogDestruction(kLocalClass, this);
 }
 
-uint32_t ZSocketLocalDGram::Open(const std::string& path)
+int ZSocketLocalDGram::Open(const std::string& path)
 {
     LogTimingPoint(kLocalClass, 1, 0, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN, this);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN, this);
     sockaddr_un address;
     socklen_t size = 0;
     if (!path.empty() && !MakeLocalAddress(path, address, size)) {
         return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
     }
-    m_handle = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_handle < 0) return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
+    m_handle.Reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
     if (!path.empty()) {
-        if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&address), size) != 0) {
             return RecordPlatformFailure(ZSOCKETLOCALDGRAM_OPEN, true);
         }
         m_boundPath = true;
@@ -82,7 +81,7 @@ void ZSocketLocalDGram::Close()
     }
 }
 
-uint32_t ZSocketLocalDGram::Send(const void* data, int length, const std::string& destinationPath, int& sent)
+int ZSocketLocalDGram::Send(const void* data, int length, const std::string& destinationPath, int& sent)
 {
     sent = 0;
     sockaddr_un address;
@@ -90,7 +89,7 @@ uint32_t ZSocketLocalDGram::Send(const void* data, int length, const std::string
     if (!MakeLocalAddress(destinationPath, address, size)) {
         return RecordPlatformFailure(ZSOCKETLOCALDGRAM_SEND, false);
     }
-    const ssize_t result = ::sendto(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
+    const ssize_t result = ::sendto(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&address), size);
     if (result >= 0) {
         sent = static_cast<int>(result);
@@ -100,19 +99,19 @@ uint32_t ZSocketLocalDGram::Send(const void* data, int length, const std::string
     return RecordPlatformFailure(ZSOCKETLOCALDGRAM_SEND, false);
 }
 
-uint32_t ZSocketLocalDGram::Receive(void* buffer, int length, std::string& senderPath, int& received)
+int ZSocketLocalDGram::Receive(void* buffer, int length, std::string& senderPath, int& received)
 {
     return ReceiveFrom(buffer, length, &senderPath, received, ZSOCKETLOCALDGRAM_RECEIVE);
 }
 
-uint32_t ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received,
-                                        uint32_t failureCode)
+int ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received,
+                                        int failureCode)
 {
     received = 0;
     const size_t room = length > 0 ? static_cast<size_t>(length) : 0;
     sockaddr_un sender{};
     socklen_t senderSize = sizeof sender;
-    const ssize_t result = ::recvfrom(m_handle, buffer, room, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender),
+    const ssize_t result = ::recvfrom(m_handle.Get(), buffer, room, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender),
                                       &senderSize);
     if (result < 0) {
         if (UpdateLastError() == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
@@ -133,7 +132,7 @@ uint32_t ZSocketLocalDGram::ReceiveFrom(void* buffer, int length, std::string* s
 
 ZSocketLocalDGramConnected::ZSocketLocalDGramConnected() = default;
 
-uint32_t ZSocketLocalDGramConnected::Open(const std::string& path, const std::string& peerPath,
+int ZSocketLocalDGramConnected::Open(const std::string& path, const std::string& peerPath,
                                           int32_t timeoutSeconds, int32_t timeoutMicroseconds)
 {
     if (ZSocketLocalDGram::Open(path) != 0) {
@@ -148,7 +147,7 @@ uint32_t ZSocketLocalDGramConnected::Open(const std::string& path, const std::st
     const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds < 0 ? 0 : timeoutSeconds) +
                           std::chrono::microseconds(timeoutMicroseconds < 0 ? 0 : timeoutMicroseconds);
     for (;;) {
-        if (::connect(m_handle, reinterpret_cast<const sockaddr*>(&address), size) == 0) return 0;
+        if (::connect(m_handle.Get(), reinterpret_cast<const sockaddr*>(&address), size) == 0) return 0;
         // A peer that has not bound its path yet may still come.
         const bool peerMissing = errno == ENOENT || errno == ECONNREFUSED;
         if (!peerMissing) return RecordPlatformFailure(ZSOCKETLOCALDGRAMCONNECTED_OPEN, false);
@@ -160,17 +159,17 @@ uint32_t ZSocketLocalDGramConnected::Open(const std::string& path, const std::st
     }
 }
 
-uint32_t ZSocketLocalDGramConnected::AttachSocket(int handle)
+int ZSocketLocalDGramConnected::AttachSocket(int handle)
 {
     Close();
-    m_handle = handle;
+    m_handle.Reset(handle);
     return 0;
 }
 
-uint32_t ZSocketLocalDGramConnected::Send(const void* data, int length, int& sent)
+int ZSocketLocalDGramConnected::Send(const void* data, int length, int& sent)
 {
     sent = 0;
-    const ssize_t result = ::send(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL);
+    const ssize_t result = ::send(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL);
     if (result >= 0) {
         sent = static_cast<int>(result);
         return 0;
@@ -179,7 +178,7 @@ uint32_t ZSocketLocalDGramConnected::Send(const void* data, int length, int& sen
     return RecordPlatformFailure(ZSOCKETLOCALDGRAMCONNECTED_SEND, false);
 }
 
-uint32_t ZSocketLocalDGramConnected::Receive(void* buffer, int length, int& received)
+int ZSocketLocalDGramConnected::Receive(void* buffer, int length, int& received)
 {
     return ReceiveFrom(buffer, length, nullptr, received, ZSOCKETLOCALDGRAMCONNECTED_RECEIVE);
 }

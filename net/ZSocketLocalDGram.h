@@ -18,7 +18,7 @@
 
 #include "net/ZSocket.h"
 
-enum : uint32_t {
+enum : int {
     ZSOCKETLOCALDGRAM_OPEN = 4500,
     ZSOCKETLOCALDGRAM_OPEN_ALREADYOPEN = 4501,
     ZSOCKETLOCALDGRAM_CLOSE = 4502,
@@ -38,21 +38,21 @@ public:
     // Creates the socket and binds it to path (an empty path leaves it
     // unbound, for sending only). 4501 when already open; a path that is too
     // long, taken or not writable: the platform's code, then 4500.
-    uint32_t Open(const std::string& path);
+    [[nodiscard]] int Open(const std::string& path);
     // Closes the socket and removes the path that Open bound.
     void Close();
     // One datagram to the socket bound at destinationPath. Would-block: 4051
     // unrecorded; other failures 4503.
-    uint32_t Send(const void* data, int length, const std::string& destinationPath, int& sent);
+    [[nodiscard]] int Send(const void* data, int length, const std::string& destinationPath, int& sent);
     // One datagram and the path of its sender (empty for an unbound sender).
     // Would-block: 4051 unrecorded. A datagram longer than length is dropped
     // whole: 4010 then 4504.
-    uint32_t Receive(void* buffer, int length, std::string& senderPath, int& received);
+    [[nodiscard]] int Receive(void* buffer, int length, std::string& senderPath, int& received);
 
     const std::string& GetPath() const { return m_path; }
 
 protected:
-    uint32_t ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received, uint32_t failureCode);
+    [[nodiscard]] int ReceiveFrom(void* buffer, int length, std::string* senderPath, int& received, int failureCode);
 
 private:
     std::string m_path;
@@ -67,13 +67,13 @@ public:
     // Opens at path and connects to the socket at peerPath, retrying while the
     // peer is not there yet until the time-out (then 4601). Other failures:
     // the platform's code, then 4600.
-    uint32_t Open(const std::string& path, const std::string& peerPath, int32_t timeoutSeconds,
+    [[nodiscard]] int Open(const std::string& path, const std::string& peerPath, int32_t timeoutSeconds,
                   int32_t timeoutMicroseconds);
     // Takes over a connected local datagram handle (e.g. one end of a
     // socketpair); a handle held before is closed. Always 0.
-    uint32_t AttachSocket(int handle);
+    [[nodiscard]] int AttachSocket(int handle);
     // One datagram to the peer. Would-block: 4051 unrecorded; others 4602.
-    uint32_t Send(const void* data, int length, int& sent);
+    [[nodiscard]] int Send(const void* data, int length, int& sent);
     // One datagram from the peer; too long for length: 4010 then 4603.
-    uint32_t Receive(void* buffer, int length, int& received);
+    [[nodiscard]] int Receive(void* buffer, int length, int& received);
 };

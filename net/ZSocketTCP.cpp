@@ -9,9 +9,10 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 #include "net/internal/SocketSupport.h"
 
+using namespace nettrace;
 using namespace net_internal;
 
 namespace {
@@ -26,18 +27,18 @@ ZSocketTCP::ZSocketTCP()
     RegisterTimingPointName(kTcpClass, 3, "OpenServerSocket()");
 }
 
-uint32_t ZSocketTCP::CreateStreamSocket(uint32_t failureCode)
+int ZSocketTCP::CreateStreamSocket(int failureCode)
 {
-    m_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_handle < 0) return RecordPlatformFailure(failureCode, true);
+    m_handle.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!m_handle.IsValid()) return RecordPlatformFailure(failureCode, true);
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
+int ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
                                       int32_t timeoutMicroseconds)
 {
     LogTimingPoint(kTcpClass, 2, port, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN, this);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN, this);
 
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
@@ -47,13 +48,13 @@ uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port,
     if (CreateStreamSocket(ZSOCKETTCP_OPENCLIENTSOCKET) != 0) return ZSOCKETTCP_OPENCLIENTSOCKET;
     if (SetNonBlocking() != 0) return AddCascadedError(ZSOCKETTCP_OPENCLIENTSOCKET, this);
 
-    if (::connect(m_handle, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0 &&
+    if (::connect(m_handle.Get(), reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0 &&
         errno != EINPROGRESS && errno != EINTR) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
     }
 
     short revents = 0;
-    const int ready = PollOne(m_handle, POLLOUT, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+    const int ready = PollOne(m_handle.Get(), POLLOUT, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
                               revents);
     if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, false);
     if (ready == 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
@@ -63,7 +64,7 @@ uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port,
     // than after the whole time-out.
     int pending = 0;
     socklen_t size = sizeof pending;
-    if (::getsockopt(m_handle, SOL_SOCKET, SO_ERROR, &pending, &size) != 0) {
+    if (::getsockopt(m_handle.Get(), SOL_SOCKET, SO_ERROR, &pending, &size) != 0) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
     }
     if (pending != 0) {
@@ -77,54 +78,54 @@ uint32_t ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port,
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
+int ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
 {
     LogTimingPoint(kTcpClass, 3, port, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN, this);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN, this);
     if (CreateStreamSocket(ZSOCKETTCP_OPENSERVERSOCKET) != 0) return ZSOCKETTCP_OPENSERVERSOCKET;
 
     const int on = 1;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
     }
-    if (::listen(m_handle, backlog) != 0) return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
+    if (::listen(m_handle.Get(), backlog) != 0) return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
     // Non-blocking, so that an accept after a client gave up again returns
     // at once instead of hanging the owner's loop.
     if (SetNonBlocking() != 0) return AddCascadedError(ZSOCKETTCP_OPENSERVERSOCKET, this);
     return 0;
 }
 
-uint32_t ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
+int ZSocketTCP::AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
                                       int32_t timeoutMicroseconds)
 {
     connection.reset();
     short revents = 0;
-    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+    const int ready = PollOne(m_handle.Get(), POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
                               revents);
     if (ready == 0) return 0;
     if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_ACCEPTCONNECTION, false);
 
-    const int accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
-    if (accepted < 0) {
+    UniqueFd accepted(::accept4(m_handle.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!accepted) {
         // The client went away between the wait and the accept: nothing waits.
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) return 0;
         return RecordPlatformFailure(ZSOCKETTCP_ACCEPTCONNECTION, false);
     }
     auto fresh = std::make_unique<ZSocketTCP>();
-    fresh->m_handle = accepted;
+    fresh->m_handle = std::move(accepted);
     if (fresh->SetBigReceiveBuffer() != 0) return AddCascadedError(ZSOCKETTCP_ACCEPTCONNECTION, this);
     connection = std::move(fresh);
     return 0;
 }
 
-uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds,
+int ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds,
                                                 int32_t timeoutMicroseconds)
 {
     LogTimingPoint(kTcpClass, 1, port, this);
@@ -133,15 +134,15 @@ uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSe
         return AddCascadedError(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, this);
     }
     short revents = 0;
-    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+    const int ready = PollOne(m_handle.Get(), POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
                               revents);
     if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, false);
     if (ready == 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT, this);
 
-    const int accepted = ::accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
+    const int accepted = ::accept4(m_handle.Get(), nullptr, nullptr, SOCK_CLOEXEC);
     const int acceptError = errno;
     Close();
-    m_handle = accepted;
+    m_handle.Reset(accepted);
     if (accepted < 0) {
         errno = acceptError;
         return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT, false);
@@ -153,11 +154,11 @@ uint32_t ZSocketTCP::OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSe
     return 0;
 }
 
-uint32_t ZSocketTCP::Send(const void* data, int length, int& sent)
+int ZSocketTCP::Send(const void* data, int length, int& sent)
 {
     sent = 0;
     if (length <= 0) return 0;
-    const ssize_t result = ::send(m_handle, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    const ssize_t result = ::send(m_handle.Get(), data, static_cast<size_t>(length), MSG_NOSIGNAL);
     if (result >= 0) {
         sent = static_cast<int>(result);
         return 0;
@@ -166,10 +167,10 @@ uint32_t ZSocketTCP::Send(const void* data, int length, int& sent)
     return RecordPlatformFailure(ZSOCKETTCP_SEND, false);
 }
 
-uint32_t ZSocketTCP::Receive(void* buffer, int length, int& received)
+int ZSocketTCP::Receive(void* buffer, int length, int& received)
 {
     received = 0;
-    const ssize_t result = ::recv(m_handle, buffer, length > 0 ? static_cast<size_t>(length) : 0, 0);
+    const ssize_t result = ::recv(m_handle.Get(), buffer, length > 0 ? static_cast<size_t>(length) : 0, 0);
     if (result >= 0) {
         received = static_cast<int>(result);
         return 0;
@@ -178,10 +179,10 @@ uint32_t ZSocketTCP::Receive(void* buffer, int length, int& received)
     return RecordPlatformFailure(ZSOCKETTCP_RECEIVE, false);
 }
 
-uint32_t ZSocketTCP::WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
+int ZSocketTCP::WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
 {
     short revents = 0;
-    const int ready = PollOne(m_handle, POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
+    const int ready = PollOne(m_handle.Get(), POLLIN, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
                               revents);
     if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_WAITFORINCOMINGDATA, false);
     // A closed or failed connection counts as readable: the next receive tells

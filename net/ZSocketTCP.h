@@ -18,7 +18,7 @@
 
 #include "net/ZSocket.h"
 
-enum : uint32_t {
+enum : int {
     ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT = 4200,
     ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT = 4201,
     ZSOCKETTCP_OPENCLIENTSOCKET = 4202,
@@ -42,31 +42,31 @@ public:
     // 4202, socket closed); silence until the time-out gives 4210 with the
     // attempt still pending. A bad address text: 4004 then 4202. Already open:
     // 4203, the existing socket untouched.
-    uint32_t OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
+    [[nodiscard]] int OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
                               int32_t timeoutMicroseconds);
     // Listens on every local address; 4205 when already open, 4204 above the
     // platform's error otherwise (socket closed).
-    uint32_t OpenServerSocket(uint16_t port, int backlog);
+    [[nodiscard]] int OpenServerSocket(uint16_t port, int backlog);
     // Hands out the next waiting connection as a new socket owned by the
     // caller; connection stays null when none arrives within the time-out (0,
     // nothing recorded). Failures: 4206, never a half-made connection.
-    uint32_t AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
+    [[nodiscard]] int AcceptConnection(std::unique_ptr<ZSocketTCP>& connection, int32_t timeoutSeconds,
                               int32_t timeoutMicroseconds);
     // Listens with backlog 1, waits for one client and becomes its connection;
     // nothing listens afterwards. Time-out: 4201 (still listening); a call on
     // an open socket closes it with 4200 above 4205.
-    uint32_t OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
+    [[nodiscard]] int OpenServerSocketAndConnect(uint16_t port, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
 
     // One send; sent may be less than length. Would-block: 4051 with nothing
     // recorded; other failures 4207. Never closes the socket.
-    uint32_t Send(const void* data, int length, int& sent);
+    [[nodiscard]] int Send(const void* data, int length, int& sent);
     // One receive; received 0 with result 0 means the peer closed in order.
     // Would-block: 4051 unrecorded; other failures 4208.
-    uint32_t Receive(void* buffer, int length, int& received);
+    [[nodiscard]] int Receive(void* buffer, int length, int& received);
     // Whether data (or the peer's close) waits within the time-out; 4209 when
     // the wait itself fails (dataWaiting untouched).
-    uint32_t WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
+    [[nodiscard]] int WaitForIncomingData(bool& dataWaiting, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
 
 private:
-    uint32_t CreateStreamSocket(uint32_t failureCode);
+    [[nodiscard]] int CreateStreamSocket(int failureCode);
 };

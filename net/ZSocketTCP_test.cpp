@@ -123,7 +123,7 @@ TEST(ZSocketTCP, FullSendBufferWouldBlockWithoutAnError)
     ConnectedPair pair;   // the client is non-blocking after its connect
     const std::vector<char> chunk(65536, 'x');
     GetThreadErrorHandler()->SetRootError(77, "untouched");
-    uint32_t result = 0;
+    int result = 0;
     int sent = 1;
     for (int i = 0; i < 10000 && result == 0; ++i) result = pair.client.Send(chunk.data(), static_cast<int>(chunk.size()), sent);
     EXPECT_EQ(result, Z740_EWOULDBLOCK);

@@ -9,9 +9,10 @@
 
 #include "core/ZErrorReport.h"
 #include "net/internal/NetErrorTexts.h"
-#include "net/internal/NetErrors.h"
+#include "net/internal/NetTrace.h"
 #include "net/internal/SocketSupport.h"
 
+using namespace nettrace;
 using namespace net_internal;
 
 namespace {
@@ -24,21 +25,21 @@ ZSocketUDP::ZSocketUDP()
     RegisterTimingPointName(kUdpClass, 1, "Open()");
 }
 
-uint32_t ZSocketUDP::Open(uint16_t port)
+int ZSocketUDP::Open(uint16_t port)
 {
     LogTimingPoint(kUdpClass, 1, port, this);
-    if (m_handle >= 0) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
-    m_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_handle < 0) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
+    if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETUDP_OPEN_ALREADYOPEN, this);
+    m_handle.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!m_handle.IsValid()) return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     const int on = 1;
-    if (::setsockopt(m_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+    if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(m_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_OPEN, true);
     }
     return 0;
@@ -50,9 +51,9 @@ bool ZSocketUDP::IsMulticastAddress(const std::string& address)
     return first >= 224 && first <= 239;
 }
 
-uint32_t ZSocketUDP::Send(const void* data, int length, const std::string& address, uint16_t port, int& sent)
+int ZSocketUDP::Send(const void* data, int length, const std::string& address, uint16_t port, int& sent)
 {
-    const uint32_t result = IsMulticastAddress(address) ? SendToAllInterfaces(data, length, address, port, sent)
+    const int result = IsMulticastAddress(address) ? SendToAllInterfaces(data, length, address, port, sent)
                                                         : SendToCurrentInterface(data, length, address, port, sent);
     if (result != 0) {
         // A would-block send has recorded nothing yet; give the tree its cause.
@@ -62,7 +63,7 @@ uint32_t ZSocketUDP::Send(const void* data, int length, const std::string& addre
     return 0;
 }
 
-uint32_t ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::string& address,
+int ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::string& address,
                                             uint16_t port, int& sent)
 {
     sent = 0;
@@ -72,7 +73,7 @@ uint32_t ZSocketUDP::SendToCurrentInterface(const void* data, int length, const 
     if (!ParseIPv4(address, destination.sin_addr)) {
         return RecordBadAddress(ZSOCKETUDP_SENDTOCURRENTINTERFACE);
     }
-    const ssize_t result = ::sendto(m_handle, data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
+    const ssize_t result = ::sendto(m_handle.Get(), data, length > 0 ? static_cast<size_t>(length) : 0, MSG_NOSIGNAL,
                                     reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
     if (result >= 0) {
         sent = static_cast<int>(result);
@@ -82,7 +83,7 @@ uint32_t ZSocketUDP::SendToCurrentInterface(const void* data, int length, const 
     return RecordPlatformFailure(ZSOCKETUDP_SENDTOCURRENTINTERFACE, false);
 }
 
-uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std::string& address,
+int ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std::string& address,
                                          uint16_t port, int& sent)
 {
     sent = 0;
@@ -90,7 +91,7 @@ uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std
     if (GetLocalIpAddresses(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
     for (const std::string& local : interfaces) {
         if (SetMulticastInterface(local) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
-        const uint32_t result = SendToCurrentInterface(data, length, address, port, sent);
+        const int result = SendToCurrentInterface(data, length, address, port, sent);
         if (result != 0) {
             if (result == Z740_EWOULDBLOCK) (void)SetRootErrorFromMap(Z740_EWOULDBLOCK, this);
             return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
@@ -99,7 +100,7 @@ uint32_t ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std
     return 0;
 }
 
-uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort,
+int ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort,
                              int& received)
 {
     received = 0;
@@ -110,7 +111,7 @@ uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddres
         // MSG_TRUNC makes the platform tell the datagram's true length, so a
         // datagram that did not fit is recognised and never taken for a
         // shorter one.
-        const ssize_t result = ::recvfrom(m_handle, buffer, room, MSG_TRUNC,
+        const ssize_t result = ::recvfrom(m_handle.Get(), buffer, room, MSG_TRUNC,
                                           reinterpret_cast<sockaddr*>(&sender), &senderSize);
         if (result >= 0) {
             senderAddress = FormatIPv4(sender.sin_addr);
@@ -122,7 +123,7 @@ uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddres
             received = static_cast<int>(result);
             return 0;
         }
-        const uint32_t code = UpdateLastError();
+        const int code = UpdateLastError();
         if (code == Z740_EWOULDBLOCK) return Z740_EWOULDBLOCK;
         // The platform reports a port-unreachable answer to an earlier send
         // here; it concerns no datagram of ours, so read on.
@@ -131,30 +132,30 @@ uint32_t ZSocketUDP::Receive(void* buffer, int length, std::string& senderAddres
     }
 }
 
-uint32_t ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
+int ZSocketUDP::SetMulticastInterface(const std::string& localAddress)
 {
     in_addr local{};
     if (!ParseIPv4(localAddress, local)) return RecordBadAddress(ZSOCKETUDP_JOINMULTICASTGROUP);
-    if (::setsockopt(m_handle, IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_IP, IP_MULTICAST_IF, &local, sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETUDP_JOINMULTICASTGROUP, false);
     }
     return 0;
 }
 
-uint32_t ZSocketUDP::ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
-                                      uint32_t failureCode)
+int ZSocketUDP::ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
+                                      int failureCode)
 {
     ip_mreq request{};
     if (!ParseIPv4(groupAddress, request.imr_multiaddr) || !ParseIPv4(localAddress, request.imr_interface)) {
         return RecordBadAddress(failureCode);
     }
-    if (::setsockopt(m_handle, IPPROTO_IP, option, &request, sizeof request) != 0) {
+    if (::setsockopt(m_handle.Get(), IPPROTO_IP, option, &request, sizeof request) != 0) {
         return RecordPlatformFailure(failureCode, false);
     }
     return 0;
 }
 
-uint32_t ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress)
+int ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress)
 {
     if (!IsMulticastAddress(groupAddress)) {
         return SetRootErrorFromMap(ZSOCKETUDP_JOINMULTICASTGROUP_INVALIDADDRESS, this);
@@ -179,7 +180,7 @@ uint32_t ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const s
     return 0;
 }
 
-uint32_t ZSocketUDP::LeaveMulticastGroup(const std::string& groupAddress)
+int ZSocketUDP::LeaveMulticastGroup(const std::string& groupAddress)
 {
     if (!IsMulticastAddress(groupAddress)) {
         return SetRootErrorFromMap(ZSOCKETUDP_LEAVEMULTICASTGROUP_INVALIDADDRESS, this);

@@ -18,7 +18,7 @@
 
 #include "net/ZSocket.h"
 
-enum : uint32_t {
+enum : int {
     ZSOCKETUDP_OPEN = 4300,
     ZSOCKETUDP_OPEN_ALREADYOPEN = 4301,
     ZSOCKETUDP_SEND = 4302,
@@ -39,37 +39,37 @@ public:
 
     // Creates the socket with address reuse and binds it to every local
     // address at the port (0: the system chooses). 4301 when already open.
-    uint32_t Open(uint16_t port);
+    [[nodiscard]] int Open(uint16_t port);
     // One datagram; a multicast destination through every interface. Any
     // failure, would-block included, is 4302 above the cause.
-    uint32_t Send(const void* data, int length, const std::string& address, uint16_t port, int& sent);
+    [[nodiscard]] int Send(const void* data, int length, const std::string& address, uint16_t port, int& sent);
     // One sendto through the interface that is set. Would-block: 4051 with
     // nothing recorded; a bad address text 4004 then 4309; others 4309.
-    uint32_t SendToCurrentInterface(const void* data, int length, const std::string& address, uint16_t port,
+    [[nodiscard]] int SendToCurrentInterface(const void* data, int length, const std::string& address, uint16_t port,
                                     int& sent);
     // One sendto per local address, each set as the outgoing multicast
     // interface first; sent holds the last count. No interface: nothing sent,
     // 0. Failure: 4310, the interfaces after it not served.
-    uint32_t SendToAllInterfaces(const void* data, int length, const std::string& address, uint16_t port,
+    [[nodiscard]] int SendToAllInterfaces(const void* data, int length, const std::string& address, uint16_t port,
                                  int& sent);
     // Receives one datagram and its sender (dotted text, port in host order).
     // Would-block: 4051 unrecorded. An ICMP report of an unreachable earlier
     // destination is passed over. A datagram longer than length is dropped
     // whole and reported as 4010 then 4303, with received 0; the next call
     // reads the next datagram.
-    uint32_t Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort, int& received);
+    [[nodiscard]] int Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort, int& received);
     // Joins the group on every local address, or only on interfaceAddress when
     // that is not empty. Not a multicast group: 4305 (socket stays); an
     // interface that is not local: 4308 and the socket is closed.
-    uint32_t JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress);
+    [[nodiscard]] int JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress);
     // Leaves the group on every local address; 4307 for a non-multicast group.
-    uint32_t LeaveMulticastGroup(const std::string& groupAddress);
+    [[nodiscard]] int LeaveMulticastGroup(const std::string& groupAddress);
     // Whether the first number of the text lies in 224..239.
     static bool IsMulticastAddress(const std::string& address);
     // Sets the outgoing interface of multicast datagrams; 4304 on failure.
-    uint32_t SetMulticastInterface(const std::string& localAddress);
+    [[nodiscard]] int SetMulticastInterface(const std::string& localAddress);
 
 private:
-    uint32_t ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
-                              uint32_t failureCode);
+    [[nodiscard]] int ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
+                              int failureCode);
 };

@@ -21,7 +21,7 @@ uint32_t ReceiveSoon(ZSocketUDP& socket, std::string& bytes, std::string& sender
 {
     char buffer[64];
     int received = 0;
-    uint32_t result = Z740_EWOULDBLOCK;
+    int result = Z740_EWOULDBLOCK;
     for (int attempt = 0; attempt < 2000 && result == Z740_EWOULDBLOCK; ++attempt) {
         result = socket.Receive(buffer, sizeof buffer, sender, port, received);
         if (result == Z740_EWOULDBLOCK) SleepMs(1);

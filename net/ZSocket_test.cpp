@@ -6,6 +6,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "net/ZSocketUDP.h"
+#include "net/internal/SocketSupport.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
@@ -14,7 +15,7 @@ TEST(ZSocket, TranslatesPlatformErrorsByMeaning)
 {
     struct Case {
         int platformError;
-        uint32_t code;
+        int code;
         bool connectionLost;
     };
     const Case cases[] = {
@@ -79,12 +80,34 @@ TEST(ZSocket, ListsLocalAddressesWithoutLoopback)
     for (const std::string& address : addresses) EXPECT_NE(address.rfind("127.", 0), 0u) << address;
 }
 
+// Decided on a host record made here, so that the machine's own name (which
+// need not resolve at all) plays no part.
 TEST(ZSocket, NamedInterfaceMustBeTheHostsOwnName)
 {
-    std::string address = "stale";
-    EXPECT_EQ(ZSocket::GetIpAddressOfInterface("certainly-not-this-host", address),
-              ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND);
-    EXPECT_EQ(address, "");
+    const ZHostRecord host{"cmm-station", {"10.0.0.5", "192.168.1.5"}};
+    struct Case {
+        const char* name;
+        ZHostRecord host;
+        std::string interfaceName;
+        int expected;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"OwnName", host, "cmm-station", 0, "10.0.0.5"},
+        {"OtherName", host, "certainly-not-this-host", ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND, ""},
+        {"CaseCounts", host, "CMM-Station", ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND, ""},
+        {"NoAddresses", ZHostRecord{"cmm-station", {}}, "cmm-station",
+         ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string address = "stale";
+        EXPECT_EQ(net_internal::AddressOfNamedHost(c.host, c.interfaceName, address), c.expected);
+        EXPECT_EQ(address, c.address);
+        if (c.expected != 0) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4117");
+        }
+    }
 }
 
 TEST(ZSocket, UnknownHostIsTheUnknownSocketError)

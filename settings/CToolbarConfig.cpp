@@ -30,26 +30,7 @@ const std::array<Key, 13> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> CToolbarConfig::KeyTable()
-{
-    return kKeys;
-}
-
-CToolbarConfig::CToolbarConfig() : m_keys(kKeys) {}
-
-CToolbarConfig::CToolbarConfig(const CToolbarConfig& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-CToolbarConfig& CToolbarConfig::operator=(const CToolbarConfig& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-CToolbarConfig::~CToolbarConfig() = default;
+VORN_DEFINE_SETTINGS_OBJECT(CToolbarConfig, kKeys)
 
 void CToolbarConfig::Copy(const CToolbarConfig& other)
 {

@@ -30,13 +30,7 @@ public:
         kEnableToolbar,
     };
 
-    CToolbarConfig();
-    CToolbarConfig(const CToolbarConfig& other);
-    CToolbarConfig& operator=(const CToolbarConfig& other);
-    ~CToolbarConfig() override;
-
-    // Every value and access level of the other object.
-    void Copy(const CToolbarConfig& other);
+    VORN_SETTINGS_OBJECT(CToolbarConfig)
 
     VORN_SETTING(int32_t, EnableStart)
     VORN_SETTING(int32_t, EnableOstrel)
@@ -52,13 +46,6 @@ public:
     VORN_SETTING(int32_t, EnableExit)
     VORN_SETTING(bool, EnableToolbar)
 
-    // 0, or 91400 (read) / 91401 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

@@ -39,26 +39,7 @@ const std::array<Key, 22> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> VeliqProbeSettings::KeyTable()
-{
-    return kKeys;
-}
-
-VeliqProbeSettings::VeliqProbeSettings() : m_keys(kKeys) {}
-
-VeliqProbeSettings::VeliqProbeSettings(const VeliqProbeSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-VeliqProbeSettings& VeliqProbeSettings::operator=(const VeliqProbeSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-VeliqProbeSettings::~VeliqProbeSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(VeliqProbeSettings, kKeys)
 
 void VeliqProbeSettings::Copy(const VeliqProbeSettings& other)
 {

@@ -40,13 +40,7 @@ public:
         kReflectionToleranceSecondaryDivider,
     };
 
-    VeliqProbeSettings();
-    VeliqProbeSettings(const VeliqProbeSettings& other);
-    VeliqProbeSettings& operator=(const VeliqProbeSettings& other);
-    ~VeliqProbeSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const VeliqProbeSettings& other);
+    VORN_SETTINGS_OBJECT(VeliqProbeSettings)
 
     VORN_SETTING(double, C1Tolerance_mappingResiduGreenOrange)
     VORN_SETTING(double, C2Tolerance_mappingResiduGreenOrange)
@@ -71,13 +65,6 @@ public:
     VORN_SETTING(double, ReflectionToleranceSecondaryFactor)
     VORN_SETTING(double, ReflectionToleranceSecondaryDivider)
 
-    // 0, or 92200 (read) / 92201 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

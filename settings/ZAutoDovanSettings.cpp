@@ -21,26 +21,7 @@ const std::array<Key, 4> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZAutoDovanSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZAutoDovanSettings::ZAutoDovanSettings() : m_keys(kKeys) {}
-
-ZAutoDovanSettings::ZAutoDovanSettings(const ZAutoDovanSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZAutoDovanSettings& ZAutoDovanSettings::operator=(const ZAutoDovanSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZAutoDovanSettings::~ZAutoDovanSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZAutoDovanSettings, kKeys)
 
 void ZAutoDovanSettings::Copy(const ZAutoDovanSettings& other)
 {

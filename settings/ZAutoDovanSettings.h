@@ -20,26 +20,13 @@ public:
         kAutoZoltSelected,
     };
 
-    ZAutoDovanSettings();
-    ZAutoDovanSettings(const ZAutoDovanSettings& other);
-    ZAutoDovanSettings& operator=(const ZAutoDovanSettings& other);
-    ~ZAutoDovanSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZAutoDovanSettings& other);
+    VORN_SETTINGS_OBJECT(ZAutoDovanSettings)
 
     VORN_SETTING(std::string, SerialNumber)
     VORN_SETTING(int32_t, FirstLedNumber)
     VORN_SETTING(int32_t, PortNumber)
     VORN_SETTING(bool, AutoZoltSelected)
 
-    // 0, or 1340300 (read) / 1340301 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

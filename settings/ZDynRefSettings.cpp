@@ -26,26 +26,7 @@ const std::array<Key, 9> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZDynRefSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZDynRefSettings::ZDynRefSettings() : m_keys(kKeys) {}
-
-ZDynRefSettings::ZDynRefSettings(const ZDynRefSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZDynRefSettings& ZDynRefSettings::operator=(const ZDynRefSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZDynRefSettings::~ZDynRefSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZDynRefSettings, kKeys)
 
 void ZDynRefSettings::Copy(const ZDynRefSettings& other)
 {

@@ -27,13 +27,7 @@ public:
         kAveragingActive,
     };
 
-    ZDynRefSettings();
-    ZDynRefSettings(const ZDynRefSettings& other);
-    ZDynRefSettings& operator=(const ZDynRefSettings& other);
-    ~ZDynRefSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZDynRefSettings& other);
+    VORN_SETTINGS_OBJECT(ZDynRefSettings)
 
     VORN_SETTING(int32_t, MappingCondition)
     VORN_SETTING(double, MaxResidu)
@@ -55,13 +49,6 @@ public:
         if (accessLevel != nullptr) m_configurationReadOnlyLevel = *accessLevel;
     }
 
-    // 0, or 90300 (read) / 90301 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

@@ -21,26 +21,7 @@ const std::array<Key, 3> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZFileLocations::KeyTable()
-{
-    return kKeys;
-}
-
-ZFileLocations::ZFileLocations() : m_keys(kKeys) {}
-
-ZFileLocations::ZFileLocations(const ZFileLocations& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZFileLocations& ZFileLocations::operator=(const ZFileLocations& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZFileLocations::~ZFileLocations() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZFileLocations, kKeys)
 
 void ZFileLocations::Copy(const ZFileLocations& other)
 {

@@ -21,13 +21,7 @@ public:
         kDiagnosticFile,
     };
 
-    ZFileLocations();
-    ZFileLocations(const ZFileLocations& other);
-    ZFileLocations& operator=(const ZFileLocations& other);
-    ~ZFileLocations() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZFileLocations& other);
+    VORN_SETTINGS_OBJECT(ZFileLocations)
 
     VORN_SETTING(std::string, ProtocolFile)
     VORN_SETTING(std::string, ProtocolLogFile)
@@ -36,13 +30,6 @@ public:
     // when at least one changed. An empty path stays empty.
     bool ResolvePaths();
 
-    // 0, or 90200 (read) / 90201 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

@@ -27,26 +27,7 @@ const std::array<Key, 9> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZImageModeSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZImageModeSettings::ZImageModeSettings() : m_keys(kKeys) {}
-
-ZImageModeSettings::ZImageModeSettings(const ZImageModeSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZImageModeSettings& ZImageModeSettings::operator=(const ZImageModeSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZImageModeSettings::~ZImageModeSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZImageModeSettings, kKeys)
 
 void ZImageModeSettings::Copy(const ZImageModeSettings& other)
 {

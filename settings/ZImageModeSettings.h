@@ -28,13 +28,7 @@ public:
         kMarkerList,
     };
 
-    ZImageModeSettings();
-    ZImageModeSettings(const ZImageModeSettings& other);
-    ZImageModeSettings& operator=(const ZImageModeSettings& other);
-    ~ZImageModeSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZImageModeSettings& other);
+    VORN_SETTINGS_OBJECT(ZImageModeSettings)
 
     VORN_SETTING(bool, ImageModeActive)
     VORN_SETTING(int32_t, TriggerType)
@@ -55,13 +49,6 @@ public:
         if (accessLevel != nullptr) m_keys.SetLevel(kMarkerList, *accessLevel);
     }
 
-    // 0, or 90400 (read) / 90401 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     int ReadCustom(ZArchive& archive, size_t index) override;

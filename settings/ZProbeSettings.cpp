@@ -52,26 +52,7 @@ const std::array<Key, 35> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZProbeSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZProbeSettings::ZProbeSettings() : m_keys(kKeys) {}
-
-ZProbeSettings::ZProbeSettings(const ZProbeSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZProbeSettings& ZProbeSettings::operator=(const ZProbeSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZProbeSettings::~ZProbeSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZProbeSettings, kKeys)
 
 void ZProbeSettings::Copy(const ZProbeSettings& other)
 {

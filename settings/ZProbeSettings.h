@@ -56,13 +56,7 @@ public:
         kC3Tolerance_ProbeMaxTipSlipGreenRed,
     };
 
-    ZProbeSettings();
-    ZProbeSettings(const ZProbeSettings& other);
-    ZProbeSettings& operator=(const ZProbeSettings& other);
-    ~ZProbeSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZProbeSettings& other);
+    VORN_SETTINGS_OBJECT(ZProbeSettings)
 
     VORN_SETTING(std::string, ActiveProbeSerialNumber)
     VORN_SETTING(int32_t, ProbeVolume)
@@ -112,13 +106,6 @@ public:
         if (accessLevel != nullptr) m_triggerFlagLevel = *accessLevel;
     }
 
-    // 0, or 90100 (read) / 90101 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

@@ -22,26 +22,7 @@ const std::array<Key, 5> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZScriptSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZScriptSettings::ZScriptSettings() : m_keys(kKeys) {}
-
-ZScriptSettings::ZScriptSettings(const ZScriptSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZScriptSettings& ZScriptSettings::operator=(const ZScriptSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZScriptSettings::~ZScriptSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZScriptSettings, kKeys)
 
 void ZScriptSettings::Copy(const ZScriptSettings& other)
 {

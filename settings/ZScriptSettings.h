@@ -27,13 +27,7 @@ public:
         kIPAddress,
     };
 
-    ZScriptSettings();
-    ZScriptSettings(const ZScriptSettings& other);
-    ZScriptSettings& operator=(const ZScriptSettings& other);
-    ~ZScriptSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZScriptSettings& other);
+    VORN_SETTINGS_OBJECT(ZScriptSettings)
 
     VORN_SETTING(int32_t, ConnectionType)
     VORN_SETTING(bool, CmmIsServer)
@@ -45,13 +39,6 @@ public:
     std::string GetSerialDevicePath() const;
     void SetSerialDevicePath(std::string path) { m_serialDevicePath = std::move(path); }
 
-    // 0, or 91800 (read) / 91801 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     int ReadCustom(ZArchive& archive, size_t index) override;

@@ -29,26 +29,7 @@ const std::array<Key, 11> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZTemperatureSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZTemperatureSettings::ZTemperatureSettings() : m_keys(kKeys) {}
-
-ZTemperatureSettings::ZTemperatureSettings(const ZTemperatureSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZTemperatureSettings& ZTemperatureSettings::operator=(const ZTemperatureSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZTemperatureSettings::~ZTemperatureSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZTemperatureSettings, kKeys)
 
 void ZTemperatureSettings::Copy(const ZTemperatureSettings& other)
 {

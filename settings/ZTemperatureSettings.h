@@ -30,13 +30,7 @@ public:
         kWorkpieceCenterPoint,
     };
 
-    ZTemperatureSettings();
-    ZTemperatureSettings(const ZTemperatureSettings& other);
-    ZTemperatureSettings& operator=(const ZTemperatureSettings& other);
-    ~ZTemperatureSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZTemperatureSettings& other);
+    VORN_SETTINGS_OBJECT(ZTemperatureSettings)
 
     VORN_SETTING(bool, WorkpieceCompensation)
     VORN_SETTING(float, WorkpieceExpansionCoeff)
@@ -59,13 +53,6 @@ public:
         if (accessLevel != nullptr) m_keys.SetLevel(kWorkpieceCenterPoint, *accessLevel);
     }
 
-    // 0, or 90600 (read) / 90601 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     int ReadCustom(ZArchive& archive, size_t index) override;

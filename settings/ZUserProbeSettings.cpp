@@ -20,26 +20,7 @@ const std::array<Key, 3> kKeys = {{
 
 }  // namespace
 
-std::span<const settings_keys::Key> ZUserProbeSettings::KeyTable()
-{
-    return kKeys;
-}
-
-ZUserProbeSettings::ZUserProbeSettings() : m_keys(kKeys) {}
-
-ZUserProbeSettings::ZUserProbeSettings(const ZUserProbeSettings& other) : ZAnyObject(other), m_keys(kKeys)
-{
-    Copy(other);
-}
-
-ZUserProbeSettings& ZUserProbeSettings::operator=(const ZUserProbeSettings& other)
-{
-    ZAnyObject::operator=(other);
-    Copy(other);
-    return *this;
-}
-
-ZUserProbeSettings::~ZUserProbeSettings() = default;
+VORN_DEFINE_SETTINGS_OBJECT(ZUserProbeSettings, kKeys)
 
 void ZUserProbeSettings::Copy(const ZUserProbeSettings& other)
 {

@@ -19,25 +19,12 @@ public:
         kFirstLedNumber,
     };
 
-    ZUserProbeSettings();
-    ZUserProbeSettings(const ZUserProbeSettings& other);
-    ZUserProbeSettings& operator=(const ZUserProbeSettings& other);
-    ~ZUserProbeSettings() override;
-
-    // Every value and access level of the other object.
-    void Copy(const ZUserProbeSettings& other);
+    VORN_SETTINGS_OBJECT(ZUserProbeSettings)
 
     VORN_SETTING(double, MaxResidualError)
     VORN_SETTING(int32_t, PortNumber)
     VORN_SETTING(int32_t, FirstLedNumber)
 
-    // 0, or 92501 (read) / 92500 (write) above the archive's error.
-    [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    [[nodiscard]] int WriteObject(ZArchive& archive) override;
-
-    // The key table, for tests that walk every class alike.
-    static std::span<const settings_keys::Key> KeyTable();
-    const settings_keys::Table& Keys() const { return m_keys; }
 
 private:
     settings_keys::Table m_keys;

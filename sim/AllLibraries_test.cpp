@@ -13,7 +13,10 @@
 #include "core/CoreRegistration.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
+#include "settings/SettingsRegistration.h"
+#include "setup_model/SetupModelRegistration.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ void RegisterEveryLibrary()
     RegisterCoreLibrary();
     RegisterArchiveLibrary();
     RegisterNetLibrary();
+    RegisterLinkLibrary();
+    RegisterSetupModelLibrary();
+    RegisterSettingsLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)

@@ -48,11 +48,6 @@ bool WaitClosed(int fd, const DoubleConnectionConnector::Pump& pump, std::chrono
     return false;
 }
 
-void CloseFd(int& fd)
-{
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
 }  // namespace
 
 DoubleConnectionConnector::DoubleConnectionConnector(uint16_t controlPort, uint16_t dataPort)
@@ -69,44 +64,40 @@ DoubleConnectionConnector::~DoubleConnectionConnector()
 bool DoubleConnectionConnector::ConnectControl()
 {
     CloseControl();
-    m_control = loopback::ConnectLoopback(m_controlPort);
-    return m_control >= 0;
+    m_control.Reset(loopback::ConnectLoopback(m_controlPort));
+    return m_control.IsValid();
 }
 
 bool DoubleConnectionConnector::ConnectData()
 {
     CloseData();
-    m_data = loopback::ConnectLoopback(m_dataPort);
-    return m_data >= 0;
+    m_data.Reset(loopback::ConnectLoopback(m_dataPort));
+    return m_data.IsValid();
 }
 
 void DoubleConnectionConnector::CloseControl()
 {
-    CloseFd(m_control);
+    m_control.Reset();
     m_controlBytes.clear();
 }
 
 void DoubleConnectionConnector::AbortControl()
 {
-    if (m_control >= 0) {
+    if (m_control) {
         const linger reset{1, 0};
-        setsockopt(m_control, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        setsockopt(m_control.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     }
     CloseControl();
 }
 
-uint16_t DoubleConnectionConnector::UnusedPort()
+UniqueFd DoubleConnectionConnector::ReservePort(uint16_t& port)
 {
-    const int fd = loopback::BindLoopback(SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    const uint16_t port = loopback::BoundPort(fd);
-    close(fd);  // nothing listens there now
-    return port;
+    return UniqueFd(loopback::ReserveTcpPort(port));
 }
 
 void DoubleConnectionConnector::CloseData()
 {
-    CloseFd(m_data);
+    m_data.Reset();
 }
 
 std::string DoubleConnectionConnector::ManifestFrame(uint32_t protocolNumber, const std::string& protocolText,
@@ -131,18 +122,18 @@ std::string DoubleConnectionConnector::TokenFrame(uint16_t token, uint16_t seque
 
 bool DoubleConnectionConnector::SendOnControl(const std::string& bytes)
 {
-    return m_control >= 0 && loopback::SendAll(m_control, bytes);
+    return m_control && loopback::SendAll(m_control.Get(), bytes);
 }
 
 bool DoubleConnectionConnector::SendOnData(const std::string& bytes)
 {
-    return m_data >= 0 && loopback::SendAll(m_data, bytes);
+    return m_data && loopback::SendAll(m_data.Get(), bytes);
 }
 
 std::optional<DoubleConnectionConnector::Accept> DoubleConnectionConnector::ReadAccept(
     const Pump& pump, std::chrono::milliseconds deadline)
 {
-    if (m_control < 0) return std::nullopt;
+    if (!m_control) return std::nullopt;
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         size_t length = 0;
@@ -159,19 +150,19 @@ std::optional<DoubleConnectionConnector::Accept> DoubleConnectionConnector::Read
             return accept;
         }
         if (pump) pump();
-        if (ReadSome(m_control, m_controlBytes) == ReadResult::Closed) return std::nullopt;
+        if (ReadSome(m_control.Get(), m_controlBytes) == ReadResult::Closed) return std::nullopt;
     }
     return std::nullopt;
 }
 
 bool DoubleConnectionConnector::WaitControlClosed(const Pump& pump, std::chrono::milliseconds deadline)
 {
-    return WaitClosed(m_control, pump, deadline);
+    return WaitClosed(m_control.Get(), pump, deadline);
 }
 
 bool DoubleConnectionConnector::WaitDataClosed(const Pump& pump, std::chrono::milliseconds deadline)
 {
-    return WaitClosed(m_data, pump, deadline);
+    return WaitClosed(m_data.Get(), pump, deadline);
 }
 
 std::optional<DoubleConnectionConnector::Accept> DoubleConnectionConnector::Handshake(

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "core/UniqueFd.h"
+
 namespace vornsim {
 
 class DoubleConnectionConnector {
@@ -45,8 +47,11 @@ public:
     // Resets the control connection (no orderly close), as a crashed client does.
     void AbortControl();
 
-    // A TCP port of 127.0.0.1 on which nothing listens at the moment.
-    static uint16_t UnusedPort();
+    // A TCP port of 127.0.0.1 on which nothing listens, kept from every other
+    // program while the result is held; an acceptor of ours can still listen
+    // there. Older tests picked a free port, closed it and handed out its
+    // number, which a test running beside them could take first.
+    static UniqueFd ReservePort(uint16_t& port);
 
     // The manifest frame: metaprotocol version 2, then the texts, empty spare.
     static std::string ManifestFrame(uint32_t protocolNumber, const std::string& protocolText,
@@ -72,8 +77,8 @@ public:
                                     std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
 private:
-    int m_control = -1;
-    int m_data = -1;
+    UniqueFd m_control;
+    UniqueFd m_data;
     uint16_t m_controlPort;
     uint16_t m_dataPort;
     std::string m_controlBytes;  // received on the control connection, not yet parsed

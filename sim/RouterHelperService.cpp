@@ -23,17 +23,16 @@ constexpr size_t kOversizedBytes = 300;
 
 RouterHelperService::RouterHelperService(uint16_t port)
 {
-    m_fd = loopback::BindLoopback(SOCK_DGRAM, port);
-    m_foreignFd = loopback::BindLoopback(SOCK_DGRAM, 0);
-    m_wakeFd = eventfd(0, EFD_CLOEXEC);
-    if (m_fd < 0 || m_foreignFd < 0 || m_wakeFd < 0) {
-        for (int* fd : {&m_fd, &m_foreignFd, &m_wakeFd}) {
-            if (*fd >= 0) close(*fd);
-            *fd = -1;
-        }
+    m_fd.Reset(loopback::BindLoopback(SOCK_DGRAM, port));
+    m_foreignFd.Reset(loopback::BindLoopback(SOCK_DGRAM, 0));
+    m_wakeFd.Reset(eventfd(0, EFD_CLOEXEC));
+    if (!m_fd.Get() || !m_foreignFd.Get() || !m_wakeFd.Get()) {
+        m_fd.Reset();
+        m_foreignFd.Reset();
+        m_wakeFd.Reset();
         return;
     }
-    m_port = loopback::BoundPort(m_fd);
+    m_port = loopback::BoundPort(m_fd.Get());
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -41,11 +40,8 @@ RouterHelperService::~RouterHelperService()
 {
     if (m_thread.joinable()) {
         const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = write(m_wakeFd.Get(), &one, sizeof one);
         m_thread.join();
-    }
-    for (int fd : {m_fd, m_foreignFd, m_wakeFd}) {
-        if (fd >= 0) close(fd);
     }
 }
 
@@ -89,13 +85,13 @@ void RouterHelperService::Run()
 {
     std::string buffer(64 * 1024, '\0');
     for (;;) {
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_fd.Get(), POLLIN, 0}, {m_wakeFd.Get(), POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents != 0) return;
         if ((fds[0].revents & POLLIN) == 0) continue;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
-        const ssize_t got = recvfrom(m_fd, buffer.data(), buffer.size(), 0,
+        const ssize_t got = recvfrom(m_fd.Get(), buffer.data(), buffer.size(), 0,
                                      reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (got < 0) continue;
         Handle(buffer.substr(0, static_cast<size_t>(got)), &sender, senderLength);
@@ -142,24 +138,24 @@ void RouterHelperService::Handle(const std::string& datagram, const void* sender
         const std::string answerBytes = EncodeFrame(answer);
 
         if (!m_heldAnswer.empty()) {
-            out.emplace_back(m_fd, m_heldAnswer);
+            out.emplace_back(m_fd.Get(), m_heldAnswer);
             m_heldAnswer.clear();
         }
         switch (step.noise) {
         case Noise::None: break;
-        case Noise::Empty: out.emplace_back(m_fd, std::string()); break;
-        case Noise::Short: out.emplace_back(m_fd, answerBytes.substr(0, 5)); break;
+        case Noise::Empty: out.emplace_back(m_fd.Get(), std::string()); break;
+        case Noise::Short: out.emplace_back(m_fd.Get(), answerBytes.substr(0, 5)); break;
         case Noise::Oversized: {
             WireFrame big = answer;
             big.payload.assign(kOversizedBytes - 8, 'x');
-            out.emplace_back(m_fd, EncodeFrame(big));
+            out.emplace_back(m_fd.Get(), EncodeFrame(big));
             break;
         }
-        case Noise::Foreign: out.emplace_back(m_foreignFd, answerBytes); break;
+        case Noise::Foreign: out.emplace_back(m_foreignFd.Get(), answerBytes); break;
         }
         switch (step.answer) {
         case Answer::Normal:
-        case Answer::Error: out.emplace_back(m_fd, answerBytes); break;
+        case Answer::Error: out.emplace_back(m_fd.Get(), answerBytes); break;
         case Answer::Silent: break;
         case Answer::Late: m_heldAnswer = answerBytes; break;
         }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/UniqueFd.h"
 #include "sim/internal/WireFrame.h"
 
 namespace vornsim {
@@ -54,7 +55,7 @@ public:
     RouterHelperService& operator=(const RouterHelperService&) = delete;
 
     uint16_t GetPort() const { return m_port; }
-    bool IsRunning() const { return m_fd >= 0; }
+    bool IsRunning() const { return m_fd.IsValid(); }
 
     void Script(std::vector<Step> steps);
     void SetNetworkStatus(uint8_t status);
@@ -72,9 +73,9 @@ private:
     void Handle(const std::string& datagram, const void* sender, unsigned senderLength);
     WireFrame AnswerFor(const WireFrame& request) const;
 
-    int m_fd = -1;
-    int m_foreignFd = -1;
-    int m_wakeFd = -1;
+    UniqueFd m_fd;
+    UniqueFd m_foreignFd;
+    UniqueFd m_wakeFd;
     uint16_t m_port = 0;
     std::thread m_thread;
 

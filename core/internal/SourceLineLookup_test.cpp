@@ -81,7 +81,10 @@ TEST(SourceLineLookup, FindsTheLineOfAFunctionInThisProgram)
     (void)found;  // an optimised build may carry no line tables
 #else
     ASSERT_TRUE(found);
-    EXPECT_EQ(std::string(file), __FILE__);
+    // A relative name comes back as it was compiled, or joined to the compiler's
+    // working folder (clang records that as the first directory).
+    const std::string name(file);
+    EXPECT_TRUE(name == __FILE__ || name.ends_with(std::string("/") + __FILE__)) << name;
     EXPECT_GE(line, 19u);
     EXPECT_LE(line, 21u);
     EXPECT_LE(lineAddress, address + 2);

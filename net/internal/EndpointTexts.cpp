@@ -13,9 +13,9 @@ enum class Form { A2, A3, B, C1, C12, C2, D, E, PVWorker };
 struct EndpointKind {
     const char* name;
     const char* article;
-    uint32_t issuerCode;
+    int issuerCode;
     Form issuerForm;
-    uint32_t destinationCode;
+    int destinationCode;
     Form destinationForm;
     const char* destinationName;   // how the destination text writes the kind, null: as name
     const char* issuerCodeName;    // null: ZMESSAGE_<NAME>_IS_INVALID_SOURCE

@@ -9,7 +9,7 @@
 namespace net_internal {
 
 struct DispatchErrorText {
-    uint32_t code;
+    int code;
     std::string text;
 };
 

@@ -7,6 +7,9 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
+#include "core/ZErrorReport.h"
+#include "net/ZSocket.h"
+
 namespace net_internal {
 
 int TimeoutToMilliseconds(int32_t seconds, int32_t microseconds)
@@ -51,6 +54,16 @@ std::string FormatIPv4(const in_addr& address)
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address, text, sizeof text);
     return text;
+}
+
+int AddressOfNamedHost(const ZHostRecord& localHost, const std::string& name, std::string& address)
+{
+    address.clear();
+    if (!localHost.addresses.empty() && name == localHost.officialName) {
+        address = localHost.addresses.front();
+        return 0;
+    }
+    return SetRootErrorQuietly(ZSOCKET_GETIPADDRESSOFINTERFACE_NOADDRESSFOUND);
 }
 
 }  // namespace net_internal

@@ -6,6 +6,8 @@
 
 #include <netinet/in.h>
 
+struct ZHostRecord;
+
 namespace net_internal {
 
 // A time-out of seconds and microseconds as milliseconds for poll(),
@@ -23,5 +25,10 @@ bool ParseIPv4(const std::string& text, in_addr& address);
 
 // Dotted text of an address in network order.
 std::string FormatIPv4(const in_addr& address);
+
+// The part of ZSocket::GetIpAddressOfInterface that follows the look-up of
+// the local host: its first address when name is its official name, else
+// root error 4117 (no log record) with address empty.
+int AddressOfNamedHost(const ZHostRecord& localHost, const std::string& name, std::string& address);
 
 }  // namespace net_internal

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "net/WireFields.h"
 #include "net/ZMessage.h"
 
 namespace net_internal {
@@ -17,31 +18,7 @@ public:
     T& GetValue() { return m_value; }
     T GetValue() const { return m_value; }
 
-    uint32_t GetEncodedSize() const override { return sizeof(T); }
-
-    uint32_t Encode(WireWriter& cursor) override
-    {
-        if constexpr (sizeof(T) == 1) {
-            cursor.PutU8(m_value);
-        } else if constexpr (sizeof(T) == 2) {
-            cursor.PutU16(m_value);
-        } else {
-            cursor.PutU32(m_value);
-        }
-        return 0;
-    }
-
-    uint32_t Decode(WireReader& cursor) override
-    {
-        if constexpr (sizeof(T) == 1) {
-            cursor.GetU8(m_value);
-        } else if constexpr (sizeof(T) == 2) {
-            cursor.GetU16(m_value);
-        } else {
-            cursor.GetU32(m_value);
-        }
-        return 0;
-    }
+    VORN_MESSAGE_FIELDS(ZMessage, m_value)
 
 protected:
     ValueMessage(T value, uint16_t referenceNumber) : ZMessage(referenceNumber), m_value(value) {}

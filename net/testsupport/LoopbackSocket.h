@@ -16,6 +16,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "core/UniqueFd.h"
+
 namespace loopback {
 
 inline sockaddr_in LoopbackAddress(uint16_t port)
@@ -31,14 +33,30 @@ inline sockaddr_in LoopbackAddress(uint16_t port)
 // port (0: a free one); -1 when that fails.
 inline int BindLoopback(int type, uint16_t port)
 {
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    UniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC, 0));
     const sockaddr_in address = LoopbackAddress(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
+    if (!fd || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    return fd.Release();
+}
+
+// A TCP port of 127.0.0.1 that stays ours while the returned socket is held:
+// bound (port 0, so the system picks a free one) but not listening, so that a
+// connect there is refused, and with SO_REUSEADDR, so that a server of ours
+// (which sets it too) can still listen there. -1 when that fails.
+inline int ReserveTcpPort(uint16_t& port)
+{
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    const sockaddr_in address = LoopbackAddress(0);
+    if (!fd || setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return -1;
     }
-    return fd;
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    if (getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) return -1;
+    port = ntohs(bound.sin_port);
+    return fd.Release();
 }
 
 // The local port of a bound socket, 0 when it has none.
@@ -53,14 +71,10 @@ inline uint16_t BoundPort(int fd)
 // A TCP socket connected to 127.0.0.1:port; -1 when that fails.
 inline int ConnectLoopback(uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const sockaddr_in address = LoopbackAddress(port);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    if (!fd || connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+    return fd.Release();
 }
 
 // All the bytes on a stream socket; false when the peer is gone first.

@@ -42,27 +42,6 @@ std::map<std::string, std::string> LoadFrames(const std::string& path)
     return frames;
 }
 
-Fd::~Fd()
-{
-    Reset();
-}
-
-Fd& Fd::operator=(Fd&& other) noexcept
-{
-    if (this != &other) {
-        Reset();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-void Fd::Reset()
-{
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-}
-
 Fd OpenUdp(uint16_t& port)
 {
     Fd fd(loopback::BindLoopback(SOCK_DGRAM, 0));
@@ -90,11 +69,9 @@ Fd Connect(uint16_t port)
     return Fd(loopback::ConnectLoopback(port));
 }
 
-uint16_t UnusedPort()
+Fd ReservePort(uint16_t& port)
 {
-    uint16_t port = 0;
-    Listen(port);  // closed again at once; nothing listens there now
-    return port;
+    return Fd(loopback::ReserveTcpPort(port));
 }
 
 bool SendAll(const Fd& fd, const std::string& bytes)

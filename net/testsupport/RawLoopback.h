@@ -8,26 +8,14 @@
 #include <map>
 #include <string>
 
+#include "core/UniqueFd.h"
+
 namespace rawloopback {
 
 // name -> frame bytes, from a file of lines "name HH HH ..." ('#' comments).
 std::map<std::string, std::string> LoadFrames(const std::string& path);
 
-// A file descriptor closed on destruction.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd();
-    Fd(Fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    Fd& operator=(Fd&& other) noexcept;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    void Reset();
-
-private:
-    int m_fd;
-};
+using Fd = UniqueFd;
 
 // A UDP socket bound to 127.0.0.1 at a free port.
 Fd OpenUdp(uint16_t& port);
@@ -37,8 +25,9 @@ Fd Listen(uint16_t& port);
 Fd Accept(const Fd& listener);
 // A connected TCP socket to 127.0.0.1:port.
 Fd Connect(uint16_t port);
-// A port on which nothing listens at the moment.
-uint16_t UnusedPort();
+// A TCP port on which nothing listens, kept from everybody else while the
+// result is held (a connect there is refused).
+Fd ReservePort(uint16_t& port);
 
 bool SendAll(const Fd& fd, const std::string& bytes);
 bool SendTo(const Fd& fd, const std::string& bytes, uint16_t port);

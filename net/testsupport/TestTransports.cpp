@@ -20,10 +20,10 @@ namespace {
 // Every test binary of the library registers its classes and texts first.
 const bool kRegistered = (RegisterNetLibrary(), true);
 
-uint32_t PlatformFailure()
+int PlatformFailure()
 {
-    const uint32_t code = ZSocket::GetLastSocketError();
-    return static_cast<uint32_t>(SetRootErrorFromMap(static_cast<int>(code)));
+    const int code = ZSocket::GetLastSocketError();
+    return SetRootErrorFromMap(code);
 }
 
 }  // namespace
@@ -32,28 +32,20 @@ SocketPair::SocketPair(int type)
 {
     int handles[2] = {-1, -1};
     if (::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, handles) != 0) throw std::runtime_error("socketpair");
-    m_own = handles[0];
-    m_peer = handles[1];
-}
-
-SocketPair::~SocketPair()
-{
-    if (m_own >= 0) ::close(m_own);
-    ClosePeer();
+    m_own.Reset(handles[0]);
+    m_peer.Reset(handles[1]);
 }
 
 int SocketPair::TakeOwn()
 {
-    const int handle = m_own;
-    m_own = -1;
-    return handle;
+    return m_own.Release();
 }
 
 void SocketPair::WriteToPeer(const std::string& bytes) const
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::send(m_peer, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_peer.Get(), bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0) throw std::runtime_error("send to peer");
         done += static_cast<size_t>(n);
     }
@@ -62,11 +54,11 @@ void SocketPair::WriteToPeer(const std::string& bytes) const
 std::string SocketPair::ReadFromPeer(int firstByteWaitMs) const
 {
     std::string bytes;
-    pollfd entry{m_peer, POLLIN, 0};
+    pollfd entry{m_peer.Get(), POLLIN, 0};
     int timeoutMs = firstByteWaitMs;
     while (::poll(&entry, 1, timeoutMs) > 0) {
         char chunk[70000];
-        const ssize_t n = ::recv(m_peer, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_peer.Get(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (n <= 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
         timeoutMs = 0;
@@ -76,8 +68,7 @@ std::string SocketPair::ReadFromPeer(int firstByteWaitMs) const
 
 void SocketPair::ClosePeer()
 {
-    if (m_peer >= 0) ::close(m_peer);
-    m_peer = -1;
+    m_peer.Reset();
 }
 
 StreamPairConnection::StreamPairConnection(int handle, bool nonBlocking, uint32_t sendBufferSize,
@@ -87,7 +78,7 @@ StreamPairConnection::StreamPairConnection(int handle, bool nonBlocking, uint32_
                          receiveTimeoutMs, sendTimeoutMs),
       m_handle(handle)
 {
-    if (nonBlocking) ::fcntl(m_handle, F_SETFL, ::fcntl(m_handle, F_GETFL) | O_NONBLOCK);
+    if (nonBlocking) ::fcntl(m_handle.Get(), F_SETFL, ::fcntl(m_handle.Get(), F_GETFL) | O_NONBLOCK);
 }
 
 StreamPairConnection::~StreamPairConnection()
@@ -97,23 +88,22 @@ StreamPairConnection::~StreamPairConnection()
 
 void StreamPairConnection::Close()
 {
-    if (m_handle >= 0) ::close(m_handle);
-    m_handle = -1;
+    m_handle.Reset();
 }
 
-uint32_t StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
+int StreamPairConnection::WaitForIncomingData(bool& dataAvailable)
 {
-    pollfd entry{m_handle, POLLIN, 0};
+    pollfd entry{m_handle.Get(), POLLIN, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(m_waitMicroseconds / 1000));
     if (ready < 0) return PlatformFailure();
     dataAvailable = ready > 0;
     return 0;
 }
 
-uint32_t StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
     sent = 0;
-    const ssize_t n = ::send(m_handle, bytes, length, MSG_NOSIGNAL);
+    const ssize_t n = ::send(m_handle.Get(), bytes, length, MSG_NOSIGNAL);
     if (n >= 0) {
         sent = static_cast<uint32_t>(n);
         return 0;
@@ -122,11 +112,11 @@ uint32_t StreamPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint
     return PlatformFailure();
 }
 
-uint32_t StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+int StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     ++m_receiveCalls;
     received = 0;
-    const ssize_t n = ::recv(m_handle, buffer, capacity, 0);
+    const ssize_t n = ::recv(m_handle.Get(), buffer, capacity, 0);
     if (n >= 0) {
         received = static_cast<uint32_t>(n);
         return 0;
@@ -138,28 +128,28 @@ uint32_t StreamPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32
 DatagramPairConnection::DatagramPairConnection(int handle, uint32_t maximumMessageSize)
     : ZNetObjectEthernet(maximumMessageSize, maximumMessageSize, nullptr, 0, true, false, 0, 0, 2000, 1000)
 {
-    m_socket.AttachSocket(handle);
+    (void)m_socket.AttachSocket(handle);
     (void)m_socket.SetNonBlocking();
 }
 
-uint32_t DatagramPairConnection::WaitForIncomingData(bool& dataAvailable)
+int DatagramPairConnection::WaitForIncomingData(bool& dataAvailable)
 {
     dataAvailable = false;
     return 1;
 }
 
-uint32_t DatagramPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
+int DatagramPairConnection::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
     int count = 0;
-    const uint32_t result = m_socket.Send(bytes, static_cast<int>(length), count);
+    const int result = m_socket.Send(bytes, static_cast<int>(length), count);
     sent = static_cast<uint32_t>(count);
     return result;
 }
 
-uint32_t DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
+int DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     int count = 0;
-    const uint32_t result = m_socket.Receive(buffer, static_cast<int>(capacity), count);
+    const int result = m_socket.Receive(buffer, static_cast<int>(capacity), count);
     received = static_cast<uint32_t>(count);
     return result;
 }

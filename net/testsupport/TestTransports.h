@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/UniqueFd.h"
 #include "core/testsupport/TempFolder.h"
 #include "net/ZNetObject.h"
 #include "net/ZSocketLocalDGram.h"
@@ -13,13 +14,12 @@
 class SocketPair {
 public:
     explicit SocketPair(int type);
-    ~SocketPair();
     SocketPair(const SocketPair&) = delete;
     SocketPair& operator=(const SocketPair&) = delete;
 
     // Hands the first handle to a connection, which closes it from then on.
     int TakeOwn();
-    int Peer() const { return m_peer; }
+    int Peer() const { return m_peer.Get(); }
     // Writes all bytes to the peer end.
     void WriteToPeer(const std::string& bytes) const;
     // Reads what the peer end has now, waiting up to firstByteWaitMs for the
@@ -28,8 +28,8 @@ public:
     void ClosePeer();
 
 private:
-    int m_own = -1;
-    int m_peer = -1;
+    UniqueFd m_own;
+    UniqueFd m_peer;
 };
 
 // A stream connection over one handle.
@@ -41,17 +41,17 @@ public:
     ~StreamPairConnection() override;
 
     bool IsValid() override { return true; }
-    bool IsClosed() override { return m_handle < 0; }
+    bool IsClosed() override { return !m_handle; }
     void Close() override;
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
     // How many times the transport was asked for bytes.
     int ReceiveCalls() const { return m_receiveCalls; }
 
 private:
-    int m_handle;
+    UniqueFd m_handle;
     int m_receiveCalls = 0;
 };
 
@@ -63,9 +63,9 @@ public:
     bool IsValid() override { return true; }
     bool IsClosed() override { return m_socket.IsClosed(); }
     void Close() override { m_socket.Close(); }
-    uint32_t WaitForIncomingData(bool& dataAvailable) override;
-    uint32_t Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
-    uint32_t Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
+    [[nodiscard]] int WaitForIncomingData(bool& dataAvailable) override;
+    [[nodiscard]] int Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent) override;
+    [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
 
 protected:
     bool IsDatagramTransport() const override { return true; }

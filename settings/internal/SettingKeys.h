@@ -95,3 +95,38 @@ private:
     {                                                                                              \
         m_keys.Set<Type>(k##Name, std::move(value), accessLevel);                                  \
     }
+
+// The members every settings class declares alike: construction with the
+// defaults, deep copies, the archive operations and the key table. Put it
+// in the public part of the class; the class then defines Copy, ReadObject
+// and WriteObject and declares its key indices as k<Key>.
+#define VORN_SETTINGS_OBJECT(ClassName)                                              \
+    ClassName();                                                                     \
+    ClassName(const ClassName& other);                                               \
+    ClassName& operator=(const ClassName& other);                                    \
+    ~ClassName() override;                                                           \
+    /* Every value and access level of the other object. */                          \
+    void Copy(const ClassName& other);                                               \
+    /* 0, or the class's read or write code above the archive's error. */            \
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;                        \
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;                       \
+    /* The key table, for tests that walk every class alike. */                      \
+    static std::span<const settings_keys::Key> KeyTable();                           \
+    const settings_keys::Table& Keys() const { return m_keys; }
+
+// The definitions that go with VORN_SETTINGS_OBJECT, for a class whose keys
+// are in the array `keys` and whose table member is m_keys.
+#define VORN_DEFINE_SETTINGS_OBJECT(ClassName, keys)                                \
+    std::span<const settings_keys::Key> ClassName::KeyTable() { return keys; }       \
+    ClassName::ClassName() : m_keys(keys) {}                                         \
+    ClassName::ClassName(const ClassName& other) : ZAnyObject(other), m_keys(keys)   \
+    {                                                                                \
+        Copy(other);                                                                 \
+    }                                                                                \
+    ClassName& ClassName::operator=(const ClassName& other)                          \
+    {                                                                                \
+        ZAnyObject::operator=(other);                                                \
+        Copy(other);                                                                 \
+        return *this;                                                                \
+    }                                                                                \
+    ClassName::~ClassName() = default;

@@ -10,27 +10,26 @@
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/internal/WireFrame.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 using namespace std::chrono_literals;
 using Connector = vornsim::DoubleConnectionConnector;
 using SteadyClock = std::chrono::steady_clock;
-constexpr uint32_t kReopenMs = 3493;
-constexpr uint32_t kNegotiationMs = 964;
+constexpr uint32_t kReopenMs = DoubleConnectionAcceptorOptions::kReopenIntervalMs;
+constexpr uint32_t kNegotiationMs = DoubleConnectionAcceptorOptions::kNegotiationTimeoutMs;
 constexpr auto kDeadline = 2s;
 
 // The owner: admits or refuses, and keeps what it was handed.
 class TestAcceptor : public ZDoubleConnectionAcceptor {
 public:
     TestAcceptor(uint16_t controlPort, uint16_t dataPort, SteadyClock::time_point* now)
-        : ZDoubleConnectionAcceptor(controlPort, dataPort, kReopenMs, kNegotiationMs, 5, 40000, 65535, 65535, 0, 0,
-                                    100, 10, [now] { return *now; })
+        : ZDoubleConnectionAcceptor(DoubleConnectionAcceptorOptions{.controlPort = controlPort, .dataPort = dataPort},
+                                    [now] { return *now; })
     {
     }
 
@@ -43,7 +42,7 @@ public:
     std::unique_ptr<ZNetObject> data;
 
 protected:
-    uint32_t CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText, const std::string& clientText,
+    int CheckAcceptable(uint32_t protocolNumber, const std::string& protocolText, const std::string& clientText,
                              std::string& replyText) override
     {
         seenProtocol = std::to_string(protocolNumber) + " " + protocolText + " " + clientText;
@@ -54,7 +53,7 @@ protected:
         return 93303;
     }
 
-    uint32_t TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& controlConnection,
+    int TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& controlConnection,
                                       std::unique_ptr<ZNetObject>& dataConnection) override
     {
         transferredClient = clientText;
@@ -68,8 +67,8 @@ protected:
 class AcceptorTest : public testing::Test {
 protected:
     AcceptorTest()
-        : controlPort(Connector::UnusedPort()),
-          dataPort(Connector::UnusedPort()),
+        : controlReservation(Connector::ReservePort(controlPort)),
+          dataReservation(Connector::ReservePort(dataPort)),
           acceptor(controlPort, dataPort, &now),
           client(controlPort, dataPort)
     {
@@ -107,11 +106,13 @@ protected:
     }
 
     SteadyClock::time_point now = SteadyClock::now();
-    uint16_t controlPort;
-    uint16_t dataPort;
+    uint16_t controlPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd controlReservation;  // keep both ports ours for the whole test
+    UniqueFd dataReservation;
     TestAcceptor acceptor;
     Connector client;
-    uint32_t lastResult = 0;
+    int lastResult = 0;
 };
 
 TEST_F(AcceptorTest, PairsAControlAndADataConnection)
@@ -172,6 +173,48 @@ TEST_F(AcceptorTest, SilentClientIsDroppedAfterTheNegotiationTime)
     EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
 }
 
+// Older versions waited the whole negotiation time for whatever connected
+// first. The clock stands still here, so that time never runs out.
+TEST_F(AcceptorTest, SilentConnectionDoesNotHoldARealClientBack)
+{
+    Listen();
+    Connector silent(controlPort, dataPort);
+    ASSERT_TRUE(silent.ConnectControl());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+
+    const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
+    ASSERT_NE(acceptor.data, nullptr);
+    EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
+}
+
+TEST_F(AcceptorTest, SetAsideConnectionIsServedWhenItsManifestComes)
+{
+    Listen();
+    Connector slow(controlPort, dataPort);
+    ASSERT_TRUE(slow.ConnectControl());
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    Connector silent(controlPort, dataPort);
+    ASSERT_TRUE(silent.ConnectControl());
+    // The slow client is set aside for the silent one, then speaks.
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::LISTENINGPRIMARY));
+    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    ASSERT_TRUE(slow.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Slow/>", 2, 0)));
+    const auto accept = slow.ReadAccept(Pump(), kDeadline);
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <Slow/>");
+
+    // Both go when their negotiation time has passed: the paired client's
+    // and the silent one's, which was set aside in turn.
+    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    EXPECT_TRUE(slow.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
+}
+
 TEST_F(AcceptorTest, TokenFirstViolatesTheMetaprotocol)
 {
     Listen();
@@ -198,7 +241,7 @@ TEST_F(AcceptorTest, WrongTokenCostsOnlyTheDataConnection)
     ASSERT_TRUE(client.ConnectData());
     ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
     const auto end = SteadyClock::now() + kDeadline;
-    while (!acceptor.data && SteadyClock::now() < end) acceptor.Go();
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
     EXPECT_NE(acceptor.data, nullptr);
 }
 
@@ -264,7 +307,9 @@ TEST_F(AcceptorTest, OpensThePortsOnlyAfterTheReopenInterval)
 TEST_F(AcceptorTest, BusyDataPortKeepsTryingOncePerInterval)
 {
     // Something else listens on the data port.
-    TestAcceptor other(dataPort, Connector::UnusedPort(), &now);
+    uint16_t otherPort = 0;
+    const UniqueFd otherReservation = Connector::ReservePort(otherPort);
+    TestAcceptor other(dataPort, otherPort, &now);
     ASSERT_EQ(other.Start(), 0u);
     now += std::chrono::milliseconds(kReopenMs + 1);
     ASSERT_EQ(other.Go(), 0u);

@@ -9,12 +9,11 @@
 #include "core/ZErrorMap.h"
 #include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetUDP.h"
-#include "net/internal/ConnectionRegistration.h"
 #include "sim/RouterHelperService.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kRegistered = (RegisterNetLibrary(), true);
 
 using Service = vornsim::RouterHelperService;
 constexpr int32_t kShortWaitMs = 150;
@@ -32,7 +31,7 @@ struct ScenarioCase {
     std::vector<Service::Step> script;
     uint8_t networkStatus;
     std::function<uint32_t(ZRouterHelperProxy&)> operation;
-    uint32_t expected;
+    int expected;
     std::vector<int> codes;  // the whole error tree when the operation fails
 };
 

@@ -1,0 +1,119 @@
+#include "command/CommandProcessorThread.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "command/VornCommandProcessorThreadBoundary.h"
+#include "command/VornGuiControllerBoundaryForCommandSide.h"
+#include "core/ZCrashHandler.h"
+#include "core/ZLogger.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kPassPause{2};
+constexpr int32_t kNormalPriority = 50;
+
+void WriteDebugOutput(const CommandProcessorThreadParameters& parameters, const std::string& text)
+{
+    if (parameters.debugOutput) {
+        parameters.debugOutput(text);
+    } else {
+        std::fputs(text.c_str(), stderr);
+    }
+}
+
+// The user hears of the end in the GUI thread; without a GUI boundary the
+// log is all that is left.
+void ReportFatal(const CommandProcessorThreadParameters& parameters, const char* text)
+{
+    if (parameters.guiBoundary) parameters.guiBoundary->PushPendingErrorMessage(text);
+    WriteDebugOutput(parameters, std::string(text) + "\n");
+}
+
+void RunProcessor(CommandProcessorThreadParameters& parameters)
+{
+    VornGuiControllerBoundaryForCommandSide* gui = parameters.guiBoundary;
+    CommandSourceFactory& factory = *parameters.sourceFactory;
+    std::unique_ptr<VornCommandSource> guiController =
+        factory.CreateGuiController(gui ? gui->GetInterfaceForGUIController() : nullptr);
+    std::unique_ptr<VornCommandSource> tcpServer = factory.CreateTcpServer();
+    std::vector<std::unique_ptr<VornCommandSource>> others;
+    others.push_back(factory.CreateProbeMonitor(gui ? gui->GetInterfaceForProbeMonitor() : nullptr));
+    others.push_back(factory.CreateAutoStarter());
+    others.push_back(
+        factory.CreateDynamicReferenceFileMonitor(gui ? gui->GetInterfaceForDynRefFileMonitor() : nullptr));
+    others.push_back(factory.CreateQuenloClient());
+    others.push_back(factory.CreateProtocolRestarter(gui ? gui->GetInterfaceForProtocolRestarter() : nullptr));
+    others.push_back(factory.CreateAutoDovanMonitor(gui ? gui->GetInterfaceForDovanMonitor() : nullptr));
+
+    std::unique_ptr<VornCommandSource> defaultSource;
+    if (parameters.defaultSourceFlag == 0) {
+        WriteDebugOutput(parameters, "Default commandSource = GUICONTROLLER\n");
+        defaultSource = std::move(guiController);
+        others.push_back(std::move(tcpServer));
+    } else {
+        WriteDebugOutput(parameters, "Default commandSource = TCPSERVER\n");
+        defaultSource = std::move(tcpServer);
+        others.push_back(std::move(guiController));
+    }
+
+    auto processor = std::make_unique<VornCommandProcessor>(std::move(defaultSource), std::move(others),
+                                                            *parameters.workerBoundary, parameters.appSettings,
+                                                            parameters.settingsOperations);
+    VornThreadBoundaryInterfaceForCommandProcessor& boundary = *parameters.threadBoundary;
+    if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
+    while (boundary.GetCommandProcessorThreadRun()) {
+        processor->Go();
+        if (parameters.pause) {
+            parameters.pause();
+        } else {
+            std::this_thread::sleep_for(kPassPause);
+        }
+    }
+    (void)processor->Shutdown();
+}
+
+}  // namespace
+
+int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
+{
+    InstallSEHTranslator();
+    ZLogger::GetInstance()->RegisterThreadName("Vorn CommandProcessor Thread");
+    if (!parameters || !parameters->threadBoundary) return 0;  // nobody to run for, nobody to tell
+    if (!parameters->workerBoundary || !parameters->sourceFactory) {
+        WriteDebugOutput(*parameters, "CommandProcessorThread: no worker boundary or no command sources\n");
+        parameters->threadBoundary->SignalCommandProcessorThreadEnded();
+        return 0;
+    }
+    // The whole of the thread's work is guarded, the creation of the sources
+    // included: an exception that left this function would end the program.
+    try {
+        RunProcessor(*parameters);
+    } catch (const CSEHException& fault) {
+        (void)WriteCrashReport(fault.GetPointers());
+        ReportFatal(*parameters, kCommandProcessorFaultText);
+    } catch (...) {
+        ReportFatal(*parameters, kCommandProcessorExceptionText);
+    }
+    WriteDebugOutput(*parameters, "VornCommandProcessorThreadBoundary::SignalCommandProcessorThreadEnded()\n");
+    parameters->threadBoundary->SignalCommandProcessorThreadEnded();
+    return 0;
+}
+
+CommandProcessorThreadRunner::CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters)
+    : ZThread(kNormalPriority, false), m_parameters(parameters)
+{
+}
+
+CommandProcessorThreadRunner::~CommandProcessorThreadRunner()
+{
+    (void)Join();
+}
+
+int CommandProcessorThreadRunner::Run()
+{
+    return CommandProcessorThread(&m_parameters);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The command-processor thread: it creates every command source in a fixed
+// order, makes the GUI controller or the remote-control server the default
+// source, creates the command processor and runs one pass after another
+// until the worker clears the run flag of the thread boundary.
+//
+// Source indices: 0 the default source, 1 probe monitor, 2 auto-starter,
+// 3 dynamic-reference file monitor, 4 Quenlo client, 5 protocol restarter,
+// 6 automatic reference-bar monitor, 7 the other of GUI controller and
+// remote-control server.
+//
+// An exception that leaves the processor or a source ends the thread: a
+// processor fault writes the crash report, and the text for the user goes to
+// the GUI boundary's pending error messages, which the main window shows in
+// the GUI thread. This thread never opens a window. The ended signal follows
+// in every case, so that a waiting worker thread can finish.
+//
+//   CommandProcessorThreadParameters parameters{...};     // outlives the thread
+//   CommandProcessorThreadRunner thread(parameters);
+//   if (thread.Create() == 0) boundary.WaitForCommandProcessorThreadActive(true, deadline);
+//   ...
+//   boundary.SetCommandProcessorThreadRun(false);
+//   (void)thread.Join();
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "command/VornCommandProcessor.h"
+#include "core/ZThread.h"
+
+class VornAppSettings;
+class VornCommandSource;
+class VornGuiBoundaryInterfaceForDovanMonitor;
+class VornGuiBoundaryInterfaceForDynRefFileMonitor;
+class VornGuiBoundaryInterfaceForGUIController;
+class VornGuiBoundaryInterfaceForProbeMonitor;
+class VornGuiBoundaryInterfaceForProtocolRestarter;
+class VornGuiControllerBoundaryForCommandSide;
+class VornThreadBoundaryInterfaceForCommandProcessor;
+class VornWorkerCommandBoundaryInterfaceForCommandSide;
+
+// Makes the eight command sources, each with its interface of the GUI
+// boundary (null when the thread has no GUI boundary). Called in the
+// command-processor thread, in the order below.
+class CommandSourceFactory {
+public:
+    virtual ~CommandSourceFactory() = default;
+    virtual std::unique_ptr<VornCommandSource> CreateGuiController(VornGuiBoundaryInterfaceForGUIController* gui) = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateTcpServer() = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateProbeMonitor(VornGuiBoundaryInterfaceForProbeMonitor* gui) = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateAutoStarter() = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateDynamicReferenceFileMonitor(
+        VornGuiBoundaryInterfaceForDynRefFileMonitor* gui) = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateQuenloClient() = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateProtocolRestarter(
+        VornGuiBoundaryInterfaceForProtocolRestarter* gui) = 0;
+    virtual std::unique_ptr<VornCommandSource> CreateAutoDovanMonitor(VornGuiBoundaryInterfaceForDovanMonitor* gui) = 0;
+};
+
+// Everything the thread needs; lives with the worker thread for as long as
+// the command-processor thread runs. Every pointer is borrowed.
+struct CommandProcessorThreadParameters {
+    VornThreadBoundaryInterfaceForCommandProcessor* threadBoundary = nullptr;
+    VornGuiControllerBoundaryForCommandSide* guiBoundary = nullptr;  // may be null
+    VornWorkerCommandBoundaryInterfaceForCommandSide* workerBoundary = nullptr;
+    std::shared_ptr<const VornAppSettings> appSettings;  // the processor's copy
+    int defaultSourceFlag = 0;  // 0: the GUI controller, else the remote-control server
+    CommandSourceFactory* sourceFactory = nullptr;
+    VornSettingsOperations settingsOperations;
+    // Between two passes; empty: sleep 2 ms on the steady clock.
+    std::function<void()> pause;
+    // The thread's trace lines for a developer; empty: standard error.
+    std::function<void(const std::string&)> debugOutput;
+};
+
+// The thread procedure; returns 0 in every case.
+int CommandProcessorThread(CommandProcessorThreadParameters* parameters);
+
+// Runs the procedure on a thread of its own at normal priority. The
+// parameters must outlive the thread; the destructor waits for it.
+class CommandProcessorThreadRunner : public ZThread {
+public:
+    explicit CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters);
+    ~CommandProcessorThreadRunner() override;
+
+protected:
+    int Run() override;
+
+private:
+    CommandProcessorThreadParameters& m_parameters;
+};
+
+// The texts for the user when the thread ends on an exception.
+inline constexpr const char* kCommandProcessorFaultText =
+    "A serious program error occurred.\n An error log was created in the file crashdump.txt.";
+inline constexpr const char* kCommandProcessorExceptionText = "A serious program error occurred.";

@@ -1,0 +1,52 @@
+#include "command/CommandRegistration.h"
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorMap.h"
+#include "core/testsupport/TempFolder.h"
+
+namespace {
+
+std::string Unescaped(const std::string& quoted)
+{
+    std::string text;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size() && (quoted[i + 1] == 'n' || quoted[i + 1] == 't')) {
+            text += quoted[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            text += quoted[i];
+        }
+    }
+    return text;
+}
+
+// User messages and remote clients key on these texts, so every one stays
+// byte for byte what older versions registered; a code without a text reads
+// as the map's default.
+TEST(CommandRegistration, RegistersEveryCodeWithItsStoredText)
+{
+    RegisterCommandLibrary();
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    std::istringstream lines(ReadWholeFile(VORN_TESTDATA_DIR "/ErrorTexts.txt"));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const int code = std::stoi(line.substr(0, tab));
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(map.IsRegistered(code));
+        EXPECT_EQ(map.GetErrorText(code), Unescaped(line.substr(tab + 1)));
+        ++count;
+    }
+    EXPECT_EQ(count, 56);
+    EXPECT_FALSE(map.IsRegistered(158138));
+    EXPECT_EQ(map.GetErrorText(158138), "Undocumented error code");
+}
+
+}  // namespace

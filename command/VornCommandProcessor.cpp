@@ -1,0 +1,584 @@
+#include "command/VornCommandProcessor.h"
+
+#include <utility>
+
+#include "command/CommandErrors.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
+#include "core/ZLogger.h"
+
+namespace {
+
+constexpr int kPointGo = 1;
+constexpr int kPointShutdown = 2;
+constexpr int kPointButtonEvent = 3;
+constexpr int kPointHardwareChanged = 4;
+constexpr int kPointIncomingStateChange = 5;
+constexpr int kPointIncomingError = 6;
+constexpr int kPointExecuteCommand = 7;
+constexpr int kPointSpontaneousError = 8;
+constexpr int kPointRequestControl = 9;
+constexpr int kPointRenounceControl = 10;
+constexpr int kPointQueueStart = 11;
+constexpr int kPointQueueStop = 12;
+constexpr int kPointQueueTrigger = 13;
+constexpr int kPointQueueImageModeTrigger = 14;
+constexpr int kPointQueueCalibrateCamera = 15;
+constexpr int kPointQueueCalibrateLeds = 16;
+constexpr int kPointQueueCalibrateJump = 17;
+constexpr int kPointQueueCalibrateAerotip = 18;
+constexpr int kPointQueueResume = 19;
+constexpr int kPointAcquireSettings = 20;
+constexpr int kPointReleaseSettings = 21;
+constexpr int kPointGrantControl = 23;
+constexpr int kPointQueueEndInterrupt = 24;
+constexpr int kPointQueueCalibrateCameraOxd = 25;
+constexpr int kPointHardwareAlarm = 26;
+
+constexpr const char* kTimingPointNames[] = {
+    nullptr,
+    "Go()",
+    "Shutdown()",
+    "HandleWorkerEvents() - Button Event",
+    "HandleWorkerEvents() - HardwareConfiguration changed",
+    "OnIncomingStateChange()",
+    "OnIncomingError()",
+    "ExecuteCommand()",
+    "GenerateSpontaneousError()",
+    "RequestControl()",
+    "RenounceControl()",
+    "QueueStart()",
+    "QueueStop()",
+    "QueueTrigger()",
+    "QueueImageModeTrigger()",
+    "QueueCalibrateCamera()",
+    "QueueCalibrateLeds()",
+    "QueueCalibrateJump()",
+    "QueueCalibrateAerotip()",
+    "QueueResume()",
+    "AcquireCurrentSettings()",
+    "ReleaseCurrentSettings()",
+    "SetHardwareConfiguration()",
+    "GrantControl()",
+    "QueueEndInterrupt()",
+    "QueueCalibrateCameraOxd()",
+    "HandleWorkerEvents() - TemperatureAlarm sent",
+};
+
+constexpr const char* kStateNames[] = {"ACTIVE",           "INACTIVE",           "ACTIVEUPDATING",
+                                       "INACTIVEUPDATING", "ACTIVEINTERRUPTED", "INACTIVEINTERRUPTED",
+                                       "ERROR"};
+
+constexpr const char* kStateObjectNames[] = {
+    "the VornCommandProcessorStateActive",           "the VornCommandProcessorStateInactive",
+    "the VornCommandProcessorStateActiveUpdating",   "the VornCommandProcessorStateInactiveUpdating",
+    "the VornCommandProcessorStateActiveInterrupted", "the VornCommandProcessorStateInactiveInterrupted",
+    "the VornCommandProcessorStateError",
+};
+
+// Whether command id a was handed out before b; ids wrap past 2^32 - 1.
+bool Precedes(uint32_t a, uint32_t b)
+{
+    return static_cast<int32_t>(a - b) < 0;
+}
+
+}  // namespace
+
+VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
+                                           std::vector<std::unique_ptr<VornCommandSource>> otherSources,
+                                           VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
+                                           std::shared_ptr<const VornAppSettings> appSettings,
+                                           VornSettingsOperations settingsOperations)
+    : m_settingsOperations(std::move(settingsOperations)), m_appSettings(std::move(appSettings)), m_boundary(boundary)
+{
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->RegisterClassName(kClassNumber, "VornCommandProcessor");
+    for (int point = 1; point <= kPointHardwareAlarm; ++point) {
+        logger->RegisterTimingPointName(kClassNumber, point, kTimingPointNames[point]);
+    }
+    for (int state = 0; state < kNumberOfProcessorStates; ++state) {
+        logger->RegisterStateName(kClassNumber, state, kStateNames[state]);
+    }
+    logger->Log(kLogConstruction, 0, kClassNumber, 0, this, nullptr);
+
+    m_states[ACTIVE] = std::make_unique<VornCommandProcessorStateActive>(this);
+    m_states[INACTIVE] = std::make_unique<VornCommandProcessorStateInactive>(this);
+    m_states[ACTIVEUPDATING] = std::make_unique<VornCommandProcessorStateActiveUpdating>(this);
+    m_states[INACTIVEUPDATING] = std::make_unique<VornCommandProcessorStateInactiveUpdating>(this);
+    m_states[ACTIVEINTERRUPTED] = std::make_unique<VornCommandProcessorStateActiveInterrupted>(this);
+    m_states[INACTIVEINTERRUPTED] = std::make_unique<VornCommandProcessorStateInactiveInterrupted>(this);
+    m_states[ERROR] = std::make_unique<VornCommandProcessorStateError>(this);
+    for (int state = 0; state < kNumberOfProcessorStates; ++state) {
+        logger->RegisterObjectName(m_states[static_cast<size_t>(state)].get(), kStateObjectNames[state]);
+    }
+    if (m_settingsOperations.create) m_workingSettings = m_settingsOperations.create();
+
+    m_sources.push_back(std::move(defaultSource));
+    for (auto& source : otherSources) m_sources.push_back(std::move(source));
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        if (m_sources[i]) m_sources[i]->SetCommandProcessor(static_cast<int>(i), this);
+    }
+
+    if (GrantControl(0) != 0) LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+}
+
+VornCommandProcessor::~VornCommandProcessor()
+{
+    m_currentSettings = nullptr;
+    m_sources.clear();
+    ZLogger::GetInstance()->Log(kLogDestruction, 0, kClassNumber, 0, this, nullptr);
+}
+
+void VornCommandProcessor::LogTimingPoint(int point, int code) const
+{
+    ZLogger::GetInstance()->Log(kLogTimingPoint, code, kClassNumber, point, this, nullptr);
+}
+
+void VornCommandProcessor::Go()
+{
+    LogTimingPoint(kPointGo, 0);
+    if (StateObject(m_currentState).HandleWorkerEvents() != 0) GenerateSpontaneousError();
+    for (auto& source : m_sources) {
+        if (source && source->HandleEvents() != 0) GenerateSpontaneousError();
+    }
+}
+
+int VornCommandProcessor::Shutdown()
+{
+    LogTimingPoint(kPointShutdown, 0);
+    const int status = GrantControl(0);
+    if (status != 0) LogDismissedError(status, this);
+    return status;
+}
+
+// ---------------------------------------------------------------- worker events
+
+int VornCommandProcessor::HandleWorkerEvents()
+{
+    int code = 0;
+    while (m_boundary.GetButtonEventList().PopFront(code)) {
+        LogTimingPoint(kPointButtonEvent, code);
+        if (OnIncomingButtonEvent(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+    }
+    while (m_boundary.GetStateChangeList().PopFront(code)) {
+        if (OnIncomingStateChange(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+    }
+    VornWorkerResultItem result;
+    while (m_boundary.GetResultList().PopFront(result)) {
+        if (!result.text.empty()) OnIncomingError(result.text);
+        if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
+            return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+        }
+    }
+    VornWorkerDataBlock block;
+    while (m_boundary.GetDataBlockList().PopFront(block)) {
+        DistributeCycle(block.channelGroup, block.values);
+        block.values.clear();  // the processor owned them; every source has seen them
+    }
+    if (m_boundary.IsHardwareConfigurationChanged()) {
+        LogTimingPoint(kPointHardwareChanged, 0);
+        {
+            ZScopedLock lock(m_hardwareSection);
+            m_boundary.GetHardwareConfiguration(m_hardwareConfiguration);
+        }
+        bool failed = false;
+        for (auto& source : m_sources) {
+            if (source && source->OnHardwareConfigurationChange() != 0) {
+                GenerateSpontaneousError();
+                failed = true;
+            }
+        }
+        if (failed) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+    }
+    if (m_boundary.IsHardwareAlarmPending()) {
+        LogTimingPoint(kPointHardwareAlarm, 0);
+        const std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> alarm = m_boundary.GetHardwareAlarm();
+        bool failed = false;
+        for (auto& source : m_sources) {
+            if (source && source->OnHardwareAlarm(alarm.get()) != 0) {
+                GenerateSpontaneousError();
+                failed = true;
+            }
+        }
+        if (failed) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
+    }
+    return 0;
+}
+
+int VornCommandProcessor::OnIncomingButtonEvent(int code)
+{
+    bool failed = false;
+    for (auto& source : m_sources) {
+        if (source && source->OnButtonEvent(code) != 0) {
+            GenerateSpontaneousError();
+            failed = true;
+        }
+    }
+    return failed ? AddCascadedError(VORNCOMMANDPROCESSOR_ONINCOMINGBUTTONEVENT, this) : 0;
+}
+
+int VornCommandProcessor::OnIncomingStateChange(int reportedState)
+{
+    LogTimingPoint(kPointIncomingStateChange, reportedState);
+    const int previous = m_lastReportedWorkerState;
+    const int status = StateObject(m_currentState).OnWorkerStateChange(previous, reportedState);
+    m_lastReportedWorkerState = reportedState;
+    return status != 0 ? AddCascadedError(VORNCOMMANDPROCESSOR_ONINCOMINGSTATECHANGE, this) : 0;
+}
+
+void VornCommandProcessor::OnIncomingError(const std::string& text)
+{
+    LogTimingPoint(kPointIncomingError, 0);
+    (void)ChangeState(ERROR);  // every state allows ERROR
+    VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
+    if (holder) (void)holder->OnError(text);
+}
+
+int VornCommandProcessor::OnIncomingCallback(uint32_t commandId, const std::string& text)
+{
+    if (!text.empty()) (void)ChangeState(ERROR);
+    // The worker answers in the order it was asked. A request whose answer
+    // never came (lost when a full result list dropped its oldest entry) is
+    // older than this answer: forget it, so that one lost answer does not
+    // shift every later answer onto the wrong request.
+    while (!m_pendingRequests.empty() && m_pendingRequests.front().commandId != commandId &&
+           Precedes(m_pendingRequests.front().commandId, commandId)) {
+        m_pendingRequests.pop_front();
+    }
+    if (m_pendingRequests.empty() || m_pendingRequests.front().commandId != commandId) {
+        // An answer to a request that is no longer pending (dropped from a
+        // full pending list): it reaches nobody, and the requests after it
+        // keep their place.
+        return 0;
+    }
+    const VornPendingRequest request = m_pendingRequests.front();
+    m_pendingRequests.pop_front();
+    VornCommandSource* source = m_sources[static_cast<size_t>(request.sourceIndex)].get();
+    if (source && source->OnResult(request.requestNumber, text) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_ONINCOMINGCALLBACK, this);
+    }
+    return 0;
+}
+
+void VornCommandProcessor::DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values)
+{
+    for (auto& source : m_sources) {
+        if (source && source->OnCycle(channelGroup, values) != 0) GenerateSpontaneousError();
+    }
+}
+
+void VornCommandProcessor::GenerateSpontaneousError()
+{
+    LogTimingPoint(kPointSpontaneousError, 0);
+    const std::string text = GetThreadErrorHandler()->EncodeToString();
+    (void)ChangeState(ERROR);
+    VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
+    if (holder) (void)holder->OnError(text);
+}
+
+void VornCommandProcessor::NotifySettingsChange()
+{
+    for (auto& source : m_sources) {
+        if (source && source->OnVornSettingsChange() != 0) GenerateSpontaneousError();
+    }
+}
+
+// ---------------------------------------------------------------- states and commands
+
+int VornCommandProcessor::ChangeState(int newState)
+{
+    if (newState < 0 || newState >= kNumberOfProcessorStates) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_CHANGESTATE, this);
+    }
+    if (StateObject(newState).EnterFrom(StateObject(m_currentState)) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_CHANGESTATE, this);
+    }
+    if (m_currentState == ERROR && newState != ERROR) {
+        // The worker's own errors that arrived while the error was handled
+        // are old news now; answers to commands keep their order.
+        m_boundary.GetResultList().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
+    }
+    m_currentState = newState;
+    ZLogger::GetInstance()->Log(kLogStateChange, newState, kClassNumber, 0, this, nullptr);
+    for (auto& source : m_sources) {
+        if (source && source->OnVornStateChange(newState) != 0) GenerateSpontaneousError();
+    }
+    return 0;
+}
+
+void VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
+{
+    LogTimingPoint(kPointExecuteCommand, commandCode);
+    m_boundary.GetCommandList().PushBack(VornWorkerCommandItem{commandId, commandCode});
+}
+
+uint32_t VornCommandProcessor::NextCommandId()
+{
+    const uint32_t id = m_commandIdCounter++;
+    if (m_commandIdCounter == 0) m_commandIdCounter = 1;
+    return id;
+}
+
+void VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber)
+{
+    const uint32_t commandId = NextCommandId();
+    ExecuteCommand(code, commandId);
+    if (m_pendingRequests.size() >= kPendingRequestCapacity) {
+        m_pendingRequests.pop_front();
+        ++m_droppedPendingRequests;
+        LogDismissedError(VORNCOMMANDPROCESSOR_LIST_OVERFLOW, this);
+    }
+    m_pendingRequests.push_back(VornPendingRequest{commandId, sourceIndex, requestNumber});
+}
+
+int VornCommandProcessor::CheckInControl(int sourceIndex, int timingPoint)
+{
+    LogTimingPoint(timingPoint, sourceIndex);
+    if (sourceIndex != m_sourceInControl) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL, this);
+    return 0;
+}
+
+// ---------------------------------------------------------------- control
+
+int VornCommandProcessor::GrantControl(int sourceIndex)
+{
+    LogTimingPoint(kPointGrantControl, sourceIndex);
+    VornCommandSource* source = m_sources[static_cast<size_t>(sourceIndex)].get();
+    if (!source || source->GrantControl(&m_currentSettings) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_GRANTCONTROL, this);
+    }
+    // A source that reports no settings leaves the worker's as they are.
+    if (m_currentSettings) m_boundary.SetSettings(*m_currentSettings);
+    ExecuteCommand(kWorkerCommandRefresh, 0);
+    m_sourceInControl = sourceIndex;
+    NotifySettingsChange();
+    return 0;
+}
+
+int VornCommandProcessor::RequestControl(int sourceIndex)
+{
+    LogTimingPoint(kPointRequestControl, sourceIndex);
+    if (sourceIndex == m_sourceInControl) return 0;
+    if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= m_sources.size()) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE, this);
+    }
+    if (m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_UPDATING, this);
+    }
+    if (m_currentState == ERROR) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_HANDLINGERROR, this);
+    if (m_sourceInControl != 0) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_TAKEN, this);
+    if (m_sources[0]) m_sources[0]->RevokeControl();
+    m_currentSettings = nullptr;
+    if (GrantControl(sourceIndex) != 0) {
+        (void)GrantControl(0);
+        return AddCascadedError(VORNCOMMANDPROCESSOR_REQUESTCONTROL, this);
+    }
+    return 0;
+}
+
+int VornCommandProcessor::RenounceControl(int sourceIndex)
+{
+    LogTimingPoint(kPointRenounceControl, sourceIndex);
+    if (sourceIndex != m_sourceInControl) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_RENOUNCECONTROL_NOTOWNER, this);
+    }
+    if (m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_RENOUNCECONTROL_UPDATING, this);
+    }
+    if (m_currentState == ERROR) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_RENOUNCECONTROL_HANDLINGERROR, this);
+    m_sources[static_cast<size_t>(sourceIndex)]->RevokeControl();
+    m_currentSettings = nullptr;
+    const int status = GrantControl(0);
+    if (status != 0) LogDismissedError(status, this);
+    return 0;
+}
+
+// ---------------------------------------------------------------- queue operations
+
+int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueStart); status != 0) return status;
+    if (m_currentState == ACTIVE) return 0;
+    if (m_currentState != INACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE, this);
+    if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
+    m_targetWorkerState = kWorkerReportedMeasuring;
+    QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueStop(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueStop); status != 0) return status;
+    if (m_currentState == INACTIVE) return 0;
+    if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTOP_ILLEGALSTATE, this);
+    if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTOP, this);
+    m_targetWorkerState = kWorkerReportedIdle;
+    QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueTrigger(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueTrigger); status != 0) return status;
+    if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUETRIGGER_NOTACTIVE, this);
+    QueueWithPendingRequest(kWorkerCommandTrigger, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueImageModeTrigger); status != 0) return status;
+    if (m_currentState != ACTIVE) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUEIMAGEMODETRIGGER_NOTACTIVE, this);
+    }
+    QueueWithPendingRequest(kWorkerCommandImageModeTrigger, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint, int stateError,
+                                           int transitionError, int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, timingPoint); status != 0) return status;
+    int next = 0;
+    if (m_currentState == ACTIVE) {
+        next = ACTIVEINTERRUPTED;
+    } else if (m_currentState == INACTIVE) {
+        next = INACTIVEINTERRUPTED;
+    } else {
+        return SetRootErrorFromMap(stateError, this);
+    }
+    if (ChangeState(next) != 0) return AddCascadedError(transitionError, this);
+    m_targetWorkerState = target;
+    QueueWithPendingRequest(code, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueCalibrateCamera(int sourceIndex, uint32_t requestNumber)
+{
+    return QueueCalibration(kWorkerCommandCalibrateCamera, kWorkerReportedCalibrateCamera, kPointQueueCalibrateCamera,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERA_ILLEGALSTATE,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERA, sourceIndex, requestNumber);
+}
+
+int VornCommandProcessor::QueueCalibrateCameraOxd(int sourceIndex, uint32_t requestNumber)
+{
+    return QueueCalibration(kWorkerCommandCalibrateCameraOxd, kWorkerReportedCalibrateCameraOxd,
+                            kPointQueueCalibrateCameraOxd, VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD_ILLEGALSTATE,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD, sourceIndex, requestNumber);
+}
+
+int VornCommandProcessor::QueueCalibrateAerotip(int sourceIndex, uint32_t requestNumber)
+{
+    return QueueCalibration(kWorkerCommandCalibrateAerotip, kWorkerReportedCalibrateAerotip,
+                            kPointQueueCalibrateAerotip, VORNCOMMANDPROCESSOR_QUEUECALIBRATEAEROTIP_ILLEGALSTATE,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATEAEROTIP, sourceIndex, requestNumber);
+}
+
+int VornCommandProcessor::QueueCalibrateJump(int sourceIndex, uint32_t requestNumber)
+{
+    return QueueCalibration(kWorkerCommandCalibrateJump, kWorkerReportedCalibrateJump, kPointQueueCalibrateJump,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATEJUMP_ILLEGALSTATE,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATEJUMP, sourceIndex, requestNumber);
+}
+
+int VornCommandProcessor::QueueCalibrateLeds(int sourceIndex, uint32_t requestNumber)
+{
+    return QueueCalibration(kWorkerCommandCalibrateLeds, kWorkerReportedCalibrateLeds, kPointQueueCalibrateLeds,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATELEDS_ILLEGALSTATE,
+                            VORNCOMMANDPROCESSOR_QUEUECALIBRATELEDS, sourceIndex, requestNumber);
+}
+
+int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueResume); status != 0) return status;
+    if (m_currentState == ERROR) {
+        if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
+        m_targetWorkerState = kWorkerReportedIdle;
+    }
+    QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber);
+    return 0;
+}
+
+int VornCommandProcessor::QueueEndInterrupt(int sourceIndex, uint32_t requestNumber)
+{
+    if (int status = CheckInControl(sourceIndex, kPointQueueEndInterrupt); status != 0) return status;
+    if (m_currentState == ACTIVEINTERRUPTED) {
+        ResetTargetWorkerState();  // so that leaving queues no START of its own
+        if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
+        m_targetWorkerState = kWorkerReportedMeasuring;
+        QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
+        return 0;
+    }
+    if (m_currentState == INACTIVEINTERRUPTED) {
+        ResetTargetWorkerState();
+        if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
+        m_targetWorkerState = kWorkerReportedIdle;
+        QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber);
+        return 0;
+    }
+    return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT_ILLEGALSTATE, this);
+}
+
+// ---------------------------------------------------------------- settings lock
+
+int VornCommandProcessor::AcquireCurrentSettings(int sourceIndex, VornSettings** settings)
+{
+    LogTimingPoint(kPointAcquireSettings, sourceIndex);
+    int next = 0;
+    if (m_currentState == ACTIVE) {
+        next = ACTIVEUPDATING;
+    } else if (m_currentState == INACTIVE) {
+        next = INACTIVEUPDATING;
+    } else {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_ACQUIRESETTINGS_ILLEGALSTATE, this);
+    }
+    if (ChangeState(next) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_ACQUIRESETTINGS, this);
+    m_settingsLockHolder = sourceIndex;
+    if (m_workingSettings && m_currentSettings && m_settingsOperations.copy) {
+        m_settingsOperations.copy(*m_workingSettings, *m_currentSettings);
+    }
+    if (settings) *settings = m_workingSettings.get();
+    return 0;
+}
+
+int VornCommandProcessor::ReleaseCurrentSettings(int sourceIndex, bool changed, uint32_t requestNumber)
+{
+    LogTimingPoint(kPointReleaseSettings, sourceIndex);
+    if (sourceIndex != m_settingsLockHolder || sourceIndex < 0) {
+        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_RELEASESETTINGS_NOTUSER, this);
+    }
+    if (changed) {
+        if (m_currentSettings && m_workingSettings && m_settingsOperations.copy) {
+            m_settingsOperations.copy(*m_currentSettings, *m_workingSettings);
+            m_boundary.SetSettings(*m_currentSettings);
+        }
+        if (requestNumber == 0) {
+            ExecuteCommand(kWorkerCommandRefresh, 0);
+        } else {
+            QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
+        }
+    }
+    if (ChangeState(m_currentState == ACTIVEUPDATING ? ACTIVE : INACTIVE) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_RELEASESETTINGS, this);
+    }
+    m_settingsLockHolder = -1;
+    if (changed) NotifySettingsChange();
+    return 0;
+}
+
+void VornCommandProcessor::GetCurrentSettings(VornSettings& out) const
+{
+    if (m_currentSettings && &out != m_currentSettings && m_settingsOperations.copy) {
+        m_settingsOperations.copy(out, *m_currentSettings);
+    }
+}
+
+void VornCommandProcessor::GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const
+{
+    VornWorkerHardwareConfiguration copy;
+    {
+        ZScopedLock lock(m_hardwareSection);
+        copy = m_hardwareConfiguration;
+    }
+    out = std::move(copy);
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The arbiter between the measurement worker and everything that wants to
+// drive it. It owns every command source (index 0 the default source, which
+// holds control whenever no other does), turns the sources' requests into
+// worker commands and remembers who asked, lets one source at a time lock and
+// edit the settings, and hands the worker's events out: state changes to its
+// own state machine, results to the source that queued the command, errors to
+// the source in control, everything else to every source.
+//
+// Only the source in control may queue worker commands: a source that does
+// not hold control (a monitor, a remote peer that was refused control) is
+// refused with 158139 and nothing changes. The settings lock stays open to
+// every source; it has its own holder.
+//
+// Everything here runs in the command-processor thread; the processor has no
+// lock of its own state. It borrows the worker command boundary, which must
+// outlive it. Only the hardware description is guarded (the processor's
+// section), so that a source may copy it while the processor refreshes it.
+//
+//   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
+//   while (running) { processor.Go(); pause(); }
+//   processor.Shutdown();
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/VornCommandProcessorState.h"
+#include "command/VornCommandSource.h"
+#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
+#include "command/VornWorkerHardwareConfiguration.h"
+#include "core/ZCriticalSection.h"
+
+class VornAppSettings;
+class VornSettings;
+
+// How the processor makes and copies settings trees, which it only points to.
+// create gives a default tree (the working copy); copy copies every value,
+// access level and child from one tree into another.
+struct VornSettingsOperations {
+    std::function<std::shared_ptr<VornSettings>()> create;
+    std::function<void(VornSettings& to, const VornSettings& from)> copy;
+};
+
+struct VornPendingRequest {
+    uint32_t commandId = 0;
+    int sourceIndex = -1;
+    uint32_t requestNumber = 0;
+};
+
+class VornCommandProcessor {
+public:
+    static constexpr int kClassNumber = 1581;
+    static constexpr int kNoTarget = kWorkerReportedError;
+    // Commands the worker has not answered yet; beyond that the oldest
+    // request is forgotten (counted, logged): its source never hears of it.
+    static constexpr size_t kPendingRequestCapacity = 1024;
+
+    // Registers defaultSource as index 0 and the others as 1, 2, ... in order,
+    // and grants control to the default source (its settings go to the worker
+    // and a REFRESH is queued). appSettings is the processor's own copy,
+    // shared with nobody else (a shared_ptr only because the type is the
+    // application's and declared here). The boundary must outlive the processor.
+    VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
+                         std::vector<std::unique_ptr<VornCommandSource>> otherSources,
+                         VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
+                         std::shared_ptr<const VornAppSettings> appSettings, VornSettingsOperations settingsOperations);
+    ~VornCommandProcessor();
+    VornCommandProcessor(const VornCommandProcessor&) = delete;
+    VornCommandProcessor& operator=(const VornCommandProcessor&) = delete;
+
+    // One pass: the worker's events (unless the state holds them back), then
+    // every source's HandleEvents. Failures go to the source in control.
+    void Go();
+    // Once after the loop: control back to the default source.
+    int Shutdown();
+
+    // Requests of the sources, by source index.
+    int RequestControl(int sourceIndex);
+    int RenounceControl(int sourceIndex);
+    int QueueStart(int sourceIndex, uint32_t requestNumber);
+    int QueueStop(int sourceIndex, uint32_t requestNumber);
+    int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
+    int QueueTrigger(int sourceIndex, uint32_t requestNumber);
+    int QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber);
+    int QueueCalibrateCamera(int sourceIndex, uint32_t requestNumber);
+    int QueueCalibrateCameraOxd(int sourceIndex, uint32_t requestNumber);
+    int QueueCalibrateLeds(int sourceIndex, uint32_t requestNumber);
+    int QueueCalibrateJump(int sourceIndex, uint32_t requestNumber);
+    int QueueCalibrateAerotip(int sourceIndex, uint32_t requestNumber);
+    int QueueResume(int sourceIndex, uint32_t requestNumber);
+    int AcquireCurrentSettings(int sourceIndex, VornSettings** settings);
+    int ReleaseCurrentSettings(int sourceIndex, bool changed, uint32_t requestNumber);
+    void GetCurrentSettings(VornSettings& out) const;
+    void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;
+    const VornAppSettings* GetAppSettings() const { return m_appSettings.get(); }
+    int GetTargetWorkerState() const { return m_targetWorkerState; }
+
+    // For the states.
+    int ChangeState(int newState);
+    void ExecuteCommand(int commandCode, uint32_t commandId);
+    int HandleWorkerEvents();
+    void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
+    void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }
+    int GetCurrentStateId() const { return m_currentState; }
+
+    int GetSourceInControl() const { return m_sourceInControl; }
+    int GetSettingsLockHolder() const { return m_settingsLockHolder; }
+    size_t GetNumberOfSources() const { return m_sources.size(); }
+    size_t GetNumberOfPendingRequests() const { return m_pendingRequests.size(); }
+    uint64_t GetDroppedPendingRequests() const { return m_droppedPendingRequests; }
+
+private:
+    int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
+                         int sourceIndex, uint32_t requestNumber);
+    void QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
+    int CheckInControl(int sourceIndex, int timingPoint);
+    int GrantControl(int sourceIndex);
+    int OnIncomingStateChange(int reportedState);
+    int OnIncomingButtonEvent(int code);
+    void OnIncomingError(const std::string& text);
+    int OnIncomingCallback(uint32_t commandId, const std::string& text);
+    void GenerateSpontaneousError();
+    uint32_t NextCommandId();
+    void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
+    void NotifySettingsChange();
+    void LogTimingPoint(int point, int code) const;
+    VornCommandProcessorState& StateObject(int id) { return *m_states[static_cast<size_t>(id)]; }
+
+    int m_currentState = INACTIVE;
+    std::array<std::unique_ptr<VornCommandProcessorState>, kNumberOfProcessorStates> m_states;
+    int m_lastReportedWorkerState = kWorkerReportedNotConnected;
+    int m_targetWorkerState = kNoTarget;
+    int m_sourceInControl = 0;
+    int m_settingsLockHolder = -1;
+    std::vector<std::unique_ptr<VornCommandSource>> m_sources;
+    VornSettings* m_currentSettings = nullptr;  // the settings of the source in control, or none
+    VornSettingsOperations m_settingsOperations;
+    std::shared_ptr<VornSettings> m_workingSettings;  // the copy a lock holder edits
+    std::shared_ptr<const VornAppSettings> m_appSettings;
+    mutable ZCriticalSection m_hardwareSection;
+    VornWorkerHardwareConfiguration m_hardwareConfiguration;  // under m_hardwareSection
+    uint32_t m_commandIdCounter = 1;
+    std::deque<VornPendingRequest> m_pendingRequests;
+    uint64_t m_droppedPendingRequests = 0;
+    VornWorkerCommandBoundaryInterfaceForCommandSide& m_boundary;
+};

@@ -1,0 +1,475 @@
+#include "command/VornCommandProcessor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "command/CommandErrors.h"
+#include "command/CommandRegistration.h"
+#include "command/testsupport/CommandFakes.h"
+#include "core/ZErrorHandler.h"
+
+namespace {
+
+using Entries = std::vector<std::string>;
+
+// Index 0 the default source "gui" (settings value 10), 1 a monitor that
+// never accepts control, 2 a remote peer that does (settings value 20).
+class ProcessorTest : public testing::Test {
+protected:
+    ProcessorTest()
+    {
+        RegisterCommandLibrary();
+        auto gui = std::make_unique<RecordingSource>("gui", journal, 10);
+        auto monitor = std::make_unique<RecordingSource>("monitor", journal);
+        auto remote = std::make_unique<RecordingSource>("remote", journal, 20);
+        m_gui = gui.get();
+        m_monitor = monitor.get();
+        m_remote = remote.get();
+        m_monitor->m_refuseControl = true;
+        std::vector<std::unique_ptr<VornCommandSource>> others;
+        others.push_back(std::move(monitor));
+        others.push_back(std::move(remote));
+        processor = std::make_unique<VornCommandProcessor>(std::move(gui), std::move(others), worker, nullptr,
+                                                           TestSettingsOperations());
+    }
+
+    // Forgets what construction queued and reported.
+    void Settle()
+    {
+        worker.TakeCommands();
+        journal.Take();
+        worker.m_settingsHandedOver.clear();
+    }
+    int ErrorCode() const { return GetThreadErrorHandler()->GetErrorCode(); }
+
+    Journal journal;
+    FakeWorkerBoundary worker;
+    std::unique_ptr<VornCommandProcessor> processor;
+    RecordingSource* m_gui = nullptr;
+    RecordingSource* m_monitor = nullptr;
+    RecordingSource* m_remote = nullptr;
+};
+
+TEST_F(ProcessorTest, DefaultSourceHoldsControlFromTheStart)
+{
+    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{10});
+    EXPECT_EQ(journal.Take(), (Entries{"gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(m_remote->GetSourceIndex(), 2);
+}
+
+TEST_F(ProcessorTest, ControlMovesOnlyBetweenTheDefaultSourceAndOneOther)
+{
+    Settle();
+    EXPECT_EQ(m_gui->RequestControl(), 0);  // already in control: nothing happens
+    EXPECT_TRUE(journal.entries.empty());
+
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    EXPECT_EQ(processor->GetSourceInControl(), 2);
+    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{20});
+    EXPECT_EQ(journal.Take(),
+              (Entries{"gui:Revoke", "remote:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
+
+    // Held by a non-default source: everyone else is refused, the default too.
+    EXPECT_EQ(m_gui->RequestControl(), VORNCOMMANDPROCESSOR_REQUESTCONTROL_TAKEN);
+    EXPECT_EQ(m_monitor->RequestControl(), VORNCOMMANDPROCESSOR_REQUESTCONTROL_TAKEN);
+    EXPECT_EQ(m_monitor->RenounceControl(), VORNCOMMANDPROCESSOR_RENOUNCECONTROL_NOTOWNER);
+    EXPECT_TRUE(journal.entries.empty());
+
+    ASSERT_EQ(m_remote->RenounceControl(), 0);
+    EXPECT_EQ(processor->GetSourceInControl(), 0);
+    EXPECT_EQ(journal.Take(),
+              (Entries{"remote:Revoke", "gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
+    EXPECT_EQ(processor->RequestControl(7), VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE);
+    EXPECT_EQ(processor->RequestControl(-1), VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE);
+}
+
+TEST_F(ProcessorTest, DefaultSourceRenouncingIsGrantedControlAgain)
+{
+    Settle();
+    ASSERT_EQ(m_gui->RenounceControl(), 0);
+    EXPECT_EQ(processor->GetSourceInControl(), 0);
+    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(journal.Take(),
+              (Entries{"gui:Revoke", "gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
+}
+
+TEST_F(ProcessorTest, RefusedGrantGivesControlBackToTheDefaultSource)
+{
+    Settle();
+    EXPECT_EQ(m_monitor->RequestControl(), VORNCOMMANDPROCESSOR_REQUESTCONTROL);
+    EXPECT_EQ(processor->GetSourceInControl(), 0);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNCOMMANDPROCESSOR_GRANTCONTROL));
+    EXPECT_EQ(journal.Matching("gui:Grant").size(), 1u);
+    EXPECT_EQ(worker.TakeCommands(), "2/0");
+}
+
+TEST_F(ProcessorTest, ControlCannotMoveWhileSettingsAreLockedOrAnErrorIsHandled)
+{
+    Settle();
+    ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
+    EXPECT_EQ(m_remote->RequestControl(), VORNCOMMANDPROCESSOR_REQUESTCONTROL_UPDATING);
+    EXPECT_EQ(m_gui->RenounceControl(), VORNCOMMANDPROCESSOR_RENOUNCECONTROL_UPDATING);
+    ASSERT_EQ(m_gui->ReleaseCurrentSettings(false, 0), 0);
+    ASSERT_EQ(processor->ChangeState(ERROR), 0);
+    EXPECT_EQ(m_remote->RequestControl(), VORNCOMMANDPROCESSOR_REQUESTCONTROL_HANDLINGERROR);
+    EXPECT_EQ(m_gui->RenounceControl(), VORNCOMMANDPROCESSOR_RENOUNCECONTROL_HANDLINGERROR);
+    EXPECT_EQ(processor->GetSourceInControl(), 0);
+}
+
+// Monitors and peers that were refused control must not steer the worker
+// behind the back of the source in control.
+TEST_F(ProcessorTest, OnlyTheSourceInControlQueuesWorkerCommands)
+{
+    Settle();
+    using Queue = std::function<int(VornCommandSource&)>;
+    const Queue queues[] = {
+        [](VornCommandSource& s) { return s.QueueStart(5); },
+        [](VornCommandSource& s) { return s.QueueStop(5); },
+        [](VornCommandSource& s) { return s.QueueEndInterrupt(5); },
+        [](VornCommandSource& s) { return s.QueueTrigger(5); },
+        [](VornCommandSource& s) { return s.QueueImageModeTrigger(5); },
+        [](VornCommandSource& s) { return s.QueueCalibrateCamera(5); },
+        [](VornCommandSource& s) { return s.QueueCalibrateCameraOxd(5); },
+        [](VornCommandSource& s) { return s.QueueCalibrateLeds(5); },
+        [](VornCommandSource& s) { return s.QueueCalibrateJump(5); },
+        [](VornCommandSource& s) { return s.QueueCalibrateAerotip(5); },
+        [](VornCommandSource& s) { return s.QueueResume(5); },
+    };
+    int operation = 0;
+    for (const Queue& queue : queues) {
+        SCOPED_TRACE(operation++);
+        EXPECT_EQ(queue(*m_monitor), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
+        EXPECT_EQ(queue(*m_remote), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
+    }
+    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
+    EXPECT_TRUE(journal.entries.empty());
+
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    Settle();
+    EXPECT_EQ(m_gui->QueueStart(1), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
+    EXPECT_EQ(m_remote->QueueStart(1), 0);
+    EXPECT_EQ(worker.TakeCommands(), "0/1");
+}
+
+TEST_F(ProcessorTest, ResultsGoToTheSourceThatQueuedTheCommand)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(11), 0);
+    ASSERT_EQ(m_gui->QueueTrigger(12), 0);
+    EXPECT_EQ(worker.TakeCommands(), "0/1 9/2");
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    ASSERT_EQ(m_remote->QueueTrigger(0), 0);  // request number 0 still hears its result
+    EXPECT_EQ(worker.TakeCommands(), "2/0 9/3");
+    journal.Take();
+
+    worker.PushResult(1, "");
+    worker.PushResult(2, "");
+    worker.PushResult(3, "");
+    processor->Go();
+    EXPECT_EQ(journal.Take(), (Entries{"gui:Result(11,)", "gui:Result(12,)", "remote:Result(0,)"}));
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
+}
+
+TEST_F(ProcessorTest, StartWhileActiveAndStopWhileInactiveQueueNothing)
+{
+    Settle();
+    EXPECT_EQ(m_gui->QueueStop(4), 0);
+    ASSERT_EQ(m_gui->QueueStart(5), 0);
+    EXPECT_EQ(m_gui->QueueStart(6), 0);
+    EXPECT_EQ(worker.TakeCommands(), "0/1");
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 1u);
+    EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedMeasuring);
+}
+
+TEST_F(ProcessorTest, FailedCommandReachesControllerAndRequester)
+{
+    Settle();
+    ASSERT_EQ(m_remote->RequestControl(), 0);
+    ASSERT_EQ(m_remote->QueueStart(21), 0);
+    Settle();
+    worker.PushResult(1, "160301\xA7" "failed");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("remote:"),
+              (Entries{"remote:State(6)", "remote:Error(160301)", "remote:State(6)", "remote:Result(21,160301)"}));
+    // ACTIVE -> ERROR stops the measurement; nobody waits for that answer.
+    EXPECT_EQ(worker.TakeCommands(), "1/0");
+}
+
+TEST_F(ProcessorTest, WorkerErrorsOfItsOwnReachOnlyTheController)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    worker.PushResult(0, "500\xA7" "lost camera");
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(500)"});
+    EXPECT_TRUE(journal.Matching("gui:Result").empty());
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 1u);
+}
+
+TEST_F(ProcessorTest, LeavingErrorDropsTheWorkersOwnErrorsAndKeepsAnswers)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    ASSERT_EQ(processor->ChangeState(ERROR), 0);
+    worker.PushResult(0, "500\xA7" "a");
+    worker.PushResult(1, "");
+    worker.PushResult(0, "501\xA7" "b");
+    processor->Go();  // held back while the error is handled
+    EXPECT_EQ(worker.GetResultList().GetCount(), 3u);
+    journal.Take();
+
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedIdle);
+    EXPECT_EQ(worker.GetResultList().GetCount(), 1u);
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(7,)"});
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+}
+
+// The worker answers in order. An answer lost on the way (its list was full)
+// must not shift every later answer onto the wrong request.
+TEST_F(ProcessorTest, LostAnswerDoesNotShiftLaterAnswers)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(31), 0);
+    ASSERT_EQ(m_gui->QueueTrigger(32), 0);
+    ASSERT_EQ(m_gui->QueueTrigger(33), 0);
+    worker.PushResult(2, "");  // the answer to command 1 never came
+    worker.PushResult(3, "");
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Result"), (Entries{"gui:Result(32,)", "gui:Result(33,)"}));
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
+}
+
+TEST_F(ProcessorTest, PendingRequestsAreBoundedAndDropTheOldest)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(1), 0);
+    for (uint32_t i = 0; i < VornCommandProcessor::kPendingRequestCapacity; ++i) {
+        ASSERT_EQ(m_gui->QueueTrigger(100 + i), 0);
+    }
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), VornCommandProcessor::kPendingRequestCapacity);
+    EXPECT_EQ(processor->GetDroppedPendingRequests(), 1u);
+    worker.PushResult(2, "");
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(100,)"});
+}
+
+TEST_F(ProcessorTest, SettingsLockHandsTheEditedCopyToTheWorker)
+{
+    Settle();
+    ASSERT_EQ(m_monitor->AcquireCurrentSettings(), 0);  // any source may lock the settings
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEUPDATING);
+    ASSERT_NE(m_monitor->AcquiredSettings(), nullptr);
+    EXPECT_EQ(m_monitor->AcquiredSettings()->value, 10);
+    m_monitor->AcquiredSettings()->value = 11;
+
+    EXPECT_EQ(m_monitor->AcquireCurrentSettings(), VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS_ALREADYUSER);
+    EXPECT_EQ(m_remote->AcquireCurrentSettings(), VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNCOMMANDPROCESSOR_ACQUIRESETTINGS_ILLEGALSTATE));
+    EXPECT_EQ(m_remote->ReleaseCurrentSettings(true, 0), VORNCOMMANDSOURCE_RELEASECURRENTSETTINGS_NOTUSER);
+    EXPECT_EQ(processor->ReleaseCurrentSettings(2, true, 0), VORNCOMMANDPROCESSOR_RELEASESETTINGS_NOTUSER);
+    EXPECT_EQ(m_gui->m_settings.value, 10);  // nothing reaches the worker before the release
+    journal.Take();
+
+    ASSERT_EQ(m_monitor->ReleaseCurrentSettings(true, 41), 0);
+    EXPECT_EQ(m_gui->m_settings.value, 11);
+    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{11});
+    EXPECT_EQ(worker.TakeCommands(), "2/1");
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(processor->GetSettingsLockHolder(), -1);
+    EXPECT_EQ(m_monitor->AcquiredSettings(), nullptr);
+    EXPECT_EQ(journal.Matching("monitor:"), (Entries{"monitor:State(1)", "monitor:Settings"}));
+    worker.PushResult(1, "");
+    processor->Go();
+    EXPECT_EQ(journal.Matching("monitor:Result"), Entries{"monitor:Result(41,)"});
+}
+
+TEST_F(ProcessorTest, UnchangedReleaseQueuesNothingAndActiveResumes)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(1), 0);
+    Settle();
+    ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEUPDATING);
+    ASSERT_EQ(m_gui->ReleaseCurrentSettings(false, 9), 0);
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_TRUE(journal.Matching("gui:Settings").empty());
+}
+
+TEST_F(ProcessorTest, SettingsCannotBeLockedWhileAnErrorIsHandled)
+{
+    Settle();
+    ASSERT_EQ(processor->ChangeState(ERROR), 0);
+    EXPECT_EQ(m_gui->AcquireCurrentSettings(), VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS);
+    ZErrorHandler* errors = GetThreadErrorHandler();
+    EXPECT_EQ(errors->GetErrorCode(), VORNCOMMANDPROCESSOR_ACQUIRESETTINGS_ILLEGALSTATE);
+    EXPECT_EQ(m_gui->AcquiredSettings(), nullptr);
+}
+
+TEST_F(ProcessorTest, CalibrationWhileMeasuringStopsAndRestartsByItself)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(1), 0);
+    Settle();
+    ASSERT_EQ(m_gui->QueueCalibrateCamera(2), 0);
+    EXPECT_EQ(worker.TakeCommands(), "1/0 3/2");
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
+    for (int reported : {3, 1, 4}) worker.GetStateChangeList().PushBack(reported);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
+    worker.GetStateChangeList().PushBack(1);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_EQ(worker.TakeCommands(), "0/0");
+    EXPECT_EQ(processor->GetTargetWorkerState(), VornCommandProcessor::kNoTarget);
+}
+
+TEST_F(ProcessorTest, EndingAnInterruptionByHandQueuesNoStart)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(1), 0);
+    ASSERT_EQ(m_gui->QueueCalibrateLeds(2), 0);
+    Settle();
+    ASSERT_EQ(m_gui->QueueEndInterrupt(3), 0);
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_EQ(worker.TakeCommands(), "2/3");
+    EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedMeasuring);
+    EXPECT_EQ(m_gui->QueueEndInterrupt(4), VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT_ILLEGALSTATE);
+}
+
+TEST_F(ProcessorTest, CalibrationFromIdleEndsIdleWithoutCommand)
+{
+    Settle();
+    worker.GetStateChangeList().PushBack(6);  // the worker already reports the calibration state
+    processor->Go();
+    ASSERT_EQ(m_gui->QueueCalibrateAerotip(1), 0);
+    EXPECT_EQ(worker.TakeCommands(), "7/1");
+    // A change from the target into the target does not count as reaching it,
+    // so leaving it then does not end the interruption.
+    for (int reported : {6, 1}) worker.GetStateChangeList().PushBack(reported);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEINTERRUPTED);
+    for (int reported : {6, 1}) worker.GetStateChangeList().PushBack(reported);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_EQ(processor->GetTargetWorkerState(), VornCommandProcessor::kNoTarget);
+    EXPECT_EQ(worker.TakeCommands(), "");
+}
+
+TEST_F(ProcessorTest, WorkerEventsWaitWhileSettingsAreLocked)
+{
+    Settle();
+    ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
+    worker.GetButtonEventList().PushBack(17);
+    VornWorkerDataBlock block;
+    block.channelGroup = 3;
+    block.values.push_back(std::make_unique<ZValue1D>());
+    block.values.push_back(std::make_unique<ZValue3D>());
+    worker.GetDataBlockList().PushBack(std::move(block));
+    processor->Go();
+    EXPECT_TRUE(journal.Matching("gui:Button").empty());
+    EXPECT_EQ(worker.GetDataBlockList().GetCount(), 1u);
+
+    ASSERT_EQ(m_gui->ReleaseCurrentSettings(false, 0), 0);
+    journal.Take();
+    processor->Go();
+    EXPECT_EQ(journal.Take(), (Entries{"gui:Button(17)", "monitor:Button(17)", "remote:Button(17)", "gui:Cycle(3,2)",
+                                       "monitor:Cycle(3,2)", "remote:Cycle(3,2)"}));
+    EXPECT_EQ(worker.GetDataBlockList().GetCount(), 0u);
+}
+
+TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
+{
+    Settle();
+    VornWorkerHardwareConfiguration hardware;
+    hardware.connectedCameraSerials = {"C1", "C2"};
+    worker.StoreHardware(hardware);
+    worker.StoreAlarm(42);
+    processor->Go();
+    EXPECT_EQ(journal.Take(), (Entries{"gui:Hardware(2)", "monitor:Hardware(2)", "remote:Hardware(2)",
+                                       "gui:Alarm(42)", "monitor:Alarm(42)", "remote:Alarm(42)"}));
+    processor->Go();
+    EXPECT_TRUE(journal.entries.empty());
+}
+
+TEST_F(ProcessorTest, FailingSourceSendsTheProcessorIntoErrorAndTellsTheController)
+{
+    Settle();
+    m_monitor->m_failHandleEvents = true;
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(158100)"});
+    EXPECT_TRUE(journal.Matching("monitor:Error").empty());
+}
+
+// A failing source ends the pass's event handling; what is left waits in
+// the boundary until a source leaves ERROR.
+TEST_F(ProcessorTest, FailedButtonEventLeavesTheRestOfThePassQueued)
+{
+    Settle();
+    m_monitor->m_failButtonEvents = true;
+    worker.GetButtonEventList().PushBack(1);
+    worker.GetStateChangeList().PushBack(kWorkerReportedIdle);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(worker.GetStateChangeList().GetCount(), 1u);
+    // The source's own error, then the whole pass's: 158100 <- 158127 <- 158101.
+    const Entries errors = journal.Matching("gui:Error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "gui:Error(158100)");
+    ZErrorHandler* tree = GetThreadErrorHandler();
+    EXPECT_EQ(tree->GetErrorCode(), 158100);
+    EXPECT_TRUE(tree->ContainsErrorCode(VORNCOMMANDPROCESSOR_ONINCOMINGBUTTONEVENT));
+    EXPECT_TRUE(tree->ContainsErrorCode(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS));
+}
+
+TEST_F(ProcessorTest, QueueOperationsRefusedInTheWrongStateChangeNothing)
+{
+    Settle();
+    EXPECT_EQ(m_gui->QueueTrigger(1), VORNCOMMANDPROCESSOR_QUEUETRIGGER_NOTACTIVE);
+    EXPECT_EQ(m_gui->QueueImageModeTrigger(1), VORNCOMMANDPROCESSOR_QUEUEIMAGEMODETRIGGER_NOTACTIVE);
+    ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
+    EXPECT_EQ(m_gui->QueueStart(1), VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE);
+    EXPECT_EQ(m_gui->QueueCalibrateJump(1), VORNCOMMANDPROCESSOR_QUEUECALIBRATEJUMP_ILLEGALSTATE);
+    EXPECT_EQ(m_gui->QueueCalibrateCameraOxd(1), VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD_ILLEGALSTATE);
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEUPDATING);
+    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
+}
+
+TEST(VornCommandSource, RequestNumbersSkipZeroWhenTheyWrap)
+{
+    Journal journal;
+    RecordingSource source("s", journal);
+    uint16_t last = 0;
+    for (int i = 0; i < 65535; ++i) last = source.NextRequestId();
+    EXPECT_EQ(last, 65535);
+    EXPECT_EQ(source.NextRequestId(), 1);
+}
+
+TEST(ZLockedList, FullListDropsTheOldestAndCountsIt)
+{
+    ZLockedList<int> list(3, VORNCOMMANDPROCESSOR_LIST_OVERFLOW);
+    for (int i = 1; i <= 5; ++i) list.PushBack(i);
+    EXPECT_EQ(list.GetDroppedCount(), 2u);
+    int value = 0;
+    std::vector<int> left;
+    while (list.PopFront(value)) left.push_back(value);
+    EXPECT_EQ(left, (std::vector<int>{3, 4, 5}));
+}
+
+}  // namespace

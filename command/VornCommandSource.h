@@ -1,0 +1,97 @@
+#pragma once
+// Base of everything that steers the measuring machine: the GUI controller,
+// the remote-control server, the Quenlo client and the monitors. The command
+// processor owns every source, calls the callbacks below in the
+// command-processor thread, and is the sources' only road to the worker.
+//
+// Every callback but RevokeControl returns 0 or the error code the source
+// recorded in the thread's error handler. The request operations forward to
+// the processor with the source's own index.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VornAppSettings;
+class VornCommandProcessor;
+class VornSettings;
+class ZCoreDeviceHardwareAlarmEvent;
+class ZValue;
+struct VornWorkerHardwareConfiguration;
+
+class VornCommandSource {
+public:
+    VornCommandSource() = default;
+    virtual ~VornCommandSource() = default;
+    VornCommandSource(const VornCommandSource&) = delete;
+    VornCommandSource& operator=(const VornCommandSource&) = delete;
+
+    // Once in every pass, after the worker's events.
+    virtual int HandleEvents() = 0;
+    // After every change of the processor's state (VornCommandProcessorStateId).
+    virtual int OnVornStateChange(int processorState) = 0;
+    // After control was granted and after changed settings were released.
+    virtual int OnVornSettingsChange() = 0;
+    // The worker described new hardware; read it with GetHardwareConfiguration.
+    virtual int OnHardwareConfigurationChange() = 0;
+    // One block of values; the processor owns them and frees them after the
+    // call, so a source copies what it keeps.
+    virtual int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) = 0;
+    virtual int OnButtonEvent(int buttonEventCode) = 0;
+    virtual int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) = 0;
+    // The source in control only: the encoded error tree of a failure.
+    virtual int OnError(const std::string& errorTree) = 0;
+    // The requesting source only: empty text for success, else the encoded tree.
+    virtual int OnResult(uint32_t requestNumber, const std::string& result) = 0;
+    // This source receives control: store a pointer to its own settings,
+    // which become the processor's current settings. Non-zero refuses.
+    virtual int GrantControl(VornSettings** settings) = 0;
+    virtual void RevokeControl() = 0;
+
+    // The requests. Each takes the number under which the source wants to
+    // hear the result (0 is allowed) and returns the processor's status.
+    int QueueStart(uint32_t requestNumber);
+    int QueueStop(uint32_t requestNumber);
+    int QueueEndInterrupt(uint32_t requestNumber);
+    int QueueTrigger(uint32_t requestNumber);
+    int QueueImageModeTrigger(uint32_t requestNumber);
+    int QueueCalibrateCamera(uint32_t requestNumber);
+    int QueueCalibrateCameraOxd(uint32_t requestNumber);
+    int QueueCalibrateLeds(uint32_t requestNumber);
+    int QueueCalibrateJump(uint32_t requestNumber);
+    int QueueCalibrateAerotip(uint32_t requestNumber);
+    int QueueResume(uint32_t requestNumber);
+    int RequestControl();
+    int RenounceControl();
+
+    // The settings lock: on success the source edits the processor's working
+    // copy through its acquired-settings pointer until it releases it.
+    // 158001 when this source holds it already, 158000 on top of the
+    // processor's refusal.
+    int AcquireCurrentSettings();
+    // 158003 when this source does not hold the lock, 158002 on top of the
+    // processor's refusal (the lock then stays with this source).
+    int ReleaseCurrentSettings(bool changed, uint32_t requestNumber);
+
+    void GetCurrentSettings(VornSettings& out) const;
+    void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;
+    const VornAppSettings* GetAppSettings() const;
+    int GetTargetWorkerState() const;
+
+    // 1, 2, ..., 65535, 1, ...: never 0.
+    uint16_t NextRequestId();
+
+    // Called once by the processor that registers the source.
+    void SetCommandProcessor(int sourceIndex, VornCommandProcessor* processor);
+    int GetSourceIndex() const { return m_sourceIndex; }
+
+protected:
+    // While the source holds the settings lock: the processor's working copy.
+    VornSettings* m_acquiredSettings = nullptr;
+
+private:
+    int m_sourceIndex = -1;
+    uint16_t m_requestCounter = 1;
+    VornCommandProcessor* m_processor = nullptr;  // owns this source, outlives it
+};

@@ -1,0 +1,185 @@
+#include "command/testsupport/CommandFakes.h"
+
+#include <utility>
+
+#include "core/ZErrorReport.h"
+
+VornSettingsOperations TestSettingsOperations()
+{
+    VornSettingsOperations operations;
+    operations.create = [] { return std::make_shared<VornSettings>(); };
+    operations.copy = [](VornSettings& to, const VornSettings& from) { to.value = from.value; };
+    return operations;
+}
+
+FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
+    : m_commands(capacity, 1), m_results(capacity, 1), m_stateChanges(capacity, 1), m_buttonEvents(capacity, 1),
+      m_dataBlocks(capacity, 1)
+{
+}
+
+void FakeWorkerBoundary::GetHardwareConfiguration(VornWorkerHardwareConfiguration& out)
+{
+    out = m_hardware;
+    m_hardwareChanged = false;
+}
+
+std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> FakeWorkerBoundary::GetHardwareAlarm()
+{
+    return std::exchange(m_alarm, nullptr);
+}
+
+std::string FakeWorkerBoundary::TakeCommands()
+{
+    std::string text;
+    VornWorkerCommandItem item;
+    while (m_commands.PopFront(item)) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(item.code) + "/" + std::to_string(item.commandId);
+    }
+    return text;
+}
+
+void FakeWorkerBoundary::StoreHardware(const VornWorkerHardwareConfiguration& hardware)
+{
+    m_hardware = hardware;
+    m_hardwareChanged = true;
+}
+
+void FakeWorkerBoundary::StoreAlarm(int code)
+{
+    m_alarm = std::make_shared<ZCoreDeviceHardwareAlarmEvent>();
+    m_alarm->alarmCode = code;
+}
+
+std::vector<std::string> Journal::Take()
+{
+    return std::exchange(entries, {});
+}
+
+std::vector<std::string> Journal::Matching(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    for (const std::string& entry : entries) {
+        if (entry.starts_with(prefix)) found.push_back(entry);
+    }
+    return found;
+}
+
+RecordingSource::RecordingSource(std::string name, Journal& journal, int settingsValue)
+    : m_name(std::move(name)), m_journal(journal)
+{
+    m_settings.value = settingsValue;
+}
+
+RecordingSource::~RecordingSource()
+{
+    m_journal.entries.push_back(m_name + ":Deleted(" + std::to_string(GetSourceIndex()) + ")");
+    if (m_destroyed) *m_destroyed = true;
+}
+
+int RecordingSource::HandleEvents()
+{
+    if (m_onHandleEvents) m_onHandleEvents();
+    if (m_failHandleEvents) return SetRootErrorFromMap(158100, this);
+    return 0;
+}
+
+int RecordingSource::OnVornStateChange(int processorState)
+{
+    m_journal.entries.push_back(m_name + ":State(" + std::to_string(processorState) + ")");
+    return 0;
+}
+
+int RecordingSource::OnVornSettingsChange()
+{
+    m_journal.entries.push_back(m_name + ":Settings");
+    return 0;
+}
+
+int RecordingSource::OnHardwareConfigurationChange()
+{
+    VornWorkerHardwareConfiguration hardware;
+    GetHardwareConfiguration(hardware);
+    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.connectedCameraSerials.size()) + ")");
+    return 0;
+}
+
+int RecordingSource::OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values)
+{
+    m_journal.entries.push_back(m_name + ":Cycle(" + std::to_string(channelGroup) + "," +
+                                std::to_string(values.size()) + ")");
+    return 0;
+}
+
+int RecordingSource::OnButtonEvent(int buttonEventCode)
+{
+    m_journal.entries.push_back(m_name + ":Button(" + std::to_string(buttonEventCode) + ")");
+    if (m_failButtonEvents) return SetRootErrorFromMap(158100, this);
+    return 0;
+}
+
+int RecordingSource::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm)
+{
+    m_journal.entries.push_back(m_name + ":Alarm(" + std::to_string(alarm ? alarm->alarmCode : -1) + ")");
+    return 0;
+}
+
+int RecordingSource::OnError(const std::string& errorTree)
+{
+    m_journal.entries.push_back(m_name + ":Error(" + errorTree.substr(0, errorTree.find('\xA7')) + ")");
+    return 0;
+}
+
+int RecordingSource::OnResult(uint32_t requestNumber, const std::string& result)
+{
+    m_journal.entries.push_back(m_name + ":Result(" + std::to_string(requestNumber) + "," +
+                                result.substr(0, result.find('\xA7')) + ")");
+    return 0;
+}
+
+int RecordingSource::GrantControl(VornSettings** settings)
+{
+    m_journal.entries.push_back(m_name + ":Grant");
+    if (m_refuseControl) return 1;
+    *settings = &m_settings;
+    return 0;
+}
+
+void RecordingSource::RevokeControl()
+{
+    m_journal.entries.push_back(m_name + ":Revoke");
+}
+
+VornGuiBoundaryInterfaceForProbeMonitor* FakeGuiBoundary::GetInterfaceForProbeMonitor()
+{
+    return reinterpret_cast<VornGuiBoundaryInterfaceForProbeMonitor*>(&m_tokens[0]);
+}
+VornGuiBoundaryInterfaceForProtocolRestarter* FakeGuiBoundary::GetInterfaceForProtocolRestarter()
+{
+    return reinterpret_cast<VornGuiBoundaryInterfaceForProtocolRestarter*>(&m_tokens[1]);
+}
+VornGuiBoundaryInterfaceForGUIController* FakeGuiBoundary::GetInterfaceForGUIController()
+{
+    return reinterpret_cast<VornGuiBoundaryInterfaceForGUIController*>(&m_tokens[2]);
+}
+VornGuiBoundaryInterfaceForDynRefFileMonitor* FakeGuiBoundary::GetInterfaceForDynRefFileMonitor()
+{
+    return reinterpret_cast<VornGuiBoundaryInterfaceForDynRefFileMonitor*>(&m_tokens[3]);
+}
+VornGuiBoundaryInterfaceForDovanMonitor* FakeGuiBoundary::GetInterfaceForDovanMonitor()
+{
+    return reinterpret_cast<VornGuiBoundaryInterfaceForDovanMonitor*>(&m_tokens[4]);
+}
+
+void FakeGuiBoundary::PushPendingErrorMessage(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    m_pending.push_back(text);
+}
+
+std::vector<std::string> FakeGuiBoundary::PendingMessages()
+{
+    std::lock_guard lock(m_mutex);
+    return m_pending;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Stand-ins for the command processor's neighbours in tests: a settings tree
+// that is one number, a hardware alarm, the worker's side of the command
+// boundary, command sources that record every callback into one shared
+// journal, and a GUI boundary that keeps the pending error messages.
+//
+// The settings tree and the alarm are defined here only because the command
+// library points to them without knowing them; the test binary links no
+// library that defines them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "command/CommandProcessorThread.h"
+#include "command/VornCommandProcessor.h"
+#include "command/VornGuiControllerBoundaryForCommandSide.h"
+#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
+#include "command/VornWorkerHardwareConfiguration.h"
+
+class VornSettings {
+public:
+    int value = 0;
+};
+
+class ZCoreDeviceHardwareAlarmEvent {
+public:
+    int alarmCode = 0;
+};
+
+VornSettingsOperations TestSettingsOperations();
+
+class FakeWorkerBoundary : public VornWorkerCommandBoundaryInterfaceForCommandSide {
+public:
+    explicit FakeWorkerBoundary(size_t capacity = 64);
+
+    ZLockedList<VornWorkerCommandItem>& GetCommandList() override { return m_commands; }
+    ZLockedList<VornWorkerResultItem>& GetResultList() override { return m_results; }
+    ZLockedList<int>& GetStateChangeList() override { return m_stateChanges; }
+    ZLockedList<int>& GetButtonEventList() override { return m_buttonEvents; }
+    ZLockedList<VornWorkerDataBlock>& GetDataBlockList() override { return m_dataBlocks; }
+    void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.value); }
+    void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override;
+    bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
+    std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() override;
+    bool IsHardwareAlarmPending() override { return m_alarm != nullptr; }
+
+    // The commands queued since the last call, as "code/id" ("2/0 0/1").
+    std::string TakeCommands();
+    void PushResult(uint32_t commandId, const std::string& text) { m_results.PushBack({commandId, text}); }
+    void StoreHardware(const VornWorkerHardwareConfiguration& hardware);
+    void StoreAlarm(int code);
+
+    std::vector<int> m_settingsHandedOver;  // the value of every SetSettings
+
+private:
+    ZLockedList<VornWorkerCommandItem> m_commands;
+    ZLockedList<VornWorkerResultItem> m_results;
+    ZLockedList<int> m_stateChanges;
+    ZLockedList<int> m_buttonEvents;
+    ZLockedList<VornWorkerDataBlock> m_dataBlocks;
+    VornWorkerHardwareConfiguration m_hardware;
+    bool m_hardwareChanged = false;
+    std::shared_ptr<ZCoreDeviceHardwareAlarmEvent> m_alarm;
+};
+
+// What every recording source writes, in call order, one entry per callback:
+// "<name>:<callback>[(arguments)]". Shared by the sources of one test.
+struct Journal {
+    std::vector<std::string> entries;
+    std::vector<std::string> Take();
+    // The entries that start with the prefix, in order.
+    std::vector<std::string> Matching(const std::string& prefix) const;
+};
+
+class RecordingSource : public VornCommandSource {
+public:
+    RecordingSource(std::string name, Journal& journal, int settingsValue = 0);
+    ~RecordingSource() override;
+
+    int HandleEvents() override;
+    int OnVornStateChange(int processorState) override;
+    int OnVornSettingsChange() override;
+    int OnHardwareConfigurationChange() override;
+    int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) override;
+    int OnButtonEvent(int buttonEventCode) override;
+    int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) override;
+    int OnError(const std::string& errorTree) override;
+    int OnResult(uint32_t requestNumber, const std::string& result) override;
+    int GrantControl(VornSettings** settings) override;
+    void RevokeControl() override;
+
+    VornSettings* AcquiredSettings() const { return m_acquiredSettings; }
+
+    std::string m_name;
+    Journal& m_journal;
+    VornSettings m_settings;
+    bool m_refuseControl = false;     // GrantControl fails (as the monitors do)
+    bool m_failHandleEvents = false;  // HandleEvents fails with a root error
+    bool m_failButtonEvents = false;  // OnButtonEvent fails with a root error
+    std::function<void()> m_onHandleEvents;  // runs in every HandleEvents
+    bool* m_destroyed = nullptr;      // set when the source is deleted
+};
+
+class FakeGuiBoundary : public VornGuiControllerBoundaryForCommandSide {
+public:
+    VornGuiBoundaryInterfaceForProbeMonitor* GetInterfaceForProbeMonitor() override;
+    VornGuiBoundaryInterfaceForProtocolRestarter* GetInterfaceForProtocolRestarter() override;
+    VornGuiBoundaryInterfaceForGUIController* GetInterfaceForGUIController() override;
+    VornGuiBoundaryInterfaceForDynRefFileMonitor* GetInterfaceForDynRefFileMonitor() override;
+    VornGuiBoundaryInterfaceForDovanMonitor* GetInterfaceForDovanMonitor() override;
+    void PushPendingErrorMessage(const std::string& text) override;
+    std::vector<std::string> PendingMessages();
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_pending;
+    char m_tokens[5] = {};  // one distinct address per interface; never read through
+};

@@ -1,0 +1,28 @@
+#include "link/LinkRegistration.h"
+
+#include "archive/ArchiveRegistration.h"
+#include "core/ZErrorMap.h"
+#include "link/ZPyloClientInfo.h"
+#include "link/internal/LinkErrorTexts.h"
+#include "net/NetRegistration.h"
+
+void RegisterLinkLibrary()
+{
+    static const bool registered = [] {
+        RegisterNetLibrary();
+        RegisterArchiveLibrary();
+        ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(CoreEventErrorTexts());
+        map.AddEntries(PyloConnectorErrorTexts());
+        map.AddEntries(DoubleConnectionConnectorErrorTexts());
+        map.AddEntries(PyloConnectionClientErrorTexts());
+        map.AddEntries(PyloConnectionClientStateErrorTexts());
+        map.AddEntries(PyloMessageErrorTexts());
+        RegisterClass<ZPyloClientInfo>();
+        RegisterCoreEventClasses();
+        RegisterPyloMessageClasses();
+        RegisterPyloConfigurationClasses();
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,49 @@
+#include "link/LinkRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ZAnyObject.h"
+#include "core/ZErrorMap.h"
+#include "link/internal/LinkErrorTexts.h"
+
+namespace {
+
+TEST(LinkRegistration, EveryClassCreatesItself)
+{
+    RegisterLinkLibrary();
+    std::vector<int> ids = {1341, 1146, 1360, 1361, 1377};
+    for (int id = 1291; id <= 1308; ++id) ids.push_back(id);
+    for (int id = 1364; id <= 1376; ++id) ids.push_back(id);
+    for (int id = 1380; id <= 1404; ++id) ids.push_back(id);
+    EXPECT_EQ(ids.size(), 5u + 18u + 13u + 25u);
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<ZAnyObject> made = ZAnyObject::CreateObject(id);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetClassID(), id);
+        const bool isMessage = id >= 1360;
+        EXPECT_EQ(ZAnyObject::IsKindOf(id, 150), isMessage ? 1 : 0);
+        EXPECT_EQ(ZAnyObject::IsKindOf(id, 1146), (id == 1146 || (id >= 1291 && id <= 1308)) ? 1 : 0);
+    }
+}
+
+TEST(LinkRegistration, EveryCodeHasItsText)
+{
+    RegisterLinkLibrary();
+    const ZErrorMap& map = ZErrorMap::GetInstance();
+    size_t count = 0;
+    for (auto table : {CoreEventErrorTexts(), PyloConnectorErrorTexts(), DoubleConnectionConnectorErrorTexts(),
+                       PyloConnectionClientErrorTexts(), PyloConnectionClientStateErrorTexts(),
+                       std::span<const ErrorText>(PyloMessageErrorTexts())}) {
+        for (const ErrorText& entry : table) {
+            SCOPED_TRACE(entry.code);
+            EXPECT_EQ(map.GetErrorText(entry.code), entry.text);
+            ++count;
+        }
+    }
+    // 18 alarms, 6 connector and description, 16 discovery, 24 client, 6 states,
+    // 116 message classes and 5 discovery messages.
+    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u);
+}
+
+}  // namespace

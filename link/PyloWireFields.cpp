@@ -1,0 +1,183 @@
+#include "link/PyloWireFields.h"
+
+#include <array>
+
+#include "archive/ZValue.h"
+#include "archive/ZValueEncoding.h"
+#include "core/ZAnyObject.h"
+#include "core/ZErrorReport.h"
+#include "link/ZCoreEvent.h"
+#include "net/ZCodec.h"
+
+namespace {
+
+constexpr int kEventNotDecodable = 137202;     // ZMESSAGEPYLOSERVER2PYLOCLIENT_EVENTNOTIFICATION_DECODE_NOTEVENT
+constexpr int kEventNotCreatable = 137203;     // ..._DECODE_INSTANCE
+constexpr size_t kLargestEncodedValue = 1 + 96 + 4 + 4;   // a 6D value with every field
+
+// Marks the cursor as run past its span, so that the connection refuses the frame.
+void MarkOverrun(WireReader& cursor)
+{
+    cursor.Skip(cursor.Remaining() + 1);
+}
+
+// The fewest bytes one value can take under the mask: its type byte, the
+// smallest payload and the status and time stamp the mask selects.
+size_t SmallestValueSize(uint16_t mask)
+{
+    size_t size = 1;
+    if (mask & kValueFieldPayload) size += 8;
+    if (mask & kValueFieldStatus) size += 4;
+    if (mask & kValueFieldTimestamp) size += 4;
+    return size;
+}
+
+}  // namespace
+
+int PyloCompressedText::Compress(const std::string& plain)
+{
+    text = plain;
+    ZCodecZLib codec(-1);
+    status = static_cast<int>(codec.Encode(block, plain));
+    if (status != 0) block.clear();
+    return status;
+}
+
+uint32_t WireSize(const PyloCompressedText& field)
+{
+    return static_cast<uint32_t>(2 + field.block.size());
+}
+
+void WirePut(WireWriter& cursor, const PyloCompressedText& field)
+{
+    cursor.PutText(field.block);
+}
+
+void WireGet(WireReader& cursor, PyloCompressedText& field)
+{
+    field.status = 0;
+    if (!cursor.GetText(field.block)) return;
+    ZCodecZLib codec(-1);
+    field.status = static_cast<int>(codec.Decode(field.text, field.block));
+    if (field.status != 0) field.text.clear();
+}
+
+PyloCycleTable::PyloCycleTable() = default;
+PyloCycleTable::~PyloCycleTable() = default;
+PyloCycleTable::PyloCycleTable(PyloCycleTable&&) noexcept = default;
+PyloCycleTable& PyloCycleTable::operator=(PyloCycleTable&&) noexcept = default;
+
+uint32_t WireSize(const PyloCycleTable& field)
+{
+    uint32_t size = 6;
+    for (const PyloCycleTable::Sample& sample : field.samples) {
+        for (const std::unique_ptr<ZValue>& value : sample) {
+            if (value) size += static_cast<uint32_t>(GetEncodedSizeOfValue(field.fieldMask, *value));
+        }
+    }
+    return size;
+}
+
+void WirePut(WireWriter& cursor, const PyloCycleTable& field)
+{
+    cursor.PutU16(field.sampleCount);
+    cursor.PutU16(field.valueCount);
+    cursor.PutU16(field.fieldMask);
+    std::array<char, kLargestEncodedValue> bytes;
+    for (const PyloCycleTable::Sample& sample : field.samples) {
+        for (const std::unique_ptr<ZValue>& value : sample) {
+            if (!value) continue;
+            char* out = bytes.data();
+            EncodeValue(field.fieldMask, value.get(), &out);
+            cursor.PutBytes(bytes.data(), static_cast<size_t>(out - bytes.data()));
+        }
+    }
+}
+
+void WireGet(WireReader& cursor, PyloCycleTable& field)
+{
+    field.samples.clear();
+    field.status = 0;
+    if (!cursor.GetU16(field.sampleCount) || !cursor.GetU16(field.valueCount) || !cursor.GetU16(field.fieldMask)) {
+        return;
+    }
+    // N x M values cannot take fewer bytes than this; a count that the frame
+    // cannot hold is refused before anything is allocated.
+    const uint64_t values = uint64_t{field.sampleCount} * field.valueCount;
+    if (values * SmallestValueSize(field.fieldMask) > cursor.Remaining()) {
+        MarkOverrun(cursor);
+        return;
+    }
+    field.samples.resize(field.sampleCount);
+    std::array<char, kLargestEncodedValue> bytes;
+    for (PyloCycleTable::Sample& sample : field.samples) {
+        sample.reserve(field.valueCount);
+        for (uint16_t j = 0; j < field.valueCount; ++j) {
+            uint8_t type = 0;
+            if (!cursor.GetU8(type)) return;
+            // A type byte that names no value cannot be sized: nothing after it
+            // can be found, so the whole cycle is refused rather than a sample
+            // delivered with a hole in it.
+            if (type < kValueType1D || type > kValueTypeCentroid) {
+                field.status = SetRootErrorFromMap(kErrValueUnknownType, nullptr);
+                field.samples.clear();
+                return;
+            }
+            const size_t size = static_cast<size_t>(GetEncodedValueSize(field.fieldMask, type));
+            bytes[0] = static_cast<char>(type);
+            if (!cursor.GetBytes(bytes.data() + 1, size - 1)) {
+                field.samples.clear();
+                return;
+            }
+            const char* in = bytes.data();
+            std::unique_ptr<ZValue> value;
+            if (const int result = DecodeValue(field.fieldMask, &in, bytes.data() + size, &value); result != 0) {
+                field.status = result;
+                field.samples.clear();
+                return;
+            }
+            sample.push_back(std::move(value));
+        }
+    }
+}
+
+PyloEventMember::PyloEventMember() = default;
+PyloEventMember::~PyloEventMember() = default;
+PyloEventMember::PyloEventMember(PyloEventMember&&) noexcept = default;
+PyloEventMember& PyloEventMember::operator=(PyloEventMember&&) noexcept = default;
+
+uint32_t WireSize(const PyloEventMember& field)
+{
+    return 2 + (field.event ? field.event->GetEncodedSize() : 0);
+}
+
+void WirePut(WireWriter& cursor, const PyloEventMember& field)
+{
+    if (!field.event) {
+        cursor.PutU16(0);
+        return;
+    }
+    cursor.PutU16(static_cast<uint16_t>(field.event->GetClassID()));
+    field.event->Encode(cursor);
+}
+
+void WireGet(WireReader& cursor, PyloEventMember& field)
+{
+    field.event.reset();
+    field.status = 0;
+    uint16_t classId = 0;
+    if (!cursor.GetU16(classId)) return;
+    if (ZAnyObject::IsKindOf(classId, ZCoreEvent::ClassInfo().m_classId) != 1) {
+        field.status = SetRootErrorFromMap(kEventNotDecodable, nullptr);
+        return;
+    }
+    std::unique_ptr<ZAnyObject> made = ZAnyObject::CreateObject(classId);
+    auto* event = dynamic_cast<ZCoreEvent*>(made.get());
+    if (event == nullptr) {
+        field.status = SetRootErrorFromMap(kEventNotCreatable, nullptr);
+        return;
+    }
+    made.release();
+    field.event.reset(event);
+    field.status = event->Decode(cursor);
+}

@@ -1,0 +1,318 @@
+#include "link/ZMessagePyloServer2PyloClient.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "archive/ZValue.h"
+#include "archive/ZValueEncoding.h"
+#include "core/ZErrorHandler.h"
+#include "link/LinkRegistration.h"
+#include "link/ZCoreEvent.h"
+#include "link/ZPyloConnectionClient.h"
+#include "link/testsupport/RecordingOwner.h"
+#include "link/testsupport/WireBytes.h"
+#include "net/ZCodec.h"
+
+namespace {
+
+using linktest::AppendF64;
+using linktest::AppendText;
+using linktest::AppendU16;
+using linktest::AppendU32;
+using linktest::DecodePayload;
+using linktest::Hex;
+using linktest::ToHex;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+
+// A cycle payload written byte by byte: N samples of M values of one type.
+std::string CyclePayload(uint16_t samples, uint16_t values, uint16_t mask, uint8_t type = 1)
+{
+    std::string bytes;
+    AppendU16(bytes, 7);         // measurement handle
+    AppendU32(bytes, 2);         // output channel group
+    AppendU16(bytes, samples);
+    AppendU16(bytes, values);
+    AppendU16(bytes, mask);
+    for (int i = 0; i < samples * values; ++i) {
+        bytes += static_cast<char>(type);
+        if (mask & 1) AppendF64(bytes, 10.0 * (i / values) + (i % values));
+        if (mask & 4) AppendU32(bytes, 0);
+        if (mask & 8) AppendU32(bytes, 1000 + i);
+    }
+    return bytes;
+}
+
+// The service's error tree as it travels: code, 0xA7, text, 0xA7 between entries.
+const std::string kServiceTree = "4031\xA7" "refused\xA7" "4202\xA7" "connect failed";
+
+struct PyloDispatch : testing::Test {
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient client{&owner, 0};
+};
+
+TEST(PyloCycle, TwoSamplesOfThreeScalarsTake90Bytes)
+{
+    const std::string payload = CyclePayload(2, 3, 9);
+    ASSERT_EQ(payload.size(), 90u);   // 12 + 2 x 3 x (1 + 8 + 4)
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    const auto result = DecodePayload(cycle, payload);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.overrun);
+    EXPECT_EQ(result.consumed, 90u);
+    EXPECT_EQ(cycle.GetEncodedSize(), 90u);
+    EXPECT_EQ(cycle.GetMeasurementHandle(), 7);
+    EXPECT_EQ(cycle.GetOutputChannelGroup(), 2u);
+    ASSERT_EQ(cycle.GetTable().samples.size(), 2u);
+    EXPECT_EQ(cycle.GetTable().samples[1][2]->GetTimestamp(), 1005);
+    EXPECT_EQ(linktest::EncodePayload(cycle), payload);   // what the simulated service sends
+}
+
+TEST(PyloCycle, WithoutSamplesOrValuesIsTwelveBytes)
+{
+    for (const auto& [samples, values] : {std::pair{0, 3}, std::pair{2, 0}}) {
+        ZMessagePyloServer2PyloClient_cycle cycle;
+        const auto result = DecodePayload(cycle, CyclePayload(samples, values, 13));
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.consumed, 12u);
+        EXPECT_EQ(cycle.GetEncodedSize(), 12u);
+    }
+}
+
+TEST(PyloCycle, RefusesAValueTypeThatNamesNoValue)
+{
+    std::string payload = CyclePayload(2, 3, 9);
+    payload[12 + 4 * 13] = 9;   // the second sample's second value
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    EXPECT_EQ(DecodePayload(cycle, payload).status, 137304);
+    ZErrorHandler* handler = GetThreadErrorHandler();
+    EXPECT_EQ(handler->GetErrorCodeList(), std::to_string(kErrValueUnknownType) + ":137304");
+    EXPECT_TRUE(cycle.GetTable().samples.empty());
+}
+
+TEST(PyloCycle, RefusesCountsThePayloadCannotHoldBeforeAllocating)
+{
+    for (const auto& [samples, values] : {std::pair{65535, 65535}, std::pair{2, 3}}) {
+        std::string payload = CyclePayload(2, 3, 9).substr(0, 12);
+        payload[6] = static_cast<char>(samples & 0xFF);
+        payload[7] = static_cast<char>(samples >> 8);
+        payload[8] = static_cast<char>(values & 0xFF);
+        payload[9] = static_cast<char>(values >> 8);
+        payload += std::string(77, '\x01');   // one byte short of six scalar values
+        ZMessagePyloServer2PyloClient_cycle cycle;
+        const auto result = DecodePayload(cycle, payload);
+        EXPECT_TRUE(result.overrun);
+        EXPECT_TRUE(cycle.GetTable().samples.empty());
+    }
+}
+
+TEST(PyloEventNotification, AnAlarmWithEmptyTextsDecodes14Bytes)
+{
+    std::string payload = Hex("1c 05");    // 1308
+    AppendU32(payload, 1700000000);         // time stamp
+    AppendText(payload, "");                // device name
+    AppendText(payload, "");                // second device text
+    AppendU32(payload, 130805);             // error code
+    AppendText(payload, "");                // string parameters
+    ZMessagePyloServer2PyloClient_eventNotification message;
+    const auto result = DecodePayload(message, payload);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.consumed, 16u);
+    ASSERT_NE(message.GetEvent(), nullptr);
+    EXPECT_EQ(message.GetEvent()->GetClassID(), 1308);
+    EXPECT_EQ(message.GetEvent()->GetEncodedSize(), 14u);
+    EXPECT_EQ(static_cast<ZCoreDeviceHardwareAlarmEvent*>(message.GetEvent())->GetErrorCode(), 130805);
+    EXPECT_EQ(message.GetEncodedSize(), 16u);
+}
+
+TEST(PyloEventNotification, ATextRunningPastThePayloadIsAnOverrun)
+{
+    std::string payload = Hex("1c 05");
+    AppendU32(payload, 0);
+    AppendU16(payload, 40);   // a device name of 40 bytes, of which 3 came
+    payload += "abc";
+    ZMessagePyloServer2PyloClient_eventNotification message;
+    const auto result = DecodePayload(message, payload);
+    EXPECT_TRUE(result.overrun);
+    EXPECT_LE(result.consumed, payload.size());
+}
+
+TEST(PyloEventNotification, RefusesAClassIdThatIsNoEvent)
+{
+    for (uint16_t classId : {uint16_t{1380}, uint16_t{9999}, uint16_t{10}}) {
+        SCOPED_TRACE(classId);
+        std::string payload;
+        AppendU16(payload, classId);
+        AppendU32(payload, 0);
+        ZMessagePyloServer2PyloClient_eventNotification message;
+        EXPECT_EQ(DecodePayload(message, payload).status, 137202);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "137202");
+        EXPECT_EQ(message.GetEvent(), nullptr);
+    }
+}
+
+// A compressed block made by zlib itself: u32 plain count, then the stream.
+std::string Block(const std::string& plain, uint32_t statedCount)
+{
+    uLongf size = compressBound(plain.size());
+    std::string stream(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+              plain.size(), 9);
+    stream.resize(size);
+    std::string block;
+    AppendU32(block, statedCount);
+    return block + stream;
+}
+
+std::string ResultStringPayload(uint16_t requestId, const std::string& block)
+{
+    std::string payload;
+    AppendU16(payload, requestId);
+    AppendText(payload, block);
+    return payload;
+}
+
+TEST(PyloResultString, InflatesTheResultDocument)
+{
+    const std::string document = "<Hardware>" + std::string(200, 'c') + "</Hardware>";
+    ZMessagePyloServer2PyloClient_resultStringSuccess message;
+    const std::string payload = ResultStringPayload(0x0304, Block(document, static_cast<uint32_t>(document.size())));
+    const auto result = DecodePayload(message, payload);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.consumed, payload.size());
+    EXPECT_EQ(message.GetRequestId(), 0x0304);
+    EXPECT_EQ(message.GetDocument(), document);
+}
+
+TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateToItsStatedSize)
+{
+    struct Case {
+        const char* name;
+        std::string block;
+    };
+    const std::string document(100, 'd');
+    const Case cases[] = {
+        {"StatesMore", Block(document, 101)},
+        {"StatesLess", Block(document, 99)},
+        {"NotAStream", Hex("64 00 00 00 01 02 03 04")},
+        {"ShorterThanItsCount", Hex("64 00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZMessagePyloServer2PyloClient_resultStringSuccess message;
+        EXPECT_NE(DecodePayload(message, ResultStringPayload(1, c.block)).status, 0);
+        EXPECT_TRUE(message.GetDocument().empty());
+        EXPECT_GE(GetThreadErrorHandler()->GetErrorCode(), 1100200);
+    }
+}
+
+TEST(PyloResultString, RefusesAStatedSizeAboveTheCap)
+{
+    const uint32_t previous = ZCodecZLib::GetMaxDecodedLength();
+    ZCodecZLib::SetMaxDecodedLength(64);
+    const std::string document(100, 'e');
+    ZMessagePyloServer2PyloClient_resultStringSuccess message;
+    const int status = DecodePayload(message, ResultStringPayload(1, Block(document, 100))).status;
+    ZCodecZLib::SetMaxDecodedLength(previous);
+    EXPECT_EQ(status, 1100204);
+    EXPECT_TRUE(message.GetDocument().empty());
+}
+
+TEST(PyloResultString, EncodesWhatItDecodes)
+{
+    ZMessagePyloServer2PyloClient_resultStringFailure sent(9, "<Result/>", kServiceTree);
+    const std::string payload = linktest::EncodePayload(sent);
+    ZMessagePyloServer2PyloClient_resultStringFailure received;
+    EXPECT_EQ(DecodePayload(received, payload).status, 0);
+    EXPECT_EQ(received.GetRequestId(), 9);
+    EXPECT_EQ(received.GetDocument(), "<Result/>");
+    EXPECT_EQ(received.GetErrorTree(), kServiceTree);
+}
+
+TEST_F(PyloDispatch, ResultFailureHandsOnTheServiceTreeWith136802)
+{
+    ZMessagePyloServer2PyloClient_resultFailure message(5, kServiceTree);
+    EXPECT_EQ(message.ReactToEvent(&client), 0);
+    ASSERT_EQ(owner.results.size(), 1u);
+    EXPECT_EQ(owner.results[0].requestId, 5);
+    EXPECT_EQ(owner.results[0].code, 136802);
+    EXPECT_EQ(owner.results[0].errorCodes, "4031:4202:136802");
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136802");
+}
+
+TEST_F(PyloDispatch, ResultStringFailureHandsOnTheDocumentWith136802)
+{
+    ZMessagePyloServer2PyloClient_resultStringFailure message(6, "<Result/>", kServiceTree);
+    EXPECT_EQ(message.ReactToEvent(&client), 0);
+    ASSERT_EQ(owner.results.size(), 1u);
+    EXPECT_EQ(owner.results[0].code, 136802);
+    EXPECT_EQ(owner.results[0].document, "<Result/>");
+    EXPECT_EQ(owner.results[0].errorCodes, "4031:4202:137002");
+
+    owner.refuseResults = true;
+    EXPECT_EQ(message.ReactToEvent(&client), 137002);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1:137002");
+}
+
+TEST_F(PyloDispatch, AServiceErrorAlwaysFailsOnTopOfItsTree)
+{
+    ZMessagePyloServer2PyloClient_error message(kServiceTree);
+    EXPECT_EQ(message.ReactToEvent(&client), 136602);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602");
+    EXPECT_EQ(client.ReactToEvent(&message), 134411);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602:134411");
+}
+
+TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)
+{
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    ASSERT_EQ(DecodePayload(cycle, CyclePayload(3, 2, 9)).status, 0);
+    owner.refuseCycleNumber = 1;
+    EXPECT_EQ(cycle.ReactToEvent(&client), 137302);
+    ASSERT_EQ(owner.cycles.size(), 1u);
+    EXPECT_EQ(owner.cycles[0], (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(cycle.GetTable().samples.size(), 2u);   // the failing sample and the one after it stay
+
+    owner.refuseCycleNumber = -1;
+    EXPECT_EQ(cycle.ReactToEvent(&client), 0);
+    ASSERT_EQ(owner.cycles.size(), 3u);
+    EXPECT_EQ(owner.cycles[2], (std::vector<double>{20.0, 21.0}));
+    EXPECT_TRUE(cycle.GetTable().samples.empty());
+}
+
+TEST_F(PyloDispatch, CycleWithoutSamplesCallsNoHandler)
+{
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    ASSERT_EQ(DecodePayload(cycle, CyclePayload(0, 4, 9)).status, 0);
+    EXPECT_EQ(cycle.ReactToEvent(&client), 0);
+    EXPECT_TRUE(owner.cycles.empty());
+}
+
+TEST_F(PyloDispatch, PlainMessagesReachTheirHandlers)
+{
+    ZMessagePyloServer2PyloClient_stateChange state(3);
+    ZMessagePyloServer2PyloClient_feedbackMessage feedback(7, 4, "button 1");
+    ZMessagePyloServer2PyloClient_grantMeasurementHandle grant(7);
+    ZMessagePyloServer2PyloClient_revokeMeasurementHandle revoke(7);
+    ZMessagePyloServer2PyloClient_resultSuccess success(11);
+    ZMessagePyloServer2PyloClient_acknowledgment acknowledgment(12);
+    for (ZMessage* message : std::initializer_list<ZMessage*>{&state, &feedback, &grant, &revoke, &success,
+                                                              &acknowledgment}) {
+        EXPECT_EQ(client.ReactToEvent(message), 0);
+    }
+    EXPECT_EQ(owner.states, std::vector<uint16_t>{3});
+    EXPECT_EQ(client.GetPyloState(), 3);
+    EXPECT_EQ(owner.feedback, std::vector<std::string>{"4:button 1"});
+    EXPECT_EQ(owner.granted, std::vector<uint16_t>{7});
+    EXPECT_EQ(owner.revoked, std::vector<uint16_t>{7});
+    ASSERT_EQ(owner.results.size(), 1u);
+    EXPECT_EQ(owner.results[0].code, 0);
+}
+
+TEST_F(PyloDispatch, AServiceMessageRefusesTheClientAsIssuer)
+{
+    ZMessagePyloServer2PyloClient_stateChange state(1);
+    EXPECT_EQ(state.GenerateEvent(&client), 15032);
+}
+
+}  // namespace

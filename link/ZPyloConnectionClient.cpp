@@ -1,0 +1,534 @@
+#include "link/ZPyloConnectionClient.h"
+
+#include "core/ZAnyObject.h"
+#include "core/ZErrorReport.h"
+#include "core/ZLogger.h"
+#include "link/PyloConnectionOwner.h"
+#include "link/ZMessagePyloClient2PyloServer.h"
+#include "link/ZMessagePyloServer2PyloClient.h"
+#include "link/ZPyloConnectionClientState.h"
+#include "link/internal/LinkErrorTexts.h"
+#include "link/internal/LinkReport.h"
+#include "link/internal/NetworkAddress.h"
+#include "net/ZNetObject.h"
+
+namespace {
+
+constexpr int kClassNumber = 1344;
+
+enum Point : int {
+    kChangeState = 1,
+    kConnectToServer = 3,
+    kVerifyConnection = 4,
+    kDisconnectFromServer = 5,
+    kSubscribeToNotifications = 6,
+    kSubscribeToOutputChannelGroup = 7,
+    kUnsubscribeFromOutputChannelGroup = 8,
+    kSubscribeToFeedbackChannel = 9,
+    kUnsubscribeFromFeedbackChannel = 10,
+    kEmitMessage = 11,
+    kQueueGlobalActionEnumerate = 12,
+    kQueueGlobalActionDescribe = 13,
+    kQueueGlobalActionInitialise = 14,
+    kQueueGlobalActionResume = 15,
+    kQueueGlobalActionDisable = 16,
+    kQueueGlobalActionShutdown = 17,
+    kJoinMeasurementRun = 18,
+    kQueueInputActionArm = 19,
+    kQueueInputActionStart = 20,
+    kQueueInputActionSample = 21,
+    kQueueInputActionStop = 22,
+    kQueueInputActionDisarm = 23,
+    kQueueOutputActionStart = 24,
+    kQueueOutputActionSample = 25,
+    kQueueOutputActionStop = 26,
+    kReactToEvent = 28,
+    kOnDisconnectMessage = 30,
+    kOnCoreStateChangeMessage = 31,
+    kOnEventNotificationMessage = 32,
+    kOnResultMessage = 33,
+    kOnResultStringMessage = 34,
+    kOnCycleMessage = 35,
+    kOnFeedbackMessage = 36,
+    kOnGrantMeasurementHandleMessage = 37,
+    kOnRevokeMeasurementHandleMessage = 38,
+    kDumpCoreLogs = 39,
+    kQueueGlobalActionKill = 40,
+    kQueueGlobalActionRemoteUpdate = 42,
+};
+
+void RegisterNames()
+{
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->RegisterClassName(kClassNumber, "ZPyloConnectionClient");
+    logger->RegisterStateName(kClassNumber, 0, "IDLE");
+    logger->RegisterStateName(kClassNumber, 1, "CONNECTING");
+    logger->RegisterStateName(kClassNumber, 2, "CONNECTED");
+    logger->RegisterClassName(1345, "ZPyloConnectionClientState");
+    logger->RegisterClassName(1346, "ZPyloConnectionClientStateIdle");
+    logger->RegisterClassName(1347, "ZPyloConnectionClientStateConnecting");
+    logger->RegisterClassName(1348, "ZPyloConnectionClientStateConnected");
+    for (int classId = 1360; classId <= 1404; ++classId) {
+        if (const ZClassInfo* info = ZAnyObject::FindClassInfo(classId)) logger->RegisterClassName(classId, info->m_className);
+    }
+    const std::pair<int, const char*> points[] = {
+        {kChangeState, "ChangeState()"},
+        {kConnectToServer, "ConnectToServer()"},
+        {kVerifyConnection, "VerifyConnection()"},
+        {kDisconnectFromServer, "DisconnectFromServer()"},
+        {kSubscribeToNotifications, "SubscribeToNotifications()"},
+        {kSubscribeToOutputChannelGroup, "SubscribeToOutputChannelGroup()"},
+        {kUnsubscribeFromOutputChannelGroup, "UnsubscribeFromOutputChannelGroup()"},
+        {kSubscribeToFeedbackChannel, "SubscribeToFeedbackChannel()"},
+        {kUnsubscribeFromFeedbackChannel, "UnsubscribeFromFeedbackChannel()"},
+        {kEmitMessage, "EmitMessage()"},
+        {kQueueGlobalActionEnumerate, "QueueGlobalActionEnumerate()"},
+        {kQueueGlobalActionDescribe, "QueueGlobalActionDescribe()"},
+        {kQueueGlobalActionInitialise, "QueueGlobalActionInitialise()"},
+        {kQueueGlobalActionResume, "QueueGlobalActionResume()"},
+        {kQueueGlobalActionDisable, "QueueGlobalActionDisable()"},
+        {kQueueGlobalActionShutdown, "QueueGlobalActionShutdown()"},
+        {kJoinMeasurementRun, "JoinMeasurementRun()"},
+        {kQueueInputActionArm, "QueueInputActionArm()"},
+        {kQueueInputActionStart, "QueueInputActionStart()"},
+        {kQueueInputActionSample, "QueueInputActionSample()"},
+        {kQueueInputActionStop, "QueueInputActionStop()"},
+        {kQueueInputActionDisarm, "QueueInputActionDisarm()"},
+        {kQueueOutputActionStart, "QueueOutputActionStart()"},
+        {kQueueOutputActionSample, "QueueOutputActionSample()"},
+        {kQueueOutputActionStop, "QueueOutputActionStop()"},
+        {kReactToEvent, "ReactToEvent()"},
+        {kOnDisconnectMessage, "OnDisconnectMessage()"},
+        {kOnCoreStateChangeMessage, "OnCoreStateChangeMessage()"},
+        {kOnEventNotificationMessage, "OnEventNotificationMessage()"},
+        {kOnResultMessage, "OnResultMessage()"},
+        {kOnResultStringMessage, "OnResultStringMessage()"},
+        {kOnCycleMessage, "OnCycleMessage()"},
+        {kOnFeedbackMessage, "OnFeedbackMessage()"},
+        {kOnGrantMeasurementHandleMessage, "OnGrantMeasurementHandleMessage()"},
+        {kOnRevokeMeasurementHandleMessage, "OnRevokeMeasurementHandleMessage()"},
+        {kDumpCoreLogs, "DumpCoreLogs()"},
+        {kQueueGlobalActionKill, "QueueGlobalActionKill()"},
+        {kQueueGlobalActionRemoteUpdate, "QueueGlobalActionRemoteUpdate()"},
+    };
+    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kClassNumber, point, name);
+}
+
+ZPyloConnectionClient::Options OptionsWithBudget(uint32_t eventBudgetMs)
+{
+    ZPyloConnectionClient::Options options;
+    options.eventBudgetMs = eventBudgetMs;
+    return options;
+}
+
+}  // namespace
+
+ZPyloConnectionClient::ZPyloConnectionClient(PyloConnectionOwner* owner, uint32_t eventBudgetMs)
+    : ZPyloConnectionClient(owner, OptionsWithBudget(eventBudgetMs))
+{
+}
+
+ZPyloConnectionClient::ZPyloConnectionClient(PyloConnectionOwner* owner, Options options)
+    : m_options(std::move(options)), m_owner(owner)
+{
+    RegisterNames();
+    linkreport::LogConstruction(kClassNumber, this);
+    m_states[IDLE] = std::make_unique<ZPyloConnectionClientStateIdle>(this);
+    m_states[CONNECTING] =
+        std::make_unique<ZPyloConnectionClientStateConnecting>(this, owner->GetClientInfo(), m_options.connector);
+    m_states[CONNECTED] = std::make_unique<ZPyloConnectionClientStateConnected>(this);
+}
+
+ZPyloConnectionClient::~ZPyloConnectionClient()
+{
+    if (const int result = ChangeState(IDLE); result != 0) LogDismissedError(result, this);
+    m_states[CONNECTED].reset();
+    m_states[CONNECTING].reset();
+    m_states[IDLE].reset();
+    linkreport::LogDestruction(kClassNumber, this);
+}
+
+ZPyloConnectionClientState* ZPyloConnectionClient::StateObject(State state) const
+{
+    return m_states[state].get();
+}
+
+bool ZPyloConnectionClient::IsConnectionLost() const
+{
+    return (m_dataConnection && m_dataConnection->IsClosed()) ||
+           (m_commandConnection && m_commandConnection->IsClosed());
+}
+
+int ZPyloConnectionClient::ChangeState(State target)
+{
+    linkreport::LogTimingPoint(kClassNumber, kChangeState, target, this);
+    if (StateObject(target)->TransitionFrom(*StateObject(m_state)) != 0) {
+        return AddCascadedError(ZPYLOCONNECTIONCLIENT_CHANGESTATE, this);
+    }
+    m_state = target;
+    linkreport::LogStateChange(kClassNumber, m_state, this);
+    return 0;
+}
+
+int ZPyloConnectionClient::ConnectToServer(const std::string& networkAddress, const std::string& networkMask,
+                                           std::string* foundAddress, const std::string& excludedAddress,
+                                           const std::string& excludedMask)
+{
+    linkreport::LogTimingPoint(kClassNumber, kConnectToServer, 0, this);
+    if (m_state != IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_ALREADYCONNECTED, this);
+    if (ChangeState(CONNECTING) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
+    m_serviceAddress = networkAddress;
+    m_networkMask = networkMask;
+    m_excludedAddress = excludedAddress;
+    m_excludedMask = excludedMask;
+
+    const LinkClock& clock = GetClock();
+    const LinkClock::TimePoint start = clock.Now();
+    while (m_state != CONNECTED) {
+        if (StateObject(m_state)->HandleEvents() != 0) {
+            (void)ChangeState(IDLE);
+            return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
+        }
+        if (m_state == CONNECTED || clock.ElapsedMs(start) > m_options.connectTimeoutMs) break;
+        clock.SleepMs(m_options.connectStepMs);
+    }
+    if (m_state != CONNECTED) {
+        (void)ChangeState(IDLE);
+        return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT, this);
+    }
+    if (foundAddress != nullptr) *foundAddress = m_serviceAddress;
+    return 0;
+}
+
+int ZPyloConnectionClient::VerifyConnection()
+{
+    linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
+    if (m_state == IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION, this);
+    ZMessagePyloClient2PyloServer_ping ping;
+    int result = static_cast<int>(ping.GenerateEvent(this));
+    if (result == 0 && m_handler) result = static_cast<int>(m_handler->WaitForReply(ping.GetSequenceNumber(), m_options.replyTimeoutMs));
+    if (result != 0) {
+        (void)ChangeState(IDLE);
+        return AddCascadedError(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION, this);
+    }
+    return 0;
+}
+
+int ZPyloConnectionClient::DisconnectFromServer()
+{
+    linkreport::LogTimingPoint(kClassNumber, kDisconnectFromServer, 0, this);
+    if (m_state == IDLE) return 0;
+    ZMessagePyloClient2PyloServer_disconnect message;
+    if (const int result = message.GenerateEvent(this); result != 0) {
+        LogDismissedError(static_cast<int>(result), this);
+    }
+    if (ChangeState(IDLE) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_DISCONNECTFROMSERVER, this);
+    return 0;
+}
+
+int ZPyloConnectionClient::HandleEvents()
+{
+    ++m_handlingDepth;
+    int result = StateObject(m_state)->HandleEvents();
+    if (result == 0) {
+        // A disconnect taken in by a nested pass is acted on by the outermost one.
+        if (m_disconnectRequested && m_handlingDepth == 1) {
+            m_disconnectRequested = false;
+            if (ChangeState(IDLE) != 0) result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
+        }
+    } else {
+        if (IsConnectionLost()) (void)ChangeState(IDLE);
+        result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
+    }
+    --m_handlingDepth;
+    return result;
+}
+
+int ZPyloConnectionClient::ReactToEvent(ZMessage* message)
+{
+    linkreport::LogTimingPoint(kClassNumber, kReactToEvent, message->GetClassID(), this);
+    if (message->ReactToEvent(this) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_REACTTOEVENT, this);
+    return 0;
+}
+
+bool ZPyloConnectionClient::IsSuitable(const std::string& address)
+{
+    return linkaddress::IsInNetwork(m_serviceAddress, m_networkMask, address) &&
+           !linkaddress::IsInNetwork(m_excludedAddress, m_excludedMask, address);
+}
+
+int ZPyloConnectionClient::OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
+                                                   std::unique_ptr<ZNetObject> data)
+{
+    m_serviceAddress = address;
+    m_commandConnection = std::move(command);
+    m_dataConnection = std::move(data);
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->RegisterObjectName(m_commandConnection.get(), "Pylo command connection");
+    logger->RegisterObjectName(m_dataConnection.get(), "Pylo data connection");
+    m_handler = std::make_unique<ZMessageEventHandler<ZPyloConnectionClient>>(this, m_commandConnection.get());
+    logger->RegisterObjectName(m_handler.get(), "Message handler for Pylo command connection");
+    if (ChangeState(CONNECTED) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_ONCONNECTIONESTABLISHED, this);
+    return 0;
+}
+
+void ZPyloConnectionClient::CloseConnections()
+{
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->UnregisterObjectName(m_handler.get());
+    logger->UnregisterObjectName(m_commandConnection.get());
+    logger->UnregisterObjectName(m_dataConnection.get());
+    m_handler.reset();
+    m_commandConnection.reset();
+    m_dataConnection.reset();
+    m_pyloState = kPyloStateUnknown;
+}
+
+int ZPyloConnectionClient::Request(ZMessage& message, int point, int failureCode)
+{
+    linkreport::LogTimingPoint(kClassNumber, point, 0, this);
+    if (m_state != CONNECTED) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_NOTCONNECTED, this);
+    if (message.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
+    if (m_handler->WaitForReply(message.GetSequenceNumber(), m_options.replyTimeoutMs) != 0) {
+        return AddCascadedError(failureCode, this);
+    }
+    return 0;
+}
+
+int ZPyloConnectionClient::SubscribeToNotifications(uint32_t subscribe, uint16_t parameter)
+{
+    ZMessagePyloClient2PyloServer_subscribeToNotifications message(subscribe, parameter);
+    return Request(message, kSubscribeToNotifications, ZPYLOCONNECTIONCLIENT_SUBSCRIBETONOTIFICATIONS);
+}
+
+int ZPyloConnectionClient::SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group)
+{
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup message(handle, group, 1);
+    return Request(message, kSubscribeToOutputChannelGroup, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOOUTPUTCHANNELGROUP);
+}
+
+int ZPyloConnectionClient::UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group)
+{
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup message(handle, group, 0);
+    return Request(message, kUnsubscribeFromOutputChannelGroup, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP);
+}
+
+int ZPyloConnectionClient::SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel)
+{
+    ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel message(handle, channel, true);
+    return Request(message, kSubscribeToFeedbackChannel, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOFEEDBACKCHANNEL);
+}
+
+int ZPyloConnectionClient::UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel)
+{
+    ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel message(handle, channel, false);
+    return Request(message, kUnsubscribeFromFeedbackChannel, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMFEEDBACKCHANNEL);
+}
+
+int ZPyloConnectionClient::EmitMessage(uint16_t handle, const std::string& text)
+{
+    ZMessagePyloClient2PyloServer_controlMessage message(handle, text);
+    return Request(message, kEmitMessage, ZPYLOCONNECTIONCLIENT_EMITMESSAGE);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionEnumerate(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionEnumerate message(requestId);
+    return Request(message, kQueueGlobalActionEnumerate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionDescribe(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionDescribe message(requestId);
+    return Request(message, kQueueGlobalActionDescribe, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise message(requestId, setup);
+    return Request(message, kQueueGlobalActionInitialise, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionResume(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionResume message(requestId);
+    return Request(message, kQueueGlobalActionResume, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionDisable(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionDisable message(requestId);
+    return Request(message, kQueueGlobalActionDisable, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionShutdown(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionShutdown message(requestId);
+    return Request(message, kQueueGlobalActionShutdown, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionKill(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionKill message(requestId);
+    return Request(message, kQueueGlobalActionKill, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueGlobalActionRemoteUpdate(uint16_t requestId, const std::string& deviceId,
+                                                         const std::string& serialNumber, const std::string& parameters)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionRemoteUpdate message(requestId, deviceId, serialNumber, parameters);
+    return Request(message, kQueueGlobalActionRemoteUpdate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::JoinMeasurementRun(uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_joinMeasurementRun message(requestId);
+    return Request(message, kJoinMeasurementRun, ZPYLOCONNECTIONCLIENT_JOINMEASUREMENTRUN);
+}
+
+int ZPyloConnectionClient::QueueInputActionArm(uint16_t handle, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionArm message(handle, requestId);
+    return Request(message, kQueueInputActionArm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueInputActionStart(uint16_t handle, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionStart message(handle, requestId);
+    return Request(message, kQueueInputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueInputActionSample(uint16_t handle, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionSample message(handle, requestId);
+    return Request(message, kQueueInputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueInputActionStop(uint16_t handle, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionStop message(handle, requestId);
+    return Request(message, kQueueInputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueInputActionDisarm(uint16_t handle, uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionDisarm message(handle, requestId);
+    return Request(message, kQueueInputActionDisarm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueOutputActionStart(uint16_t handle, uint16_t argument, const std::string& text,
+                                                  uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueOutputActionStart message(handle, argument, text, requestId);
+    return Request(message, kQueueOutputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueOutputActionSample(uint16_t handle, uint16_t argument, const std::string& text,
+                                                   uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueOutputActionSample message(handle, argument, text, requestId);
+    return Request(message, kQueueOutputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::QueueOutputActionStop(uint16_t handle, uint16_t argument, const std::string& text,
+                                                 uint16_t requestId)
+{
+    ZMessagePyloClient2PyloServer_queueOutputActionStop message(handle, argument, text, requestId);
+    return Request(message, kQueueOutputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+}
+
+int ZPyloConnectionClient::DumpCoreLogs(const std::string& text)
+{
+    linkreport::LogTimingPoint(kClassNumber, kDumpCoreLogs, 0, this);
+    ZMessagePyloClient2PyloServer_dumpLog message(text);
+    if (message.GenerateEvent(this) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_DUMPCORELOGS, this);
+    return 0;
+}
+
+int ZPyloConnectionClient::OnDisconnectMessage()
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnDisconnectMessage, 0, this);
+    m_disconnectRequested = true;
+    return 0;
+}
+
+int ZPyloConnectionClient::OnCoreStateChangeMessage(uint16_t state)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnCoreStateChangeMessage, state, this);
+    m_pyloState = state;
+    return m_owner->OnCoreStateChange(state);
+}
+
+int ZPyloConnectionClient::OnEventNotificationMessage(ZCoreEvent& event)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnEventNotificationMessage, 0, this);
+    return m_owner->OnEventNotification(event);
+}
+
+int ZPyloConnectionClient::OnResultMessage(uint16_t requestId, int resultCode)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnResultMessage, requestId, this);
+    return m_owner->OnResult(requestId, resultCode);
+}
+
+int ZPyloConnectionClient::OnResultStringMessage(uint16_t requestId, int resultCode, const std::string& document)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnResultStringMessage, requestId, this);
+    return m_owner->OnResultDocument(requestId, resultCode, document);
+}
+
+int ZPyloConnectionClient::OnCycleMessage(uint16_t handle, uint32_t group,
+                                          std::span<const std::unique_ptr<ZValue>> values)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnCycleMessage, handle, this);
+    return m_owner->OnCycle(handle, group, values);
+}
+
+int ZPyloConnectionClient::OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnFeedbackMessage, handle, this);
+    return m_owner->OnFeedbackMessage(handle, channel, text);
+}
+
+int ZPyloConnectionClient::OnGrantMeasurementHandleMessage(uint16_t handle)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnGrantMeasurementHandleMessage, handle, this);
+    return m_owner->OnGrantMeasurementHandle(handle);
+}
+
+int ZPyloConnectionClient::OnRevokeMeasurementHandleMessage(uint16_t handle)
+{
+    linkreport::LogTimingPoint(kClassNumber, kOnRevokeMeasurementHandleMessage, handle, this);
+    return m_owner->OnRevokeMeasurementHandle(handle);
+}
+
+std::span<const ErrorText> PyloConnectionClientErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {134400, false, "ZPyloConnectionClient::ChangeState() Error  \n\t (ZPYLOCONNECTIONCLIENT_CHANGESTATE)"},
+        {134401, false, "ZPyloConnectionClient::HandleEvents() Error  \n\t (ZPYLOCONNECTIONCLIENT_HANDLEEVENTS)"},
+        {134404, false, "ZPyloConnectionClient::ConnectToServer() Error  \n\t (ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER)"},
+        {134405, true, "ZPyloConnectionClient::ConnectToServer() Error  \n\t Already connected. (ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_ALREADYCONNECTED)"},
+        {134406, false, "ZPyloConnectionClient::VerifyConnection() Error  \n\t (ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION)"},
+        {134407, true, "ZPyloConnectionClient::VerifyConnection() Error  \n\t Not connected to a Pylo server. (ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION)"},
+        {134408, false, "ZPyloConnectionClient::DisconnectFromServer() Error  \n\t (ZPYLOCONNECTIONCLIENT_DISCONNECTFROMSERVER)"},
+        {134409, false, "ZPyloConnectionClient::WaitForReplyOnConfigConnection() Error  \n\t (ZPYLOCONNECTIONCLIENT_WAITFORREPLYONCONFIGCONNECTION)"},
+        {134410, true, "ZPyloConnectionClient::WaitForReplyOnConfigConnection() Error  \n\t Timeout waiting for reply from Pylo connection server. (ZPYLOCONNECTIONCLIENT_WAITFORREPLYONCONFIGCONNECTION_TIMEOUT)"},
+        {134411, false, "ZPyloConnectionClient::ReactToEvent() Error  \n\t (ZPYLOCONNECTIONCLIENT_REACTTOEVENT)"},
+        {134413, false, "ZPyloConnectionClient::SubscribeToNotifications() Error  \n\t (ZPYLOCONNECTIONCLIENT_SUBSCRIBETONOTIFICATIONS)"},
+        {134414, false, "ZPyloConnectionClient::EmitMessage() Error  \n\t (ZPYLOCONNECTIONCLIENT_EMITMESSAGE)"},
+        {134415, false, "ZPyloConnectionClient::QueueAction*() Error  \n\t (ZPYLOCONNECTIONCLIENT_QUEUEACTION)"},
+        {134416, false, "ZPyloConnectionClient::JoinMeasurementRun() Error  \n\t (ZPYLOCONNECTIONCLIENT_JOINMEASUREMENTRUN)"},
+        {134417, false, "ZPyloConnectionClient::SubscribeToOutputChannelGroup() Error  \n\t (ZPYLOCONNECTIONCLIENT_SUBSCRIBETOOUTPUTCHANNELGROUP)"},
+        {134418, false, "ZPyloConnectionClient::UnsubscribeFromOutputChannelGroup() Error  \n\t (ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP)"},
+        {134419, false, "ZPyloConnectionClient::SubscribeToFeedbackChannel() Error  \n\t (ZPYLOCONNECTIONCLIENT_SUBSCRIBETOFEEDBACKCHANNEL)"},
+        {134420, false, "ZPyloConnectionClient::UnsubscribeFromFeedbackChannel() Error  \n\t (ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMFEEDBACKCHANNEL)"},
+        {134421, false, "ZPyloConnectionClient::DumpCoreLogs() Error  \n\t (ZPYLOCONNECTIONCLIENT_DUMPCORELOGS)"},
+        {134422, true, "ZPyloConnectionClient::*() Error  \n\t Not connected to a Pylo server. (ZPYLOCONNECTIONCLIENT_NOTCONNECTED)"},
+        {134423, true, "ZPyloConnectionClient::*() Error  \n\t Not connected to the Pylo configuration connection. (ZPYLOCONNECTIONCLIENT_NOTCONNECTING)"},
+        {134424, false, "ZPyloConnectionClient::NegotiateConnection() Error  \n\t (ZPYLOCONNECTIONCLIENT_NEGOTIATECONNECTION)"},
+        {134425, false, "ZPyloConnectionClient::OnConnectionEstablished() Error  \n\t (ZPYLOCONNECTIONCLIENT_ONCONNECTIONESTABLISHED)"},
+        {134426, true, "ZPyloConnectionClient::ConnectToServer() Error  \n\t Timeout connecting to server. (ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT)"},
+    };
+    return kTexts;
+}

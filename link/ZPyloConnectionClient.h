@@ -1,0 +1,182 @@
+#pragma once
+// The link to one controller service: runs the discovery until a service is
+// connected, holds the command and data connections, sends every request of
+// the Pylo message set and waits for the service's acknowledgment, and hands
+// what the service sends to its owner (PyloConnectionOwner).
+//
+//   ZPyloConnectionClient client(&owner, 0);
+//   if (client.ConnectToServer("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255") != 0) ...
+//   client.QueueInputActionArm(handle, requestId);   // returns once acknowledged
+//   for (;;) client.HandleEvents();                  // results, cycles, events reach the owner
+//
+// Its connection state is one of three state objects (Idle, Connecting,
+// Connected; ZPyloConnectionClientState.h). Requests need Connected (134422
+// otherwise, nothing sent); each waits up to the reply time-out for the
+// acknowledgment, and every message that arrives meanwhile is handled at once.
+// A failing request leaves the state as it was; only VerifyConnection,
+// HandleEvents (connection lost, or the service's disconnect) and a failed
+// ConnectToServer fall back to Idle.
+//
+// No thread or lock of its own: everything runs on the thread that calls it.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "link/LinkClock.h"
+#include "link/ZDoubleConnectionConnector.h"
+#include "link/ZPyloConnector.h"
+#include "net/ZMessageEventHandler.h"
+
+class PyloConnectionOwner;
+class ZCoreEvent;
+class ZMessage;
+class ZNetObject;
+class ZPyloConnectionClientState;
+class ZValue;
+
+enum : int {
+    ZPYLOCONNECTIONCLIENT_CHANGESTATE = 134400,
+    ZPYLOCONNECTIONCLIENT_HANDLEEVENTS = 134401,
+    ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER = 134404,
+    ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_ALREADYCONNECTED = 134405,
+    ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION = 134406,
+    ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION = 134407,
+    ZPYLOCONNECTIONCLIENT_DISCONNECTFROMSERVER = 134408,
+    ZPYLOCONNECTIONCLIENT_WAITFORREPLYONCONFIGCONNECTION = 134409,
+    ZPYLOCONNECTIONCLIENT_WAITFORREPLYONCONFIGCONNECTION_TIMEOUT = 134410,
+    ZPYLOCONNECTIONCLIENT_REACTTOEVENT = 134411,
+    ZPYLOCONNECTIONCLIENT_SUBSCRIBETONOTIFICATIONS = 134413,
+    ZPYLOCONNECTIONCLIENT_EMITMESSAGE = 134414,
+    ZPYLOCONNECTIONCLIENT_QUEUEACTION = 134415,
+    ZPYLOCONNECTIONCLIENT_JOINMEASUREMENTRUN = 134416,
+    ZPYLOCONNECTIONCLIENT_SUBSCRIBETOOUTPUTCHANNELGROUP = 134417,
+    ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP = 134418,
+    ZPYLOCONNECTIONCLIENT_SUBSCRIBETOFEEDBACKCHANNEL = 134419,
+    ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMFEEDBACKCHANNEL = 134420,
+    ZPYLOCONNECTIONCLIENT_DUMPCORELOGS = 134421,
+    ZPYLOCONNECTIONCLIENT_NOTCONNECTED = 134422,
+    ZPYLOCONNECTIONCLIENT_NOTCONNECTING = 134423,
+    ZPYLOCONNECTIONCLIENT_NEGOTIATECONNECTION = 134424,
+    ZPYLOCONNECTIONCLIENT_ONCONNECTIONESTABLISHED = 134425,
+    ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT = 134426,
+};
+
+class ZPyloConnectionClient : public ZPyloConnectorClient {
+public:
+    enum State : int { IDLE = 0, CONNECTING = 1, CONNECTED = 2 };
+
+    struct Options {
+        uint32_t eventBudgetMs = 0;          // per pass on the command connection; 0: until none is pending
+        uint32_t connectTimeoutMs = 5000;    // ConnectToServer gives up after this
+        uint32_t connectStepMs = 100;        // sleep between two discovery steps
+        int32_t replyTimeoutMs = 5000;       // longest wait for an acknowledgment
+        ZDoubleConnectionConnector::Options connector;   // its clock is the client's too
+    };
+
+    // owner outlives the client.
+    ZPyloConnectionClient(PyloConnectionOwner* owner, uint32_t eventBudgetMs);
+    ZPyloConnectionClient(PyloConnectionOwner* owner, Options options);
+    ~ZPyloConnectionClient() override;
+    ZPyloConnectionClient(const ZPyloConnectionClient&) = delete;
+    ZPyloConnectionClient& operator=(const ZPyloConnectionClient&) = delete;
+
+    State GetState() const { return m_state; }
+    uint16_t GetPyloState() const { return m_pyloState; }
+    // Absent while not connected.
+    ZNetObject* GetCommandConnection() const { return m_commandConnection.get(); }
+    ZNetObject* GetDataConnection() const { return m_dataConnection.get(); }
+    const std::string& GetServiceAddress() const { return m_serviceAddress; }
+    const Options& GetOptions() const { return m_options; }
+    PyloConnectionOwner* GetOwner() const { return m_owner; }
+    // Either connection reports itself lost.
+    bool IsConnectionLost() const;
+
+    // Searches until a service in (address, mask) and not in (excluded
+    // address, excluded mask) is connected, for at most the connect time-out:
+    // 134405 when not Idle; 134426 (back to Idle) when none was found.
+    int ConnectToServer(const std::string& networkAddress, const std::string& networkMask, std::string* foundAddress,
+                        const std::string& excludedAddress, const std::string& excludedMask);
+    // A ping and its acknowledgment; a failure falls back to Idle (134406).
+    int VerifyConnection();
+    // Sends the disconnect message (not waiting) and falls back to Idle.
+    int DisconnectFromServer();
+    // One pass of the current state's event handling.
+    int HandleEvents();
+    int ChangeState(State target);
+    // Lets a received message act on the client; 134411 above its failure.
+    int ReactToEvent(ZMessage* message);
+
+    // ZPyloConnectorClient
+    bool IsSuitable(const std::string& address) override;
+    int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
+                                std::unique_ptr<ZNetObject> data) override;
+
+    // Requests; each waits for its acknowledgment.
+    int SubscribeToNotifications(uint32_t subscribe, uint16_t parameter);
+    int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group);
+    int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group);
+    int SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel);
+    int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel);
+    int EmitMessage(uint16_t handle, const std::string& text);
+    int QueueGlobalActionEnumerate(uint16_t requestId);
+    int QueueGlobalActionDescribe(uint16_t requestId);
+    int QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId);
+    int QueueGlobalActionResume(uint16_t requestId);
+    int QueueGlobalActionDisable(uint16_t requestId);
+    int QueueGlobalActionShutdown(uint16_t requestId);
+    int QueueGlobalActionKill(uint16_t requestId);
+    int QueueGlobalActionRemoteUpdate(uint16_t requestId, const std::string& deviceId, const std::string& serialNumber,
+                                      const std::string& parameters);
+    int JoinMeasurementRun(uint16_t requestId);
+    int QueueInputActionArm(uint16_t handle, uint16_t requestId);
+    int QueueInputActionStart(uint16_t handle, uint16_t requestId);
+    int QueueInputActionSample(uint16_t handle, uint16_t requestId);
+    int QueueInputActionStop(uint16_t handle, uint16_t requestId);
+    int QueueInputActionDisarm(uint16_t handle, uint16_t requestId);
+    int QueueOutputActionStart(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
+    int QueueOutputActionSample(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
+    int QueueOutputActionStop(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
+    // Sent whatever the state, without waiting.
+    int DumpCoreLogs(const std::string& text);
+
+    // Reactions of the service's messages; all but the first hand their values
+    // to the owner and return its result.
+    int OnDisconnectMessage();
+    int OnCoreStateChangeMessage(uint16_t state);
+    int OnEventNotificationMessage(ZCoreEvent& event);
+    int OnResultMessage(uint16_t requestId, int resultCode);
+    int OnResultStringMessage(uint16_t requestId, int resultCode, const std::string& document);
+    int OnCycleMessage(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values);
+    int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text);
+    int OnGrantMeasurementHandleMessage(uint16_t handle);
+    int OnRevokeMeasurementHandleMessage(uint16_t handle);
+
+    // For the states: the command connection's message handler (absent while
+    // not connected), and closing both connections.
+    ZMessageEventHandler<ZPyloConnectionClient>* GetMessageEventHandler() const { return m_handler.get(); }
+    void CloseConnections();
+    uint32_t GetEventBudgetMs() const { return m_options.eventBudgetMs; }
+    const LinkClock& GetClock() const { return m_options.connector.clock; }
+
+private:
+    // Sends a request and waits for its acknowledgment; failureCode above a failure.
+    int Request(ZMessage& message, int point, int failureCode);
+    ZPyloConnectionClientState* StateObject(State state) const;
+
+    Options m_options;
+    State m_state = IDLE;
+    std::unique_ptr<ZPyloConnectionClientState> m_states[3];
+    PyloConnectionOwner* m_owner;            // outlives the client
+    bool m_disconnectRequested = false;
+    uint32_t m_handlingDepth = 0;
+    std::unique_ptr<ZNetObject> m_commandConnection;
+    std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> m_handler;   // uses m_commandConnection
+    std::unique_ptr<ZNetObject> m_dataConnection;
+    std::string m_serviceAddress;
+    std::string m_networkMask;
+    std::string m_excludedAddress;
+    std::string m_excludedMask;
+    uint16_t m_pyloState = 6;
+};

@@ -1,0 +1,120 @@
+#include "link/ZPyloConnectionClientState.h"
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
+#include "core/ZLogger.h"
+#include "link/ZPyloConnectionClient.h"
+#include "link/internal/LinkErrorTexts.h"
+#include "link/internal/LinkReport.h"
+#include "net/ZMessage.h"
+#include "net/ZNetObject.h"
+
+int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateConnected&)
+{
+    return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENTSTATE_ILLEGALTRANSITION, this);
+}
+
+int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateConnecting&)
+{
+    return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENTSTATE_ILLEGALTRANSITION, this);
+}
+
+int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateIdle&)
+{
+    return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENTSTATE_ILLEGALTRANSITION, this);
+}
+
+int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection()
+{
+    // The data connection first: every cycle and feedback waiting there, in order.
+    for (ZNetObject* data = m_client->GetDataConnection(); data != nullptr; data = m_client->GetDataConnection()) {
+        std::unique_ptr<ZMessage> message;
+        const int result = data->Receive(message);
+        if (result != 0) {
+            if (GetThreadErrorHandler()->GetErrorCode() == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
+            return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+        }
+        if (!message) break;
+        if (m_client->ReactToEvent(message.get()) != 0) {
+            return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+        }
+    }
+
+    ZMessageEventHandler<ZPyloConnectionClient>* handler = m_client->GetMessageEventHandler();
+    if (handler == nullptr) return 0;
+    const uint32_t budget = m_client->GetEventBudgetMs();
+    const LinkClock& clock = m_client->GetClock();
+    const LinkClock::TimePoint start = clock.Now();
+    uint32_t result = 0;
+    do {
+        result = handler->ReactToPendingEvent();
+        // A reaction may have closed the connections (the handler with them).
+        if (m_client->GetMessageEventHandler() != handler) return 0;
+    } while (result == 0 && (budget == 0 || clock.ElapsedMs(start) < budget));
+    if (result == 0 || result == message_event_handler::kNothingPending) return 0;
+    (void)AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
+    return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+}
+
+ZPyloConnectionClientStateIdle::ZPyloConnectionClientStateIdle(ZPyloConnectionClient* client)
+    : ZPyloConnectionClientState(client)
+{
+}
+
+ZPyloConnectionClientStateConnecting::ZPyloConnectionClientStateConnecting(ZPyloConnectionClient* client,
+                                                                           const ZPyloClientInfo& clientInfo,
+                                                                           ZDoubleConnectionConnector::Options options)
+    : ZPyloConnectionClientState(client), m_connector(client, clientInfo, std::move(options))
+{
+}
+
+int ZPyloConnectionClientStateConnecting::HandleEvents()
+{
+    if (m_connector.Open() != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATECONNECTING_HANDLEEVENTS, this);
+    if (const int result = m_connector.Go(); result != 0) LogDismissedError(result, this);
+    return 0;
+}
+
+int ZPyloConnectionClientStateConnecting::TransitionTo(ZPyloConnectionClientStateIdle&)
+{
+    (void)m_connector.Close();
+    return 0;
+}
+
+ZPyloConnectionClientStateConnected::ZPyloConnectionClientStateConnected(ZPyloConnectionClient* client)
+    : ZPyloConnectionClientState(client)
+{
+}
+
+int ZPyloConnectionClientStateConnected::HandleEvents()
+{
+    if (ReactToAllPendingEventsOnClientServerConnection() != 0) {
+        return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATECONNECTED_HANDLEEVENTS, this);
+    }
+    return 0;
+}
+
+int ZPyloConnectionClientStateConnected::TransitionTo(ZPyloConnectionClientStateConnecting&)
+{
+    m_client->CloseConnections();
+    return 0;
+}
+
+int ZPyloConnectionClientStateConnected::TransitionTo(ZPyloConnectionClientStateIdle&)
+{
+    m_client->CloseConnections();
+    return 0;
+}
+
+std::span<const ErrorText> PyloConnectionClientStateErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {134500, true, "ZPyloConnectionClientState::TransitionTo() Error  \n\t State transition illegal. (ZPYLOCONNECTIONCLIENTSTATE_ILLEGALTRANSITION)"},
+        {134501, false, "ZPyloConnectionClientState::OpenConfigurationConnection() Error  \n\t (ZPYLOCONNECTIONCLIENTSTATE_OPENCONFIGURATIONCONNECTION)"},
+        {134502, false, "ZPyloConnectionClientState::OpenClientServerConnection() Error  \n\t (ZPYLOCONNECTIONCLIENTSTATE_OPENCLIENTSERVERCONNECTION)"},
+        {134503, false, "ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection() Error  \n\t (ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION)"},
+        {134700, false, "ZPyloConnectionClientStateConnecting::HandleEvents() Error  \n\t (ZPYLOCONNECTIONCLIENTSTATECONNECTING_HANDLEEVENTS)"},
+        {134800, false, "ZPyloConnectionClientStateConnected::HandleEvents() Error  \n\t (ZPYLOCONNECTIONCLIENTSTATECONNECTED_HANDLEEVENTS)"},
+    };
+    return kTexts;
+}

@@ -1,0 +1,321 @@
+#include "link/ZPyloConnectionClient.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "link/LinkRegistration.h"
+#include "link/ZMessagePyloServer2PyloClient.h"
+#include "link/testsupport/FakePyloService.h"
+#include "link/testsupport/ManualClock.h"
+#include "link/testsupport/RecordingOwner.h"
+#include "link/testsupport/WireBytes.h"
+#include "net/testsupport/LoopbackSocket.h"
+
+namespace {
+
+using linktest::FakePyloService;
+using linktest::Hex;
+using linktest::ToHex;
+using namespace std::chrono_literals;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+
+constexpr const char* kAnyLocal = "127.0.0.1";
+constexpr const char* kHostMask = "255.255.255.255";
+constexpr const char* kNoNetwork = "0.0.0.0";
+
+// Lets the client handle events until the condition holds or a generous
+// deadline has passed.
+bool PumpUntil(ZPyloConnectionClient& client, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        (void)client.HandleEvents();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+struct ConnectedClient : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_EQ(client->ConnectToServer(kAnyLocal, kHostMask, &found, kNoNetwork, kHostMask), 0)
+            << GetThreadErrorHandler()->GetErrorCodeList();
+        ASSERT_TRUE(service.WaitForReceived(1424));
+    }
+
+    static ZPyloConnectionClient::Options ShortReplies(ZPyloConnectionClient::Options options)
+    {
+        options.replyTimeoutMs = 300;
+        return options;
+    }
+
+    FakePyloService service;
+    linktest::RecordingOwner owner;
+    std::unique_ptr<ZPyloConnectionClient> client =
+        std::make_unique<ZPyloConnectionClient>(&owner, ShortReplies(service.ClientOptions()));
+    std::string found;
+};
+
+TEST_F(ConnectedClient, FindsTheServiceAndHandsItItsDescription)
+{
+    EXPECT_EQ(found, "127.0.0.1");
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+    EXPECT_NE(client->GetCommandConnection(), nullptr);
+    EXPECT_NE(client->GetDataConnection(), nullptr);
+    // Handshake version 2, protocol version 2, revision "3.1", the description, an empty text.
+    const std::string manifest = service.LastPayload(1422);
+    EXPECT_EQ(ToHex(manifest.substr(0, 13)), "02 00 00 00 02 00 00 00 03 00 33 2e 31");
+    EXPECT_NE(manifest.find("<ApplicationIdentifier>2600</ApplicationIdentifier>"), std::string::npos);
+    EXPECT_NE(manifest.find("<ClientVersion>3.1.3</ClientVersion>"), std::string::npos);
+    EXPECT_EQ(ToHex(manifest.substr(manifest.size() - 2)), "00 00");
+}
+
+TEST_F(ConnectedClient, RequestsReturnOnceAcknowledgedAndResultsFollow)
+{
+    ASSERT_EQ(client->SubscribeToNotifications(1, 0), 0);
+    EXPECT_EQ(ToHex(service.LastPayload(1383)), "00 00 01 00 00 00");
+    ASSERT_EQ(client->QueueInputActionArm(7, 3), 0);
+    EXPECT_EQ(ToHex(service.LastPayload(1392)), "03 00 07 00");
+    ASSERT_EQ(client->QueueGlobalActionInitialise("<Initialisation/>", 4), 0);
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.results.size() == 2 && !owner.states.empty(); }));
+    EXPECT_EQ(owner.states, std::vector<uint16_t>{2});
+    EXPECT_EQ(client->GetPyloState(), 2);
+    EXPECT_EQ(owner.results[0].requestId, 3);
+    EXPECT_EQ(owner.results[0].code, 0);
+    EXPECT_EQ(owner.results[1].requestId, 4);
+    EXPECT_EQ(owner.results[1].document, "<Result/>");
+}
+
+TEST_F(ConnectedClient, ARequestWithoutAcknowledgmentTimesOutAndALateOneIsNotTakenForTheNext)
+{
+    FakePyloService::Script silent;
+    silent.acknowledge = false;
+    silent.answerRequests = false;
+    service.SetScript(silent);
+    EXPECT_EQ(client->QueueGlobalActionResume(1), 134415);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "17003:134415");
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+
+    // The acknowledgment of the first request comes late, just before the
+    // second request, which the service does not acknowledge either.
+    service.SendOnCommand(1365, service.LastSequence(1389), "");
+    EXPECT_EQ(client->QueueGlobalActionResume(2), 134415);
+
+    service.SetScript(FakePyloService::Script());
+    EXPECT_EQ(client->QueueGlobalActionResume(3), 0);
+}
+
+TEST_F(ConnectedClient, VerifyConnectionThatTimesOutFallsBackToIdle)
+{
+    EXPECT_EQ(client->VerifyConnection(), 0);
+    FakePyloService::Script silent;
+    silent.acknowledge = false;
+    service.SetScript(silent);
+    EXPECT_EQ(client->VerifyConnection(), 134406);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_EQ(client->GetPyloState(), 6);
+    EXPECT_EQ(client->GetCommandConnection(), nullptr);
+}
+
+TEST_F(ConnectedClient, ALostConnectionIsFoundByTheNextPass)
+{
+    service.DropConnections();
+    int result = 0;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        result = client->HandleEvents();
+        return result != 0;
+    }));
+    EXPECT_EQ(result, 134401);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_EQ(client->GetDataConnection(), nullptr);
+    EXPECT_EQ(client->GetPyloState(), 6);
+}
+
+// Writing to a connection whose peer is gone gives an error, never SIGPIPE
+// (which would end this test binary).
+TEST_F(ConnectedClient, SendingToAVanishedServiceFailsQuietly)
+{
+    service.DropConnections();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    int result = 0;
+    while (result == 0 && std::chrono::steady_clock::now() < deadline) result = client->DumpCoreLogs("after the end");
+    EXPECT_EQ(result, 134421);
+}
+
+TEST_F(ConnectedClient, TheServicesDisconnectEndsTheConnection)
+{
+    service.SendOnCommand(1364, 0, "");
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetState() == ZPyloConnectionClient::IDLE; }));
+    EXPECT_EQ(client->GetCommandConnection(), nullptr);
+}
+
+TEST_F(ConnectedClient, DeliversQueuedCyclesInArrivalOrder)
+{
+    for (uint16_t i = 0; i < 3; ++i) {
+        std::string payload;
+        linktest::AppendU16(payload, 7);
+        linktest::AppendU32(payload, 0);
+        linktest::AppendU16(payload, 1);   // one sample
+        linktest::AppendU16(payload, 1);   // of one value
+        linktest::AppendU16(payload, 1);   // payload only
+        payload += '\x01';
+        linktest::AppendF64(payload, i);
+        service.SendOnData(1373, 0, payload);
+    }
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.cycles.size() == 3; }));
+    EXPECT_EQ(owner.cycles, (std::vector<std::vector<double>>{{0.0}, {1.0}, {2.0}}));
+}
+
+TEST_F(ConnectedClient, RefusesACycleWithAnUnknownValueTypeAndGoesOn)
+{
+    const auto cycle = [](uint8_t secondType) {
+        std::string payload;
+        linktest::AppendU16(payload, 7);
+        linktest::AppendU32(payload, 0);
+        linktest::AppendU16(payload, 1);   // one sample
+        linktest::AppendU16(payload, 2);   // of two values
+        linktest::AppendU16(payload, 1);   // payload only
+        payload += '\x01';
+        linktest::AppendF64(payload, 5.0);
+        payload += static_cast<char>(secondType);
+        linktest::AppendF64(payload, 6.0);
+        return payload;
+    };
+    service.SendOnData(1373, 0, cycle(7));
+    int result = 0;
+    ASSERT_TRUE(PumpUntil(*client, [&] {
+        result = client->HandleEvents();
+        return result != 0;
+    }));
+    EXPECT_EQ(result, 134401);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(137304)) << GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_TRUE(owner.cycles.empty());
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+
+    service.SendOnData(1373, 0, cycle(1));
+    ASSERT_TRUE(PumpUntil(*client, [&] { return owner.cycles.size() == 1; }));
+    EXPECT_EQ(owner.cycles[0], (std::vector<double>{5.0, 6.0}));
+}
+
+TEST_F(ConnectedClient, ConnectingAgainIsRefusedAndChangesNothing)
+{
+    EXPECT_EQ(client->ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 134405);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+}
+
+TEST_F(ConnectedClient, LeavingForConnectingClosesBothConnections)
+{
+    EXPECT_EQ(client->ChangeState(ZPyloConnectionClient::CONNECTING), 0);
+    EXPECT_EQ(client->GetCommandConnection(), nullptr);
+    EXPECT_EQ(client->GetDataConnection(), nullptr);
+    EXPECT_EQ(client->QueueInputActionArm(7, 1), 134422);   // nothing is sent while Connecting
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "134422");
+}
+
+TEST_F(ConnectedClient, DisconnectSendsItsMessageAndFallsBackToIdle)
+{
+    EXPECT_EQ(client->DisconnectFromServer(), 0);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_TRUE(service.WaitForReceived(1381));
+    EXPECT_EQ(client->DisconnectFromServer(), 0);   // Idle: nothing to do
+}
+
+TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOutermost)
+{
+    std::vector<int> statesSeenInside;
+    owner.onStateChange = [&] {
+        (void)client->HandleEvents();   // takes in the disconnect that follows the state change
+        statesSeenInside.push_back(client->GetState());
+    };
+    std::string ready;
+    linktest::AppendU16(ready, 2);
+    service.SendOnCommand(1371, 0, ready);
+    service.SendOnCommand(1364, 0, "");
+    ASSERT_TRUE(PumpUntil(*client, [&] { return client->GetState() == ZPyloConnectionClient::IDLE; }));
+    ASSERT_FALSE(statesSeenInside.empty());
+    for (int state : statesSeenInside) EXPECT_EQ(state, ZPyloConnectionClient::CONNECTED);
+}
+
+TEST(ZPyloConnectionClient, AFailedDiscoveryStepLeavesTheClientConnecting)
+{
+    linktest::ManualClock clock;
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient::Options options;
+    options.connector.scanAddress = "not an address";
+    options.connector.replyGroup.clear();
+    options.connector.routerHelperEnabled = false;
+    options.connector.clock = clock.Clock();
+    ZPyloConnectionClient client(&owner, options);
+    ASSERT_EQ(client.ChangeState(ZPyloConnectionClient::CONNECTING), 0);
+    for (int pass = 0; pass < 4; ++pass) {
+        clock.Advance(4s);
+        EXPECT_EQ(client.HandleEvents(), 0);
+        EXPECT_EQ(client.GetState(), ZPyloConnectionClient::CONNECTING);
+    }
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsModule(1421)) << GetThreadErrorHandler()->GetErrorCodeList();
+}
+
+TEST(ZPyloConnectionClient, GivesUpWhenNoServiceAnswers)
+{
+    linktest::ManualClock clock;
+    linktest::RecordingOwner owner;
+    const int silent = loopback::BindLoopback(SOCK_DGRAM, 0);   // takes echo requests, never answers
+    FakePyloService unused;                                        // only for its option layout
+    ZPyloConnectionClient::Options options = unused.ClientOptions();
+    options.connector.scanPort = loopback::BoundPort(silent);
+    options.connector.clock = clock.Clock();
+    options.connectStepMs = 100;
+    ZPyloConnectionClient client(&owner, options);
+    EXPECT_EQ(client.ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 134426);
+    EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "134426");
+    ::close(silent);
+}
+
+TEST(ZPyloConnectionClient, IgnoresAServiceInTheExcludedNetwork)
+{
+    FakePyloService service;
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient::Options options = service.ClientOptions();
+    options.connectTimeoutMs = 800;
+    ZPyloConnectionClient client(&owner, options);
+    EXPECT_EQ(client.ConnectToServer(kAnyLocal, kHostMask, nullptr, "127.0.0.0", "255.0.0.0"), 134426);
+    EXPECT_TRUE(service.WaitForReceived(1360));   // it was asked, and answered
+    for (uint16_t id : service.Received()) EXPECT_NE(id, 1422);   // but never connected to
+}
+
+TEST(ZPyloConnectionClient, ARefusingServiceIsNotConnected)
+{
+    FakePyloService::Script refusing;
+    refusing.refusal = "5\xA7" "too many clients";
+    FakePyloService service(refusing);
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient::Options options = service.ClientOptions();
+    options.connectTimeoutMs = 800;
+    ZPyloConnectionClient client(&owner, options);
+    EXPECT_EQ(client.ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 134426);
+    EXPECT_TRUE(service.WaitForReceived(1422));
+    for (uint16_t id : service.Received()) EXPECT_NE(id, 1424);
+    EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+}
+
+TEST(ZPyloConnectionClient, IdleCannotJumpToConnected)
+{
+    linktest::RecordingOwner owner;
+    ZPyloConnectionClient client(&owner, 0);
+    EXPECT_EQ(client.ChangeState(ZPyloConnectionClient::CONNECTED), 134400);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "134500:134400");
+    EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_EQ(client.VerifyConnection(), 134407);
+    EXPECT_EQ(client.DisconnectFromServer(), 0);
+    EXPECT_EQ(client.DumpCoreLogs("now"), 134421);   // no connection to send it on
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "140201:134421");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// An owner of the connection client that writes down what reaches it, and can
+// be told to refuse (a handler failure with its own root error).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/PyloConnectionOwner.h"
+#include "link/ZPyloClientInfo.h"
+
+namespace linktest {
+
+class RecordingOwner : public PyloConnectionOwner {
+public:
+    struct Result {
+        uint16_t requestId;
+        int code;
+        std::string document;
+        std::string errorCodes;   // the thread's error codes when the result came
+    };
+
+    const ZPyloClientInfo& GetClientInfo() const override { return info; }
+    int OnCoreStateChange(uint16_t state) override;
+    int OnEventNotification(ZCoreEvent& event) override;
+    int OnResult(uint16_t requestId, int resultCode) override;
+    int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override;
+    int OnCycle(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values) override;
+    int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text) override;
+    int OnGrantMeasurementHandle(uint16_t handle) override;
+    int OnRevokeMeasurementHandle(uint16_t handle) override;
+
+    ZPyloClientInfo info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
+    std::function<void()> onStateChange;   // runs inside the state-change handler
+    int refuseCycleNumber = -1;      // the cycle sample (0, 1, ...) to refuse; -1 none
+    bool refuseResults = false;
+    std::vector<uint16_t> states;
+    std::vector<int> eventClasses;
+    std::vector<Result> results;
+    std::vector<std::vector<double>> cycles;   // the scalar of each value of each sample
+    std::vector<std::string> feedback;
+    std::vector<uint16_t> granted;
+    std::vector<uint16_t> revoked;
+
+private:
+    int Refuse();
+};
+
+}  // namespace linktest

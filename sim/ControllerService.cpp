@@ -1,0 +1,1079 @@
+#include "sim/ControllerService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <set>
+#include <utility>
+
+#include <poll.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "archive/ZValue.h"
+#include "core/UniqueFd.h"
+#include "net/ZDoubleConnectionMessages.h"
+#include "net/ZMessage.h"
+#include "net/ZNetObjectEthernetTCP.h"
+#include "net/ZNetObjectEthernetUDP.h"
+#include "net/ZSocketTCP.h"
+#include "sim/ControllerServiceMessages.h"
+#include "sim/ControllerServiceSetup.h"
+#include "sim/internal/WireFrame.h"
+
+namespace vornsim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kFieldMask = 1 | 4 | 8;  // payload, status, time stamp
+constexpr uint32_t kBufferSize = 65535;
+// The rest of a frame whose first bytes came; a peer that stops in the middle
+// of a frame holds the other clients back no longer than this, then is dropped.
+constexpr uint32_t kPartialFrameMs = 200;
+// Discovery has no socket handle to wait on, so the loop looks at it this often.
+constexpr auto kDiscoveryPoll = std::chrono::milliseconds(10);
+
+// Error trees of the service's own refusals (code, 0xA7, text).
+const std::string kWrongState = "990002\xA7Simulated controller: the request is not allowed in the current state.";
+const std::string kBadSetup = "990003\xA7Simulated controller: the measurement set-up cannot be read: ";
+const std::string kBadHandle = "990004\xA7Simulated controller: the measurement handle is not the current one.";
+
+const char* const kStateNames[] = {"Idle", "Initialised", "Ready", "Armed", "Measuring", "Error"};
+
+bool AnswersRequest(ControllerServiceFault fault)
+{
+    return fault == ControllerServiceFault::WithholdAcknowledgement || fault == ControllerServiceFault::LateAnswer ||
+           fault == ControllerServiceFault::EarlyAnswer || fault == ControllerServiceFault::FailAnswer;
+}
+
+bool AnsweredByDocument(uint16_t classId)
+{
+    return classId == kQueueGlobalActionEnumerate || classId == kQueueGlobalActionDescribe ||
+           classId == kQueueGlobalActionInitialise || classId == kJoinMeasurementRun;
+}
+
+}  // namespace
+
+class ControllerServiceLoop {
+public:
+    ControllerServiceLoop(ControllerService& owner, ControllerServiceScenario scenario,
+                          ControllerServiceSettings settings)
+        : m_owner(owner), m_scenario(std::move(scenario)), m_settings(std::move(settings))
+    {
+    }
+
+    void SetLog(ControllerService::LogSink sink) { m_log = std::move(sink); }
+
+    bool Open(std::string& error)
+    {
+        m_wakeFd = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        if (!m_wakeFd.IsValid()) {
+            error = "cannot make the wake-up descriptor";
+            return false;
+        }
+        if (m_commandServer.OpenServerSocket(m_settings.commandPort, 16) != 0) {
+            error = "cannot listen on command port " + std::to_string(m_settings.commandPort);
+            return false;
+        }
+        if (m_dataServer.OpenServerSocket(m_settings.dataPort, 16) != 0) {
+            error = "cannot listen on data port " + std::to_string(m_settings.dataPort);
+            return false;
+        }
+        if (m_settings.discovery) {
+            m_discovery = std::make_unique<ZNetObjectEthernetUDP>(256, 256, nullptr, 0, m_settings.discoveryPort,
+                                                                  true, false, 0, 0);
+            if (!m_discovery->IsValid()) {
+                error = "cannot open discovery port " + std::to_string(m_settings.discoveryPort);
+                return false;
+            }
+            if (!m_settings.discoveryGroup.empty() &&
+                m_discovery->JoinMulticastGroup(m_settings.discoveryGroup, "") != 0) {
+                // Machines without a multicast route still answer requests sent to them directly.
+                Log("discovery: cannot join group " + m_settings.discoveryGroup + "; answering direct requests only");
+            }
+        }
+        return true;
+    }
+
+    uint16_t CommandPort() const { return m_commandServer.GetLocalPort(); }
+    uint16_t DataPort() const { return m_dataServer.GetLocalPort(); }
+    uint16_t DiscoveryPort() const { return m_discovery ? m_discovery->GetLocalPort() : 0; }
+
+    void Wake()
+    {
+        const uint64_t one = 1;
+        static_cast<void>(::write(m_wakeFd.Get(), &one, sizeof one));
+    }
+
+    void RequestStop()
+    {
+        m_stop = true;
+        Wake();
+    }
+
+    void Run()
+    {
+        Log("listening: command port " + std::to_string(CommandPort()) + ", data port " +
+            std::to_string(DataPort()) +
+            (m_discovery ? ", discovery port " + std::to_string(DiscoveryPort()) : std::string()));
+        while (!m_stop) {
+            Wait();
+            if (m_stop) break;
+            RunImmediateFaults();
+            AcceptConnections();
+            ReadDiscovery();
+            AdvanceHandshakes();
+            for (auto& session : m_sessions) ReadSession(*session);
+            SendDueMessages();
+            SendCycles();
+            RemoveClosedSessions();
+        }
+        for (auto& session : m_sessions) CloseSession(*session, "service stopping");
+        RemoveClosedSessions();
+    }
+
+private:
+    struct Connection {
+        std::unique_ptr<ZNetObjectEthernetTCP> net;
+        int fd = -1;
+    };
+
+    struct Handshake {
+        Connection command;
+        Clock::time_point deadline;
+        uint16_t token = 0;  // 0 until the manifest was answered
+    };
+
+    struct PendingData {
+        Connection data;
+        Clock::time_point deadline;
+    };
+
+    struct Session {
+        uint32_t id = 0;
+        Connection command;
+        Connection data;
+        bool notifications = false;
+        std::set<std::pair<uint16_t, uint32_t>> groups;    // (handle, output channel group)
+        std::set<std::pair<uint16_t, uint32_t>> feedback;  // (handle, feedback channel)
+        bool closed = false;
+    };
+
+    // A message waiting to go out; client 0 stands for every client subscribed
+    // to notifications.
+    struct Outgoing {
+        uint32_t client = 0;
+        std::unique_ptr<ZMessage> message;
+    };
+
+    struct Delayed {
+        Clock::time_point due;
+        Outgoing outgoing;
+    };
+
+    void Log(const std::string& line)
+    {
+        if (m_log) m_log(line);
+    }
+
+    // ---- waiting -------------------------------------------------------
+
+    void Wait()
+    {
+        std::vector<pollfd> fds;
+        fds.push_back({m_wakeFd.Get(), POLLIN, 0});
+        fds.push_back({m_commandServer.GetHandle(), POLLIN, 0});
+        fds.push_back({m_dataServer.GetHandle(), POLLIN, 0});
+        for (const auto& handshake : m_handshakes) fds.push_back({handshake.command.fd, POLLIN, 0});
+        for (const auto& pending : m_pendingData) fds.push_back({pending.data.fd, POLLIN, 0});
+        for (const auto& session : m_sessions) {
+            fds.push_back({session->command.fd, POLLIN, 0});
+            const bool blocked = m_awaitWritable && Subscribed(*session);
+            fds.push_back({session->data.fd, static_cast<short>(blocked ? POLLIN | POLLOUT : POLLIN), 0});
+        }
+
+        const Clock::time_point now = Clock::now();
+        Clock::time_point until = now + std::chrono::seconds(1);
+        if (m_discovery) until = std::min(until, now + kDiscoveryPoll);
+        if (!m_handshakes.empty() || !m_pendingData.empty()) until = std::min(until, now + kDiscoveryPoll);
+        if (!m_delayed.empty()) until = std::min(until, m_delayed.front().due);
+        if (m_state == 4 && !m_awaitWritable) {
+            until = std::min(until, std::max(m_retryAt, BackToBack() ? now : m_nextCycle));
+        }
+        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        const int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min<long long>(waitMs + 1, 1000));
+        static_cast<void>(::poll(fds.data(), fds.size(), timeout));
+        m_sawWritable = m_awaitWritable && std::any_of(fds.begin(), fds.end(),
+                                                       [](const pollfd& p) { return (p.revents & POLLOUT) != 0; });
+        m_awaitWritable = false;
+        uint64_t drained = 0;
+        static_cast<void>(::read(m_wakeFd.Get(), &drained, sizeof drained));
+    }
+
+    // ---- accepting and the handshake ---------------------------------------
+
+    Connection Wrap(std::unique_ptr<ZSocketTCP> socket)
+    {
+        Connection connection;
+        connection.fd = socket->GetHandle();
+        TcpConnectionOptions options;
+        options.sendBufferSize = kBufferSize;
+        options.maximumMessageSize = kBufferSize;
+        options.minimumLatency = true;
+        options.receiveTimeoutMs = kPartialFrameMs;
+        options.sendTimeoutMs = static_cast<uint32_t>(m_settings.sendTimeout.count());
+        connection.net = std::make_unique<ZNetObjectEthernetTCP>(std::move(socket), options);
+        if (!connection.net->IsValid()) connection = Connection();
+        return connection;
+    }
+
+    void AcceptConnections()
+    {
+        for (;;) {
+            std::unique_ptr<ZSocketTCP> socket;
+            if (m_commandServer.AcceptConnection(socket, 0, 0) != 0 || !socket) break;
+            Connection command = Wrap(std::move(socket));
+            if (command.net) m_handshakes.push_back({std::move(command), Clock::now() + m_settings.handshakeTimeout, 0});
+        }
+        for (;;) {
+            std::unique_ptr<ZSocketTCP> socket;
+            if (m_dataServer.AcceptConnection(socket, 0, 0) != 0 || !socket) break;
+            Connection data = Wrap(std::move(socket));
+            if (data.net) m_pendingData.push_back({std::move(data), Clock::now() + m_settings.handshakeTimeout});
+        }
+    }
+
+    // Receives one message; false when the connection is finished with (closed
+    // by the peer or broken). A frame that does not decode is logged and skipped.
+    bool ReceiveOne(Connection& connection, std::unique_ptr<ZMessage>& message, const std::string& who)
+    {
+        const int result = connection.net->Receive(message);
+        if (result == 0) return true;
+        message.reset();
+        if (result == ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT && !connection.net->IsClosed()) {
+            Log(who + ": dropped a malformed frame");
+            return true;
+        }
+        if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return true;
+        Log(who + ": connection ended (" + std::to_string(result) + ")");
+        return false;
+    }
+
+    void AdvanceHandshakes()
+    {
+        const Clock::time_point now = Clock::now();
+        for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
+            bool drop = now > it->deadline;
+            if (!drop && it->token == 0) {
+                std::unique_ptr<ZMessage> message;
+                if (!ReceiveOne(it->command, message, "handshake")) {
+                    drop = true;
+                } else if (message) {
+                    drop = !AnswerManifest(*it, *message);
+                }
+            }
+            if (drop) {
+                Log("handshake: dropped a command connection");
+                it = m_handshakes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = m_pendingData.begin(); it != m_pendingData.end();) {
+            bool drop = now > it->deadline;
+            bool done = false;
+            if (!drop) {
+                std::unique_ptr<ZMessage> message;
+                if (!ReceiveOne(it->data, message, "handshake")) {
+                    drop = true;
+                } else if (message) {
+                    done = PairData(*it, *message);
+                    drop = !done;
+                }
+            }
+            if (drop) Log("handshake: dropped a data connection");
+            it = drop || done ? m_pendingData.erase(it) : std::next(it);
+        }
+    }
+
+    bool AnswerManifest(Handshake& handshake, ZMessage& message)
+    {
+        auto* manifest = dynamic_cast<ZMessageConnector2Acceptor_manifest*>(&message);
+        if (!manifest) {
+            Log("handshake: the first message is no manifest (class " + std::to_string(message.GetClassID()) + ")");
+            return false;
+        }
+        Log("handshake: manifest, protocol " + std::to_string(manifest->GetProtocolNumber()) + " \"" +
+            manifest->GetProtocolText() + "\"");
+        uint16_t token = 0;
+        do {
+            token = static_cast<uint16_t>(m_random());
+        } while (token == 0 || UsedToken(token));
+        ZMessageAcceptor2Connector_accept accept("", m_settings.description, token, manifest->GetReferenceNumber());
+        if (handshake.command.net->Send(accept) != 0) return false;
+        handshake.token = token;
+        Log("handshake: accepted, token " + std::to_string(token));
+        return true;
+    }
+
+    bool UsedToken(uint16_t token) const
+    {
+        return std::any_of(m_handshakes.begin(), m_handshakes.end(),
+                           [token](const Handshake& h) { return h.token == token; });
+    }
+
+    bool PairData(PendingData& pending, ZMessage& message)
+    {
+        auto* token = dynamic_cast<ZMessageConnector2Acceptor_token*>(&message);
+        if (!token) {
+            Log("handshake: the first data message is no token (class " + std::to_string(message.GetClassID()) + ")");
+            return false;
+        }
+        const auto match = std::find_if(m_handshakes.begin(), m_handshakes.end(),
+                                        [&](const Handshake& h) { return h.token != 0 && h.token == token->GetToken(); });
+        if (match == m_handshakes.end()) {
+            Log("handshake: unknown token " + std::to_string(token->GetToken()));
+            return false;
+        }
+        auto session = std::make_unique<Session>();
+        session->id = ++m_lastSessionId;
+        session->command = std::move(match->command);
+        session->data = std::move(pending.data);
+        m_handshakes.erase(match);
+        Log("client " + std::to_string(session->id) + ": connected");
+        m_sessions.push_back(std::move(session));
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            ++m_owner.m_clientsAccepted;
+            ++m_owner.m_clientsConnected;
+        }
+        m_owner.m_changed.notify_all();
+        return true;
+    }
+
+    // ---- discovery ---------------------------------------------------------
+
+    void ReadDiscovery()
+    {
+        if (!m_discovery) return;
+        for (int i = 0; i < 16; ++i) {
+            std::unique_ptr<ZMessage> message;
+            if (m_discovery->Receive(message) != 0 || !message) return;
+            std::string text;
+            const std::string sender = m_discovery->GetSenderAddress();
+            const uint32_t port = m_discovery->GetSenderPort();
+            if (message->GetClassID() == kEchoRoute && ReadConfigText(*message, text)) {
+                Log("discovery: route from " + sender + ": " + text);
+            } else if (message->GetClassID() == kEchoRequest && ReadConfigText(*message, text)) {
+                Log("discovery: echo request " + std::to_string(message->GetSequenceNumber()) + " from " + sender +
+                    ":" + std::to_string(port));
+                AnswerEcho(*message, sender, port);
+            } else {
+                Log("discovery: ignored class " + std::to_string(message->GetClassID()) + " from " + sender);
+            }
+        }
+    }
+
+    void AnswerEcho(const ZMessage& request, const std::string& sender, uint32_t port)
+    {
+        std::string text;
+        if (m_settings.echoReplyVersion == 2) {
+            text = "<Reply><Version>2</Version><IpAddressRemote>" + m_settings.advertisedAddress +
+                   "</IpAddressRemote></Reply>";
+        }
+        const std::unique_ptr<ZMessage> reply = MakeEchoReply(text, request.GetSequenceNumber());
+        m_discovery->SetDestinationAddress(m_settings.replyGroup.empty() ? sender : m_settings.replyGroup);
+        m_discovery->SetDestinationPort(port);
+        if (m_discovery->Send(*reply) != 0) Log("discovery: the echo reply could not be sent");
+    }
+
+    // ---- sessions ------------------------------------------------------------
+
+    Session* FindSession(uint32_t id)
+    {
+        for (auto& session : m_sessions) {
+            if (session->id == id && !session->closed) return session.get();
+        }
+        return nullptr;
+    }
+
+    void CloseSession(Session& session, const std::string& why)
+    {
+        if (session.closed) return;
+        session.closed = true;
+        Log("client " + std::to_string(session.id) + ": closed (" + why + ")");
+        session.command = Connection();
+        session.data = Connection();
+    }
+
+    void RemoveClosedSessions()
+    {
+        const auto before = m_sessions.size();
+        std::erase_if(m_sessions, [](const std::unique_ptr<Session>& s) { return s->closed; });
+        if (m_sessions.size() == before) return;
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_clientsConnected = m_sessions.size();
+        }
+        m_owner.m_changed.notify_all();
+    }
+
+    void ReadSession(Session& session)
+    {
+        const std::string who = "client " + std::to_string(session.id);
+        for (int i = 0; i < 64 && !session.closed; ++i) {
+            std::unique_ptr<ZMessage> message;
+            if (!ReceiveOne(session.command, message, who)) {
+                CloseSession(session, "command connection ended");
+                return;
+            }
+            if (!message) break;
+            HandleRequest(session, *message);
+        }
+        while (!session.closed) {
+            std::unique_ptr<ZMessage> message;
+            if (!ReceiveOne(session.data, message, who)) {
+                CloseSession(session, "data connection ended");
+                return;
+            }
+            if (!message) break;
+            Log(who + ": ignored class " + std::to_string(message->GetClassID()) + " on the data connection");
+        }
+    }
+
+    bool SendTo(Session& session, ZMessage& message, bool onData = false)
+    {
+        if (session.closed) return false;
+        Connection& connection = onData ? session.data : session.command;
+        if (connection.net->Send(message) != 0) {
+            CloseSession(session, "send failed");
+            return false;
+        }
+        if (!onData || message.GetClassID() != 1373) {
+            Log("client " + std::to_string(session.id) + ": sent " + MessageName(message.GetClassID()) + " ref " +
+                std::to_string(message.GetReferenceNumber()));
+        }
+        return true;
+    }
+
+    void Deliver(Outgoing& outgoing)
+    {
+        if (outgoing.client != 0) {
+            if (Session* session = FindSession(outgoing.client)) SendTo(*session, *outgoing.message);
+            return;
+        }
+        for (auto& session : m_sessions) {
+            if (session->notifications && !session->closed) SendTo(*session, *outgoing.message);
+        }
+    }
+
+    // Sends now, unless messages are held back: then it queues behind them, so
+    // that answers keep the order of their requests.
+    void SendOrQueue(Outgoing outgoing, Clock::duration delay = Clock::duration::zero())
+    {
+        Clock::time_point due = Clock::now() + delay;
+        if (m_delayed.empty() && delay == Clock::duration::zero()) {
+            Deliver(outgoing);
+            return;
+        }
+        if (!m_delayed.empty()) due = std::max(due, m_delayed.back().due);
+        m_delayed.push_back({due, std::move(outgoing)});
+    }
+
+    void SendDueMessages()
+    {
+        const Clock::time_point now = Clock::now();
+        while (!m_delayed.empty() && m_delayed.front().due <= now) {
+            Outgoing outgoing = std::move(m_delayed.front().outgoing);
+            m_delayed.pop_front();
+            Deliver(outgoing);
+        }
+    }
+
+    // ---- faults ----------------------------------------------------------------
+
+    // Takes the scripted steps that this request (or, for classId 0, the
+    // present moment) triggers.
+    std::vector<ControllerServiceFaultStep> TakeFaults(uint16_t classId)
+    {
+        std::vector<ControllerServiceFaultStep> taken;
+        std::lock_guard lock(m_owner.m_mutex);
+        auto& script = m_owner.m_script;
+        for (auto it = script.begin(); it != script.end();) {
+            const bool answers = AnswersRequest(it->fault);
+            const bool now = classId == 0 && !answers && it->onRequest == 0;
+            const bool onThis = classId != 0 && (it->onRequest == classId || (answers && it->onRequest == 0));
+            if (now || onThis) {
+                taken.push_back(*it);
+                it = script.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
+
+    void RunImmediateFaults()
+    {
+        for (const ControllerServiceFaultStep& step : TakeFaults(0)) {
+            for (auto& session : m_sessions) Inflict(*session, step);
+        }
+    }
+
+    void Inflict(Session& session, const ControllerServiceFaultStep& step)
+    {
+        if (session.closed) return;
+        switch (step.fault) {
+        case ControllerServiceFault::ErrorMessage: SendTo(session, *MakeErrorMessage(step.errorTree)); break;
+        case ControllerServiceFault::DisconnectMessage: SendTo(session, *MakeDisconnect()); break;
+        case ControllerServiceFault::HardwareAlarm:
+            SendTo(session, *MakeHardwareAlarm(step.alarmCode, step.alarmDevice, step.alarmParameters));
+            break;
+        case ControllerServiceFault::DropConnection: CloseSession(session, "scripted drop"); break;
+        case ControllerServiceFault::MalformedFrame: SendMalformedFrame(session); break;
+        default: break;
+        }
+    }
+
+    // A state change whose header claims two bytes more than the message
+    // decodes: the receiver must skip it and go on with the next frame.
+    void SendMalformedFrame(Session& session)
+    {
+        WireFrame frame;
+        frame.classId = 1371;
+        AppendU16(frame.payload, static_cast<uint16_t>(m_state));
+        AppendU16(frame.payload, 0);
+        const std::string bytes = EncodeFrame(frame);
+        if (::send(session.command.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(bytes.size())) {
+            CloseSession(session, "send failed");
+            return;
+        }
+        Log("client " + std::to_string(session.id) + ": sent a malformed frame");
+    }
+
+    // ---- requests ----------------------------------------------------------------
+
+    void Record(uint32_t client, const ZMessage& message)
+    {
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_requests.push_back({client, static_cast<uint16_t>(message.GetClassID()),
+                                          message.GetSequenceNumber()});
+        }
+        m_owner.m_changed.notify_all();
+    }
+
+    void SetState(int state, std::vector<Outgoing>& answer)
+    {
+        if (state == m_state) return;
+        m_state = state;
+        Log(std::string("state: ") + kStateNames[state]);
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_state = state;
+        }
+        m_owner.m_changed.notify_all();
+        answer.push_back({0, MakeStateChange(static_cast<uint16_t>(state))});
+        if (state == 4) {
+            m_cycle = 0;
+            m_nextCycle = Clock::now();
+        }
+    }
+
+    void Revoke(std::vector<Outgoing>& answer)
+    {
+        if (m_handle == 0) return;
+        for (auto& session : m_sessions) {
+            if (!session->closed) answer.push_back({session->id, MakeRevoke(m_handle)});
+        }
+        m_handle = 0;
+        m_setup.clear();
+        m_groups.clear();
+        m_cycleMessages.clear();
+        m_cycleValues.clear();
+    }
+
+    void HandleRequest(Session& session, ZMessage& message)
+    {
+        const uint16_t classId = static_cast<uint16_t>(message.GetClassID());
+        const std::string who = "client " + std::to_string(session.id);
+        ControllerServiceRequestFields request;
+        std::string readError;
+        const bool readable = ReadRequest(message, request, readError);
+        Log(who + ": received " + MessageName(classId) + " seq " + std::to_string(message.GetSequenceNumber()) +
+            (request.hasRequestId ? " id " + std::to_string(request.requestId) : std::string()));
+        Record(session.id, message);
+
+        bool withhold = false, early = false, fail = false;
+        Clock::duration late = Clock::duration::zero();
+        std::string failTree;
+        for (const ControllerServiceFaultStep& step : TakeFaults(classId)) {
+            switch (step.fault) {
+            case ControllerServiceFault::WithholdAcknowledgement: withhold = true; break;
+            case ControllerServiceFault::EarlyAnswer: early = true; break;
+            case ControllerServiceFault::LateAnswer: late = step.delay; break;
+            case ControllerServiceFault::FailAnswer:
+                fail = true;
+                failTree = step.errorTree;
+                break;
+            default: Inflict(session, step); break;
+            }
+            if (session.closed) return;
+        }
+
+        std::vector<Outgoing> beforeAck;
+        std::vector<Outgoing> answer;
+        if (!readable) {
+            Log(who + ": not a request of the link: " + readError);
+            if (request.hasRequestId) {
+                answer.push_back({session.id, AnsweredByDocument(classId)
+                                                  ? MakeResultStringFailure(request.requestId, "", kBadSetup + readError)
+                                                  : MakeResultFailure(request.requestId, kBadSetup + readError)});
+            }
+        } else if (fail && request.hasRequestId) {
+            answer.push_back({session.id, AnsweredByDocument(classId)
+                                              ? MakeResultStringFailure(request.requestId, "", failTree)
+                                              : MakeResultFailure(request.requestId, failTree)});
+        } else {
+            Act(session, request, beforeAck, answer);
+        }
+
+        for (Outgoing& outgoing : beforeAck) SendOrQueue(std::move(outgoing));
+        if (early) {
+            for (Outgoing& outgoing : answer) SendOrQueue(std::move(outgoing));
+            answer.clear();
+        }
+        if (!withhold) {
+            const std::unique_ptr<ZMessage> ack = MakeAcknowledgment(message.GetSequenceNumber());
+            SendTo(session, *ack);
+        }
+        for (Outgoing& outgoing : answer) {
+            SendOrQueue(std::move(outgoing), late);
+            late = Clock::duration::zero();  // the rest queue behind the first
+        }
+        if (request.classId == kClientDisconnect) CloseSession(session, "the client disconnected");
+    }
+
+    // What a request does: messages before its acknowledgement, and its answer.
+    void Act(Session& session, const ControllerServiceRequestFields& request, std::vector<Outgoing>& beforeAck,
+             std::vector<Outgoing>& answer)
+    {
+        const uint32_t client = session.id;
+        const uint16_t id = request.requestId;
+        auto succeed = [&] { answer.push_back({client, MakeResultSuccess(id)}); };
+        auto refuse = [&](const std::string& tree) { answer.push_back({client, MakeResultFailure(id, tree)}); };
+        auto needs = [&](int state) {
+            if (request.handle != m_handle || m_handle == 0) {
+                refuse(kBadHandle);
+                return false;
+            }
+            if (m_state != state) {
+                refuse(kWrongState);
+                return false;
+            }
+            return true;
+        };
+
+        switch (request.classId) {
+        case kSubscribeToNotifications:
+            session.notifications = request.flag == 1;
+            break;
+        case kSubscribeToOutputChannelGroup:
+            if (request.flag != 0) {
+                session.groups.insert({request.handle, request.index});
+            } else {
+                session.groups.erase({request.handle, request.index});
+            }
+            break;
+        case kSubscribeToFeedbackChannel:
+            if (request.flag != 0) {
+                session.feedback.insert({request.handle, request.index});
+            } else {
+                session.feedback.erase({request.handle, request.index});
+            }
+            break;
+        case kQueueGlobalActionEnumerate: answer.push_back({client, MakeResultStringSuccess(id, "")}); break;
+        case kQueueGlobalActionDescribe:
+            answer.push_back({client, MakeResultStringSuccess(id, m_scenario.DescribeHardware())});
+            break;
+        case kQueueGlobalActionInitialise: {
+            if (m_state != 0) {
+                answer.push_back({client, MakeResultStringFailure(id, "", kWrongState)});
+                break;
+            }
+            std::vector<ControllerServiceChannelGroup> groups;
+            std::string error;
+            if (!ReadOutputChannelGroups(request.text, groups, error)) {
+                answer.push_back({client, MakeResultStringFailure(id, "", kBadSetup + error)});
+                break;
+            }
+            m_groups = std::move(groups);
+            m_cycleMessages.clear();
+            m_cycleValues.clear();
+            m_setup = request.text;
+            m_handle = ++m_lastHandle == 0 ? ++m_lastHandle : m_lastHandle;
+            SetState(1, answer);
+            SetState(2, answer);
+            answer.push_back({client, MakeGrant(m_handle)});
+            answer.push_back({client, MakeResultStringSuccess(id, "")});
+            break;
+        }
+        case kJoinMeasurementRun:
+            if (m_handle == 0) {
+                answer.push_back({client, MakeResultStringFailure(id, "", kWrongState)});
+                break;
+            }
+            beforeAck.push_back({client, MakeGrant(m_handle)});
+            answer.push_back({client, MakeResultStringSuccess(id, m_setup)});
+            break;
+        case kQueueInputActionArm:
+            if (needs(2)) {
+                SetState(3, answer);
+                succeed();
+            }
+            break;
+        case kQueueInputActionStart:
+            if (needs(3)) {
+                SetState(4, answer);
+                succeed();
+            }
+            break;
+        case kQueueInputActionStop:
+            if (needs(4)) {
+                SetState(3, answer);
+                succeed();
+            }
+            break;
+        case kQueueInputActionDisarm:
+            if (needs(3)) {
+                SetState(2, answer);
+                succeed();
+            }
+            break;
+        case kQueueInputActionSample:
+        case kQueueOutputActionStart:
+        case kQueueOutputActionSample:
+        case kQueueOutputActionStop:
+            if (request.handle != m_handle || m_handle == 0) {
+                refuse(kBadHandle);
+            } else {
+                succeed();
+            }
+            break;
+        case kQueueGlobalActionDisable:
+        case kQueueGlobalActionKill:
+            Revoke(answer);
+            SetState(0, answer);
+            succeed();
+            break;
+        default:
+            if (request.hasRequestId) succeed();
+            break;
+        }
+        // Every subscription is followed by the current state.
+        if (request.classId == kSubscribeToNotifications || request.classId == kSubscribeToOutputChannelGroup ||
+            request.classId == kSubscribeToFeedbackChannel) {
+            if (session.notifications) answer.push_back({client, MakeStateChange(static_cast<uint16_t>(m_state))});
+        }
+    }
+
+    // ---- measuring ---------------------------------------------------------------
+
+    static std::unique_ptr<ZValue> NewValue(int type)
+    {
+        switch (type) {
+        case 1: return std::make_unique<ZValue1D>();
+        case 2: return std::make_unique<ZValue3D>();
+        case 3: return std::make_unique<ZValue6D>();
+        default: return std::make_unique<ZValueTime>();
+        }
+    }
+
+    // The pose of the cycle being sent, worked out once for all its values.
+    struct CyclePose {
+        ControllerServicePose pose;
+        double cosine = 1.0;
+        double sine = 0.0;
+    };
+
+    // Writes cycle m_cycle's value into a value of the channel's type; point is
+    // the number of the 3D channel within its group.
+    void FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const
+    {
+        int32_t status = 0;
+        switch (type) {
+        case 1: static_cast<ZValue1D&>(value).SetValue(static_cast<double>(m_cycle)); break;
+        case 2: {
+            double x = 0, y = 0, z = 0;
+            m_scenario.MarkerAt(at.pose, at.cosine, at.sine, point, x, y, z);
+            Vector& position = static_cast<ZValue3D&>(value).GetValue();
+            position[0] = x;
+            position[1] = y;
+            position[2] = z;
+            position[3] = 1.0;
+            if (!m_scenario.markers.empty()) status = m_scenario.markers[point % m_scenario.markers.size()].status;
+            break;
+        }
+        case 3: {
+            const double c = at.cosine;
+            const double s = at.sine;
+            Frame& frame = static_cast<ZValue6D&>(value).GetValue();
+            const double rows[3][4] = {{c, -s, 0.0, at.pose.x}, {s, c, 0.0, at.pose.y}, {0.0, 0.0, 1.0, at.pose.z}};
+            for (int row = 0; row < 3; ++row) {
+                for (int column = 0; column < 4; ++column) frame(row, column) = rows[row][column];
+            }
+            break;
+        }
+        default:
+            static_cast<ZValueTime&>(value).SetValue(static_cast<int64_t>(m_cycle) * m_scenario.cyclePeriodUs);
+            break;
+        }
+        value.SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
+    }
+
+    // The cycle message of a group, made once per run and refilled for every
+    // cycle, so that measuring allocates nothing.
+    ZMessage& FillCycle(uint32_t group)
+    {
+        if (m_cycleMessages.size() < m_groups.size()) {
+            m_cycleMessages.resize(m_groups.size());
+            m_cycleValues.resize(m_groups.size());
+        }
+        std::unique_ptr<ZMessage>& message = m_cycleMessages[group];
+        const std::vector<int>& types = m_groups[group].valueTypes;
+        std::vector<ZValue*>& values = m_cycleValues[group];
+        if (!message) {
+            std::vector<std::unique_ptr<ZValue>> owned;
+            for (const int type : types) owned.push_back(NewValue(type));
+            message = MakeCycle(m_handle, group, kFieldMask, std::move(owned));
+            values.clear();
+            for (size_t i = 0; i < types.size(); ++i) values.push_back(GetCycleValue(*message, i));
+        }
+        CyclePose at;
+        at.pose = m_scenario.PoseAt(m_cycle);
+        at.cosine = std::cos(at.pose.angle);
+        at.sine = std::sin(at.pose.angle);
+        size_t points = 0;
+        for (size_t i = 0; i < types.size(); ++i) {
+            FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, at);
+        }
+        return *message;
+    }
+
+    bool BackToBack() const { return m_scenario.cyclePeriodUs == 0; }
+
+    bool Subscribed(const Session& session) const
+    {
+        return !session.closed && std::any_of(session.groups.begin(), session.groups.end(),
+                                               [this](const auto& group) { return group.first == m_handle; });
+    }
+
+    // How many more cycles, up to wanted, every subscribed client's data
+    // connection takes without its send having to wait: half its send buffer
+    // less what is still queued, over the bytes of one cycle for it. The
+    // connection's send would otherwise wait out a full socket buffer in long
+    // sleeps, and a fast reader would starve meanwhile.
+    int CyclesThatFit(int wanted)
+    {
+        int fit = wanted;
+        for (const auto& session : m_sessions) {
+            if (!Subscribed(*session)) continue;
+            long perCycle = 0;
+            for (const auto& [handle, group] : session->groups) {
+                if (handle == m_handle && group < m_groups.size()) perCycle += CycleBytes(group);
+            }
+            int queued = 0;
+            int buffer = 0;
+            socklen_t length = sizeof buffer;
+            if (::ioctl(session->data.fd, SIOCOUTQ, &queued) != 0 ||
+                ::getsockopt(session->data.fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0) {
+                continue;  // the send will find out what is wrong
+            }
+            const long room = static_cast<long>(buffer) / 2 - queued;
+            fit = std::min<long>(fit, room <= 0 || perCycle == 0 ? 0 : room / perCycle);
+        }
+        return fit;
+    }
+
+    // The frame bytes of a group's cycle, known once its message is made.
+    long CycleBytes(uint32_t group)
+    {
+        if (group >= m_cycleMessages.size() || !m_cycleMessages[group]) FillCycle(group);
+        return static_cast<long>(m_cycleMessages[group]->GetEncodedSize()) + 8;
+    }
+
+    void SendCycles()
+    {
+        if (m_state != 4) return;
+        const Clock::time_point now = Clock::now();
+        if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
+        // Without a period the cycles go out back to back, a batch per pass so
+        // that requests are still read in between.
+        const int batch = CyclesThatFit(BackToBack() ? 64 : 1);
+        if (batch == 0) {
+            // poll() counts a connection writable a little earlier than the
+            // room test does; rather than spin between the two, look again shortly.
+            if (m_sawWritable) {
+                m_retryAt = Clock::now() + std::chrono::milliseconds(1);
+            } else {
+                m_awaitWritable = true;
+            }
+            return;
+        }
+        m_sawWritable = false;
+        // A batch goes out in full segments rather than one small segment per
+        // cycle; the last one leaves when the batch is complete.
+        const bool cork = batch > 1;
+        if (cork) SetCork(true);
+        for (int i = 0; i < batch && m_state == 4; ++i) SendCycle();
+        if (cork) SetCork(false);
+    }
+
+    void SetCork(bool on)
+    {
+        const int value = on ? 1 : 0;
+        for (const auto& session : m_sessions) {
+            if (Subscribed(*session)) {
+                static_cast<void>(::setsockopt(session->data.fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value));
+            }
+        }
+    }
+
+    void SendCycle()
+    {
+        m_filled.assign(m_groups.size(), false);
+        std::vector<bool>& filled = m_filled;
+        for (auto& session : m_sessions) {
+            for (const auto& [handle, group] : session->groups) {
+                if (session->closed || handle != m_handle || group >= m_groups.size()) continue;
+                ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
+                filled[group] = true;
+                SendTo(*session, cycle, true);
+            }
+            for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
+                if (feedback.cycle == m_cycle && !session->closed &&
+                    session->feedback.count({m_handle, feedback.channel}) != 0) {
+                    SendTo(*session, *MakeFeedback(m_handle, feedback.channel, feedback.text));
+                }
+            }
+        }
+        ++m_cycle;
+        if (!BackToBack()) {
+            m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
+            // A service that fell far behind (a stalled reader) does not burst to catch up.
+            if (m_nextCycle < Clock::now() - std::chrono::milliseconds(100)) m_nextCycle = Clock::now();
+        }
+    }
+
+    ControllerService& m_owner;
+    ControllerServiceScenario m_scenario;
+    ControllerServiceSettings m_settings;
+    ControllerService::LogSink m_log;
+    std::atomic<bool> m_stop{false};
+    UniqueFd m_wakeFd;  // written to wake the loop from other threads
+    ZSocketTCP m_commandServer;
+    ZSocketTCP m_dataServer;
+    std::unique_ptr<ZNetObjectEthernetUDP> m_discovery;
+    std::vector<Handshake> m_handshakes;
+    std::vector<PendingData> m_pendingData;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    std::deque<Delayed> m_delayed;
+    std::minstd_rand m_random{std::random_device{}()};
+    uint32_t m_lastSessionId = 0;
+
+    // The controller.
+    int m_state = 0;
+    uint16_t m_handle = 0;  // 0: none granted
+    uint16_t m_lastHandle = 0;
+    std::string m_setup;
+    std::vector<ControllerServiceChannelGroup> m_groups;
+    std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
+    std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
+    uint64_t m_cycle = 0;
+    Clock::time_point m_nextCycle;
+    bool m_awaitWritable = false;
+    bool m_sawWritable = false;     // the last wait for room ended with a connection writable
+    Clock::time_point m_retryAt;    // no cycle before this: a reader's connection was full
+    std::vector<bool> m_filled;  // groups whose cycle message holds the current cycle  // a reader's connection is full: wait until it takes more
+};
+
+ControllerService::ControllerService(ControllerServiceScenario scenario, ControllerServiceSettings settings)
+    : m_loop(std::make_unique<ControllerServiceLoop>(*this, std::move(scenario), std::move(settings)))
+{
+    RegisterControllerServiceMessages();
+}
+
+ControllerService::~ControllerService() { Stop(); }
+
+void ControllerService::SetLog(LogSink sink) { m_loop->SetLog(std::move(sink)); }
+
+bool ControllerService::Start(std::string& error)
+{
+    if (m_thread.joinable()) return true;
+    if (!m_loop->Open(error)) return false;
+    m_commandPort = m_loop->CommandPort();
+    m_dataPort = m_loop->DataPort();
+    m_discoveryPort = m_loop->DiscoveryPort();
+    m_thread = std::thread([this] { m_loop->Run(); });
+    return true;
+}
+
+void ControllerService::Stop()
+{
+    if (!m_thread.joinable()) return;
+    m_loop->RequestStop();
+    m_thread.join();
+}
+
+void ControllerService::Script(ControllerServiceFaultStep step)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_script.push_back(std::move(step));
+    }
+    if (m_thread.joinable()) m_loop->Wake();
+}
+
+std::vector<ControllerServiceRequest> ControllerService::GetRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+bool ControllerService::WaitForRequest(uint16_t classId, size_t count, std::chrono::milliseconds deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] {
+        return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& r) {
+                   return classId == 0 || r.classId == classId;
+               })) >= count;
+    });
+}
+
+bool ControllerService::WaitForClients(size_t count, std::chrono::milliseconds deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] { return m_clientsAccepted >= count; });
+}
+
+bool ControllerService::WaitForNoClients(std::chrono::milliseconds deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] { return m_clientsConnected == 0; });
+}
+
+int ControllerService::GetState() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+}  // namespace vornsim

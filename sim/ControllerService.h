@@ -1,0 +1,153 @@
+#pragma once
+// A stand-in for the camera controller service, speaking the real bytes of the
+// controller link: it answers discovery echo requests over UDP, accepts the
+// command and data connections of the double-connection handshake (any number
+// of clients at a time), acknowledges and answers every request, reports its
+// state to subscribed clients, describes the hardware of its scenario and,
+// while measuring, sends cycles whose values follow the scenario's pose path.
+//
+// Everything runs on one thread of its own, which waits in poll() on its
+// sockets; the methods below may be called from any thread. Tests script
+// faults and wait for requests without sleeping:
+//
+//   vornsim::ControllerServiceSettings settings;             // ports 0: free ones
+//   settings.commandPort = 0;
+//   settings.dataPort = 0;
+//   settings.discoveryPort = 0;
+//   vornsim::ControllerService service(scenario, settings);
+//   ASSERT_TRUE(service.Start(error));
+//   service.Script({vornsim::ControllerServiceFault::WithholdAcknowledgement, kQueueInputActionArm});
+//   ... the client under test connects to 127.0.0.1:service.GetCommandPort() ...
+//   ASSERT_TRUE(service.WaitForRequest(kQueueInputActionArm, 1, std::chrono::seconds(10)));
+//
+// The program sim/controller-service runs the same object (see --help).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sim/ControllerServiceScenario.h"
+
+namespace vornsim {
+
+class ControllerServiceLoop;
+
+struct ControllerServiceSettings {
+    // TCP ports of the command and data connections; 0 takes free ones.
+    uint16_t commandPort = 50020;
+    uint16_t dataPort = 50021;
+    // Discovery: the UDP port of echo requests (0: a free one) and the group
+    // joined on it (empty: none, for loopback tests).
+    bool discovery = true;
+    uint16_t discoveryPort = 10002;
+    std::string discoveryGroup = "225.0.0.39";
+    // 1: an empty echo reply; 2: the XML reply naming advertisedAddress.
+    int echoReplyVersion = 1;
+    std::string advertisedAddress = "127.0.0.1";
+    // Replies go to the sender of the request (works on loopback); with a
+    // reply group they go to that group at the sender's port instead.
+    std::string replyGroup;
+    // A client that does not finish its handshake within this time is dropped.
+    std::chrono::milliseconds handshakeTimeout{2000};
+    // How long one frame may wait for a slow reader before the client is dropped.
+    std::chrono::milliseconds sendTimeout{1000};
+    // The acceptor description sent in the accept.
+    std::string description = "Simulated controller service";
+};
+
+// What a test can make the service do wrong. A fault that answers a request
+// applies to the next request of the named class (0: of any class); the
+// others happen at once when onRequest is 0, else when that request arrives
+// (before its acknowledgement, which then follows as usual).
+enum class ControllerServiceFault {
+    WithholdAcknowledgement,  // no acknowledgement; the answer still comes
+    LateAnswer,               // the answer comes `delay` after the acknowledgement
+    EarlyAnswer,              // the answer comes before the acknowledgement
+    FailAnswer,               // the answer is a failure carrying errorTree
+    ErrorMessage,             // an error message carrying errorTree
+    DisconnectMessage,        // the service's disconnect message
+    HardwareAlarm,            // an event notification with a hardware alarm
+    DropConnection,           // both connections of the client closed (no acknowledgement)
+    MalformedFrame,           // a state-change frame two bytes longer than its payload
+};
+
+struct ControllerServiceFaultStep {
+    ControllerServiceFault fault = ControllerServiceFault::WithholdAcknowledgement;
+    uint16_t onRequest = 0;  // class id of the triggering request
+    std::chrono::milliseconds delay{100};
+    std::string errorTree = "990001\xA7Simulated controller failure.";
+    uint32_t alarmCode = 130805;
+    std::string alarmDevice = "Probe feedback driver";
+    std::vector<std::pair<std::string, std::string>> alarmParameters = {{"SerialNumber", "4711"},
+                                                                        {"BrokenLeds", "3"}};
+};
+
+// One request as it arrived.
+struct ControllerServiceRequest {
+    uint32_t client = 0;  // 1, 2, ... in the order of their handshakes
+    uint16_t classId = 0;
+    uint16_t sequenceNumber = 0;
+};
+
+class ControllerService {
+public:
+    using LogSink = std::function<void(const std::string& line)>;
+
+    ControllerService(ControllerServiceScenario scenario, ControllerServiceSettings settings);
+    ~ControllerService();
+    ControllerService(const ControllerService&) = delete;
+    ControllerService& operator=(const ControllerService&) = delete;
+
+    // Receives every line the service logs (what it receives and sends);
+    // called on the service's thread. Set it before Start.
+    void SetLog(LogSink sink);
+    // Opens the sockets and starts the thread; false with a reason.
+    bool Start(std::string& error);
+    // Closes every connection and ends the thread; also done by the destructor.
+    void Stop();
+
+    uint16_t GetCommandPort() const { return m_commandPort; }
+    uint16_t GetDataPort() const { return m_dataPort; }
+    uint16_t GetDiscoveryPort() const { return m_discoveryPort; }
+
+    void Script(ControllerServiceFaultStep step);
+
+    std::vector<ControllerServiceRequest> GetRequests() const;
+    // Waits until `count` requests of the class (0: of any class) have come
+    // in all; false when the deadline passes first.
+    bool WaitForRequest(uint16_t classId, size_t count, std::chrono::milliseconds deadline) const;
+    // Waits until `count` clients have finished their handshake in all.
+    bool WaitForClients(size_t count, std::chrono::milliseconds deadline) const;
+    // Waits until no client is connected any more.
+    bool WaitForNoClients(std::chrono::milliseconds deadline) const;
+    // The controller state: 0 Idle, 1 Initialised, 2 Ready, 3 Armed, 4 Measuring.
+    int GetState() const;
+
+private:
+    friend class ControllerServiceLoop;
+
+    // Shared with the service thread under m_mutex.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::deque<ControllerServiceFaultStep> m_script;
+    std::vector<ControllerServiceRequest> m_requests;
+    size_t m_clientsAccepted = 0;
+    size_t m_clientsConnected = 0;
+    int m_state = 0;
+
+    std::unique_ptr<ControllerServiceLoop> m_loop;
+    std::thread m_thread;
+    uint16_t m_commandPort = 0;
+    uint16_t m_dataPort = 0;
+    uint16_t m_discoveryPort = 0;
+};
+
+}  // namespace vornsim

@@ -1,0 +1,119 @@
+#pragma once
+// What the simulated controller service pretends to be connected to, and what
+// it measures: read from a small text file (the format is described in
+// sim/README-controller-service.md and by `controller-service --help`).
+//
+//   vornsim::ControllerServiceScenario scenario;
+//   std::string error;
+//   if (!vornsim::ControllerServiceScenario::Parse(text, scenario, error)) { /* error names the line */ }
+//   std::string description = scenario.DescribeHardware();      // the answer to a describe request
+//   vornsim::ControllerServicePose pose = scenario.PoseAt(12);  // where the probe is in cycle 12
+//
+// A scenario is a plain value; the service copies it when it starts and never
+// changes it afterwards, so any thread may read its own copy.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornsim {
+
+struct ControllerServiceCamera {
+    std::string identity;  // the serial number
+    std::string name;      // empty: the description leaves the Name element out
+    bool hasGeometry = false;
+    double h = 0.0;
+    double tanAlpha = 0.0;
+};
+
+struct ControllerServiceController {
+    std::string identity;
+    std::string ipAddress;
+    std::vector<ControllerServiceCamera> cameras;
+};
+
+struct ControllerServiceProbe {
+    std::string identity;    // the serial number
+    std::string probeClass;  // "Aerotip" or "VeliqProbe"
+    int32_t tip = 12;
+    int32_t numberOfMarkers = 0;
+    int32_t markerOffset = 0;
+    int32_t portNumber = 0;
+    std::string ipAddress;
+};
+
+// One LED of the probe, in probe coordinates (mm), with the status its
+// points carry.
+struct ControllerServiceMarker {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    int32_t status = 0;
+};
+
+// A feedback text the service sends when a measurement reaches a cycle (a
+// probe button pressed, say), to clients subscribed to that feedback channel.
+struct ControllerServiceFeedback {
+    uint64_t cycle = 0;
+    uint32_t channel = 0;
+    std::string text;
+};
+
+// The probe pose of one cycle: a rotation by angle (radians) about the z
+// axis, then the origin.
+struct ControllerServicePose {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double angle = 0.0;
+};
+
+struct ControllerServicePath {
+    enum class Kind { Fixed, Line, Circle };
+    Kind kind = Kind::Fixed;
+    // Fixed: the origin. Line: the start. Circle: the centre.
+    double x = 0.0, y = 0.0, z = 0.0;
+    // Line: the far end.
+    double toX = 0.0, toY = 0.0, toZ = 0.0;
+    // Circle: the radius.
+    double radius = 0.0;
+    // Line: cycles from one end to the other; circle: cycles per turn.
+    uint32_t cycles = 1;
+};
+
+class ControllerServiceScenario {
+public:
+    std::vector<ControllerServiceController> controllers;
+    std::vector<ControllerServiceProbe> probes;
+    std::vector<ControllerServiceMarker> markers;
+    std::vector<ControllerServiceFeedback> feedback;  // in the order of the file
+    ControllerServicePath path;
+    uint32_t cyclePeriodUs = 10000;  // 0: cycles follow one another as fast as they can be sent
+
+    // Reads a scenario text. On failure false, the scenario unchanged and error
+    // "line N: what is wrong".
+    static bool Parse(const std::string& text, ControllerServiceScenario& scenario, std::string& error);
+    // Reads the file (at most 1 MiB); errors as Parse, or the file's trouble.
+    static bool Load(const std::string& path, ControllerServiceScenario& scenario, std::string& error);
+
+    // The hardware description the service answers a describe request with:
+    // an Input element holding the camera network driver with the controllers
+    // and cameras, then a Feedback element holding the probe feedback driver
+    // with the probes. No line feeds or indentation; texts are escaped.
+    std::string DescribeHardware() const;
+
+    // The pose in cycle k of a measurement (k counts from 0 at its start).
+    // Line: from the start to the far end in `cycles` cycles and back again.
+    // Circle: origin at centre + radius (cos a, sin a, 0), rotated by a about
+    // z, where a = 2 pi (k mod cycles) / cycles.
+    ControllerServicePose PoseAt(uint64_t cycle) const;
+    // Where marker i sits in cycle k, in world coordinates; the pose origin
+    // when the scenario has no markers.
+    void MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const;
+    // The same for a pose already worked out (its cosine and sine given), as
+    // the service does once a cycle for all its points.
+    void MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker, double& x, double& y,
+                  double& z) const;
+};
+
+}  // namespace vornsim

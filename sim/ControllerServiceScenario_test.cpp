@@ -1,0 +1,185 @@
+#include "sim/ControllerServiceScenario.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sim/ControllerServiceSetup.h"
+
+namespace {
+
+using vornsim::ControllerServiceScenario;
+
+ControllerServiceScenario MustParse(const std::string& text)
+{
+    ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_TRUE(ControllerServiceScenario::Parse(text, scenario, error)) << error;
+    return scenario;
+}
+
+// The layout the worker reads a description in: Input with the camera network
+// driver (controllers, cameras, geometry), then Feedback with the probe
+// feedback driver, children in the order the reader searches them.
+TEST(ControllerServiceScenario, DescribesHardwareInTheWorkersLayout)
+{
+    const ControllerServiceScenario scenario = MustParse(
+        "controller C1 10.0.0.1\n"
+        "camera 101 name \"Left & right\" geometry 1.5 -0.25\n"
+        "camera 102\n"
+        "probe 4711 Aerotip 3 4 0 1 10.0.0.9\n");
+    EXPECT_EQ(scenario.DescribeHardware(),
+              "<Input><InputDevice><Identity>Z-Network driver</Identity><Configuration>"
+              "<Controller><Identity>C1</Identity><IpAddress>10.0.0.1</IpAddress>"
+              "<Camera><Identity>101</Identity><Name>Left &amp; right</Name>"
+              "<Geometry><h>1.5</h><TanAlpha>-0.25</TanAlpha></Geometry></Camera>"
+              "<Camera><Identity>102</Identity></Camera>"
+              "</Controller></Configuration></InputDevice></Input>"
+              "<Feedback><FeedbackDevice><Identity>Probe feedback driver</Identity><Configuration>"
+              "<Probe><Identity>4711</Identity><Class>Aerotip</Class><Tip>3</Tip><NumberOfMarkers>4</NumberOfMarkers>"
+              "<MarkerOffset>0</MarkerOffset><PortNumber>1</PortNumber><IpAddress>10.0.0.9</IpAddress></Probe>"
+              "</Configuration></FeedbackDevice></Feedback>");
+}
+
+TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"camera 1\n", "line 1: a camera needs a controller line before it"},
+        {"\n# comment\nbogus 1\n", "line 3: unknown keyword \"bogus\""},
+        {"probe 1 Laser 3 4 0 1 ip\n", "line 1: probe class must be Aerotip or VeliqProbe"},
+        {"probe 1 Aerotip three 4 0 1 ip\n", "line 1: \"three\" is not a whole number in range"},
+        {"pose circle 0 0 0 radius 5 cycles 0\n", "line 1: cycles must be at least 1"},
+        {"pose line 0 0 0 to 1 1\n", "line 1: expected: pose line x y z to x y z cycles n"},
+        {"controller \"open 1.2.3.4\n", "line 1: a quotation mark is not closed"},
+        {"cycle-period-us -5\n", "line 1: \"-5\" is not a whole number in range"},
+        {"marker 1 2 nan\n", "line 1: \"nan\" is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ControllerServiceScenario scenario = MustParse("controller kept 1.1.1.1\n");
+        std::string error;
+        EXPECT_FALSE(ControllerServiceScenario::Parse(c.text, scenario, error));
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(scenario.controllers.size(), 1u);
+        EXPECT_EQ(scenario.controllers[0].identity, "kept");
+    }
+    ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_FALSE(ControllerServiceScenario::Parse(std::string((1u << 20) + 1, '#'), scenario, error));
+    EXPECT_EQ(error, "the scenario is larger than 1 MiB");
+}
+
+TEST(ControllerServiceScenario, MovesThePoseAlongItsPath)
+{
+    struct Case {
+        const char* path;
+        uint64_t cycle;
+        double x, y, z, angle;
+    };
+    const double quarter = std::acos(0.0);
+    const Case cases[] = {
+        {"pose fixed 1 2 3", 99, 1, 2, 3, 0},
+        {"pose line 0 0 0 to 10 -20 4 cycles 2", 1, 5, -10, 2, 0},
+        {"pose line 0 0 0 to 10 -20 4 cycles 2", 2, 10, -20, 4, 0},
+        {"pose line 0 0 0 to 10 -20 4 cycles 2", 3, 5, -10, 2, 0},  // on the way back
+        {"pose line 0 0 0 to 10 -20 4 cycles 2", 4, 0, 0, 0, 0},
+        {"pose circle 0 0 1500 radius 100 cycles 4", 0, 100, 0, 1500, 0},
+        {"pose circle 0 0 1500 radius 100 cycles 4", 1, 0, 100, 1500, quarter},
+        {"pose circle 0 0 1500 radius 100 cycles 4", 6, -100, 0, 1500, 2 * quarter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " cycle " + std::to_string(c.cycle));
+        const auto pose = MustParse(c.path).PoseAt(c.cycle);
+        EXPECT_NEAR(pose.x, c.x, 1e-9);
+        EXPECT_NEAR(pose.y, c.y, 1e-9);
+        EXPECT_NEAR(pose.z, c.z, 1e-9);
+        EXPECT_NEAR(pose.angle, c.angle, 1e-12);
+    }
+}
+
+TEST(ControllerServiceScenario, CarriesMarkersWithThePose)
+{
+    const auto scenario = MustParse("pose circle 0 0 1500 radius 100 cycles 4\nmarker 30 0 5\nmarker 0 30 0\n");
+    double x = 0, y = 0, z = 0;
+    scenario.MarkerAt(1, 0, x, y, z);  // origin (0, 100, 1500), turned by 90 degrees
+    EXPECT_NEAR(x, 0, 1e-9);
+    EXPECT_NEAR(y, 130, 1e-9);
+    EXPECT_NEAR(z, 1505, 1e-9);
+    scenario.MarkerAt(1, 3, x, y, z);  // marker 3 of two is marker 1
+    EXPECT_NEAR(x, -30, 1e-9);
+    EXPECT_NEAR(y, 100, 1e-9);
+}
+
+TEST(ControllerServiceScenario, LoadsTheExampleScenario)
+{
+    ControllerServiceScenario scenario;
+    std::string error;
+    ASSERT_TRUE(ControllerServiceScenario::Load(VORN_TESTDATA_DIR "/../scenarios/two-cameras-one-probe.txt", scenario,
+                                                error))
+        << error;
+    ASSERT_EQ(scenario.controllers.size(), 1u);
+    EXPECT_EQ(scenario.controllers[0].cameras.size(), 2u);
+    ASSERT_EQ(scenario.probes.size(), 1u);
+    EXPECT_EQ(scenario.markers.size(), 4u);
+    EXPECT_EQ(scenario.feedback.size(), 2u);
+    EXPECT_EQ(scenario.path.kind, vornsim::ControllerServicePath::Kind::Circle);
+
+    EXPECT_FALSE(ControllerServiceScenario::Load(VORN_TESTDATA_DIR "/../scenarios/missing.txt", scenario, error));
+}
+
+// A set-up as the set-up model writes it: the link's output device with two
+// channel groups in its settings, among other devices and engines.
+std::string ReadSetup()
+{
+    std::ifstream file(VORN_TESTDATA_DIR "/controller-service-setup.xml");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(ControllerServiceSetup, ReadsTheLinkOutputDevicesChannelGroups)
+{
+    std::vector<vornsim::ControllerServiceChannelGroup> groups;
+    std::string error;
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(ReadSetup(), groups, error)) << error;
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].valueTypes, std::vector<int>({3}));
+    EXPECT_EQ(groups[1].valueTypes, std::vector<int>({2, 2, 4, 1}));
+
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups("<Initialisation/>", groups, error));
+    EXPECT_TRUE(groups.empty());
+}
+
+TEST(ControllerServiceSetup, WalksDeepDocumentsWithoutRecursion)
+{
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    deep += "<OutputDevice><Identity>Pylo output driver</Identity><Settings><ChannelGroup>"
+            "<Channel><DataType>6D</DataType></Channel></ChannelGroup></Settings></OutputDevice>";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    std::vector<vornsim::ControllerServiceChannelGroup> groups;
+    std::string error;
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(deep, groups, error)) << error;
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].valueTypes, std::vector<int>({3}));
+}
+
+TEST(ControllerServiceSetup, RefusesWhatItCannotMeasure)
+{
+    std::vector<vornsim::ControllerServiceChannelGroup> groups(1);  // kept on failure
+    std::string error;
+    EXPECT_FALSE(vornsim::ReadOutputChannelGroups("<Initialisation><Engine>", groups, error));
+    EXPECT_NE(error.find("no XML"), std::string::npos);
+    std::string centroid = ReadSetup();
+    centroid.replace(centroid.find("<DataType>time</DataType>"), 25, "<DataType></DataType>");
+    EXPECT_FALSE(vornsim::ReadOutputChannelGroups(centroid, groups, error));
+    EXPECT_EQ(error, "channel group 1 has a channel of data type \"\"");
+    EXPECT_EQ(groups.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "sim/ControllerServiceSetup.h"
+
+#include <cstring>
+
+#include <pugixml.hpp>
+
+namespace vornsim {
+namespace {
+
+int ValueTypeOf(const char* word)
+{
+    if (std::strcmp(word, "1D") == 0) return 1;
+    if (std::strcmp(word, "3D") == 0) return 2;
+    if (std::strcmp(word, "6D") == 0) return 3;
+    if (std::strcmp(word, "time") == 0) return 4;
+    return 0;
+}
+
+}  // namespace
+
+bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<ControllerServiceChannelGroup>& groups,
+                             std::string& error)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(setupXml.data(), setupXml.size(), pugi::parse_default | pugi::parse_fragment);
+    if (!parsed) {
+        error = std::string("the set-up is no XML: ") + parsed.description() + " at offset " +
+                std::to_string(parsed.offset);
+        return false;
+    }
+    std::vector<ControllerServiceChannelGroup> found;
+    // Every OutputDevice element wherever it stands, in document order, walked
+    // without recursion so that a deeply nested text cannot exhaust the stack.
+    std::vector<pugi::xml_node> devices;
+    for (pugi::xml_node node = document.first_child(); node;) {
+        if (std::strcmp(node.name(), "OutputDevice") == 0) devices.push_back(node);
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+    for (const pugi::xml_node device : devices) {
+        if (std::strcmp(device.child_value("Identity"), "Pylo output driver") != 0) continue;
+        for (const pugi::xml_node group : device.child("Settings").children("ChannelGroup")) {
+            ControllerServiceChannelGroup channels;
+            for (const pugi::xml_node channel : group.children("Channel")) {
+                const char* word = channel.child_value("DataType");
+                const int type = ValueTypeOf(word);
+                if (type == 0) {
+                    error = "channel group " + std::to_string(found.size()) + " has a channel of data type \"" +
+                            word + "\"";
+                    return false;
+                }
+                channels.valueTypes.push_back(type);
+            }
+            found.push_back(std::move(channels));
+        }
+    }
+    groups = std::move(found);
+    return true;
+}
+
+}  // namespace vornsim

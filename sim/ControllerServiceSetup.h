@@ -1,0 +1,28 @@
+#pragma once
+// The output channel groups of a measurement set-up, as the simulated
+// controller service needs them to send cycles: the channel groups of the
+// controller link's output device ("Pylo output driver") in the order of its
+// settings, numbered from 0, each with the value type of every channel.
+//
+//   std::vector<vornsim::ControllerServiceChannelGroup> groups;
+//   std::string error;
+//   if (!vornsim::ReadOutputChannelGroups(setupXml, groups, error)) { /* answer with a failure */ }
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornsim {
+
+struct ControllerServiceChannelGroup {
+    // Value type codes of the channels in order: 1 1D, 2 3D, 3 6D, 4 time.
+    std::vector<int> valueTypes;
+};
+
+// False with a reason for a text that is no XML or a channel whose data type
+// is none of "1D", "3D", "6D" and "time". A set-up without the output device
+// has no groups and is no error.
+bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<ControllerServiceChannelGroup>& groups,
+                             std::string& error);
+
+}  // namespace vornsim

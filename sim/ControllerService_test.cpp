@@ -1,0 +1,796 @@
+#include "sim/ControllerService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "link/PyloConnectionOwner.h"
+#include "link/ZPyloClientInfo.h"
+#include "link/ZPyloConnectionClient.h"
+#include "link/LinkRegistration.h"
+#include "link/ZCoreEvent.h"
+#include "link/ZMessagePyloClient2PyloServer.h"
+#include "link/ZMessagePyloServer2PyloClient.h"
+#include "link/ZPyloConfigMessages.h"
+#include "net/ZDoubleConnectionMessages.h"
+#include "net/ZNetObjectEthernetTCP.h"
+#include "net/ZNetObjectEthernetUDP.h"
+#include "net/testsupport/LoopbackSocket.h"
+#include "sim/ControllerServiceMessages.h"
+#include "sim/DoubleConnectionConnector.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vornsim::ControllerService;
+using vornsim::ControllerServiceFault;
+using vornsim::ControllerServiceFaultStep;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+constexpr auto kDeadline = 10s;  // generous: only a broken service waits this long
+// The client's ends of the connections: as the link's, connected within a second.
+const TcpConnectionOptions kClientOptions{.minimumLatency = true, .connectSeconds = 1, .connectMicroseconds = 0,
+                                          .receiveTimeoutMs = 1000};
+
+// A circle of four cycles a turn, so that the poses are easy to work out by hand:
+// (100, 0, 1500), (0, 100, 1500), (-100, 0, 1500), (0, -100, 1500).
+const char kScenario[] =
+    "controller C1 127.0.0.1\n"
+    "camera 101 name Left geometry 1.5 0.25\n"
+    "camera 102 name Right\n"
+    "probe 4711 Aerotip 3 2 0 1 127.0.0.1\n"
+    "marker 10 0 0\n"
+    "marker 0 10 0 status 1\n"
+    "cycle-period-us 2000\n"
+    "pose circle 0 0 1500 radius 100 cycles 4\n"
+    "feedback 2 0 Button1Pressed\n";
+
+std::string ReadSetup()
+{
+    std::ifstream file(VORN_TESTDATA_DIR "/controller-service-setup.xml");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+vornsim::ControllerServiceScenario Scenario()
+{
+    vornsim::ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(kScenario, scenario, error)) << error;
+    return scenario;
+}
+
+vornsim::ControllerServiceSettings LoopbackSettings()
+{
+    vornsim::ControllerServiceSettings settings;
+    settings.commandPort = 0;
+    settings.dataPort = 0;
+    settings.discoveryPort = 0;
+    settings.discoveryGroup.clear();
+    return settings;
+}
+
+// A client of the service made of the link's messages over net's framed
+// connections, with the handshake done by hand: each test sees every message
+// the service sends, in the order it sends it on each connection.
+class LinkClient {
+public:
+    bool Connect(const ControllerService& service)
+    {
+        m_command = Open(service.GetCommandPort());
+        if (!m_command) return false;
+        ZMessageConnector2Acceptor_manifest manifest(2, 2, "3.1", "<ZArchiveXML/>");
+        if (m_command->Send(manifest) != 0) return false;
+        std::unique_ptr<ZMessage> accept = NextOn(*m_command);
+        auto* answer = dynamic_cast<ZMessageAcceptor2Connector_accept*>(accept.get());
+        if (!answer || !answer->GetErrorText().empty()) return false;
+        m_token = answer->GetToken();
+        m_data = Open(service.GetDataPort());
+        if (!m_data) return false;
+        ZMessageConnector2Acceptor_token token(m_token);
+        return m_data->Send(token) == 0;
+    }
+
+    uint16_t Token() const { return m_token; }
+
+    // Sends a request; its sequence number.
+    uint16_t Send(ZMessage& request)
+    {
+        EXPECT_EQ(m_command->Send(request), 0);
+        return request.GetSequenceNumber();
+    }
+
+    // The next message on the command connection; null when none comes or the
+    // connection fails (the code is kept).
+    std::unique_ptr<ZMessage> Next() { return NextOn(*m_command); }
+    std::unique_ptr<ZMessage> NextData() { return NextOn(*m_data); }
+    int LastResult() const { return m_lastResult; }
+
+    // Skips messages until one of the class comes; null when none does.
+    template <class Message>
+    std::unique_ptr<Message> Expect(bool onData = false)
+    {
+        for (;;) {
+            std::unique_ptr<ZMessage> message = onData ? NextData() : Next();
+            if (!message) return nullptr;
+            if (auto* wanted = dynamic_cast<Message*>(message.get())) {
+                message.release();
+                return std::unique_ptr<Message>(wanted);
+            }
+        }
+    }
+
+    // The classes of the command connection's messages up to and including
+    // the first of the given class.
+    std::vector<int> ClassesUntil(int classId)
+    {
+        std::vector<int> classes;
+        while (std::unique_ptr<ZMessage> message = Next()) {
+            classes.push_back(message->GetClassID());
+            if (message->GetClassID() == classId) break;
+        }
+        return classes;
+    }
+
+private:
+    static std::unique_ptr<ZNetObjectEthernetTCP> Open(uint16_t port)
+    {
+        auto connection = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", port, kClientOptions);
+        return connection->IsValid() ? std::move(connection) : nullptr;
+    }
+
+    std::unique_ptr<ZMessage> NextOn(ZNetObjectEthernetTCP& connection)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            std::unique_ptr<ZMessage> message;
+            m_lastResult = connection.Receive(message);
+            if (m_lastResult != 0) return nullptr;
+            if (message) return message;
+            connection.WaitReadable(100);
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<ZNetObjectEthernetTCP> m_command;
+    std::unique_ptr<ZNetObjectEthernetTCP> m_data;
+    uint16_t m_token = 0;
+    int m_lastResult = 0;
+};
+
+class ControllerServiceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_service.Start(error)) << error;
+        ASSERT_TRUE(m_client.Connect(m_service));
+        ASSERT_TRUE(m_service.WaitForClients(1, kDeadline));
+    }
+
+    // Sends the request and checks that its acknowledgement comes next.
+    void Request(ZMessage& request)
+    {
+        const uint16_t sequence = m_client.Send(request);
+        std::unique_ptr<ZMessage> ack = m_client.Next();
+        ASSERT_TRUE(ack);
+        ASSERT_EQ(ack->GetClassID(), 1365) << "after request " << request.GetClassID();
+        EXPECT_EQ(ack->GetReferenceNumber(), sequence);
+    }
+
+    void ExpectState(uint16_t state)
+    {
+        auto change = m_client.Expect<ZMessagePyloServer2PyloClient_stateChange>();
+        ASSERT_TRUE(change);
+        EXPECT_EQ(change->GetState(), state);
+    }
+
+    // Subscribes, initialises with the test set-up and takes the granted handle.
+    uint16_t Initialise()
+    {
+        ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
+        Request(subscribe);
+        ExpectState(0);
+        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadSetup());
+        Request(initialise);
+        ExpectState(1);
+        ExpectState(2);
+        auto grant = m_client.Expect<ZMessagePyloServer2PyloClient_grantMeasurementHandle>();
+        EXPECT_TRUE(grant);
+        auto result = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+        EXPECT_TRUE(result && result->GetRequestId() == 2);
+        return grant ? grant->GetMeasurementHandle() : 0;
+    }
+
+    ControllerService m_service{Scenario(), LoopbackSettings()};
+    LinkClient m_client;
+};
+
+TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
+{
+    ZMessagePyloClient2PyloServer_queueGlobalActionDescribe describe(1);
+    Request(describe);
+    auto description = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->GetRequestId(), 1);
+    EXPECT_EQ(description->GetDocument(), Scenario().DescribeHardware());
+
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group0(handle, 0, 1);
+    Request(group0);
+    ExpectState(2);  // the current state follows every subscription
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group1(handle, 1, 1);
+    Request(group1);
+    ExpectState(2);
+    ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 0, true);
+    Request(button);
+    ExpectState(2);
+
+    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
+    Request(arm);
+    ExpectState(3);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
+    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
+    Request(start);
+    ExpectState(4);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+
+    // Group 0 holds one 6D channel: the pose. Group 1 holds two 3D channels
+    // (the markers), a time and a 1D channel (the cycle number).
+    const double poses[4][2] = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}};
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        auto pose = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(pose);
+        EXPECT_EQ(pose->GetMeasurementHandle(), handle);
+        ASSERT_EQ(pose->GetOutputChannelGroup(), 0);
+        ASSERT_EQ(pose->GetTable().samples.size(), 1u);
+        ASSERT_EQ(pose->GetTable().samples[0].size(), 1u);
+        auto* frame = dynamic_cast<ZValue6D*>(pose->GetTable().samples[0][0].get());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetTimestamp(), cycle);
+        EXPECT_NEAR(frame->GetValue()(0, 3), poses[cycle % 4][0], 1e-9);
+        EXPECT_NEAR(frame->GetValue()(1, 3), poses[cycle % 4][1], 1e-9);
+        EXPECT_NEAR(frame->GetValue()(2, 3), 1500, 1e-9);
+        // The probe turns with the circle: its x axis points along the radius.
+        EXPECT_NEAR(frame->GetValue()(0, 0), poses[cycle % 4][0] / 100, 1e-9);
+
+        auto points = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(points);
+        ASSERT_EQ(points->GetOutputChannelGroup(), 1u);
+        const auto& values = points->GetTable().samples.at(0);
+        ASSERT_EQ(values.size(), 4u);
+        auto* led0 = dynamic_cast<ZValue3D*>(values[0].get());
+        auto* led1 = dynamic_cast<ZValue3D*>(values[1].get());
+        ASSERT_TRUE(led0 && led1);
+        // Marker (10, 0, 0) lies 10 mm further out on the radius; marker 1 is hidden.
+        EXPECT_NEAR(led0->GetValue()[0], poses[cycle % 4][0] * 1.1, 1e-9);
+        EXPECT_NEAR(led0->GetValue()[1], poses[cycle % 4][1] * 1.1, 1e-9);
+        EXPECT_EQ(led0->GetStatus(), 0);
+        EXPECT_EQ(led1->GetStatus(), 1);
+        auto* time = dynamic_cast<ZValueTime*>(values[2].get());
+        ASSERT_TRUE(time);
+        EXPECT_EQ(time->GetValue(), cycle * 2000);
+        auto* counter = dynamic_cast<ZValue1D*>(values[3].get());
+        ASSERT_TRUE(counter);
+        EXPECT_EQ(counter->GetScalar(), cycle);
+    }
+    auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->GetText(), "Button1Pressed");
+    EXPECT_EQ(feedback->GetFeedbackChannel(), 0);
+
+    ZMessagePyloClient2PyloServer_queueInputActionStop stop(handle, 5);
+    Request(stop);
+    ExpectState(3);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 5);
+    ZMessagePyloClient2PyloServer_queueInputActionDisarm disarm(handle, 6);
+    Request(disarm);
+    ExpectState(2);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 6);
+    ZMessagePyloClient2PyloServer_queueGlobalActionDisable disable(7);
+    Request(disable);
+    auto revoke = m_client.Expect<ZMessagePyloServer2PyloClient_revokeMeasurementHandle>();
+    ASSERT_TRUE(revoke);
+    EXPECT_EQ(revoke->GetMeasurementHandle(), handle);
+    ExpectState(0);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 7);
+
+    ZMessagePyloClient2PyloServer_disconnect bye;
+    m_client.Send(bye);
+    EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+    EXPECT_EQ(m_service.GetState(), 0);
+}
+
+TEST_F(ControllerServiceTest, RefusesRequestsOutOfOrderWithAnErrorTree)
+{
+    ZMessagePyloClient2PyloServer_queueInputActionArm early(1, 1);
+    Request(early);
+    auto refused = m_client.Expect<ZMessagePyloServer2PyloClient_resultFailure>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->GetRequestId(), 1);
+    EXPECT_EQ(refused->GetErrorTree().substr(0, 7), "990004\xA7");
+
+    const uint16_t handle = Initialise();
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise again(3, ReadSetup());
+    Request(again);
+    auto twice = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringFailure>();
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->GetErrorTree().substr(0, 7), "990002\xA7");
+    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);  // not armed yet
+    Request(start);
+    auto notArmed = m_client.Expect<ZMessagePyloServer2PyloClient_resultFailure>();
+    ASSERT_TRUE(notArmed);
+    EXPECT_EQ(notArmed->GetRequestId(), 4);
+    EXPECT_EQ(m_service.GetState(), 2);
+}
+
+TEST_F(ControllerServiceTest, GrantsTheRunToAJoiningClientBeforeItsAcknowledgement)
+{
+    const uint16_t handle = Initialise();
+    LinkClient second;
+    ASSERT_TRUE(second.Connect(m_service));
+    ZMessagePyloClient2PyloServer_joinMeasurementRun join(9);
+    const uint16_t sequence = second.Send(join);
+    auto grant = second.Next();
+    ASSERT_TRUE(grant);
+    ASSERT_EQ(grant->GetClassID(), 1375);
+    EXPECT_EQ(static_cast<ZMessagePyloServer2PyloClient_grantMeasurementHandle&>(*grant).GetMeasurementHandle(),
+              handle);
+    auto ack = second.Next();
+    ASSERT_TRUE(ack && ack->GetClassID() == 1365);
+    EXPECT_EQ(ack->GetReferenceNumber(), sequence);
+    auto run = second.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->GetRequestId(), 9);
+    EXPECT_EQ(run->GetDocument(), ReadSetup());
+
+    // Both clients hear of the state the other one causes.
+    ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
+    second.Send(subscribe);
+    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 10);
+    Request(arm);
+    ExpectState(3);
+    auto heard = second.Expect<ZMessagePyloServer2PyloClient_stateChange>();
+    ASSERT_TRUE(heard);
+    heard = heard->GetState() == 2 ? second.Expect<ZMessagePyloServer2PyloClient_stateChange>() : std::move(heard);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->GetState(), 3);
+}
+
+TEST_F(ControllerServiceTest, KeepsTheOrderOfAnswersWhenOneIsLate)
+{
+    m_service.Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionDescribe, 200ms});
+    ZMessagePyloClient2PyloServer_queueGlobalActionDescribe first(1);
+    Request(first);
+    ZMessagePyloClient2PyloServer_queueGlobalActionDescribe second(2);
+    Request(second);  // its acknowledgement is not held back
+    auto answer1 = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+    auto answer2 = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
+    ASSERT_TRUE(answer1 && answer2);
+    EXPECT_EQ(answer1->GetRequestId(), 1);
+    EXPECT_EQ(answer2->GetRequestId(), 2);
+}
+
+// Each fault as the client sees it on its command connection after a ping:
+// the classes of the messages up to the ping's acknowledgement (1365), or the
+// connection's end.
+struct FaultCase {
+    const char* name;
+    ControllerServiceFaultStep step;
+    std::vector<int> classes;  // command connection, up to and including the acknowledgement
+    int endResult;        // the receive result after them; 0 when the connection goes on
+};
+
+class ControllerServiceFaultTest : public ControllerServiceTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ControllerServiceFaultTest, IsSeenByTheClient)
+{
+    const FaultCase& c = GetParam();
+    ControllerServiceFaultStep step = c.step;
+    m_service.Script(step);
+    ZMessagePyloClient2PyloServer_queueGlobalActionResume resume(5);
+    const uint16_t sequence = m_client.Send(resume);
+    ASSERT_TRUE(m_service.WaitForRequest(vornsim::kQueueGlobalActionResume, 1, kDeadline));
+
+    std::vector<int> classes;
+    std::vector<std::unique_ptr<ZMessage>> messages;
+    while (classes.size() < c.classes.size()) {
+        std::unique_ptr<ZMessage> message = m_client.Next();
+        if (!message) break;
+        classes.push_back(message->GetClassID());
+        messages.push_back(std::move(message));
+    }
+    EXPECT_EQ(classes, c.classes);
+    for (const auto& message : messages) {
+        if (message->GetClassID() == 1365) {
+            EXPECT_EQ(message->GetReferenceNumber(), sequence);
+        }
+        if (auto* error = dynamic_cast<ZMessagePyloServer2PyloClient_error*>(message.get())) {
+            EXPECT_EQ(error->GetValue(), step.errorTree);
+        }
+        if (auto* failure = dynamic_cast<ZMessagePyloServer2PyloClient_resultFailure*>(message.get())) {
+            EXPECT_EQ(failure->GetRequestId(), 5);
+            EXPECT_EQ(failure->GetErrorTree(), step.errorTree);
+        }
+        if (auto* event = dynamic_cast<ZMessagePyloServer2PyloClient_eventNotification*>(message.get())) {
+            auto* alarm = dynamic_cast<ZCoreDeviceHardwareAlarmEvent*>(event->GetEvent());
+            ASSERT_TRUE(alarm);
+            EXPECT_EQ(alarm->GetErrorCode(), 130805u);
+            EXPECT_EQ(alarm->GetDeviceName(), "Probe feedback driver");
+            EXPECT_EQ(alarm->GetStringParameter("BrokenLeds"), "3");
+        }
+    }
+    if (c.endResult != 0) {
+        EXPECT_FALSE(m_client.Next());
+        EXPECT_EQ(m_client.LastResult(), c.endResult);
+        EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+    } else {
+        // The connection goes on: a ping is still acknowledged.
+        ZMessagePyloClient2PyloServer_ping ping;
+        const uint16_t pingSequence = m_client.Send(ping);
+        auto ack = m_client.Expect<ZMessagePyloServer2PyloClient_acknowledgment>();
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->GetReferenceNumber(), pingSequence);
+    }
+}
+
+ControllerServiceFaultStep Step(ControllerServiceFault fault, uint16_t onRequest = vornsim::kQueueGlobalActionResume)
+{
+    ControllerServiceFaultStep step;
+    step.fault = fault;
+    step.onRequest = onRequest;
+    return step;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControllerServiceFaultTest,
+    testing::Values(FaultCase{"None", Step(ControllerServiceFault::FailAnswer, vornsim::kQueueGlobalActionKill), {1365, 1367}, 0},
+                    FaultCase{"WithheldAcknowledgement", Step(ControllerServiceFault::WithholdAcknowledgement),
+                              {1367}, 0},
+                    FaultCase{"EarlyAnswer", Step(ControllerServiceFault::EarlyAnswer), {1367, 1365}, 0},
+                    FaultCase{"LateAnswer", Step(ControllerServiceFault::LateAnswer), {1365, 1367}, 0},
+                    FaultCase{"FailedAnswer", Step(ControllerServiceFault::FailAnswer), {1365, 1368}, 0},
+                    FaultCase{"ErrorMessage", Step(ControllerServiceFault::ErrorMessage), {1366, 1365, 1367}, 0},
+                    FaultCase{"DisconnectMessage", Step(ControllerServiceFault::DisconnectMessage),
+                              {1364, 1365, 1367}, 0},
+                    FaultCase{"HardwareAlarm", Step(ControllerServiceFault::HardwareAlarm), {1372, 1365, 1367}, 0},
+                    FaultCase{"DroppedConnection", Step(ControllerServiceFault::DropConnection), {},
+                              ZNETOBJECTETHERNET_NOTHING_RECEIVED}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerServiceTest, SendsAMalformedFrameThatTheClientSkips)
+{
+    m_service.Script(Step(ControllerServiceFault::MalformedFrame, 0));
+    std::unique_ptr<ZMessage> nothing = m_client.Next();
+    EXPECT_FALSE(nothing);
+    EXPECT_EQ(m_client.LastResult(), ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT);
+    ZMessagePyloClient2PyloServer_ping ping;
+    Request(ping);
+}
+
+TEST_F(ControllerServiceTest, InflictsUnboundFaultsOnEveryClientAtOnce)
+{
+    LinkClient second;
+    ASSERT_TRUE(second.Connect(m_service));
+    ASSERT_TRUE(m_service.WaitForClients(2, kDeadline));
+    EXPECT_NE(second.Token(), m_client.Token());
+    m_service.Script(Step(ControllerServiceFault::ErrorMessage, 0));
+    EXPECT_TRUE(m_client.Expect<ZMessagePyloServer2PyloClient_error>());
+    EXPECT_TRUE(second.Expect<ZMessagePyloServer2PyloClient_error>());
+    m_service.Script(Step(ControllerServiceFault::DropConnection, 0));
+    EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+}
+
+TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)
+{
+    ControllerService service(Scenario(), LoopbackSettings());
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    auto command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetCommandPort(), kClientOptions);
+    ZMessageConnector2Acceptor_manifest manifest(2, 2, "3.1", "");
+    ASSERT_EQ(command->Send(manifest), 0);
+    auto data = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetDataPort(), kClientOptions);
+    ZMessageConnector2Acceptor_token wrong(0);  // tokens are never 0
+    ASSERT_EQ(data->Send(wrong), 0);
+    // A silent client in the middle of its handshake holds nobody back.
+    LinkClient client;
+    ASSERT_TRUE(client.Connect(service));
+    ASSERT_TRUE(service.WaitForClients(1, kDeadline));
+    EXPECT_NE(client.Token(), 0);
+}
+
+TEST(ControllerServiceHandshake, DropsAClientThatDoesNotFinishItsHandshake)
+{
+    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    settings.handshakeTimeout = 100ms;
+    ControllerService service(Scenario(), settings);
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    const std::string manifest = vornsim::DoubleConnectionConnector::ManifestFrame(2, "3.1", "", 1, 0);
+    for (const size_t sent : {size_t{0}, size_t{3}, manifest.size() - 1}) {
+        SCOPED_TRACE("bytes of the manifest sent: " + std::to_string(sent));
+        const int fd = loopback::ConnectLoopback(service.GetCommandPort());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, manifest.data(), sent, MSG_NOSIGNAL), static_cast<ssize_t>(sent));
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 10000), 1);
+        char byte = 0;
+        EXPECT_LE(::recv(fd, &byte, 1, 0), 0);  // closed by the service
+        ::close(fd);
+    }
+}
+
+struct DiscoveryCase {
+    const char* name;
+    int version;
+    std::string reply;
+};
+
+class ControllerServiceDiscovery : public testing::TestWithParam<DiscoveryCase> {};
+
+TEST_P(ControllerServiceDiscovery, AnswersAnEchoRequestWithItsSequenceNumber)
+{
+    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    settings.echoReplyVersion = GetParam().version;
+    settings.advertisedAddress = "10.1.2.3";
+    std::vector<std::string> log;
+    std::mutex logMutex;
+    ControllerService service(Scenario(), settings);
+    service.SetLog([&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        log.push_back(line);
+    });
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+
+    ZNetObjectEthernetUDP scan(256, 256, "127.0.0.1", service.GetDiscoveryPort(), 0, true, false, 0, 0);
+    ASSERT_TRUE(scan.IsValid());
+    ZMessageRemote2PyloConfig_echoRequest request;
+    ASSERT_EQ(scan.Send(request), 0);
+    std::unique_ptr<ZMessage> reply;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (!reply && std::chrono::steady_clock::now() < until) {
+        if (scan.Receive(reply) != 0) reply.reset();
+        if (!reply) scan.WaitReadable(100);
+    }
+    auto* echo = dynamic_cast<ZMessagePyloConfig2Remote_echoReply*>(reply.get());
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->GetReferenceNumber(), request.GetSequenceNumber());
+    EXPECT_EQ(echo->GetValue(), GetParam().reply);
+
+    ZMessageRemote2PyloConfig_echoRoute route("<Route/>", echo->GetReferenceNumber());
+    ASSERT_EQ(scan.Send(route), 0);
+    ZMessagePyloClient2PyloServer_ping ping;  // a frame the discovery port has no use for
+    ASSERT_EQ(scan.Send(ping), 0);
+    // The service is still there for the next scan.
+    ZMessageRemote2PyloConfig_echoRequest again;
+    ASSERT_EQ(scan.Send(again), 0);
+    reply.reset();
+    while (!reply && std::chrono::steady_clock::now() < until) {
+        if (scan.Receive(reply) != 0) reply.reset();
+        if (!reply) scan.WaitReadable(100);
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetReferenceNumber(), again.GetSequenceNumber());
+    service.Stop();
+    EXPECT_NE(std::find(log.begin(), log.end(), "discovery: route from 127.0.0.1: <Route/>"), log.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ControllerServiceDiscovery,
+    testing::Values(DiscoveryCase{"Version1", 1, ""},
+                    DiscoveryCase{"Version2", 2,
+                                  "<Reply><Version>2</Version><IpAddressRemote>10.1.2.3</IpAddressRemote></Reply>"}),
+    [](const testing::TestParamInfo<DiscoveryCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The program's side of the link as it really is: the connection client finds
+// the service by discovery, runs the handshake and sends its requests.
+class Owner : public PyloConnectionOwner {
+public:
+    const ZPyloClientInfo& GetClientInfo() const override { return m_info; }
+    int OnCoreStateChange(uint16_t state) override
+    {
+        states.push_back(state);
+        return 0;
+    }
+    int OnEventNotification(ZCoreEvent& event) override
+    {
+        events.push_back(event.GetClassID());
+        return 0;
+    }
+    int OnResult(uint16_t requestId, int resultCode) override
+    {
+        results.push_back({requestId, resultCode});
+        return 0;
+    }
+    int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override
+    {
+        results.push_back({requestId, resultCode});
+        documents.push_back(document);
+        return 0;
+    }
+    int OnCycle(uint16_t, uint32_t group, std::span<const std::unique_ptr<ZValue>> values) override
+    {
+        if (group == 0 && values.size() == 1) {
+            if (auto* pose = dynamic_cast<const ZValue6D*>(values[0].get())) {
+                origins.push_back({pose->GetValue()(0, 3), pose->GetValue()(1, 3)});
+            }
+        }
+        return 0;
+    }
+    int OnFeedbackMessage(uint16_t, uint32_t, const std::string& text) override
+    {
+        feedback.push_back(text);
+        return 0;
+    }
+    int OnGrantMeasurementHandle(uint16_t handle) override
+    {
+        granted.push_back(handle);
+        return 0;
+    }
+    int OnRevokeMeasurementHandle(uint16_t handle) override
+    {
+        revoked.push_back(handle);
+        return 0;
+    }
+
+    std::vector<uint16_t> states;
+    std::vector<int> events;
+    std::vector<std::pair<uint16_t, int>> results;
+    std::vector<std::string> documents;
+    std::vector<std::pair<double, double>> origins;
+    std::vector<std::string> feedback;
+    std::vector<uint16_t> granted;
+    std::vector<uint16_t> revoked;
+
+private:
+    ZPyloClientInfo m_info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
+};
+
+class ControllerServiceLinkClient : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_service.Start(error)) << error;
+        ZPyloConnectionClient::Options options;
+        options.replyTimeoutMs = 300;
+        options.connectStepMs = 5;
+        options.connector.scanAddress = "127.0.0.1";
+        options.connector.scanPort = m_service.GetDiscoveryPort();
+        options.connector.replyGroup.clear();
+        options.connector.primaryPort = m_service.GetCommandPort();
+        options.connector.secondaryPort = m_service.GetDataPort();
+        options.connector.openingHoldOffMs = 0;
+        options.connector.scanPeriodMs = 200;
+        options.connector.routerHelperEnabled = false;
+        m_client = std::make_unique<ZPyloConnectionClient>(&m_owner, options);
+        std::string found;
+        ASSERT_EQ(m_client->ConnectToServer("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255"), 0)
+            << GetThreadErrorHandler()->GetErrorCodeList();
+        EXPECT_EQ(found, "127.0.0.1");
+    }
+
+    // Lets the client take in what the service sends until the condition holds.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            static_cast<void>(m_client->HandleEvents());
+            if (m_client->GetDataConnection() && !done()) {
+                static_cast<ZNetObjectEthernetTCP*>(m_client->GetCommandConnection())->WaitReadable(1);
+            }
+        }
+        return true;
+    }
+
+    ControllerService m_service{Scenario(), LoopbackSettings()};
+    Owner m_owner;
+    std::unique_ptr<ZPyloConnectionClient> m_client;
+};
+
+TEST_F(ControllerServiceLinkClient, MeasuresThroughTheConnectionClient)
+{
+    ASSERT_EQ(m_client->SubscribeToNotifications(1, 0), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionDescribe(1), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionInitialise(ReadSetup(), 2), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.results.size() == 2 && !m_owner.granted.empty(); }));
+    EXPECT_EQ(m_owner.results[0], std::make_pair(uint16_t{1}, 0));
+    EXPECT_EQ(m_owner.documents[0], Scenario().DescribeHardware());
+    EXPECT_EQ(m_owner.results[1], std::make_pair(uint16_t{2}, 0));
+    EXPECT_EQ(m_client->GetPyloState(), 2);
+    const uint16_t handle = m_owner.granted[0];
+
+    ASSERT_EQ(m_client->SubscribeToOutputChannelGroup(handle, 0), 0);
+    ASSERT_EQ(m_client->QueueInputActionArm(handle, 3), 0);
+    ASSERT_EQ(m_client->QueueInputActionStart(handle, 4), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_owner.origins.size() >= 5; }));
+    EXPECT_EQ(m_client->GetPyloState(), 4);
+    const std::vector<std::pair<double, double>> path = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}, {100, 0}};
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(m_owner.origins[i].first, path[i].first, 1e-9) << "cycle " << i;
+        EXPECT_NEAR(m_owner.origins[i].second, path[i].second, 1e-9) << "cycle " << i;
+    }
+
+    ASSERT_EQ(m_client->QueueInputActionStop(handle, 5), 0);
+    ASSERT_EQ(m_client->QueueInputActionDisarm(handle, 6), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionDisable(7), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_owner.revoked.empty() && m_client->GetPyloState() == 0; }));
+    EXPECT_EQ(m_owner.revoked[0], handle);
+    // The second 2 is the current state that follows the channel group subscription.
+    EXPECT_EQ(m_owner.states, (std::vector<uint16_t>{0, 1, 2, 2, 3, 4, 3, 2, 0}));
+
+    ASSERT_EQ(m_client->DisconnectFromServer(), 0);
+    EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+}
+
+struct LinkFaultCase {
+    const char* name;
+    ControllerServiceFault fault;
+    int result;              // of the request the fault meets
+    std::string errorCodes;  // the calling thread's error tree afterwards, deepest first
+    int stateAfterEvents;    // the client's connection state after it handled what followed
+};
+
+class ControllerServiceLinkFault : public ControllerServiceLinkClient,
+                                   public testing::WithParamInterface<LinkFaultCase> {};
+
+TEST_P(ControllerServiceLinkFault, IsSeenAsTheLinkSays)
+{
+    const LinkFaultCase& c = GetParam();
+    ControllerServiceFaultStep step;
+    step.fault = c.fault;
+    step.onRequest = vornsim::kQueueGlobalActionResume;
+    step.delay = 50ms;
+    m_service.Script(step);
+    GetThreadErrorHandler()->SetRootError(0, "");
+    EXPECT_EQ(m_client->QueueGlobalActionResume(9), c.result);
+    if (c.result != 0) {
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.errorCodes);
+    }
+    if (c.stateAfterEvents == ZPyloConnectionClient::CONNECTED) {
+        ASSERT_TRUE(PumpUntil([&] { return !m_owner.results.empty(); }));
+        EXPECT_EQ(m_owner.results.back().first, 9);
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return m_client->GetState() != ZPyloConnectionClient::CONNECTED; }));
+    }
+    EXPECT_EQ(m_client->GetState(), c.stateAfterEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ControllerServiceLinkFault,
+    testing::Values(
+        LinkFaultCase{"WithheldAcknowledgement", ControllerServiceFault::WithholdAcknowledgement, 134415,
+                      "17003:134415", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"LateAnswer", ControllerServiceFault::LateAnswer, 0, "", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"EarlyAnswer", ControllerServiceFault::EarlyAnswer, 0, "", ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"ErrorMessage", ControllerServiceFault::ErrorMessage, 134415, "990001:136602:134411:17001:134415",
+                      ZPyloConnectionClient::CONNECTED},
+        LinkFaultCase{"DisconnectMessage", ControllerServiceFault::DisconnectMessage, 0, "",
+                      ZPyloConnectionClient::IDLE},
+        LinkFaultCase{"DroppedConnection", ControllerServiceFault::DropConnection, 134415, "2111:17001:134415",
+                      ZPyloConnectionClient::IDLE}),
+    [](const testing::TestParamInfo<LinkFaultCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
