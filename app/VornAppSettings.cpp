@@ -2,9 +2,11 @@
 
 #include <array>
 
-#include "app/internal/RegisteredEntry.h"
+#include "app/internal/OwnedEntry.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
+#include "settings/ZZ740CameraSettings.h"
+#include "settings/ZZ740CycleSettings.h"
 
 VORN_DEFINE_CLASS(VornAppSettings, ZAnyObject, 984)
 
@@ -27,26 +29,25 @@ constexpr const char* kCameraKeys[2] = {"CameraSettings11000", "CameraSettings12
 constexpr std::string_view kAbove11000Series = "Z3Q-12000";
 constexpr std::string_view kBelow11000Series = "Z3Q-10999";
 
-template <short ClassId>
-int ReadList(ZArchiveXML& archive, const char* key, VornAppSettings::SettingsList& list)
+// A list that fails to read stays as it was.
+template <class Settings>
+int ReadList(ZArchiveXML& archive, const char* key, std::vector<std::unique_ptr<Settings>>& list)
 {
-    std::vector<app_internal::RegisteredEntry<ClassId>> entries;
+    std::vector<app_internal::OwnedEntry<Settings>> entries;
     if (int status = archive.ReadObjectContainer(key, entries)) return status;
-    VornAppSettings::SettingsList read;
+    std::vector<std::unique_ptr<Settings>> read;
     for (auto& entry : entries) read.push_back(entry.Release());
     list.swap(read);
     return 0;
 }
 
-// Cuts the list to four entries or fills it up with new objects of the class.
-void SizeList(VornAppSettings::SettingsList& list, short classId)
+// Cuts the list to four entries or fills it up with default objects (camera
+// settings made with an empty text).
+template <class Settings>
+void SizeList(std::vector<std::unique_ptr<Settings>>& list)
 {
     if (list.size() > VornAppSettings::kSetsPerSeries) list.resize(VornAppSettings::kSetsPerSeries);
-    while (list.size() < VornAppSettings::kSetsPerSeries) {
-        std::unique_ptr<ZAnyObject> entry = ZAnyObject::CreateObject(classId);
-        if (entry == nullptr) return;   // class not registered: nothing to fill with
-        list.push_back(std::move(entry));
-    }
+    while (list.size() < VornAppSettings::kSetsPerSeries) list.push_back(std::make_unique<Settings>());
 }
 
 }  // namespace
@@ -107,10 +108,9 @@ void VornAppSettings::Assign(const VornAppSettings& source)
     m_fileLocations = source.GetFileLocations();
     m_toolbarConfiguration.Copy(source.m_toolbarConfiguration);
     for (int series = 0; series < 2; ++series) {
-        SizeList(m_cycleSettings[series], kCycleSettingsClassId);
-        SizeList(m_cameraSettings[series], kCameraSettingsClassId);
+        SizeList(m_cycleSettings[series]);
+        SizeList(m_cameraSettings[series]);
         for (int set = 0; set < kSetsPerSeries; ++set) {
-            if (set >= int(m_cycleSettings[series].size()) || set >= int(m_cameraSettings[series].size())) break;
             source.GetSeriesSettings(set, series, *m_cycleSettings[series][set], *m_cameraSettings[series][set]);
         }
     }
@@ -126,25 +126,21 @@ VornAppSettings::Series VornAppSettings::SeriesOfCamera(const std::string& camer
 }
 
 bool VornAppSettings::GetCameraSeriesSettings(int setIndex, const std::string& cameraSerialNumber,
-                                              ZAnyObject& cycleSettings, ZAnyObject& cameraSettings) const
+                                              ZZ740CycleSettings& cycleSettings,
+                                              ZZ740CameraSettings& cameraSettings) const
 {
     return GetSeriesSettings(setIndex, SeriesOfCamera(cameraSerialNumber), cycleSettings, cameraSettings);
 }
 
-bool VornAppSettings::GetSeriesSettings(int setIndex, int seriesIndex, ZAnyObject& cycleSettings,
-                                        ZAnyObject& cameraSettings) const
+bool VornAppSettings::GetSeriesSettings(int setIndex, int seriesIndex, ZZ740CycleSettings& cycleSettings,
+                                        ZZ740CameraSettings& cameraSettings) const
 {
     if (seriesIndex < 0 || seriesIndex > 1 || setIndex < 0) return false;
-    const SettingsList& cycles = m_cycleSettings[seriesIndex];
-    const SettingsList& cameras = m_cameraSettings[seriesIndex];
+    const CycleSettingsList& cycles = m_cycleSettings[seriesIndex];
+    const CameraSettingsList& cameras = m_cameraSettings[seriesIndex];
     if (setIndex >= int(cycles.size()) || setIndex >= int(cameras.size())) return false;
-    const ZAnyObject& cycle = *cycles[setIndex];
-    const ZAnyObject& camera = *cameras[setIndex];
-    if (cycle.GetClassID() != cycleSettings.GetClassID() || camera.GetClassID() != cameraSettings.GetClassID()) {
-        return false;
-    }
-    cycleSettings.Assign(cycle);
-    cameraSettings.Assign(camera);
+    cycleSettings.Assign(*cycles[setIndex]);
+    cameraSettings.Assign(*cameras[setIndex]);
     return true;
 }
 
@@ -171,8 +167,8 @@ int VornAppSettings::ReadObject(ZArchive& archive)
     count(archive.ReadObject("PathSettings", static_cast<ZAnyObject&>(m_fileLocations)));
     count(archive.ReadObject("ToolbarConfiguration", static_cast<ZAnyObject&>(m_toolbarConfiguration)));
     for (int series = 0; series < 2; ++series) {
-        count(ReadList<kCycleSettingsClassId>(*xml, kCycleKeys[series], m_cycleSettings[series]));
-        count(ReadList<kCameraSettingsClassId>(*xml, kCameraKeys[series], m_cameraSettings[series]));
+        count(ReadList(*xml, kCycleKeys[series], m_cycleSettings[series]));
+        count(ReadList(*xml, kCameraKeys[series], m_cameraSettings[series]));
     }
 
     // Every later user takes set 0 to 3 of each series without asking, so a

@@ -11,9 +11,9 @@
 // command processor each Assign a copy of their own when they are made; later
 // changes to the application's instance do not reach those copies.
 //
-// The cycle settings (class id 83) and camera settings (class id 85) of the
-// series are made through the class registry, so their library must be
-// registered before lists are read or sized.
+// The cycle settings read from a file make their nested objects through the
+// class registry, so the settings library must be registered before a read
+// (RegisterAppCoreLibrary does it).
 //
 // No locking: one thread per instance.
 
@@ -27,6 +27,9 @@
 #include "core/ZAnyObject.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/internal/SettingKeys.h"
+
+class ZZ740CameraSettings;
+class ZZ740CycleSettings;
 
 // What code that only reads the application settings sees of them.
 class VornAppSettingsInterface {
@@ -53,12 +56,11 @@ public:
         kAutoShowToolbarTopMost,
         kAutoScrollToolbar,
     };
-    static constexpr short kCycleSettingsClassId = 83;
-    static constexpr short kCameraSettingsClassId = 85;
     static constexpr int kSetsPerSeries = 4;
     enum Series : int { kSeries11000 = 0, kSeries12000 = 1 };
 
-    using SettingsList = std::vector<std::unique_ptr<ZAnyObject>>;
+    using CycleSettingsList = std::vector<std::unique_ptr<ZZ740CycleSettings>>;
+    using CameraSettingsList = std::vector<std::unique_ptr<ZZ740CameraSettings>>;
 
     // The defaults; the four lists empty.
     VornAppSettings();
@@ -91,17 +93,18 @@ public:
     // The set of the series a camera belongs to: serial numbers strictly
     // between "Z3Q-10999" and "Z3Q-12000" in byte order use the 11000 series,
     // all others the 12000 series. False, outputs untouched, as below.
-    bool GetCameraSeriesSettings(int setIndex, const std::string& cameraSerialNumber, ZAnyObject& cycleSettings,
-                                 ZAnyObject& cameraSettings) const;
-    // Copies entry setIndex of the series' two lists into the outputs. False,
-    // outputs untouched, for an index or series outside the lists or outputs
-    // of another class than the entries.
-    bool GetSeriesSettings(int setIndex, int seriesIndex, ZAnyObject& cycleSettings, ZAnyObject& cameraSettings) const;
+    bool GetCameraSeriesSettings(int setIndex, const std::string& cameraSerialNumber,
+                                 ZZ740CycleSettings& cycleSettings, ZZ740CameraSettings& cameraSettings) const;
+    // Copies entry setIndex of the series' two lists into the outputs with
+    // the classes' own Assign. False, outputs untouched, for an index or
+    // series outside the lists.
+    bool GetSeriesSettings(int setIndex, int seriesIndex, ZZ740CycleSettings& cycleSettings,
+                           ZZ740CameraSettings& cameraSettings) const;
     static Series SeriesOfCamera(const std::string& cameraSerialNumber);
 
     // The lists of a series, for the preference pages and tests.
-    SettingsList& CycleSettings(int seriesIndex) { return m_cycleSettings[seriesIndex & 1]; }
-    SettingsList& CameraSettings(int seriesIndex) { return m_cameraSettings[seriesIndex & 1]; }
+    CycleSettingsList& CycleSettings(int seriesIndex) { return m_cycleSettings[seriesIndex & 1]; }
+    CameraSettingsList& CameraSettings(int seriesIndex) { return m_cameraSettings[seriesIndex & 1]; }
 
     // Only from an XML archive (98403). Reads every key even after one failed;
     // a list that is not exactly four entries long fails with 98404 before the
@@ -118,8 +121,8 @@ private:
     settings_keys::Table m_keys;
     VornAppFileLocations m_fileLocations;
     CToolbarConfig m_toolbarConfiguration;
-    SettingsList m_cycleSettings[2];   // per series; each entry owned here
-    SettingsList m_cameraSettings[2];
+    CycleSettingsList m_cycleSettings[2];   // per series; each entry owned here
+    CameraSettingsList m_cameraSettings[2];
 };
 
 enum : int {

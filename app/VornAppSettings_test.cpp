@@ -4,39 +4,86 @@
 
 #include "app/VornAppSettings.h"
 
+#include <functional>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "app/testsupport/AppDocuments.h"
-#include "app/testsupport/SeriesStandIns.h"
 #include "archive/ZArchiveM.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/ZTimingBoardSettings.h"
+#include "settings/ZZ740CameraSettings.h"
+#include "settings/ZZ740CycleSettings.h"
 
 namespace {
 
-using app_test::MakeCameraStandIn;
-using app_test::MakeCycleStandIn;
 using app_test::ReadRoot;
-using app_test::StandInSettings;
 using app_test::WithoutLine;
 using app_test::WriteRoot;
 
-std::string Entries(const char* key, const char* className, int classId, int firstValue, int count = 4)
+// Each set carries a mark of its own: the cycle period and the first sensor's
+// exposure time of set s in series n are 1000 + 10 n + s and 2000 + 10 n + s.
+uint32_t CycleMark(int series, int set)
+{
+    return uint32_t(1000 + 10 * series + set);
+}
+
+uint32_t CameraMark(int series, int set)
+{
+    return uint32_t(2000 + 10 * series + set);
+}
+
+// As stored files hold them, with the controller's timing board.
+std::unique_ptr<ZZ740CycleSettings> MarkedCycle(uint32_t mark)
+{
+    auto cycle = std::make_unique<ZZ740CycleSettings>();
+    cycle->SetCyclePeriod(mark);
+    cycle->SetControllerInterfaceSettings(std::make_unique<ZTimingBoardSettings>());
+    return cycle;
+}
+
+std::unique_ptr<ZZ740CameraSettings> MarkedCamera(uint32_t mark)
+{
+    auto camera = std::make_unique<ZZ740CameraSettings>();
+    camera->GetSensorSettings(0)->SetExposureTime(mark);
+    return camera;
+}
+
+// The elements an object writes into a root, without the root: the body of a
+// list entry. The settings classes' own tests hold these bodies byte for byte.
+std::string BodyOf(ZAnyObject& object)
+{
+    const std::string root = "<ZArchiveXML version=\"2.0\">\n";
+    const std::string end = "</ZArchiveXML>\n";
+    const std::string document = WriteRoot(object);
+    EXPECT_EQ(document.substr(0, root.size()), root);
+    EXPECT_GE(document.size(), root.size() + end.size());
+    if (document.size() < root.size() + end.size()) return {};
+    return document.substr(root.size(), document.size() - root.size() - end.size());
+}
+
+// The body of an entry, given the series (0 or 1) and the set.
+using EntryBody = std::function<std::string(int series, int set)>;
+
+std::string Entries(const char* key, const char* className, int classId, int series, const EntryBody& body,
+                    int count = 4)
 {
     std::string text = std::string("<") + key + ">\n";
     for (int i = 0; i < count; ++i) {
         const std::string entry = "value" + std::to_string(i);
-        text += "<" + entry + " type=\"" + className + "\" classID=\"" + std::to_string(classId) + "\">\n<Value>" +
-                std::to_string(firstValue + i) + "</Value>\n</" + entry + ">\n";
+        text += "<" + entry + " type=\"" + className + "\" classID=\"" + std::to_string(classId) + "\">\n" +
+                body(series, i) + "</" + entry + ">\n";
     }
     return text + "</" + key + ">\n";
 }
 
 // A settings file as the application writes it: the values, the paths, the
-// toolbar, the four lists (cycle values 0.., camera values 10.. in 11000,
-// 20.. and 30.. in 12000) and the access levels.
-std::string StoredSettings(int cycles12000 = 4)
+// toolbar, the four lists with the entries' bodies as given, and the access
+// levels.
+std::string Document(const EntryBody& cycleBody, const EntryBody& cameraBody, int cycles12000 = 4)
 {
     return "<ZArchiveXML version=\"2.0\">\n"
            "<ProbeAssistantSetting>2</ProbeAssistantSetting>\n"
@@ -66,10 +113,10 @@ std::string StoredSettings(int cycles12000 = 4)
            "<EnableImageMode_AL>32</EnableImageMode_AL>\n<EnableAssistant_AL>32</EnableAssistant_AL>\n"
            "<EnableSettings_AL>32</EnableSettings_AL>\n<EnableExit_AL>32</EnableExit_AL>\n"
            "</ToolbarConfiguration>\n" +
-           Entries("CycleSettings11000", "ZZ740CycleSettings", 83, 0) +
-           Entries("CameraSettings11000", "ZZ740CameraSettings", 85, 10) +
-           Entries("CycleSettings12000", "ZZ740CycleSettings", 83, 20, cycles12000) +
-           Entries("CameraSettings12000", "ZZ740CameraSettings", 85, 30) +
+           Entries("CycleSettings11000", "ZZ740CycleSettings", 83, 0, cycleBody) +
+           Entries("CameraSettings11000", "ZZ740CameraSettings", 85, 0, cameraBody) +
+           Entries("CycleSettings12000", "ZZ740CycleSettings", 83, 1, cycleBody, cycles12000) +
+           Entries("CameraSettings12000", "ZZ740CameraSettings", 85, 1, cameraBody) +
            "<ProbeAssistantSetting_AL>8</ProbeAssistantSetting_AL>\n"
            "<ToolbarPosTop_AL>32</ToolbarPosTop_AL>\n"
            "<AutoShowToolbarTopMost_AL>16</AutoShowToolbarTopMost_AL>\n"
@@ -77,19 +124,59 @@ std::string StoredSettings(int cycles12000 = 4)
            "</ZArchiveXML>\n";
 }
 
+// The stored file with every entry's body dropped: what the application
+// settings themselves decide about the file.
+std::string StoredSkeleton()
+{
+    const EntryBody none = [](int, int) { return std::string(); };
+    return Document(none, none);
+}
+
+// A whole settings file whose entries are the marked sets, their bodies as
+// the settings classes write them.
+std::string StoredSettings(int cycles12000 = 4)
+{
+    return Document([](int series, int set) { return BodyOf(*MarkedCycle(CycleMark(series, set))); },
+                    [](int series, int set) { return BodyOf(*MarkedCamera(CameraMark(series, set))); },
+                    cycles12000);
+}
+
+// The document with the lines inside each list entry removed.
+std::string Skeleton(const std::string& document)
+{
+    std::istringstream lines(document);
+    std::string result, line, entryEnd;
+    while (std::getline(lines, line)) {
+        if (!entryEnd.empty() && line != entryEnd) continue;
+        if (line == entryEnd) {
+            entryEnd.clear();
+        } else if (line.rfind("<value", 0) == 0 && line.find(" classID=") != std::string::npos) {
+            entryEnd = "</" + line.substr(1, line.find(' ') - 1) + ">";
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+// The text of entry `set` of the list, from its start tag to its end tag.
+std::string EntryText(const std::string& document, const std::string& listKey, int set)
+{
+    const size_t list = document.find("<" + listKey + ">");
+    const std::string entry = "value" + std::to_string(set);
+    const size_t begin = document.find("<" + entry + " ", list);
+    const size_t end = document.find("</" + entry + ">", begin);
+    if (list == std::string::npos || begin == std::string::npos || end == std::string::npos) return {};
+    return document.substr(begin, end - begin);
+}
+
 void FillSeries(VornAppSettings& settings, int entries)
 {
     for (int series = 0; series < 2; ++series) {
         for (int i = 0; i < entries; ++i) {
-            settings.CycleSettings(series).push_back(MakeCycleStandIn(20 * series + i));
-            settings.CameraSettings(series).push_back(MakeCameraStandIn(20 * series + 10 + i));
+            settings.CycleSettings(series).push_back(MarkedCycle(CycleMark(series, i)));
+            settings.CameraSettings(series).push_back(MarkedCamera(CameraMark(series, i)));
         }
     }
-}
-
-int ValueOf(const std::unique_ptr<ZAnyObject>& entry)
-{
-    return dynamic_cast<const StandInSettings&>(*entry).m_value;
 }
 
 TEST(VornAppSettings, WritesEveryKeyInStoredOrder)
@@ -111,8 +198,22 @@ TEST(VornAppSettings, WritesEveryKeyInStoredOrder)
     FillSeries(settings, 4);
 
     int status = -1;
-    EXPECT_EQ(WriteRoot(settings, &status), StoredSettings());
+    const std::string document = WriteRoot(settings, &status);
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(Skeleton(document), StoredSkeleton());
+    // Each set lands in its own series' lists at its own place.
+    for (int series = 0; series < 2; ++series) {
+        const std::string number = series == 0 ? "11000" : "12000";
+        for (int set = 0; set < 4; ++set) {
+            SCOPED_TRACE(number + " set " + std::to_string(set));
+            EXPECT_NE(EntryText(document, "CycleSettings" + number, set)
+                          .find("<CyclePeriod>" + std::to_string(CycleMark(series, set)) + "</CyclePeriod>"),
+                      std::string::npos);
+            EXPECT_NE(EntryText(document, "CameraSettings" + number, set)
+                          .find("<ExposureTime>" + std::to_string(CameraMark(series, set)) + "</ExposureTime>"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST(VornAppSettings, ReadsWhatItWrote)
@@ -125,8 +226,10 @@ TEST(VornAppSettings, ReadsWhatItWrote)
     EXPECT_TRUE(read.GetAutoShowToolbarTopMost(&level));
     EXPECT_EQ(level, 16);
     EXPECT_EQ(read.GetFileLocations().GetJumpFileSearchPath(), "/opt/vorn/data/jump");
+    ASSERT_EQ(read.CycleSettings(0).size(), 4u);
+    EXPECT_EQ(read.CycleSettings(0)[1]->GetCyclePeriod(), 1001u);
     ASSERT_EQ(read.CameraSettings(1).size(), 4u);
-    EXPECT_EQ(ValueOf(read.CameraSettings(1)[3]), 33);
+    EXPECT_EQ(read.CameraSettings(1)[3]->GetSensorSettings(0)->GetExposureTime(), 2013u);
     EXPECT_EQ(WriteRoot(read), StoredSettings());
 }
 
@@ -206,7 +309,7 @@ TEST(VornAppSettings, AssignBringsEveryListToFourSets)
         SCOPED_TRACE(startEntries);
         VornAppSettings copy;
         FillSeries(copy, startEntries);
-        for (auto& entry : copy.CycleSettings(0)) dynamic_cast<StandInSettings&>(*entry).m_value = 99;
+        for (auto& entry : copy.CycleSettings(0)) entry->SetCyclePeriod(99);
         copy.Assign(source);
         EXPECT_EQ(WriteRoot(copy), StoredSettings());
     }
@@ -227,11 +330,15 @@ TEST(VornAppSettings, CopiesASetOfTheCamerasSeries)
     ASSERT_EQ(ReadRoot(StoredSettings(), settings), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial);
-        auto cycle = MakeCycleStandIn(-1);
-        auto camera = MakeCameraStandIn(-1);
-        ASSERT_TRUE(settings.GetCameraSeriesSettings(2, c.serial, *cycle, *camera));
-        EXPECT_EQ(cycle->m_value, 20 * c.series + 2);
-        EXPECT_EQ(camera->m_value, 20 * c.series + 12);
+        ZZ740CycleSettings cycle;
+        ZZ740CameraSettings camera;
+        ASSERT_TRUE(settings.GetCameraSeriesSettings(2, c.serial, cycle, camera));
+        EXPECT_EQ(cycle.GetCyclePeriod(), CycleMark(c.series, 2));
+        EXPECT_EQ(camera.GetSensorSettings(0)->GetExposureTime(), CameraMark(c.series, 2));
+        // A copy, with a board of its own.
+        ASSERT_NE(cycle.GetControllerInterfaceSettings(), nullptr);
+        EXPECT_NE(cycle.GetControllerInterfaceSettings(),
+                  settings.CycleSettings(c.series)[2]->GetControllerInterfaceSettings());
     }
 }
 
@@ -239,14 +346,14 @@ TEST(VornAppSettings, RefusesSetsOutsideTheLists)
 {
     VornAppSettings settings;
     ASSERT_EQ(ReadRoot(StoredSettings(), settings), 0);
-    auto cycle = MakeCycleStandIn(-1);
-    auto camera = MakeCameraStandIn(-1);
-    EXPECT_FALSE(settings.GetSeriesSettings(4, 0, *cycle, *camera));
-    EXPECT_FALSE(settings.GetSeriesSettings(-1, 0, *cycle, *camera));
-    EXPECT_FALSE(settings.GetSeriesSettings(0, 2, *cycle, *camera));
-    EXPECT_FALSE(settings.GetSeriesSettings(0, 0, *camera, *cycle));   // outputs swapped
-    EXPECT_EQ(cycle->m_value, -1);
-    EXPECT_EQ(camera->m_value, -1);
+    ZZ740CycleSettings cycle;
+    ZZ740CameraSettings camera;
+    EXPECT_FALSE(settings.GetSeriesSettings(4, 0, cycle, camera));
+    EXPECT_FALSE(settings.GetSeriesSettings(-1, 0, cycle, camera));
+    EXPECT_FALSE(settings.GetSeriesSettings(0, 2, cycle, camera));
+    EXPECT_FALSE(settings.GetSeriesSettings(0, -1, cycle, camera));
+    EXPECT_TRUE(cycle.IsEqual(ZZ740CycleSettings()));
+    EXPECT_TRUE(camera.IsEqual(ZZ740CameraSettings()));
 }
 
 }  // namespace
