@@ -1,0 +1,259 @@
+#include "app/VornThreadInterface.h"
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <thread>
+
+#include "core/NoDestructor.h"
+#include "core/ZCriticalSection.h"
+#include "math/InvalidPoint.h"
+
+namespace {
+
+// Taken by every exchange; guards every hub field.
+ZCriticalSection g_exchangeSection;
+
+struct ProbeFrameBuffer {
+    ZCriticalSection section;              // guards everything below but the atomics' writes
+    std::deque<CProbeFrame> frames;        // oldest first; the deque allocates in blocks
+    size_t capacity = VornThreadInterface::kDefaultProbeFrameCapacity;
+    // Read without the lock by the script and the dialogs, written under it.
+    std::atomic<double> bufferSize{0.0};
+    std::atomic<int32_t> bufferFilled{0};
+    std::atomic<uint64_t> dropped{0};
+    uint64_t droppedSinceEmpty = 0;        // drops since the buffer was last empty
+};
+
+ProbeFrameBuffer& Buffer()
+{
+    static NoDestructor<ProbeFrameBuffer> buffer;
+    return *buffer;
+}
+
+std::atomic<int32_t> g_dialogReservation{0};
+
+void WriteToStderr(const char* line)
+{
+    std::fputs(line, stderr);
+}
+
+std::atomic<VornThreadInterface::DebugOutput> g_debugOutput{&WriteToStderr};
+
+void DebugLine(const char* line)
+{
+    g_debugOutput.load()(line);
+}
+
+class SteadyClockWait : public ClosedLoopWait {
+public:
+    uint64_t ElapsedMs() override
+    {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
+                            .count());
+    }
+    void Pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExchangeCode code)
+{
+    if (hub == nullptr) return;
+    ZScopedLock lock(g_exchangeSection);
+    switch (code) {
+    case FETCH_PROBE_DATA:
+        Scanning = hub->Scanning;
+        TipRadius = hub->TipRadius;
+        Button = hub->Button;
+        LedNumber = hub->LedNumber;
+        AerotipActive = hub->AerotipActive;
+        // The script keeps showing the last valid pose while the probe is not seen.
+        if (!IsInvalidPoint(hub->Origin[0], hub->Origin[1], hub->Origin[2])) {
+            Origin = hub->Origin;
+            Gradient = hub->Gradient;
+            RotationEulerZYZ = hub->RotationEulerZYZ;
+        }
+        break;
+    case PUBLISH_SCRIPT_SETTINGS:
+        hub->BufferEnable = BufferEnable;
+        hub->ScaleFactor = ScaleFactor;
+        hub->ImageModeSendInvisibles = ImageModeSendInvisibles;
+        hub->ImageModeInvisibleValue = ImageModeInvisibleValue;
+        break;
+    case FETCH_SCRIPT_SETTINGS:
+        ImageModeSendInvisibles = hub->ImageModeSendInvisibles;
+        ImageModeInvisibleValue = hub->ImageModeInvisibleValue;
+        ScaleFactor = hub->ScaleFactor;
+        BufferEnable = hub->BufferEnable;
+        JumpFileChanged = hub->JumpFileChanged;
+        JumpUpdatePending = hub->JumpUpdatePending.load();
+        if (hub->JumpUpdatePending != 0) {
+            JumpActive = hub->JumpActive;
+            JumpTransformation = hub->JumpTransformation;
+        }
+        break;
+    case PUBLISH_PROBE_DATA:
+        hub->Scanning = Scanning;
+        hub->Origin = Origin;
+        hub->Gradient = Gradient;
+        hub->RotationEulerZYZ = RotationEulerZYZ;
+        hub->Button = Button;
+        hub->LedNumber = LedNumber;
+        hub->TipRadius = TipRadius;
+        hub->AerotipActive = AerotipActive;
+        // Set here, cleared only by the camera-jump thread once it loaded the file.
+        if (JumpFile != hub->JumpFile) hub->JumpFileChanged = 1;
+        hub->JumpFile = JumpFile;
+        break;
+    case FETCH_JUMP_FILE:
+        JumpFile = hub->JumpFile;
+        break;
+    case JUMP_UPDATE:
+        hub->JumpTransformation = JumpTransformation;
+        hub->JumpUpdatePending = 1;
+        hub->JumpActive = JumpActive;
+        break;
+    case CLEAR_JUMP_UPDATE:
+        hub->JumpUpdatePending = 0;
+        break;
+    case CLEAR_JUMP_FILE_CHANGED:
+        hub->JumpFileChanged = 0;
+        break;
+    }
+}
+
+void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
+                                             unsigned timeoutMs)
+{
+    SteadyClockWait wait;
+    exchangeClosedLoop(hub, code, timeoutMs, wait);
+}
+
+void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
+                                             unsigned timeoutMs, ClosedLoopWait& wait)
+{
+    exchange(hub, code);
+    bool done = false;
+    while (!done) {
+        // The time-out is looked at before the flag: a time-out of 0 always ends here.
+        if (wait.ElapsedMs() >= timeoutMs) {
+            DebugLine("VornThreadInterface::exchangeClosedLoop - timeout\n");
+            return;
+        }
+        if (code != JUMP_UPDATE) {
+            done = true;
+        } else if (hub == nullptr || hub->JumpUpdatePending.load() == 0) {
+            done = true;
+            char line[96];
+            std::snprintf(line, sizeof line, "VornThreadInterface.exchangeClosedLoop JUMP_UPDATE - JumpActive = %d\n",
+                          int(JumpActive));
+            DebugLine(line);
+        }
+        wait.Pause();
+    }
+}
+
+void VornThreadInterface::PushProbeFrame(const CProbeFrame& frame, bool force)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    if (Scanning != 0 && !force && frame.Origin == LastQueuedFrame.Origin) {
+        LastQueuedFrame.Origin = frame.Origin;
+        return;
+    }
+    // Nobody takes frames while no script runs; the buffer keeps the newest.
+    if (buffer.frames.size() >= buffer.capacity) {
+        buffer.frames.pop_front();
+        ++buffer.dropped;
+        const uint64_t dropped = ++buffer.droppedSinceEmpty;
+        // Noted at the 1st, 2nd, 4th, 8th ... drop since the buffer was last
+        // empty: each overflow is seen without flooding the output.
+        if ((dropped & (dropped - 1)) == 0) {
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "VornThreadInterface::PushProbeFrame - buffer full, %llu oldest frames dropped\n",
+                          static_cast<unsigned long long>(dropped));
+            DebugLine(line);
+        }
+    }
+    buffer.frames.push_back(frame);
+    buffer.bufferSize = double(buffer.frames.size());
+    buffer.bufferFilled = 1;
+    if (Scanning != 0) LastQueuedFrame.Origin = frame.Origin;
+}
+
+int VornThreadInterface::PopProbeFrame(CProbeFrame& frame)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    if (buffer.frames.empty()) return 0;
+    frame = buffer.frames.front();
+    buffer.frames.pop_front();
+    buffer.bufferSize = double(buffer.frames.size());
+    buffer.bufferFilled = buffer.frames.empty() ? 0 : 1;
+    if (buffer.frames.empty()) buffer.droppedSinceEmpty = 0;
+    return 1;
+}
+
+void VornThreadInterface::ClearProbeFrames()
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    std::deque<CProbeFrame>().swap(buffer.frames);   // frees the storage too
+    buffer.bufferSize = 0.0;
+    buffer.bufferFilled = 0;
+    buffer.droppedSinceEmpty = 0;
+}
+
+double VornThreadInterface::GetBufferSize()
+{
+    return Buffer().bufferSize.load();
+}
+
+int32_t VornThreadInterface::GetBufferFilled()
+{
+    return Buffer().bufferFilled.load();
+}
+
+int32_t VornThreadInterface::GetDialogReservation()
+{
+    return g_dialogReservation.load();
+}
+
+void VornThreadInterface::SetDialogReservation(int32_t reserved)
+{
+    g_dialogReservation = reserved;
+}
+
+size_t VornThreadInterface::GetProbeFrameCapacity()
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    return buffer.capacity;
+}
+
+void VornThreadInterface::SetProbeFrameCapacity(size_t frames)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    buffer.capacity = frames < 1 ? 1 : frames;
+    while (buffer.frames.size() > buffer.capacity) {
+        buffer.frames.pop_front();
+        ++buffer.dropped;
+    }
+    buffer.bufferSize = double(buffer.frames.size());
+}
+
+uint64_t VornThreadInterface::GetDroppedProbeFrames()
+{
+    return Buffer().dropped.load();
+}
+
+void VornThreadInterface::SetDebugOutput(DebugOutput output)
+{
+    g_debugOutput = output != nullptr ? output : &WriteToStderr;
+}

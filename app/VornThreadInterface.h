@@ -1,0 +1,146 @@
+#pragma once
+// The data that the measurement worker, the output-protocol thread, the
+// camera-jump thread and the application hand each other: the latest probe
+// pose, the camera-jump transformation and file, and the values the protocol
+// script may change; and beside it the process-wide buffer of probe frames.
+//
+// The application owns one instance, the hub. Every other thread owns a
+// private instance, reads and writes only that one, and copies a group of
+// fields between it and the hub with exchange, chosen by the code:
+//
+//   VornThreadInterface mine;                         // the protocol thread's
+//   mine.exchange(hub, FETCH_PROBE_DATA);             // start of a cycle
+//   ... the script reads mine.Origin, sets mine.ScaleFactor ...
+//   mine.exchange(hub, PUBLISH_SCRIPT_SETTINGS);      // end of a cycle
+//
+// The hub is touched only inside exchange, under one process-wide lock. The
+// probe-frame buffer has its own lock; the two are never held together.
+//
+// The buffer is a first-in first-out list of frames that the worker fills with
+// every probe pose and single-LED point; the script, the camera-jump thread and
+// the application empty it. While nobody empties it, it keeps the newest
+// GetProbeFrameCapacity() frames: a push into a full buffer drops the oldest
+// frame, counts it and notes it on the debug output.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "math/Frame.h"
+
+// A point or direction: x, y, z.
+class CVector {
+public:
+    CVector() = default;
+    CVector(double x, double y, double z) : m_xyz{x, y, z} {}
+
+    double& operator[](int index) { return m_xyz[index]; }
+    double operator[](int index) const { return m_xyz[index]; }
+    bool operator==(const CVector& other) const = default;
+
+private:
+    double m_xyz[3] = {0.0, 0.0, 0.0};
+};
+
+// One probe measurement.
+struct CProbeFrame {
+    CVector Origin;             // the probe tip, or the LED of a single-LED point
+    CVector Gradient;           // direction of the probe
+    CVector RotationEulerZYZ;   // orientation as Z-Y-Z Euler angles
+    double Button = 0.0;        // bit i set while button i + 1 is held
+    int32_t LedNumber = 0;      // the LED of a single-LED point; 0 for a probe pose
+
+    bool operator==(const CProbeFrame& other) const = default;
+};
+
+enum ThreadInterfaceExchangeCode : int {
+    FETCH_PROBE_DATA = 0,          // protocol thread ← hub
+    PUBLISH_SCRIPT_SETTINGS = 1,   // protocol thread → hub
+    FETCH_SCRIPT_SETTINGS = 2,     // worker ← hub
+    PUBLISH_PROBE_DATA = 3,        // worker → hub
+    FETCH_JUMP_FILE = 4,           // camera-jump thread ← hub
+    JUMP_UPDATE = 5,               // camera-jump thread → hub
+    CLEAR_JUMP_UPDATE = 6,         // worker → hub
+    CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub
+};
+
+// How exchangeClosedLoop measures and passes its time; tests bring their own.
+class ClosedLoopWait {
+public:
+    virtual ~ClosedLoopWait() = default;
+    // Milliseconds since the wait began.
+    virtual uint64_t ElapsedMs() = 0;
+    // Lets about 10 ms pass.
+    virtual void Pause() = 0;
+};
+
+class VornThreadInterface {
+public:
+    // The fields keep the names the protocol script's variables are bound to.
+    // The current frame:
+    CVector Origin;
+    CVector Gradient;
+    CVector RotationEulerZYZ;
+    double Button = 0.0;
+    int32_t LedNumber = 0;
+
+    int32_t BufferEnable = 1;            // set by the script, used by the worker
+    int32_t Scanning = 0;                // nonzero while the probe data comes from a scan
+    Frame JumpTransformation;            // the camera-jump transformation; identity
+    // hub: a new transformation the worker has not taken. Atomic, as the
+    // camera-jump thread watches it outside the lock.
+    std::atomic<int32_t> JumpUpdatePending = 0;
+    int32_t JumpFileChanged = 0;         // hub: the worker published another jump file
+    double ScaleFactor = 1.0;            // set by the script, used by the worker
+    int8_t JumpActive = 0;               // travels with JumpTransformation
+    CProbeFrame LastQueuedFrame;         // origin of the last frame queued while scanning
+    double TipRadius = 5.0;
+    int32_t ImageModeSendInvisibles = 1;
+    double ImageModeInvisibleValue = -99999.0;
+    int32_t AerotipActive = 1;
+    std::string JumpFile;                // the selected camera's jump file, as the worker published it
+
+    VornThreadInterface() = default;
+    VornThreadInterface(const VornThreadInterface&) = delete;
+    VornThreadInterface& operator=(const VornThreadInterface&) = delete;
+
+    // Copies the code's group of fields between this private instance and the
+    // hub under the exchange lock. A null hub does nothing; codes 8 and above
+    // copy nothing.
+    void exchange(VornThreadInterface* hub, ThreadInterfaceExchangeCode code);
+    // Exchanges, then for JUMP_UPDATE waits until the worker has taken the
+    // update (the hub's JumpUpdatePending is cleared) or timeoutMs passed; for
+    // other codes waits one pause. A time-out of 0 ends at once; without a hub
+    // there is nothing to wait for and it ends after one pause.
+    void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs);
+    void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs,
+                            ClosedLoopWait& wait);
+
+    // Queues a copy of the frame. While this instance is scanning, a frame
+    // without force whose origin equals the last queued one is skipped.
+    void PushProbeFrame(const CProbeFrame& frame, bool force);
+    // Takes the oldest frame: 1, or 0 with the frame untouched when the
+    // buffer is empty.
+    static int PopProbeFrame(CProbeFrame& frame);
+    // Empties the buffer.
+    static void ClearProbeFrames();
+
+    // The number of queued frames, as the script sees it.
+    static double GetBufferSize();
+    // 1 after a push or a pop that leaves frames, 0 once emptied.
+    static int32_t GetBufferFilled();
+    // While 1, the buffer belongs to the camera-jump dialog.
+    static int32_t GetDialogReservation();
+    static void SetDialogReservation(int32_t reserved);
+
+    // The buffer's bound (at least 1) and the frames dropped for it since start.
+    static constexpr size_t kDefaultProbeFrameCapacity = 100000;
+    static size_t GetProbeFrameCapacity();
+    static void SetProbeFrameCapacity(size_t frames);
+    static uint64_t GetDroppedProbeFrames();
+
+    // Where the debug lines go (stderr unless set); null restores stderr.
+    using DebugOutput = void (*)(const char* line);
+    static void SetDebugOutput(DebugOutput output);
+};

@@ -1,0 +1,6 @@
+#include "app/AppCoreRegistration.h"
+
+namespace {
+// Registers the classes and texts before any test runs.
+const bool kRegistered = (RegisterAppCoreLibrary(), true);
+}  // namespace
