@@ -4,6 +4,7 @@
 
 #include "archive/ArchiveRegistration.h"
 #include "core/ZErrorMap.h"
+#include "settings/SettingsRegistration.h"
 #include "setup_model/ZXmlAnalogOutputDevice.h"
 #include "setup_model/ZXmlChannel.h"
 
@@ -100,6 +101,11 @@ std::span<const ErrorText> SetupModelErrorTexts()
         // The set-up root.
         {1222900, true, "ZXmlInitialisation::GetVisualisation() Error \n\t The index is out of range. \n\t Index: ${index}, max index: ${maxIndex}. \n\t (ZXMLINITIALISATION_GETVISUALISATION_INDEXOUTOFRANGE)"},
         {1222901, true, "ZXmlInitialisation::AddOutputChannelGroup() Error \n\t The desired group number is not available. \n\t (ZXMLINITIALISATION_ADDOUTPUTCHANNELGROUP_GROUPNUMBERNOTAVAILABLE)"},
+        // The camera network. 1223601 and 1223602 refuse a camera whose description
+        // could not be made whole; versions before wrote a broken one.
+        {1223600, true, "ZXmlZ740InputDevice::AddCamera() Error \n\t The camera ${cameraSerial} is already added. \n\t (ZXMLZ740INPUTDEVICE_ADDCAMERA_CAMERAEXCISTSALREADY)"},
+        {1223601, true, "ZXmlZ740InputDevice::AddCamera() Error \n\t The cycle period ${cyclePeriod} of the camera ${cameraSerial} is shorter than 1000 us. \n\t (ZXMLZ740INPUTDEVICE_ADDCAMERA_CYCLEPERIODTOOSHORT)"},
+        {1223602, false, "ZXmlZ740InputDevice::AddCamera() Error \n\t The camera settings could not be archived. \n\t (ZXMLZ740INPUTDEVICE_ADDCAMERA_SETTINGSARCHIVEFAILED)"},
         {1223700, true, "ZXmlProbeFeedbackDevice::AddProbe() Error \n\t The probe ${serial} is already added. \n\t (ZXMLPROBEFEEDBACKDEVICE_ADDPROBE)"},
         {1223800, true, "ZXmlFindProbePose::SetNumberOfPoints() Error \n\t The minimal number of points should be 3. \n\t Provided number of points: ${numberOfPoints}. \n\t (ZXMLFINDPROBEPOSE_SETNUMBEROFPOINTS_NOTENOUGHPOINTS)"},
         {1223801, true, "ZXmlFindProbePose::SetRankTolerance() Error \n\t The tolerance should be greater than 1> \n\t (ZXMLFINDPROBEPOSE_SETRANKTOLERANCE_NEGATIVE)"},
@@ -119,6 +125,7 @@ void RegisterSetupModelLibrary()
 {
     static const bool registered = [] {
         RegisterArchiveLibrary();
+        RegisterSettingsLibrary();
         ZErrorMap::GetInstance().AddEntries(SetupModelErrorTexts());
         return true;
     }();
