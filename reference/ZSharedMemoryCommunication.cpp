@@ -95,13 +95,22 @@ void ZSharedMemoryCommunication::ResetFlag(Flag flag)
     if (IsOpen()) std::atomic_ref<uint32_t>(*FlagWord(flag)).store(0);
 }
 
+// Older versions had one Ack event for both directions, so a companion that
+// acknowledged a payload and then sent Complete took its own acknowledgement:
+// its Complete passed as acknowledged and was reset before Vorn saw it, and
+// Vorn's payload went unacknowledged. Each side now waits for its own flag.
+void ZSharedMemoryCommunication::Acknowledge()
+{
+    SetFlag(m_creator ? kAckToOpener : kAckToCreator);
+}
+
 bool ZSharedMemoryCommunication::WaitForAck()
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
     NamedEvent& wake = m_creator ? m_wakeCreator : m_wakeOpener;
     for (;;) {
-        if (TakeFlag(kAck)) return true;
+        if (TakeFlag(m_creator ? kAckToCreator : kAckToOpener)) return true;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
         // A wake-up may belong to another signal; the flag decides.
@@ -163,7 +172,7 @@ int ZSharedMemoryCommunication::Receive(int& code)
         } else {
             return 3;
         }
-        SetFlag(kAck);
+        Acknowledge();
         return 0;
     }
 
@@ -174,7 +183,7 @@ int ZSharedMemoryCommunication::Receive(int& code)
             code = SharedMemoryCode::NewData;
             const int read = ReadPayload();
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(0);
-            SetFlag(kAck);
+            Acknowledge();
             return read != 0 ? 1 : 0;
         }
         if (TakeFlag(kDelete)) {
@@ -187,7 +196,7 @@ int ZSharedMemoryCommunication::Receive(int& code)
             code = SharedMemoryCode::LifeTick;
         }
         if (code != SharedMemoryCode::None) {
-            SetFlag(kAck);
+            Acknowledge();
             return 0;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -93,7 +93,8 @@ protected:
 
 private:
     enum Flag : int {
-        kNewData, kAck, kDelete, kConfirm, kComplete, kAbort, kDovanConfirm, kLifeTick,
+        kNewData, kAckToOpener, kDelete, kConfirm, kComplete, kAbort, kDovanConfirm, kLifeTick,
+        kAckToCreator,     // the older versions' one Ack, split by direction (see Send)
         kPayloadPending,   // a block was written and the creator has not yet read it
         kFlagCount
     };
@@ -102,6 +103,7 @@ private:
     bool TakeFlag(Flag flag);
     void ResetFlag(Flag flag);
     uint32_t* FlagWord(Flag flag) const;
+    void Acknowledge();
     bool WaitForAck();
     void Release();
 

@@ -103,7 +103,7 @@ TEST(ZSharedMemoryCommunication, CarriesCodesAndPayloadsBetweenProcesses)
 
     int code = SharedMemoryCode::None;
     const timespec pause{0, 1000000};
-    for (int poll = 0; poll < 100000 && code == SharedMemoryCode::None; ++poll) {
+    for (int poll = 0; poll < 20000 && code == SharedMemoryCode::None; ++poll) {
         vorn.Receive(code);
         if (code == SharedMemoryCode::None) ::nanosleep(&pause, nullptr);   // the worker's cycle
     }
@@ -129,6 +129,19 @@ struct ChannelPair {
     IntLink companion;
     IntLink vorn;
 };
+
+TEST(ZSharedMemoryCommunication, CompanionNeverTakesItsOwnAcknowledgement)
+{
+    ChannelPair pair("OwnAck");
+    pair.vorn.value = 3;
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);   // nobody read it yet
+    int code = 0;
+    ASSERT_EQ(pair.companion.Receive(code), 0);                // acknowledges the payload
+    // Vorn does not poll: the Complete must stay unacknowledged and set.
+    EXPECT_EQ(pair.companion.Send(SharedMemoryCode::Complete), 3);
+    EXPECT_EQ(pair.vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+}
 
 TEST(ZSharedMemoryCommunication, EachRoleSendsOnlyItsOwnCodes)
 {
