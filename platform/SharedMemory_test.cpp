@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -128,6 +129,19 @@ TEST(NamedEvent, OpenerChecksOwnerAndCreatorCloseRemovesName)
     NamedEvent second;
     ASSERT_EQ(second.Create(name), 0);
     EXPECT_FALSE(second.Wait(0));
+}
+
+TEST(NamedEvent, CreatorDropsWakeUpsLeftByEarlierRun)
+{
+    const std::string name = TestName("Leftover");
+    // As a run that crashed leaves it: created, posted, never removed.
+    sem_t* left = ::sem_open(("/" + name).c_str(), O_CREAT | O_EXCL, 0600, 0u);
+    ASSERT_NE(left, SEM_FAILED);
+    ::sem_post(left);
+    ::sem_close(left);
+    NamedEvent creator;
+    ASSERT_EQ(creator.Create(name), 0);
+    EXPECT_FALSE(creator.Wait(0));
 }
 
 }  // namespace
