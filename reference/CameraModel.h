@@ -1,0 +1,72 @@
+#pragma once
+
+// The camera model of a Z740 camera: how small gain and offset errors of its
+// three line sensors (drifting with temperature) distort a measured point; the
+// TPC file that stores the model per camera; the correction of a point; and the
+// identification of a correction from LED pairs of a reference bar whose
+// lengths are known.
+//
+// The model matrix M has (at least) three rows, sensors 0 (outer), 1 (middle)
+// and 2 (other outer), and seven columns: temperature index (0-based in
+// memory, 1-based in the file), gain per external input c, gain per degree,
+// offset per degree, cross-term coefficient, gain, offset. The correction
+// vector p has ten entries: offsets of sensors 0-2, gains of sensors 0-2, the
+// antisymmetric and the symmetric offset of the outer sensors, the common gain
+// of the outer sensors and the common gain of all three.
+//
+// Plain functions on values; any thread.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "math/FltMatrix.h"
+#include "math/IntMatrix.h"
+#include "math/Vector.h"
+#include "math/VectorArray.h"
+
+constexpr double kDefaultCameraH = 900.0;
+constexpr double kDefaultCameraTgAlfa0 = 0.1579;
+
+// The identification's outcome, one list entry per LED pair.
+struct QidentResult {
+    double rms = 0.0;
+    std::vector<double> distances;
+    std::vector<double> deviationsBefore;   // measured distance − nominal length
+    std::vector<double> deviationsAfter;    // after the correction
+};
+
+// Finds "<serial>_*.tpc" in folder (exactly the serial followed by "_", never
+// another camera whose serial starts the same). True for exactly one match,
+// with path = folder/name; false for an empty serial or folder, none or several.
+bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder);
+// Reads M (column 0 turned 0-based), h and tgAlfa0; a missing or negative h or
+// tgAlfa0 gives both defaults. False when the file cannot be read or holds no
+// matrix of at least 3 × 7.
+bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0);
+// Writes M (column 0 1-based), h and tgAlfa0, replacing the file whole; false
+// on any failure (the old file then stays).
+bool WriteTPCFile(const std::string& path, const FltMatrix& M, double h, double tgAlfa0);
+
+// The three sensor angles of a point.
+void GetSensorAngles(double x, double y, double z, double h, double tgAlfa0, double angles[3]);
+
+// Corrects one point in place. A temperature index of M that lies outside q
+// counts as temperature 0 (as does q[1] for d when q is shorter).
+void CorrectPointWithCameraModel(double& x, double& y, double& z, std::span<const double> q, const FltMatrix& M,
+                                 double h, double tgAlfa0, double c, double d);
+
+// The first-order change (dx, dy, dz, 0) of point caused by the parameter
+// whose entry of unitVector is exactly 1.0 (the first one); zero when none.
+Vector GetCorrectionDerivative(const Vector& point, const FltArray& unitVector, double h, double tgAlfa0);
+
+// Least squares on squared distances: points 2i and 2i + 1 are the LEDs of
+// pair i with nominal length lengths[i]; only the parameters in freeIndices
+// are identified. Fills p and result; true when the RMS residual is at most
+// residualTolerance. False without a result for fewer lengths than pairs, a
+// free index outside 0-9, no free index or no pair.
+bool Qident_Oxd(const VectorArray& points, const std::vector<double>& lengths, const IntArray& freeIndices,
+                double residualTolerance, FltArray& p, QidentResult& result, double h, double tgAlfa0);
+
+// Adds p into the gain (5) and offset (6) columns of M's first three rows.
+void ApplyIdentifiedCorrection(const FltArray& p, FltMatrix& M);

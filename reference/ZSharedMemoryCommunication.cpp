@@ -1,0 +1,206 @@
+#include "reference/ZSharedMemoryCommunication.h"
+
+#include <atomic>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+constexpr size_t kControlBytes = 64;
+
+}  // namespace
+
+ZSharedMemoryCommunication::ZSharedMemoryCommunication(std::string baseName) : m_baseName(std::move(baseName)) {}
+
+ZSharedMemoryCommunication::~ZSharedMemoryCommunication()
+{
+    Release();
+}
+
+void ZSharedMemoryCommunication::SetUserMessageHandler(std::function<void(const std::string&)> handler)
+{
+    m_userMessage = std::move(handler);
+}
+
+bool ZSharedMemoryCommunication::Open(bool creator, bool backupOnClose)
+{
+    static_assert(kFlagCount * sizeof(uint32_t) <= kControlBytes);
+    Release();
+    m_creator = creator;
+    const std::string blockName = UserScopedName(m_baseName + "SharedMem");
+    const std::string creatorWake = UserScopedName(m_baseName + "WakeCompanion");
+    const std::string openerWake = UserScopedName(m_baseName + "WakeVorn");
+    const size_t size = kBlockSize + kControlBytes;
+    if (creator) {
+        // The wake-ups first and the block last: an opener that finds the block
+        // finds everything.
+        if (m_wakeCreator.Create(creatorWake) != 0 || m_wakeOpener.Create(openerWake) != 0 ||
+            m_block.Create(blockName, size) != 0) {
+            Release();
+            return false;
+        }
+    } else {
+        if (m_block.Open(blockName, size) != 0 || m_wakeCreator.Open(creatorWake) != 0 ||
+            m_wakeOpener.Open(openerWake) != 0) {
+            Release();
+            return false;
+        }
+    }
+    // A Complete left by an earlier run must not end the new one at once.
+    ResetFlag(kComplete);
+    m_backupOnClose = backupOnClose;
+    return true;
+}
+
+bool ZSharedMemoryCommunication::Close()
+{
+    if (m_backupOnClose && !WriteBackup() && m_userMessage) {
+        m_userMessage("An error occured writing the backup data.");
+    }
+    Release();
+    return true;
+}
+
+void ZSharedMemoryCommunication::Release()
+{
+    m_block.Close();
+    m_wakeCreator.Close();
+    m_wakeOpener.Close();
+}
+
+uint32_t* ZSharedMemoryCommunication::FlagWord(Flag flag) const
+{
+    return reinterpret_cast<uint32_t*>(Block() + kBlockSize) + flag;
+}
+
+void ZSharedMemoryCommunication::SetFlag(Flag flag)
+{
+    std::atomic_ref<uint32_t>(*FlagWord(flag)).store(1);
+    // The other side's wake-up: every flag one side sets is for the other.
+    (m_creator ? m_wakeOpener : m_wakeCreator).Post();
+}
+
+bool ZSharedMemoryCommunication::TestFlag(Flag flag) const
+{
+    return std::atomic_ref<uint32_t>(*FlagWord(flag)).load() != 0;
+}
+
+bool ZSharedMemoryCommunication::TakeFlag(Flag flag)
+{
+    return std::atomic_ref<uint32_t>(*FlagWord(flag)).exchange(0) != 0;
+}
+
+void ZSharedMemoryCommunication::ResetFlag(Flag flag)
+{
+    if (IsOpen()) std::atomic_ref<uint32_t>(*FlagWord(flag)).store(0);
+}
+
+// Older versions had one Ack event for both directions, so a companion that
+// acknowledged a payload and then sent Complete took its own acknowledgement:
+// its Complete passed as acknowledged and was reset before Vorn saw it, and
+// Vorn's payload went unacknowledged. Each side now waits for its own flag.
+void ZSharedMemoryCommunication::Acknowledge()
+{
+    SetFlag(m_creator ? kAckToOpener : kAckToCreator);
+}
+
+bool ZSharedMemoryCommunication::WaitForAck()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    NamedEvent& wake = m_creator ? m_wakeCreator : m_wakeOpener;
+    for (;;) {
+        if (TakeFlag(m_creator ? kAckToCreator : kAckToOpener)) return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        // A wake-up may belong to another signal; the flag decides.
+        wake.Wait(static_cast<int>(left));
+    }
+}
+
+int ZSharedMemoryCommunication::Send(int code)
+{
+    if (!IsOpen()) return 3;
+    Flag flag;
+    if (m_creator) {
+        if (code == SharedMemoryCode::Complete) {
+            flag = kComplete;
+        } else if (code == SharedMemoryCode::DovanConfirm) {
+            flag = kDovanConfirm;
+        } else {
+            return -1;
+        }
+        SetFlag(flag);
+    } else {
+        switch (code) {
+        case SharedMemoryCode::NewData:
+            // After a time-out the companion may still be reading the previous
+            // block; writing over it would hand it a torn payload.
+            if (TestFlag(kPayloadPending)) return 3;
+            if (WritePayload() != 0) return 2;
+            std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(1);
+            flag = kNewData;
+            SetFlag(flag);
+            break;
+        case SharedMemoryCode::Delete:
+            flag = kDelete;
+            SetFlag(flag);
+            DiscardLastGroup();
+            break;
+        case SharedMemoryCode::Confirm: flag = kConfirm; SetFlag(flag); break;
+        case SharedMemoryCode::Abort: flag = kAbort; SetFlag(flag); break;
+        case SharedMemoryCode::LifeTick: flag = kLifeTick; SetFlag(flag); break;
+        default: return -1;
+        }
+    }
+    if (!WaitForAck()) return 3;
+    if (flag == kComplete || flag == kAbort) ResetFlag(flag);
+    return 0;
+}
+
+int ZSharedMemoryCommunication::Receive(int& code)
+{
+    code = SharedMemoryCode::None;
+    if (!IsOpen()) return 3;
+    if (!m_creator) {
+        // Complete first: a companion that confirms and completes at once is
+        // seen completing. Complete stays set until the companion resets it.
+        if (TestFlag(kComplete)) {
+            code = SharedMemoryCode::Complete;
+        } else if (TakeFlag(kDovanConfirm)) {
+            code = SharedMemoryCode::DovanConfirm;
+        } else {
+            return 3;
+        }
+        Acknowledge();
+        return 0;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveTimeoutMs);
+    for (;;) {
+        if (TakeFlag(kNewData)) {
+            code = SharedMemoryCode::NewData;
+            const int read = ReadPayload();
+            std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(0);
+            Acknowledge();
+            return read != 0 ? 1 : 0;
+        }
+        if (TakeFlag(kDelete)) {
+            code = SharedMemoryCode::Delete;
+        } else if (TakeFlag(kConfirm)) {
+            code = SharedMemoryCode::Confirm;
+        } else if (TestFlag(kAbort)) {   // stays set until the opener resets it
+            code = SharedMemoryCode::Abort;
+        } else if (TakeFlag(kLifeTick)) {
+            code = SharedMemoryCode::LifeTick;
+        }
+        if (code != SharedMemoryCode::None) {
+            Acknowledge();
+            return 0;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return 3;
+        m_wakeCreator.Wait(static_cast<int>(left));
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The link between Vorn and its companion programs Ostrel and Dovan: one
+// 16384-byte block of shared memory that holds one payload at a time, and
+// short codes that each side signals to the other and acknowledges.
+//
+// The companion creates the channel (creator role), Vorn opens it (opener
+// role). The signals of the older versions' named events are flag words in a
+// small control area after the block: setting a signal stores its flag and
+// wakes the other side; taking an auto-reset signal tests and clears its flag;
+// Complete and Abort stay set until the sender resets them after the
+// acknowledgement. The block's layout belongs to the payload classes derived
+// from this one (ZOstrelCommunication, DovanCommunication).
+//
+// Each side uses its object from one thread: Open, any number of Send and
+// Receive, then Close. Destroying the object releases the shared objects but
+// runs no backup; the owner calls Close first.
+//
+//   DovanCommunication link;
+//   if (!link.Open(false, diagnosticMode)) return;   // companion not started yet: retry
+//   link.Send(SharedMemoryCode::NewData);            // 0 acknowledged, 2 nothing to send, 3 no answer
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/NamedEvent.h"
+#include "platform/SharedMemory.h"
+
+namespace SharedMemoryCode {
+constexpr int None = -1;
+constexpr int NewData = 0;
+constexpr int Delete = 1;
+constexpr int Confirm = 2;
+constexpr int Complete = 3;
+constexpr int DovanConfirm = 4;
+constexpr int Abort = 5;
+constexpr int LifeTick = 6;
+}  // namespace SharedMemoryCode
+
+class ZSharedMemoryCommunication {
+public:
+    // The names every program of the system uses.
+    static constexpr const char* kDefaultBaseName = "Vorn_CFDF6338_7DFB_43d9_905D_D309496FFD66_";
+    static constexpr size_t kBlockSize = 16384;
+    static constexpr int kSendTimeoutMs = 500;
+    static constexpr int kReceiveTimeoutMs = 250;
+
+    // Closed. baseName prefixes the shared objects' names (tests use their own).
+    explicit ZSharedMemoryCommunication(std::string baseName = kDefaultBaseName);
+    ZSharedMemoryCommunication(const ZSharedMemoryCommunication&) = delete;
+    ZSharedMemoryCommunication& operator=(const ZSharedMemoryCommunication&) = delete;
+    virtual ~ZSharedMemoryCommunication();
+
+    // Creates (creator) or opens (opener) the channel. False when the block
+    // cannot be created or opened (the opener retries until the companion has
+    // created it) or a shared object is missing or not the user's own.
+    bool Open(bool creator, bool backupOnClose);
+    bool IsOpen() const { return m_block.IsOpen(); }
+    // Writes the backup when asked to at Open (a failure goes to the user
+    // message handler), releases everything; always true.
+    bool Close();
+
+    // Signals code and waits up to 500 ms for the acknowledgement: 0
+    // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3 not
+    // acknowledged, or a NewData refused because the companion has not yet
+    // taken the previous block; -1 a code this role does not send.
+    int Send(int code);
+    // Takes at most one code from the other side and acknowledges it: 0 (1
+    // when the creator's ReadPayload refused the block); code -1 and result 3
+    // when nothing came. The opener never waits, the creator up to 250 ms.
+    int Receive(int& code);
+
+    // Receives the texts that older versions showed in a message box.
+    void SetUserMessageHandler(std::function<void(const std::string&)> handler);
+
+protected:
+    // Writes the object's data into the block: 0 on success, non-zero when
+    // there is nothing (or too much) to send.
+    virtual int WritePayload() = 0;
+    // Reads the block into the object: 0 on success, non-zero when the block
+    // is not of this kind or not sound.
+    virtual int ReadPayload() = 0;
+    // Writes what was collected while the channel was open; true on success.
+    virtual bool WriteBackup() { return true; }
+    // Forgets on the sending side the record of the last group sent.
+    virtual void DiscardLastGroup() {}
+
+    // The payload block (kBlockSize bytes); null while closed.
+    unsigned char* Block() const { return static_cast<unsigned char*>(m_block.Data()); }
+    bool GetBackupOnClose() const { return m_backupOnClose; }
+
+private:
+    enum Flag : int {
+        kNewData, kAckToOpener, kDelete, kConfirm, kComplete, kAbort, kDovanConfirm, kLifeTick,
+        kAckToCreator,     // the older versions' one Ack, split by direction (see Send)
+        kPayloadPending,   // a block was written and the creator has not yet read it
+        kFlagCount
+    };
+    void SetFlag(Flag flag);
+    bool TestFlag(Flag flag) const;
+    bool TakeFlag(Flag flag);
+    void ResetFlag(Flag flag);
+    uint32_t* FlagWord(Flag flag) const;
+    void Acknowledge();
+    bool WaitForAck();
+    void Release();
+
+    std::string m_baseName;
+    bool m_backupOnClose = false;
+    bool m_creator = false;
+    SharedMemory m_block;      // the payload block, then the flag words
+    NamedEvent m_wakeCreator;  // posted after setting a flag the creator waits for
+    NamedEvent m_wakeOpener;   // posted after setting a flag the opener waits for
+    std::function<void(const std::string&)> m_userMessage;
+};

@@ -1,0 +1,239 @@
+#include "reference/ZSharedMemoryCommunication.h"
+
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A payload of one int: 0 means nothing to send, a negative block is refused.
+class IntLink : public ZSharedMemoryCommunication {
+public:
+    using ZSharedMemoryCommunication::ZSharedMemoryCommunication;
+    int value = 0;
+    int deletes = 0;
+    bool backupResult = true;
+    int backups = 0;
+
+protected:
+    int WritePayload() override
+    {
+        if (value == 0) return 1;
+        std::memcpy(Block(), &value, sizeof value);
+        return 0;
+    }
+    int ReadPayload() override
+    {
+        int read = 0;
+        std::memcpy(&read, Block(), sizeof read);
+        if (read < 0) return 1;
+        value = read;
+        return 0;
+    }
+    bool WriteBackup() override
+    {
+        ++backups;
+        return backupResult;
+    }
+    void DiscardLastGroup() override { ++deletes; }
+};
+
+std::string UniqueBase(const char* test)
+{
+    return std::string("VornLinkTest_") + test + "_" + std::to_string(::getpid()) + "_";
+}
+
+// The companion's side in a child process: opens the channel, says so through
+// the pipe, takes codes until it has seen the expected ones, then completes.
+// The exit status tells the parent which step failed.
+[[noreturn]] void RunCompanion(const std::string& base, int readyFd)
+{
+    IntLink link(base);
+    if (!link.Open(true, false)) ::_exit(10);
+    const char ready = 'r';
+    if (::write(readyFd, &ready, 1) != 1) ::_exit(11);
+    const int expected[] = {SharedMemoryCode::NewData, SharedMemoryCode::Confirm, SharedMemoryCode::Delete,
+                            SharedMemoryCode::LifeTick, SharedMemoryCode::NewData};
+    int next = 0;
+    for (int attempt = 0; attempt < 400 && next < 5; ++attempt) {   // up to 100 s of 250 ms waits
+        int code = 0;
+        const int result = link.Receive(code);
+        if (code == SharedMemoryCode::None) continue;
+        if (code != expected[next]) ::_exit(20 + next);
+        if (next == 0 && (result != 0 || link.value != 42)) ::_exit(30);
+        if (next == 4 && (result != 1 || link.value != 42)) ::_exit(31);   // refused block kept out
+        ++next;
+    }
+    if (next != 5) ::_exit(40);
+    if (link.Send(SharedMemoryCode::Complete) != 0) ::_exit(41);
+    link.Close();
+    ::_exit(0);
+}
+
+TEST(ZSharedMemoryCommunication, CarriesCodesAndPayloadsBetweenProcesses)
+{
+    const std::string base = UniqueBase("TwoProcesses");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        RunCompanion(base, fds[1]);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+    ::close(fds[0]);
+
+    IntLink vorn(base);
+    ASSERT_TRUE(vorn.Open(false, false));
+    vorn.value = 42;
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::Confirm), 0);
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::Delete), 0);
+    EXPECT_EQ(vorn.deletes, 1);
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::LifeTick), 0);
+    vorn.value = -5;
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);   // refused by the reader, acknowledged all the same
+
+    int code = SharedMemoryCode::None;
+    const timespec pause{0, 1000000};
+    for (int poll = 0; poll < 20000 && code == SharedMemoryCode::None; ++poll) {
+        vorn.Receive(code);
+        if (code == SharedMemoryCode::None) ::nanosleep(&pause, nullptr);   // the worker's cycle
+    }
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    vorn.Close();
+}
+
+struct ChannelPair {
+    explicit ChannelPair(const char* test) : companion(UniqueBase(test)), vorn(UniqueBase(test))
+    {
+        EXPECT_TRUE(companion.Open(true, false));
+        EXPECT_TRUE(vorn.Open(false, false));
+    }
+    ~ChannelPair()
+    {
+        vorn.Close();
+        companion.Close();
+    }
+    IntLink companion;
+    IntLink vorn;
+};
+
+TEST(ZSharedMemoryCommunication, CompanionNeverTakesItsOwnAcknowledgement)
+{
+    ChannelPair pair("OwnAck");
+    pair.vorn.value = 3;
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);   // nobody read it yet
+    int code = 0;
+    ASSERT_EQ(pair.companion.Receive(code), 0);                // acknowledges the payload
+    // Vorn does not poll: the Complete must stay unacknowledged and set.
+    EXPECT_EQ(pair.companion.Send(SharedMemoryCode::Complete), 3);
+    EXPECT_EQ(pair.vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+}
+
+TEST(ZSharedMemoryCommunication, EachRoleSendsOnlyItsOwnCodes)
+{
+    ChannelPair pair("Roles");
+    for (int code : {3, 4, 7, -1}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(pair.vorn.Send(code), -1);
+    }
+    for (int code : {0, 1, 2, 5, 6}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(pair.companion.Send(code), -1);
+    }
+    int code = 0;
+    EXPECT_EQ(pair.companion.Receive(code), 3);
+    EXPECT_EQ(code, SharedMemoryCode::None);
+    EXPECT_EQ(pair.vorn.Receive(code), 3);
+    EXPECT_EQ(code, SharedMemoryCode::None);
+}
+
+TEST(ZSharedMemoryCommunication, EmptyPayloadSignalsNothing)
+{
+    ChannelPair pair("Empty");
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 2);
+    int code = 0;
+    EXPECT_EQ(pair.companion.Receive(code), 3);
+    EXPECT_EQ(code, SharedMemoryCode::None);
+}
+
+TEST(ZSharedMemoryCommunication, CompanionTakesSignalsInPriorityOrder)
+{
+    ChannelPair pair("Priorities");
+    // Nobody acknowledges: each send times out and leaves its signal set.
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::Abort), 3);
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 3);
+    pair.vorn.value = 7;
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);
+    // The block has not been read: a second payload must not overwrite it.
+    pair.vorn.value = 8;
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);
+
+    int code = 0;
+    EXPECT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::NewData);
+    EXPECT_EQ(pair.companion.value, 7);
+    EXPECT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Abort);
+    EXPECT_EQ(pair.companion.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Abort);   // manual reset: stays until Vorn resets it
+}
+
+TEST(ZSharedMemoryCommunication, VornSeesCompleteBeforeDovanConfirm)
+{
+    ChannelPair pair("Complete");
+    EXPECT_EQ(pair.companion.Send(SharedMemoryCode::DovanConfirm), 3);
+    EXPECT_EQ(pair.companion.Send(SharedMemoryCode::Complete), 3);
+    int code = 0;
+    EXPECT_EQ(pair.vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    EXPECT_EQ(pair.vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);   // stays until the companion resets it
+
+    // A new run does not end at once on the Complete left behind.
+    IntLink again(UniqueBase("Complete"));
+    ASSERT_TRUE(again.Open(false, false));
+    EXPECT_EQ(again.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::DovanConfirm);
+    EXPECT_EQ(again.Receive(code), 3);
+    again.Close();
+}
+
+TEST(ZSharedMemoryCommunication, OpenerFailsUntilCompanionCreatedChannel)
+{
+    IntLink vorn(UniqueBase("NotYet"));
+    EXPECT_FALSE(vorn.Open(false, false));
+    EXPECT_FALSE(vorn.IsOpen());
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::LifeTick), 3);
+}
+
+TEST(ZSharedMemoryCommunication, CloseReportsFailedBackup)
+{
+    std::string shown;   // outlives the pair, whose destructor closes again
+    ChannelPair pair("Backup");
+    pair.vorn.SetUserMessageHandler([&](const std::string& text) { shown = text; });
+    pair.vorn.Close();
+    EXPECT_EQ(pair.vorn.backups, 0);
+
+    ASSERT_TRUE(pair.vorn.Open(false, true));
+    pair.vorn.backupResult = false;
+    EXPECT_TRUE(pair.vorn.Close());
+    EXPECT_EQ(pair.vorn.backups, 1);
+    EXPECT_EQ(shown, "An error occured writing the backup data.");
+    EXPECT_FALSE(pair.vorn.IsOpen());
+}
+
+}  // namespace
