@@ -333,8 +333,10 @@ void VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, ui
 
 int VornCommandProcessor::CheckInControl(int sourceIndex, int timingPoint)
 {
+    // Control decides whose settings the worker uses and who hears of errors;
+    // it does not restrict queueing: the monitors queue commands without ever
+    // holding control.
     LogTimingPoint(timingPoint, sourceIndex);
-    if (sourceIndex != m_sourceInControl) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL, this);
     return 0;
 }
 

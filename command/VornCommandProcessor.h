@@ -7,10 +7,10 @@
 // own state machine, results to the source that queued the command, errors to
 // the source in control, everything else to every source.
 //
-// Only the source in control may queue worker commands: a source that does
-// not hold control (a monitor, a remote peer that was refused control) is
-// refused with 158139 and nothing changes. The settings lock stays open to
-// every source; it has its own holder.
+// Control decides whose settings the worker uses and which source hears of
+// errors. It does not restrict queueing or the settings lock: any source may
+// queue at any time (the monitors queue commands without ever holding
+// control), and the lock has its own holder.
 //
 // Everything here runs in the command-processor thread; the processor has no
 // lock of its own state. It borrows the worker command boundary, which must

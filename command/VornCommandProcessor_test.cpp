@@ -124,41 +124,14 @@ TEST_F(ProcessorTest, ControlCannotMoveWhileSettingsAreLockedOrAnErrorIsHandled)
     EXPECT_EQ(processor->GetSourceInControl(), 0);
 }
 
-// Monitors and peers that were refused control must not steer the worker
-// behind the back of the source in control.
-TEST_F(ProcessorTest, OnlyTheSourceInControlQueuesWorkerCommands)
+// The monitors queue commands without ever holding control; control only
+// decides whose settings the worker uses and who hears of errors.
+TEST_F(ProcessorTest, AnySourceQueuesWorkerCommandsWithoutControl)
 {
     Settle();
-    using Queue = std::function<int(VornCommandSource&)>;
-    const Queue queues[] = {
-        [](VornCommandSource& s) { return s.QueueStart(5); },
-        [](VornCommandSource& s) { return s.QueueStop(5); },
-        [](VornCommandSource& s) { return s.QueueEndInterrupt(5); },
-        [](VornCommandSource& s) { return s.QueueTrigger(5); },
-        [](VornCommandSource& s) { return s.QueueImageModeTrigger(5); },
-        [](VornCommandSource& s) { return s.QueueCalibrateCamera(5); },
-        [](VornCommandSource& s) { return s.QueueCalibrateCameraOxd(5); },
-        [](VornCommandSource& s) { return s.QueueCalibrateLeds(5); },
-        [](VornCommandSource& s) { return s.QueueCalibrateJump(5); },
-        [](VornCommandSource& s) { return s.QueueCalibrateAerotip(5); },
-        [](VornCommandSource& s) { return s.QueueResume(5); },
-    };
-    int operation = 0;
-    for (const Queue& queue : queues) {
-        SCOPED_TRACE(operation++);
-        EXPECT_EQ(queue(*m_monitor), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
-        EXPECT_EQ(queue(*m_remote), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
-    }
-    EXPECT_EQ(worker.TakeCommands(), "");
-    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
-    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
-    EXPECT_TRUE(journal.entries.empty());
-
-    ASSERT_EQ(m_remote->RequestControl(), 0);
-    Settle();
-    EXPECT_EQ(m_gui->QueueStart(1), VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL);
-    EXPECT_EQ(m_remote->QueueStart(1), 0);
+    EXPECT_EQ(m_monitor->QueueStart(5), 0);
     EXPECT_EQ(worker.TakeCommands(), "0/1");
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), 1u);
 }
 
 TEST_F(ProcessorTest, ResultsGoToTheSourceThatQueuedTheCommand)
