@@ -7,23 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorMap.h"
+#include "core/testsupport/StoredErrorTexts.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
-
-std::string Unescaped(const std::string& quoted)
-{
-    std::string text;
-    for (size_t i = 0; i < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 1 < quoted.size() && (quoted[i + 1] == 'n' || quoted[i + 1] == 't')) {
-            text += quoted[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            text += quoted[i];
-        }
-    }
-    return text;
-}
 
 // User messages and remote clients key on these texts, so every one stays
 // byte for byte what older versions registered; a code without a text reads
@@ -41,7 +28,7 @@ TEST(CommandRegistration, RegistersEveryCodeWithItsStoredText)
         const int code = std::stoi(line.substr(0, tab));
         SCOPED_TRACE(code);
         EXPECT_TRUE(map.IsRegistered(code));
-        EXPECT_EQ(map.GetErrorText(code), Unescaped(line.substr(tab + 1)));
+        EXPECT_EQ(map.GetErrorText(code), testsupport::UnescapeStoredText(line.substr(tab + 1)));
         ++count;
     }
     EXPECT_EQ(count, 56);

@@ -8,6 +8,7 @@
 
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/StoredErrorTexts.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -39,21 +40,6 @@ TEST(CoreRegistration, EveryClassCreatesItsObjectAndEveryCodeReadsItsText)
     }
 }
 
-// "\n" and "\t" as the texts are quoted in ErrorTexts.txt, one code a line.
-std::string Unescaped(const std::string& quoted)
-{
-    std::string text;
-    for (size_t i = 0; i < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 1 < quoted.size() && (quoted[i + 1] == 'n' || quoted[i + 1] == 't')) {
-            text += quoted[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            text += quoted[i];
-        }
-    }
-    return text;
-}
-
 // User messages, the error-code export and peers key on these texts and on
 // which codes start a tree, so each stays byte for byte what older versions
 // registered (double blanks and a missing blank before a parenthesis included).
@@ -74,7 +60,7 @@ TEST(CoreRegistration, RegistersEveryTextAndRootFlagAsStored)
         ASSERT_NE(second, std::string::npos) << line;
         const int code = std::stoi(line.substr(0, first));
         SCOPED_TRACE(code);
-        EXPECT_EQ(map.GetErrorText(code), Unescaped(line.substr(second + 1)));
+        EXPECT_EQ(map.GetErrorText(code), testsupport::UnescapeStoredText(line.substr(second + 1)));
         EXPECT_EQ(roots.count(code) == 1, line.substr(first + 1, second - first - 1) == "root");
         ++count;
     }
