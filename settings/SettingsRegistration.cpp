@@ -26,6 +26,8 @@
 #include "settings/ZZ740CameraSettings.h"
 #include "settings/ZZ740CycleSettings.h"
 #include "settings/ZZ740SensorSettings.h"
+// Camera set-up, hardware configuration and the root of the settings tree.
+#include "settings/ZCameraSetup.h"
 
 namespace {
 
@@ -178,6 +180,23 @@ std::span<const ErrorText> CameraSystemErrorTexts()
     return kTexts;
 }
 
+// Texts of the camera set-up, the hardware configuration and the root of the
+// settings tree (90002 and 90003 never had texts).
+std::span<const ErrorText> SettingsTreeErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {98500, false, "ZCameraSpecificSettings::ReadObject() Error  \n\t (ZCAMERASPECIFICSETTINGS_READOBJECT)"},
+        {98501, false, "ZCameraSpecificSettings::WriteObject() Error  \n\t (ZCAMERASPECIFICSETTINGS_WRITEOBJECT)"},
+        {92900, false, "ZCameraSetup::ReadObject() Error \n\t (ZCAMERASETUP_READOBJECT)"},
+        {92901, false, "ZCameraSetup::WriteObject() Error \n\t (ZCAMERASETUP_WRITEOBJECT)"},
+        {92902, true, "ZCameraSetup::WriteObject() Error \n\t WriteObject only supported on ZArchiveXML objects. \n\t (ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML)"},
+        {92903, true, "ZCameraSetup::ReadObject() Error \n\t ReadObject only supported on ZArchiveXML objects. \n\t (ZCAMERASETUP_READOBJECT_NO_ZARCHIVEXML)"},
+        {92905, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t No available cameras. \n\t (ZCAMERASETUP_CHECK_NO_AVAILABLE_CAMERA)"},
+        {92904, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t The current camera setup priorities are not valid. \n\t (ZCAMERASETUP_CHECK_CAMERAPRIORITIES)"},
+    };
+    return kTexts;
+}
+
 }  // namespace
 
 void RegisterSettingsLibrary()
@@ -214,6 +233,10 @@ void RegisterSettingsLibrary()
         RegisterClass<ZDataExchangeMode>();
         RegisterClass<ZTimingBoardSettings>();
         ZErrorMap::GetInstance().AddEntries(CameraSystemErrorTexts());
+        // Camera set-up, hardware configuration and the root of the settings tree.
+        RegisterClass<ZCameraSetup>();
+        RegisterClass<ZCameraSpecificSettings>();
+        ZErrorMap::GetInstance().AddEntries(SettingsTreeErrorTexts());
         return true;
     }();
     (void)registered;
