@@ -27,6 +27,7 @@
 #include "settings/ZZ740CycleSettings.h"
 #include "settings/ZZ740SensorSettings.h"
 // Camera set-up, hardware configuration and the root of the settings tree.
+#include "settings/VornHardwareConfiguration.h"
 #include "settings/ZCameraSetup.h"
 
 namespace {
@@ -193,6 +194,8 @@ std::span<const ErrorText> SettingsTreeErrorTexts()
         {92903, true, "ZCameraSetup::ReadObject() Error \n\t ReadObject only supported on ZArchiveXML objects. \n\t (ZCAMERASETUP_READOBJECT_NO_ZARCHIVEXML)"},
         {92905, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t No available cameras. \n\t (ZCAMERASETUP_CHECK_NO_AVAILABLE_CAMERA)"},
         {92904, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t The current camera setup priorities are not valid. \n\t (ZCAMERASETUP_CHECK_CAMERAPRIORITIES)"},
+        {159100, false, "VornHardwareConfiguration::ReadObject() Error \n\t (VORNHARDWARECONFIGURATION_READOBJECT)"},
+        {159101, false, "VornHardwareConfiguration::WriteObject() Error \n\t (VORNHARDWARECONFIGURATION_WRITEOBJECT)"},
     };
     return kTexts;
 }
@@ -236,6 +239,7 @@ void RegisterSettingsLibrary()
         // Camera set-up, hardware configuration and the root of the settings tree.
         RegisterClass<ZCameraSetup>();
         RegisterClass<ZCameraSpecificSettings>();
+        RegisterClass<VornHardwareConfiguration>();
         ZErrorMap::GetInstance().AddEntries(SettingsTreeErrorTexts());
         return true;
     }();
