@@ -32,6 +32,7 @@
 #include "settings/ZUnifiedProbeModelArchive.h"
 // Camera set-up, hardware configuration and the root of the settings tree.
 #include "settings/VornHardwareConfiguration.h"
+#include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 
 namespace {
@@ -244,6 +245,8 @@ std::span<const ErrorText> SettingsTreeErrorTexts()
         {92904, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t The current camera setup priorities are not valid. \n\t (ZCAMERASETUP_CHECK_CAMERAPRIORITIES)"},
         {159100, false, "VornHardwareConfiguration::ReadObject() Error \n\t (VORNHARDWARECONFIGURATION_READOBJECT)"},
         {159101, false, "VornHardwareConfiguration::WriteObject() Error \n\t (VORNHARDWARECONFIGURATION_WRITEOBJECT)"},
+        {90000, false, "VornSettings::ReadObject() Error  \n\t (VORNSETTINGS_READOBJECT)"},
+        {90001, false, "VornSettings::WriteObject() Error  \n\t (VORNSETTINGS_WRITEOBJECT)"},
     };
     return kTexts;
 }
@@ -297,6 +300,7 @@ void RegisterSettingsLibrary()
         RegisterClass<ZUnifiedEzqModel>();
         ZErrorMap::GetInstance().AddEntries(ProbeErrorTexts());
         // Camera set-up, hardware configuration and the root of the settings tree.
+        RegisterClass<VornSettings>();
         RegisterClass<ZCameraSetup>();
         RegisterClass<ZCameraSpecificSettings>();
         RegisterClass<VornHardwareConfiguration>();
