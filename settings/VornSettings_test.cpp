@@ -3,12 +3,14 @@
 
 #include "settings/VornSettings.h"
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -331,6 +333,32 @@ TEST(VornSettingsTest, CopyTakesTheToolbarAndEveryLevel)
         EXPECT_EQ(s.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), "V-3");
         EXPECT_EQ(s.GetCameraSetup()->FindCameraIndex("C9"), 0);
     }
+}
+
+TEST(VornSettingsTest, TreeClassesAndTextsAreRegistered)
+{
+    struct Class {
+        int id;
+        const char* name;
+    };
+    for (const Class& c : {Class{900, "VornSettings"}, Class{929, "ZCameraSetup"}, Class{985, "ZCameraSpecificSettings"},
+                           Class{1591, "VornHardwareConfiguration"}}) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZAnyObject> object = ZAnyObject::CreateObject(c.id);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetClassName(), c.name);
+    }
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    for (int code : {90000, 90001, 92900, 92901, 92902, 92903, 92904, 92905, 98500, 98501, 159100, 159101}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(map.IsRegistered(code));
+    }
+    EXPECT_EQ(map.GetErrorText(90000), "VornSettings::ReadObject() Error  \n\t (VORNSETTINGS_READOBJECT)");
+    EXPECT_EQ(map.GetErrorText(92905),
+              "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t No available cameras. \n\t "
+              "(ZCAMERASETUP_CHECK_NO_AVAILABLE_CAMERA)");
+    EXPECT_EQ(map.GetErrorText(90002), "Undocumented error code");
+    EXPECT_EQ(map.GetErrorText(90003), "Undocumented error code");
 }
 
 }  // namespace
