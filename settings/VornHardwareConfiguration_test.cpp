@@ -61,7 +61,7 @@ VornWorkerHardwareConfigurationInterface TwoCamerasAndAVeliqProbe()
     return worker;
 }
 
-TEST(VornHardwareConfigurationTest, WritesTheClientDocument)
+TEST(VornHardwareConfiguration, WritesTheClientDocument)
 {
     VornHardwareConfiguration configuration;
     configuration.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
@@ -82,7 +82,7 @@ TEST(VornHardwareConfigurationTest, WritesTheClientDocument)
     EXPECT_FALSE(configuration.IsActiveProbeAnAerotipProbe());
 }
 
-TEST(VornHardwareConfigurationTest, NoConnectedHardwareWritesEmptyListsThatReadBack)
+TEST(VornHardwareConfiguration, NoConnectedHardwareWritesEmptyListsThatReadBack)
 {
     VornHardwareConfiguration empty;
     const std::string document = WriteDocument(empty);
@@ -96,7 +96,7 @@ TEST(VornHardwareConfigurationTest, NoConnectedHardwareWritesEmptyListsThatReadB
     EXPECT_EQ(back.GetNumberOfConnectedVeliqProbes(), 0);
 }
 
-TEST(VornHardwareConfigurationTest, OlderDocumentsAndMissingKeys)
+TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
 {
     VornHardwareConfiguration source;
     source.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
@@ -147,7 +147,7 @@ VornHardwareConfiguration Connected(std::vector<std::string> cameras, const std:
     return configuration;
 }
 
-TEST(VornHardwareConfigurationTest, NewCamerasAreAddedOnceAndTheFirstIsSelected)
+TEST(VornHardwareConfiguration, NewCamerasAreAddedOnceAndTheFirstIsSelected)
 {
     VornHardwareConfiguration configuration;
     ZArchiveXML archive("");
@@ -170,7 +170,7 @@ TEST(VornHardwareConfigurationTest, NewCamerasAreAddedOnceAndTheFirstIsSelected)
     EXPECT_FALSE(changed);
 }
 
-TEST(VornHardwareConfigurationTest, DisconnectedSelectedCameraHandsTheSelectionToTheActiveOne)
+TEST(VornHardwareConfiguration, DisconnectedSelectedCameraHandsTheSelectionToTheActiveOne)
 {
     struct Case {
         const char* active;
@@ -188,7 +188,7 @@ TEST(VornHardwareConfigurationTest, DisconnectedSelectedCameraHandsTheSelectionT
     }
 }
 
-TEST(VornHardwareConfigurationTest, VeliqProbesCameraTakesTheFirstPriority)
+TEST(VornHardwareConfiguration, VeliqProbesCameraTakesTheFirstPriority)
 {
     ZCameraSetup setup;
     bool changed = false;
@@ -203,7 +203,7 @@ TEST(VornHardwareConfigurationTest, VeliqProbesCameraTakesTheFirstPriority)
     EXPECT_EQ(Cameras(setup), "A:2s B:0 C:1 ");
 }
 
-TEST(VornHardwareConfigurationTest, SelectFirstAvailableCameraLeavesAnAvailableSelection)
+TEST(VornHardwareConfiguration, SelectFirstAvailableCameraLeavesAnAvailableSelection)
 {
     ZCameraSetup setup;
     bool changed = false;

@@ -134,7 +134,7 @@ const char kDefaultFile[] =
     "<LanguageSelection_AL>32</LanguageSelection_AL>\n"
     "</ZArchiveXML>\n";
 
-TEST(VornSettingsTest, FreshSettingsFileHasTheStoredOrderAndDefaults)
+TEST(VornSettings, FreshSettingsFileHasTheStoredOrderAndDefaults)
 {
     TempFolder folder;
     VornSettings settings;
@@ -147,7 +147,7 @@ TEST(VornSettingsTest, FreshSettingsFileHasTheStoredOrderAndDefaults)
     EXPECT_EQ(back.GetTriggerAveraging(), 6);
 }
 
-TEST(VornSettingsTest, SavingReplacesTheWholeFileAndKeepsItOnFailure)
+TEST(VornSettings, SavingReplacesTheWholeFileAndKeepsItOnFailure)
 {
     TempFolder folder;
     const std::string path = folder / "VORN_settings.xml";
@@ -174,7 +174,7 @@ TEST(VornSettingsTest, SavingReplacesTheWholeFileAndKeepsItOnFailure)
     EXPECT_EQ(ReadWholeFile(path), saved);
 }
 
-TEST(VornSettingsTest, DiagnosticModeNeedsTheExactWord)
+TEST(VornSettings, DiagnosticModeNeedsTheExactWord)
 {
     VornSettings source;
     source.SetDiagnosticMode(true);
@@ -206,7 +206,7 @@ TEST(VornSettingsTest, DiagnosticModeNeedsTheExactWord)
     VornSettings::SetDiagnosticModeWord("vemblor");
 }
 
-TEST(VornSettingsTest, OlderFilesWithoutTheNewerKeysRead)
+TEST(VornSettings, OlderFilesWithoutTheNewerKeysRead)
 {
     VornSettings source;
     source.SetShutDownOnTCPDisconnect(true);
@@ -235,7 +235,7 @@ TEST(VornSettingsTest, OlderFilesWithoutTheNewerKeysRead)
     EXPECT_EQ(read, 16);
 }
 
-TEST(VornSettingsTest, FileProbeSelectionNeverChangesTheLiveOne)
+TEST(VornSettings, FileProbeSelectionNeverChangesTheLiveOne)
 {
     VornSettings settings;
     const std::string file = WriteFileKeys(settings);
@@ -264,7 +264,7 @@ int ReadText(const std::string& text, VornSettings& settings)
     return settings.ReadObject(archive);
 }
 
-TEST(VornSettingsTest, ClientTextCarriesTheFullSelectionAndTheToolbar)
+TEST(VornSettings, ClientTextCarriesTheFullSelectionAndTheToolbar)
 {
     VornSettings source;
     source.SetTriggerAveraging(9);
@@ -309,7 +309,7 @@ TEST(VornSettingsTest, ClientTextCarriesTheFullSelectionAndTheToolbar)
     EXPECT_EQ(client.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), "P-17");
 }
 
-TEST(VornSettingsTest, CopyTakesTheToolbarAndEveryLevel)
+TEST(VornSettings, CopyTakesTheToolbarAndEveryLevel)
 {
     VornSettings source;
     const int level = 64;
@@ -335,7 +335,7 @@ TEST(VornSettingsTest, CopyTakesTheToolbarAndEveryLevel)
     }
 }
 
-TEST(VornSettingsTest, TreeClassesAndTextsAreRegistered)
+TEST(VornSettings, TreeClassesAndTextsAreRegistered)
 {
     struct Class {
         int id;

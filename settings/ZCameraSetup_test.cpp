@@ -50,7 +50,7 @@ std::string Serials(ZCameraSetup& setup)
     return text;
 }
 
-TEST(ZCameraSetupTest, StoresOneObjectElementPerCameraThenTheListLevel)
+TEST(ZCameraSetup, StoresOneObjectElementPerCameraThenTheListLevel)
 {
     ZCameraSetup setup = MakeSetup({{"C1", 0, true, true}});
     int status = -1;
@@ -87,7 +87,7 @@ TEST(ZCameraSetupTest, StoresOneObjectElementPerCameraThenTheListLevel)
     EXPECT_TRUE(back.GetSelectedCamera()->GetSelected());
 }
 
-TEST(ZCameraSetupTest, ReadingToleratesMissingAvailabilityAndDropsJumpFilePaths)
+TEST(ZCameraSetup, ReadingToleratesMissingAvailabilityAndDropsJumpFilePaths)
 {
     std::string programDirectory;
     ASSERT_TRUE(GetDirectoryPart(ReadProgramPath(), programDirectory));
@@ -120,7 +120,7 @@ TEST(ZCameraSetupTest, ReadingToleratesMissingAvailabilityAndDropsJumpFilePaths)
     }
 }
 
-TEST(ZCameraSetupTest, PlaceholderIsNeverCountedNorStored)
+TEST(ZCameraSetup, PlaceholderIsNeverCountedNorStored)
 {
     ZCameraSetup setup;
     ZCameraSpecificSettings* placeholder = setup.GetSelectedCamera();
@@ -134,7 +134,7 @@ TEST(ZCameraSetupTest, PlaceholderIsNeverCountedNorStored)
               "<CameraSpecificSettings/>\n<CameraSpecificSettings_AL>16</CameraSpecificSettings_AL>\n");
 }
 
-TEST(ZCameraSetupTest, SettingACameraReplacesBySerialAndMovesTheSelection)
+TEST(ZCameraSetup, SettingACameraReplacesBySerialAndMovesTheSelection)
 {
     ZCameraSetup setup = MakeSetup({{"A", 0, true, true}, {"B", 1, true}});
     ZCameraSpecificSettings c;
@@ -159,7 +159,7 @@ TEST(ZCameraSetupTest, SettingACameraReplacesBySerialAndMovesTheSelection)
     EXPECT_EQ(setup.GetNumberOfCameras(), 2);
 }
 
-TEST(ZCameraSetupTest, AvailableCamerasComeInPriorityOrderRenumbered)
+TEST(ZCameraSetup, AvailableCamerasComeInPriorityOrderRenumbered)
 {
     struct Case {
         const char* name;
@@ -188,7 +188,7 @@ TEST(ZCameraSetupTest, AvailableCamerasComeInPriorityOrderRenumbered)
     }
 }
 
-TEST(ZCameraSetupTest, LookupsOutsideTheListGiveNull)
+TEST(ZCameraSetup, LookupsOutsideTheListGiveNull)
 {
     ZCameraSetup empty;
     EXPECT_EQ(empty.GetCameraSpecificSettingsByIndex(0), nullptr);
@@ -202,7 +202,7 @@ TEST(ZCameraSetupTest, LookupsOutsideTheListGiveNull)
     EXPECT_EQ(setup.FindCameraIndex("B"), 1);
 }
 
-TEST(ZCameraSetupTest, OnlyXmlArchivesAreAccepted)
+TEST(ZCameraSetup, OnlyXmlArchivesAreAccepted)
 {
     ZCameraSetup setup = MakeSetup({{"A", 0, true}});
     ZArchiveM matrixText;
