@@ -880,6 +880,20 @@ int ZArchiveXML::ReadContainerEntry(ZAnyObject& object)
     return status == 0 ? 0 : AddCascadedError(ZARCHIVEXML_READOBJECTCONTAINER, this);
 }
 
+int ZArchiveXML::ReadCreatedContainerEntry(std::unique_ptr<ZAnyObject>& object, ObjectKindTest accepts)
+{
+    std::unique_ptr<ZAnyObject> created =
+        ZAnyObject::CreateObject(static_cast<int>(m_document->GetChildAttribNumber("classID")));
+    if (!created || !accepts(*created)) {
+        (void)SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_RUNTIMEINSTANTIATIONFAILED, this);
+        return AddCascadedError(ZARCHIVEXML_READOBJECTCONTAINER, this);
+    }
+    const int status = InsideChild([&] { return created->ReadObject(*this); });
+    if (status != 0) return AddCascadedError(ZARCHIVEXML_READOBJECTCONTAINER, this);
+    object = std::move(created);
+    return 0;
+}
+
 // ---- Files and contents ----
 
 int ZArchiveXML::Open(bool readOnly)

@@ -229,7 +229,8 @@ public:
     int ReadObject(std::string settingName, std::unique_ptr<ZAnyObject>& object) override;
 
     // Fills the container with the entries "value0", "value1", ... up to the first missing
-    // index: objects of the container's element type, or texts.
+    // index: objects of the container's element type, objects of each entry's classID for
+    // a container of owned pointers (of the element type or below), or texts.
     template <class Container>
     [[nodiscard]] int ReadObjectContainer(std::string settingName, Container& container);
     template <class Container>
@@ -296,6 +297,9 @@ private:
     void EndContainer();
     bool FindContainerEntry(const std::string& tag);
     int ReadContainerEntry(ZAnyObject& object);
+    // A new object of the entry's classID read from the entry; 1130 above the cause when the
+    // class is unknown, refused by the test or fails its read.
+    int ReadCreatedContainerEntry(std::unique_ptr<ZAnyObject>& object, ObjectKindTest accepts);
     static int CascadeError(int code);
     template <class Value>
     int WriteContainerEntry(const std::string& name, Value& value);
@@ -361,7 +365,16 @@ int ZArchiveXML::ReadObjectContainer(std::string settingName, Container& contain
     int status = 0;
     for (int index = 0; FindContainerEntry("value" + std::to_string(index)); ++index) {
         typename Container::value_type object;
-        status = ReadContainerEntry(object);
+        if constexpr (requires { typename Container::value_type::element_type; }) {
+            // Owned pointers: each entry's classID names the class, which must be a T.
+            using T = typename Container::value_type::element_type;
+            std::unique_ptr<ZAnyObject> created;
+            status = ReadCreatedContainerEntry(
+                created, [](const ZAnyObject& candidate) { return dynamic_cast<const T*>(&candidate) != nullptr; });
+            if (status == 0) object.reset(static_cast<T*>(created.release()));
+        } else {
+            status = ReadContainerEntry(object);
+        }
         if (status != 0) break;
         entries.push_back(std::move(object));
     }

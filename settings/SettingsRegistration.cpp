@@ -26,6 +26,14 @@
 #include "settings/ZZ740CameraSettings.h"
 #include "settings/ZZ740CycleSettings.h"
 #include "settings/ZZ740SensorSettings.h"
+// Probe selection, probe models and probe files.
+#include "settings/ZProbeSelection.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
+// Camera set-up, hardware configuration and the root of the settings tree.
+#include "settings/VornHardwareConfiguration.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
 
 namespace {
 
@@ -178,6 +186,71 @@ std::span<const ErrorText> CameraSystemErrorTexts()
     return kTexts;
 }
 
+// Probe selection, probe models and probe files. 1250607 never had a text.
+std::span<const ErrorText> ProbeErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {92400, false, "ZProbeSelection::ReadObject() Error \n\t (ZPROBESELECTIONREDUX_READOBJECT)"},
+        {92401, false, "ZProbeSelection::WriteObject() Error \n\t (ZPROBESELECTIONREDUX_WRITEOBJECT)"},
+        {92600, false, "ZProbeSelection::ReadObject() Error \n\t (ZPROBESELECTION_READOBJECT)"},
+        {92601, false, "ZProbeSelection::WriteObject() Error \n\t (ZPROBESELECTION_WRITEOBJECT)"},
+        // A serial number or probe name that cannot be a file name.
+        {92602, true, "ZProbeSelection::LoadProbeModel() Error \n\t Invalid probe file name ${name}. \n\t (ZPROBESELECTION_LOADPROBEMODEL_INVALIDFILENAME)"},
+        {1250000, true, "ZCalibrationRecord::ReadObject() Error. \n\t Failed to read the ZCalibraionRecord object. \n\t (ZCALIBRATIONRECORD_READOBJECT_FAILED)"},
+        {1250001, true, "ZCalibrationRecord::WriteObject() Error. \n\t Failed to write the ZCalibrationRecord object. \n\t (ZCALIBRATIONRECORED_WRITEOBJECT_FAILED)"},
+        {1250100, true, "ZUnifiedProbeModel::ReadObject() Error. \n\t Failed to read the ZUnifiedProbeModel object. \n\t (ZUNIFIEDPROBEMODEL_READOBJECT_FAILED)"},
+        {1250101, true, "ZUnifiedProbeModel::WriteObject() Error. \n\t Failed to write the ZUnifiedProbeMode object. \n\t (ZUNIFIEDPROBEMODEL_WRITEOBJECT_FAILED)"},
+        {1250200, false, "ZUnifiedAerotipModel::ReadObject() Error. \n\t (ZUNIFIEDAEROTIPMODEL_READOBJECT)"},
+        {1250201, true, "ZUnifiedAerotipModel::ReadObject() Error. \n\t Failed to read the ZUnifiedAerotipModel object. \n\t (ZUNIFIEDAEROTIPMODEL_READOBJECT_FAILED)"},
+        {1250202, false, "ZUnifiedAerotipModel::WriteObject() Error. \n\t (ZUNIFIEDAEROTIPMODEL_WRITEOBJECT)"},
+        {1250203, true, "ZUnifiedAerotipModel::WriteObject() Error. \n\t Failed to write the ZUnifiedAerotipModel object. \n\t (ZUNIFIEDAEROTIPMODEL_WRITEOBJECT_FAILED)"},
+        {1250300, false, "ZUnifiedVeliqProbeModel::ReadObject() Error. \n\t (ZUNIFIEDVELIQPROBEMODEL_READOBJECT)"},
+        {1250301, true, "ZUnifiedVeliqProbeModel::ReadObject() Error. \n\t Failed to read the ZUnifiedVeliqProbeModel object. \n\t (ZUNIFIEDVELIQPROBEMODEL_READOBJECT_FAILED)"},
+        {1250302, false, "ZUnifiedVeliqProbeModel::WriteObject() Error. \n\t (ZUNIFIEDVELIQPROBEMODEL_WRITEOBJECT)"},
+        {1250303, true, "ZUnifiedVeliqProbeModel::WriteObject () Error. \n\t Failed to write the ZUnifiedVeliqProbeModel object. \n\t (ZUNIFIEDVELIQPROBEMODEL_WRITEOBJECT_FAILED)"},
+        {1250400, false, "ZUnifiedPerivoProbeModel::ReadObject() Error. \n\t (ZUNIFIEDPERIVOPROBEMODEL_READOBJECT)"},
+        {1250401, false, "ZUnifiedPerivoProbeModel::WriteObject() Error. \n\t (ZUNIFIEDPERIVOPROBEMODEL_WRITEOBJECT)"},
+        {1250500, false, "ZUnifiedUserProbeModel::ReadObject() Error. \n\t (ZUNIFIEDUSERPROBEMODEL_READOBJECT)"},
+        {1250501, true, "ZUnifiedUserProbeModel::ReadObject() Error. \n\t Failed to read the ZUnifiedUserProbeModel object. \n\t (ZUNIFIEDUSERPROBEMODEL_READOBJECT_FAILED)"},
+        {1250502, false, "ZUnifiedUserProbeModel::WriteObject() Error. \n\t (ZUNIFIEDUSERPROBEMODEL_WRITEOBJECT)"},
+        {1250503, true, "ZUnifiedUserProbeModel::WriteObject() Error. \n\t Failed to write the ZUnifiedUserProbeModel object. \n\t (ZUNIFIEDUSERPROBEMODEL_WRITEOBJECT_FAILED)"},
+        {1250600, true, "ZUnifiedProbeModelArchive::ReadObject() Error. \n\t Failed to read the probe model archive. \n\t (ZUNIFIEDPROBEMODELARCHIVE_READOBJECT_FAILED)"},
+        {1250601, true, "ZUnifiedProbeModelArchive::WriteObject() Error. \n\t Failed to write the probe model archive. \n\t (ZUNIFIEDPROBEMODELARCHIVE_WRITEOBJECT_FAILED)"},
+        {1250602, true, "ZUnifiedProbeModelArchive::ReadFromFile() Error. \n\t No file specified for reading. \n\t (ZUNIFIEDPROBEMODELARCHIVE_READFROMFILE_NOFILESPECIFIED)"},
+        {1250603, true, "ZUnifiedProbeModelArchive::WriteToFile() Error. \n\t No file specified for writing. \n\t (ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE_NOFILESPECIFIED)"},
+        {1250604, false, "ZUnifiedProbeModelArchive::ReadFromFile() Error. \n\t (ZUNIFIEDPROBEMODELARCHIVE_READFROMFILE)"},
+        {1250605, false, "ZUnifiedProbeModelArchive::WriteToFile() Error. \n\t (ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE)"},
+        {1250606, true, "ZUnifiedProbeModelArchive::ReadObject() Error. \n\t No XML archive reference provided for reading this object. \n\t (ZUNIFIEDPROBEMODELARCHIVE_READOBJECT_INVALID_ARCHIVE_TYPE)"},
+        {1250700, false, "ZUnifiedEzqModel::ReadObject() Error. \n\t (ZUNIFIEDEZQMODEL_READOBJECT)"},
+        {1250701, true, "ZUnifiedEzqModel::ReadObject() Error. \n\t Failed to read the ZUnifiedEzqModel object. \n\t (ZUNIFIEDEZQMODEL_READOBJECT_FAILED)"},
+        {1250702, false, "ZUnifiedEzqModel::WriteObject() Error. \n\t (ZUNIFIEDEZQMODEL_WRITEOBJECT)"},
+        {1250703, true, "ZUnifiedEzqModel::WriteObject() Error. \n\t Failed to write the ZUnifiedEzqModel object. \n\t (ZUNIFIEDEZQMODEL_WRITEOBJECT_FAILED)"},
+        {1250704, true, "ZUnifiedEzqModel::ReadObject() Error. \n\t Model file is corrupted. \n\t (ZUNIFIEDEZQMODEL_READOBJECT_CORRUPTED)"},
+    };
+    return kTexts;
+}
+
+// Texts of the camera set-up, the hardware configuration and the root of the
+// settings tree (90002 and 90003 never had texts).
+std::span<const ErrorText> SettingsTreeErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {98500, false, "ZCameraSpecificSettings::ReadObject() Error  \n\t (ZCAMERASPECIFICSETTINGS_READOBJECT)"},
+        {98501, false, "ZCameraSpecificSettings::WriteObject() Error  \n\t (ZCAMERASPECIFICSETTINGS_WRITEOBJECT)"},
+        {92900, false, "ZCameraSetup::ReadObject() Error \n\t (ZCAMERASETUP_READOBJECT)"},
+        {92901, false, "ZCameraSetup::WriteObject() Error \n\t (ZCAMERASETUP_WRITEOBJECT)"},
+        {92902, true, "ZCameraSetup::WriteObject() Error \n\t WriteObject only supported on ZArchiveXML objects. \n\t (ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML)"},
+        {92903, true, "ZCameraSetup::ReadObject() Error \n\t ReadObject only supported on ZArchiveXML objects. \n\t (ZCAMERASETUP_READOBJECT_NO_ZARCHIVEXML)"},
+        {92905, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t No available cameras. \n\t (ZCAMERASETUP_CHECK_NO_AVAILABLE_CAMERA)"},
+        {92904, true, "ZCameraSetup::GetSetupForAvailableCameras() Error \n\t The current camera setup priorities are not valid. \n\t (ZCAMERASETUP_CHECK_CAMERAPRIORITIES)"},
+        {159100, false, "VornHardwareConfiguration::ReadObject() Error \n\t (VORNHARDWARECONFIGURATION_READOBJECT)"},
+        {159101, false, "VornHardwareConfiguration::WriteObject() Error \n\t (VORNHARDWARECONFIGURATION_WRITEOBJECT)"},
+        {90000, false, "VornSettings::ReadObject() Error  \n\t (VORNSETTINGS_READOBJECT)"},
+        {90001, false, "VornSettings::WriteObject() Error  \n\t (VORNSETTINGS_WRITEOBJECT)"},
+    };
+    return kTexts;
+}
+
 }  // namespace
 
 void RegisterSettingsLibrary()
@@ -214,6 +287,24 @@ void RegisterSettingsLibrary()
         RegisterClass<ZDataExchangeMode>();
         RegisterClass<ZTimingBoardSettings>();
         ZErrorMap::GetInstance().AddEntries(CameraSystemErrorTexts());
+        // Probe selection, probe models and probe files.
+        RegisterClass<ZProbeSelection>();
+        RegisterClass<ZProbeSelectionRedux>();
+        RegisterClass<ZCalibrationRecord>();
+        RegisterClass<ZUnifiedProbeModel>();
+        RegisterClass<ZUnifiedAerotipModel>();
+        RegisterClass<ZUnifiedVeliqProbeModel>();
+        RegisterClass<ZUnifiedPerivoProbeModel>();
+        RegisterClass<ZUnifiedUserProbeModel>();
+        RegisterClass<ZUnifiedProbeModelArchive>();
+        RegisterClass<ZUnifiedEzqModel>();
+        ZErrorMap::GetInstance().AddEntries(ProbeErrorTexts());
+        // Camera set-up, hardware configuration and the root of the settings tree.
+        RegisterClass<VornSettings>();
+        RegisterClass<ZCameraSetup>();
+        RegisterClass<ZCameraSpecificSettings>();
+        RegisterClass<VornHardwareConfiguration>();
+        ZErrorMap::GetInstance().AddEntries(SettingsTreeErrorTexts());
         return true;
     }();
     (void)registered;

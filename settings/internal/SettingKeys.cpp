@@ -35,7 +35,8 @@ bool Fails(int result, const Key& key, const void* owner)
     switch (key.tolerance) {
     case Tolerance::Required: return true;
     case Tolerance::Ignored: return false;
-    case Tolerance::DismissedDefault: LogDismissedError(result, owner); return false;
+    case Tolerance::DismissedDefault:
+    case Tolerance::Dismissed: LogDismissedError(result, owner); return false;
     }
     return true;
 }

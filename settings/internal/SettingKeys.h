@@ -25,6 +25,7 @@ enum class Tolerance {
     Required,          // a failed read fails the object
     Ignored,           // a failed read leaves the member as it was
     DismissedDefault,  // a failed read is logged as dismissed and the default restored
+    Dismissed,         // a failed read is logged as dismissed, the member kept
 };
 
 struct Key {

@@ -1,0 +1,184 @@
+#include "settings/VornHardwareConfiguration.h"
+
+#include <algorithm>
+
+#include "archive/ZArchiveXML.h"
+#include "core/ZErrorReport.h"
+#include "settings/VornWorkerHardwareConfigurationInterface.h"
+#include "settings/ZCameraSetup.h"
+
+VORN_DEFINE_CLASS(VornHardwareConfiguration, ZAnyObject, 1591)
+
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& serialNumber)
+{
+    return std::find(list.begin(), list.end(), serialNumber) != list.end();
+}
+
+}  // namespace
+
+VornHardwareConfiguration::VornHardwareConfiguration() = default;
+VornHardwareConfiguration::~VornHardwareConfiguration() = default;
+
+bool VornHardwareConfiguration::IsCameraConnected(const std::string& serialNumber) const
+{
+    return Contains(m_cameras, serialNumber);
+}
+
+bool VornHardwareConfiguration::IsAerotipProbeConnected(const std::string& serialNumber) const
+{
+    return Contains(m_aerotipProbes, serialNumber);
+}
+
+bool VornHardwareConfiguration::IsVeliqProbeConnected(const std::string& serialNumber) const
+{
+    return Contains(m_veliqProbes, serialNumber);
+}
+
+bool VornHardwareConfiguration::IsActiveProbeAnAerotipProbe() const
+{
+    return !m_activeProbeSerialNumber.empty() && IsAerotipProbeConnected(m_activeProbeSerialNumber);
+}
+
+bool VornHardwareConfiguration::IsActiveProbeAVeliqProbe() const
+{
+    return !m_activeProbeSerialNumber.empty() && IsVeliqProbeConnected(m_activeProbeSerialNumber);
+}
+
+void VornHardwareConfiguration::SetFromWorkerConfiguration(const VornWorkerHardwareConfigurationInterface& worker)
+{
+    m_activeCameraSerialNumber = worker.GetActiveCameraSerialNumber();
+    m_activeProbeSerialNumber = worker.GetActiveProbeSerialNumber();
+    m_activeProbeTipNumber = worker.GetActiveProbeTipNumber();
+    m_activeProbeTipRadius = worker.GetActiveProbeTipRadius();
+    m_totalNumberOfLeds = worker.GetTotalNumberOfLeds();
+    m_maxScanningRateInHz = worker.GetMaxScanningRateInHz();
+    m_cameras.clear();
+    for (const auto& camera : worker.GetCameraMap()) m_cameras.push_back(camera.first);
+    for (const auto& probe : worker.GetAerotipProbeList()) m_aerotipProbes.push_back(probe.serialNumber);
+    for (const auto& probe : worker.GetVeliqProbeList()) m_veliqProbes.push_back(probe.serialNumber);
+    m_veliqCameraSerialNumber.clear();
+    for (const auto& probe : worker.GetVeliqProbeList()) {
+        const auto& controllers = worker.GetControllerList();
+        const auto found = std::find_if(controllers.begin(), controllers.end(), [&](const auto& controller) {
+            return controller.ipAddress == probe.ipAddress;
+        });
+        if (found != controllers.end()) {
+            m_veliqCameraSerialNumber = found->cameraIdentity;
+            break;
+        }
+    }
+}
+
+void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* changed) const
+{
+    bool dummy = false;
+    bool& isChanged = changed != nullptr ? *changed : dummy;
+    isChanged = false;
+
+    int32_t nextPriority = 0;
+    for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
+        nextPriority = std::max(nextPriority, setup.GetCameraSpecificSettingsByIndex(i)->GetPriority() + 1);
+    }
+    for (const std::string& serialNumber : m_cameras) {
+        if (setup.FindCameraIndex(serialNumber) >= 0) continue;
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber(serialNumber);
+        camera.SetCameraName(serialNumber);
+        camera.SetCameraJumpFile(serialNumber + "_points");
+        camera.SetPriority(nextPriority++);
+        camera.SetSelected(setup.GetNumberOfCameras() == 0);
+        setup.SetCameraSpecificSettings(camera);
+        isChanged = true;
+    }
+
+    for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
+        ZCameraSpecificSettings* camera = setup.GetCameraSpecificSettingsByIndex(i);
+        if (IsCameraConnected(camera->GetCameraSerialNumber())) {
+            if (!camera->GetIsAvailable()) isChanged = true;
+            camera->SetIsAvailable(true);
+            continue;
+        }
+        if (camera->GetIsAvailable()) {
+            isChanged = true;
+            camera->SetIsAvailable(false);
+        }
+        if (camera->GetSelected() && !m_activeCameraSerialNumber.empty()) {
+            ZCameraSpecificSettings active = *setup.GetCameraSpecificSettingsBySerialNumber(m_activeCameraSerialNumber);
+            active.SetSelected(true);
+            setup.SetCameraSpecificSettings(active);
+            isChanged = true;
+        }
+    }
+
+    if (m_veliqProbes.empty()) return;
+    int first = -1;
+    int veliqCamera = -1;
+    for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
+        const ZCameraSpecificSettings* camera = setup.GetCameraSpecificSettingsByIndex(i);
+        if (camera->GetPriority() == 0) first = i;
+        if (camera->GetCameraSerialNumber() == m_veliqCameraSerialNumber) veliqCamera = i;
+    }
+    if (first < 0 || veliqCamera < 0 || first == veliqCamera) return;
+    ZCameraSpecificSettings* firstCamera = setup.GetCameraSpecificSettingsByIndex(first);
+    ZCameraSpecificSettings* probeCamera = setup.GetCameraSpecificSettingsByIndex(veliqCamera);
+    firstCamera->SetPriority(probeCamera->GetPriority());
+    probeCamera->SetPriority(0);
+    isChanged = true;
+}
+
+void VornHardwareConfiguration::SelectFirstAvailableCamera(ZCameraSetup& setup, bool* changed)
+{
+    if (setup.GetSelectedCamera()->GetIsAvailable()) return;
+    for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
+        const ZCameraSpecificSettings* camera = setup.GetCameraSpecificSettingsByIndex(i);
+        if (!camera->GetIsAvailable()) continue;
+        ZCameraSpecificSettings selected = *camera;
+        selected.SetSelected(true);
+        setup.SetCameraSpecificSettings(selected);
+        if (changed != nullptr) *changed = true;
+        return;
+    }
+}
+
+int VornHardwareConfiguration::WriteObject(ZArchive& archive)
+{
+    // The lists have an XML form only; clients read this document as XML.
+    auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
+    if (xml == nullptr) return SetRootErrorFromMap(VORNHARDWARECONFIGURATION_WRITEOBJECT, this);
+    bool failed = false;
+    failed |= archive.WriteObject("MaxScanningRateInHz", m_maxScanningRateInHz) != 0;
+    failed |= archive.WriteObject("TotalNumberOfLeds", m_totalNumberOfLeds) != 0;
+    failed |= archive.WriteObject("ActiveCameraSerialNumber", m_activeCameraSerialNumber) != 0;
+    failed |= archive.WriteObject("ActiveProbeSerialNumber", m_activeProbeSerialNumber) != 0;
+    failed |= archive.WriteObject("ActiveProbeTipRadius", m_activeProbeTipRadius) != 0;
+    failed |= archive.WriteObject("ActiveProbeTipNumber", m_activeProbeTipNumber) != 0;
+    failed |= archive.WriteObject("VeliqCameraSerialNumber", m_veliqCameraSerialNumber) != 0;
+    failed |= xml->WriteContainer("ConnectedCameraSerialNumbers", m_cameras) != 0;
+    failed |= xml->WriteContainer("ConnectedAerotipList", m_aerotipProbes) != 0;
+    failed |= xml->WriteContainer("ConnectedVeliqProbeList", m_veliqProbes) != 0;
+    return failed ? AddCascadedErrorQuietly(VORNHARDWARECONFIGURATION_WRITEOBJECT) : 0;
+}
+
+int VornHardwareConfiguration::ReadObject(ZArchive& archive)
+{
+    auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
+    if (xml == nullptr) return SetRootErrorFromMap(VORNHARDWARECONFIGURATION_READOBJECT, this);
+    bool failed = false;
+    failed |= archive.ReadObject("ActiveCameraSerialNumber", &m_activeCameraSerialNumber) != 0;
+    failed |= archive.ReadObject("ActiveProbeSerialNumber", &m_activeProbeSerialNumber) != 0;
+    // Older servers did not send the Veliq probe's camera.
+    if (archive.ReadObject("VeliqCameraSerialNumber", &m_veliqCameraSerialNumber) != 0) {
+        LogDismissedError(VORNHARDWARECONFIGURATION_READOBJECT, this);
+    }
+    failed |= xml->ReadContainer("ConnectedCameraSerialNumbers", m_cameras) != 0;
+    failed |= xml->ReadContainer("ConnectedAerotipList", m_aerotipProbes) != 0;
+    failed |= xml->ReadContainer("ConnectedVeliqProbeList", m_veliqProbes) != 0;
+    failed |= archive.ReadObject("MaxScanningRateInHz", &m_maxScanningRateInHz) != 0;
+    failed |= archive.ReadObject("TotalNumberOfLeds", &m_totalNumberOfLeds) != 0;
+    if (failed) return AddCascadedErrorQuietly(VORNHARDWARECONFIGURATION_READOBJECT);
+    if (archive.ReadObject("ActiveProbeTipRadius", &m_activeProbeTipRadius) != 0) m_activeProbeTipRadius = -1.0;
+    if (archive.ReadObject("ActiveProbeTipNumber", &m_activeProbeTipNumber) != 0) m_activeProbeTipNumber = 12;
+    return 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The connected hardware as client software sees it: active camera and
+// probe, the active tip, the LED count, the scanning rate and the serial
+// numbers of the connected cameras and probes. Built fresh from the worker's
+// description on each change, then written for the clients (XML archives
+// only) or used to bring the camera set-up in line with what is connected.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ZAnyObject.h"
+
+class ZCameraSetup;
+class VornWorkerHardwareConfigurationInterface;
+
+class VornHardwareConfiguration : public ZAnyObject {
+    VORN_DECLARE_CLASS(VornHardwareConfiguration)
+public:
+    using SerialNumbers = std::vector<std::string>;
+
+    VornHardwareConfiguration();
+    ~VornHardwareConfiguration() override;
+
+    const std::string& GetActiveCameraSerialNumber() const { return m_activeCameraSerialNumber; }
+    const std::string& GetActiveProbeSerialNumber() const { return m_activeProbeSerialNumber; }
+    const std::string& GetVeliqCameraSerialNumber() const { return m_veliqCameraSerialNumber; }
+    int GetActiveProbeTipNumber() const { return m_activeProbeTipNumber; }
+    double GetActiveProbeTipRadius() const { return m_activeProbeTipRadius; }
+    uint32_t GetTotalNumberOfLeds() const { return m_totalNumberOfLeds; }
+    double GetMaxScanningRateInHz() const { return m_maxScanningRateInHz; }
+    const SerialNumbers& GetConnectedCameraSerialNumbers() const { return m_cameras; }
+    const SerialNumbers& GetConnectedAerotipList() const { return m_aerotipProbes; }
+    const SerialNumbers& GetConnectedVeliqProbeList() const { return m_veliqProbes; }
+    int GetNumberOfConnectedCameras() const { return static_cast<int>(m_cameras.size()); }
+    int GetNumberOfConnectedAerotipProbes() const { return static_cast<int>(m_aerotipProbes.size()); }
+    int GetNumberOfConnectedVeliqProbes() const { return static_cast<int>(m_veliqProbes.size()); }
+
+    bool IsCameraConnected(const std::string& serialNumber) const;
+    bool IsAerotipProbeConnected(const std::string& serialNumber) const;
+    bool IsVeliqProbeConnected(const std::string& serialNumber) const;
+    bool IsActiveProbeAnAerotipProbe() const;
+    bool IsActiveProbeAVeliqProbe() const;
+
+    // Meant for a fresh object: the probe lists are appended to.
+    void SetFromWorkerConfiguration(const VornWorkerHardwareConfigurationInterface& worker);
+    // Adds newly connected cameras, marks cameras (un)available, moves the
+    // selection to the active camera and gives the Veliq probe's camera the
+    // first priority; *changed tells whether the set-up changed.
+    void UpdateCameraSetup(ZCameraSetup& setup, bool* changed) const;
+    // Selects the first available camera when the selected one is not;
+    // sets *changed then, never clears it.
+    static void SelectFirstAvailableCamera(ZCameraSetup& setup, bool* changed);
+
+    // 0, or 159100 / 159101 above the archive's error.
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;
+
+private:
+    std::string m_activeCameraSerialNumber;
+    std::string m_activeProbeSerialNumber;
+    std::string m_veliqCameraSerialNumber;
+    int32_t m_activeProbeTipNumber = 12;
+    double m_activeProbeTipRadius = -1.0;
+    uint32_t m_totalNumberOfLeds = 0;
+    double m_maxScanningRateInHz = 0.0;
+    SerialNumbers m_cameras;
+    SerialNumbers m_aerotipProbes;
+    SerialNumbers m_veliqProbes;
+};
+
+enum : int {
+    VORNHARDWARECONFIGURATION_READOBJECT = 159100,
+    VORNHARDWARECONFIGURATION_WRITEOBJECT = 159101,
+};
