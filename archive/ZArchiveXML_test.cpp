@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -522,6 +523,35 @@ TEST(ZArchiveXML, LeavesNoErrorAfterReadingAContainerToItsEnd)
     ASSERT_EQ(reader.ReadContainer("N", names), 0);
     EXPECT_EQ(names, std::vector<std::string>{"a"});
     EXPECT_EQ(ErrorCodes(), "4242");
+}
+
+TEST(ZArchiveXML, ReadsOwnedObjectsOfEachEntrysClass)
+{
+    ZArchiveXML reader("");
+    const std::string entries =
+        "<value0 type=\"ZTemperatureSettings\" classID=\"906\"><WorkpieceTemperature>21.5</WorkpieceTemperature>"
+        "</value0><value1 type=\"ZCameraTemperatureTestSettings\" classID=\"908\"><WorkpieceTemperature>19"
+        "</WorkpieceTemperature><CameraCount>4</CameraCount></value1>";
+    ASSERT_EQ(reader.SetContents("<r><T>" + entries + "</T></r>", true), 0);
+    std::vector<std::unique_ptr<ZTemperatureSettings>> read;
+    ASSERT_EQ(reader.ReadObjectContainer("T", read), 0);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->GetClassID(), 906);
+    EXPECT_EQ(read[0]->workpieceTemperature, 21.5f);
+    const auto* camera = dynamic_cast<ZCameraTemperatureTestSettings*>(read[1].get());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->cameraCount, 4);
+
+    // An entry naming no class, or a class the container cannot hold, fails the read.
+    for (const char* classId : {"14998", "901"}) {
+        SCOPED_TRACE(classId);
+        ZArchiveXML bad("");
+        ASSERT_EQ(bad.SetContents(std::string("<r><T><value0 classID=\"") + classId + "\"/></T></r>", true), 0);
+        std::vector<std::unique_ptr<ZTemperatureSettings>> none;
+        EXPECT_EQ(bad.ReadObjectContainer("T", none), ZARCHIVEXML_READOBJECTCONTAINER);
+        EXPECT_EQ(ErrorCodes(), "1102:1130");
+        EXPECT_TRUE(none.empty());
+    }
 }
 
 TEST(ZArchiveXML, KeepsTheCallersContainerWhenAReadFails)

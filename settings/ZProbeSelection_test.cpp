@@ -53,7 +53,7 @@ void WriteProbeFile(const std::string& path, const std::string& serial,
     ASSERT_EQ(file.WriteToFile(path), 0);
 }
 
-TEST(ProbeSelection, ReducedFormStoresLevelsInReverseOrder)
+TEST(ZProbeSelection, ReducedFormStoresLevelsInReverseOrder)
 {
     ZProbeSelectionRedux reduced;
     EXPECT_EQ(Body(Write(reduced, "ProbeSelection"), "ProbeSelection"),
@@ -65,7 +65,7 @@ TEST(ProbeSelection, ReducedFormStoresLevelsInReverseOrder)
 
 // The second write of ProbeModels_AL finds the element of that name that the
 // first one made and stores the same level into it again.
-TEST(ProbeSelection, DefaultFullFormStoresNoModels)
+TEST(ZProbeSelection, DefaultFullFormStoresNoModels)
 {
     ZProbeSelection selection;
     const std::string document = Write(selection, "ProbeSelection");
@@ -96,7 +96,7 @@ TEST(ProbeSelection, DefaultFullFormStoresNoModels)
     }
 }
 
-TEST(ProbeSelection, HeldModelReadsIntoAFreshSelection)
+TEST(ZProbeSelection, HeldModelReadsIntoAFreshSelection)
 {
     ZProbeSelection selection;
     ZUnifiedVeliqProbeModel veliq;
@@ -113,7 +113,7 @@ TEST(ProbeSelection, HeldModelReadsIntoAFreshSelection)
     EXPECT_EQ(read.GetProbeModel(0), nullptr);
 }
 
-TEST(ProbeSelection, OutOfRangeKindsAndTypes)
+TEST(ZProbeSelection, OutOfRangeKindsAndTypes)
 {
     ZProbeSelection selection;
     selection.SetSelectedActiveProbe("A1", 1);
@@ -137,7 +137,7 @@ TEST(ProbeSelection, OutOfRangeKindsAndTypes)
     EXPECT_EQ(badLocation.GetProbeModelsLocation(2), 1);
 }
 
-TEST(ProbeSelection, SlotAccessorsStayInsideTheThreeSlots)
+TEST(ZProbeSelection, SlotAccessorsStayInsideTheThreeSlots)
 {
     ZProbeSelection selection;
     ZUnifiedAerotipModel tip = Tip(1, 1.0);
@@ -157,7 +157,7 @@ TEST(ProbeSelection, SlotAccessorsStayInsideTheThreeSlots)
     EXPECT_EQ(selection.GetProbeModel(2), nullptr);
 }
 
-TEST(ProbeSelection, ModelClassDecidesWhatASlotHolds)
+TEST(ZProbeSelection, ModelClassDecidesWhatASlotHolds)
 {
     ZProbeSelection selection;
     ZUnifiedVeliqProbeModel veliq;
@@ -186,7 +186,7 @@ TEST(ProbeSelection, ModelClassDecidesWhatASlotHolds)
     EXPECT_EQ(dynamic_cast<ZUnifiedAerotipModel*>(copy.GetProbeModel(0))->GetTipNumber(), 4);
 }
 
-TEST(ProbeSelection, LoadsModelsFromAFolderOfProbeFiles)
+TEST(ZProbeSelection, LoadsModelsFromAFolderOfProbeFiles)
 {
     TempFolder folder;
     const ZUnifiedAerotipModel tip1 = Tip(1, 1.0);
@@ -235,7 +235,7 @@ TEST(ProbeSelection, LoadsModelsFromAFolderOfProbeFiles)
     EXPECT_EQ(selection.GetProbeModelsLocation(2), 0);
 }
 
-TEST(ProbeSelection, FileWithoutSerialNumberGivesNoScannerModel)
+TEST(ZProbeSelection, FileWithoutSerialNumberGivesNoScannerModel)
 {
     TempFolder folder;
     ZUnifiedVeliqProbeModel scanner;
@@ -250,7 +250,7 @@ TEST(ProbeSelection, FileWithoutSerialNumberGivesNoScannerModel)
 
 // A serial number or name becomes part of a path: one that is not a plain
 // file name would open a file outside the probe folder.
-TEST(ProbeSelection, RefusesNamesThatAreNoFileNames)
+TEST(ZProbeSelection, RefusesNamesThatAreNoFileNames)
 {
     TempFolder folder;
     const ZUnifiedAerotipModel tip = Tip(12, 1.0);
@@ -275,7 +275,7 @@ TEST(ProbeSelection, RefusesNamesThatAreNoFileNames)
 // The settings text a client receives holds the selection twice under one
 // name: reduced first, full behind it. Looked up by name alone, the full read
 // met the reduced element and failed, so the server refused its own text.
-TEST(ProbeSelection, FullFormIsFoundByItsClassInASettingsText)
+TEST(ZProbeSelection, FullFormIsFoundByItsClassInASettingsText)
 {
     ZProbeSelectionRedux reduced;
     ZProbeSelection full;

@@ -21,26 +21,10 @@ namespace {
 // The plain text of a probe file of one Aerotip tip, as the probe calibration
 // program stores it: CR LF line ends, matrices as matrix text with six
 // significant digits and a bare line feed between rows.
-const char kAerotipProbeFile[] =
-    "<ZArchiveXML version=\"2.0\">\r\n"
-    "<ProbeArchive type=\"ZUnifiedProbeModelArchive\" classID=\"12506\">\r\n"
-    "<Version>1.0</Version>\r\n"
-    "<ProbeName>Aerotip 12345</ProbeName>\r\n"
-    "<ProbeSerialNumber>12345</ProbeSerialNumber>\r\n"
-    "<ProbeModels>\r\n"
-    "<value0 type=\"ZUnifiedAerotipModel\" classID=\"12502\">\r\n"
-    "<CalibrationRecord type=\"ZCalibrationRecord\" classID=\"12500\">\r\n"
-    "<Agent>Calibrator 2.1</Agent>\r\n"
-    "<Date>2026-12-01</Date>\r\n"
-    "<Time>10:20:30</Time>\r\n"
-    "</CalibrationRecord>\r\n"
-    "<Markers>[123.457, 1;\n 0, 2;\n -5.5, 3;\n 1, 1]</Markers>\r\n"
-    "<TipNumber>3</TipNumber>\r\n"
-    "<TipRadius>1.5</TipRadius>\r\n"
-    "</value0>\r\n"
-    "</ProbeModels>\r\n"
-    "</ProbeArchive>\r\n"
-    "</ZArchiveXML>\r\n";
+std::string AerotipProbeFile()
+{
+    return ReadWholeFile(std::string(VORN_TESTDATA_DIR) + "/AerotipProbe.xml");
+}
 
 ZUnifiedAerotipModel Tip(int number)
 {
@@ -112,7 +96,7 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-TEST(ProbeFile, StoresTheGoldenDocumentEnciphered)
+TEST(ZUnifiedProbeModelArchive, StoresTheGoldenDocumentEnciphered)
 {
     TempFolder folder;
     const std::string path = folder / "12345.probe";
@@ -122,7 +106,7 @@ TEST(ProbeFile, StoresTheGoldenDocumentEnciphered)
     const std::string stored = ReadWholeFile(path);
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-    EXPECT_EQ(PlainText(path), kAerotipProbeFile);
+    EXPECT_EQ(PlainText(path), AerotipProbeFile());
 
     ZUnifiedProbeModelArchive read;
     ASSERT_EQ(read.ReadFromFile(path), 0);
@@ -138,18 +122,18 @@ TEST(ProbeFile, StoresTheGoldenDocumentEnciphered)
     EXPECT_DOUBLE_EQ(tip->GetMarkers()(0, 0), 123.457);
 }
 
-TEST(ProbeFile, ReadsTheHandWrittenDocument)
+TEST(ZUnifiedProbeModelArchive, ReadsTheHandWrittenDocument)
 {
     TempFolder folder;
     const std::string path = folder / "12345.probe";
-    WriteEnciphered(path, kAerotipProbeFile);
+    WriteEnciphered(path, AerotipProbeFile());
     ZUnifiedProbeModelArchive read;
     ASSERT_EQ(read.ReadFromFile(path), 0);
     ASSERT_EQ(read.GetNumberOfProbeModels(), 1);
     EXPECT_EQ(read.GetProbeModel(0)->GetMarkers()(2, 0), -5.5);
 }
 
-TEST(ProbeFile, KeepsModelKindsAndOrder)
+TEST(ZUnifiedProbeModelArchive, KeepsModelKindsAndOrder)
 {
     TempFolder folder;
     ZUnifiedProbeModelArchive probe;
@@ -168,7 +152,7 @@ TEST(ProbeFile, KeepsModelKindsAndOrder)
     EXPECT_EQ(dynamic_cast<ZUnifiedVeliqProbeModel*>(read.GetProbeModel(1))->GetAlgorithm(), 2);
 }
 
-TEST(ProbeFile, EmptyArchiveHasAnEmptyModelList)
+TEST(ZUnifiedProbeModelArchive, EmptyArchiveHasAnEmptyModelList)
 {
     TempFolder folder;
     ZUnifiedProbeModelArchive probe;
@@ -183,24 +167,25 @@ TEST(ProbeFile, EmptyArchiveHasAnEmptyModelList)
 // A store writes the whole document anew. Updating the old document in place
 // kept every element this version does not write (left by another program or
 // an older version), and refused to replace a file it could not decipher.
-TEST(ProbeFile, StoreReplacesTheWholeDocument)
+TEST(ZUnifiedProbeModelArchive, StoreReplacesTheWholeDocument)
 {
     TempFolder folder;
     const std::string path = folder / "12345.probe";
-    std::string stray = kAerotipProbeFile;
+    std::string stray = AerotipProbeFile();
+    ASSERT_FALSE(stray.empty());
     stray.insert(stray.find("<ProbeModels>"), "<Obsolete>old</Obsolete>\r\n");
     stray.insert(stray.find("</ZArchiveXML>"), "<Leftover>x</Leftover>\r\n");
     WriteEnciphered(path, stray);
     ZUnifiedProbeModelArchive probe = AerotipProbe();
     ASSERT_EQ(probe.WriteToFile(path), 0);
-    EXPECT_EQ(PlainText(path), kAerotipProbeFile);
+    EXPECT_EQ(PlainText(path), AerotipProbeFile());
 
     WriteWholeFile(path, "not a probe file");
     ASSERT_EQ(probe.WriteToFile(path), 0);
-    EXPECT_EQ(PlainText(path), kAerotipProbeFile);
+    EXPECT_EQ(PlainText(path), AerotipProbeFile());
 }
 
-TEST(ProbeFile, RemovedModelDoesNotLingerInTheFile)
+TEST(ZUnifiedProbeModelArchive, RemovedModelDoesNotLingerInTheFile)
 {
     TempFolder folder;
     const std::string path = folder / "p.probe";
@@ -220,7 +205,7 @@ TEST(ProbeFile, RemovedModelDoesNotLingerInTheFile)
     EXPECT_EQ(read.GetNumberOfProbeModels(), 1);
 }
 
-TEST(ProbeFile, FailedStoreLeavesTheOldFile)
+TEST(ZUnifiedProbeModelArchive, FailedStoreLeavesTheOldFile)
 {
     TempFolder folder;
     const std::string path = folder / "p.probe";
@@ -239,7 +224,7 @@ TEST(ProbeFile, FailedStoreLeavesTheOldFile)
     EXPECT_EQ(ReadWholeFile(path), old);
 }
 
-TEST(ProbeFile, ReadsEntriesUpToTheFirstGap)
+TEST(ZUnifiedProbeModelArchive, ReadsEntriesUpToTheFirstGap)
 {
     TempFolder folder;
     const std::string entry = "<CalibrationRecord type=\"ZCalibrationRecord\" classID=\"12500\">"
@@ -259,7 +244,7 @@ TEST(ProbeFile, ReadsEntriesUpToTheFirstGap)
     EXPECT_EQ(read.GetVersion(), "7.3");
 }
 
-TEST(ProbeFile, ReportsFilesItCannotUse)
+TEST(ZUnifiedProbeModelArchive, ReportsFilesItCannotUse)
 {
     TempFolder folder;
     ZUnifiedProbeModelArchive probe = AerotipProbe();
@@ -305,7 +290,7 @@ TEST(ProbeFile, ReportsFilesItCannotUse)
     EXPECT_EQ(read.WriteObject(matrixText), ZUNIFIEDPROBEMODELARCHIVE_WRITEOBJECT_INVALID_ARCHIVE_TYPE);
 }
 
-TEST(ProbeFile, IndexLookUpsStayInsideTheList)
+TEST(ZUnifiedProbeModelArchive, IndexLookUpsStayInsideTheList)
 {
     ZUnifiedProbeModelArchive probe;
     probe.AddProbeModel(Tip(1));
@@ -321,7 +306,7 @@ TEST(ProbeFile, IndexLookUpsStayInsideTheList)
     EXPECT_EQ(dynamic_cast<ZUnifiedAerotipModel*>(probe.GetProbeModel(0))->GetTipNumber(), 2);
 }
 
-TEST(ProbeFile, HoldsCopiesOfWhatItIsGiven)
+TEST(ZUnifiedProbeModelArchive, HoldsCopiesOfWhatItIsGiven)
 {
     ZUnifiedAerotipModel tip = Tip(1);
     ZUnifiedProbeModelArchive probe;
@@ -333,7 +318,7 @@ TEST(ProbeFile, HoldsCopiesOfWhatItIsGiven)
     EXPECT_NE(copy.GetProbeModel(0), probe.GetProbeModel(0));
 }
 
-TEST(ProbeFile, IteratorVisitsTheModelsOfOneKind)
+TEST(ZUnifiedProbeModelArchive, IteratorVisitsTheModelsOfOneKind)
 {
     ZUnifiedProbeModelArchive probe;
     probe.AddProbeModel(Tip(1));

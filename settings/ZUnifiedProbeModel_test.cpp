@@ -43,7 +43,7 @@ ZUnifiedEzqModel Bar(int normals)
     return bar;
 }
 
-TEST(ProbeModels, DefaultAerotipModelStoresItsKeysInOrder)
+TEST(ZUnifiedProbeModel, DefaultAerotipModelStoresItsKeysInOrder)
 {
     ZUnifiedAerotipModel model;
     int status = -1;
@@ -66,7 +66,7 @@ TEST(ProbeModels, DefaultAerotipModelStoresItsKeysInOrder)
     EXPECT_EQ(read.GetCalibrationRecord().GetAgent(), "");
 }
 
-TEST(ProbeModels, MarkersKeepSixSignificantDigits)
+TEST(ZUnifiedProbeModel, MarkersKeepSixSignificantDigits)
 {
     ZUnifiedUserProbeModel model;
     VectorArray leds(10, 1.0);
@@ -82,7 +82,7 @@ TEST(ProbeModels, MarkersKeepSixSignificantDigits)
     EXPECT_DOUBLE_EQ(read.GetMarkers()(0, 9), 132.457);
 }
 
-TEST(ProbeModels, ReferenceBarNeedsItsShape)
+TEST(ZUnifiedProbeModel, ReferenceBarNeedsItsShape)
 {
     ZUnifiedEzqModel good = Bar(6);
     ZUnifiedEzqModel read;
@@ -95,7 +95,7 @@ TEST(ProbeModels, ReferenceBarNeedsItsShape)
     EXPECT_EQ(readBad.GetNormals().GetColumns(), 5);   // what was read stays
 }
 
-TEST(ProbeModels, ReferenceBarLengthsAndExposureIndices)
+TEST(ZUnifiedProbeModel, ReferenceBarLengthsAndExposureIndices)
 {
     ZUnifiedEzqModel bar;
     VectorArray lengths(3, 0.0);
@@ -112,7 +112,7 @@ TEST(ProbeModels, ReferenceBarLengthsAndExposureIndices)
     EXPECT_TRUE(ZUnifiedEzqModel().GetLengthValues().empty());
 }
 
-TEST(ProbeModels, VeliqModelWithoutAlgorithmEndsWithZero)
+TEST(ZUnifiedProbeModel, VeliqModelWithoutAlgorithmEndsWithZero)
 {
     ZUnifiedVeliqProbeModel model;
     model.SetAlgorithm(4);
@@ -123,7 +123,7 @@ TEST(ProbeModels, VeliqModelWithoutAlgorithmEndsWithZero)
     EXPECT_EQ(read.GetAlgorithm(), 0);
 }
 
-TEST(ProbeModels, FailingCommonPartEndsTheReadWithTheBaseCode)
+TEST(ZUnifiedProbeModel, FailingCommonPartEndsTheReadWithTheBaseCode)
 {
     ZUnifiedAerotipModel model;
     model.SetTipNumber(4);
@@ -142,7 +142,7 @@ TEST(ProbeModels, FailingCommonPartEndsTheReadWithTheBaseCode)
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(ZUNIFIEDPROBEMODEL_READOBJECT_FAILED));
 }
 
-TEST(ProbeModels, AssignCopiesOnlyWhatBothKindsHave)
+TEST(ZUnifiedProbeModel, AssignCopiesOnlyWhatBothKindsHave)
 {
     ZUnifiedUserProbeModel user;
     user.SetTipRadius(3.0);
@@ -162,7 +162,7 @@ TEST(ProbeModels, AssignCopiesOnlyWhatBothKindsHave)
     EXPECT_EQ(tip.GetCalibrationRecord().GetAgent(), "calibrator");
 }
 
-TEST(ProbeModels, SetCalibrationRecordKeepsACopy)
+TEST(ZUnifiedProbeModel, SetCalibrationRecordKeepsACopy)
 {
     ZCalibrationRecord record;
     record.SetDate("2026-12-01");
