@@ -18,6 +18,7 @@ void RegisterLinkLibrary()
         map.AddEntries(PyloConnectionClientErrorTexts());
         map.AddEntries(PyloConnectionClientStateErrorTexts());
         map.AddEntries(PyloMessageErrorTexts());
+        map.AddEntries(CycleTimingErrorTexts());
         RegisterClass<ZPyloClientInfo>();
         RegisterCoreEventClasses();
         RegisterPyloMessageClasses();
