@@ -19,6 +19,8 @@ void RegisterLinkLibrary()
         map.AddEntries(PyloConnectionClientStateErrorTexts());
         map.AddEntries(PyloMessageErrorTexts());
         map.AddEntries(CycleTimingErrorTexts());
+        map.AddEntries(PyloConnectionErrorTexts());
+        map.AddEntries(SynchronousPyloConnectionErrorTexts());
         RegisterClass<ZPyloClientInfo>();
         RegisterCoreEventClasses();
         RegisterPyloMessageClasses();
