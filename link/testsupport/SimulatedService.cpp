@@ -1,7 +1,5 @@
 #include "link/testsupport/SimulatedService.h"
 
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +13,7 @@ const char kScenario[] =
     "probe 4711 Aerotip 3 2 0 1 127.0.0.1\n"
     "marker 10 0 0\n"
     "marker 0 10 0\n"
-    "cycle-period-us 0\n"
+    "cycle-period-us 2000\n"
     "feedback 2 0 Button1Pressed\n";
 
 }  // namespace
@@ -59,9 +57,16 @@ ZPyloConnectionClient::Options SimulatedService::ClientOptions() const
 
 std::string SimulatedService::Setup()
 {
-    // The simulated service's own sample set-up, beside its sources.
-    std::ifstream file(VORN_TESTDATA_DIR "/../../sim/testdata/controller-service-setup.xml");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // Two output channel groups of the Pylo output device: a pose, and two
+    // points with a time and a number.
+    return "<Initialisation>\n<OutputDeviceGroup>\n<OutputDevice id=\"PyloOut\">\n"
+           "<Identity>Pylo output driver</Identity>\n<Settings>\n"
+           "<ChannelGroup>\n<Channel>\n<Number>0</Number>\n<DataType>6D</DataType>\n</Channel>\n</ChannelGroup>"
+           "<ChannelGroup>\n<Channel>\n<Number>1</Number>\n<DataType>3D</DataType>\n</Channel>\n"
+           "<Channel>\n<Number>2</Number>\n<DataType>3D</DataType>\n</Channel>\n"
+           "<Channel>\n<Number>3</Number>\n<DataType>time</DataType>\n</Channel>\n"
+           "<Channel>\n<Number>4</Number>\n<DataType>1D</DataType>\n</Channel>\n</ChannelGroup>\n"
+           "</Settings>\n</OutputDevice>\n</OutputDeviceGroup>\n</Initialisation>\n";
 }
 
 }  // namespace linktest
