@@ -18,6 +18,9 @@ void RegisterLinkLibrary()
         map.AddEntries(PyloConnectionClientErrorTexts());
         map.AddEntries(PyloConnectionClientStateErrorTexts());
         map.AddEntries(PyloMessageErrorTexts());
+        map.AddEntries(CycleTimingErrorTexts());
+        map.AddEntries(PyloConnectionErrorTexts());
+        map.AddEntries(SynchronousPyloConnectionErrorTexts());
         RegisterClass<ZPyloClientInfo>();
         RegisterCoreEventClasses();
         RegisterPyloMessageClasses();

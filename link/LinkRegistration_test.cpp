@@ -34,7 +34,8 @@ TEST(LinkRegistration, EveryCodeHasItsText)
     size_t count = 0;
     for (auto table : {CoreEventErrorTexts(), PyloConnectorErrorTexts(), DoubleConnectionConnectorErrorTexts(),
                        PyloConnectionClientErrorTexts(), PyloConnectionClientStateErrorTexts(),
-                       std::span<const ErrorText>(PyloMessageErrorTexts())}) {
+                       std::span<const ErrorText>(PyloMessageErrorTexts()),
+                       CycleTimingErrorTexts(), PyloConnectionErrorTexts(), SynchronousPyloConnectionErrorTexts()}) {
         for (const ErrorText& entry : table) {
             SCOPED_TRACE(entry.code);
             EXPECT_EQ(map.GetErrorText(entry.code), entry.text);
@@ -42,8 +43,9 @@ TEST(LinkRegistration, EveryCodeHasItsText)
         }
     }
     // 18 alarms, 6 connector and description, 16 discovery, 24 client, 6 states,
-    // 116 message classes and 5 discovery messages.
-    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u);
+    // 116 message classes and 5 discovery messages, 3 cycle timing,
+    // 42 asynchronous and 40 blocking connection.
+    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u + 3u + 42u + 40u);
 }
 
 }  // namespace

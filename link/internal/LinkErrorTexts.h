@@ -13,6 +13,9 @@ std::span<const ErrorText> PyloConnectorErrorTexts();
 std::span<const ErrorText> DoubleConnectionConnectorErrorTexts();
 std::span<const ErrorText> PyloConnectionClientErrorTexts();
 std::span<const ErrorText> PyloConnectionClientStateErrorTexts();
+std::span<const ErrorText> CycleTimingErrorTexts();
+std::span<const ErrorText> PyloConnectionErrorTexts();
+std::span<const ErrorText> SynchronousPyloConnectionErrorTexts();
 // The 116 texts of the Pylo message classes, made from their class names and
 // code names, and those of the three configuration messages.
 const std::vector<ErrorText>& PyloMessageErrorTexts();

@@ -1,0 +1,293 @@
+#include "link/ZPyloConnection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "link/LinkRegistration.h"
+#include "link/testsupport/SimulatedService.h"
+#include "sim/ControllerServiceMessages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using linktest::kHostMask;
+using linktest::kLoopback;
+using linktest::kNoNetwork;
+using vornsim::ControllerServiceFault;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+
+std::string Tree()
+{
+    return GetThreadErrorHandler()->GetErrorCodeList();
+}
+
+void ClearTree()
+{
+    GetThreadErrorHandler()->SetRootError(1, "before");
+}
+
+struct Results : ZResultCallbackHandler, ZResultDocumentCallbackHandler {
+    void OnResult(uint32_t errorCode) override { codes.push_back(errorCode); }
+    void OnResultDocument(uint32_t errorCode, const std::string& document) override
+    {
+        codes.push_back(errorCode);
+        documents.push_back(document);
+    }
+    std::vector<uint32_t> codes;
+    std::vector<std::string> documents;
+};
+
+// Records into a shared journal, so that the call order of several handlers shows.
+struct Recorder : ZStateChangeHandler, ZCycleHandler, ZFeedbackMessageHandler {
+    Recorder(std::vector<std::string>* journal, std::string name) : journal(journal), name(std::move(name)) {}
+    void OnStateChange(uint32_t state) override
+    {
+        journal->push_back(name + ":" + std::to_string(state));
+        if (onCall) onCall();
+    }
+    void OnCycle(uint32_t group, const std::vector<ZValue*>& values) override
+    {
+        journal->push_back(name + ":cycle" + std::to_string(group) + "/" + std::to_string(values.size()));
+    }
+    void OnFeedbackMessage(uint32_t channel, const std::string& message) override
+    {
+        journal->push_back(name + ":feedback" + std::to_string(channel) + "/" + message);
+    }
+    std::vector<std::string>* journal;
+    std::string name;
+    std::function<void()> onCall;
+};
+
+// A connection that never connects: the registries and the answer matching
+// are driven through the deliveries the connection client would call.
+struct Unconnected : testing::Test {
+    ZPyloConnection connection{2600, "Vorn", "3.1.0", 0, 0};
+    std::vector<std::string> journal;
+};
+
+TEST_F(Unconnected, RefusesADuplicateHandlerMergedOrNot)
+{
+    Recorder a(&journal, "a");
+    ASSERT_EQ(connection.RegisterStateChangeHandler(&a), 0);
+    EXPECT_EQ(connection.RegisterStateChangeHandler(&a), ZPYLOCONNECTION_REGISTERSTATECHANGEHANDLER_ALREADYREGISTERED);
+    ASSERT_EQ(connection.HandleEvents(), 0);
+    EXPECT_EQ(connection.RegisterStateChangeHandler(&a), ZPYLOCONNECTION_REGISTERSTATECHANGEHANDLER_ALREADYREGISTERED);
+    ASSERT_EQ(connection.RegisterCycleHandler(3, 0, &a), 0);
+    ClearTree();
+    EXPECT_EQ(connection.RegisterCycleHandler(3, 0, &a), ZPYLOCONNECTION_REGISTERCYCLEHANDLER_ALREADYREGISTERED);
+    EXPECT_EQ(Tree(), "134910");   // a new tree
+    ASSERT_EQ(connection.RegisterFeedbackMessageHandler(3, 0, &a), 0);
+    EXPECT_EQ(connection.RegisterFeedbackMessageHandler(3, 0, &a),
+              ZPYLOCONNECTION_REGISTERFEEDBACKMESSAGEHANDLER_ALREADYREGISTERED);
+    // Unregistered, it can come back at once; unknown handlers are no error.
+    EXPECT_EQ(connection.UnregisterStateChangeHandler(&a), 0);
+    EXPECT_EQ(connection.RegisterStateChangeHandler(&a), 0);
+    Recorder stranger(&journal, "s");
+    ClearTree();
+    EXPECT_EQ(connection.UnregisterStateChangeHandler(&stranger), 0);
+    EXPECT_EQ(connection.UnregisterCycleHandler(9, 9, &stranger), 0);
+    EXPECT_EQ(Tree(), "1");
+}
+
+TEST_F(Unconnected, DeliversOnlyMergedHandlersOfTheirKey)
+{
+    Recorder a(&journal, "a");
+    ASSERT_EQ(connection.RegisterCycleHandler(3, 0, &a), 0);
+    ASSERT_EQ(connection.RegisterFeedbackMessageHandler(3, 1, &a), 0);
+    const std::vector<std::unique_ptr<ZValue>> none;
+    connection.OnCycle(3, 0, none);   // not merged yet
+    ASSERT_EQ(connection.HandleEvents(), 0);
+    connection.OnCycle(3, 0, none);
+    connection.OnCycle(3, 1, none);
+    connection.OnCycle(4, 0, none);
+    connection.OnFeedbackMessage(3, 1, "Button1Pressed");
+    connection.OnFeedbackMessage(3, 0, "elsewhere");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:cycle0/0", "a:feedback1/Button1Pressed"}));
+}
+
+TEST_F(Unconnected, ChangesDuringADeliveryKeepTheWalkSound)
+{
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (const char* name : {"r0", "r1", "r2"}) {
+        recorders.push_back(std::make_unique<Recorder>(&journal, name));
+        ASSERT_EQ(connection.RegisterStateChangeHandler(recorders.back().get()), 0);
+    }
+    ASSERT_EQ(connection.HandleEvents(), 0);
+    Recorder late(&journal, "late");
+    // Whichever is called first unregisters the other two and registers a new one.
+    bool first = true;
+    for (auto& recorder : recorders) {
+        Recorder* self = recorder.get();
+        recorder->onCall = [&, self] {
+            if (!first) return;
+            first = false;
+            for (auto& other : recorders) {
+                if (other.get() != self) (void)connection.UnregisterStateChangeHandler(other.get());
+            }
+            (void)connection.RegisterStateChangeHandler(&late);
+        };
+    }
+    connection.OnCoreStateChange(4);
+    EXPECT_EQ(journal.size(), 1u) << testing::PrintToString(journal);
+    journal.clear();
+    connection.OnCoreStateChange(5);   // not merged before the next pass
+    EXPECT_EQ(journal.size(), 1u);
+    journal.clear();
+    ASSERT_EQ(connection.HandleEvents(), 0);
+    connection.OnCoreStateChange(6);
+    EXPECT_EQ(journal.size(), 2u);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "late:6"), journal.end());
+}
+
+TEST_F(Unconnected, RefusesStrayAnswersAndNumbersRequestsEvenWhenSendingFails)
+{
+    ClearTree();
+    EXPECT_EQ(connection.OnResult(0, 0), 0);
+    EXPECT_EQ(Tree(), "134927");
+    EXPECT_EQ(connection.OnResultDocument(0, 0, "<x/>"), 0);
+    EXPECT_EQ(Tree(), "134929");
+    Results results;
+    EXPECT_EQ(connection.QueueResume(&results), ZPYLOCONNECTION_QUEUERESUME);
+    EXPECT_EQ(Tree(), "134422:134916");   // not connected, then ours
+    EXPECT_EQ(connection.GetLastRequestId(), 0);
+    EXPECT_EQ(connection.QueueDescribe(&results), ZPYLOCONNECTION_QUEUEDESCRIBE);
+    EXPECT_EQ(connection.GetLastRequestId(), 1);
+    // Nothing stayed queued for the failed sends.
+    ClearTree();
+    EXPECT_EQ(connection.OnResult(0, 0), 0);
+    EXPECT_EQ(Tree(), "134927");
+    EXPECT_TRUE(results.codes.empty());
+}
+
+TEST_F(Unconnected, MeasurementHandleFollowsGrantsAndRevocations)
+{
+    ZPyloMeasurementHandle* handle = nullptr;
+    EXPECT_EQ(connection.CreateMeasurementHandle(&handle), ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT);
+    EXPECT_EQ(handle, nullptr);
+    connection.OnGrantMeasurementHandle(3);
+    connection.OnGrantMeasurementHandle(7);   // replaces the first
+    ASSERT_EQ(connection.CreateMeasurementHandle(&handle), 0);
+    std::unique_ptr<ZPyloMeasurementHandle> owned(handle);
+    EXPECT_EQ(owned->GetHandle(), 7);
+    EXPECT_TRUE(owned->IsValid());
+    connection.OnRevokeMeasurementHandle(3);  // not the current one
+    EXPECT_TRUE(owned->IsValid());
+    ZPyloMeasurementHandle* second = nullptr;
+    Results results;
+    EXPECT_EQ(connection.JoinCurrentMeasurementRun(&second, &results),
+              ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED);
+    EXPECT_EQ(second, nullptr);
+    connection.OnRevokeMeasurementHandle(7);
+    EXPECT_FALSE(owned->IsValid());
+    // A revoked handle still forwards: the client refuses, not the handle.
+    EXPECT_EQ(owned->QueueInputArm(nullptr), ZPYLOCONNECTION_QUEUEINPUTARM);
+}
+
+// Against the simulated service on loopback.
+struct Connected : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Start());
+        connection = std::make_unique<ZPyloConnection>(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
+        std::string found;
+        ASSERT_EQ(connection->ConnectToPylo(kLoopback, kHostMask, &found, kNoNetwork, kHostMask), 0) << Tree();
+    }
+
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until || connection->HandleEvents() != 0) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    linktest::SimulatedService sim;
+    std::unique_ptr<ZPyloConnection> connection;
+};
+
+TEST_F(Connected, AcceptsAnAnswerThatOvertakesItsAcknowledgement)
+{
+    sim.Service().Script({ControllerServiceFault::EarlyAnswer, vornsim::kQueueGlobalActionResume});
+    Results results;
+    ClearTree();
+    ASSERT_EQ(connection->QueueResume(&results), 0) << Tree();
+    ASSERT_TRUE(PumpUntil([&] { return !results.codes.empty(); }));
+    EXPECT_EQ(results.codes, std::vector<uint32_t>{0});
+    EXPECT_EQ(Tree(), "1");   // no refusal of an unexpected answer
+    // And the next request is matched as usual.
+    ASSERT_EQ(connection->QueueShutdown(&results), 0);
+    ASSERT_TRUE(PumpUntil([&] { return results.codes.size() == 2; }));
+}
+
+TEST_F(Connected, MatchesAnswersInOrderAndPassesOverAbandonedRequests)
+{
+    sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 300ms});
+    Results first;
+    Results second;
+    ASSERT_EQ(connection->QueueResume(&first), 0);
+    const uint16_t abandoned = connection->GetLastRequestId();
+    ASSERT_EQ(connection->QueueDisable(&second), 0);
+    connection->AbandonRequest(abandoned);
+    ASSERT_TRUE(PumpUntil([&] { return !second.codes.empty(); }));
+    EXPECT_TRUE(first.codes.empty());   // its late answer was dropped
+    EXPECT_EQ(second.codes, std::vector<uint32_t>{0});
+}
+
+TEST_F(Connected, JoinTakesTheHandleOfAGrantThatCameAfterTheAcknowledgement)
+{
+    ZPyloMeasurementHandle* joined = nullptr;
+    Results results;
+    // No run yet: the service acknowledges and refuses, and grants nothing.
+    ASSERT_EQ(connection->JoinCurrentMeasurementRun(&joined, &results), 0) << Tree();
+    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_FALSE(handle->IsValid());
+    EXPECT_EQ(handle->GetHandle(), 0xFFFF);
+    // The grant arrives later.
+    connection->OnGrantMeasurementHandle(42);
+    EXPECT_EQ(handle->GetHandle(), 42);
+    EXPECT_TRUE(handle->IsValid());
+    connection->OnRevokeMeasurementHandle(42);
+    connection->OnGrantMeasurementHandle(43);   // a later run is not taken over
+    EXPECT_EQ(handle->GetHandle(), 42);
+    EXPECT_FALSE(handle->IsValid());
+}
+
+TEST_F(Connected, JoinsARunningMeasurementWithTheGrantedHandle)
+{
+    Results results;
+    ASSERT_EQ(connection->QueueInitialise(linktest::SimulatedService::Setup(), &results), 0) << Tree();
+    ASSERT_TRUE(PumpUntil([&] { return !results.codes.empty() && connection->GetMeasurementHandle() >= 0; }));
+    ASSERT_EQ(results.codes[0], 0u) << Tree();
+    ZPyloConnection other(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
+    ASSERT_EQ(other.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ZPyloMeasurementHandle* joined = nullptr;
+    Results joinResults;
+    ASSERT_EQ(other.JoinCurrentMeasurementRun(&joined, &joinResults), 0) << Tree();
+    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    EXPECT_EQ(handle->GetHandle(), connection->GetMeasurementHandle());
+    EXPECT_TRUE(handle->IsValid());
+}
+
+TEST_F(Connected, SubscriptionNeedsAConnectionAndIsNotRemembered)
+{
+    ASSERT_EQ(connection->DisconnectFromPylo(), 0);
+    ClearTree();
+    EXPECT_EQ(connection->SubscribeToOutputChannelGroup(1, 0), ZPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP);
+    EXPECT_EQ(Tree(), "134422:134935");
+    EXPECT_EQ(connection->SubscribeToNotifications(true, 0), 0);   // stored only
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "link/ZSynchronousPyloConnection.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "link/LinkRegistration.h"
+#include "link/testsupport/SimulatedService.h"
+#include "sim/ControllerServiceMessages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using linktest::kHostMask;
+using linktest::kLoopback;
+using linktest::kNoNetwork;
+using vornsim::ControllerServiceFault;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+
+std::string Tree()
+{
+    return GetThreadErrorHandler()->GetErrorCodeList();
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The waits' clock: real time, or, while fast-forwarding, a pause of the wait
+// moves it on at once, so that a five-second wait passes without waiting.
+struct WaitClock {
+    LinkClock Clock()
+    {
+        LinkClock clock;
+        clock.now = [this] { return std::chrono::steady_clock::now() + offset; };
+        clock.sleepMs = [this](uint32_t ms) {
+            if (fastForward) {
+                offset += std::chrono::milliseconds(ms);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            }
+        };
+        return clock;
+    }
+    bool fastForward = false;
+    std::chrono::steady_clock::duration offset{};
+};
+
+struct CycleCounter : ZCycleHandler {
+    void OnCycle(uint32_t group, const std::vector<ZValue*>& values) override
+    {
+        groups.push_back(group);
+        sizes.push_back(values.size());
+    }
+    std::vector<uint32_t> groups;
+    std::vector<size_t> sizes;
+};
+
+struct Blocking : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.Start());
+        pylo = Make();
+        ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    }
+
+    std::unique_ptr<ZSynchronousPyloConnection> Make()
+    {
+        ZSynchronousPyloConnection::Options options;
+        options.client = sim.ClientOptions();
+        options.clock = clock.Clock();
+        return std::make_unique<ZSynchronousPyloConnection>(2600, "Vorn", "3.1.0", 0, options);
+    }
+
+    // Initialises the service and hands out the run's handle.
+    std::unique_ptr<ZMeasurementHandle> StartRun()
+    {
+        std::string document;
+        EXPECT_EQ(pylo->Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
+        // The grant precedes the initialise result.
+        ZMeasurementHandle* handle = nullptr;
+        EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), 0) << Tree();
+        return std::unique_ptr<ZMeasurementHandle>(handle);
+    }
+
+    linktest::SimulatedService sim;
+    WaitClock clock;
+    std::unique_ptr<ZSynchronousPyloConnection> pylo;
+};
+
+TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
+{
+    // Resume is answered only after its wait has given up.
+    sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 300ms});
+    clock.fastForward = true;
+    EXPECT_EQ(pylo->Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
+    EXPECT_EQ(Tree(), "135223:135212");   // the time-out starts the tree
+    // Disable fails; older versions took the late success of Resume for its answer.
+    clock.fastForward = false;
+    sim.Service().Script({ControllerServiceFault::FailAnswer, vornsim::kQueueGlobalActionDisable});
+    EXPECT_EQ(pylo->Disable(), ZSYNCHRONOUSPYLOCONNECTION_DISABLE);
+    const std::string tree = Tree();
+    EXPECT_EQ(tree.substr(0, 6), "990001") << tree;
+    EXPECT_TRUE(EndsWith(tree, ":135221:135213")) << tree;
+    // And the call after it gets its own answer.
+    EXPECT_EQ(pylo->Shutdown(), 0) << Tree();
+}
+
+TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
+{
+    std::string description;
+    ASSERT_EQ(pylo->Describe(description), 0) << Tree();
+    EXPECT_NE(description.find("Z-Network driver"), std::string::npos);
+    std::unique_ptr<ZMeasurementHandle> run = StartRun();
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->IsValid());
+    CycleCounter cycles;
+    ASSERT_EQ(run->RegisterCycleHandler(0, &cycles), 0);
+    ASSERT_EQ(run->RegisterCycleHandler(1, &cycles), 0);
+    ASSERT_EQ(run->SubscribeToOutputChannelGroup(0), 0) << Tree();
+    ASSERT_EQ(run->SubscribeToOutputChannelGroup(1), 0) << Tree();
+    ASSERT_EQ(run->InputArm(), 0) << Tree();
+    ASSERT_EQ(run->InputStart(), 0) << Tree();
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (cycles.groups.size() < 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    ASSERT_GE(cycles.groups.size(), 4u);
+    // Each cycle holds one sample of each group: the pose, then four values.
+    EXPECT_EQ(cycles.groups[0], 0u);
+    EXPECT_EQ(cycles.sizes[0], 1u);
+    EXPECT_EQ(cycles.groups[1], 1u);
+    EXPECT_EQ(cycles.sizes[1], 4u);
+    ASSERT_EQ(run->InputStop(), 0) << Tree();
+    ASSERT_EQ(run->InputDisarm(), 0) << Tree();
+    ASSERT_EQ(pylo->Disable(), 0) << Tree();
+    EXPECT_FALSE(run->IsValid());   // revoked
+    ASSERT_EQ(run->UnregisterCycleHandler(0, &cycles), 0);
+    ASSERT_EQ(run->UnregisterCycleHandler(1, &cycles), 0);
+}
+
+TEST_F(Blocking, JoinsTheRunningMeasurementWithItsHandle)
+{
+    std::unique_ptr<ZMeasurementHandle> run = StartRun();
+    ASSERT_NE(run, nullptr);
+    std::unique_ptr<ZSynchronousPyloConnection> other = Make();
+    ASSERT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ZMeasurementHandle* joined = nullptr;
+    std::string document;
+    ASSERT_EQ(other->JoinCurrentMeasurementRun(&joined, document), 0) << Tree();
+    std::unique_ptr<ZMeasurementHandle> handle(joined);
+    EXPECT_EQ(handle->GetHandle(), run->GetHandle());
+    EXPECT_TRUE(handle->IsValid());
+    // Joined twice is refused without a request.
+    ZMeasurementHandle* again = nullptr;
+    EXPECT_EQ(other->JoinCurrentMeasurementRun(&again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(Tree(), "134932:135215");
+}
+
+TEST_F(Blocking, RefusesAHandleWithoutARun)
+{
+    ZMeasurementHandle* handle = nullptr;
+    EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(Tree(), "134934:135217");
+}
+
+TEST_F(Blocking, InitialiseOfAnUnreadableSetupFailsWithTheServicesTree)
+{
+    // The service refuses a set-up it cannot read, with an empty document,
+    // which leaves the caller's text alone.
+    std::string document = "unchanged";
+    EXPECT_EQ(pylo->Initialise("<not a set-up", document), ZSYNCHRONOUSPYLOCONNECTION_INITIALISE);
+    EXPECT_TRUE(EndsWith(Tree(), ":135222:135211")) << Tree();
+    EXPECT_EQ(Tree().substr(0, 6), "990003") << Tree();
+    EXPECT_EQ(document, "unchanged");
+}
+
+}  // namespace
