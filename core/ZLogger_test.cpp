@@ -369,7 +369,16 @@ TEST(ZLogger, DumpsWhileThreadsLog)
     stop = true;
     first.join();
     second.join();
-    EXPECT_GT(records, 0);
+    // While both threads overwrite a small ring at full speed a copy may find
+    // every slot rewritten under it and keep none; once they stop it keeps all.
+    (void)records;
+    int settled = 0;
+    for (const ZLogRecord& record : logger.CopyRing().records) {
+        if (record.eventType == 0 && record.code == 0) continue;
+        ++settled;
+        EXPECT_EQ(record.point, record.code ^ 0x5A5A);
+    }
+    EXPECT_EQ(settled, 64);
 }
 
 // A program that links core alone has no archive to write a binary dump or
