@@ -21,6 +21,10 @@ void RegisterLinkLibrary()
         map.AddEntries(CycleTimingErrorTexts());
         map.AddEntries(PyloConnectionErrorTexts());
         map.AddEntries(SynchronousPyloConnectionErrorTexts());
+        map.AddEntries(WorkerErrorTexts());
+        map.AddEntries(WorkerStateErrorTexts());
+        map.AddEntries(WorkerGenericStateErrorTexts());
+        map.AddEntries(WorkerRunningErrorTexts());
         RegisterClass<ZPyloClientInfo>();
         RegisterCoreEventClasses();
         RegisterPyloMessageClasses();

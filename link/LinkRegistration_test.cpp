@@ -35,7 +35,9 @@ TEST(LinkRegistration, EveryCodeHasItsText)
     for (auto table : {CoreEventErrorTexts(), PyloConnectorErrorTexts(), DoubleConnectionConnectorErrorTexts(),
                        PyloConnectionClientErrorTexts(), PyloConnectionClientStateErrorTexts(),
                        std::span<const ErrorText>(PyloMessageErrorTexts()),
-                       CycleTimingErrorTexts(), PyloConnectionErrorTexts(), SynchronousPyloConnectionErrorTexts()}) {
+                       CycleTimingErrorTexts(), PyloConnectionErrorTexts(), SynchronousPyloConnectionErrorTexts(),
+                       WorkerErrorTexts(), WorkerStateErrorTexts(), WorkerGenericStateErrorTexts(),
+                       WorkerRunningErrorTexts()}) {
         for (const ErrorText& entry : table) {
             SCOPED_TRACE(entry.code);
             EXPECT_EQ(map.GetErrorText(entry.code), entry.text);
@@ -44,8 +46,9 @@ TEST(LinkRegistration, EveryCodeHasItsText)
     }
     // 18 alarms, 6 connector and description, 16 discovery, 24 client, 6 states,
     // 116 message classes and 5 discovery messages, 3 cycle timing,
-    // 42 asynchronous and 40 blocking connection.
-    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u + 3u + 42u + 40u);
+    // 42 asynchronous and 40 blocking connection, 5 worker, 9 worker state,
+    // 37 not-connected, idle and error states, 18 running state.
+    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ std::span<const ErrorText> PyloConnectionClientStateErrorTexts();
 std::span<const ErrorText> CycleTimingErrorTexts();
 std::span<const ErrorText> PyloConnectionErrorTexts();
 std::span<const ErrorText> SynchronousPyloConnectionErrorTexts();
+std::span<const ErrorText> WorkerErrorTexts();
+std::span<const ErrorText> WorkerStateErrorTexts();
+std::span<const ErrorText> WorkerGenericStateErrorTexts();
+std::span<const ErrorText> WorkerRunningErrorTexts();
 // The 116 texts of the Pylo message classes, made from their class names and
 // code names, and those of the three configuration messages.
 const std::vector<ErrorText>& PyloMessageErrorTexts();

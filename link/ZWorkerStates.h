@@ -1,0 +1,127 @@
+#pragma once
+// The generic states of a worker while no measurement runs: not connected
+// (state 0) connects and brings the controller to Idle, stopping whatever run
+// it finds; idle (state 1) keeps the connection alive; error (state 2) brings
+// the controller back to Idle after a failure, dropping the connection when
+// that fails, and waits for the worker to leave it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "link/ZWorkerState.h"
+
+enum : int {
+    ZWORKERSTATEERROR_GO = 170200,
+    ZWORKERSTATEERROR_SHUTDOWN = 170201,
+    ZWORKERSTATEERROR_TRANSITIONTO_IDLE = 170202,
+    ZWORKERSTATEERROR_TRANSITIONTO_NOTCONNECTED = 170203,
+    ZWORKERSTATEERROR_TRANSITIONTO_RUNNING = 170204,
+    ZWORKERSTATEERROR_GO_BADSUBSTATE = 170205,
+    ZWORKERSTATEIDLE_GO = 170300,
+    ZWORKERSTATEIDLE_TRANSITIONTO_RUNNING = 170301,
+    ZWORKERSTATEIDLE_TRANSITIONTO_IDLE = 170302,
+    ZWORKERSTATEIDLE_SHUTDOWN = 170303,
+    ZWORKERSTATEIDLE_TRANSITIONTO_RUNNINGPART1 = 170312,
+    ZWORKERSTATEIDLE_TRANSITIONTO_NOTCONNECTED = 170313,
+    ZWORKERSTATENOTCONNECTED_GO = 170400,
+    ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO = 170401,
+    ZWORKERSTATENOTCONNECTED_TRANSITIONTO_IDLE = 170402,
+    ZWORKERSTATENOTCONNECTED_TRANSITIONTO_RUNNINGPART2 = 170416,
+    ZWORKERSTATENOTCONNECTED_TRANSITIONTO_NOTCONNECTED = 170417,
+};
+
+class ZMeasurementHandle;
+
+class ZWorkerStateNotConnected : public ZWorkerState {
+public:
+    explicit ZWorkerStateNotConnected(ZWorker* owner);
+    ~ZWorkerStateNotConnected() override;
+
+    uint32_t GetStateID() override { return 0; }
+    int Go() override;
+    bool IsInTargetSubState() override { return true; }
+    int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
+    int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
+    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
+    int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
+    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
+    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
+    int AcceptTransitionFrom(ZWorkerState* current) override;
+    using ZWorkerState::TransitionTo;
+    int TransitionTo(ZWorkerStateRunningPart2* next) override;
+    int TransitionTo(ZWorkerStateError* next) override;
+    int TransitionTo(ZWorkerStateNotConnected* next) override;
+    int TransitionTo(ZWorkerStateIdle* next) override;
+    int Shutdown() override;
+    int Reset() override;
+    virtual int ConnectToPylo();
+    virtual bool KeepCurrentMeasurementRun(const std::string& runText);
+    virtual int TakeOverMeasurementRun();
+
+    // The connection texts; empty ones take their defaults at connection time.
+    void SetPyloAddress(const std::string& address, const std::string& mask);
+    void SetExcludedNetwork(const std::string& address, const std::string& mask);
+    bool IsRunAdopted() const { return m_runAdopted; }
+
+private:
+    std::string m_address;
+    std::string m_mask;
+    std::string m_excludedAddress;
+    std::string m_excludedMask;
+    std::unique_ptr<ZMeasurementHandle> m_handle;
+    bool m_runAdopted = false;
+};
+
+class ZWorkerStateIdle : public ZWorkerState {
+public:
+    ZWorkerStateIdle(ZWorker* owner, uint32_t shutdownCycleLength);
+    ~ZWorkerStateIdle() override;
+
+    int Go() override;
+    bool IsInTargetSubState() override { return true; }
+    int AcceptTransitionFrom(ZWorkerState* current) override;
+    using ZWorkerState::TransitionTo;
+    int TransitionTo(ZWorkerStateRunningPart1* next) override;
+    int TransitionTo(ZWorkerStateRunning* next) override;
+    int TransitionTo(ZWorkerStateError* next) override;
+    int TransitionTo(ZWorkerStateNotConnected* next) override;
+    int TransitionTo(ZWorkerStateIdle* next) override;
+    int Shutdown() override;
+    int Reset() override;
+
+private:
+    uint32_t m_shutdownCycleLength;
+};
+
+class ZWorkerStateError : public ZWorkerState {
+public:
+    explicit ZWorkerStateError(ZWorker* owner);
+    ~ZWorkerStateError() override;
+
+    uint32_t GetStateID() override { return 2; }
+    int Go() override;
+    bool IsInTargetSubState() override { return true; }
+    int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
+    int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
+    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
+    int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
+    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
+    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
+    int AcceptTransitionFrom(ZWorkerState* current) override;
+    using ZWorkerState::TransitionTo;
+    int TransitionTo(ZWorkerStateRunning* next) override;
+    int TransitionTo(ZWorkerStateError* next) override;
+    int TransitionTo(ZWorkerStateNotConnected* next) override;
+    int TransitionTo(ZWorkerStateIdle* next) override;
+    int Shutdown() override;
+    bool IsConnectionDropped() const { return m_connectionDropped; }
+
+private:
+    int BaseStepTolerated();
+    void DropConnection();
+    int BringToIdle();
+    int Resubscribe();
+
+    bool m_connectionDropped = false;
+};

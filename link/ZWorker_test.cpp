@@ -1,0 +1,361 @@
+#include "link/ZWorker.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "link/LinkRegistration.h"
+#include "link/ZWorkerStateRunning.h"
+#include "link/ZWorkerStates.h"
+#include "link/testsupport/ManualClock.h"
+#include "link/testsupport/SimulatedService.h"
+#include "sim/ControllerServiceMessages.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using linktest::kHostMask;
+using linktest::kLoopback;
+using linktest::kNoNetwork;
+
+const bool kRegistered = (RegisterLinkLibrary(), true);
+
+std::string Tree()
+{
+    return GetThreadErrorHandler()->GetErrorCodeList();
+}
+
+// The two hooks that every state of a worker that hears controller events
+// must have, and the rest for the idle state.
+template <class Base>
+struct WithHooks : Base {
+    using Base::Base;
+    int HandleHardwareAlarmEvent(ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
+    int OnActionOverloadEvent(ZCoreActionOverloadEvent*) override { return 0; }
+};
+
+struct TestIdle : WithHooks<ZWorkerStateIdle> {
+    using WithHooks::WithHooks;
+    uint32_t GetStateID() override { return 1; }
+    // The idle step carries out the shutdown cycle.
+    int Go() override
+    {
+        if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE) NextSubState();
+        return ZWorkerStateIdle::Go();
+    }
+    int OnComponentFaultEvent(ZCoreComponentFaultEvent*) override { return 0; }
+    int OnCoreFaultEvent(ZCoreCoreFaultEvent*) override { return 0; }
+    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent*) override { return 0; }
+    int OnFatalFaultEvent(ZCoreFatalFaultEvent*) override { return 0; }
+    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent*) override { return 0; }
+    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent*) override { return 0; }
+};
+
+struct TestMeasuring : WithHooks<ZWorkerStateRunning> {
+    TestMeasuring(ZWorker* owner, std::string setup) : WithHooks(owner, 4, 4), setup(std::move(setup)) {}
+    uint32_t GetStateID() override { return 3; }
+    int Go() override { return MoveOn(); }
+    void SaveResultDocument(std::string document) override { documents.push_back(std::move(document)); }
+    int CreateXml(std::string& xml) override
+    {
+        xml = setup;
+        return 0;
+    }
+    int OnComponentFaultEvent(ZCoreComponentFaultEvent*) override { return 0; }
+    int OnCoreFaultEvent(ZCoreCoreFaultEvent*) override { return 0; }
+    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent*) override { return 0; }
+    int OnFatalFaultEvent(ZCoreFatalFaultEvent*) override { return 0; }
+    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent*) override { return 0; }
+    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent*) override { return 0; }
+
+    std::string setup;
+    std::vector<std::string> documents;
+};
+
+// A minimal measuring worker: not connected, idle, error and one measuring
+// state, with the measuring worker's transitions among them.
+class TestWorker : public ZWorker {
+public:
+    TestWorker(Options options, std::string setup = linktest::SimulatedService::Setup(),
+               TransitionTable table = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 3}}})
+        : ZWorker(2600, "Vorn", "3.1.0", std::move(options))
+    {
+        notConnected = new WithHooks<ZWorkerStateNotConnected>(this);
+        idle = new TestIdle(this, 2);
+        error = new WithHooks<ZWorkerStateError>(this);
+        measuring = new TestMeasuring(this, std::move(setup));
+        EXPECT_EQ(AddState(notConnected), 0u);
+        EXPECT_EQ(AddState(idle), 1u);
+        EXPECT_EQ(AddState(error), 2u);
+        EXPECT_EQ(AddState(measuring), 3u);
+        SetTransitionTable(std::move(table));
+    }
+
+    int UpdateConnectedHardware(const std::string& description) override
+    {
+        hardware = description;
+        return 0;
+    }
+    int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent*) override { return 0; }
+    int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
+    int HandleQueuedStateChanges() override
+    {
+        if (PendingStateChanges().empty()) return 0;
+        const uint32_t next = PendingStateChanges().front();
+        PendingStateChanges().pop_front();
+        return ChangeState(next);
+    }
+
+    ZWorkerStateNotConnected* notConnected;
+    TestIdle* idle;
+    ZWorkerStateError* error;
+    TestMeasuring* measuring;
+    std::string hardware;
+};
+
+struct Worker : testing::Test {
+    void SetUp() override { ASSERT_TRUE(sim.Start()); }
+
+    ZWorker::Options Options()
+    {
+        ZWorker::Options options;
+        options.connection.client = sim.ClientOptions();
+        options.clock = clock.Clock();
+        return options;
+    }
+
+    // Steps the worker until it is in the state (and, for a running state, at
+    // its target substate); false when it did not get there.
+    bool StepUntil(TestWorker& worker, uint32_t state, int steps = 200)
+    {
+        for (int i = 0; i < steps; ++i) {
+            if (worker.GetCurrentState() == state && worker.GetState(state)->IsInTargetSubState()) return true;
+            EXPECT_EQ(worker.Go(), 0) << Tree();
+        }
+        return worker.GetCurrentState() == state;
+    }
+
+    std::unique_ptr<ZSynchronousPyloConnection> Other()
+    {
+        ZSynchronousPyloConnection::Options options;
+        options.client = sim.ClientOptions();
+        auto other = std::make_unique<ZSynchronousPyloConnection>(2600, "Other", "1", 0, options);
+        EXPECT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+        return other;
+    }
+
+    // Another program starts a run and takes it to the level (3 Armed, 4 Measuring).
+    std::unique_ptr<ZMeasurementHandle> StartRun(ZSynchronousPyloConnection& other, int level)
+    {
+        std::string document;
+        EXPECT_EQ(other.Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
+        ZMeasurementHandle* handle = nullptr;
+        EXPECT_EQ(other.CreateMeasurementHandle(&handle), 0) << Tree();
+        std::unique_ptr<ZMeasurementHandle> run(handle);
+        if (level >= 3) {
+            EXPECT_EQ(run->InputArm(), 0) << Tree();
+        }
+        if (level >= 4) {
+            EXPECT_EQ(run->InputStart(), 0) << Tree();
+        }
+        return run;
+    }
+
+    size_t Requests(uint16_t classId)
+    {
+        size_t count = 0;
+        for (const auto& request : sim.Service().GetRequests()) count += request.classId == classId ? 1 : 0;
+        return count;
+    }
+
+    linktest::SimulatedService sim;
+    linktest::ManualClock clock;
+};
+
+TEST_F(Worker, ConnectsToAnIdleServiceAndBecomesIdle)
+{
+    TestWorker worker(Options());
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    EXPECT_NE(worker.hardware.find("Z-Network driver"), std::string::npos);
+    EXPECT_EQ(worker.GetPyloAddress(), kLoopback);
+    EXPECT_EQ(Requests(vornsim::kQueueGlobalActionDisable), 0u);   // nothing to bring down
+}
+
+TEST_F(Worker, JoinsStopsDisarmsAndDisablesARunItFindsMeasuring)
+{
+    auto other = Other();
+    auto run = StartRun(*other, 4);
+    ASSERT_EQ(sim.Service().GetState(), 4);
+    TestWorker worker(Options());
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    EXPECT_EQ(sim.Service().GetState(), 0);
+    EXPECT_EQ(Requests(vornsim::kJoinMeasurementRun), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueGlobalActionDisable), 1u);
+}
+
+TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
+{
+    // The first look finds the controller Ready (nothing to join); it is armed
+    // before the next step. Older versions disarmed through a missing handle.
+    auto other = Other();
+    auto run = StartRun(*other, 2);
+    TestWorker worker(Options());
+    ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
+    for (int i = 0; i < 50 && worker.notConnected->GetSubState() < 1; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    ASSERT_EQ(pylo->GetPyloState(), 2u);
+    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 1: Ready, nothing joined
+    ASSERT_EQ(worker.notConnected->GetSubState(), 2u);
+    ASSERT_EQ(run->InputArm(), 0) << Tree();
+    while (pylo->GetPyloState() != 3 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    ASSERT_EQ(pylo->GetPyloState(), 3u);
+    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 2: join, disarm, disable
+    EXPECT_EQ(Requests(vornsim::kJoinMeasurementRun), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    EXPECT_EQ(sim.Service().GetState(), 0);
+}
+
+TEST_F(Worker, KeepsTryingWhileTheServiceIsAbsent)
+{
+    ZWorker::Options options = Options();
+    sim.Service().Stop();
+    TestWorker worker(options);
+    const auto before = clock.Clock().Now();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(worker.Go(), 0) << Tree();
+        EXPECT_EQ(worker.GetCurrentState(), 0u);
+        EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
+    }
+    // Each failed attempt pauses 50 ms on the worker's clock.
+    EXPECT_EQ(clock.Clock().Now() - before, 100ms);
+}
+
+TEST_F(Worker, MeasuresAndReturnsToIdle)
+{
+    TestWorker worker(Options());
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 3)) << Tree();
+    EXPECT_EQ(worker.measuring->GetSubState(), 4u);
+    EXPECT_EQ(sim.Service().GetState(), 4);
+    ASSERT_EQ(worker.measuring->EmitMessage("hello"), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();   // stop, disarm, disable
+    EXPECT_EQ(worker.measuring->GetSubState(), 0u);
+    EXPECT_EQ(sim.Service().GetState(), 0);
+    EXPECT_EQ(worker.measuring->EmitMessage("late"), ZWORKERSTATERUNNING_EMITMESSAGE_NOHANDLE);
+}
+
+TEST_F(Worker, ARefusedInitialiseFailsTheStepAndTheErrorStateRecovers)
+{
+    TestWorker worker(Options(), "<not a set-up");
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
+    int result = 0;
+    for (int i = 0; i < 5 && result == 0; ++i) result = worker.Go();
+    EXPECT_EQ(result, ZWORKER_GO);
+    const std::string tree = Tree();
+    EXPECT_EQ(tree.substr(0, 6), "990003") << tree;
+    EXPECT_EQ(tree.substr(tree.size() - 21), ":135211:170500:170002") << tree;
+    EXPECT_EQ(worker.measuring->GetSubState(), 1u);
+    EXPECT_EQ(worker.measuring->documents.size(), 1u);   // handed on also on failure
+    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    EXPECT_EQ(worker.error->GetSubState(), 3u);
+    EXPECT_FALSE(worker.error->IsConnectionDropped());
+    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();
+    EXPECT_EQ(worker.GetCurrentState(), 1u);
+}
+
+TEST_F(Worker, RecoversAfterLosingTheConnectionWhileMeasuring)
+{
+    TestWorker worker(Options());
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 3)) << Tree();
+    sim.Service().Script({vornsim::ControllerServiceFault::DropConnection, 0});
+    int result = 0;
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (result == 0 && std::chrono::steady_clock::now() < until) {
+        result = worker.Go();
+        clock.Advance(100ms);   // lets the once-a-second connection check run
+    }
+    EXPECT_EQ(result, ZWORKER_GO) << Tree();
+    // The change to the error state always succeeds; the error state finds the
+    // connection gone and drops it.
+    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    EXPECT_TRUE(worker.error->IsConnectionDropped());
+    EXPECT_EQ(worker.error->GetSubState(), 3u);
+    // The way back: connect afresh, which brings the run it left behind down.
+    ASSERT_EQ(worker.ChangeState(0), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    EXPECT_EQ(sim.Service().GetState(), 0);
+}
+
+TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
+{
+    // No service: a refusal sends nothing and leaves the state where it was.
+    ZWorker::Options options;
+    linktest::ManualClock clock;
+    options.clock = clock.Clock();
+    TestWorker worker(options, "", {{0, {0, 1, 2, 3}}});
+    ZWorkerState* nc = worker.notConnected;
+    ZWorkerState* idle = worker.idle;
+    ZWorkerState* error = worker.error;
+    ZWorkerState* running = worker.measuring;
+    auto* part1 = static_cast<ZWorkerStateRunningPart1*>(nullptr);
+    auto* part2 = static_cast<ZWorkerStateRunningPart2*>(nullptr);
+    auto* part3 = static_cast<ZWorkerStateRunningPart3*>(nullptr);
+    struct Case {
+        const char* change;
+        std::function<int()> call;
+        int code;
+    };
+    const Case cases[] = {
+        {"not connected to running", [&] { return running->AcceptTransitionFrom(nc); }, 170102},
+        {"not connected to part 1", [&] { return nc->TransitionTo(part1); }, 170105},
+        {"not connected to part 3", [&] { return nc->TransitionTo(part3); }, 170107},
+        {"idle to part 2", [&] { return idle->TransitionTo(part2); }, 170106},
+        {"idle to part 3", [&] { return idle->TransitionTo(part3); }, 170107},
+        {"error to running", [&] { return running->AcceptTransitionFrom(error); }, 170204},
+        {"error to part 1", [&] { return error->TransitionTo(part1); }, 170105},
+        {"error to part 2", [&] { return error->TransitionTo(part2); }, 170106},
+        {"error to part 3", [&] { return error->TransitionTo(part3); }, 170107},
+        {"running to not connected", [&] { return nc->AcceptTransitionFrom(running); }, 170103},
+        {"running to part 2", [&] { return running->TransitionTo(part2); }, 170106},
+        {"running to part 3", [&] { return running->TransitionTo(part3); }, 170107},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.change);
+        GetThreadErrorHandler()->SetRootError(1, "earlier");
+        EXPECT_EQ(refused.call(), refused.code);
+        EXPECT_EQ(Tree(), std::to_string(refused.code));   // a new tree
+        for (ZWorkerState* state : {nc, idle, error, running}) EXPECT_EQ(state->GetSubState(), 0u);
+    }
+    // Through the worker, a table that allows the change: 170000 over the refusal.
+    EXPECT_EQ(worker.ChangeState(3), ZWORKER_CHANGESTATE);
+    EXPECT_EQ(Tree(), "170102:170000");
+    EXPECT_EQ(worker.GetCurrentState(), 0u);
+    // A change the table does not list, and a state without an entry.
+    for (const auto& table : {ZWorker::TransitionTable{{0, {1, 2}}}, ZWorker::TransitionTable{}}) {
+        TestWorker other(options, "", table);
+        EXPECT_EQ(other.ChangeState(3), ZWORKER_CHANGESTATE_ILLEGALSTATECHANGE);
+        EXPECT_EQ(Tree(), "170003");
+        EXPECT_EQ(other.GetCurrentState(), 0u);
+    }
+}
+
+}  // namespace
