@@ -2,6 +2,10 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <iterator>
+#include <system_error>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -356,6 +360,61 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
         EXPECT_EQ(Tree(), "170003");
         EXPECT_EQ(other.GetCurrentState(), 0u);
     }
+}
+
+// A folder of its own under the system's temporary folder, removed afterwards.
+struct TemporaryFolder {
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "worker_dumpXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+void WriteFile(const std::filesystem::path& file, const std::string& text, std::chrono::hours age)
+{
+    std::ofstream(file) << text;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
+}
+
+TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
+{
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    // Another program's log, older than every dump and first in name order:
+    // older versions deleted the first ".log" of the folder, whoever wrote it.
+    WriteFile(folder.path / "a_camera.log", "theirs", std::chrono::hours(100));
+    for (int number = 1; number <= 10; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "k_dump%02d.log", number);
+        // k_dump07.log is the oldest dump.
+        WriteFile(folder.path / name, "old", std::chrono::hours(number == 7 ? 50 : 20 - number));
+    }
+    ZWorker::Options options;
+    linktest::ManualClock clock;
+    options.clock = clock.Clock();
+    options.programFolder = folder.path.string();
+    TestWorker worker(options, "", {});
+    ASSERT_EQ(worker.DumpLogs(), 0) << Tree();   // no controller known: only our own log
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "a_camera.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "k_dump07.log"));   // the oldest went
+    size_t older = 0;
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("k_dump", 0) != 0) continue;
+        std::ifstream file(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ++(text == "old" ? older : written);
+    }
+    EXPECT_EQ(older, 9u);
+    EXPECT_EQ(written, 1u);
 }
 
 }  // namespace
