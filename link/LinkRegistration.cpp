@@ -25,6 +25,7 @@ void RegisterLinkLibrary()
         map.AddEntries(WorkerStateErrorTexts());
         map.AddEntries(WorkerGenericStateErrorTexts());
         map.AddEntries(WorkerRunningErrorTexts());
+        map.AddEntries(WorkerRunningPartErrorTexts());
         RegisterClass<ZPyloClientInfo>();
         RegisterCoreEventClasses();
         RegisterPyloMessageClasses();

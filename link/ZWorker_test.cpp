@@ -19,6 +19,7 @@
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
 #include "link/ZWorkerStateRunning.h"
+#include "link/ZWorkerStateRunningParts.h"
 #include "link/ZWorkerStates.h"
 #include "link/testsupport/ManualClock.h"
 #include "link/testsupport/SimulatedService.h"
@@ -309,6 +310,106 @@ TEST_F(Worker, RecoversAfterLosingTheConnectionWhileMeasuring)
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
 
+template <class Base>
+struct Part : WithHooks<Base> {
+    Part(ZWorker* owner, uint32_t id, uint32_t a, uint32_t b) : WithHooks<Base>(owner, a, b), id(id) {}
+    uint32_t GetStateID() override { return id; }
+    int OnComponentFaultEvent(ZCoreComponentFaultEvent*) override { return 0; }
+    int OnCoreFaultEvent(ZCoreCoreFaultEvent*) override { return 0; }
+    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent*) override { return 0; }
+    int OnFatalFaultEvent(ZCoreFatalFaultEvent*) override { return 0; }
+    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent*) override { return 0; }
+    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent*) override { return 0; }
+    uint32_t id;
+};
+
+struct StartPart : Part<ZWorkerStateRunningPart1> {
+    using Part::Part;
+    int Go() override { return MoveOn(); }
+    void SaveResultDocument(std::string) override {}
+    int CreateXml(std::string& xml) override
+    {
+        xml = linktest::SimulatedService::Setup();
+        return 0;
+    }
+};
+
+struct StopPart : Part<ZWorkerStateRunningPart3> {
+    using Part::Part;
+    int Go() override { return MoveOn(); }
+};
+
+// A worker that splits its measurement into the three parts: 3 starts it
+// (cycle length 1: leaving it keeps the controller measuring), 4 carries it
+// on at the level given, 5 stops it and waits for Idle.
+class PartsWorker : public TestWorker {
+public:
+    PartsWorker(ZWorker::Options options, uint32_t carryLevel)
+        : TestWorker(std::move(options), "",
+                     {{0, {1, 2, 4}}, {1, {2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 4}}, {4, {0, 2, 5}}, {5, {1, 2}}})
+    {
+        start = new StartPart(this, 3, 1, 4);
+        carry = new Part<ZWorkerStateRunningPart2>(this, 4, 1, carryLevel);
+        stop = new StopPart(this, 5, 5, 0);
+        // The running state of TestWorker holds number 3; the parts follow it.
+        EXPECT_EQ(AddState(start), 4u);
+        EXPECT_EQ(AddState(carry), 5u);
+        EXPECT_EQ(AddState(stop), 6u);
+        SetTransitionTable({{0, {1, 2, 5}}, {1, {2, 4}}, {2, {0, 1, 2}}, {4, {1, 2, 5}}, {5, {0, 2, 6}}, {6, {1, 2}}});
+    }
+    StartPart* start;
+    Part<ZWorkerStateRunningPart2>* carry;
+    StopPart* stop;
+};
+
+TEST_F(Worker, StartsCarriesOnAndStopsAMeasurementInThreeParts)
+{
+    PartsWorker worker(Options(), 4);
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_EQ(worker.ChangeState(4), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 4)) << Tree();
+    EXPECT_EQ(sim.Service().GetState(), 4);
+    ASSERT_EQ(worker.ChangeState(5), 0) << Tree();   // leaves the controller measuring
+    EXPECT_EQ(worker.start->GetSubState(), 0u);
+    EXPECT_EQ(sim.Service().GetState(), 4);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    EXPECT_EQ(worker.carry->GetSubState(), 2u);
+    ASSERT_EQ(worker.ChangeState(6), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 6)) << Tree();   // handle, stop, disarm, disable, Idle
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (worker.GetPyloConnection()->GetPyloState() != 0 && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(worker.GetPyloConnection()->HandleEvents(), 0);
+    }
+    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 5 holds while the controller is Idle
+    EXPECT_EQ(sim.Service().GetState(), 0);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
+    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();
+}
+
+TEST_F(Worker, TheStoppingPartNeverStopsARunWithoutAHandle)
+{
+    // Entered with the controller Idle the stopping part takes no handle; a
+    // run that another program starts meanwhile is not stopped through a
+    // missing one.
+    PartsWorker worker(Options(), 0);
+    ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
+    ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (pylo->GetPyloState() != 0 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    // The state's own steps, as its worker would run them once it is current.
+    ASSERT_EQ(worker.stop->MoveOn(), 0) << Tree();   // 0 -> 1
+    ASSERT_EQ(worker.stop->MoveOn(), 0) << Tree();   // 1: Idle, no handle
+    ASSERT_EQ(worker.stop->GetSubState(), 2u);
+    auto other = Other();
+    auto run = StartRun(*other, 4);
+    while (pylo->GetPyloState() != 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    EXPECT_EQ(worker.stop->MoveOn(), ZWORKERSTATERUNNINGPART3_MOVEON_NOHANDLE);
+    EXPECT_EQ(Tree(), "170812");
+    EXPECT_EQ(worker.stop->GetSubState(), 2u);
+    EXPECT_EQ(sim.Service().GetState(), 4);
+}
+
 TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
 {
     // No service: a refusal sends nothing and leaves the state where it was.
@@ -316,6 +417,7 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
     linktest::ManualClock clock;
     options.clock = clock.Clock();
     TestWorker worker(options, "", {{0, {0, 1, 2, 3}}});
+    PartsWorker parts(options, 4);
     ZWorkerState* nc = worker.notConnected;
     ZWorkerState* idle = worker.idle;
     ZWorkerState* error = worker.error;
@@ -341,13 +443,26 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
         {"running to not connected", [&] { return nc->AcceptTransitionFrom(running); }, 170103},
         {"running to part 2", [&] { return running->TransitionTo(part2); }, 170106},
         {"running to part 3", [&] { return running->TransitionTo(part3); }, 170107},
+        {"part 1 to running", [&] { return parts.start->TransitionTo(static_cast<ZWorkerStateRunning*>(nullptr)); }, 170102},
+        {"part 1 to not connected", [&] { return nc->AcceptTransitionFrom(parts.start); }, 170103},
+        {"part 1 to part 3", [&] { return parts.start->TransitionTo(part3); }, 170107},
+        {"part 2 to idle", [&] { return idle->AcceptTransitionFrom(parts.carry); }, 170100},
+        {"part 2 to running", [&] { return running->AcceptTransitionFrom(parts.carry); }, 170102},
+        {"part 2 to part 1", [&] { return parts.carry->TransitionTo(part1); }, 170105},
+        {"part 3 to not connected", [&] { return nc->AcceptTransitionFrom(parts.stop); }, 170103},
+        {"part 3 to part 2", [&] { return parts.stop->TransitionTo(part2); }, 170106},
+        {"not connected to part 3", [&] { return parts.stop->AcceptTransitionFrom(nc); }, 170107},
+        {"idle to part 2 through the worker pair", [&] { return parts.carry->AcceptTransitionFrom(idle); }, 170106},
     };
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.change);
         GetThreadErrorHandler()->SetRootError(1, "earlier");
         EXPECT_EQ(refused.call(), refused.code);
         EXPECT_EQ(Tree(), std::to_string(refused.code));   // a new tree
-        for (ZWorkerState* state : {nc, idle, error, running}) EXPECT_EQ(state->GetSubState(), 0u);
+        for (ZWorkerState* state : {nc, idle, error, running, static_cast<ZWorkerState*>(parts.start),
+                                    static_cast<ZWorkerState*>(parts.carry), static_cast<ZWorkerState*>(parts.stop)}) {
+            EXPECT_EQ(state->GetSubState(), 0u);
+        }
     }
     // Through the worker, a table that allows the change: 170000 over the refusal.
     EXPECT_EQ(worker.ChangeState(3), ZWORKER_CHANGESTATE);

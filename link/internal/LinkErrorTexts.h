@@ -20,6 +20,7 @@ std::span<const ErrorText> WorkerErrorTexts();
 std::span<const ErrorText> WorkerStateErrorTexts();
 std::span<const ErrorText> WorkerGenericStateErrorTexts();
 std::span<const ErrorText> WorkerRunningErrorTexts();
+std::span<const ErrorText> WorkerRunningPartErrorTexts();
 // The 116 texts of the Pylo message classes, made from their class names and
 // code names, and those of the three configuration messages.
 const std::vector<ErrorText>& PyloMessageErrorTexts();
