@@ -310,6 +310,37 @@ TEST_F(Worker, RecoversAfterLosingTheConnectionWhileMeasuring)
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
 
+TEST_F(Worker, TheRunningStateRefusesAControllerItDidNotBringUp)
+{
+    TestWorker worker(Options());
+    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    // Another program initialises the controller while the worker is idle.
+    auto other = Other();
+    auto run = StartRun(*other, 2);
+    ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
+    ASSERT_EQ(worker.Go(), 0) << Tree();   // 0 -> 1
+    EXPECT_EQ(worker.Go(), ZWORKER_GO);
+    EXPECT_EQ(Tree(), "170505:170002");     // Ready, before any request
+    EXPECT_EQ(Requests(vornsim::kQueueGlobalActionInitialise), 1u);
+    // It starts measuring; leaving the running state cannot stop a run it holds no handle of.
+    ASSERT_EQ(run->InputArm(), 0) << Tree();
+    ASSERT_EQ(run->InputStart(), 0) << Tree();
+    while (pylo->GetPyloState() != 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    EXPECT_EQ(worker.ChangeState(1), ZWORKER_CHANGESTATE);
+    EXPECT_EQ(Tree(), "170510:170502:170514:170000");
+    EXPECT_EQ(worker.GetCurrentState(), 3u);
+    EXPECT_EQ(sim.Service().GetState(), 4);
+    // The change to the error state still succeeds, and the error state
+    // brings the controller down through a run it joins.
+    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    EXPECT_EQ(worker.error->GetSubState(), 3u);
+    EXPECT_EQ(sim.Service().GetState(), 0);
+}
+
 template <class Base>
 struct Part : WithHooks<Base> {
     Part(ZWorker* owner, uint32_t id, uint32_t a, uint32_t b) : WithHooks<Base>(owner, a, b), id(id) {}
