@@ -18,6 +18,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
+#include "link/ZCoreEvent.h"
 #include "link/ZWorkerStateRunning.h"
 #include "link/ZWorkerStateRunningParts.h"
 #include "link/ZWorkerStates.h"
@@ -439,6 +440,21 @@ TEST_F(Worker, TheStoppingPartNeverStopsARunWithoutAHandle)
     EXPECT_EQ(Tree(), "170812");
     EXPECT_EQ(worker.stop->GetSubState(), 2u);
     EXPECT_EQ(sim.Service().GetState(), 4);
+}
+
+TEST(WorkerEvents, AFaultEventReachesTheStateWithTheControllersTreeBeneath)
+{
+    ZWorker::Options options;
+    linktest::ManualClock clock;
+    options.clock = clock.Clock();
+    TestWorker worker(options, "", {});
+    ZCoreDeviceFaultEvent fault;
+    fault.SetErrorTree("1001\xA7" "First failure.\xA7" "2002\xA7" "Second failure.");
+    GetThreadErrorHandler()->SetRootError(1, "earlier");
+    worker.OnEventNotification(&fault);   // the not-connected state unpacks and dismisses it
+    EXPECT_EQ(Tree(), "1001:2002:170104");
+    EXPECT_EQ(worker.GetCurrentState(), 0u);
+    EXPECT_EQ(worker.notConnected->UnpackFaultEvent(nullptr), 0);
 }
 
 TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
