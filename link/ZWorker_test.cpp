@@ -457,6 +457,19 @@ TEST(WorkerEvents, AFaultEventReachesTheStateWithTheControllersTreeBeneath)
     EXPECT_EQ(worker.notConnected->UnpackFaultEvent(nullptr), 0);
 }
 
+TEST(WorkerWait, AStateAlreadyAtItsTargetIsNotStepped)
+{
+    ZWorker::Options options;
+    linktest::ManualClock clock;
+    options.clock = clock.Clock();
+    TestWorker worker(options, "", {});
+    const auto before = clock.Clock().Now();
+    EXPECT_EQ(worker.WaitForTargetState(), 0);
+    // A step of the not-connected state would have tried to connect and paused.
+    EXPECT_EQ(clock.Clock().Now(), before);
+    EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
+}
+
 TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
 {
     // No service: a refusal sends nothing and leaves the state where it was.
