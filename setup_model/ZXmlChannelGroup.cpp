@@ -30,29 +30,26 @@ void ZXmlChannelGroup::RebuildIndex()
     m_indexStale = false;
 }
 
-void ZXmlChannelGroup::IndexChannel(ZXmlChannel* channel, size_t hash)
+size_t ZXmlChannelGroup::ProbeFor(std::string_view id, size_t hash) const
 {
     const size_t mask = m_index.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        IndexSlot& slot = m_index[at];
-        if (slot.channel == nullptr) {
-            slot = IndexSlot{hash, channel};
-            return;
-        }
-        if (slot.hash == hash && slot.channel->IdText() == channel->IdText()) return;   // the first one stays
+        const IndexSlot& slot = m_index[at];
+        if (slot.channel == nullptr || (slot.hash == hash && slot.channel->IdText() == id)) return at;
     }
+}
+
+void ZXmlChannelGroup::IndexChannel(ZXmlChannel* channel, size_t hash)
+{
+    IndexSlot& slot = m_index[ProbeFor(channel->IdText(), hash)];
+    if (slot.channel == nullptr) slot = IndexSlot{hash, channel};   // else the first with that id stays
 }
 
 ZXmlChannel* ZXmlChannelGroup::FindChannel(const std::string& id, size_t hash)
 {
     // A caller renamed one of our channels, or the index has not been made yet.
     if (m_indexStale || m_index.empty()) RebuildIndex();
-    const size_t mask = m_index.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const IndexSlot& slot = m_index[at];
-        if (slot.channel == nullptr) return nullptr;
-        if (slot.hash == hash && slot.channel->IdText() == id) return slot.channel;
-    }
+    return m_index[ProbeFor(id, hash)].channel;
 }
 
 ZXmlChannel* ZXmlChannelGroup::AppendChannel(std::unique_ptr<ZXmlChannel> channel, size_t hash)

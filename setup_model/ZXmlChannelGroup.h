@@ -67,6 +67,8 @@ private:
         size_t hash = 0;
         ZXmlChannel* channel = nullptr;
     };
+    // The slot holding the channel with that id, or the empty slot where it would go.
+    size_t ProbeFor(std::string_view id, size_t hash) const;
     void IndexChannel(ZXmlChannel* channel, size_t hash);
     void RebuildIndex();
     std::vector<IndexSlot> m_index;
