@@ -4,23 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/HexText.h"
 #include "net/WireCursor.h"
 
 namespace linktest {
 
 std::string Hex(const std::string& text)
 {
-    std::string bytes;
-    std::string digits;
-    for (char c : text) {
-        if (c == ' ') continue;
-        digits += c;
-        if (digits.size() == 2) {
-            bytes += static_cast<char>(std::stoi(digits, nullptr, 16));
-            digits.clear();
-        }
-    }
-    return bytes;
+    return testsupport::BytesFromHex(text);
 }
 
 std::string ToHex(const std::string& bytes)

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/testsupport/HexText.h"
 #include "core/ZErrorReport.h"
 #include "net/NetRegistration.h"
 #include "net/ZSocket.h"
@@ -156,16 +157,7 @@ int DatagramPairConnection::Receive_interfaceFunction(uint8_t* buffer, uint32_t 
 
 std::string FromHex(const std::string& hex)
 {
-    std::string bytes;
-    for (size_t i = 0; i < hex.size();) {
-        if (hex[i] == ' ' || hex[i] == '\n') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return bytes;
+    return testsupport::BytesFromHex(hex);
 }
 
 std::string ToHex(const std::string& bytes)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/HexText.h"
 #include "net/WireCursor.h"
 
 namespace settings_test {
@@ -15,18 +16,11 @@ namespace settings_test {
 // "10 00 4C" -> {0x10, 0x00, 0x4C}; blanks and line breaks are ignored.
 inline std::vector<uint8_t> Hex(const std::string& text)
 {
-    std::vector<uint8_t> bytes;
-    std::string digits;
-    for (char c : text) {
-        if (c == ' ' || c == '\n') continue;
-        digits += c;
-        if (digits.size() == 2) {
-            bytes.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
-            digits.clear();
-        }
-    }
-    EXPECT_TRUE(digits.empty()) << text;
-    return bytes;
+    const std::string bytes = testsupport::BytesFromHex(text);
+    size_t digits = 0;
+    for (char c : text) digits += c != ' ' && c != '\n';
+    EXPECT_EQ(digits, 2 * bytes.size()) << text;   // no digit left over
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // The payload an object encodes into a buffer of exactly its encoded size.
