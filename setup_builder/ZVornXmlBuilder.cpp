@@ -1,0 +1,83 @@
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include "core/ZLogger.h"
+#include "core/ZVersionInfo.h"
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlProbeDevices.h"
+#include "setup_model/ZXmlPyloDevices.h"
+
+ZVornXmlBuilder::ZVornXmlBuilder(uint8_t debugLevel)
+{
+    ZLogger::GetInstance()->RegisterClassName(kVornXmlBuilderClassId, "ZVornXmlBuilder");
+    ZVersionInfo version;
+    version.Load();
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    version.GetFileVersion(major, minor, build, revision);
+    m_version = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + "." +
+                std::to_string(revision);
+    m_productName = version.GetProductName();
+    Reset(debugLevel);
+}
+
+ZVornXmlBuilder::~ZVornXmlBuilder() = default;
+
+void ZVornXmlBuilder::Reset(uint8_t debugLevel)
+{
+    m_pInitialisation.reset();
+    m_pInitialisation = std::make_unique<ZXmlInitialisation>(m_productName, kVornXmlBuilderAgentIdentity, m_version,
+                                                             "", debugLevel, kSetupNamespaceUri);
+    DefineStandardDevices();
+}
+
+void ZVornXmlBuilder::DefineStandardDevices()
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    root.GetFeedbackDeviceGroup()->AddDevice(ZXmlPyloFeedbackDevice("Vorn Feedback"));
+    root.GetFeedbackDeviceGroup()->AddDevice(ZXmlProbeFeedbackDevice("Probe Feedback"));
+    root.GetOutputDeviceGroup()->AddDevice(ZXmlPyloOutputDevice("Pylo output driver", 5, 1000, 0));
+    root.GetControlDeviceGroup()->AddDevice(ZXmlPyloControlDevice("Vorn Control"));
+
+    for (const char* label :
+         {"Vorn Trigger Out", "Vorn Tracking Out", "Vorn Image Out", "Vorn Aerotip Scanning Out", "Vorn Oxd Tracking Out"}) {
+        const ZXmlOutputChannelGroup group(label);
+        root.AddOutputChannelGroup(0, &group);
+    }
+
+    ZXmlFeedbackChannelGroup feedback("Vorn Feedback");
+    int32_t number = 0;
+    for (const char* channel :
+         {"Vorn Message Feedback", "Vorn Gui Feedback", "Vorn Button Feedback", "Vorn Command Feedback"}) {
+        feedback.AddChannel("Vorn Feedback", number++, channel);
+    }
+    root.GetEventMapping()->AddFeedbackChannelGroup(&feedback);
+
+    m_cyclePeriod = 0;
+    m_trackedAerotipSerial.clear();
+    m_triggeredAerotipSerial.clear();
+    m_exclusiveScanningDefined = false;
+}
+
+uint32_t ZVornXmlBuilder::GetCameraIndex(std::string cameraSerial) const
+{
+    for (size_t i = 0; i < m_definedCameras.size(); ++i) {
+        if (m_definedCameras[i] == cameraSerial) return static_cast<uint32_t>(i);
+    }
+    return static_cast<uint32_t>(m_definedCameras.size());
+}
+
+std::string ZVornXmlBuilder::GetProbeButtonEventMessage(std::string probeName, int code)
+{
+    std::string text;
+    if (static_cast<unsigned>(code) <= 27) {
+        const int event = code >= 20 ? code - 20 : code;
+        FormatProbeButtonEvent(probeName, event / 4, kButtonEventWords[event % 4], text);
+    }
+    return text;
+}
+
+std::string ZVornXmlBuilder::ParameterItem(const std::string& name, const std::string& value)
+{
+    return name + "=\"" + value + "\"";
+}

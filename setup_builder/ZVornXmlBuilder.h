@@ -1,0 +1,156 @@
+#pragma once
+// The set-up builder: turns the settings and the connected hardware into the
+// measurement set-up document that the controller service evaluates.
+//
+//   ZVornXmlBuilder builder(0);                       // document with the standard devices
+//   if (builder.DefineZ740Systems(...) != 0) ...      // cameras first, always
+//   if (builder.DefineAerotip(...) != 0) ...
+//   if (builder.TrackAerotip(serial, centre) != 0) ...
+//   std::string text;
+//   builder.GetXml(text);                             // completes every camera, writes
+//
+// One builder serves one document and one thread. Every operation that adds
+// pieces returns 0 or the code it raised as the root error of the calling
+// thread (texts in SetupBuilderRegistration.cpp); it checks all its
+// preconditions first, so a refused call leaves the document and the records
+// as they were. The pieces of a document find one another by their ids,
+// fixed texts or templates filled with a serial or a number.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ZErrorReport.h"
+#include "math/FltMatrix.h"
+#include "math/Frame.h"
+#include "math/Vector.h"
+#include "math/VectorArray.h"
+#include "settings/VeliqProbeSettings.h"
+#include "settings/ZProbeSettings.h"
+#include "settings/ZTemperatureSettings.h"
+#include "setup_builder/ZVornXmlBuilderErrors.h"
+
+class ZXmlInitialisation;
+class ZXmlConditionEvent;
+class ZZ740CycleSettings;
+class ZZ740CameraSettings;
+class ZCameraTemperatureTestSettings;
+
+// The class id under which the builder logs its errors.
+inline constexpr int kVornXmlBuilderClassId = 12300;
+// The agent identity written into every set-up the builder makes.
+inline constexpr int32_t kVornXmlBuilderAgentIdentity = 2600;
+
+class ZVornXmlBuilder {
+public:
+    // Registers the class name with the logger, reads the program's version
+    // and starts the first document (Reset).
+    explicit ZVornXmlBuilder(uint8_t debugLevel);
+    virtual ~ZVornXmlBuilder();
+    ZVornXmlBuilder(const ZVornXmlBuilder&) = delete;
+    ZVornXmlBuilder& operator=(const ZVornXmlBuilder&) = delete;
+
+    // Starts a new document with the standard devices. The cameras, probe
+    // registries and per-camera records stay: one builder serves one document.
+    void Reset(uint8_t debugLevel);
+
+    // Adds the devices and channel groups every document starts with and
+    // clears the cycle period, the tracked and triggered serials and the
+    // exclusive-scanning flag. Called by Reset on a new root.
+    void DefineStandardDevices();
+
+    // The position of the first defined camera with exactly that serial, or
+    // the number of defined cameras when there is none.
+    uint32_t GetCameraIndex(std::string cameraSerial) const;
+    // The message the probe control device sends for a button event code:
+    // 0-19 the Aerotip's buttons 0-4, 20-27 the Veliq's buttons 0-1 (four
+    // words per button); empty for any other code.
+    static std::string GetProbeButtonEventMessage(std::string probeName, int code);
+
+    // ---- camera system, completion, idle set-up ----------------------------
+
+    // ---- Aerotip probe, tip checks, feedback events, tracking --------------
+
+    // ---- triggering, pre-touch triggering, exclusive scanning --------------
+
+    // ---- inactive Aerotip, Aerotip image mode, image mode ------------------
+
+    // ---- Veliq probe -------------------------------------------------------
+
+    // ---- dynamic references, jump transformations --------------------------
+
+    // ---- temperature compensation, LED turbulence --------------------------
+
+    // ---- user-defined probe, delay timer, reference bar --------------------
+
+protected:
+    friend class ZVornXmlBuilderTestAccess;
+
+    // The failure of a check: the code's text (with the parameters in
+    // parentheses when there are any) becomes the thread's root error, a
+    // Root_error record is logged for the builder, and the code returned.
+    int Fail(int code, const std::string& parameters = {}, ErrorSite where = ErrorSite::Current()) const
+    {
+        return SetRootErrorFromMap(code, this, parameters, where);
+    }
+    // The failure of an operation this one called: the code is cascaded on
+    // the tree the inner failure started.
+    int Cascade(int code, ErrorSite where = ErrorSite::Current()) const
+    {
+        return AddCascadedError(code, this, where);
+    }
+    // One item of a parameter string: name="value" (name with its & or $).
+    static std::string ParameterItem(const std::string& name, const std::string& value);
+
+    bool IsCameraDefined(const std::string& cameraSerial) const
+    {
+        return GetCameraIndex(cameraSerial) < m_definedCameras.size();
+    }
+
+    // ---- private helpers of the camera system, completion, idle set-up -----
+
+    // ---- private helpers of the Aerotip probe ------------------------------
+
+    // ---- private helpers of triggering -------------------------------------
+
+    // ---- private helpers of the image modes --------------------------------
+
+    // ---- private helpers of the Veliq probe --------------------------------
+
+    // ---- private helpers of the references ---------------------------------
+
+    // ---- private helpers of temperature compensation -----------------------
+
+    // ---- private helpers of the user-defined probe -------------------------
+
+    // What the dynamic reference of a camera is made of: the nominal
+    // positions of its points and the input-channel numbers of their LEDs.
+    struct DynamicReferenceModel {
+        VectorArray nominalPositions;
+        std::vector<int32_t> ledNumbers;
+    };
+
+    std::unique_ptr<ZXmlInitialisation> m_pInitialisation;
+    std::string m_productName;
+    std::string m_version;
+    std::vector<std::string> m_definedCameras;
+    std::map<std::string, ZProbeSettings> m_aerotipProbes;
+    std::map<std::string, std::string> m_aerotipProbeCameras;
+    std::map<std::string, VeliqProbeSettings> m_veliqProbes;
+    std::map<std::string, std::string> m_veliqProbeCameras;
+    uint32_t m_numberOfLeds = 0;
+    uint32_t m_cyclePeriod = 0;
+    std::string m_trackedAerotipSerial;
+    std::string m_triggeredAerotipSerial;
+    bool m_exclusiveScanningDefined = false;
+    std::set<std::string> m_dynamicReferenceCameras;
+    std::map<std::string, DynamicReferenceModel> m_dynamicReferenceModels;
+    std::map<std::string, bool> m_perivoReferenceCameras;
+    std::set<std::string> m_jumpTransformationCameras;
+    std::set<std::string> m_temperatureCompensationCameras;
+    std::set<std::string> m_turbuLedCameras;
+};

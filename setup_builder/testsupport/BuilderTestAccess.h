@@ -1,0 +1,43 @@
+#pragma once
+// What the builder tests read of a builder besides its written document.
+
+#include <string>
+
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_model/ZXmlInitialisation.h"
+
+class ZVornXmlBuilderTestAccess {
+public:
+    explicit ZVornXmlBuilderTestAccess(ZVornXmlBuilder& builder) : m_builder(builder) {}
+
+    ZXmlInitialisation& Root() { return *m_builder.m_pInitialisation; }
+    // The document as it stands, without the completion of GetXml.
+    std::string Document() { return Root().WriteXml(); }
+
+    const std::string& ProductName() const { return m_builder.m_productName; }
+    const std::string& Version() const { return m_builder.m_version; }
+    const std::vector<std::string>& DefinedCameras() const { return m_builder.m_definedCameras; }
+    const auto& AerotipProbes() const { return m_builder.m_aerotipProbes; }
+    const auto& AerotipProbeCameras() const { return m_builder.m_aerotipProbeCameras; }
+    const auto& VeliqProbes() const { return m_builder.m_veliqProbes; }
+    const auto& VeliqProbeCameras() const { return m_builder.m_veliqProbeCameras; }
+    uint32_t NumberOfLeds() const { return m_builder.m_numberOfLeds; }
+    uint32_t CyclePeriod() const { return m_builder.m_cyclePeriod; }
+    const std::string& TrackedAerotipSerial() const { return m_builder.m_trackedAerotipSerial; }
+    const std::string& TriggeredAerotipSerial() const { return m_builder.m_triggeredAerotipSerial; }
+    bool ExclusiveScanningDefined() const { return m_builder.m_exclusiveScanningDefined; }
+    const auto& DynamicReferenceCameras() const { return m_builder.m_dynamicReferenceCameras; }
+    const auto& DynamicReferenceModels() const { return m_builder.m_dynamicReferenceModels; }
+    const auto& PerivoReferenceCameras() const { return m_builder.m_perivoReferenceCameras; }
+    const auto& JumpTransformationCameras() const { return m_builder.m_jumpTransformationCameras; }
+    const auto& TemperatureCompensationCameras() const { return m_builder.m_temperatureCompensationCameras; }
+    const auto& TurbuLedCameras() const { return m_builder.m_turbuLedCameras; }
+
+    // For tests that need a state no public operation makes directly.
+    void SetTrackedAerotipSerial(const std::string& serial) { m_builder.m_trackedAerotipSerial = serial; }
+    void SetTriggeredAerotipSerial(const std::string& serial) { m_builder.m_triggeredAerotipSerial = serial; }
+    void SetExclusiveScanningDefined(bool defined) { m_builder.m_exclusiveScanningDefined = defined; }
+
+private:
+    ZVornXmlBuilder& m_builder;
+};
