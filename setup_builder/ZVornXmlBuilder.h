@@ -30,6 +30,7 @@
 #include "math/Vector.h"
 #include "math/VectorArray.h"
 #include "settings/VeliqProbeSettings.h"
+#include "settings/ZCameraTemperatureTestSettings.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/ZVornXmlBuilderErrors.h"
@@ -38,7 +39,6 @@ class ZXmlInitialisation;
 class ZXmlConditionEvent;
 class ZZ740CycleSettings;
 class ZZ740CameraSettings;
-class ZCameraTemperatureTestSettings;
 
 // The class id under which the builder logs its errors.
 inline constexpr int kVornXmlBuilderClassId = 12300;
@@ -73,7 +73,32 @@ public:
 
     // ---- camera system, completion, idle set-up ----------------------------
 
+    // The camera network with its input channels "time-in" and "Led %d in";
+    // records the cameras, the LEDs per camera and the cycle period. Comes
+    // before every other operation that adds pieces. The cycle settings of
+    // the second and later cameras are switched to follower state in place.
+    int DefineZ740Systems(const std::vector<std::pair<std::string, std::string>>& cameras,
+                          const std::vector<std::string>& compensationParameters,
+                          const std::vector<ZCameraTemperatureTestSettings>& temperatureTestSettings,
+                          const std::vector<FltArray>& temperatureArrays, ZZ740CycleSettings* cycleSettings,
+                          const ZZ740CameraSettings* cameraSettings, bool initialisationCaching, bool filtering,
+                          double passband_Hz, double stopband_Hz, double attenuation_dB, double monitoringRetention,
+                          double monitoringWarningLevel, double monitoringCutoffLevel,
+                          const std::string& targetPlatform, int32_t alarmRefreshPeriod, int32_t bufferSize);
+    // Completes every defined camera with the default pieces it lacks (and
+    // tracks the triggered Aerotip when nothing is tracked), then writes the
+    // whole document.
+    std::string GetXml();
+    // The small set-up of the idle state, in a document of its own; either
+    // serial may be empty.
+    std::string CreateIdleXml(std::string aerotipSerial, std::string veliqSerial) const;
+
     // ---- Aerotip probe, tip checks, feedback events, tracking --------------
+
+    // Makes a defined Aerotip the tracked probe; its tip, corrected for the
+    // camera's jump and the workpiece temperature about the centre, goes out
+    // on "Aerotip Tracking Output".
+    int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
 
@@ -83,7 +108,20 @@ public:
 
     // ---- dynamic references, jump transformations --------------------------
 
+    // "Dynamic Reference Camera %s Transformation" as the plain identity.
+    int DefineIdentityDynamicReference(std::string cameraSerial);
+    // The default a camera gets when the document is completed.
+    int DefineDefaultDynamicReference(std::string cameraSerial);
+    // "Camera %s Jump Transformation" from the frame.
+    int DefineJumpTransformation(std::string cameraSerial, Frame jumpTransformation);
+
     // ---- temperature compensation, LED turbulence --------------------------
+
+    // "Camera %s Workpiece Scale Factor" and its compensation pieces; 0 at
+    // once for a camera that has them.
+    int DefineTemperatureCompensation(std::string cameraSerial, const ZTemperatureSettings& temperatureSettings);
+    // The four LED turbulence constants of the camera.
+    int DefineTrubuLed(std::string cameraSerial);
 
     // ---- user-defined probe, delay timer, reference bar --------------------
 
@@ -109,6 +147,12 @@ protected:
     bool IsCameraDefined(const std::string& cameraSerial) const
     {
         return GetCameraIndex(cameraSerial) < m_definedCameras.size();
+    }
+    // A probe's ProbeVolume setting as the beeper volume 0, 1 or 2: below 0
+    // reads 0, above 2 reads 2 (settings files of any age may hold either).
+    static int32_t ClampProbeVolume(int32_t probeVolume)
+    {
+        return probeVolume < 0 ? 0 : probeVolume > 2 ? 2 : probeVolume;
     }
 
     // ---- private helpers of the camera system, completion, idle set-up -----
