@@ -106,6 +106,31 @@ public:
 
     // ---- Veliq probe -------------------------------------------------------
 
+    // The measured Veliq probe seen by one camera: its LED variables and
+    // model, the pose search with per-marker parameters and normals, status
+    // feedback, the chain through the camera's dynamic reference, jump and
+    // workpiece temperature compensation into "Post Temperature Compensation
+    // VeliqProbe %s Position", its description on "Probe Feedback", its three
+    // feedback channels (numbered after every defined Aerotip) and the codes
+    // 20-27 for its buttons. ledNumbers, normalModel and the columns of
+    // modelParameters (rows 0 and 1 used) go one per marker of ledModel, which
+    // needs at least 9.
+    int DefineVeliqProbe(std::string cameraSerial, std::string serial, const std::vector<int32_t>& ledNumbers,
+                         const VectorArray& ledModel, const VeliqProbeSettings& veliqProbeSettings,
+                         const ZTemperatureSettings& temperatureSettings, bool allowOrange,
+                         const Vector& workpieceCentre, const VectorArray& normalModel,
+                         const FltMatrix& modelParameters);
+    // A Veliq probe that is connected but not measured: its description,
+    // its LED and tri-colour channels, "DEACTIVATE" when a measurement starts
+    // and the codes 20-27 for buttons 0 and 1.
+    int DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
+                                 const VeliqProbeSettings& veliqProbeSettings,
+                                 const ZTemperatureSettings& temperatureSettings);
+    // Sends a defined Veliq probe's position to the scanner over the static
+    // TCP interface as "T..." lines (internal triggers) or "M..." lines, and
+    // its button events as "A1"/"A0" (button 0) or "B1"/"B0" (the others).
+    int StreamVeliqProbe(std::string probeSerial, bool useInternalTriggers, int32_t invalidThreshold);
+
     // ---- dynamic references, jump transformations --------------------------
 
     // "Dynamic Reference Camera %s Transformation" as the plain identity.
@@ -164,6 +189,16 @@ protected:
     // ---- private helpers of the image modes --------------------------------
 
     // ---- private helpers of the Veliq probe --------------------------------
+
+    // "Probe Control" when the document has none yet.
+    void AddVeliqProbeControlDevice();
+    // The Veliq probe's description on "Probe Feedback"; a description of the
+    // same serial already there stays, as the device decides.
+    void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
+                                  const ZTemperatureSettings& temperatureSettings);
+    // The number k of a Veliq probe about to be recorded: its feedback
+    // channels are 3k, 3k + 1 and 3k + 2.
+    int32_t NextVeliqProbeNumber() const;
 
     // ---- private helpers of the references ---------------------------------
 
