@@ -164,6 +164,10 @@ protected:
     // The feedback channel group "Vorn Feedback" with its four channels, in
     // the event mapping of a root: every set-up has it, the idle one too.
     static void AddStandardFeedbackChannels(ZXmlInitialisation& root);
+    // The cameras whose default dynamic-reference transformation GetXml has
+    // added. Nothing else records that default, and a second GetXml must not
+    // add it again.
+    std::set<std::string> m_defaultDynamicReferenceCameras;
 
     // ---- private helpers of the Aerotip probe ------------------------------
 
