@@ -15,6 +15,7 @@
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/VeliqProbeArguments.h"
 #include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlProbeDevices.h"
 
 namespace {
 
@@ -134,7 +135,28 @@ std::vector<Refusal> Refusals()
         "ZVornXmlBuilder::StreamVeliqProbe() Error \n\t The VeliqProbe ${serial} is not defined. \n\t "
         "(ZVORNXMLBUILDER_STREAMVELIQPROBE_PROBENOTDEFINED)";
 
+    const std::string describedText =
+        "ZVornXmlBuilder::DefineVeliqProbe() Error \n\t The probe ${serial} is already described on the probe "
+        "feedback device. \n\t (ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED)";
+    const std::string inactiveDescribedText =
+        "ZVornXmlBuilder::DefineInactiveVeliqProbe() Error \n\t The probe ${serial} is already described on the "
+        "probe feedback device. \n\t (ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED)";
+    const std::string streamedText =
+        "ZVornXmlBuilder::StreamVeliqProbe() Error \n\t The VeliqProbe ${serial} is already streamed. \n\t "
+        "(ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED)";
+
     auto nothing = [](VeliqBuilder&) {};
+    // What an Aerotip of the same serial leaves on the probe feedback device.
+    auto describeV1 = [](VeliqBuilder& b) {
+        auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
+            b.access.Root().GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+        ASSERT_NE(feedback, nullptr);
+        ASSERT_EQ(feedback->AddProbe("V1", 1, 0, 0, 0, 0, 0, FltMatrix(), 0, 0), 0);
+    };
+    auto streamV1 = [](VeliqBuilder& b) {
+        ASSERT_EQ(VeliqProbeArguments().Define(b.builder), 0);
+        ASSERT_EQ(b.builder.StreamVeliqProbe("V1", false, 0), 0);
+    };
     auto defineV1 = [](VeliqBuilder& b) { ASSERT_EQ(VeliqProbeArguments().Define(b.builder), 0); };
     auto defineInactiveV1 = [](VeliqBuilder& b) {
         ASSERT_EQ(b.builder.DefineInactiveVeliqProbe("C1", "V1", DefaultVeliq(), DefaultTemperatures()), 0);
@@ -195,12 +217,17 @@ std::vector<Refusal> Refusals()
              for (int i = 0; i < 9; ++i) v.parameters(0, i) = 0.0;
          }),
          1230044, parametersText},
+        {"AlreadyDescribedByAnotherProbe", describeV1, define([](VeliqProbeArguments&) {}), 1230070,
+         describedText + "(&serial=\"V1\")"},
         {"InactiveCameraNotDefinedEvenForADefinedProbe", defineInactiveV1, inactive("C9", "V1"), 1230040,
          inactiveCameraText + "(&cameraSerial=\"C9\")"},
         {"InactiveAlreadyDefined", defineInactiveV1, inactive("C2", "V1"), 1230041,
          inactiveDefinedText + "(&serial=\"V1\")"},
         {"InactiveAlreadyDefinedAsActive", defineV1, inactive("C2", "V1"), 1230041,
          inactiveDefinedText + "(&serial=\"V1\")"},
+        {"InactiveAlreadyDescribedByAnotherProbe", describeV1, inactive("C2", "V1"), 1230071,
+         inactiveDescribedText + "(&serial=\"V1\")"},
+        {"StreamTwice", streamV1, stream("V1"), 1230072, streamedText + "(&serial=\"V1\")"},
         {"StreamNotDefined", defineV1, stream("V9"), 1230029, streamText + "(&serial=\"V9\")"},
         {"StreamEmptySerial", defineV1, stream(""), 1230029, streamText + "(&serial=\"\")"},
         {"StreamAnAerotip", [](VeliqBuilder& b) { b.access.RecordAerotipProbe("A1", "C1"); }, stream("A1"), 1230029,

@@ -204,10 +204,13 @@ protected:
 
     // "Probe Control" when the document has none yet.
     void AddVeliqProbeControlDevice();
-    // The Veliq probe's description on "Probe Feedback"; a description of the
-    // same serial already there stays, as the device decides.
+    // The Veliq probe's description on "Probe Feedback", whose serial the
+    // caller found not described yet.
     void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
                                   const ZTemperatureSettings& temperatureSettings);
+    // Whether "Probe Feedback" holds a description of the serial already
+    // (another probe of that serial); a second one would be refused there.
+    bool IsProbeDescribed(const std::string& serial) const;
     // The number k of a Veliq probe about to be recorded: its feedback
     // channels are 3k, 3k + 1 and 3k + 2.
     int32_t NextVeliqProbeNumber() const;

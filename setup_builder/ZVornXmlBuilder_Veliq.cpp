@@ -101,9 +101,19 @@ void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_
     auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
         m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
     if (feedback == nullptr) return;   // every document starts with it
-    // A second description of the serial is the device's error to report;
-    // the probe's channels and events are still wanted.
+    // Cannot refuse: the callers made sure the serial is not described yet.
     (void)feedback->AddProbe(serial, 12, beeperVolume, 1500, 500, 400, 5, limits, 400, lifetickTimeout);
+}
+
+bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
+{
+    const auto* feedback = dynamic_cast<const ZXmlProbeFeedbackDevice*>(
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    if (feedback == nullptr) return false;
+    for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
+        if (feedback->GetProbe(i)->GetIdentity() == serial) return true;
+    }
+    return false;
 }
 
 int32_t ZVornXmlBuilder::NextVeliqProbeNumber() const
@@ -141,6 +151,11 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     // Rows 0 and 1 of every marker's column are read.
     if (modelParameters.GetColumns() != markers || modelParameters.GetRows() < 2) {
         return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_INVALIDMODELPARAMS);
+    }
+    // Another probe of the serial (an Aerotip) would share its channel ids,
+    // and the feedback device would refuse this description.
+    if (IsProbeDescribed(serial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED, ParameterItem("&serial", serial));
     }
 
     const int32_t probeNumber = NextVeliqProbeNumber();
@@ -312,6 +327,10 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
     }
     if (m_veliqProbes.count(probeSerial) != 0) {
         return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDEFINED, ParameterItem("&serial", probeSerial));
+    }
+    if (IsProbeDescribed(probeSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED,
+                    ParameterItem("&serial", probeSerial));
     }
 
     const int32_t probeNumber = NextVeliqProbeNumber();

@@ -44,12 +44,18 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
     if (m_veliqProbes.count(probeSerial) == 0) {
         return Fail(ZVORNXMLBUILDER_STREAMVELIQPROBE_PROBENOTDEFINED, ParameterItem("&serial", probeSerial));
     }
-
     ZXmlInitialisation* root = m_pInitialisation.get();
     const char* probe = probeSerial.c_str();
-    const std::string send = BuilderId("Send VeliqProbe %s Out", probe);
     const std::string outputDevice = BuilderId("VeliqProbe %s Output Device", probe);
     const std::string feedbackDevice = BuilderId("VeliqProbe %s Feedback Device", probe);
+    // A second stream would find its devices taken and send every button
+    // event twice.
+    if (root->GetOutputDeviceGroup()->GetDevice(outputDevice) != nullptr ||
+        root->GetFeedbackDeviceGroup()->GetDevice(feedbackDevice) != nullptr) {
+        return Fail(ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED, ParameterItem("&serial", probeSerial));
+    }
+
+    const std::string send = BuilderId("Send VeliqProbe %s Out", probe);
     const std::string led = probeSerial + " Led Feedback";
 
     {
