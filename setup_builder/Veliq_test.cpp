@@ -654,6 +654,20 @@ TEST(InactiveVeliqProbe, ReportsButtonsZeroAndOneOnly)
     EXPECT_EQ(document.find(">ACTIVATE<"), std::string::npos);
 }
 
+// The whole document of a measured probe after one Aerotip, by hand from
+// the tables of the probe's definition.
+TEST(VeliqProbe, WritesTheGoldenDocument)
+{
+    ZVornXmlBuilder builder(0);
+    ZVornXmlBuilderTestAccess access(builder);
+    access.RecordCameras({"C1", "C2"}, 16);
+    access.RecordAerotipProbe("A1", "C1");
+    ASSERT_EQ(VeliqProbeArguments().Define(builder), 0);
+    const std::string expected = ReadTestFile("veliq-active.xml");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(access.Document(), expected);
+}
+
 // The whole document of an inactive probe after one Aerotip, by hand from
 // the description of the probe's devices.
 TEST(InactiveVeliqProbe, WritesTheGoldenDocument)
