@@ -112,6 +112,16 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // the Veliq probe (VELIQ)
 
         // dynamic references and jump transformations (REFERENCES)
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t No dynamic reference settings were given. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS)"},
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t No led list was given for the dynamic reference. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS)"},
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t The averaging count ${averagingCount} gives no valid averaging window. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT)"},
+        {ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL, true,
+         "ZVornXmlBuilder::DefineDynRef() Error \n\t The number of leds ${numberOfLeds} differs from the number of model points ${numberOfDynRefPoints}. \n\t (ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL)"},
+        {ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS, true,
+         "ZVornXmlBuilder::DefinePerivoRef() Error \n\t The perivo reference needs at least 3 leds. \n\t Current number of leds: ${numberOfLeds}. \n\t (ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS)"},
 
         // temperature compensation and LED turbulence (TEMPERATURE)
 
