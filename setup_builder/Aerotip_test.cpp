@@ -629,3 +629,50 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
 }
 
 }  // namespace
+
+namespace {
+
+// The document without what the camera system wrote (its input device and
+// input channels), which its own tests cover.
+std::string WithoutCameraSystem(std::string document)
+{
+    for (const auto& [open, close] : {std::pair<std::string, std::string>{"<Input>\n", "</Input>\n"},
+                                      {"<InputChannelGroup>\n", "</InputChannelGroup>\n"}}) {
+        const size_t start = document.find(open);
+        const size_t end = document.find(close, start);
+        if (start != std::string::npos && end != std::string::npos) document.erase(start, end + close.size() - start);
+    }
+    return document;
+}
+
+std::string ReadTestFile(const std::string& name)
+{
+    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
+{
+    AerotipSetUp setUp;
+    ZProbeSettings& s = setUp.probe.probeSettings;
+    s.SetC1Tolerance_sum3x3mappingResiduGreenOrange(100);
+    s.SetC1Tolerance_sum3x3mappingResiduOrangeRed(200);
+    s.SetC2Tolerance_sum1x9mappingResiduGreenOrange(1000);
+    s.SetC1Tolerance_sum1x9mappingResiduOrangeRed(1000);
+    s.SetC2Tolerance_sum1x9mappingResiduOrangeRed(2000);
+    s.SetC3Tolerance_sum1x9mappingResiduOrangeRed(3000);
+    s.SetC1Tolerance_3x3TipMaxDistanceGreenOrange(5);
+    s.SetC2Tolerance_3x3TipMaxDistanceGreenOrange(3);
+    s.SetC3Tolerance_3x3TipMaxDistanceGreenOrange(2);
+    s.SetC1Tolerance_3x3TipMaxDistanceOrangeRed(50);
+    s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
+    ASSERT_EQ(setUp.probe.Define(setUp.builder), 0);
+    ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
+    const std::string expected = ReadTestFile("aerotip-one-probe.xml");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(WithoutCameraSystem(setUp.access.Document()), expected);
+}
+
+}  // namespace
