@@ -102,6 +102,14 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The camera ${cameraSerial} is not defined. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_CAMERANOTDEFINED)"},
 
         // the Aerotip probe, its tip checks and feedback events (AEROTIP)
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The camera ${cameraSerial} has ${numberOfLeds} leds, an Aerotip needs 9. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA)"},
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The scanning button delay ${scanningButtonDelay} is negative. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY)"},
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The probe feedback device is not defined. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE)"},
+        {ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT, true,
+         "ZVornXmlBuilder::TrackAerotip() Error \n\t The tracking output is not defined. \n\t (ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT)"},
 
         // the camera system, completion and the idle set-up (CAMERAS)
         {ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING, true,

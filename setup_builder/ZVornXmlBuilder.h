@@ -95,6 +95,24 @@ public:
 
     // ---- Aerotip probe, tip checks, feedback events, tracking --------------
 
+    // One Aerotip probe seen by a defined camera: its probe control and
+    // feedback devices, the tips of its three LED triplets, the depth-dependent
+    // quality checks and the verified tip "Aerotip %s Tip Position", the
+    // three-coloured LED, message and button events. ledModel holds the nine
+    // LEDs in the order of the camera's first nine LED channels;
+    // orientationModel at least LED 1 of each triplet. With
+    // withoutStatus40Event the tip position's status 40 raises no event.
+    // Refused (nothing changed) for an unknown camera, a camera of fewer than
+    // nine LEDs, a model of another size and a negative button delay.
+    int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
+                      const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
+                      const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
+    // The polynomial sum(coefficients[i] * input^i) as the variable `output`,
+    // evaluated by Horner's rule in the engine; `source` is the source of its
+    // first constant. An empty coefficient array adds nothing.
+    static void DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,
+                                 std::string source, std::string output, uint32_t engine);
+
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
     // on "Aerotip Tracking Output".
@@ -190,6 +208,12 @@ protected:
     std::set<std::string> m_defaultDynamicReferenceCameras;
 
     // ---- private helpers of the Aerotip probe ------------------------------
+
+    // The pieces of DefineAerotip once its checks have passed.
+    void AddAerotipPieces(const std::string& cameraSerial, const std::string& serial, int32_t tipNumber,
+                          const VectorArray& ledModel, const VectorArray& orientationModel,
+                          const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
+                          bool withoutStatus40Event);
 
     // ---- private helpers of triggering -------------------------------------
 
