@@ -60,6 +60,19 @@ std::string Modulus(const std::string& timer, int modulus)
            std::to_string(modulus) + ".000000</Parameter>\n";
 }
 
+TEST(DefineUserProbe, DelayedProbeMatchesGoldenDocument)
+{
+    UserProbeTestBuilder builder({"C1"}, 8, 10000);
+    VectorArray markers(3, 1.0);
+    markers.SetVector(0, Vector(0, 0, 0, 1));
+    markers.SetVector(1, Vector(30, 0, 0, 1));
+    markers.SetVector(2, Vector(0, 40, -2.5, 1));
+    ASSERT_EQ(builder.DefineUserProbe("C1", "UP", 10, 2, markers, {2, 4, 6}, 2.0, kCentre), 0);
+    const std::string golden = userprobe_test::ReadGolden("userprobe-user-probe-delayed.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), golden);
+}
+
 TEST(DefineUserProbe, TriggerBufferIsHalfAgainTheAveraging)
 {
     struct Case {
