@@ -31,7 +31,9 @@ const std::vector<int> kOddIndices = {1, 3, 5, 7, 9, 11};
 TEST(DefineAutoZolt, MatchesGoldenDocumentOnSecondCamera)
 {
     UserProbeTestBuilder builder({"C1", "C2"}, 12, 10000);
+    GetThreadErrorHandler()->SetRootError(1, "before");
     ASSERT_EQ(builder.DefineAutoZolt("C2", "EZ-7", BarMarkers(6), kOddIndices, 50, 0.2, 8), 0);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1) << "a model setter refused a value";
     const std::string golden = ReadGolden("userprobe-autozolt.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), golden);

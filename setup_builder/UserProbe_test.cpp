@@ -424,6 +424,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "&maxMappingConditionTolerance=\"nan\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DefineUserProbe, RefusesDelayShorterThanOneCycle)
+{
+    UserProbeTestBuilder builder({"C1"}, 8, 2000000);
+    ZVornXmlBuilderTestAccess access(builder);
+    const std::string before = userprobe_test::Snapshot(access);
+    EXPECT_EQ(DefineProbe(builder, 10, 1), 1230085);
+    EXPECT_EQ(userprobe_test::Snapshot(access), before);
+    EXPECT_EQ(DefineProbe(builder, 10, 2), 0);   // one whole cycle
+}
+
 TEST(DefineUserProbe, WithoutDelayNeedsNoCyclePeriod)
 {
     ZVornXmlBuilder builder(0);
