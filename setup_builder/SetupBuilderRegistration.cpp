@@ -144,6 +144,16 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // temperature compensation and LED turbulence (TEMPERATURE)
 
         // the user-defined probe, delay timers and the reference bar (USERPROBE)
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The trigger point delay of ${triggerPointDelay} s cannot be counted in cycles of ${cyclePeriod} us. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY)"},
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The trigger averaging ${triggerAveraging} is negative or too large. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING)"},
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The user probe model needs at least 3 markers, one camera led (1 to ${numberOfLeds}) per marker. \n\t The model has ${numberOfMarkers} markers and ${numberOfLedNumbers} led numbers. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)"},
+        {ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS, true,
+         "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The Ezq model needs at least 6 markers and 6 exposure indices. \n\t The model has ${numberOfMarkers} markers and ${numberOfExposureIndices} exposure indices. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)"},
+        {ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE, true,
+         "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The maximal mapping condition tolerance ${maxMappingConditionTolerance} is not above 1. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)"},
 
     };
     return kTexts;

@@ -192,6 +192,31 @@ public:
 
     // ---- user-defined probe, delay timer, reference bar --------------------
 
+    // The user-defined probe seen by the camera: its pose from the LEDs
+    // `ledNumbers` (counted from 1 within the camera, one per column of
+    // `markers`, at least 3) registered to the model, corrected for the
+    // dynamic reference, LED turbulence, the camera's jump and the workpiece
+    // temperature about `workpieceCenter`; then tracked on the tracking
+    // output and, on "TAKETRIGGER", averaged over at least `triggerAveraging`
+    // valid poses (0 counts as 1) onto the trigger output, `triggerPointDelay`
+    // whole seconds later when that is above 0 (0 or below: at once).
+    // Refuses a camera that is not defined (1230047), a negative averaging or
+    // one whose buffer needs more than 31 bits (1230086), a model that does
+    // not match its LEDs (1230087), and a delay without a cycle period or of
+    // less than one or more than 2^31-1 cycles (1230085).
+    int DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
+                        int32_t triggerPointDelay, const VectorArray& markers, const std::vector<int32_t>& ledNumbers,
+                        double maxResidualError, const Vector& workpieceCenter);
+    // The automatic reference bar seen by the camera: the pose of its first
+    // six LEDs (input picked by their exposure indices) registered to the
+    // model, streamed on "Vorn Oxd Tracking Out", and its LED and pose status
+    // reported on "Vorn Message Feedback". Refuses a camera that is not
+    // defined (1230048), a model with fewer than six markers or exposure
+    // indices (1230088) and a condition tolerance not above 1 (1230089).
+    int DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
+                       const std::vector<int>& exposureIndices, double minMappingModelDiameter,
+                       double maxMappingResidualTolerance, double maxMappingConditionTolerance);
+
 protected:
     friend class ZVornXmlBuilderTestAccess;
 
@@ -288,6 +313,14 @@ protected:
     // ---- private helpers of temperature compensation -----------------------
 
     // ---- private helpers of the user-defined probe -------------------------
+
+    // A 6D output channel on "Pylo output driver": a channel created in the
+    // device's channel group `groupNumber` and the output channel `id` fed by
+    // `source` in engine 0's output channel group of the same number.
+    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source);
+    // The "Led %d in" input of LED `ledNumber` (from 1) of the camera with
+    // index `cameraIndex`.
+    std::string LedInput(uint32_t cameraIndex, int64_t ledNumber) const;
 
     // What the dynamic reference of a camera is made of: the nominal
     // positions of its points and the input-channel numbers of their LEDs.
