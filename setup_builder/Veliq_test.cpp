@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/VeliqProbeArguments.h"
@@ -300,6 +301,48 @@ TEST(VeliqProbe, FeedbackChannelsAreNumberedAfterTheAerotipProbes)
             "</FeedbackChannelGroup>\n";
         EXPECT_NE(b.Document().find(expected), std::string::npos);
     }
+}
+
+// The measuring worker defines the Aerotip probes first.
+TEST(VeliqProbe, FollowsADefinedAerotipOnTheProbeFeedbackDevice)
+{
+    ZVornXmlBuilder builder(0);
+    ZVornXmlBuilderTestAccess access(builder);
+    TestCameraSystem cameras({"C1"}, kAerotipPulses);
+    ASSERT_EQ(cameras.Define(builder), 0);
+    ASSERT_EQ(TestAerotip("P1", "C1").Define(builder), 0);
+    VeliqProbeArguments veliq;
+    veliq.camera = "C1";
+    veliq.ledNumbers = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(veliq.Define(builder), 0);
+    VeliqProbeArguments second = veliq;
+    second.serial = "V2";
+    ASSERT_EQ(second.Define(builder), 0);
+    const std::string document = access.Document();
+    for (const auto& [number, id] : std::vector<std::pair<int, std::string>>{{0, "P1 TriColor Led Feedback"},
+                                                                              {1, "P1 Led Feedback"},
+                                                                              {2, "P1 Beeper Feedback"},
+                                                                              {3, "V1 TriColor Led Feedback"},
+                                                                              {4, "V1 Led Feedback"},
+                                                                              {5, "V1 Beeper Feedback"},
+                                                                              {6, "V2 TriColor Led Feedback"},
+                                                                              {7, "V2 Led Feedback"},
+                                                                              {8, "V2 Beeper Feedback"}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Count(document, "<FeedbackChannel device=\"Probe Feedback\" nr=\"" + std::to_string(number) +
+                                      "\" id=\"" + id + "\"/>\n"),
+                  1u);
+        EXPECT_EQ(Count(document, "device=\"Probe Feedback\" nr=\"" + std::to_string(number) + "\""), 1u);
+    }
+
+    // A Veliq of the Aerotip's serial would take over its channels.
+    const BuilderState before(access);
+    VeliqProbeArguments twin = veliq;
+    twin.serial = "P1";
+    EXPECT_EQ(twin.Define(builder), ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED);
+    EXPECT_EQ(builder.DefineInactiveVeliqProbe("C1", "P1", DefaultVeliq(), DefaultTemperatures()),
+              ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED);
+    EXPECT_TRUE(BuilderState(access) == before);
 }
 
 // k = Aerotips + Veliqs defined before; the LED channel 3k + 1 is listed
