@@ -168,10 +168,8 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     ZXmlInitialisation* root = m_pInitialisation.get();
     const char* probe = serial.c_str();
     const char* camera = cameraSerial.c_str();
-    const int64_t firstChannelOfCamera = int64_t{GetCameraIndex(cameraSerial)} * m_numberOfLeds;
-    auto ledInput = [&](int marker) {
-        return BuilderId("Led %lld in", static_cast<long long>(firstChannelOfCamera + ledNumbers[marker]));
-    };
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    auto ledInput = [&](int marker) { return LedInput(cameraIndex, ledNumbers[marker]); };
     const std::string firstLedInput = ledInput(0);
     const std::string triColour = serial + " TriColor Led Feedback";
     const std::string position = BuilderId("VeliqProbe %s Position", probe);
