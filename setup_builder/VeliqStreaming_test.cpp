@@ -118,6 +118,19 @@ TEST(VeliqStreaming, SendsThePositionOfTheDefinedProbe)
     EXPECT_TRUE(access.VeliqProbes().count("V1") == 1);
 }
 
+// The inactive definition records the probe as well; the stream only asks
+// whether it is recorded.
+TEST(VeliqStreaming, AcceptsAProbeOfEitherDefinition)
+{
+    ZVornXmlBuilder builder(0);
+    TestCameraSystem cameras({"C1", "C2"}, {8, 8, 0, 0, 0});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    ASSERT_EQ(builder.DefineInactiveVeliqProbe("C1", "V5", VeliqProbeSettings(), ZTemperatureSettings()), 0);
+    ASSERT_EQ(VeliqProbeArguments().Define(builder), 0);
+    EXPECT_EQ(builder.StreamVeliqProbe("V5", true, 40), 0);
+    EXPECT_EQ(builder.StreamVeliqProbe("V1", true, 40), 0);
+}
+
 // The whole document of a streamed probe, by hand from the description of
 // the scanner link.
 TEST(VeliqStreaming, WritesTheGoldenDocument)

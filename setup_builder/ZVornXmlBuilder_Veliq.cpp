@@ -84,8 +84,8 @@ void ZVornXmlBuilder::AddVeliqProbeControlDevice()
 void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
                                                const ZTemperatureSettings& temperatureSettings)
 {
-    // Each column: the low and high probe temperature of two ranges the
-    // service watches, then three unused rows.
+    // Each column: the lowest and highest probe temperature, twice, then
+    // three rows of 0.
     const double minimum = temperatureSettings.GetMinProbeTemperature();
     const double maximum = temperatureSettings.GetMaxProbeTemperature();
     FltMatrix limits(7, 4);
@@ -93,7 +93,7 @@ void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_
         const double values[7] = {minimum, maximum, minimum, maximum, 0.0, 0.0, 0.0};
         for (int row = 0; row < 7; ++row) limits(row, column) = values[row];
     }
-    // The driver counts the volume the other way round: 0 loudest.
+    // ProbeVolume 0, 1 and 2 are the driver's beeper volumes 2, 1 and 0.
     const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
     // The lifetick is given longer the more cameras the service serves.
     const auto lifetickTimeout = static_cast<uint32_t>(5000 * (m_definedCameras.size() + 3));
