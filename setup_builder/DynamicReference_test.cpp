@@ -495,13 +495,13 @@ TEST_P(ReferenceRefusalTest, ReportsAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Checks, ReferenceRefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A share of invisible samples that makes the window 0 (or NaN) is refused
-// like a negative count.
+// A share of invisible samples that makes the window 0, NaN or wider than
+// 32 bits is refused like a negative count.
 TEST_F(DynamicReferenceTest, AveragingShareWithoutWindowIsRefused)
 {
     const std::vector<int32_t> leds{1, 2, 3};
     const VectorArray model = PointsOnALine(3);
-    for (const double share : {-0.5, -3.0, std::nan("")}) {
+    for (const double share : {-0.5, -3.0, std::nan(""), 3e9, 1e300}) {
         SCOPED_TRACE(share);
         settings.SetAveragingPctInvisiblesAllowed(share);
         const ReferenceSnapshot before(builder);
