@@ -346,6 +346,85 @@ TEST_F(DynamicReferenceTest, FourPointReferenceWithAveragingMatchesGolden)
     EXPECT_EQ(document.substr(engine), golden.str());
 }
 
+// Which variables the document copies to the debug file for each debug
+// flag: the debug mask each variable is added with.
+struct DebugCase {
+    const char* name;
+    uint8_t flags;
+    bool perivo;
+    std::vector<std::string> copied;
+};
+
+class DebugMaskTest : public testing::TestWithParam<DebugCase> {};
+
+TEST_P(DebugMaskTest, CopiesTheVariablesOfTheFlag)
+{
+    const DebugCase& c = GetParam();
+    ZVornXmlBuilder builder(c.flags);
+    TestCameraSystem cameras({"C1"});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    ZDynRefSettings settings;
+    settings.SetAveragingActive(true);
+    const std::vector<int32_t> leds{1, 2, 3};
+    const VectorArray model = PointsOnALine(c.perivo ? 12 : 3);
+    ASSERT_EQ(builder.DefineDynamicReference("C1", true, c.perivo, &leds, &settings, 1, &model), 0);
+
+    std::vector<std::string> copied;
+    const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
+    const std::string suffix = " Debug Output\"";
+    for (size_t at = document.find(suffix); at != std::string::npos; at = document.find(suffix, at + 1)) {
+        const size_t begin = document.rfind("id=\"", at) + 4;
+        copied.push_back(document.substr(begin, at - begin));
+    }
+    EXPECT_EQ(copied, c.copied);
+}
+
+const std::string kR = "Dynamic Reference Camera C1";
+const std::string kH = " For Distance Check Hack";
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DebugMaskTest,
+    testing::Values(
+        DebugCase{"Buffers", 0x02, false, {kR + " Position 1 Buffer", kR + " Position 2 Buffer", kR + " Position 3 Buffer"}},
+        DebugCase{"Result", 0x04, false, {kR + " Transformation"}},
+        DebugCase{"Measured",
+                  0x10,
+                  false,
+                  {kR + " Position 1 Buffer", kR + " Position 1", kR + " Position 2 Buffer", kR + " Position 2",
+                   kR + " Position 3 Buffer", kR + " Position 3", "Found " + kR + " Transformation",
+                   kR + " Transformation"}},
+        DebugCase{"Backups",
+                  0x20,
+                  false,
+                  {"Backuped Valid " + kR + " Position 1", "Backuped Valid " + kR + " Position 2",
+                   "Backuped Valid " + kR + " Position 3"}},
+        DebugCase{"Checks",
+                  0x40,
+                  false,
+                  {kR + " Position 1 Distance", "1D From " + kR + " Led 1", kR + " Position 2 Distance",
+                   "1D From " + kR + " Led 2", kR + " Position 3 Distance", "1D From " + kR + " Led 3",
+                   "Last Known Good " + kR + " Transformation", kR + " Found Reference 3D" + kH,
+                   kR + " Found Reference 1D" + kH, kR + " Intermediate Distance Hack Value",
+                   kR + " Distance Hack Value Out Of Tolerance", kR + " Intermediate Distance Hack Value2",
+                   kR + " Distance Hack Value No Points", kR + " Distance Hack Value",
+                   "Maximum " + kR + " Distance Deviation", "Copied " + kR + " Transformation"}},
+        DebugCase{"PerivoTipsAndBackups",
+                  0x20,
+                  true,
+                  {"Perivo Reference Camera C1 Probe 1 Tip", "Perivo Reference Camera C1 Probe 2 Tip",
+                   "Perivo Reference Camera C1 Probe 3 Tip", "Backuped Valid Perivo Reference Camera C1 Position 1",
+                   "Backuped Valid Perivo Reference Camera C1 Position 2",
+                   "Backuped Valid Perivo Reference Camera C1 Position 3"}},
+        DebugCase{"PerivoLedBuffers",
+                  0x02,
+                  true,
+                  {"Camera C1 Perivo Reference Probe 1 Led 0 Buffer", "Camera C1 Perivo Reference Probe 1 Led 1 Buffer",
+                   "Camera C1 Perivo Reference Probe 1 Led 2 Buffer", "Camera C1 Perivo Reference Probe 2 Led 0 Buffer",
+                   "Camera C1 Perivo Reference Probe 2 Led 1 Buffer", "Camera C1 Perivo Reference Probe 2 Led 2 Buffer",
+                   "Camera C1 Perivo Reference Probe 3 Led 0 Buffer", "Camera C1 Perivo Reference Probe 3 Led 1 Buffer",
+                   "Camera C1 Perivo Reference Probe 3 Led 2 Buffer"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- every refusal ------------------------------------------------------
 
 using ReferenceCall = std::function<int(ZVornXmlBuilder&, const ZDynRefSettings&)>;
