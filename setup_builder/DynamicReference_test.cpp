@@ -198,6 +198,18 @@ TEST_F(DynamicReferenceTest, PointsOfTheSecondCameraReadItsLedInputs)
     EXPECT_EQ(CountOf(document, "<Variable id=\"Dynamic Reference Camera C2 Position 4"), 0u);
 }
 
+// LED numbers come from a file: one near the top of the range still names
+// its input, counted in 64 bits past the first camera's 8.
+TEST_F(DynamicReferenceTest, LargeLedNumbersDoNotOverflow)
+{
+    const std::vector<int32_t> leds{2147483647, 1, 2};
+    const VectorArray model = PointsOnALine(3);
+    ASSERT_EQ(builder.DefineDynamicReference("C2", true, false, &leds, &settings, 1, &model), 0);
+    EXPECT_NE(Document().find("<Variable id=\"Dynamic Reference Camera C2 Position 1 Buffer\">\n"
+                              "<Source ref=\"Led 2147483655 in\"/>\n"),
+              std::string::npos);
+}
+
 // The window is the count widened by the whole part of (1 + the share of
 // invisible samples); counts 0 and 1 give 1.
 struct AveragingCase {
@@ -554,6 +566,7 @@ class ReferenceRefusalTest : public DynamicReferenceTest, public testing::WithPa
 TEST_P(ReferenceRefusalTest, ReportsAndChangesNothing)
 {
     const RefusalCase& c = GetParam();
+    settings.SetAveragingActive(true);   // the frozen copy must not come either
     c.setUp(builder);
     const ReferenceSnapshot before(builder);
     MarkErrorTree();
