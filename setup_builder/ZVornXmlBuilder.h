@@ -31,6 +31,7 @@
 #include "math/VectorArray.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
+#include "settings/ZImageModeSettings.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/ZVornXmlBuilderErrors.h"
@@ -95,6 +96,24 @@ public:
 
     // ---- Aerotip probe, tip checks, feedback events, tracking --------------
 
+    // One Aerotip probe seen by a defined camera: its probe control and
+    // feedback devices, the tips of its three LED triplets, the depth-dependent
+    // quality checks and the verified tip "Aerotip %s Tip Position", the
+    // three-coloured LED, message and button events. ledModel holds the nine
+    // LEDs in the order of the camera's first nine LED channels;
+    // orientationModel at least LED 1 of each triplet. With
+    // withoutStatus40Event the tip position's status 40 raises no event.
+    // Refused (nothing changed) for an unknown camera, a camera of fewer than
+    // nine LEDs, a model of another size and a negative button delay.
+    int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
+                      const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
+                      const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
+    // The polynomial sum(coefficients[i] * input^i) as the variable `output`,
+    // evaluated by Horner's rule in the engine; `source` is the source of its
+    // first constant. An empty coefficient array adds nothing.
+    static void DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,
+                                 std::string source, std::string output, uint32_t engine);
+
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
     // on "Aerotip Tracking Output".
@@ -103,6 +122,34 @@ public:
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
 
     // ---- inactive Aerotip, Aerotip image mode, image mode ------------------
+
+    // An Aerotip that is connected but not measured: its description on
+    // "Probe Feedback" (when it has none), its three feedback channels, its
+    // tri-colour LED switched off when measuring starts and every button event
+    // reported on "Vorn Button Feedback" as 4 x button + word (0 to 19, the
+    // same numbers as the measured probe). Records the probe like DefineAerotip.
+    int DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                              const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings);
+    // Image mode with a defined Aerotip: a short release of button 1 to 4
+    // collects 1.5 x `averaging` turbulence-checked positions of each of its
+    // nine LEDs, averages them (at least `averaging` valid, 0 read as 1) and
+    // streams each LED's trigger buffer on a channel of "Vorn Image Out".
+    // `leaveOutStatus40` drops the two events on the status 40 (orange).
+    // Refuses an averaging count whose buffer or acquisition time would not
+    // fit a 32-bit signed number.
+    int AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                         const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
+                         uint32_t averaging, bool leaveOutStatus40);
+    // Image mode on single LEDs of one camera (`imageModeLeds`: numbers from
+    // 1 within the camera, at least one): each trigger (TriggerType 0 the
+    // command "TAKEIMAGETRIGGER", 1 a travelled distance, 2 a period, any
+    // other none) averages the next 1.5 x `averaging` compensated positions
+    // of each LED (at least `averaging` valid; 0 reads as 1) onto channels
+    // of "Vorn Image Out". Refuses a negative averaging count, and for the
+    // time and distance triggers a negative time or delay, one that needs
+    // more cycles than a counter holds, or a cycle period of 0.
+    int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
+                        const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
     // ---- Veliq probe -------------------------------------------------------
 
@@ -191,9 +238,25 @@ protected:
 
     // ---- private helpers of the Aerotip probe ------------------------------
 
+    // The pieces of DefineAerotip once its checks have passed.
+    void AddAerotipPieces(const std::string& cameraSerial, const std::string& serial, int32_t tipNumber,
+                          const VectorArray& ledModel, const VectorArray& orientationModel,
+                          const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
+                          bool withoutStatus40Event);
+
     // ---- private helpers of triggering -------------------------------------
 
     // ---- private helpers of the image modes --------------------------------
+
+    // Adds the control device "Probe Control" when the document lacks it.
+    void AddProbeControlDeviceOnce();
+    // Describes the Aerotip on "Probe Feedback" unless a description with its
+    // serial is there; true when one was there already.
+    bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,
+                             const ZTemperatureSettings& temperatureSettings);
+    // The probe's three feedback channels (tri-colour LED 3k, LED 3k + 1,
+    // beeper 3k + 2) in the group "<serial> Probe Feedback Group".
+    void AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
 
     // ---- private helpers of the Veliq probe --------------------------------
 
