@@ -156,6 +156,18 @@ TEST_F(DynamicReferenceTest, InactiveReferenceWithoutModelNeedsNoLedList)
     EXPECT_EQ(access.PerivoReferenceCameras(), (std::map<std::string, bool>{{"C1", false}}));
 }
 
+// The temperature chains read the model of an inactive reference too.
+TEST_F(DynamicReferenceTest, InactiveReferenceRecordsAGivenModel)
+{
+    const std::vector<int32_t> leds{4, 5, 6, 7};
+    const VectorArray model = PointsOnALine(4);
+    ASSERT_EQ(builder.DefineDynamicReference("C1", false, false, &leds, &settings, 1, &model), 0);
+    EXPECT_EQ(CountOf(Document(), "Dynamic Reference Camera C1 Position"), 0u);
+    ASSERT_EQ(access.DynamicReferenceModels().count("C1"), 1u);
+    EXPECT_EQ(access.DynamicReferenceModels().at("C1").ledNumbers, leds);
+    EXPECT_EQ(access.DynamicReferenceModels().at("C1").nominalPositions.GetCount(), 4);
+}
+
 TEST_F(DynamicReferenceTest, RecordsCopiesOfTheModelAndTheLedList)
 {
     std::vector<int32_t> leds{3, 1, 2};
