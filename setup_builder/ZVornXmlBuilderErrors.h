@@ -53,7 +53,14 @@ enum : int {
     // free: older versions may have used them.
 
     // the Aerotip probe, its tip checks and feedback events: 1230050 to 1230054
-    // (none yet: AEROTIP)
+    // The camera delivers fewer LEDs than the probe has (an Aerotip needs nine).
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA = 1230050,
+    // ScanningButtonDelay_ms below 0.
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY = 1230051,
+    // The document lacks the standard device "Probe Feedback".
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE = 1230052,
+    // The document lacks "Pylo output driver" or its tracking group.
+    ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT = 1230053,
 
     // the camera system, completion and the idle set-up: 1230055 to 1230059
     ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING = 1230055,
@@ -62,13 +69,20 @@ enum : int {
     // (none yet: TRIGGERING)
 
     // the inactive Aerotip and the image modes: 1230065 to 1230069
-    // (none yet: IMAGEMODE)
+    ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO = 1230065,
+    ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING = 1230066,
+    ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE = 1230067,
+    ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE = 1230068,
 
     // the Veliq probe: 1230070 to 1230074
     // (none yet: VELIQ)
 
     // dynamic references and jump transformations: 1230075 to 1230079
-    // (none yet: REFERENCES)
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS = 1230075,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS = 1230076,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT = 1230077,
+    ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL = 1230078,
+    ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS = 1230079,
 
     // temperature compensation and LED turbulence: 1230080 to 1230084
     // (none yet: TEMPERATURE)
