@@ -3,9 +3,9 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 
-int DefineModelCamera(ZVornXmlBuilder& builder)
+int DefineModelCamera(ZVornXmlBuilder& builder, const std::string& serial, std::array<uint16_t, 5> pulses)
 {
-    TestCameraSystem system({"C0815"}, {5, 3, 0, 0, 0}, 20000);
+    TestCameraSystem system({serial}, pulses, 20000);
     system.cameras[0].second = "Left & right";
     system.compensationParameters[0] = "k1=0.25 k2<0";
     system.temperatureArrays[0](0, 0) = 20.5;
