@@ -103,8 +103,9 @@ public:
     // LEDs in the order of the camera's first nine LED channels;
     // orientationModel at least LED 1 of each triplet. With
     // withoutStatus40Event the tip position's status 40 raises no event.
-    // Refused (nothing changed) for an unknown camera, a camera of fewer than
-    // nine LEDs, a model of another size and a negative button delay.
+    // Refused (nothing changed) for an unknown camera, a model of another
+    // size, a camera of fewer than nine LEDs (1230050), a negative button
+    // delay (1230051) and a document without "Probe Feedback" (1230052).
     int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
                       const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
                       const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
@@ -116,7 +117,9 @@ public:
 
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
-    // on "Aerotip Tracking Output".
+    // on "Aerotip Tracking Output". Refused (nothing changed) for an unknown
+    // probe, when a probe is tracked already, when another probe is
+    // triggered, and for a document without the tracking output (1230053).
     int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
