@@ -111,7 +111,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
 
     const uint32_t minimumValid = averaging == 0 ? 1 : static_cast<uint32_t>(averaging);
     const uint32_t window = WindowLength(minimumValid);
-    const int64_t firstLed = int64_t{m_numberOfLeds} * GetCameraIndex(cameraSerial);
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
     const char* const camera = cameraSerial.c_str();
     ZXmlInitialisation& root = *m_pInitialisation;
     ZXmlEventMapping* mapping = root.GetEventMapping();
@@ -147,8 +147,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const std::string final = BuilderId("Final Image Mode Led %d", i);
         const std::string send = BuilderId("Send Image Mode Led %d Out", i);
 
-        AddVariable3D(root, led, BuilderId("Led %lld in", static_cast<long long>(imageModeLeds[index] + firstLed)),
-                      0x12);
+        AddVariable3D(root, led, LedInput(cameraIndex, imageModeLeds[index]), 0x12);
         ZXmlTransform3D reference(XFK_OPERATION, transform);
         const ZXmlOperand position(led);
         const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
