@@ -149,8 +149,8 @@ public:
     // other none) averages the next 1.5 x `averaging` compensated positions
     // of each LED (at least `averaging` valid; 0 reads as 1) onto channels
     // of "Vorn Image Out". Refuses a negative averaging count, and for the
-    // time and distance triggers a negative time or delay, one that needs
-    // more cycles than a counter holds, or a cycle period of 0.
+    // time and distance triggers a negative time or delay, or a cycle
+    // period of 0 (a document started anew before its cameras).
     int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
                         const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
