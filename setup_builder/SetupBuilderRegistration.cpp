@@ -122,8 +122,8 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefineImageMode() Error \n\t The cycle period is 0: the time and distance triggers need the camera system. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO)"},
         {ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING, true,
          "ZVornXmlBuilder::DefineImageMode() Error \n\t The averaging count ${averaging} is negative. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING)"},
-        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE, true,
-         "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time ${time_ms} is negative or needs more cycles than a counter holds. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE)"},
+        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME, true,
+         "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time or delay is negative. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME)"},
         {ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE, true,
          "ZVornXmlBuilder::AerotipImageMode() Error \n\t The averaging count ${averaging} gives a trigger buffer or an acquisition time that is too long. \n\t (ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE)"},
 

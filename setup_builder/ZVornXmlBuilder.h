@@ -103,8 +103,9 @@ public:
     // LEDs in the order of the camera's first nine LED channels;
     // orientationModel at least LED 1 of each triplet. With
     // withoutStatus40Event the tip position's status 40 raises no event.
-    // Refused (nothing changed) for an unknown camera, a camera of fewer than
-    // nine LEDs, a model of another size and a negative button delay.
+    // Refused (nothing changed) for an unknown camera, a model of another
+    // size, a camera of fewer than nine LEDs (1230050), a negative button
+    // delay (1230051) and a document without "Probe Feedback" (1230052).
     int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
                       const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
                       const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
@@ -116,7 +117,9 @@ public:
 
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
-    // on "Aerotip Tracking Output".
+    // on "Aerotip Tracking Output". Refused (nothing changed) for an unknown
+    // probe, when a probe is tracked already, when another probe is
+    // triggered, and for a document without the tracking output (1230053).
     int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
@@ -146,8 +149,8 @@ public:
     // other none) averages the next 1.5 x `averaging` compensated positions
     // of each LED (at least `averaging` valid; 0 reads as 1) onto channels
     // of "Vorn Image Out". Refuses a negative averaging count, and for the
-    // time and distance triggers a negative time or delay, one that needs
-    // more cycles than a counter holds, or a cycle period of 0.
+    // time and distance triggers a negative time or delay, or a cycle
+    // period of 0 (a document started anew before its cameras).
     int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
                         const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
