@@ -114,6 +114,10 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // dynamic references and jump transformations (REFERENCES)
 
         // temperature compensation and LED turbulence (TEMPERATURE)
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference model of camera ${cameraSerial} with ${numberOfModelPoints} points does not fit its ${numberOfLeds} leds. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS)"},
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference of camera ${cameraSerial} has ${numberOfPositions} positions, at least 3 are needed. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS)"},
 
         // the user-defined probe, delay timers and the reference bar (USERPROBE)
 

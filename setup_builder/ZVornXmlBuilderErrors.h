@@ -71,7 +71,8 @@ enum : int {
     // (none yet: REFERENCES)
 
     // temperature compensation and LED turbulence: 1230080 to 1230084
-    // (none yet: TEMPERATURE)
+    ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS = 1230080,
+    ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS = 1230081,
 
     // the user-defined probe, delay timers and the reference bar: 1230085 to 1230089
     // (none yet: USERPROBE)

@@ -37,6 +37,17 @@ public:
     void SetTrackedAerotipSerial(const std::string& serial) { m_builder.m_trackedAerotipSerial = serial; }
     void SetTriggeredAerotipSerial(const std::string& serial) { m_builder.m_triggeredAerotipSerial = serial; }
     void SetExclusiveScanningDefined(bool defined) { m_builder.m_exclusiveScanningDefined = defined; }
+    // The records a dynamic reference leaves, for tests of what reads them.
+    void AddDynamicReferenceCamera(const std::string& serial) { m_builder.m_dynamicReferenceCameras.insert(serial); }
+    void SetDynamicReferenceModel(const std::string& serial, const VectorArray& model, std::vector<int32_t> leds)
+    {
+        m_builder.m_dynamicReferenceModels[serial] = {model, std::move(leds)};
+    }
+    void SetPerivoReference(const std::string& serial, bool perivo) { m_builder.m_perivoReferenceCameras[serial] = perivo; }
+    void DefineTemperatureResidual(const std::string& serial, const std::string& temperature)
+    {
+        m_builder.DefineTemperatureResidual(serial, temperature, "Calibration", "Coefficient", "One");
+    }
 
 private:
     ZVornXmlBuilder& m_builder;
