@@ -197,60 +197,60 @@ TEST_F(TemperatureEstimate, AddsTheSearchThreeResidualChainsAndTwoEvents)
     EXPECT_EQ(Difference(CountNodes(access), before), (Counts{6, 8 + 3 * 8, 7 + 3 * 8, 1, 2}));
     const std::string document = access.Document();
     const char* const pieces[] = {
-        "<EvaluationGroup id=\"Camera C2 Create Thermometer Start Temperature Group\">\n"
-        "<Evaluation id=\"Camera C2 Create Thermometer Start Temperature\">\n<Function>Copy1D</Function>\n"
-        "<Operand ref=\"Camera C2 Current Temperature\"/>\n</Evaluation>\n</EvaluationGroup>\n",
+        ("<EvaluationGroup id=\"Camera C2 Create Thermometer Start Temperature Group\">\n"
+         "<Evaluation id=\"Camera C2 Create Thermometer Start Temperature\">\n<Function>Copy1D</Function>\n"
+         "<Operand ref=\"Camera C2 Current Temperature\"/>\n</Evaluation>\n</EvaluationGroup>\n"),
 
-        "<Variable id=\"Camera C2 Current Temperature\">\n"
-        "<Source ref=\"Camera C2 Copy Optimal Temperature To Current Temperature\"/>\n"
-        "<Value>\nvalue = 22.500000000;\nquality = 0.000000000;\nstatus = 0;\n</Value>\n</Variable>\n"
-        "<Variable id=\"Camera C2 Start Temperature\">\n"
-        "<Source ref=\"Camera C2 Create Thermometer Start Temperature\"/>\n</Variable>\n",
+        ("<Variable id=\"Camera C2 Current Temperature\">\n"
+         "<Source ref=\"Camera C2 Copy Optimal Temperature To Current Temperature\"/>\n"
+         "<Value>\nvalue = 22.500000000;\nquality = 0.000000000;\nstatus = 0;\n</Value>\n</Variable>\n"
+         "<Variable id=\"Camera C2 Start Temperature\">\n"
+         "<Source ref=\"Camera C2 Create Thermometer Start Temperature\"/>\n</Variable>\n"),
 
-        "<Operation id=\"Camera C2 Decrease Temperature\">\n<Function>Subtract1D</Function>\n"
-        "<Operand ref=\"Camera C2 Start Temperature\"/>\n<Operand ref=\"Camera C2 Delta T\"/>\n</Operation>\n"
-        "<Operation id=\"Camera C2 Increase Temperature\">\n<Function>Add1D</Function>\n"
-        "<Parameter>2.000000</Parameter>\n<OperandList>\n<Operand ref=\"Camera C2 Start Temperature\"/>\n"
-        "<Operand ref=\"Camera C2 Delta T\"/>\n</OperandList>\n</Operation>\n"
-        "<Operation id=\"Find Camera C2 Start Temperature Temperature Deviation\">\n",
+        ("<Operation id=\"Camera C2 Decrease Temperature\">\n<Function>Subtract1D</Function>\n"
+         "<Operand ref=\"Camera C2 Start Temperature\"/>\n<Operand ref=\"Camera C2 Delta T\"/>\n</Operation>\n"
+         "<Operation id=\"Camera C2 Increase Temperature\">\n<Function>Add1D</Function>\n"
+         "<Parameter>2.000000</Parameter>\n<OperandList>\n<Operand ref=\"Camera C2 Start Temperature\"/>\n"
+         "<Operand ref=\"Camera C2 Delta T\"/>\n</OperandList>\n</Operation>\n"
+         "<Operation id=\"Find Camera C2 Start Temperature Temperature Deviation\">\n"),
 
-        "<Operation id=\"Camera C2 Find Optimal Temperature\">\n<Function>Switch1D</Function>\n"
-        "<Parameter>4.000000</Parameter>\n<Parameter>0.000000</Parameter>\n<OperandList>\n"
-        "<Operand ref=\"Camera C2 Start Temperature Residual Error\"/>\n"
-        "<Operand ref=\"Camera C2 Decreased Temperature Residual Error\"/>\n"
-        "<Operand ref=\"Camera C2 Increased Temperature Residual Error\"/>\n"
-        "<Operand ref=\"Camera C2 Avoid Invalid Temperature\"/>\n</OperandList>\n<OperandList>\n"
-        "<Operand ref=\"Camera C2 Start Temperature\"/>\n<Operand ref=\"Camera C2 Decreased Temperature\"/>\n"
-        "<Operand ref=\"Camera C2 Increased Temperature\"/>\n<Operand ref=\"Camera C2 Start Temperature\"/>\n"
-        "</OperandList>\n</Operation>\n"
-        "<Operation id=\"Camera C2 Copy Optimal Temperature To Current Temperature\">\n<Function>Copy1D</Function>\n"
-        "<Operand ref=\"Camera C2 Optimal Temperature\"/>\n</Operation>\n"
-        "<Operation id=\"Camera C2 Find Temperature Deviation\">\n<Function>Subtract1D</Function>\n"
-        "<Operand ref=\"Camera C2 Optimal Temperature\"/>\n<Operand ref=\"Camera C2 Calibration Temperature\"/>\n"
-        "</Operation>\n"
-        "<Operation id=\"Camera C2 Find Workpiece Expansion\">\n<Function>Multiply</Function>\n"
-        "<Operand ref=\"Camera C2 Temperature Deviation\"/>\n"
-        "<Operand ref=\"Camera C2 Fixture Expansion Coefficient\"/>\n</Operation>\n"
-        "<Operation id=\"Camera C2 Find Workpiece Scale Factor\">\n<Function>Add1D</Function>\n"
-        "<Parameter>2.000000</Parameter>\n<OperandList>\n<Operand ref=\"Camera C2 Workpiece Expansion\"/>\n"
-        "<Operand ref=\"Camera C2 Workpiece Expansion To Workpiece Scale Factor Constant\"/>\n</OperandList>\n"
-        "</Operation>\n",
+        ("<Operation id=\"Camera C2 Find Optimal Temperature\">\n<Function>Switch1D</Function>\n"
+         "<Parameter>4.000000</Parameter>\n<Parameter>0.000000</Parameter>\n<OperandList>\n"
+         "<Operand ref=\"Camera C2 Start Temperature Residual Error\"/>\n"
+         "<Operand ref=\"Camera C2 Decreased Temperature Residual Error\"/>\n"
+         "<Operand ref=\"Camera C2 Increased Temperature Residual Error\"/>\n"
+         "<Operand ref=\"Camera C2 Avoid Invalid Temperature\"/>\n</OperandList>\n<OperandList>\n"
+         "<Operand ref=\"Camera C2 Start Temperature\"/>\n<Operand ref=\"Camera C2 Decreased Temperature\"/>\n"
+         "<Operand ref=\"Camera C2 Increased Temperature\"/>\n<Operand ref=\"Camera C2 Start Temperature\"/>\n"
+         "</OperandList>\n</Operation>\n"
+         "<Operation id=\"Camera C2 Copy Optimal Temperature To Current Temperature\">\n<Function>Copy1D</Function>\n"
+         "<Operand ref=\"Camera C2 Optimal Temperature\"/>\n</Operation>\n"
+         "<Operation id=\"Camera C2 Find Temperature Deviation\">\n<Function>Subtract1D</Function>\n"
+         "<Operand ref=\"Camera C2 Optimal Temperature\"/>\n<Operand ref=\"Camera C2 Calibration Temperature\"/>\n"
+         "</Operation>\n"
+         "<Operation id=\"Camera C2 Find Workpiece Expansion\">\n<Function>Multiply</Function>\n"
+         "<Operand ref=\"Camera C2 Temperature Deviation\"/>\n"
+         "<Operand ref=\"Camera C2 Fixture Expansion Coefficient\"/>\n</Operation>\n"
+         "<Operation id=\"Camera C2 Find Workpiece Scale Factor\">\n<Function>Add1D</Function>\n"
+         "<Parameter>2.000000</Parameter>\n<OperandList>\n<Operand ref=\"Camera C2 Workpiece Expansion\"/>\n"
+         "<Operand ref=\"Camera C2 Workpiece Expansion To Workpiece Scale Factor Constant\"/>\n</OperandList>\n"
+         "</Operation>\n"),
 
-        "<Variable id=\"Camera C2 Optimal Temperature\">\n<Source ref=\"Camera C2 Find Optimal Temperature\"/>\n"
-        "</Variable>\n<Variable id=\"Camera C2 Temperature Deviation\">\n"
-        "<Source ref=\"Camera C2 Find Temperature Deviation\"/>\n</Variable>\n"
-        "<Variable id=\"Camera C2 Workpiece Expansion\">\n<Source ref=\"Camera C2 Find Workpiece Expansion\"/>\n"
-        "</Variable>\n<Variable id=\"Camera C2 Workpiece Scale Factor\">\n"
-        "<Source ref=\"Camera C2 Find Workpiece Scale Factor\"/>\n</Variable>\n",
+        ("<Variable id=\"Camera C2 Optimal Temperature\">\n<Source ref=\"Camera C2 Find Optimal Temperature\"/>\n"
+         "</Variable>\n<Variable id=\"Camera C2 Temperature Deviation\">\n"
+         "<Source ref=\"Camera C2 Find Temperature Deviation\"/>\n</Variable>\n"
+         "<Variable id=\"Camera C2 Workpiece Expansion\">\n<Source ref=\"Camera C2 Find Workpiece Expansion\"/>\n"
+         "</Variable>\n<Variable id=\"Camera C2 Workpiece Scale Factor\">\n"
+         "<Source ref=\"Camera C2 Find Workpiece Scale Factor\"/>\n</Variable>\n"),
 
-        "<TransitionEvent>\n<FromState>Initialised</FromState>\n<ToState>Ready</ToState>\n"
-        "<OutputAction>\n<Message>Start</Message>\n"
-        "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n"
-        "<OutputAction>\n<Message>Sample</Message>\n"
-        "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n</TransitionEvent>\n",
+        ("<TransitionEvent>\n<FromState>Initialised</FromState>\n<ToState>Ready</ToState>\n"
+         "<OutputAction>\n<Message>Start</Message>\n"
+         "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n"
+         "<OutputAction>\n<Message>Sample</Message>\n"
+         "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n</TransitionEvent>\n"),
 
-        "<UpdateEvent>\n<Source ref=\"Camera C2 Current Temperature\"/>\n<OutputAction>\n<Message>Sample</Message>\n"
-        "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n</UpdateEvent>\n",
+        ("<UpdateEvent>\n<Source ref=\"Camera C2 Current Temperature\"/>\n<OutputAction>\n<Message>Sample</Message>\n"
+         "<Group ref=\"Camera C2 Create Thermometer Start Temperature Group\"/></OutputAction>\n</UpdateEvent>\n"),
     };
     for (const char* piece : pieces) {
         SCOPED_TRACE(piece);
