@@ -104,6 +104,8 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // the Aerotip probe, its tip checks and feedback events (AEROTIP)
 
         // the camera system, completion and the idle set-up (CAMERAS)
+        {ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING, true,
+         "ZVornXmlBuilder::DefineZ740Systems() Error \n\t The alarm refresh period ${alarmRefreshPeriod} and the buffer size ${bufferSize} of the camera network cannot be negative. \n\t (ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING)"},
 
         // timers, triggering, pre-touch and exclusive scanning (TRIGGERING)
 

@@ -157,6 +157,18 @@ protected:
 
     // ---- private helpers of the camera system, completion, idle set-up -----
 
+    // Takes the agent name and the version text from a program's version:
+    // its ProductName, and its four file-version numbers joined by "."
+    // ("0.0.0.0" and an empty name for a program without a version).
+    void TakeAgentVersion(const class ZVersionInfo& version);
+    // The feedback channel group "Vorn Feedback" with its four channels, in
+    // the event mapping of a root: every set-up has it, the idle one too.
+    static void AddStandardFeedbackChannels(ZXmlInitialisation& root);
+    // The cameras whose default dynamic-reference transformation GetXml has
+    // added. Nothing else records that default, and a second GetXml must not
+    // add it again.
+    std::set<std::string> m_defaultDynamicReferenceCameras;
+
     // ---- private helpers of the Aerotip probe ------------------------------
 
     // ---- private helpers of triggering -------------------------------------

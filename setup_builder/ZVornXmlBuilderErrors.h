@@ -56,7 +56,7 @@ enum : int {
     // (none yet: AEROTIP)
 
     // the camera system, completion and the idle set-up: 1230055 to 1230059
-    // (none yet: CAMERAS)
+    ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING = 1230055,
 
     // timers, triggering, pre-touch and exclusive scanning: 1230060 to 1230064
     // (none yet: TRIGGERING)

@@ -16,6 +16,7 @@
 #include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
 #include "settings/SettingsRegistration.h"
+#include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterEveryLibrary()
     RegisterLinkLibrary();
     RegisterSetupModelLibrary();
     RegisterSettingsLibrary();
+    RegisterSetupBuilderLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
