@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ struct FixedCase {
     float temperature, reference, coefficient;
     const char* factor;
 };
+
+void PrintTo(const FixedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FixedScaleFactor : public testing::TestWithParam<FixedCase> {};
 
