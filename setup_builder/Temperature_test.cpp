@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/TempFolder.h"
 #include "math/Vector.h"
 #include "math/VectorArray.h"
+#include "settings/ZDynRefSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
@@ -506,6 +508,46 @@ TEST(TemperatureRefusals, LeaveDocumentAndRecordsAsTheyWere)
         EXPECT_EQ(handler->GetErrorCodeList(), std::to_string(c.code));
         EXPECT_EQ(handler->GetRootErrorText(), c.text);
     }
+}
+
+// ---- a whole document ----------------------------------------------------------
+
+// The document without the camera-network device, which holds the camera
+// settings and has tests of its own; everything else byte for byte.
+std::string WithoutInputDevices(std::string document)
+{
+    const size_t begin = document.find("<Input>\n");
+    const size_t end = document.find("</Input>\n");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return document;
+    return document.erase(begin + 8, end - begin - 8);
+}
+
+// Two cameras; C1 with a reference of four points on LEDs 2 to 5, averaged
+// over five samples and frozen once valid, and its workpiece temperature
+// estimated from that reference; the completion gives C2 its defaults.
+// The reference's model spans 200 x 100 mm about (10, 20, 30): its scatter
+// has the singular values 40000 and 10000, so the condition tolerance is
+// 4 x sqrt(4) = 8 and the diameter tolerance 0.25 x sqrt(40000) = 50.
+TEST(TemperatureDocument, TwoCamerasWithEstimateFromAveragedDynamicReference)
+{
+    ZVornXmlBuilder builder(0);
+    TestCameraSystem cameras({"C1", "C2"});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    VectorArray model(4, 1.0);
+    model.SetVector(0, Vector(110.0, 70.0, 30.0, 1.0));
+    model.SetVector(1, Vector(-90.0, 70.0, 30.0, 1.0));
+    model.SetVector(2, Vector(-90.0, -30.0, 30.0, 1.0));
+    model.SetVector(3, Vector(110.0, -30.0, 30.0, 1.0));
+    const std::vector<int32_t> leds = {2, 3, 4, 5};
+    ZDynRefSettings reference;
+    reference.SetAveragingActive(true);
+    ASSERT_EQ(builder.DefineDynamicReference("C1", true, false, &leds, &reference, 5, &model), 0);
+    ZTemperatureSettings temperature = Settings(true, true);
+    temperature.SetWorkpieceTemperature(21.5f);
+    ASSERT_EQ(builder.DefineTemperatureCompensation("C1", temperature), 0);
+
+    EXPECT_EQ(WithoutInputDevices(builder.GetXml()),
+              ReadWholeFile(VORN_TESTDATA_DIR "/two-cameras-dynamic-reference.xml"));
 }
 
 }  // namespace
