@@ -309,6 +309,27 @@ TEST_F(TemperatureEstimate, GivesEachVariableItsDebugMask)
     }
 }
 
+TEST(PerivoTemperatureEstimate, FitsTheProbeTipsOfItsProbes)
+{
+    ZVornXmlBuilder builder(0);
+    ZVornXmlBuilderTestAccess access(builder);
+    TestCameraSystem cameras({"C1"});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    const std::vector<int32_t> leds = {5, 6, 7};
+    const VectorArray model = Model(12);
+    const ZDynRefSettings reference;
+    ASSERT_EQ(builder.DefineDynamicReference("C1", true, true, &leds, &reference, 1, &model), 0);
+
+    ASSERT_EQ(builder.DefineTemperatureCompensation("C1", Settings(true, true)), 0);
+
+    const std::string document = access.Document();
+    EXPECT_NE(document.find(Constant1D("Camera C1 Delta T", "Led 5 in", "0.010000000")), std::string::npos);
+    EXPECT_NE(document.find("<Operand ref=\"Perivo Reference Camera C1 Position 3 Model\"/>\n"
+                            "<Operand ref=\"Camera C1 Start Temperature Temperature Scale Factor\"/>\n"),
+              std::string::npos);
+    EXPECT_EQ(document.find("Scale Reference 4 Model For Camera C1 Start Temperature"), std::string::npos);
+}
+
 // ---- residual error of a candidate -------------------------------------------
 
 TEST(DefineTemperatureResidual, RegistersTheScaledModelOfEveryReferencePoint)
@@ -446,7 +467,8 @@ std::vector<RefusalCase> RefusalCases()
          "(ZVORNXMLBUILDER_DEFINETURBULED_TURBULEDALREADYDEFINED)"},
         {"EstimateWithoutReference", [](auto&, auto&) {}, Estimate,
          ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOVALIDDYNAMICREFERENCE, kNoValidReference},
-        {"EstimateOnIdentityReference", [](auto&, auto& access) { access.AddDynamicReferenceCamera("C1"); }, Estimate,
+        {"EstimateOnIdentityReference",
+         [](auto& builder, auto&) { ASSERT_EQ(builder.DefineIdentityDynamicReference("C1"), 0); }, Estimate,
          ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOVALIDDYNAMICREFERENCE, kNoValidReference},
         {"EstimateOnModelWithoutReference",
          [](auto&, auto& access) { access.SetDynamicReferenceModel("C1", Model(4), {1, 2, 3, 4}); }, Estimate,
