@@ -97,6 +97,7 @@ class FixedScaleFactor : public testing::TestWithParam<FixedCase> {};
 //   difference 63.4999969602 rounds in single precision to 63.4999961853
 //   (spacing 3.8e-6 there); times 9.99999975e-5 that gives 1.0063499994581
 //   against 1.0063499995356 for a difference taken in double precision.
+// - 15, 20, 2.3e-5: 1 - 5 x 2.3e-5 = 0.999885.
 TEST_P(FixedScaleFactor, IsAConstantOnTheFirstLedInput)
 {
     const FixedCase& c = GetParam();

@@ -9,10 +9,10 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlEventMapping.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
@@ -209,7 +209,7 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
 
     // The switch passes on the value whose select input is the smallest; the
     // fourth pair keeps the start temperature when no residual is below a
-    // million, as for a reference that is not seen.
+    // million.
     AddConstant1D(root, avoidInvalid, createStart, 1000000.0);
     ZXmlSwitch1D select(XFK_OPERATION, findOptimal);
     (void)select.SetNumberOfInputs(4);   // never refused: 4 inputs
