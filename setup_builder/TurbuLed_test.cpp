@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/ZErrorHandler.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
@@ -64,24 +63,17 @@ TEST(DefineTrubuLed, TakesCamerasThatAreNotDefinedAndEmptySerials)
     EXPECT_NE(document.find("<Constant id=\"Camera  TurbuLed Magnitude\">"), std::string::npos);
 }
 
-TEST(DefineTrubuLed, RefusesASecondDefinitionOfACamera)
+// The refusal of a second definition is in the table of every refusal
+// (Temperature_test.cpp); a serial that differs only in case is another camera.
+TEST(DefineTrubuLed, TellsSerialsApartByCase)
 {
     ZVornXmlBuilder builder(0);
     ZVornXmlBuilderTestAccess access(builder);
     ASSERT_EQ(builder.DefineTrubuLed("C1"), 0);
-    const std::string document = access.Document();
 
-    EXPECT_EQ(builder.DefineTrubuLed("C1"), ZVORNXMLBUILDER_DEFINETURBULED_TURBULEDALREADYDEFINED);
-
-    EXPECT_EQ(access.Document(), document);
-    EXPECT_EQ(access.TurbuLedCameras(), std::set<std::string>{"C1"});
-    ZErrorHandler* handler = GetThreadErrorHandler();
-    EXPECT_EQ(handler->GetErrorCodeList(), "1230028");
-    EXPECT_EQ(handler->GetRootErrorText(),
-              "ZVornXmlBuilder::DefineTrubuLed() Error \n\t The turbu led has already been defined. \n\t "
-              "(ZVORNXMLBUILDER_DEFINETURBULED_TURBULEDALREADYDEFINED)");
-    // A serial that differs only in case is another camera.
     EXPECT_EQ(builder.DefineTrubuLed("c1"), 0);
+
+    EXPECT_NE(access.Document().find(TurbuLedConstants("C1") + TurbuLedConstants("c1")), std::string::npos);
 }
 
 }  // namespace
