@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
