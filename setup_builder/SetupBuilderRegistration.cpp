@@ -148,6 +148,10 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefinePerivoRef() Error \n\t The perivo reference needs at least 3 leds. \n\t Current number of leds: ${numberOfLeds}. \n\t (ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS)"},
 
         // temperature compensation and LED turbulence (TEMPERATURE)
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference model of camera ${cameraSerial} with ${numberOfModelPoints} points does not fit its ${numberOfLeds} leds. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS)"},
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference of camera ${cameraSerial} has ${numberOfPositions} positions, at least 3 are needed. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS)"},
 
         // the user-defined probe, delay timers and the reference bar (USERPROBE)
         {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY, true,

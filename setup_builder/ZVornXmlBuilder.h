@@ -353,6 +353,23 @@ protected:
 
     // ---- private helpers of temperature compensation -----------------------
 
+    // 0 with the first LED of the camera's reference, or the failure of a
+    // reference that cannot be fitted: none, no model or no LEDs (1230018),
+    // a model that does not fit its LEDs (1230080), fewer than three
+    // positions (1230081).
+    int CheckTemperatureEstimate(const std::string& cameraSerial, int32_t& firstLed) const;
+    // The continuous estimate of the fixture temperature and the scale factor
+    // from it; the constants are clocked by the input of firstLed.
+    void DefineTemperatureEstimate(const std::string& cameraSerial, const ZTemperatureSettings& settings,
+                                   int32_t firstLed);
+    // The residual error of fitting the camera's reference model, expanded
+    // for the candidate temperature, onto the measured reference, as the
+    // variable "<temperature> Residual Error". Checks nothing: a camera
+    // without a record gets an entry (not Perivo, empty model) in both.
+    void DefineTemperatureResidual(std::string cameraSerial, std::string temperature,
+                                   std::string calibrationTemperature, std::string expansionCoefficient,
+                                   std::string scaleFactorConstant);
+
     // ---- private helpers of the user-defined probe -------------------------
 
     // A 6D output channel on "Pylo output driver": a channel created in the

@@ -54,6 +54,17 @@ public:
         m_builder.m_veliqProbes.insert_or_assign(serial, VeliqProbeSettings());
         m_builder.m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
     }
+    // The records a dynamic reference leaves, for tests of what reads them.
+    void AddDynamicReferenceCamera(const std::string& serial) { m_builder.m_dynamicReferenceCameras.insert(serial); }
+    void SetDynamicReferenceModel(const std::string& serial, const VectorArray& model, std::vector<int32_t> leds)
+    {
+        m_builder.m_dynamicReferenceModels[serial] = {model, std::move(leds)};
+    }
+    void SetPerivoReference(const std::string& serial, bool perivo) { m_builder.m_perivoReferenceCameras[serial] = perivo; }
+    void DefineTemperatureResidual(const std::string& serial, const std::string& temperature)
+    {
+        m_builder.DefineTemperatureResidual(serial, temperature, "Calibration", "Coefficient", "One");
+    }
 
 private:
     ZVornXmlBuilder& m_builder;
