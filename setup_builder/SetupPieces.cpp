@@ -3,6 +3,7 @@
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/TwinPieces.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -14,21 +15,10 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k6D = 3 };
-enum : uint32_t { kStandard = 0, kHoldsValues = 1 };
-
-// The pose with identity rotation whose origin is the point.
-Frame FrameAt(const Vector& origin)
-{
-    Frame frame;
-    frame.SetVector(3, origin);
-    return frame;
-}
-
-void AddEvent(ZXmlInitialisation* root, const ZXmlEvent& event)
-{
-    root->GetEventMapping()->AddEvent(&event);
-}
+using twin_pieces::AddEvent;
+using twin_pieces::k1D;
+using twin_pieces::k6D;
+using twin_pieces::kStandard;
 
 // The counter "<name> Timer" with its CircularIncrement in a group of its
 // own: rows 1-3 of a timer.
@@ -96,71 +86,7 @@ void AddTimerWithEvents(ZXmlInitialisation* root, std::string source, std::strin
 void Add6DDistanceTrigger(ZXmlInitialisation* root, std::string source, std::string name, double step,
                           const Vector& startPoint, uint32_t engine, std::string message)
 {
-    const char* const n = name.c_str();
-    const std::string save = BuilderId("Save %s Position As Start Position For 6D Distance Trigger", n);
-    // The group's id is spelled "Poisition": the service's set-ups have it so.
-    const std::string saveGroup = BuilderId("Save %s Poisition As Start Position For 6D Distance Trigger Group", n);
-    const std::string startId = BuilderId("6D Distance Trigger %s Start Point", n);
-    const std::string find = BuilderId("Find %s Distance From Start Point For 6D Distance Trigger", n);
-    const std::string findGroup = find + " Group";
-    const std::string distance = BuilderId("%s Distance For 6D Distance Trigger", n);
-
-    ZXmlCopy6D copy(XFK_EVALUATION, save);
-    const ZXmlOperand sourceOperand(source);
-    copy.SetOperand(&sourceOperand);
-    ZXmlEvaluationGroup saveEvaluation(saveGroup, "");
-    (void)saveEvaluation.AddEvaluation(&copy);
-    root->AddEvaluationGroup(engine, &saveEvaluation);
-
-    ZXmlVariable start(startId, save, k6D, kHoldsValues);
-    const ZXmlValue6D startPose(FrameAt(startPoint), 0.0, 0);
-    (void)start.AddValue(&startPose);
-    root->AddVariable(engine, &start, 0x40);
-
-    ZXmlDistance6D measure(XFK_EVALUATION, find);
-    const ZXmlOperand startOperand(startId);
-    measure.SetOperands(&sourceOperand, &startOperand);
-    ZXmlEvaluationGroup findEvaluation(findGroup, "");
-    (void)findEvaluation.AddEvaluation(&measure);
-    root->AddEvaluationGroup(engine, &findEvaluation);
-
-    ZXmlVariable distanceVariable(distance, find, k1D, kStandard);
-    root->AddVariable(engine, &distanceVariable, 0x10);
-
-    const ZXmlOutputAction startSave("Start", saveGroup);
-    const ZXmlOutputAction sampleSave("Sample", saveGroup);
-
-    ZXmlTransitionEvent ready("Initialised", "Ready");
-    ready.AddAction(&startSave);
-    const ZXmlOutputAction startFind("Start", findGroup);
-    ready.AddAction(&startFind);
-    AddEvent(root, ready);
-
-    ZXmlUpdateEvent saved(startId);
-    const ZXmlOutputAction stopSave("Stop", saveGroup);
-    saved.AddAction(&stopSave);
-    AddEvent(root, saved);
-
-    const ZXmlConstCondition one(static_cast<int32_t>(1));
-    const ZXmlStatusCondition status(0);
-    const ZXmlGreaterCondition valid(&one, &status);
-    ZXmlConditionEvent sampled(source, &valid);
-    const ZXmlOutputAction sampleFind("Sample", findGroup);
-    sampled.AddAction(&sampleFind);
-    sampled.AddAction(&sampleSave);
-    AddEvent(root, sampled);
-
-    const ZXmlValueCondition value(0);
-    const ZXmlConstCondition limit(step);
-    const ZXmlGreaterCondition beyond(&value, &limit);
-    const ZXmlEqualCondition at(&value, &limit);
-    const ZXmlOrCondition reached(&beyond, &at);
-    ZXmlConditionEvent moved(distance, &reached);
-    moved.AddAction(&startSave);
-    moved.AddAction(&sampleSave);
-    const ZXmlOutputAction fire(message, name);
-    moved.AddAction(&fire);
-    AddEvent(root, moved);
+    twin_pieces::AddDistanceTrigger<twin_pieces::Poses>(root, source, name, name, step, startPoint, engine, message);
 }
 
 void AddJumpTransform(ZXmlInitialisation* root, const std::string& position, const std::string& transformation,
@@ -181,39 +107,6 @@ void AddWorkpieceTemperatureCompensation(ZXmlInitialisation* root, const std::st
                                          const std::string& constantSource, const std::string& scaleFactor,
                                          const std::string& result, const Vector& centre, uint32_t engine)
 {
-    const char* const p = position.c_str();
-    const std::string centreId = BuilderId("%s Workpiece Center Point", p);
-    const std::string toCentre = BuilderId("Transform %s To Workpiece Center Point", p);
-    const std::string atCentre = BuilderId("%s At Workpiece Center Point", p);
-    const std::string scale = BuilderId("Perform Temperature Compensation on %s At Workpiece Center Point", p);
-    const std::string scaled = BuilderId("Temperature Compensated %s At Workpiece Center Point", p);
-    // "Transfrom": the id as the service's set-ups have always named it.
-    const std::string back = BuilderId("Transfrom %s Back From Workpiece Center Point", p);
-
-    const ZXmlValue6D centrePose(FrameAt(centre), 0.0, 0);
-    const ZXmlConstant centreConstant(centreId, constantSource, &centrePose);
-    root->AddConstant(engine, &centreConstant);
-    const ZXmlOperand centreOperand(centreId);
-
-    ZXmlInverseTransform6D inverse(XFK_OPERATION, toCentre);
-    const ZXmlOperand positionOperand(position);
-    inverse.SetOperands(&positionOperand, &centreOperand);
-    (void)root->AddOperation(engine, &inverse);
-    const ZXmlVariable atCentreVariable(atCentre, toCentre, k6D, kStandard);
-    root->AddVariable(engine, &atCentreVariable, 0x40);
-
-    ZXmlScale6D scaling(XFK_OPERATION, scale);
-    const ZXmlOperand atCentreOperand(atCentre);
-    const ZXmlOperand factorOperand(scaleFactor);
-    scaling.SetOperands(&atCentreOperand, &factorOperand);
-    (void)root->AddOperation(engine, &scaling);
-    const ZXmlVariable scaledVariable(scaled, scale, k6D, kStandard);
-    root->AddVariable(engine, &scaledVariable, 0x40);
-
-    ZXmlTransform6D transform(XFK_OPERATION, back);
-    const ZXmlOperand scaledOperand(scaled);
-    transform.SetOperands(&scaledOperand, &centreOperand);
-    (void)root->AddOperation(engine, &transform);
-    const ZXmlVariable resultVariable(result, back, k6D, kStandard);
-    root->AddVariable(engine, &resultVariable, 0x14);
+    twin_pieces::AddCentreCompensation<twin_pieces::Poses>(root, position, constantSource, scaleFactor, result, centre,
+                                                           engine);
 }
