@@ -128,6 +128,12 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::AerotipImageMode() Error \n\t The averaging count ${averaging} gives a trigger buffer or an acquisition time that is too long. \n\t (ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE)"},
 
         // the Veliq probe (VELIQ)
+        {ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED, true,
+         "ZVornXmlBuilder::DefineVeliqProbe() Error \n\t The probe ${serial} is already described on the probe feedback device. \n\t (ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED)"},
+        {ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED, true,
+         "ZVornXmlBuilder::DefineInactiveVeliqProbe() Error \n\t The probe ${serial} is already described on the probe feedback device. \n\t (ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED)"},
+        {ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED, true,
+         "ZVornXmlBuilder::StreamVeliqProbe() Error \n\t The VeliqProbe ${serial} is already streamed. \n\t (ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED)"},
 
         // dynamic references and jump transformations (REFERENCES)
         {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS, true,

@@ -103,8 +103,9 @@ public:
     // LEDs in the order of the camera's first nine LED channels;
     // orientationModel at least LED 1 of each triplet. With
     // withoutStatus40Event the tip position's status 40 raises no event.
-    // Refused (nothing changed) for an unknown camera, a camera of fewer than
-    // nine LEDs, a model of another size and a negative button delay.
+    // Refused (nothing changed) for an unknown camera, a model of another
+    // size, a camera of fewer than nine LEDs (1230050), a negative button
+    // delay (1230051) and a document without "Probe Feedback" (1230052).
     int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
                       const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
                       const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
@@ -116,7 +117,9 @@ public:
 
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
-    // on "Aerotip Tracking Output".
+    // on "Aerotip Tracking Output". Refused (nothing changed) for an unknown
+    // probe, when a probe is tracked already, when another probe is
+    // triggered, and for a document without the tracking output (1230053).
     int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
@@ -152,6 +155,31 @@ public:
                         const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
     // ---- Veliq probe -------------------------------------------------------
+
+    // The measured Veliq probe seen by one camera: its LED variables and
+    // model, the pose search with per-marker parameters and normals, status
+    // feedback, the chain through the camera's dynamic reference, jump and
+    // workpiece temperature compensation into "Post Temperature Compensation
+    // VeliqProbe %s Position", its description on "Probe Feedback", its three
+    // feedback channels (numbered after every defined Aerotip) and the codes
+    // 20-27 for its buttons. ledNumbers, normalModel and the columns of
+    // modelParameters (rows 0 and 1 used) go one per marker of ledModel, which
+    // needs at least 9.
+    int DefineVeliqProbe(std::string cameraSerial, std::string serial, const std::vector<int32_t>& ledNumbers,
+                         const VectorArray& ledModel, const VeliqProbeSettings& veliqProbeSettings,
+                         const ZTemperatureSettings& temperatureSettings, bool allowOrange,
+                         const Vector& workpieceCentre, const VectorArray& normalModel,
+                         const FltMatrix& modelParameters);
+    // A Veliq probe that is connected but not measured: its description,
+    // its LED and tri-colour channels, "DEACTIVATE" when a measurement starts
+    // and the codes 20-27 for buttons 0 and 1.
+    int DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
+                                 const VeliqProbeSettings& veliqProbeSettings,
+                                 const ZTemperatureSettings& temperatureSettings);
+    // Sends a defined Veliq probe's position to the scanner over the static
+    // TCP interface as "T..." lines (internal triggers) or "M..." lines, and
+    // its button events as "A1"/"A0" (button 0) or "B1"/"B0" (the others).
+    int StreamVeliqProbe(std::string probeSerial, bool useInternalTriggers, int32_t invalidThreshold);
 
     // ---- dynamic references, jump transformations --------------------------
 
@@ -284,6 +312,19 @@ protected:
     void AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
 
     // ---- private helpers of the Veliq probe --------------------------------
+
+    // "Probe Control" when the document has none yet.
+    void AddVeliqProbeControlDevice();
+    // The Veliq probe's description on "Probe Feedback", whose serial the
+    // caller found not described yet.
+    void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
+                                  const ZTemperatureSettings& temperatureSettings);
+    // Whether "Probe Feedback" holds a description of the serial already
+    // (another probe of that serial); a second one would be refused there.
+    bool IsProbeDescribed(const std::string& serial) const;
+    // The number k of a Veliq probe about to be recorded: its feedback
+    // channels are 3k, 3k + 1 and 3k + 2.
+    int32_t NextVeliqProbeNumber() const;
 
     // ---- private helpers of the references ---------------------------------
 

@@ -37,6 +37,23 @@ public:
     void SetTrackedAerotipSerial(const std::string& serial) { m_builder.m_trackedAerotipSerial = serial; }
     void SetTriggeredAerotipSerial(const std::string& serial) { m_builder.m_triggeredAerotipSerial = serial; }
     void SetExclusiveScanningDefined(bool defined) { m_builder.m_exclusiveScanningDefined = defined; }
+    // Records what a camera system, an Aerotip or a Veliq definition records,
+    // without adding their pieces, for tests of the operations that follow.
+    void RecordCameras(const std::vector<std::string>& serials, uint32_t numberOfLeds)
+    {
+        m_builder.m_definedCameras.insert(m_builder.m_definedCameras.end(), serials.begin(), serials.end());
+        m_builder.m_numberOfLeds = numberOfLeds;
+    }
+    void RecordAerotipProbe(const std::string& serial, const std::string& cameraSerial)
+    {
+        m_builder.m_aerotipProbes.insert_or_assign(serial, ZProbeSettings());
+        m_builder.m_aerotipProbeCameras.insert_or_assign(serial, cameraSerial);
+    }
+    void RecordVeliqProbe(const std::string& serial, const std::string& cameraSerial)
+    {
+        m_builder.m_veliqProbes.insert_or_assign(serial, VeliqProbeSettings());
+        m_builder.m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
+    }
 
 private:
     ZVornXmlBuilder& m_builder;
