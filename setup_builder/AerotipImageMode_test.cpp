@@ -274,7 +274,8 @@ TEST_F(AerotipImageModeTest, AddsTheInvalidLedAndTheSums)
     ASSERT_EQ(Run(10, true), 0);
     const std::string document = access.Document();
     EXPECT_NE(document.find("<Constant id=\"Aerotip A1 Image Mode Invalid Led\">\n<Source ref=\"time-in\"/>\n"
-                            "<DataType>3D</DataType>\n<Value>\nvalue = [0.000000000;0.000000000;0.000000000;1.000000000];\n"
+                            "<DataType>3D</DataType>\n<Value>\n"
+                            "value = [0.000000000;0.000000000;0.000000000;1.000000000];\n"
                             "quality = 0.000000000;\nstatus = 32767;\n</Value>\n</Constant>\n"),
               std::string::npos);
     std::string averaged = "<Operation id=\"Combine Aerotip A1 Averaged Triggers\">\n<Function>Add3D</Function>\n"

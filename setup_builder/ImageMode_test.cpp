@@ -70,8 +70,8 @@ TEST_F(ImageModeTest, SizesTheWindowFromTheAveragingCount)
                                 m + ".000000</Parameter>\n<Parameter>" + std::to_string(c.minimumValid) +
                                 ".000000</Parameter>\n"),
                   std::string::npos);
-        EXPECT_NE(document.find("<Evaluation id=\"Image Mode Averaging Timer\">\n<Function>CircularIncrement</Function>\n"
-                                "<Parameter>" +
+        EXPECT_NE(document.find("<Evaluation id=\"Image Mode Averaging Timer\">\n"
+                                "<Function>CircularIncrement</Function>\n<Parameter>" +
                                 m + ".000000</Parameter>\n"),
                   std::string::npos);
         EXPECT_NE(document.find("<Source ref=\"Image Mode Averaging Timer Value\"/>\n<Condition>\n<Equal>\n"

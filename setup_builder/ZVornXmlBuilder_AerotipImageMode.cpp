@@ -190,8 +190,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         ZXmlSwitch3D lowPassSwitch(XFK_OPERATION, lowPass);
         (void)lowPassSwitch.SetSwitchType(1);
         (void)lowPassSwitch.SetNumberOfInputs(2);
-        const ZXmlOperandList lowPassSelect = Operands({BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
-                                                        BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str())});
+        const ZXmlOperandList lowPassSelect =
+            Operands({BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
+                      BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str())});
         const ZXmlOperandList lowPassValues = Operands({led, invalidLed});
         lowPassSwitch.SetOperands(&lowPassSelect, &lowPassValues);
         (void)root.AddOperation(0, &lowPassSwitch);

@@ -106,7 +106,8 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         if (m_cyclePeriod == 0) return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO);
         const uint64_t count = uint64_t(time_ms) * 1000 / m_cyclePeriod;
         // A time shorter than one cycle still waits for one.
-        cycles = count == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()));
+        constexpr uint64_t kMaxCycles = std::numeric_limits<uint32_t>::max();
+        cycles = count == 0 ? 1 : static_cast<uint32_t>(std::min(count, kMaxCycles));
     }
 
     const uint32_t minimumValid = averaging == 0 ? 1 : static_cast<uint32_t>(averaging);

@@ -40,8 +40,8 @@ bool ZVornXmlBuilder::DescribeAerotipOnce(const std::string& probeSerial, int32_
                                           const ZTemperatureSettings& temperatureSettings)
 {
     // Every document starts with "Probe Feedback" (DefineStandardDevices).
-    auto* feedback =
-        dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    ZXmlDevice* device = m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback");
+    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(device);
     if (feedback == nullptr) return false;
     for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
         if (feedback->GetProbe(i)->GetIdentity() == probeSerial) return true;
