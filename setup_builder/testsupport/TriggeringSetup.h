@@ -1,0 +1,40 @@
+#pragma once
+// A builder with one camera and one defined, tracked Aerotip for the tests of
+// triggering and exclusive scanning, and the text those operations add.
+//
+//   TriggeringSetup setup;                         // camera "C1", cycle 10000 us
+//   setup.DefineProbe(settings);                   // probe "AT-7", tracked
+//   const std::string before = setup.Document();
+//   setup.builder.TriggerAerotip("AT-7", ...);
+//   AddedLines(before, setup.Document());          // the new lines, runs apart
+
+#include <cstdint>
+#include <string>
+
+#include "settings/ZProbeSettings.h"
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/testsupport/BuilderTestAccess.h"
+#include "setup_builder/testsupport/CameraSystem.h"
+
+inline constexpr char kTestAerotip[] = "AT-7";
+
+struct TriggeringSetup {
+    // With cameras = false no camera is defined and the cycle period stays 0.
+    explicit TriggeringSetup(uint32_t cyclePeriod = 10000, bool cameras = true);
+
+    // The probe in the registry, seen by "C1", and made the tracked probe.
+    void DefineProbe(const ZProbeSettings& settings = ZProbeSettings(), const std::string& serial = kTestAerotip);
+
+    std::string Document() { return access.Document(); }
+    // The records the operations read or write, as one text to compare.
+    std::string Records() const;
+
+    ZVornXmlBuilder builder{0};
+    ZVornXmlBuilderTestAccess access{builder};
+    TestCameraSystem cameraSystem;
+};
+
+// The lines of `after` that are not in `before`, where `after` is `before`
+// with lines inserted: each run of inserted lines, runs separated by a line
+// "...". "not an extension" when some line of `before` is missing.
+std::string AddedLines(const std::string& before, const std::string& after);
