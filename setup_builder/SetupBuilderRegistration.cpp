@@ -102,8 +102,18 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The camera ${cameraSerial} is not defined. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_CAMERANOTDEFINED)"},
 
         // the Aerotip probe, its tip checks and feedback events (AEROTIP)
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The camera ${cameraSerial} has ${numberOfLeds} leds, an Aerotip needs 9. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA)"},
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The scanning button delay ${scanningButtonDelay} is negative. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY)"},
+        {ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE, true,
+         "ZVornXmlBuilder::DefineAerotip() Error \n\t The probe feedback device is not defined. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE)"},
+        {ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT, true,
+         "ZVornXmlBuilder::TrackAerotip() Error \n\t The tracking output is not defined. \n\t (ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT)"},
 
         // the camera system, completion and the idle set-up (CAMERAS)
+        {ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING, true,
+         "ZVornXmlBuilder::DefineZ740Systems() Error \n\t The alarm refresh period ${alarmRefreshPeriod} and the buffer size ${bufferSize} of the camera network cannot be negative. \n\t (ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING)"},
 
         // timers, triggering, pre-touch and exclusive scanning (TRIGGERING)
         {ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO, true,
@@ -122,6 +132,16 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // the Veliq probe (VELIQ)
 
         // dynamic references and jump transformations (REFERENCES)
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t No dynamic reference settings were given. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS)"},
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t No led list was given for the dynamic reference. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS)"},
+        {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT, true,
+         "ZVornXmlBuilder::DefineDynamicReference() Error \n\t The averaging count ${averagingCount} gives no valid averaging window. \n\t (ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT)"},
+        {ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL, true,
+         "ZVornXmlBuilder::DefineDynRef() Error \n\t The number of leds ${numberOfLeds} differs from the number of model points ${numberOfDynRefPoints}. \n\t (ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL)"},
+        {ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS, true,
+         "ZVornXmlBuilder::DefinePerivoRef() Error \n\t The perivo reference needs at least 3 leds. \n\t Current number of leds: ${numberOfLeds}. \n\t (ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS)"},
 
         // temperature compensation and LED turbulence (TEMPERATURE)
 

@@ -11,14 +11,18 @@
 ZVornXmlBuilder::ZVornXmlBuilder(uint8_t debugLevel)
 {
     ZLogger::GetInstance()->RegisterClassName(kVornXmlBuilderClassId, "ZVornXmlBuilder");
-    ZVersionInfo version;
-    version.Load();
+    TakeAgentVersion(ZVersionInfo());
+    Reset(debugLevel);
+}
+
+void ZVornXmlBuilder::TakeAgentVersion(const ZVersionInfo& version)
+{
+    // Without a version all four numbers read 0: the set-up then says "0.0.0.0".
     uint16_t major = 0, minor = 0, build = 0, revision = 0;
     version.GetFileVersion(major, minor, build, revision);
     m_version = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) + "." +
                 std::to_string(revision);
     m_productName = version.GetProductName();
-    Reset(debugLevel);
 }
 
 ZVornXmlBuilder::~ZVornXmlBuilder() = default;
@@ -45,6 +49,16 @@ void ZVornXmlBuilder::DefineStandardDevices()
         root.AddOutputChannelGroup(0, &group);
     }
 
+    AddStandardFeedbackChannels(root);
+
+    m_cyclePeriod = 0;
+    m_trackedAerotipSerial.clear();
+    m_triggeredAerotipSerial.clear();
+    m_exclusiveScanningDefined = false;
+}
+
+void ZVornXmlBuilder::AddStandardFeedbackChannels(ZXmlInitialisation& root)
+{
     ZXmlFeedbackChannelGroup feedback("Vorn Feedback");
     int32_t number = 0;
     for (const char* channel :
@@ -52,11 +66,6 @@ void ZVornXmlBuilder::DefineStandardDevices()
         feedback.AddChannel("Vorn Feedback", number++, channel);
     }
     root.GetEventMapping()->AddFeedbackChannelGroup(&feedback);
-
-    m_cyclePeriod = 0;
-    m_trackedAerotipSerial.clear();
-    m_triggeredAerotipSerial.clear();
-    m_exclusiveScanningDefined = false;
 }
 
 uint32_t ZVornXmlBuilder::GetCameraIndex(std::string cameraSerial) const

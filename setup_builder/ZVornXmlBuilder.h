@@ -95,6 +95,24 @@ public:
 
     // ---- Aerotip probe, tip checks, feedback events, tracking --------------
 
+    // One Aerotip probe seen by a defined camera: its probe control and
+    // feedback devices, the tips of its three LED triplets, the depth-dependent
+    // quality checks and the verified tip "Aerotip %s Tip Position", the
+    // three-coloured LED, message and button events. ledModel holds the nine
+    // LEDs in the order of the camera's first nine LED channels;
+    // orientationModel at least LED 1 of each triplet. With
+    // withoutStatus40Event the tip position's status 40 raises no event.
+    // Refused (nothing changed) for an unknown camera, a camera of fewer than
+    // nine LEDs, a model of another size and a negative button delay.
+    int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
+                      const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
+                      const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
+    // The polynomial sum(coefficients[i] * input^i) as the variable `output`,
+    // evaluated by Horner's rule in the engine; `source` is the source of its
+    // first constant. An empty coefficient array adds nothing.
+    static void DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,
+                                 std::string source, std::string output, uint32_t engine);
+
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
     // on "Aerotip Tracking Output".
@@ -141,11 +159,31 @@ public:
 
     // ---- dynamic references, jump transformations --------------------------
 
-    // "Dynamic Reference Camera %s Transformation" as the plain identity.
+    // "Dynamic Reference Camera %s Transformation" measured from the camera's
+    // reference LEDs (numbers counted from 1 within the camera, one per model
+    // point) or, for a Perivo reference, from its reference probes (three
+    // LEDs each; the model holds every probe's LEDs, then every tip). Not
+    // active: the plain identity. With the settings' averaging on, also a
+    // copy that stops following once a value has a status of 100 or less.
+    // Records the camera, its model and LED list (when a model is given) and
+    // the Perivo flag. 1230016 when the camera has a dynamic reference
+    // already, 1230020/1230021 for an active reference without a model,
+    // 1230075 without settings, 1230076 without the LED list it needs,
+    // 1230077 for an averaging count that gives no averaging window; the
+    // reference's own refusals (camera, points, probes, LEDs) come back as
+    // 1230004 on top of theirs. A refused call changes nothing.
+    int DefineDynamicReference(std::string cameraSerial, bool dynamicReferenceActive, bool isPerivoReference,
+                               const std::vector<int32_t>* leds, const class ZDynRefSettings* settings,
+                               int32_t averagingCount, const VectorArray* model);
+    // "Dynamic Reference Camera %s Transformation" as the identity with status
+    // 22222, which marks a requested reference that cannot be used; every
+    // update sends message 27. Records the camera; always 0, no check.
     int DefineIdentityDynamicReference(std::string cameraSerial);
-    // The default a camera gets when the document is completed.
+    // The plain identity (status 0) for a camera without a dynamic reference;
+    // records nothing, always 0.
     int DefineDefaultDynamicReference(std::string cameraSerial);
-    // "Camera %s Jump Transformation" from the frame.
+    // "Camera %s Jump Transformation" from the frame; 1230017 when the camera
+    // has one already.
     int DefineJumpTransformation(std::string cameraSerial, Frame jumpTransformation);
 
     // ---- temperature compensation, LED turbulence --------------------------
@@ -190,7 +228,25 @@ protected:
 
     // ---- private helpers of the camera system, completion, idle set-up -----
 
+    // Takes the agent name and the version text from a program's version:
+    // its ProductName, and its four file-version numbers joined by "."
+    // ("0.0.0.0" and an empty name for a program without a version).
+    void TakeAgentVersion(const class ZVersionInfo& version);
+    // The feedback channel group "Vorn Feedback" with its four channels, in
+    // the event mapping of a root: every set-up has it, the idle one too.
+    static void AddStandardFeedbackChannels(ZXmlInitialisation& root);
+    // The cameras whose default dynamic-reference transformation GetXml has
+    // added. Nothing else records that default, and a second GetXml must not
+    // add it again.
+    std::set<std::string> m_defaultDynamicReferenceCameras;
+
     // ---- private helpers of the Aerotip probe ------------------------------
+
+    // The pieces of DefineAerotip once its checks have passed.
+    void AddAerotipPieces(const std::string& cameraSerial, const std::string& serial, int32_t tipNumber,
+                          const VectorArray& ledModel, const VectorArray& orientationModel,
+                          const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
+                          bool withoutStatus40Event);
 
     // ---- private helpers of triggering -------------------------------------
 
@@ -236,6 +292,29 @@ protected:
     // ---- private helpers of the Veliq probe --------------------------------
 
     // ---- private helpers of the references ---------------------------------
+
+    // The measuring chains behind DefineDynamicReference, which has checked
+    // the pointers and the averaging count. A reference of points: 1230010
+    // for a camera not defined, 1230011 for fewer than 3 model points, 1230078
+    // when the LED list and the model differ in length.
+    int DefineDynRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
+                     const ZDynRefSettings* settings, int32_t averagingCount);
+    // A Perivo reference: 1230009 for a camera not defined, 1230012 for fewer
+    // than 3 probes, 1230013 for a model that is not 4 vectors per probe,
+    // 1230079 for fewer than 3 LEDs.
+    int DefinePerivoRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
+                        const ZDynRefSettings* settings, int32_t averagingCount);
+    // The registration of the points "<prefix> Position %d" onto
+    // "<prefix> Position %d Model" (d from 1 to numberOfPoints, both made by
+    // the caller) into the 6D variable transformationName, guarded by the
+    // last good registration and the points' movement. A tolerance the
+    // registration cannot take (a condition tolerance not above 1, a rank
+    // tolerance not above 0, fewer than 3 points) keeps its default.
+    static void DefineReferenceRegistration(ZXmlInitialisation* root, uint32_t numberOfPoints, double maxResidual,
+                                            double maxMovement, double rankTolerance, double conditionTolerance,
+                                            double diameterTolerance, std::string namePrefix,
+                                            std::string timeSource, std::string transformationName,
+                                            uint32_t engine);
 
     // ---- private helpers of temperature compensation -----------------------
 

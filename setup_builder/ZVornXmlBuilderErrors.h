@@ -53,10 +53,17 @@ enum : int {
     // free: older versions may have used them.
 
     // the Aerotip probe, its tip checks and feedback events: 1230050 to 1230054
-    // (none yet: AEROTIP)
+    // The camera delivers fewer LEDs than the probe has (an Aerotip needs nine).
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA = 1230050,
+    // ScanningButtonDelay_ms below 0.
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY = 1230051,
+    // The document lacks the standard device "Probe Feedback".
+    ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE = 1230052,
+    // The document lacks "Pylo output driver" or its tracking group.
+    ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT = 1230053,
 
     // the camera system, completion and the idle set-up: 1230055 to 1230059
-    // (none yet: CAMERAS)
+    ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING = 1230055,
 
     // timers, triggering, pre-touch and exclusive scanning: 1230060 to 1230064
     ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO = 1230060,
@@ -72,7 +79,11 @@ enum : int {
     // (none yet: VELIQ)
 
     // dynamic references and jump transformations: 1230075 to 1230079
-    // (none yet: REFERENCES)
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS = 1230075,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS = 1230076,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT = 1230077,
+    ZVORNXMLBUILDER_DEFINEDYNREF_NUMBEROFLEDSDOESNOTMATCHMODEL = 1230078,
+    ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS = 1230079,
 
     // temperature compensation and LED turbulence: 1230080 to 1230084
     // (none yet: TEMPERATURE)

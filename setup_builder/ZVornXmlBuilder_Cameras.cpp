@@ -3,6 +3,7 @@
 
 #include <array>
 #include <set>
+#include <string>
 
 #include "settings/ZTimingBoardSettings.h"
 #include "settings/ZZ740CameraSettings.h"
@@ -67,6 +68,13 @@ int ZVornXmlBuilder::DefineZ740Systems(const std::vector<std::pair<std::string, 
     }
     if (count > 1 && dynamic_cast<ZTimingBoardSettings*>(cycleSettings->GetControllerInterfaceSettings()) == nullptr) {
         return Fail(ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_INVALIDSETTINGS);
+    }
+    // The device keeps both as unsigned numbers: a negative one would reach
+    // the service as a period or a size of some four thousand million.
+    if (alarmRefreshPeriod < 0 || bufferSize < 0) {
+        return Fail(ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING,
+                    ParameterItem("&alarmRefreshPeriod", std::to_string(alarmRefreshPeriod)) + "," +
+                        ParameterItem("&bufferSize", std::to_string(bufferSize)));
     }
     if (m_pInitialisation->GetInputDeviceGroup()->GetDevice(kCameraNetwork) != nullptr) {
         return Fail(ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_ALREADYDEFINED);

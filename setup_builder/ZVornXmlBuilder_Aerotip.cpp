@@ -1,0 +1,671 @@
+// The Aerotip probe: nine LEDs in three triplets around one tip, seen by one
+// camera. Each triplet gives a tip pose; their spread, their residuals and the
+// residual of all nine LEDs are checked against levels that grow with the
+// probe's depth in front of the camera, and the averaged tip passes a chain
+// of checks into "Aerotip %s Tip Position". The three-coloured LED, message
+// and button events tell the probe and the program how the checks go.
+
+#include <cmath>
+#include <numbers>
+
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlProbeDevices.h"
+#include "setup_model/ZXmlRegister.h"
+#include "setup_model/ZXmlValue.h"
+
+namespace {
+
+enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
+constexpr uint32_t kEngine = 0;
+constexpr int32_t kInvalidStatus = 32767;
+constexpr int kLedsPerProbe = 9;
+constexpr char kProbeControl[] = "Probe Control";
+constexpr char kProbeFeedback[] = "Probe Feedback";
+constexpr char kMessageFeedback[] = "Vorn Message Feedback";
+constexpr char kButtonFeedback[] = "Vorn Button Feedback";
+
+// A quality level a0 + a1 z + a2 z^2 of the depth z (mm) from the three
+// tolerance settings, which give it in micrometres about a depth of 1 m:
+// 0.001 (C1 + C2 u + C3 u^2) with u = z / 1000 - 1.
+FltArray LevelCoefficients(double c1, double c2, double c3)
+{
+    FltArray coefficients(3);
+    coefficients[0] = (c1 - c2 + c3) * 0.001;
+    coefficients[1] = (c2 - 2 * c3) * 0.000001;
+    coefficients[2] = c3 * 0.000000001;
+    return coefficients;
+}
+
+// The seven levels in the order they are defined.
+struct QualityLevel {
+    const char* id;
+    FltArray coefficients;
+};
+
+std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
+{
+    const FltArray warning3x3 = LevelCoefficients(s.GetC1Tolerance_sum3x3mappingResiduGreenOrange(),
+                                                  s.GetC2Tolerance_sum3x3mappingResiduGreenOrange(),
+                                                  s.GetC3Tolerance_sum3x3mappingResiduGreenOrange());
+    const FltArray warning1x9 = LevelCoefficients(s.GetC1Tolerance_sum1x9mappingResiduGreenOrange(),
+                                                  s.GetC2Tolerance_sum1x9mappingResiduGreenOrange(),
+                                                  s.GetC3Tolerance_sum1x9mappingResiduGreenOrange());
+    const FltArray warningDistance = LevelCoefficients(s.GetC1Tolerance_3x3TipMaxDistanceGreenOrange(),
+                                                       s.GetC2Tolerance_3x3TipMaxDistanceGreenOrange(),
+                                                       s.GetC3Tolerance_3x3TipMaxDistanceGreenOrange());
+    // Without orange measurements a warning is already an error: no band
+    // lies between the two levels.
+    const bool orange = s.GetAllowOrangeMeasurements();
+    const FltArray error3x3 = orange ? LevelCoefficients(s.GetC1Tolerance_sum3x3mappingResiduOrangeRed(),
+                                                         s.GetC2Tolerance_sum3x3mappingResiduOrangeRed(),
+                                                         s.GetC3Tolerance_sum3x3mappingResiduOrangeRed())
+                                     : warning3x3;
+    const FltArray error1x9 = orange ? LevelCoefficients(s.GetC1Tolerance_sum1x9mappingResiduOrangeRed(),
+                                                         s.GetC2Tolerance_sum1x9mappingResiduOrangeRed(),
+                                                         s.GetC3Tolerance_sum1x9mappingResiduOrangeRed())
+                                     : warning1x9;
+    const FltArray errorDistance = orange ? LevelCoefficients(s.GetC1Tolerance_3x3TipMaxDistanceOrangeRed(),
+                                                              s.GetC2Tolerance_3x3TipMaxDistanceOrangeRed(),
+                                                              s.GetC3Tolerance_3x3TipMaxDistanceOrangeRed())
+                                          : warningDistance;
+    return {
+        {"Aerotip %s 3x3 Residual Warning Level", warning3x3},
+        {"Aerotip %s 3x3 Residual Error Level", error3x3},
+        {"Aerotip %s 1x9 Residual Warning Level", warning1x9},
+        {"Aerotip %s 1x9 Residual Error Level", error1x9},
+        {"Aerotip %s Tip Distance Warning Level", warningDistance},
+        {"Aerotip %s Tip Distance Error Level", errorDistance},
+        {"Aerotip %s Tip Slip Error Level",
+         LevelCoefficients(s.GetC1Tolerance_ProbeMaxTipSlipGreenRed(), s.GetC2Tolerance_ProbeMaxTipSlipGreenRed(),
+                           s.GetC3Tolerance_ProbeMaxTipSlipGreenRed())},
+    };
+}
+
+// Adding pieces to engine 0 of one document, each built here and copied in.
+class EngineWriter {
+public:
+    explicit EngineWriter(ZXmlInitialisation& root) : m_root(root) {}
+
+    void Constant(const std::string& id, const std::string& source, const ZXmlValue& value)
+    {
+        const ZXmlConstant constant(id, source, &value);
+        m_root.AddConstant(kEngine, &constant);
+    }
+    void Variable(const std::string& id, const std::string& source, uint32_t valueType, uint32_t debugMask)
+    {
+        const ZXmlVariable variable(id, source, valueType, XVT_STANDARD);
+        m_root.AddVariable(kEngine, &variable, debugMask);
+    }
+    // Every function given here is built as an operation, which the engine
+    // takes.
+    void Operation(const ZXmlFunction& function) { (void)m_root.AddOperation(kEngine, &function); }
+    // An evaluation in a group of its own, the group added before the
+    // evaluation's variable.
+    void EvaluationInGroup(const ZXmlFunction& evaluation, const std::string& group)
+    {
+        ZXmlEvaluationGroup evaluations(group, "");
+        (void)evaluations.AddEvaluation(&evaluation);
+        m_root.AddEvaluationGroup(kEngine, &evaluations);
+    }
+
+private:
+    ZXmlInitialisation& m_root;
+};
+
+ZXmlOperandList Operands(const std::vector<std::string>& ids)
+{
+    ZXmlOperandList list;
+    for (const std::string& id : ids) {
+        const ZXmlOperand operand(id);
+        list.AddOperand(&operand);
+    }
+    return list;
+}
+
+ZXmlSubtract1D Check(int32_t kind, const std::string& id, const std::string& level, const std::string& quantity)
+{
+    ZXmlSubtract1D check(kind, id);
+    const ZXmlOperand first(level);
+    const ZXmlOperand second(quantity);
+    check.SetOperands(&first, &second);
+    return check;
+}
+
+ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::string>& select,
+                    const std::vector<std::string>& values)
+{
+    ZXmlSwitch6D function(XFK_OPERATION, id);
+    // Two inputs and the types 0 and 1: values the element takes.
+    (void)function.SetNumberOfInputs(static_cast<uint32_t>(select.size()));
+    (void)function.SetSwitchType(type);
+    const ZXmlOperandList selectList = Operands(select);
+    const ZXmlOperandList valueList = Operands(values);
+    function.SetOperands(&selectList, &valueList);
+    return function;
+}
+
+void AddActions(ZXmlEvent& event, std::initializer_list<const ZXmlAction*> actions)
+{
+    for (const ZXmlAction* action : actions) event.AddAction(action);
+}
+
+}  // namespace
+
+int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber,
+                                   const VectorArray& ledModel, const VectorArray& orientationModel,
+                                   const ZProbeSettings& probeSettings,
+                                   const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    if (ledModel.GetCount() != kLedsPerProbe) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_INCORRECTNUMBEROFLEDSINMODEL,
+                    ParameterItem("$expectedNumberOfLeds", std::to_string(kLedsPerProbe)) +
+                        ParameterItem("$numberOfLeds", std::to_string(ledModel.GetCount())));
+    }
+    if (orientationModel.GetCount() < 3) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSINORIENTATIONMODEL);
+    }
+    // With fewer LED channels per camera than the probe has LEDs, its LED
+    // variables would read the next camera's channels (or none at all).
+    if (m_numberOfLeds < static_cast<uint32_t>(kLedsPerProbe)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA,
+                    ParameterItem("&cameraSerial", cameraSerial) + "," +
+                        ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)));
+    }
+    // The probe driver takes the delay unsigned: a negative one would hold
+    // every press for some seven weeks.
+    if (probeSettings.GetScanningButtonDelay_ms() < 0) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY,
+                    ParameterItem("$scanningButtonDelay", std::to_string(probeSettings.GetScanningButtonDelay_ms())));
+    }
+    if (dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) ==
+        nullptr) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE);
+    }
+
+    AddAerotipPieces(cameraSerial, serial, tipNumber, ledModel, orientationModel, probeSettings, temperatureSettings,
+                     withoutStatus40Event);
+    return 0;
+}
+
+void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const std::string& serial, int32_t tipNumber,
+                                       const VectorArray& ledModel, const VectorArray& orientationModel,
+                                       const ZProbeSettings& probeSettings,
+                                       const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event)
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    EngineWriter engine(root);
+    const char* const s = serial.c_str();
+    const bool allowOrange = probeSettings.GetAllowOrangeMeasurements();
+    const double angleLimit = std::cos(probeSettings.GetProbeFeedbackAngle() * std::numbers::pi / 180.0);
+
+    const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
+
+    // Temperature monitoring: every column min, max, min, max, 0, 0, 0.
+    FltMatrix temperatureMonitoring(7, 4);
+    for (int column = 0; column < 4; ++column) {
+        const double values[7] = {temperatureSettings.GetMinProbeTemperature(),
+                                  temperatureSettings.GetMaxProbeTemperature(),
+                                  temperatureSettings.GetMinProbeTemperature(),
+                                  temperatureSettings.GetMaxProbeTemperature(),
+                                  0.0,
+                                  0.0,
+                                  0.0};
+        for (int row = 0; row < 7; ++row) temperatureMonitoring(row, column) = values[row];
+    }
+
+    root.GetControlDeviceGroup()->AddDevice(ZXmlProbeControlDevice(kProbeControl));
+
+    // The settings offer Low (0), Medium (1) and High (2); the driver's
+    // volume runs the other way.
+    const uint32_t beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeSettings.GetProbeVolume()));
+    auto* feedbackDevice =
+        dynamic_cast<ZXmlProbeFeedbackDevice*>(root.GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
+    bool described = false;
+    for (uint32_t i = 0; i < feedbackDevice->GetNumberOfProbes(); ++i) {
+        if (feedbackDevice->GetProbe(i)->GetIdentity() == serial) described = true;
+    }
+    if (!described) {
+        const uint64_t lifetickTimeout = (static_cast<uint64_t>(m_definedCameras.size()) + 3) * 5000;
+        // The serial is not described yet, so the device takes it.
+        (void)feedbackDevice->AddProbe(serial, static_cast<uint32_t>(tipNumber), beeperVolume,
+                                       static_cast<uint32_t>(probeSettings.GetScanningButtonDelay_ms()), 500, 400, 5,
+                                       temperatureMonitoring, 400, static_cast<uint32_t>(lifetickTimeout));
+    }
+
+    const uint64_t k = m_aerotipProbes.size();
+    m_aerotipProbes[serial] = probeSettings;
+    m_aerotipProbeCameras[serial] = cameraSerial;
+
+    const int64_t firstChannel = static_cast<int64_t>(GetCameraIndex(cameraSerial)) * m_numberOfLeds;
+    const std::string firstLed = BuilderId("Led %lld in", static_cast<long long>(firstChannel + 1));
+
+    engine.Constant(BuilderId("%s Invalid Led", s), firstLed, ZXmlValue3D(Vector(0, 0, 0, 1), 0.0, kInvalidStatus));
+
+    // The probe's feedback channels, numbered by its place among the
+    // Aerotips: 3k, 3k + 1, 3k + 2.
+    const std::string triColour = serial + " TriColor Led Feedback";
+    ZXmlFeedbackChannelGroup feedbackChannels(serial + " Probe Feedback Group");
+    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k), triColour);
+    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 1), serial + " Led Feedback");
+    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 2), serial + " Beeper Feedback");
+
+    const std::string distanceWarningGroup = BuilderId("Check Aerotip %s Tip Distance Warning Group", s);
+    const std::string warning1x9Group = BuilderId("Check Aerotip %s Tip 1x9 Warning Group", s);
+    const std::string error3x3Group = BuilderId("Check Aerotip %s Tip 3x3 Error Group", s);
+    const std::string warning3x3Group = BuilderId("Check Aerotip %s Tip 3x3 Warning Group", s);
+    ZXmlTransitionEvent startChecks("Initialised", "Ready");
+    for (const std::string* group : {&distanceWarningGroup, &warning1x9Group, &error3x3Group, &warning3x3Group}) {
+        const ZXmlOutputAction start("Start", *group);
+        startChecks.AddAction(&start);
+    }
+
+    // The LEDs, triplet by triplet within each LED number.
+    const std::string residualTolerance = BuilderId("Aerotip %s Maximal Mapping Residual Error", s);
+    std::vector<std::string> tripletPositions[3];
+    std::vector<std::string> tripletModels[3];
+    std::vector<std::string> allPositions;
+    std::vector<std::string> allModels;
+    for (int i = 0; i < kLedsPerProbe; ++i) {
+        const int p = i % 3 + 1;
+        const int l = i / 3 + 1;
+        if (i == 0) engine.Constant(residualTolerance, firstLed, ZXmlValue1D(1000.0, 0.0, 0));
+        const int ledIndex = 3 * (p - 1) + (l - 1);
+        const std::string model = BuilderId("Aerotip %s Probe %d Led %d Model", s, p, l);
+        engine.Constant(model, firstLed, ZXmlValue3D(Vector(ledModel, ledIndex), 0.0, 0));
+        const std::string position = BuilderId("Aerotip %s Probe %d Led %d", s, p, l);
+        engine.Variable(position, BuilderId("Led %lld in", static_cast<long long>(firstChannel + ledIndex + 1)), k3D,
+                        0x12);
+        tripletPositions[p - 1].push_back(position);
+        allPositions.push_back(position);
+        tripletModels[p - 1].push_back(model);
+        allModels.push_back(model);
+    }
+
+    // A tip per triplet, its residual and its distance to the next triplet's tip.
+    const ZXmlOperand toleranceOperand(residualTolerance);
+    std::vector<std::string> tips;
+    std::vector<std::string> tipResiduals;
+    std::vector<std::string> tipDistances;
+    for (int p = 1; p <= 3; ++p) {
+        const int q = p % 3 + 1;
+        const ZXmlOperandList positions = Operands(tripletPositions[p - 1]);
+        const ZXmlOperandList models = Operands(tripletModels[p - 1]);
+
+        const std::string findTip = BuilderId("Find Aerotip %s Probe %d Tip", s, p);
+        ZXmlRegisterPose registration(XFK_OPERATION, findTip);
+        (void)registration.SetNumberOfPoints(3);
+        registration.SetOperands(&toleranceOperand, &positions, &models);
+        engine.Operation(registration);
+        tips.push_back(BuilderId("Aerotip %s Probe %d Tip", s, p));
+        engine.Variable(tips.back(), findTip, k6D, 0x10);
+
+        const std::string findResidual = BuilderId("Find Aerotip %s Probe %d Tip Residual", s, p);
+        ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
+        (void)residual.SetNumberOfPoints(3);
+        residual.SetOperands(&positions, &models);
+        engine.Operation(residual);
+        tipResiduals.push_back(BuilderId("Aerotip %s Probe %d Tip Residual", s, p));
+        engine.Variable(tipResiduals.back(), findResidual, k1D, 0x10);
+
+        const std::string findDistance = BuilderId("Find Aerotip %s Probe %d - Probe %d Distance", s, p, q);
+        ZXmlDistance6D distance(XFK_OPERATION, findDistance);
+        const ZXmlOperand point1(BuilderId("Aerotip %s Probe %d Tip", s, p));
+        const ZXmlOperand point2(BuilderId("Aerotip %s Probe %d Tip", s, q));
+        distance.SetOperands(&point1, &point2);
+        engine.Operation(distance);
+        tipDistances.push_back(BuilderId("Aerotip %s Tip Distance %d", s, p));
+        engine.Variable(tipDistances.back(), findDistance, k1D, 0x40);
+
+        engine.Constant(BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, p, 1), firstLed,
+                        ZXmlValue3D(Vector(orientationModel, p - 1), 0.0, 0));
+    }
+
+    // The probe's pose towards the camera from LED 1 of each triplet: its
+    // angle to the viewing direction and its depth.
+    const std::string findTowardsCamera = BuilderId("Find Aerotip %s Position Towards Camera", s);
+    const std::string towardsCamera = BuilderId("Aerotip %s Position Towards Camera", s);
+    {
+        ZXmlRegisterPose registration(XFK_OPERATION, findTowardsCamera);
+        (void)registration.SetNumberOfPoints(3);
+        const ZXmlOperandList positions =
+            Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1), BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
+                      BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
+        const ZXmlOperandList models = Operands({BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 1, 1),
+                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 2, 1),
+                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 3, 1)});
+        registration.SetOperands(&toleranceOperand, &positions, &models);
+        engine.Operation(registration);
+    }
+    engine.Variable(towardsCamera, findTowardsCamera, k6D, 0x40);
+    const ZXmlOperand towardsCameraOperand(towardsCamera);
+
+    const std::string findYAxis = BuilderId("Find Aerotip %s Y Axis", s);
+    const std::string yAxis = BuilderId("Aerotip %s Y Axis", s);
+    ZXmlGetAxis getAxis(XFK_OPERATION, findYAxis);
+    (void)getAxis.SetAxis(XAT_Y);
+    getAxis.SetOperand(&towardsCameraOperand);
+    engine.Operation(getAxis);
+    engine.Variable(yAxis, findYAxis, k3D, 0x40);
+
+    const std::string cameraMinusZ = BuilderId("%s Camera -Z", s);
+    engine.Constant(cameraMinusZ, findYAxis, ZXmlValue3D(Vector(0, 0, -1, 1), 0.0, 0));
+    const ZXmlOperand minusZOperand(cameraMinusZ);
+
+    const std::string findAngle = BuilderId("Find Aerotip %s Angle Towards Camera", s);
+    const std::string angle = BuilderId("Aerotip %s Angle Towards Camera", s);
+    const std::string angleLimitId = BuilderId("Aerotip %s Angle Towards Camera Limit", s);
+    ZXmlDotProduct angleProduct(XFK_OPERATION, findAngle);
+    const ZXmlOperand yAxisOperand(yAxis);
+    angleProduct.SetOperands(&yAxisOperand, &minusZOperand);
+    engine.Operation(angleProduct);
+    engine.Variable(angle, findAngle, k1D, 0x40);
+    engine.Constant(angleLimitId, firstLed, ZXmlValue1D(angleLimit, 0.0, 0));
+
+    const std::string findPosition = BuilderId("Find Aerotip %s Position", s);
+    const std::string position = BuilderId("Aerotip %s Position", s);
+    ZXmlGetPosition getPosition(XFK_OPERATION, findPosition);
+    getPosition.SetOperand(&towardsCameraOperand);
+    engine.Operation(getPosition);
+    engine.Variable(position, findPosition, k3D, 0x40);
+
+    const std::string findDepth = BuilderId("Find Aerotip %s Z-Depth", s);
+    const std::string depth = BuilderId("Aerotip %s Z-Depth", s);
+    ZXmlDotProduct depthProduct(XFK_OPERATION, findDepth);
+    const ZXmlOperand positionOperand(position);
+    depthProduct.SetOperands(&positionOperand, &minusZOperand);
+    engine.Operation(depthProduct);
+    engine.Variable(depth, findDepth, k1D, 0x20);
+
+    // The quality levels at the probe's depth.
+    for (const QualityLevel& level : levels) {
+        DefinePolynomial(&root, level.coefficients, depth, findDepth, BuilderId(level.id, s), kEngine);
+    }
+    const std::string error3x3Level = BuilderId("Aerotip %s 3x3 Residual Error Level", s);
+    const std::string error1x9Level = BuilderId("Aerotip %s 1x9 Residual Error Level", s);
+    const std::string errorDistanceLevel = BuilderId("Aerotip %s Tip Distance Error Level", s);
+
+    // The quantities under test and their checks: level minus quantity,
+    // below 0 when the check fails.
+    const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
+    const std::string residualSum = BuilderId("Sum Of Aerotip %s Tip Residual Errors", s);
+    ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
+    (void)sum.SetNumberOfOperands(3);
+    const ZXmlOperandList residualOperands = Operands(tipResiduals);
+    sum.SetOperands(&residualOperands);
+    engine.Operation(sum);
+    engine.Variable(residualSum, findResidualSum, k1D, 0x40);
+
+    const std::string check3x3Error = BuilderId("Check Aerotip %s Tip 3x3 Error Level", s);
+    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Error, error3x3Level, residualSum), error3x3Group);
+    const std::string verification3x3Error = BuilderId("Aerotip %s Tip 3x3 Error Verification", s);
+    engine.Variable(verification3x3Error, check3x3Error, k1D, 0x20);
+
+    const std::string check3x3Warning = BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s);
+    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Warning, BuilderId("Aerotip %s 3x3 Residual Warning Level", s),
+                                   residualSum),
+                             warning3x3Group);
+    const std::string verification3x3Warning = BuilderId("Aerotip %s Tip 3x3 Warning Verification", s);
+    engine.Variable(verification3x3Warning, check3x3Warning, k1D, 0x20);
+
+    const std::string findFullResidual = BuilderId("Find Aerotip %s Full Mapping Residual Error", s);
+    const std::string fullResidual = BuilderId("Aerotip %s Full Mapping Residual Error", s);
+    {
+        ZXmlRegistrationResidual residual(XFK_OPERATION, findFullResidual);
+        (void)residual.SetNumberOfPoints(kLedsPerProbe);
+        const ZXmlOperandList positions = Operands(allPositions);
+        const ZXmlOperandList models = Operands(allModels);
+        residual.SetOperands(&positions, &models);
+        engine.Operation(residual);
+    }
+    engine.Variable(fullResidual, findFullResidual, k1D, 0x20);
+
+    const std::string check1x9Error = BuilderId("Check Aerotip %s 1x9 Error Level", s);
+    engine.Operation(Check(XFK_OPERATION, check1x9Error, error1x9Level, fullResidual));
+    const std::string verification1x9Error = BuilderId("Aerotip %s 1x9 Error Verification", s);
+    engine.Variable(verification1x9Error, check1x9Error, k1D, 0x20);
+
+    const std::string check1x9Warning = BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s);
+    engine.EvaluationInGroup(Check(XFK_EVALUATION, check1x9Warning, BuilderId("Aerotip %s 1x9 Residual Warning Level", s),
+                                   fullResidual),
+                             warning1x9Group);
+    const std::string verification1x9Warning = BuilderId("Aerotip %s Tip 1x9 Warning Verification", s);
+    engine.Variable(verification1x9Warning, check1x9Warning, k1D, 0x20);
+
+    const std::string findAverage = BuilderId("Find Average Aerotip %s Tip", s);
+    const std::string averagedTip = BuilderId("Averaged Aerotip %s Tip Position", s);
+    ZXmlAverageAndSelect6D average(XFK_OPERATION, findAverage);
+    (void)average.SetNumberOfOperands(3);
+    const ZXmlOperandList tipOperands = Operands(tips);
+    average.SetOperands(&tipOperands);
+    engine.Operation(average);
+    engine.Variable(averagedTip, findAverage, k6D, 0x10);
+
+    const std::string findMaxDistance = BuilderId("Find Max Aerotip %s Tip Distance", s);
+    const std::string maxDistance = BuilderId("Max Aerotip %s Tip Distance", s);
+    {
+        ZXmlSwitch1D largest(XFK_OPERATION, findMaxDistance);
+        (void)largest.SetNumberOfInputs(3);
+        (void)largest.SetSwitchType(1);
+        const ZXmlOperandList distances = Operands(tipDistances);
+        largest.SetOperands(&distances, &distances);
+        engine.Operation(largest);
+    }
+    engine.Variable(maxDistance, findMaxDistance, k1D, 0x20);
+
+    const std::string checkDistanceError = BuilderId("Check Aerotip %s Tip Distance Error Level", s);
+    engine.Operation(Check(XFK_OPERATION, checkDistanceError, errorDistanceLevel, maxDistance));
+    const std::string verificationDistanceError = BuilderId("Aerotip %s Tip Distance Error Verification", s);
+    engine.Variable(verificationDistanceError, checkDistanceError, k1D, 0x20);
+
+    const std::string checkDistanceWarning = BuilderId("Check Aerotip %s Tip Distance Warning Level", s);
+    engine.EvaluationInGroup(Check(XFK_EVALUATION, checkDistanceWarning,
+                                   BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance),
+                             distanceWarningGroup);
+    const std::string verificationDistanceWarning = BuilderId("Aerotip %s Tip Distance Warning Verification", s);
+    engine.Variable(verificationDistanceWarning, checkDistanceWarning, k1D, 0x20);
+
+    const std::string invalidTip = BuilderId("Invalid Aerotip %s Tip Position", s);
+    engine.Constant(invalidTip, findAverage, ZXmlValue6D(Frame(), 0.0, kInvalidStatus));
+
+    // The verification chain: each stage passes the tip while its check
+    // holds and the invalid tip otherwise.
+    struct Stage {
+        int32_t type;
+        std::string id;
+        std::vector<std::string> select;
+        std::vector<std::string> values;
+        std::string result;
+        uint32_t debugMask;
+    };
+    const char* const c = cameraSerial.c_str();
+    const std::string postDistance = BuilderId("Post Tip Distance Verification Aerotip %s Tip", s);
+    const std::string post1x9 = BuilderId("Post 1x9 Verification Aerotip %s Tip", s);
+    const std::string postMapping = BuilderId("Post Mapping Verification Aerotip %s Tip", s);
+    const std::string postAngle = BuilderId("Post Aerotip %s angle verification Tip", s);
+    const std::string postDynamicReference = BuilderId("Post Dynamic Reference Aerotip %s Tip", s);
+    const std::string postLowPass = BuilderId("Post LowPass TurbuLed Verification Aerotip %s Tip", s);
+    const std::string tipPosition = BuilderId("Aerotip %s Tip Position", s);
+    const Stage before[] = {
+        {0, BuilderId("Verify Aerotip %s Tip With Tip Distance", s), {maxDistance, errorDistanceLevel},
+         {averagedTip, invalidTip}, postDistance, 0x20},
+        {0, BuilderId("Verify Aerotip %s Tip With 1x9 Residual Error", s), {fullResidual, error1x9Level},
+         {postDistance, invalidTip}, post1x9, 0x20},
+        {0, BuilderId("Verify Aerotip %s Tip With 3x3 Residual Error", s), {residualSum, error3x3Level},
+         {post1x9, invalidTip}, postMapping, 0x10},
+        // With orange measurements allowed the angle only warns.
+        {1, BuilderId("Aerotip %s angle verification", s), {angle, angleLimitId},
+         {postMapping, allowOrange ? postMapping : invalidTip}, postAngle, 0x40},
+    };
+    for (const Stage& stage : before) {
+        engine.Operation(Switch(stage.type, stage.id, stage.select, stage.values));
+        engine.Variable(stage.result, stage.id, k6D, stage.debugMask);
+    }
+
+    const std::string dynamicReference = BuilderId("Dynamic Reference Aerotip %s Tip", s);
+    ZXmlTransform6D transform(XFK_OPERATION, dynamicReference);
+    const ZXmlOperand postAngleOperand(postAngle);
+    const ZXmlOperand transformationOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
+    transform.SetOperands(&postAngleOperand, &transformationOperand);
+    engine.Operation(transform);
+    engine.Variable(postDynamicReference, dynamicReference, k6D, 0x10);
+
+    const Stage after[] = {
+        {1, BuilderId("LowPass TurbuLed Verification Aerotip %s Tip", s),
+         {BuilderId("Camera %s LowPass TurbuLed Limit", c), BuilderId("Camera %s LowPass TurbuLed", c)},
+         {postDynamicReference, invalidTip}, postLowPass, 0x40},
+        {1, BuilderId("HighPass TurbuLed Verification Aerotip %s Tip", s),
+         {BuilderId("Camera %s TurbuLed Magnitude Limit", c), BuilderId("Camera %s TurbuLed Magnitude", c)},
+         {postLowPass, invalidTip}, tipPosition, 0x11},
+    };
+    for (const Stage& stage : after) {
+        engine.Operation(Switch(stage.type, stage.id, stage.select, stage.values));
+        engine.Variable(stage.result, stage.id, k6D, stage.debugMask);
+    }
+
+    // The events: colours, messages, and the chain of sampled checks.
+    ZXmlEventMapping& events = *root.GetEventMapping();
+    const ZXmlFeedbackAction red("RED", triColour);
+    const ZXmlFeedbackAction orange("ORANGE", triColour);
+    const ZXmlFeedbackAction activate("ACTIVATE", triColour);
+    const ZXmlFeedbackAction deactivate("DEACTIVATE", triColour);
+    const auto message = [](const char* number) { return ZXmlFeedbackAction(number, kMessageFeedback); };
+    const ZXmlFeedbackAction message6 = message("6");
+    const ZXmlFeedbackAction message7 = message("7");
+    const ZXmlFeedbackAction message8 = message("8");
+    const ZXmlFeedbackAction message9 = message("9");
+    const ZXmlFeedbackAction message12 = message("12");
+    const ZXmlStatusCondition status(0);
+    const ZXmlValueCondition value(0);
+    const ZXmlConstCondition zero(static_cast<int32_t>(0));
+    const auto addCondition = [&events](const std::string& source, const ZXmlConditionExpression& condition,
+                                        std::initializer_list<const ZXmlAction*> actions) {
+        ZXmlConditionEvent event(source, &condition);
+        AddActions(event, actions);
+        events.AddEvent(&event);
+    };
+    const auto addTransition = [&events](const char* from, const char* to, const ZXmlAction& action) {
+        ZXmlTransitionEvent event(from, to);
+        event.AddAction(&action);
+        events.AddEvent(&event);
+    };
+    const ZXmlGreaterCondition fails(&zero, &value);
+    const ZXmlEqualCondition valueZero(&value, &zero);
+    const ZXmlGreaterCondition valueAboveZero(&value, &zero);
+    const ZXmlOrCondition passes(&valueZero, &valueAboveZero);
+    const auto statusIs = [&status](int32_t number) {
+        const ZXmlConstCondition constant(number);
+        return ZXmlEqualCondition(&status, &constant);
+    };
+    const auto statusAbove = [&status](int32_t number) {
+        const ZXmlConstCondition constant(number);
+        return ZXmlGreaterCondition(&status, &constant);
+    };
+    const auto sample = [](const std::string& group) { return ZXmlOutputAction("Sample", group); };
+
+    addCondition(tipPosition, statusAbove(40), {&message7, &red});
+    if (!withoutStatus40Event) addCondition(tipPosition, statusIs(40), {&message6, allowOrange ? &orange : &red});
+    events.AddEvent(&startChecks);
+    addTransition("Armed", "Measuring", activate);
+    addTransition("Measuring", "Armed", deactivate);
+    addTransition("Measuring", "Error", deactivate);
+    addTransition("Error", "Measuring", activate);
+    addCondition(averagedTip, statusIs(280), {&red, &message8});
+    addCondition(verificationDistanceError, fails, {&message7, &red});
+    const ZXmlOutputAction sampleDistanceWarning = sample(distanceWarningGroup);
+    addCondition(verificationDistanceError, passes, {&sampleDistanceWarning});
+    addCondition(verificationDistanceWarning, fails, {&orange});
+    {
+        const ZXmlConstCondition limit(angleLimit);
+        const ZXmlGreaterCondition belowLimit(&limit, &value);
+        const ZXmlEqualCondition valid = statusIs(0);
+        const ZXmlAndCondition validBelowLimit(&belowLimit, &valid);
+        if (allowOrange) {
+            addCondition(angle, validBelowLimit, {&message9, &orange});
+        } else {
+            addCondition(angle, validBelowLimit, {&red, &message12});
+        }
+    }
+    addCondition(verification1x9Error, fails, {&message7, &red});
+    const ZXmlOutputAction sample3x3Error = sample(error3x3Group);
+    addCondition(verification1x9Error, passes, {&sample3x3Error});
+    addCondition(verification3x3Error, fails, {&message7, &red});
+    const ZXmlOutputAction sample1x9Warning = sample(warning1x9Group);
+    addCondition(verification3x3Error, passes, {&sample1x9Warning});
+    addCondition(verification1x9Warning, fails, {&orange});
+    const ZXmlOutputAction sample3x3Warning = sample(warning3x3Group);
+    addCondition(verification1x9Warning, passes, {&sample3x3Warning});
+    addCondition(verification3x3Warning, fails, {&orange});
+    addCondition(tipPosition, statusIs(220), {&red, &message7});
+    addCondition(position, statusAbove(100), {&message8});
+
+    events.AddFeedbackChannelGroup(&feedbackChannels);
+
+    // Buttons 0 to 4, four words each: the numbers 4 * button + word.
+    for (int button = 0; button < 5; ++button) {
+        std::vector<ZXmlMessageEvent> buttonEvents;
+        for (int word = 0; word < 4; ++word) {
+            std::string text;
+            FormatProbeButtonEvent(serial, button, kButtonEventWords[word], text);
+            buttonEvents.emplace_back(kProbeControl, text);
+            const ZXmlFeedbackAction number(std::to_string(4 * button + word), kButtonFeedback);
+            buttonEvents.back().AddAction(&number);
+        }
+        for (const ZXmlMessageEvent& event : buttonEvents) events.AddEvent(&event);
+    }
+}
+
+void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,
+                                       std::string source, std::string output, uint32_t engine)
+{
+    // An empty array has no value to give; nothing is read past its end.
+    const int n = coefficients.GetSize();
+    if (n < 1) return;
+    const char* const l = output.c_str();
+    const auto constant = [&](const std::string& id, const std::string& constantSource, double value) {
+        const ZXmlValue1D number(value, 0.0, 0);
+        const ZXmlConstant element(id, constantSource, &number);
+        root->AddConstant(engine, &element);
+    };
+    if (n == 1) {
+        constant(output, source, coefficients[0]);
+        return;
+    }
+    constant(BuilderId("%s Power %d", l, n - 1), source, coefficients[n - 1]);
+    const ZXmlOperand x(input);
+    for (int k = n - 1; k >= 1; --k) {
+        const std::string multiply = BuilderId("%s Multiply To Coefficient %d", l, k);
+        ZXmlMultiply product(XFK_OPERATION, multiply);
+        const ZXmlOperand power(BuilderId("%s Power %d", l, k));
+        product.SetOperands(&power, &x);
+        (void)root->AddOperation(engine, &product);
+        const std::string multiplied = BuilderId("%s Multiplied To Coefficient %d", l, k);
+        const ZXmlVariable multipliedVariable(multiplied, multiply, k1D, XVT_STANDARD);
+        root->AddVariable(engine, &multipliedVariable, 0x40);
+
+        const std::string coefficient = BuilderId("%s Power %d Const", l, k - 1);
+        constant(coefficient, multiply, coefficients[k - 1]);
+
+        const std::string add = BuilderId("%s Add To Coefficient %d", l, k);
+        ZXmlAdd1D addition(XFK_OPERATION, add);
+        (void)addition.SetNumberOfOperands(2);
+        const ZXmlOperandList terms = Operands({multiplied, coefficient});
+        addition.SetOperands(&terms);
+        (void)root->AddOperation(engine, &addition);
+        const std::string result = k > 1 ? BuilderId("%s Power %d", l, k - 1) : output;
+        const ZXmlVariable resultVariable(result, add, k1D, XVT_STANDARD);
+        root->AddVariable(engine, &resultVariable, k > 1 ? 0x40 : 0x14);
+    }
+}
