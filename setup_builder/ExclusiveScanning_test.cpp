@@ -40,10 +40,11 @@ TEST_P(ExclusiveScanningModeTest, SendsScanPointsAsTheModeSays)
     settings.SetScanTriggerMode(c.mode);
     settings.SetScanTimeStep_ms(c.timeStep_ms);
     setup.DefineProbe(settings);
+    const std::string before = setup.Document();
     ASSERT_EQ(setup.builder.ExclusiveScanningAerotip(kTestAerotip), 0);
     EXPECT_TRUE(setup.access.ExclusiveScanningDefined());
     EXPECT_EQ(setup.access.TriggeredAerotipSerial(), kTestAerotip);
-    const std::string document = setup.Document();
+    const std::string document = AddedLines(before, setup.Document());
 
     const std::string beeper = "AT-7 Beeper Feedback";
     if (*c.startBeep != '\0') {
@@ -74,13 +75,14 @@ TEST_P(ExclusiveScanningModeTest, SendsScanPointsAsTheModeSays)
     } else {
         EXPECT_EQ(document.find("Send Scan Point Out Group Timer"), std::string::npos);
     }
-    // every mode: the device channel in the scanning group, the program's
-    // channel in the trigger group
-    EXPECT_NE(document.find("<Label>\nVorn Trigger Out\n</Label>\n<OutputChannel device=\"Pylo output driver\" nr=\"0\" "
-                            "id=\"Aerotip Scanning Output\">\n<Source ref=\"Aerotip AT-7 Send Scan Point Out\"/>\n"),
+    // every mode: the device channel in the scanning group (after the
+    // tracking output in group 1), the program's channel in the trigger group
+    const std::string whole = setup.Document();
+    EXPECT_NE(whole.find("<Label>\nVorn Trigger Out\n</Label>\n<OutputChannel device=\"Pylo output driver\" nr=\"1\" "
+                         "id=\"Aerotip Scanning Output\">\n<Source ref=\"Aerotip AT-7 Send Scan Point Out\"/>\n"),
               std::string::npos);
-    EXPECT_NE(document.find("<ChannelGroup>\n</ChannelGroup><ChannelGroup>\n</ChannelGroup><ChannelGroup>\n"
-                            "</ChannelGroup><ChannelGroup>\n<Channel>\n<Number>0</Number>\n<DataType>6D</DataType>\n"),
+    EXPECT_NE(whole.find("</ChannelGroup><ChannelGroup>\n</ChannelGroup><ChannelGroup>\n<Channel>\n<Number>1</Number>\n"
+                         "<DataType>6D</DataType>\n</Channel>\n</ChannelGroup><ChannelGroup>\n</ChannelGroup>\n</Settings>"),
               std::string::npos);
 }
 
@@ -108,8 +110,9 @@ TEST(ExclusiveScanningAerotip, ButtonsToggleAndButtonZeroAsksToStop)
 {
     TriggeringSetup setup;
     setup.DefineProbe();
+    const std::string before = setup.Document();
     ASSERT_EQ(setup.builder.ExclusiveScanningAerotip(kTestAerotip), 0);
-    const std::string document = setup.Document();
+    const std::string document = AddedLines(before, setup.Document());
     for (const char* button : {"1", "2", "3", "4"}) {
         EXPECT_NE(document.find(std::string("<Source ref=\"Probe Control\"/>\n<Message>AT-7,") + button +
                                 ",SHORTRELEASED</Message>\n<OutputAction>\n<Message>Sample</Message>\n"

@@ -71,6 +71,23 @@ std::string Output(const std::string& message, const std::string& group)
     return "<OutputAction>\n<Message>" + message + "</Message>\n<Group ref=" + Q(group) + "/></OutputAction>\n";
 }
 
+// The channel numbers in each channel group of "Pylo output driver".
+std::vector<std::string> DeviceChannels(const std::string& document)
+{
+    const size_t device = document.find("<OutputDevice id=\"Pylo output driver\">");
+    const size_t end = document.find("</OutputDevice>", device);
+    std::vector<std::string> groups;
+    for (size_t at = document.find("<ChannelGroup>", device); at < end; at = document.find("<ChannelGroup>", at + 1)) {
+        const size_t groupEnd = document.find("</ChannelGroup>", at);
+        std::string numbers;
+        for (size_t n = document.find("<Number>", at); n < groupEnd; n = document.find("<Number>", n + 1)) {
+            numbers += document.substr(n + 8, document.find('<', n + 8) - n - 8);
+        }
+        groups.push_back(numbers);
+    }
+    return groups;
+}
+
 size_t Count(const std::string& text, const std::string& piece)
 {
     size_t count = 0;
@@ -125,7 +142,7 @@ TEST_P(TriggerCountsTest, WritesTheDerivedNumbers)
         if (*c.delayLast != '\0') {
             EXPECT_NE(document.find(ConstOn("Aerotip AT-7 Trigger Delay Timer Timer", c.delayLast)), std::string::npos);
         } else {
-            EXPECT_EQ(document.find("Delay"), std::string::npos);
+            EXPECT_EQ(document.find("Trigger Delay Timer"), std::string::npos);
         }
     }
 }
@@ -160,13 +177,14 @@ std::string MessageEvent(const std::string& message)
     return "<Source ref=\"Probe Control\"/>\n<Message>" + message + "</Message>\n";
 }
 
-// The document a call adds to a set-up with the probe's settings.
+// What a call adds to a set-up with the probe's settings.
 std::string Triggered(const TriggerCall& call, const ZProbeSettings& settings = {}, bool preTouch = false)
 {
     TriggeringSetup setup;
     setup.DefineProbe(settings);
+    const std::string before = setup.Document();
     EXPECT_EQ(preTouch ? call.RunPreTouch(setup.builder) : call.Run(setup.builder), 0);
-    return setup.Document();
+    return AddedLines(before, setup.Document());
 }
 
 TEST(TriggerAerotip, WorkerScanningListsMakeLongPressesScan)
@@ -304,16 +322,21 @@ TEST(TriggerAerotip, OrangePointsFollowTheSetting)
 
 TEST(TriggerAerotip, OutputChannelsLieInTheTriggerGroup)
 {
+    TriggeringSetup setup;
+    setup.DefineProbe(ScanSettings(2, 0));
     TriggerCall call;
     call.starts = kWorkerStarts;
     call.stops = kWorkerStops;
-    const std::string document = Triggered(call, ScanSettings(2, 0));
+    ASSERT_EQ(call.Run(setup.builder), 0);
+    const std::string document = setup.Document();
+    // channel 0 is the tracking output
     EXPECT_NE(document.find("<OutputChannelGroup>\n<Label>\nVorn Trigger Out\n</Label>\n"
-                            "<OutputChannel device=\"Pylo output driver\" nr=\"0\" id=\"Aerotip Trigger Output\">\n"
+                            "<OutputChannel device=\"Pylo output driver\" nr=\"1\" id=\"Aerotip Trigger Output\">\n"
                             "<Source ref=\"Send Aerotip AT-7 Trigger Out\"/>\n</OutputChannel>\n"
-                            "<OutputChannel device=\"Pylo output driver\" nr=\"1\" id=\"Aerotip Scanning Output\">\n"
+                            "<OutputChannel device=\"Pylo output driver\" nr=\"2\" id=\"Aerotip Scanning Output\">\n"
                             "<Source ref=\"Aerotip AT-7 Send Scan Point Out\"/>\n</OutputChannel>\n"),
               std::string::npos);
+    EXPECT_EQ(DeviceChannels(document), (std::vector<std::string>{"1", "0", "", "2", ""}));
 }
 
 TEST(TriggerAerotip, ExcludesTheOtherTriggeringAndExclusiveScanning)
@@ -353,8 +376,9 @@ TEST(TriggerAerotipPreTouch, IgnoresScanningListsAndPreTouchDelay)
     EXPECT_EQ(Triggered(lists, settings, true), document);
     TriggeringSetup setup;
     setup.DefineProbe(settings);
+    const std::string before = setup.Document();
     ASSERT_EQ(setup.builder.TriggerAerotipPreTouch(kTestAerotip, 6, 0, {}, {}, false, false, false, -70000), 0);
-    EXPECT_EQ(setup.Document(), document);
+    EXPECT_EQ(AddedLines(before, setup.Document()), document);
     EXPECT_EQ(document.find("Scan Point"), std::string::npos);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "math/Vector.h"
+#include "setup_builder/testsupport/AerotipProbe.h"
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text)
@@ -22,7 +25,7 @@ std::vector<std::string> Lines(const std::string& text)
 }  // namespace
 
 TriggeringSetup::TriggeringSetup(uint32_t cyclePeriod, bool cameras)
-    : cameraSystem({"C1"}, {5, 3, 0, 0, 0}, cyclePeriod)
+    : cameraSystem({"C1"}, kAerotipPulses, cyclePeriod)
 {
     if (cameras) {
         EXPECT_EQ(cameraSystem.Define(builder), 0);
@@ -31,8 +34,20 @@ TriggeringSetup::TriggeringSetup(uint32_t cyclePeriod, bool cameras)
 
 void TriggeringSetup::DefineProbe(const ZProbeSettings& settings, const std::string& serial)
 {
-    access.AddAerotipProbe(serial, settings, "C1");
-    access.SetTrackedAerotipSerial(serial);
+    if (access.DefinedCameras().empty()) {
+        // DefineAerotip needs the camera: the registry alone will do for the
+        // checks that come before the cycle period.
+        access.AddAerotipProbe(serial, settings, "C1");
+        access.SetTrackedAerotipSerial(serial);
+        return;
+    }
+    TestAerotip probe(serial, "C1");
+    probe.probeSettings.SetScanButtonMode(settings.GetScanButtonMode());
+    probe.probeSettings.SetScanTriggerMode(settings.GetScanTriggerMode());
+    probe.probeSettings.SetScanTimeStep_ms(settings.GetScanTimeStep_ms());
+    probe.probeSettings.SetScanPositionStep_mm(settings.GetScanPositionStep_mm());
+    EXPECT_EQ(probe.Define(builder), 0);
+    EXPECT_EQ(builder.TrackAerotip(serial, Vector(0.0, 0.0, 0.0, 1.0)), 0);
 }
 
 std::string TriggeringSetup::Records() const

@@ -22,7 +22,8 @@ struct TriggeringSetup {
     // With cameras = false no camera is defined and the cycle period stays 0.
     explicit TriggeringSetup(uint32_t cyclePeriod = 10000, bool cameras = true);
 
-    // The probe in the registry, seen by "C1", and made the tracked probe.
+    // The probe defined on "C1" with these scanning settings and tracked as
+    // the worker does; without cameras only entered in the registry.
     void DefineProbe(const ZProbeSettings& settings = ZProbeSettings(), const std::string& serial = kTestAerotip);
 
     std::string Document() { return access.Document(); }
