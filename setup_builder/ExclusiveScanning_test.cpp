@@ -106,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"OtherModeIsPositionStep", 7, 10000, 1000.0, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Exclusive scanning of a probe tracked on a camera of 10000 us, one scan
+// point per 100 ms.
+TEST(ExclusiveScanningAerotip, GoldenWithTimeStep)
+{
+    TriggeringSetup setup;
+    ZProbeSettings settings;
+    settings.SetScanTriggerMode(1);
+    settings.SetScanTimeStep_ms(100.0);
+    setup.DefineProbe(settings);
+    const std::string before = setup.Document();
+    ASSERT_EQ(setup.builder.ExclusiveScanningAerotip(kTestAerotip), 0);
+    const std::string golden = TriggeringGolden("triggering-exclusive-scanning-time-step.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(AddedLines(before, setup.Document()), golden);
+}
+
 TEST(ExclusiveScanningAerotip, ButtonsToggleAndButtonZeroAsksToStop)
 {
     TriggeringSetup setup;

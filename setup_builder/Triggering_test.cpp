@@ -415,6 +415,40 @@ TEST(TriggerAerotipPreTouch, OnlyTheTouchSendsThePoint)
     EXPECT_EQ(document.find(touch), std::string::npos);
 }
 
+// ---- whole pieces, written out from the tables ---------------------------
+
+// What TriggerAerotip adds for a probe tracked on a camera of 10000 us, with
+// 6 averaged poses after a delay of 2 s and the worker's scanning buttons,
+// one scan point per 100 ms (ScanButtonMode 2, ScanTriggerMode 1).
+TEST(TriggerAerotip, GoldenWithDelayAndTimeStepScanning)
+{
+    TriggeringSetup setup;
+    setup.DefineProbe(ScanSettings(2, 1, 100.0));
+    const std::string before = setup.Document();
+    TriggerCall call;
+    call.delay_s = 2;
+    call.starts = kWorkerStarts;
+    call.stops = kWorkerStops;
+    call.allowOrange = true;
+    call.beepOnLongPress = true;
+    ASSERT_EQ(call.Run(setup.builder), 0);
+    const std::string golden = TriggeringGolden("triggering-delay-scanning.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(AddedLines(before, setup.Document()), golden);
+}
+
+// TriggerAerotipPreTouch with 6 averaged poses, no delay, orange refused.
+TEST(TriggerAerotipPreTouch, Golden)
+{
+    TriggeringSetup setup;
+    setup.DefineProbe();
+    const std::string before = setup.Document();
+    ASSERT_EQ(TriggerCall{}.RunPreTouch(setup.builder), 0);
+    const std::string golden = TriggeringGolden("triggering-pretouch.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(AddedLines(before, setup.Document()), golden);
+}
+
 // ---- every refusal ------------------------------------------------------
 
 enum class Operation { Trigger, PreTouch, Exclusive };

@@ -1,5 +1,7 @@
 #include "setup_builder/testsupport/TriggeringSetup.h"
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,4 +81,12 @@ std::string AddedLines(const std::string& before, const std::string& after)
         added += line;
     }
     return i == old.size() ? added : "not an extension";
+}
+
+std::string TriggeringGolden(const std::string& name)
+{
+    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }

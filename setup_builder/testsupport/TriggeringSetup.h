@@ -39,3 +39,6 @@ struct TriggeringSetup {
 // with lines inserted: each run of inserted lines, runs separated by a line
 // "...". "not an extension" when some line of `before` is missing.
 std::string AddedLines(const std::string& before, const std::string& after);
+
+// The text of a file in setup_builder/testdata, "" when it cannot be read.
+std::string TriggeringGolden(const std::string& name);
