@@ -415,6 +415,30 @@ TEST(TriggerAerotipPreTouch, OnlyTheTouchSendsThePoint)
     EXPECT_EQ(document.find(touch), std::string::npos);
 }
 
+// The smallest counts the checks let through (L = 1, D = 1, N = 1) are all
+// values the set-up elements take: no element raises an error of its own
+// under the operation's success.
+TEST(TriggerAerotip, SmallestCountsRaiseNoModelError)
+{
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
+        TriggeringSetup setup(1000000);   // D = 1 s x 10^6 / 10^6 us = 1
+        setup.DefineProbe(ScanSettings(2, 1, 0.0));
+        GetThreadErrorHandler()->SetRootError(4711, "before the call");
+        TriggerCall call;
+        call.averaging = 1;
+        call.delay_s = 1;
+        call.starts = kWorkerStarts;
+        call.stops = kWorkerStops;
+        const int result = variant == 0   ? call.Run(setup.builder)
+                           : variant == 1 ? call.RunPreTouch(setup.builder)
+                                          : setup.builder.ExclusiveScanningAerotip(kTestAerotip);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 4711);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
+    }
+}
+
 // ---- whole pieces, written out from the tables ---------------------------
 
 // What TriggerAerotip adds for a probe tracked on a camera of 10000 us, with
