@@ -439,6 +439,110 @@ TEST(TriggerAerotip, SmallestCountsRaiseNoModelError)
     }
 }
 
+// ---- debug masks and value types of the variables -------------------------
+
+struct DebugVariable {
+    const char* id;
+    uint32_t mask;
+    const char* copy;   // the debug copy's function: the variable's value type
+};
+
+// The variables an operation adds, in order, with their debug masks.
+struct DebugCase {
+    const char* name;
+    std::vector<DebugVariable> variables;
+    int (*run)(TriggeringSetup&);
+};
+
+class DebugMaskTest : public testing::TestWithParam<DebugCase> {};
+
+TEST_P(DebugMaskTest, CopiesTheVariablesOfEachDebugCategory)
+{
+    for (const uint8_t category : {0x01, 0x02, 0x04, 0x10, 0x20, 0x40, 0xFF}) {
+        SCOPED_TRACE(category);
+        TriggeringSetup setup(10000, true, category);
+        setup.DefineProbe(ScanSettings(2, 1, 100.0));
+        const std::string before = setup.Document();
+        ASSERT_EQ(GetParam().run(setup), 0);
+        const std::string added = AddedLines(before, setup.Document());
+        std::vector<std::string> copied;
+        for (size_t at = added.find("<OutputChannel "); at != std::string::npos;
+             at = added.find("<OutputChannel ", at + 1)) {
+            const size_t id = added.find(" id=\"", at) + 5;
+            const std::string channel = added.substr(id, added.find('"', id) - id);
+            const size_t suffix = channel.rfind(" Debug Output");
+            if (suffix != std::string::npos) copied.push_back(channel.substr(0, suffix));
+        }
+        std::vector<std::string> expected;
+        for (const DebugVariable& variable : GetParam().variables) {
+            if ((variable.mask & category) == 0) continue;
+            expected.push_back(variable.id);
+            EXPECT_NE(added.find(std::string("<Function>") + variable.copy + "</Function>\n<Operand ref=\"" +
+                                 variable.id + "\"/>\n</Operation>"),
+                      std::string::npos)
+                << variable.id;
+        }
+        EXPECT_EQ(copied, expected);
+    }
+}
+
+int RunTrigger(TriggeringSetup& setup)
+{
+    TriggerCall call;
+    call.delay_s = 2;
+    call.starts = kWorkerStarts;
+    call.stops = kWorkerStops;
+    return call.Run(setup.builder);
+}
+
+int RunPreTouch(TriggeringSetup& setup)
+{
+    return TriggerCall{}.RunPreTouch(setup.builder);
+}
+
+int RunExclusive(TriggeringSetup& setup)
+{
+    return setup.builder.ExclusiveScanningAerotip(kTestAerotip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, DebugMaskTest,
+    testing::Values(
+        DebugCase{"TriggerWithDelayAndTimeStep",
+                  {{"Aerotip AT-7 Trigger Point For Delaying", 0x40, "Copy6D"},
+                   {"Aerotip AT-7 Trigger Buffer", 0x12, "Copy6D"},
+                   {"Aerotip AT-7 Trigger Delay Timer Timer", 0x40, "Copy1D"},
+                   {"Averaged Aerotip AT-7 Trigger", 0x11, "Copy6D"},
+                   {"Maximal Aerotip AT-7 Tip Amplitude", 0x20, "Copy1D"},
+                   {"Aerotip AT-7 Tip Slip Error", 0x20, "Copy1D"},
+                   {"Aerotip AT-7 Beep On Trigger Value", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Scanned Point", 0x10, "Copy6D"},
+                   {"Aerotip AT-7 Trigger Timer Timer", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Send Scan Point Out Group Timer", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Scanned Point Output", 0x10, "Copy6D"}},
+                  RunTrigger},
+        DebugCase{"PreTouch",
+                  {{"Aerotip AT-7 Trigger Buffer", 0x12, "Copy6D"},
+                   {"Averaged Aerotip AT-7 Trigger", 0x11, "Copy6D"},
+                   {"Maximal Aerotip AT-7 Tip Amplitude", 0x20, "Copy1D"},
+                   {"Aerotip AT-7 Tip Slip Error", 0x20, "Copy1D"},
+                   {"Aerotip AT-7 Beep On Trigger Value", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Trigger Timer Timer", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Pretouch Point", 0x12, "Copy6D"},
+                   {"Aerotip AT-7 Pretouch3DPos", 0x12, "Copy3D"},
+                   {"Aerotip AT-7 Touch3DPos", 0x12, "Copy3D"},
+                   {"Aerotip AT-7 PretouchDistanceVector", 0x12, "Copy3D"},
+                   {"Aerotip AT-7 PretouchZAxis", 0x12, "Copy3D"},
+                   {"Aerotip AT-7 PretouchPose", 0x11, "Copy6D"}},
+                  RunPreTouch},
+        DebugCase{"ExclusiveTimeStep",
+                  {{"Aerotip AT-7 Toggler", 0x10, "Copy1D"},
+                   {"Aerotip AT-7 Scanned Point", 0x11, "Copy6D"},
+                   {"Aerotip AT-7 Send Scan Point Out Group Timer", 0x40, "Copy1D"},
+                   {"Aerotip AT-7 Scanned Point Output", 0x10, "Copy6D"}},
+                  RunExclusive}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- whole pieces, written out from the tables ---------------------------
 
 // What TriggerAerotip adds for a probe tracked on a camera of 10000 us, with

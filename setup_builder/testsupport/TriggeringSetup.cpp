@@ -26,8 +26,8 @@ std::vector<std::string> Lines(const std::string& text)
 
 }  // namespace
 
-TriggeringSetup::TriggeringSetup(uint32_t cyclePeriod, bool cameras)
-    : cameraSystem({"C1"}, kAerotipPulses, cyclePeriod)
+TriggeringSetup::TriggeringSetup(uint32_t cyclePeriod, bool cameras, uint8_t debugLevel)
+    : builder(debugLevel), cameraSystem({"C1"}, kAerotipPulses, cyclePeriod)
 {
     if (cameras) {
         EXPECT_EQ(cameraSystem.Define(builder), 0);

@@ -19,8 +19,9 @@
 inline constexpr char kTestAerotip[] = "AT-7";
 
 struct TriggeringSetup {
-    // With cameras = false no camera is defined and the cycle period stays 0.
-    explicit TriggeringSetup(uint32_t cyclePeriod = 10000, bool cameras = true);
+    // With cameras = false no camera is defined and the cycle period stays 0;
+    // the debug level selects the variables the document copies for debugging.
+    explicit TriggeringSetup(uint32_t cyclePeriod = 10000, bool cameras = true, uint8_t debugLevel = 0);
 
     // The probe defined on "C1" with these scanning settings and tracked as
     // the worker does; without cameras only entered in the registry.
@@ -30,7 +31,7 @@ struct TriggeringSetup {
     // The records the operations read or write, as one text to compare.
     std::string Records() const;
 
-    ZVornXmlBuilder builder{0};
+    ZVornXmlBuilder builder;
     ZVornXmlBuilderTestAccess access{builder};
     TestCameraSystem cameraSystem;
 };
