@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,8 @@
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_model/ZXmlDevice.h"
+#include "setup_model/ZXmlDeviceGroup.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {
@@ -556,6 +559,15 @@ std::string Records(AerotipSetUp& setUp)
     return out.str();
 }
 
+void RenameDevice(AerotipSetUp& setUp, const std::string& id, const std::string& newId)
+{
+    ZXmlInitialisation& root = setUp.access.Root();
+    for (ZXmlDeviceGroup* group : std::initializer_list<ZXmlDeviceGroup*>{
+             root.GetFeedbackDeviceGroup(), root.GetOutputDeviceGroup(), root.GetControlDeviceGroup()}) {
+        if (ZXmlDevice* device = group->GetDevice(id)) device->SetId(newId);
+    }
+}
+
 TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
 {
     const auto nothing = [](AerotipSetUp&) {};
@@ -595,6 +607,23 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
         {"NegativeButtonDelay", kAerotipPulses,
          [](AerotipSetUp& s) { s.probe.probeSettings.SetScanningButtonDelay_ms(-1); }, define,
          ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY, "$scanningButtonDelay=\"-1\""},
+        // A document whose standard devices were changed behind the
+        // builder's back: refused, not dereferenced.
+        {"NoProbeFeedbackDevice", kAerotipPulses,
+         [](AerotipSetUp& s) { RenameDevice(s, "Probe Feedback", "Elsewhere"); }, define,
+         ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE, nullptr},
+        {"ProbeFeedbackOfAnotherKind", kAerotipPulses,
+         [](AerotipSetUp& s) {
+             RenameDevice(s, "Probe Feedback", "Elsewhere");
+             RenameDevice(s, "Vorn Feedback", "Probe Feedback");
+         },
+         define, ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE, nullptr},
+        {"NoTrackingOutputDevice", kAerotipPulses,
+         [](AerotipSetUp& s) {
+             ASSERT_EQ(s.probe.Define(s.builder), 0);
+             RenameDevice(s, "Pylo output driver", "Elsewhere");
+         },
+         track("P1"), ZVORNXMLBUILDER_TRACKAEROTIP_NOTRACKINGOUTPUT, nullptr},
         {"TrackUnknownProbe", kAerotipPulses, defineP1, track("P9"), ZVORNXMLBUILDER_TRACKAEROTIP_PROBENOTDEFINED,
          "&serial=\"P9\""},
         {"TrackSameProbeTwice", kAerotipPulses, trackP1, track("P1"),

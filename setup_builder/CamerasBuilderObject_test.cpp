@@ -18,6 +18,8 @@
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_model/ZXmlDevice.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlInitialisation.h"
 
 namespace {
 
@@ -136,6 +138,32 @@ TEST(ZVornXmlBuilder, ResetStartsAStandardDocumentAndKeepsTheRecords)
     EXPECT_EQ(access.JumpTransformationCameras(), std::set<std::string>{"C2"});
     EXPECT_EQ(access.TemperatureCompensationCameras(), std::set<std::string>{"C1"});
     EXPECT_EQ(access.TurbuLedCameras(), std::set<std::string>{"C2"});
+}
+
+// The diagnostic level of the settings reaches the new document: variables
+// of the categories it selects are copied to the service's debug output.
+TEST(ZVornXmlBuilder, ResetGivesTheNewDocumentItsDebugLevel)
+{
+    struct Case {
+        const char* name;
+        uint8_t constructed, reset;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"Constructed", 0x10, 0x10, true},
+        {"ResetToDiagnostic", 0, 0x10, true},
+        {"ResetToNone", 0x10, 0, false},
+        {"OtherCategory", 0, 0x20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZVornXmlBuilder builder(c.constructed);
+        if (c.reset != c.constructed) builder.Reset(c.reset);
+        ZVornXmlBuilderTestAccess access(builder);
+        const ZXmlVariable variable("Probe Pose", "", 3, XVT_STANDARD);
+        access.Root().AddVariable(0, &variable, 0x10);
+        EXPECT_EQ(access.Document().find("___DEBUG_OUTPUT___") != std::string::npos, c.copied);
+    }
 }
 
 // User messages, the error-code export and peers key on these texts and on

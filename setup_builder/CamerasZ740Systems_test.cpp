@@ -15,10 +15,12 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/TempFolder.h"
 #include "settings/ZControllerInterfaceSettings.h"
 #include "settings/ZTimingBoardSettings.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/CamerasModelCamera.h"
 #include "setup_builder/testsupport/CamerasSnapshot.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlZ740InputDevice.h"
@@ -124,6 +126,15 @@ std::string ExpectedDevice(const TestCameraSystem& system, const std::vector<con
                   0);
     }
     return device.WriteXml();
+}
+
+TEST(ZVornXmlBuilderCameras, WritesOneCameraAsTheServiceExpects)
+{
+    const std::string expected = ReadWholeFile(VORN_TESTDATA_DIR "/cameras-camera-system-one-camera.xml");
+    ASSERT_FALSE(expected.empty());
+    ZVornXmlBuilder builder(0);
+    ASSERT_EQ(DefineModelCamera(builder), 0);
+    EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), expected);
 }
 
 TEST(ZVornXmlBuilderCameras, NumbersTheLedChannelsOfTwoCamerasOneToSixteen)

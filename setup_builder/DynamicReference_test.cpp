@@ -156,6 +156,18 @@ TEST_F(DynamicReferenceTest, InactiveReferenceWithoutModelNeedsNoLedList)
     EXPECT_EQ(access.PerivoReferenceCameras(), (std::map<std::string, bool>{{"C1", false}}));
 }
 
+// The temperature chains read the model of an inactive reference too.
+TEST_F(DynamicReferenceTest, InactiveReferenceRecordsAGivenModel)
+{
+    const std::vector<int32_t> leds{4, 5, 6, 7};
+    const VectorArray model = PointsOnALine(4);
+    ASSERT_EQ(builder.DefineDynamicReference("C1", false, false, &leds, &settings, 1, &model), 0);
+    EXPECT_EQ(CountOf(Document(), "Dynamic Reference Camera C1 Position"), 0u);
+    ASSERT_EQ(access.DynamicReferenceModels().count("C1"), 1u);
+    EXPECT_EQ(access.DynamicReferenceModels().at("C1").ledNumbers, leds);
+    EXPECT_EQ(access.DynamicReferenceModels().at("C1").nominalPositions.GetCount(), 4);
+}
+
 TEST_F(DynamicReferenceTest, RecordsCopiesOfTheModelAndTheLedList)
 {
     std::vector<int32_t> leds{3, 1, 2};
@@ -196,6 +208,18 @@ TEST_F(DynamicReferenceTest, PointsOfTheSecondCameraReadItsLedInputs)
                       "\"/>\n<DataType>3D</DataType>\n" + ValueText(values[i], "0.000000000", 0) + "</Constant>\n");
     }
     EXPECT_EQ(CountOf(document, "<Variable id=\"Dynamic Reference Camera C2 Position 4"), 0u);
+}
+
+// LED numbers come from a file: one near the top of the range still names
+// its input, counted in 64 bits past the first camera's 8.
+TEST_F(DynamicReferenceTest, LargeLedNumbersDoNotOverflow)
+{
+    const std::vector<int32_t> leds{2147483647, 1, 2};
+    const VectorArray model = PointsOnALine(3);
+    ASSERT_EQ(builder.DefineDynamicReference("C2", true, false, &leds, &settings, 1, &model), 0);
+    EXPECT_NE(Document().find("<Variable id=\"Dynamic Reference Camera C2 Position 1 Buffer\">\n"
+                              "<Source ref=\"Led 2147483655 in\"/>\n"),
+              std::string::npos);
 }
 
 // The window is the count widened by the whole part of (1 + the share of
@@ -346,6 +370,85 @@ TEST_F(DynamicReferenceTest, FourPointReferenceWithAveragingMatchesGolden)
     EXPECT_EQ(document.substr(engine), golden.str());
 }
 
+// Which variables the document copies to the debug file for each debug
+// flag: the debug mask each variable is added with.
+struct DebugCase {
+    const char* name;
+    uint8_t flags;
+    bool perivo;
+    std::vector<std::string> copied;
+};
+
+class DebugMaskTest : public testing::TestWithParam<DebugCase> {};
+
+TEST_P(DebugMaskTest, CopiesTheVariablesOfTheFlag)
+{
+    const DebugCase& c = GetParam();
+    ZVornXmlBuilder builder(c.flags);
+    TestCameraSystem cameras({"C1"});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    ZDynRefSettings settings;
+    settings.SetAveragingActive(true);
+    const std::vector<int32_t> leds{1, 2, 3};
+    const VectorArray model = PointsOnALine(c.perivo ? 12 : 3);
+    ASSERT_EQ(builder.DefineDynamicReference("C1", true, c.perivo, &leds, &settings, 1, &model), 0);
+
+    std::vector<std::string> copied;
+    const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
+    const std::string suffix = " Debug Output\"";
+    for (size_t at = document.find(suffix); at != std::string::npos; at = document.find(suffix, at + 1)) {
+        const size_t begin = document.rfind("id=\"", at) + 4;
+        copied.push_back(document.substr(begin, at - begin));
+    }
+    EXPECT_EQ(copied, c.copied);
+}
+
+const std::string kR = "Dynamic Reference Camera C1";
+const std::string kH = " For Distance Check Hack";
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DebugMaskTest,
+    testing::Values(
+        DebugCase{"Buffers", 0x02, false, {kR + " Position 1 Buffer", kR + " Position 2 Buffer", kR + " Position 3 Buffer"}},
+        DebugCase{"Result", 0x04, false, {kR + " Transformation"}},
+        DebugCase{"Measured",
+                  0x10,
+                  false,
+                  {kR + " Position 1 Buffer", kR + " Position 1", kR + " Position 2 Buffer", kR + " Position 2",
+                   kR + " Position 3 Buffer", kR + " Position 3", "Found " + kR + " Transformation",
+                   kR + " Transformation"}},
+        DebugCase{"Backups",
+                  0x20,
+                  false,
+                  {"Backuped Valid " + kR + " Position 1", "Backuped Valid " + kR + " Position 2",
+                   "Backuped Valid " + kR + " Position 3"}},
+        DebugCase{"Checks",
+                  0x40,
+                  false,
+                  {kR + " Position 1 Distance", "1D From " + kR + " Led 1", kR + " Position 2 Distance",
+                   "1D From " + kR + " Led 2", kR + " Position 3 Distance", "1D From " + kR + " Led 3",
+                   "Last Known Good " + kR + " Transformation", kR + " Found Reference 3D" + kH,
+                   kR + " Found Reference 1D" + kH, kR + " Intermediate Distance Hack Value",
+                   kR + " Distance Hack Value Out Of Tolerance", kR + " Intermediate Distance Hack Value2",
+                   kR + " Distance Hack Value No Points", kR + " Distance Hack Value",
+                   "Maximum " + kR + " Distance Deviation", "Copied " + kR + " Transformation"}},
+        DebugCase{"PerivoTipsAndBackups",
+                  0x20,
+                  true,
+                  {"Perivo Reference Camera C1 Probe 1 Tip", "Perivo Reference Camera C1 Probe 2 Tip",
+                   "Perivo Reference Camera C1 Probe 3 Tip", "Backuped Valid Perivo Reference Camera C1 Position 1",
+                   "Backuped Valid Perivo Reference Camera C1 Position 2",
+                   "Backuped Valid Perivo Reference Camera C1 Position 3"}},
+        DebugCase{"PerivoLedBuffers",
+                  0x02,
+                  true,
+                  {"Camera C1 Perivo Reference Probe 1 Led 0 Buffer", "Camera C1 Perivo Reference Probe 1 Led 1 Buffer",
+                   "Camera C1 Perivo Reference Probe 1 Led 2 Buffer", "Camera C1 Perivo Reference Probe 2 Led 0 Buffer",
+                   "Camera C1 Perivo Reference Probe 2 Led 1 Buffer", "Camera C1 Perivo Reference Probe 2 Led 2 Buffer",
+                   "Camera C1 Perivo Reference Probe 3 Led 0 Buffer", "Camera C1 Perivo Reference Probe 3 Led 1 Buffer",
+                   "Camera C1 Perivo Reference Probe 3 Led 2 Buffer"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- every refusal ------------------------------------------------------
 
 using ReferenceCall = std::function<int(ZVornXmlBuilder&, const ZDynRefSettings&)>;
@@ -475,6 +578,7 @@ class ReferenceRefusalTest : public DynamicReferenceTest, public testing::WithPa
 TEST_P(ReferenceRefusalTest, ReportsAndChangesNothing)
 {
     const RefusalCase& c = GetParam();
+    settings.SetAveragingActive(true);   // the frozen copy must not come either
     c.setUp(builder);
     const ReferenceSnapshot before(builder);
     MarkErrorTree();
@@ -495,13 +599,13 @@ TEST_P(ReferenceRefusalTest, ReportsAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Checks, ReferenceRefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A share of invisible samples that makes the window 0 (or NaN) is refused
-// like a negative count.
+// A share of invisible samples that makes the window 0, NaN or wider than
+// 32 bits is refused like a negative count.
 TEST_F(DynamicReferenceTest, AveragingShareWithoutWindowIsRefused)
 {
     const std::vector<int32_t> leds{1, 2, 3};
     const VectorArray model = PointsOnALine(3);
-    for (const double share : {-0.5, -3.0, std::nan("")}) {
+    for (const double share : {-0.5, -3.0, std::nan(""), 3e9, 1e300}) {
         SCOPED_TRACE(share);
         settings.SetAveragingPctInvisiblesAllowed(share);
         const ReferenceSnapshot before(builder);

@@ -128,6 +128,14 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder Error \n\t The set-up refused a piece of the Aerotip triggering or scanning. \n\t (ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE)"},
 
         // the inactive Aerotip and the image modes (IMAGEMODE)
+        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO, true,
+         "ZVornXmlBuilder::DefineImageMode() Error \n\t The cycle period is 0: the time and distance triggers need the camera system. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO)"},
+        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING, true,
+         "ZVornXmlBuilder::DefineImageMode() Error \n\t The averaging count ${averaging} is negative. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING)"},
+        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE, true,
+         "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time ${time_ms} is negative or needs more cycles than a counter holds. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE)"},
+        {ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE, true,
+         "ZVornXmlBuilder::AerotipImageMode() Error \n\t The averaging count ${averaging} gives a trigger buffer or an acquisition time that is too long. \n\t (ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE)"},
 
         // the Veliq probe (VELIQ)
 
@@ -146,6 +154,16 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         // temperature compensation and LED turbulence (TEMPERATURE)
 
         // the user-defined probe, delay timers and the reference bar (USERPROBE)
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The trigger point delay of ${triggerPointDelay} s cannot be counted in cycles of ${cyclePeriod} us. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY)"},
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The trigger averaging ${triggerAveraging} is negative or too large. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING)"},
+        {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL, true,
+         "ZVornXmlBuilder::DefineUserProbe() Error \n\t The user probe model needs at least 3 markers, one camera led (1 to ${numberOfLeds}) per marker. \n\t The model has ${numberOfMarkers} markers and ${numberOfLedNumbers} led numbers. \n\t (ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)"},
+        {ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS, true,
+         "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The Ezq model needs at least 6 markers and 6 exposure indices. \n\t The model has ${numberOfMarkers} markers and ${numberOfExposureIndices} exposure indices. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)"},
+        {ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE, true,
+         "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The maximal mapping condition tolerance ${maxMappingConditionTolerance} is not above 1. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)"},
 
     };
     return kTexts;

@@ -13,7 +13,6 @@
 namespace {
 
 using aerotip_test::Constant;
-using aerotip_test::Element;
 using aerotip_test::Elements;
 using aerotip_test::Operation;
 using aerotip_test::Variable;
@@ -112,6 +111,25 @@ TEST(TrackAerotip, TracksTheTriggeredProbe)
     setUp.access.SetTriggeredAerotipSerial("P1");
     EXPECT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
     EXPECT_EQ(setUp.access.TrackedAerotipSerial(), "P1");
+}
+
+}  // namespace
+
+namespace {
+
+// A probe the registry knows but whose tip this document does not define
+// (as after a new document): tracking still refers to the tip by name.
+TEST(TrackAerotip, RefersToTheTipByNameOnly)
+{
+    TrackingSetUp setUp;
+    setUp.builder.Reset(0);
+    ASSERT_EQ(setUp.access.AerotipProbes().count("P1"), 1u);
+    ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
+    const std::string document = setUp.access.Document();
+    EXPECT_EQ(Variable(document, "Aerotip P1 Tip Position"), "");
+    EXPECT_NE(Operation(document, "Jump Aerotip P1 Tip Position").find("<Operand ref=\"Aerotip P1 Tip Position\"/>"),
+              std::string::npos);
+    EXPECT_NE(document.find("id=\"Aerotip Tracking Output\""), std::string::npos);
 }
 
 }  // namespace

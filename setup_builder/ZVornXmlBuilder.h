@@ -31,6 +31,7 @@
 #include "math/VectorArray.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
+#include "settings/ZImageModeSettings.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/ZVornXmlBuilderErrors.h"
@@ -102,8 +103,9 @@ public:
     // LEDs in the order of the camera's first nine LED channels;
     // orientationModel at least LED 1 of each triplet. With
     // withoutStatus40Event the tip position's status 40 raises no event.
-    // Refused (nothing changed) for an unknown camera, a camera of fewer than
-    // nine LEDs, a model of another size and a negative button delay.
+    // Refused (nothing changed) for an unknown camera, a model of another
+    // size, a camera of fewer than nine LEDs (1230050), a negative button
+    // delay (1230051) and a document without "Probe Feedback" (1230052).
     int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
                       const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
                       const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
@@ -115,7 +117,9 @@ public:
 
     // Makes a defined Aerotip the tracked probe; its tip, corrected for the
     // camera's jump and the workpiece temperature about the centre, goes out
-    // on "Aerotip Tracking Output".
+    // on "Aerotip Tracking Output". Refused (nothing changed) for an unknown
+    // probe, when a probe is tracked already, when another probe is
+    // triggered, and for a document without the tracking output (1230053).
     int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
@@ -154,6 +158,34 @@ public:
     int ExclusiveScanningAerotip(std::string serial);
 
     // ---- inactive Aerotip, Aerotip image mode, image mode ------------------
+
+    // An Aerotip that is connected but not measured: its description on
+    // "Probe Feedback" (when it has none), its three feedback channels, its
+    // tri-colour LED switched off when measuring starts and every button event
+    // reported on "Vorn Button Feedback" as 4 x button + word (0 to 19, the
+    // same numbers as the measured probe). Records the probe like DefineAerotip.
+    int DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                              const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings);
+    // Image mode with a defined Aerotip: a short release of button 1 to 4
+    // collects 1.5 x `averaging` turbulence-checked positions of each of its
+    // nine LEDs, averages them (at least `averaging` valid, 0 read as 1) and
+    // streams each LED's trigger buffer on a channel of "Vorn Image Out".
+    // `leaveOutStatus40` drops the two events on the status 40 (orange).
+    // Refuses an averaging count whose buffer or acquisition time would not
+    // fit a 32-bit signed number.
+    int AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                         const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
+                         uint32_t averaging, bool leaveOutStatus40);
+    // Image mode on single LEDs of one camera (`imageModeLeds`: numbers from
+    // 1 within the camera, at least one): each trigger (TriggerType 0 the
+    // command "TAKEIMAGETRIGGER", 1 a travelled distance, 2 a period, any
+    // other none) averages the next 1.5 x `averaging` compensated positions
+    // of each LED (at least `averaging` valid; 0 reads as 1) onto channels
+    // of "Vorn Image Out". Refuses a negative averaging count, and for the
+    // time and distance triggers a negative time or delay, one that needs
+    // more cycles than a counter holds, or a cycle period of 0.
+    int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
+                        const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
     // ---- Veliq probe -------------------------------------------------------
 
@@ -195,6 +227,31 @@ public:
     int DefineTrubuLed(std::string cameraSerial);
 
     // ---- user-defined probe, delay timer, reference bar --------------------
+
+    // The user-defined probe seen by the camera: its pose from the LEDs
+    // `ledNumbers` (counted from 1 within the camera, one per column of
+    // `markers`, at least 3) registered to the model, corrected for the
+    // dynamic reference, LED turbulence, the camera's jump and the workpiece
+    // temperature about `workpieceCenter`; then tracked on the tracking
+    // output and, on "TAKETRIGGER", averaged over at least `triggerAveraging`
+    // valid poses (0 counts as 1) onto the trigger output, `triggerPointDelay`
+    // whole seconds later when that is above 0 (0 or below: at once).
+    // Refuses a camera that is not defined (1230047), a negative averaging or
+    // one whose buffer needs more than 31 bits (1230086), a model that does
+    // not match its LEDs (1230087), and a delay without a cycle period or of
+    // less than one or more than 2^31-1 cycles (1230085).
+    int DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
+                        int32_t triggerPointDelay, const VectorArray& markers, const std::vector<int32_t>& ledNumbers,
+                        double maxResidualError, const Vector& workpieceCenter);
+    // The automatic reference bar seen by the camera: the pose of its first
+    // six LEDs (input picked by their exposure indices) registered to the
+    // model, streamed on "Vorn Oxd Tracking Out", and its LED and pose status
+    // reported on "Vorn Message Feedback". Refuses a camera that is not
+    // defined (1230048), a model with fewer than six markers or exposure
+    // indices (1230088) and a condition tolerance not above 1 (1230089).
+    int DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
+                       const std::vector<int>& exposureIndices, double minMappingModelDiameter,
+                       double maxMappingResidualTolerance, double maxMappingConditionTolerance);
 
 protected:
     friend class ZVornXmlBuilderTestAccess;
@@ -289,6 +346,16 @@ protected:
 
     // ---- private helpers of the image modes --------------------------------
 
+    // Adds the control device "Probe Control" when the document lacks it.
+    void AddProbeControlDeviceOnce();
+    // Describes the Aerotip on "Probe Feedback" unless a description with its
+    // serial is there; true when one was there already.
+    bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,
+                             const ZTemperatureSettings& temperatureSettings);
+    // The probe's three feedback channels (tri-colour LED 3k, LED 3k + 1,
+    // beeper 3k + 2) in the group "<serial> Probe Feedback Group".
+    void AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
+
     // ---- private helpers of the Veliq probe --------------------------------
 
     // ---- private helpers of the references ---------------------------------
@@ -319,6 +386,14 @@ protected:
     // ---- private helpers of temperature compensation -----------------------
 
     // ---- private helpers of the user-defined probe -------------------------
+
+    // A 6D output channel on "Pylo output driver": a channel created in the
+    // device's channel group `groupNumber` and the output channel `id` fed by
+    // `source` in engine 0's output channel group of the same number.
+    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source);
+    // The "Led %d in" input of LED `ledNumber` (from 1) of the camera with
+    // index `cameraIndex`.
+    std::string LedInput(uint32_t cameraIndex, int64_t ledNumber) const;
 
     // What the dynamic reference of a camera is made of: the nominal
     // positions of its points and the input-channel numbers of their LEDs.

@@ -6,7 +6,10 @@
 // and button events tell the probe and the program how the checks go.
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/ZVornXmlBuilder.h"

@@ -142,19 +142,6 @@ void AddStatusEvents(ZXmlInitialisation& root, const std::string& transformation
     }
 }
 
-// The LED input of a reference LED: its number within the camera, counted
-// on past the inputs of the cameras before it. In 64 bits: the numbers come
-// from a configuration file.
-int64_t LedInputNumber(int32_t led, uint32_t cameraIndex, uint32_t numberOfLeds, int64_t offset)
-{
-    return static_cast<int64_t>(led) + static_cast<int64_t>(cameraIndex) * numberOfLeds + offset;
-}
-
-std::string LedInput(int64_t number)
-{
-    return BuilderId("Led %lld in", static_cast<long long>(number));
-}
-
 }  // namespace
 
 int ZVornXmlBuilder::DefineDynamicReference(std::string cameraSerial, bool dynamicReferenceActive,
@@ -308,7 +295,7 @@ int ZVornXmlBuilder::DefineDynRef(std::string cameraSerial, std::vector<int32_t>
     const char* const s = cameraSerial.c_str();
 
     for (int i = 1; i <= numberOfPoints; ++i) {
-        const std::string input = LedInput(LedInputNumber(leds[i - 1], cameraIndex, m_numberOfLeds, 0));
+        const std::string input = LedInput(cameraIndex, leds[i - 1]);
         const std::string buffer = BuilderId("Dynamic Reference Camera %s Position %d Buffer", s, i);
         AddAveragedLed(root, input, buffer, window, BuilderId("Average Dynamic Reference Camera %s Position %d Buffer", s, i),
                        BuilderId("Dynamic Reference Camera %s Position %d", s, i), window, averagingCount);
@@ -368,7 +355,7 @@ int ZVornXmlBuilder::DefinePerivoRef(std::string cameraSerial, std::vector<int32
         ZXmlOperandList measured;
         ZXmlOperandList modelLeds;
         for (int j = 0; j < 3; ++j) {
-            const std::string input = LedInput(LedInputNumber(leds[j], cameraIndex, m_numberOfLeds, 3LL * (p - 1)));
+            const std::string input = LedInput(cameraIndex, leds[j] + 3LL * (p - 1));
             const std::string led = BuilderId("Camera %s Perivo Reference Probe %d Led %d", s, p, j);
             // The LED buffers keep one sample whatever the window: older
             // set-ups never sized them.
@@ -410,7 +397,7 @@ int ZVornXmlBuilder::DefinePerivoRef(std::string cameraSerial, std::vector<int32
     ShapeTolerances(tips, ownSettings.GetMappingCondition(), ownSettings.GetShapeSizeLimit(), conditionTolerance,
                     diameterTolerance);
     const std::string transformation = BuilderId("Dynamic Reference Camera %s Transformation", s);
-    const std::string timeSource = LedInput(LedInputNumber(leds[2], cameraIndex, m_numberOfLeds, 3LL * (numberOfProbes - 1)));
+    const std::string timeSource = LedInput(cameraIndex, leds[2] + 3LL * (numberOfProbes - 1));
     DefineReferenceRegistration(&root, static_cast<uint32_t>(numberOfProbes), ownSettings.GetMaxResidu(),
                                 ownSettings.GetMaxMovement(), kRankTolerance, conditionTolerance, diameterTolerance,
                                 BuilderId("Perivo Reference Camera %s", s), timeSource, transformation, kEngine);

@@ -43,7 +43,9 @@ int ZVornXmlBuilder::TrackAerotip(std::string serial, const Vector& workpieceCen
     m_trackedAerotipSerial = serial;
     const char* const s = serial.c_str();
     // Both probe operations record the camera with the probe.
-    const char* const c = m_aerotipProbeCameras[serial].c_str();
+    const auto camera = m_aerotipProbeCameras.find(serial);
+    const std::string cameraSerial = camera != m_aerotipProbeCameras.end() ? camera->second : std::string();
+    const char* const c = cameraSerial.c_str();
 
     const std::string tipPosition = BuilderId("Aerotip %s Tip Position", s);
     const std::string postJump = BuilderId("Post Jump Aerotip %s Tip Position", s);

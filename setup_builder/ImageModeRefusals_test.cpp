@@ -1,0 +1,114 @@
+// Every refusal of the inactive Aerotip and the two image modes: the code, the
+// thread's root error text with its parameters, and a document and records
+// exactly as they were before the call.
+
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/BuilderTestAccess.h"
+#include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/ImageModeRecords.h"
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    bool defineCameras;   // C1, C2 with 8 LEDs each and a cycle of 10000 us
+    std::function<int(ZVornXmlBuilder&)> call;
+    int code;
+    std::string text;     // the root error text with its parameters
+};
+
+class ImageModeRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(ImageModeRefusalTest, ReportsAndLeavesEverythingAsItWas)
+{
+    const Refusal& refusal = GetParam();
+    ZVornXmlBuilder builder(0);
+    ZVornXmlBuilderTestAccess access(builder);
+    TestCameraSystem cameras({"C1", "C2"});
+    if (refusal.defineCameras) {
+        ASSERT_EQ(cameras.Define(builder), 0);
+        // A probe already in the records, which a refusal must not touch.
+        ASSERT_EQ(builder.DefineInactiveAerotip("C1", "A0", 1, ZProbeSettings(), ZTemperatureSettings()), 0);
+    }
+    const std::string document = access.Document();
+    const std::string records = RecordsText(access);
+
+    EXPECT_EQ(refusal.call(builder), refusal.code);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), refusal.code);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
+    EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(), refusal.text);
+    EXPECT_EQ(access.Document(), document);
+    EXPECT_EQ(RecordsText(access), records);
+}
+
+int InactiveAerotip(ZVornXmlBuilder& builder, const std::string& camera)
+{
+    return builder.DefineInactiveAerotip(camera, "A1", 1, ZProbeSettings(), ZTemperatureSettings());
+}
+
+int AerotipImageMode(ZVornXmlBuilder& builder, const std::string& camera, uint32_t averaging)
+{
+    return builder.AerotipImageMode(camera, "A1", 1, ZProbeSettings(), ZTemperatureSettings(), averaging, false);
+}
+
+const std::string kInactiveCamera =
+    "ZVornXmlBuilder::DefineInactiveAerotip() Error \n\t The camera ${cameraSerial} is not defined. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEINACTIVEAEROTIP_CAMERANOTDEFINED)";
+const std::string kAerotipImageCamera =
+    "ZVornXmlBuilder::AerotipImageMode() Error. \n\t The camera ${cameraSerial} is not defined. \n\t "
+    "(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED)";
+const std::string kAerotipImageAveraging =
+    "ZVornXmlBuilder::AerotipImageMode() Error \n\t The averaging count ${averaging} gives a trigger buffer or an "
+    "acquisition time that is too long. \n\t (ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ImageModeRefusalTest,
+    testing::Values(
+        Refusal{"InactiveAerotipCameraOfOtherCase", true, [](auto& b) { return InactiveAerotip(b, "c1"); }, 1230042,
+                kInactiveCamera + "(&cameraSerial=\"c1\")"},
+        Refusal{"InactiveAerotipWithoutCameras", false, [](auto& b) { return InactiveAerotip(b, "C1"); }, 1230042,
+                kInactiveCamera + "(&cameraSerial=\"C1\")"},
+        Refusal{"InactiveAerotipEmptyCamera", true, [](auto& b) { return InactiveAerotip(b, ""); }, 1230042,
+                kInactiveCamera + "(&cameraSerial=\"\")"},
+        Refusal{"AerotipImageModeUnknownCamera", true, [](auto& b) { return AerotipImageMode(b, "C9", 10); },
+                1230039, kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
+        Refusal{"AerotipImageModeWithoutCameras", false, [](auto& b) { return AerotipImageMode(b, "C1", 10); },
+                1230039, kAerotipImageCamera + "(&cameraSerial=\"C1\")"},
+        // The camera check comes first, even for a count that is refused too.
+        Refusal{"AerotipImageModeCameraBeforeCount", true,
+                [](auto& b) { return AerotipImageMode(b, "C9", 4294967295u); }, 1230039,
+                kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
+        // 1.5 x 4294967295 does not fit the buffer length.
+        Refusal{"AerotipImageModeBufferTooLong", true,
+                [](auto& b) { return AerotipImageMode(b, "C1", 4294967295u); }, 1230068,
+                kAerotipImageAveraging + "(&averaging=\"4294967295\")"},
+        // k = 225000000 fits, but 10 ms x k = 2250000000 ms does not.
+        Refusal{"AerotipImageModeAcquisitionTooLong", true,
+                [](auto& b) { return AerotipImageMode(b, "C1", 150000000u); }, 1230068,
+                kAerotipImageAveraging + "(&averaging=\"150000000\")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The largest count whose acquisition time still fits: k = 214748364 and
+// 10 ms x k = 2147483640 ms.
+TEST(AerotipImageModeLimits, TakesTheLargestCountThatFits)
+{
+    ZVornXmlBuilder builder(0);
+    TestCameraSystem cameras({"C1"});
+    ASSERT_EQ(cameras.Define(builder), 0);
+    ASSERT_EQ(AerotipImageMode(builder, "C1", 143165576u), 0);
+    const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
+    EXPECT_NE(document.find("<Length>214748364</Length>"), std::string::npos);
+    EXPECT_NE(document.find("<Message>BEEP,2147483640,1500,2147483640</Message>"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// Image mode with the Aerotip: the nine LEDs of the probe measured one by one,
+// each averaged over a trigger buffer that a short button release fills.
+
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlOperand.h"
+#include "setup_model/ZXmlPyloDevices.h"
+#include "setup_model/ZXmlValue.h"
+
+namespace {
+
+enum : uint32_t { k3D = 2 };
+enum : uint32_t { kStandard = 0 };
+constexpr uint32_t kImageOutGroup = 2;
+constexpr int kLedsOfAerotip = 9;
+
+// One of the nine LEDs: triplet p and LED l within it, both from 1.
+std::string LedId(const char* format, const std::string& serial, int p, int l)
+{
+    return BuilderId(format, serial.c_str(), p, l);
+}
+
+ZXmlOperandList Operands(std::initializer_list<std::string> refs)
+{
+    ZXmlOperandList list;
+    for (const std::string& ref : refs) {
+        const ZXmlOperand operand(ref);
+        list.AddOperand(&operand);
+    }
+    return list;
+}
+
+// The status of the first value compared with 40, the controller's mark of a
+// value it accepted with reservations: above 40 (greater) or exactly 40.
+ZXmlGreaterCondition StatusAbove40()
+{
+    const ZXmlStatusCondition status(0);
+    const ZXmlConstCondition forty(static_cast<int32_t>(40));
+    return ZXmlGreaterCondition(&status, &forty);
+}
+
+ZXmlEqualCondition StatusIs40()
+{
+    const ZXmlStatusCondition status(0);
+    const ZXmlConstCondition forty(static_cast<int32_t>(40));
+    return ZXmlEqualCondition(&status, &forty);
+}
+
+void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
+{
+    const ZXmlFeedbackAction action(message, channel);
+    event.AddAction(&action);
+}
+
+void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
+{
+    const ZXmlOutputAction action(message, group);
+    event.AddAction(&action);
+}
+
+}  // namespace
+
+int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                                      const ZProbeSettings& probeSettings,
+                                      const ZTemperatureSettings& temperatureSettings, uint32_t averaging,
+                                      bool leaveOutStatus40)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    // Older versions computed these in 32 bits and wrapped for huge counts;
+    // the buffer length and the beeper time must stay positive 32-bit numbers.
+    const uint64_t minimumValid = averaging == 0 ? 1 : averaging;
+    const uint64_t bufferLength = minimumValid * 3 / 2;
+    const uint64_t acquisition_ms = uint64_t{m_cyclePeriod} * bufferLength / 1000;
+    constexpr uint64_t kLimit = std::numeric_limits<int32_t>::max();
+    if (bufferLength > kLimit || acquisition_ms > kLimit) {
+        return Fail(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE,
+                    ParameterItem("&averaging", std::to_string(averaging)));
+    }
+    const auto k = static_cast<uint32_t>(bufferLength);
+    const auto n = static_cast<uint32_t>(minimumValid);
+    const auto t = static_cast<int>(acquisition_ms);
+
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const char* const serial = probeSerial.c_str();
+    const std::string triColor = probeSerial + " TriColor Led Feedback";
+    const std::string ledChannel = probeSerial + " Led Feedback";
+    const std::string beeper = probeSerial + " Beeper Feedback";
+    const std::string invalidLed = BuilderId("Aerotip %s Image Mode Invalid Led", serial);
+    const std::string verification = BuilderId("Aerotip %s Image Mode Led Verification", serial);
+    const std::string combined = BuilderId("Combined Aerotip %s Averaged Triggers", serial);
+    const std::string orangeOrRed = probeSettings.GetAllowOrangeMeasurements() ? "ORANGE" : "RED";
+
+    AddProbeControlDeviceOnce();
+    const bool described = DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
+    const auto probeNumber = static_cast<uint32_t>(m_aerotipProbes.size());
+    m_aerotipProbes[probeSerial] = probeSettings;
+    m_aerotipProbeCameras[probeSerial] = cameraSerial;
+    const uint64_t firstLed = uint64_t{m_numberOfLeds} * GetCameraIndex(cameraSerial);
+
+    const ZXmlValue3D invalid(Vector(0.0, 0.0, 0.0, 1.0), 0.0, 32767);
+    const ZXmlConstant invalidConstant(invalidLed, "time-in", &invalid);
+    root.AddConstant(0, &invalidConstant);
+
+    ZXmlEventMapping* mapping = root.GetEventMapping();
+    ZXmlTransitionEvent ready("Initialised", "Ready");
+    if (!described) AddAerotipFeedbackChannels(probeSerial, probeNumber);
+
+    // A short release of buttons 1 to 4 takes the images, with a beep and the
+    // acquisition LED for as long as the buffers take to fill.
+    std::vector<ZXmlMessageEvent> takeImage;
+    takeImage.reserve(4);
+    for (int button = 1; button <= 4; ++button) {
+        std::string message;
+        FormatProbeButtonEvent(probeSerial, button, "SHORTRELEASED", message);
+        ZXmlMessageEvent& event = takeImage.emplace_back("Probe Control", message);
+        AddFeedback(event, std::to_string(4 * button + 1), "Vorn Button Feedback");
+        FormatBeepSequence(t, {{1500, t}}, message);
+        AddFeedback(event, message, beeper);
+    }
+    for (ZXmlMessageEvent& event : takeImage) {
+        std::string led;
+        FormatLedCommand("ACQUISITION", t, t, t, led);
+        AddFeedback(event, led, ledChannel);
+    }
+
+    {
+        const ZXmlGreaterCondition above = StatusAbove40();
+        ZXmlConditionEvent rejected(verification, &above);
+        AddFeedback(rejected, "8", "Vorn Message Feedback");
+        AddFeedback(rejected, "RED", triColor);
+        mapping->AddEvent(&rejected);
+    }
+    if (!leaveOutStatus40) {
+        const ZXmlEqualCondition is40 = StatusIs40();
+        ZXmlConditionEvent reserved(verification, &is40);
+        AddFeedback(reserved, "6", "Vorn Message Feedback");
+        AddFeedback(reserved, orangeOrRed, triColor);
+        mapping->AddEvent(&reserved);
+    }
+
+    auto* output = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
+    ZXmlOutputChannelGroup* imageOut = root.GetOutputChannelGroup(0, kImageOutGroup);
+    ZXmlOperandList averaged;
+    ZXmlOperandList verified;
+    for (int i = 0; i < kLedsOfAerotip; ++i) {
+        const int p = i % 3 + 1;
+        const int l = i / 3 + 1;
+        const std::string led = LedId("Aerotip %s Image Mode Probe %d Led %d", probeSerial, p, l);
+        const std::string lowPass = LedId("Aerotip %s Image Mode Probe %d Led %d LowPass Turbu Verification",
+                                          probeSerial, p, l);
+        // "LowPas": the service's set-ups have it so.
+        const std::string lowPassed = LedId("Aerotip %s Image Mode Probe %d Led %d LowPas Turbu Verified",
+                                            probeSerial, p, l);
+        const std::string highPass = LedId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verification",
+                                           probeSerial, p, l);
+        const std::string highPassed = LedId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verified",
+                                             probeSerial, p, l);
+        const std::string copy = LedId("Aerotip %s Image Mode Probe %d Led %d Copy To Trigger Buffer",
+                                       probeSerial, p, l);
+        const std::string copyGroup = copy + " Group";
+        const std::string buffer = LedId("Aerotip %s Image Mode Probe %d Led %d Trigger Buffer", probeSerial, p, l);
+        const std::string average = LedId("Aerotip %s Image Mode Probe %d Led %d Average Trigger Buffer",
+                                          probeSerial, p, l);
+        const std::string averageGroup = average + " Group";
+        const std::string averagedTrigger = LedId("Aerotip %s Image Mode Probe %d Led %d Averaged Trigger",
+                                                  probeSerial, p, l);
+
+        const ZXmlVariable ledVariable(
+            led, BuilderId("Led %llu in", static_cast<unsigned long long>(firstLed + 3 * (p - 1) + l)), k3D, kStandard);
+        root.AddVariable(0, &ledVariable, 0x12);
+
+        // Each switch passes the LED on while the camera's turbulence stays
+        // within its limit, else the invalid value.
+        ZXmlSwitch3D lowPassSwitch(XFK_OPERATION, lowPass);
+        (void)lowPassSwitch.SetSwitchType(1);
+        (void)lowPassSwitch.SetNumberOfInputs(2);
+        const ZXmlOperandList lowPassSelect = Operands({BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
+                                                        BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str())});
+        const ZXmlOperandList lowPassValues = Operands({led, invalidLed});
+        lowPassSwitch.SetOperands(&lowPassSelect, &lowPassValues);
+        (void)root.AddOperation(0, &lowPassSwitch);
+        const ZXmlVariable lowPassVariable(lowPassed, lowPass, k3D, kStandard);
+        root.AddVariable(0, &lowPassVariable, 0x40);
+
+        ZXmlSwitch3D highPassSwitch(XFK_OPERATION, highPass);
+        (void)highPassSwitch.SetSwitchType(1);
+        (void)highPassSwitch.SetNumberOfInputs(2);
+        const ZXmlOperandList highPassSelect =
+            Operands({BuilderId("Camera %s TurbuLed Magnitude Limit", cameraSerial.c_str()),
+                      BuilderId("Camera %s TurbuLed Magnitude", cameraSerial.c_str())});
+        const ZXmlOperandList highPassValues = Operands({lowPassed, invalidLed});
+        highPassSwitch.SetOperands(&highPassSelect, &highPassValues);
+        (void)root.AddOperation(0, &highPassSwitch);
+        const ZXmlVariable highPassVariable(highPassed, highPass, k3D, kStandard);
+        root.AddVariable(0, &highPassVariable, 0x20);
+
+        ZXmlCopy3D copyFunction(XFK_EVALUATION, copy);
+        const ZXmlOperand highPassOperand(highPassed);
+        copyFunction.SetOperand(&highPassOperand);
+        ZXmlEvaluationGroup copyEvaluation(copyGroup, "");
+        (void)copyEvaluation.AddEvaluation(&copyFunction);
+        root.AddEvaluationGroup(0, &copyEvaluation);
+
+        // k is at least 1 and n at least 1 (checked above): the model takes them.
+        ZXmlVariable bufferVariable(buffer, copy, k3D, kStandard);
+        (void)bufferVariable.SetLength(k);
+        root.AddVariable(0, &bufferVariable, 0x40);
+
+        ZXmlAverageValid3D averageFunction(XFK_EVALUATION, average);
+        (void)averageFunction.SetAveragingLength(k);
+        (void)averageFunction.SetMinimumNumberOfValidElements(n);
+        const ZXmlOperand bufferOperand(buffer);
+        averageFunction.SetOperand(&bufferOperand);
+        ZXmlEvaluationGroup averageEvaluation(averageGroup, "");
+        (void)averageEvaluation.AddEvaluation(&averageFunction);
+        root.AddEvaluationGroup(0, &averageEvaluation);
+
+        const ZXmlVariable averagedVariable(averagedTrigger, average, k3D, kStandard);
+        root.AddVariable(0, &averagedVariable, 0x10);
+        const ZXmlOperand averagedOperand(averagedTrigger);
+        averaged.AddOperand(&averagedOperand);
+
+        ZXmlCopy3D outputCopy(XFK_OPERATION, LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, p, l));
+        outputCopy.SetOperand(&bufferOperand);
+        (void)root.AddOperation(0, &outputCopy);
+
+        // The channels go out in the order of the camera's LED channels, so
+        // each names the copy of the LED with triplet and LED exchanged.
+        uint32_t channel = 0;
+        if (output != nullptr) (void)output->CreateOutputChannel(k3D, channel, kImageOutGroup);
+        if (imageOut != nullptr) {
+            imageOut->AddChannel("Pylo output driver", static_cast<int32_t>(channel),
+                                 LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
+                                 LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p));
+        }
+
+        verified.AddOperand(&highPassOperand);
+        AddOutput(ready, "Start", averageGroup);
+
+        ZXmlUpdateEvent sample(highPassed);
+        AddOutput(sample, "Sample", copyGroup);
+        mapping->AddEvent(&sample);
+
+        for (ZXmlMessageEvent& event : takeImage) AddOutput(event, "Start", copyGroup);
+
+        // Full when the k values in the buffer come from k consecutive cycles.
+        const ZXmlTimestampCondition newest(0, 0);
+        const ZXmlTimestampCondition oldest(k - 1, 0);
+        const ZXmlConstCondition span(k - 1);
+        const ZXmlSumCondition oldestPlusSpan(&oldest, &span);
+        const ZXmlEqualCondition full(&newest, &oldestPlusSpan);
+        ZXmlConditionEvent bufferFull(buffer, &full);
+        AddOutput(bufferFull, "Stop", copyGroup);
+        AddOutput(bufferFull, "Sample", averageGroup);
+        mapping->AddEvent(&bufferFull);
+    }
+
+    mapping->AddEvent(&ready);
+
+    const std::string combine = BuilderId("Combine Aerotip %s Averaged Triggers", serial);
+    ZXmlAdd3D combineFunction(XFK_OPERATION, combine);
+    (void)combineFunction.SetNumberOfOperands(kLedsOfAerotip);
+    combineFunction.SetOperands(&averaged);
+    (void)root.AddOperation(0, &combineFunction);
+    const ZXmlVariable combinedVariable(combined, combine, k3D, kStandard);
+    root.AddVariable(0, &combinedVariable, 0x40);
+
+    {
+        const ZXmlGreaterCondition above = StatusAbove40();
+        ZXmlConditionEvent accepted(combined, &above);
+        std::string text;
+        FormatLedCommand("ACQUISITION", 1800, 300, 210, text);
+        AddFeedback(accepted, text, ledChannel);
+        FormatBeepSequence(1800, {{2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210},
+                                  {0, 90}, {2000, 210}, {0, 90}},
+                           text);
+        AddFeedback(accepted, text, beeper);
+        mapping->AddEvent(&accepted);
+    }
+    if (!leaveOutStatus40) {
+        const ZXmlEqualCondition is40 = StatusIs40();
+        ZXmlConditionEvent reserved(combined, &is40);
+        AddFeedback(reserved, "6", "Vorn Message Feedback");
+        AddFeedback(reserved, orangeOrRed, triColor);
+        mapping->AddEvent(&reserved);
+    }
+    ZXmlTransitionEvent measuring("Armed", "Measuring");
+    AddFeedback(measuring, "ACTIVATE", triColor);
+    mapping->AddEvent(&measuring);
+    ZXmlTransitionEvent armed("Measuring", "Armed");
+    AddFeedback(armed, "DEACTIVATE", triColor);
+    mapping->AddEvent(&armed);
+    for (const ZXmlMessageEvent& event : takeImage) mapping->AddEvent(&event);
+
+    const std::string verify = BuilderId("Verify Aerotip %s Image Mode Leds", serial);
+    ZXmlAdd3D verifyFunction(XFK_OPERATION, verify);
+    (void)verifyFunction.SetNumberOfOperands(kLedsOfAerotip);
+    verifyFunction.SetOperands(&verified);
+    (void)root.AddOperation(0, &verifyFunction);
+    const ZXmlVariable verificationVariable(verification, verify, k3D, kStandard);
+    root.AddVariable(0, &verificationVariable, 0x10);
+
+    // Button 0 and the long presses of buttons 1 to 4 only report to the
+    // program; the long presses beep until released.
+    enum : int { kShortPressed, kShortReleased, kLongPressed, kLongReleased };
+    const auto addButton = [&](int button, int word, const std::string& beepBefore, const std::string& beepAfter) {
+        std::string message;
+        FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
+        ZXmlMessageEvent event("Probe Control", message);
+        if (!beepBefore.empty()) AddFeedback(event, beepBefore, beeper);
+        AddFeedback(event, std::to_string(4 * button + word), "Vorn Button Feedback");
+        if (!beepAfter.empty()) AddFeedback(event, beepAfter, beeper);
+        mapping->AddEvent(&event);
+    };
+    addButton(0, kLongPressed, "", "");
+    addButton(0, kLongReleased, "", "");
+    addButton(0, kShortPressed, "", "");
+    std::string beep;
+    FormatBeepSequence(440, {{500, 200}, {1000, 200}}, beep);
+    addButton(0, kShortReleased, beep, "");
+    FormatContinuousBeep(800, beep);
+    for (int button = 1; button <= 4; ++button) addButton(button, kLongPressed, "", beep);
+    FormatBeepOff(beep);
+    for (int button = 1; button <= 4; ++button) addButton(button, kLongReleased, "", beep);
+    return 0;
+}

@@ -1,0 +1,138 @@
+// The automatic reference bar (the Ezq): a bar with LEDs at known positions
+// whose pose the controller finds every cycle from its first six LEDs.
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlRegister.h"
+#include "setup_model/ZXmlValue.h"
+
+namespace {
+
+enum : uint32_t { k3D = 2, k6D = 3 };
+enum : uint32_t { kStandard = 0 };
+// The bar's pose always comes from its first six LEDs.
+constexpr int kBarLeds = 6;
+
+// A status event on `source` that sends `message` on the message feedback.
+void AddStatusFeedback(ZXmlInitialisation& root, const std::string& source, const ZXmlConditionExpression& condition,
+                       const char* message)
+{
+    ZXmlConditionEvent event(source, &condition);
+    const ZXmlFeedbackAction feedback(message, "Vorn Message Feedback");
+    event.AddAction(&feedback);
+    root.GetEventMapping()->AddEvent(&event);
+}
+
+void AddStatusEqual(ZXmlInitialisation& root, const std::string& source, int32_t status, const char* message)
+{
+    const ZXmlStatusCondition statusWord(0);
+    const ZXmlConstCondition value(status);
+    const ZXmlEqualCondition equal(&statusWord, &value);
+    AddStatusFeedback(root, source, equal, message);
+}
+
+std::string NumberText(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
+                                    const std::vector<int>& exposureIndices, double minMappingModelDiameter,
+                                    double maxMappingResidualTolerance, double maxMappingConditionTolerance)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    // Older versions read six markers and six exposure indices whatever
+    // the model held.
+    if (markers.GetCount() < kBarLeds || exposureIndices.size() < size_t{kBarLeds}) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS,
+                    ParameterItem("&numberOfMarkers", std::to_string(markers.GetCount())) + "," +
+                        ParameterItem("&numberOfExposureIndices", std::to_string(exposureIndices.size())));
+    }
+    // The registration refuses such a tolerance and would keep its default
+    // while the set-up went out as if it held the setting.
+    if (!(maxMappingConditionTolerance > 1)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE,
+                    ParameterItem("&maxMappingConditionTolerance", NumberText(maxMappingConditionTolerance)));
+    }
+
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const int64_t cameraIndex = GetCameraIndex(cameraSerial);
+    const char* const s = ezqSerial.c_str();
+    // Every constant names the same source: channel 1 of a camera counted
+    // with six channels per camera, whatever the camera's LEDs, as the
+    // set-ups of every version have it.
+    const std::string modelSource = "Led " + std::to_string(6 * cameraIndex + 1) + " in";
+    root.GetEventMapping();
+
+    ZXmlOperandList positions;
+    ZXmlOperandList model;
+    for (int i = 1; i <= kBarLeds; ++i) {
+        const int64_t channel = int64_t{m_numberOfLeds} * cameraIndex + exposureIndices[size_t(i - 1)];
+        const std::string led = BuilderId("Ezq %s Led %d", s, i);
+        const ZXmlVariable variable(led, "Led " + std::to_string(channel) + " in", k3D, kStandard);
+        root.AddVariable(0, &variable, 0x12);
+
+        const std::string ledModel = BuilderId("Ezq %s Led %d Model", s, i);
+        const ZXmlValue3D markerValue(Vector(markers, i - 1), 0.0, 0);
+        const ZXmlConstant markerConstant(ledModel, modelSource, &markerValue);
+        root.AddConstant(0, &markerConstant);
+
+        const ZXmlOperand ledOperand(led);
+        positions.AddOperand(&ledOperand);
+        const ZXmlOperand modelOperand(ledModel);
+        model.AddOperand(&modelOperand);
+
+        AddStatusEqual(root, led, 90, "39");
+        AddStatusEqual(root, led, 80, "39");
+    }
+
+    const std::string residual = BuilderId("Ezq %s Max Mapping Residual", s);
+    const ZXmlValue1D residualValue(maxMappingResidualTolerance, 0.0, 0);
+    const ZXmlConstant residualConstant(residual, modelSource, &residualValue);
+    root.AddConstant(0, &residualConstant);
+
+    // The checks above leave the registration nothing to refuse.
+    const std::string mapping = BuilderId("Ezq %s Mapping", s);
+    ZXmlRegisterPose registration(XFK_OPERATION, mapping);
+    (void)registration.SetNumberOfPoints(static_cast<uint32_t>(markers.GetCount()));
+    (void)registration.SetDiameterTolerance(minMappingModelDiameter);
+    (void)registration.SetConditionTolerance(maxMappingConditionTolerance);
+    const ZXmlOperand residualOperand(residual);
+    registration.SetOperands(&residualOperand, &positions, &model);
+    (void)root.AddOperation(0, &registration);
+
+    const std::string position = BuilderId("Ezq %s Position", s);
+    const ZXmlVariable pose(position, mapping, k6D, kStandard);
+    root.AddVariable(0, &pose, 0x11);
+
+    const std::string track = BuilderId("Ezq %s Track Position", s);
+    ZXmlCopy6D copy(XFK_OPERATION, track);
+    const ZXmlOperand positionOperand(position);
+    copy.SetOperand(&positionOperand);
+    (void)root.AddOperation(0, &copy);
+    AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track);
+
+    for (const int32_t status : {220, 210, 230, 250}) AddStatusEqual(root, position, status, "38");
+    const ZXmlStatusCondition statusWord(0);
+    const ZXmlConstCondition limit(static_cast<int32_t>(55));
+    const ZXmlGreaterCondition above(&statusWord, &limit);
+    AddStatusFeedback(root, position, above, "37");
+    return 0;
+}

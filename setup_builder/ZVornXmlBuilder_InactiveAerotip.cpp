@@ -1,0 +1,110 @@
+// The Aerotip probes that are connected but not measured, and the probe
+// devices every Aerotip shares with the image mode of the Aerotip.
+
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include "math/FltMatrix.h"
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlProbeDevices.h"
+
+namespace {
+
+// The probe drivers check the probe's temperature against these limits; every
+// column of the matrix holds the same limits.
+FltMatrix TemperatureMonitoring(const ZTemperatureSettings& temperatureSettings)
+{
+    const double minimum = temperatureSettings.GetMinProbeTemperature();
+    const double maximum = temperatureSettings.GetMaxProbeTemperature();
+    FltMatrix parameters(7, 4);
+    for (int column = 0; column < 4; ++column) {
+        const double values[7] = {minimum, maximum, minimum, maximum, 0.0, 0.0, 0.0};
+        for (int row = 0; row < 7; ++row) parameters(row, column) = values[row];
+    }
+    return parameters;
+}
+
+}  // namespace
+
+void ZVornXmlBuilder::AddProbeControlDeviceOnce()
+{
+    ZXmlControlDeviceGroup* controls = m_pInitialisation->GetControlDeviceGroup();
+    if (controls->GetDevice("Probe Control") == nullptr) controls->AddDevice(ZXmlProbeControlDevice("Probe Control"));
+}
+
+bool ZVornXmlBuilder::DescribeAerotipOnce(const std::string& probeSerial, int32_t tip,
+                                          const ZProbeSettings& probeSettings,
+                                          const ZTemperatureSettings& temperatureSettings)
+{
+    // Every document starts with "Probe Feedback" (DefineStandardDevices).
+    auto* feedback =
+        dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    if (feedback == nullptr) return false;
+    for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
+        if (feedback->GetProbe(i)->GetIdentity() == probeSerial) return true;
+    }
+    // The drivers take the volume the other way round: 0 is the loudest.
+    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeSettings.GetProbeVolume()));
+    const auto cameras = static_cast<uint32_t>(m_definedCameras.size());
+    // Not described yet, so the description is taken.
+    (void)feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
+                             static_cast<uint32_t>(probeSettings.GetScanningButtonDelay_ms()), 500, 400, 5,
+                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000);
+    return false;
+}
+
+void ZVornXmlBuilder::AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber)
+{
+    const auto first = static_cast<int32_t>(3 * probeNumber);
+    ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
+    group.AddChannel("Probe Feedback", first, probeSerial + " TriColor Led Feedback");
+    group.AddChannel("Probe Feedback", first + 1, probeSerial + " Led Feedback");
+    group.AddChannel("Probe Feedback", first + 2, probeSerial + " Beeper Feedback");
+    m_pInitialisation->GetEventMapping()->AddFeedbackChannelGroup(&group);
+}
+
+int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                                           const ZProbeSettings& probeSettings,
+                                           const ZTemperatureSettings& temperatureSettings)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEAEROTIP_CAMERANOTDEFINED,
+                    ParameterItem("&cameraSerial", cameraSerial));
+    }
+
+    AddProbeControlDeviceOnce();
+    (void)DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
+
+    // A second call for the same serial counts the probe among those before
+    // it, as older versions did; the worker calls once per probe.
+    const auto probeNumber = static_cast<uint32_t>(m_aerotipProbes.size());
+    m_aerotipProbes[probeSerial] = probeSettings;
+    m_aerotipProbeCameras[probeSerial] = cameraSerial;
+
+    AddAerotipFeedbackChannels(probeSerial, probeNumber);
+    ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
+
+    const ZXmlTransitionEvent ready("Initialised", "Ready");
+    mapping->AddEvent(&ready);
+    ZXmlTransitionEvent measuring("Armed", "Measuring");
+    const ZXmlFeedbackAction deactivate("DEACTIVATE", probeSerial + " TriColor Led Feedback");
+    measuring.AddAction(&deactivate);
+    mapping->AddEvent(&measuring);
+
+    // The numbers are those of the measured probe: the worker tells the
+    // probes apart by the message of the event, not by the number.
+    for (int button = 0; button <= 4; ++button) {
+        for (int word = 0; word < 4; ++word) {
+            std::string message;
+            FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
+            ZXmlMessageEvent event("Probe Control", message);
+            const ZXmlFeedbackAction number(std::to_string(4 * button + word), "Vorn Button Feedback");
+            event.AddAction(&number);
+            mapping->AddEvent(&event);
+        }
+    }
+    return 0;
+}

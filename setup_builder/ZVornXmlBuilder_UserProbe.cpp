@@ -1,0 +1,340 @@
+// The user-defined probe: a rigid body with LEDs the user has described in a
+// probe model, measured by one camera, tracked and triggered like a probe.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "setup_builder/SetupPieces.h"
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlPyloDevices.h"
+#include "setup_model/ZXmlRegister.h"
+#include "setup_model/ZXmlValue.h"
+
+namespace {
+
+enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
+enum : uint32_t { kStandard = 0 };
+// The status the turbulence checks give a pose they throw away.
+constexpr int32_t kInvalidPoseStatus = 32767;
+// The counters and the conditions on them take 31-bit counts (the
+// conditions write their constants as signed 32-bit numbers).
+constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+
+void AddEvent(ZXmlInitialisation& root, const ZXmlEvent& event)
+{
+    root.GetEventMapping()->AddEvent(&event);
+}
+
+// A group of its own holding one evaluation, added to engine 0.
+void AddEvaluationGroup(ZXmlInitialisation& root, const std::string& groupId, const ZXmlFunction& evaluation)
+{
+    ZXmlEvaluationGroup group(groupId, "");
+    (void)group.AddEvaluation(&evaluation);
+    root.AddEvaluationGroup(0, &group);
+}
+
+// A Copy6D evaluation of `from` alone in the group "<id> Group".
+void AddCopyGroup(ZXmlInitialisation& root, const std::string& groupId, const std::string& id, const std::string& from)
+{
+    ZXmlCopy6D copy(XFK_EVALUATION, id);
+    const ZXmlOperand operand(from);
+    copy.SetOperand(&operand);
+    AddEvaluationGroup(root, groupId, copy);
+}
+
+void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
+                 uint32_t debugMask, uint32_t length = 1)
+{
+    ZXmlVariable variable(id, source, valueType, kStandard);
+    if (length != 1) (void)variable.SetLength(length);   // at least 1: the caller checked
+    root.AddVariable(0, &variable, debugMask);
+}
+
+// A switch that passes `pose` on while the measured value keeps to its limit
+// and puts the invalid pose in its place otherwise.
+void AddTurbulenceSwitch(ZXmlInitialisation& root, const std::string& id, const std::string& limit,
+                         const std::string& measured, const std::string& pose, const std::string& invalidPose)
+{
+    ZXmlSwitch6D verification(XFK_OPERATION, id);
+    (void)verification.SetSwitchType(1);
+    (void)verification.SetNumberOfInputs(2);
+    ZXmlOperandList select;
+    const ZXmlOperand limitOperand(limit);
+    const ZXmlOperand measuredOperand(measured);
+    select.AddOperand(&limitOperand);
+    select.AddOperand(&measuredOperand);
+    ZXmlOperandList values;
+    const ZXmlOperand poseOperand(pose);
+    const ZXmlOperand invalidOperand(invalidPose);
+    values.AddOperand(&poseOperand);
+    values.AddOperand(&invalidOperand);
+    verification.SetOperands(&select, &values);
+    (void)root.AddOperation(0, &verification);
+}
+
+}  // namespace
+
+std::string ZVornXmlBuilder::LedInput(uint32_t cameraIndex, int64_t ledNumber) const
+{
+    const int64_t channel = ledNumber + static_cast<int64_t>(cameraIndex) * m_numberOfLeds;
+    return "Led " + std::to_string(channel) + " in";
+}
+
+void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source)
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    // Every document gets the device and the five output channel groups
+    // when it is started; nothing else removes them.
+    auto* device = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
+    ZXmlOutputChannelGroup* group = root.GetOutputChannelGroup(0, groupNumber);
+    if (device == nullptr || group == nullptr) return;
+    uint32_t number = 0;
+    // A group the device lacks adds no channel; the output channel still
+    // takes the number the device reports, as the service's peers expect.
+    (void)device->CreateOutputChannel(k6D, number, groupNumber);
+    group->AddChannel("Pylo output driver", static_cast<int32_t>(number), id, source);
+}
+
+int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
+                                     int32_t triggerPointDelay, const VectorArray& markers,
+                                     const std::vector<int32_t>& ledNumbers, double maxResidualError,
+                                     const Vector& workpieceCenter)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    // Older versions read an averaging of 0 as a buffer of none; image mode
+    // reads it as 1, and so do we. The buffer is half as long again.
+    if (triggerAveraging < 0 || (int64_t{triggerAveraging} * 3) / 2 > kMaxCount) {
+        return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING,
+                    ParameterItem("&triggerAveraging", std::to_string(triggerAveraging)));
+    }
+    const size_t markerCount = static_cast<size_t>(markers.GetCount());
+    bool modelMatches = markerCount >= 3 && ledNumbers.size() == markerCount;
+    for (const int32_t led : ledNumbers) modelMatches = modelMatches && led >= 1 && uint32_t(led) <= m_numberOfLeds;
+    if (!modelMatches) {
+        return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL,
+                    ParameterItem("&numberOfLeds", std::to_string(m_numberOfLeds)) + "," +
+                        ParameterItem("&numberOfMarkers", std::to_string(markerCount)) + "," +
+                        ParameterItem("&numberOfLedNumbers", std::to_string(ledNumbers.size())));
+    }
+    // A delay below 0 means no delay: older versions built a delay chain for
+    // it that never started.
+    const bool delayed = triggerPointDelay > 0;
+    int64_t delayCycles = 0;
+    if (delayed) {
+        // No cycle period (cameras of a former document), or a delay shorter
+        // than one cycle or longer than a counter holds.
+        if (m_cyclePeriod != 0) delayCycles = int64_t{triggerPointDelay} * 1000000 / m_cyclePeriod;
+        if (delayCycles < 1 || delayCycles > kMaxCount) {
+            return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY,
+                        ParameterItem("&triggerPointDelay", std::to_string(triggerPointDelay)) + "," +
+                            ParameterItem("&cyclePeriod", std::to_string(m_cyclePeriod)));
+        }
+    }
+    const uint32_t minimumValid = triggerAveraging == 0 ? 1u : static_cast<uint32_t>(triggerAveraging);
+    const auto bufferLength = static_cast<uint32_t>((int64_t{minimumValid} * 3) / 2);
+
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    const char* const p = probeName.c_str();
+    const char* const c = cameraSerial.c_str();
+    const std::string firstInput = LedInput(cameraIndex, ledNumbers[0]);
+    root.GetEventMapping();
+
+    // The pose chain: registration, dynamic reference, turbulence checks.
+    const std::string invalidPose = BuilderId("User Probe %s Invalid Position", p);
+    const ZXmlValue6D invalidValue(Frame(), 0.0, kInvalidPoseStatus);
+    const ZXmlConstant invalidConstant(invalidPose, firstInput, &invalidValue);
+    root.AddConstant(0, &invalidConstant);
+
+    ZXmlOperandList positions;
+    ZXmlOperandList model;
+    for (size_t i = 0; i < markerCount; ++i) {
+        const int n = static_cast<int>(i + 1);
+        const std::string input = LedInput(cameraIndex, ledNumbers[i]);
+        const std::string led = BuilderId("User Probe %s Led %d", p, n);
+        AddVariable(root, led, input, k3D, 0x12);
+        const std::string ledModel = BuilderId("User Probe %s Led %d Model", p, n);
+        const ZXmlValue3D markerValue(Vector(markers, static_cast<int>(i)), 0.0, 0);
+        const ZXmlConstant markerConstant(ledModel, input, &markerValue);
+        root.AddConstant(0, &markerConstant);
+        const ZXmlOperand ledOperand(led);
+        positions.AddOperand(&ledOperand);
+        const ZXmlOperand modelOperand(ledModel);
+        model.AddOperand(&modelOperand);
+    }
+
+    const std::string residual = BuilderId("User Probe %s Max Mapping Residual", p);
+    const ZXmlValue1D residualValue(maxResidualError, 0.0, 0);
+    const ZXmlConstant residualConstant(residual, firstInput, &residualValue);
+    root.AddConstant(0, &residualConstant);
+
+    const std::string mapping = BuilderId("Find User Probe %s Mapping", p);
+    ZXmlRegisterPose registration(XFK_OPERATION, mapping);
+    (void)registration.SetNumberOfPoints(static_cast<uint32_t>(markerCount));   // at least 3: checked above
+    const ZXmlOperand residualOperand(residual);
+    registration.SetOperands(&residualOperand, &positions, &model);
+    (void)root.AddOperation(0, &registration);
+    const std::string position = BuilderId("User Probe %s Position", p);
+    AddVariable(root, position, mapping, k6D, 0x10);
+
+    const std::string dynamicReference = BuilderId("Dynamic Reference User Probe %s", p);
+    ZXmlTransform6D referencing(XFK_OPERATION, dynamicReference);
+    const ZXmlOperand positionOperand(position);
+    const ZXmlOperand referenceOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
+    referencing.SetOperands(&positionOperand, &referenceOperand);
+    (void)root.AddOperation(0, &referencing);
+    const std::string referenced = BuilderId("Dynamic Referenced User Probe %s", p);
+    AddVariable(root, referenced, dynamicReference, k6D, 0x40);
+
+    const std::string lowPass = BuilderId("LowPass Turbu Verification User Probe %s", p);
+    AddTurbulenceSwitch(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", c),
+                        BuilderId("Camera %s LowPass TurbuLed", c), referenced, invalidPose);
+    const std::string lowPassVerified = BuilderId("LowPass Turbu Verified User Probe %s", p);
+    AddVariable(root, lowPassVerified, lowPass, k6D, 0x40);
+
+    const std::string highPass = BuilderId("HighPass Turbu Verification User Probe %s", p);
+    AddTurbulenceSwitch(root, highPass, BuilderId("Camera %s TurbuLed Magnitude Limit", c),
+                        BuilderId("Camera %s TurbuLed Magnitude", c), lowPassVerified, invalidPose);
+    // "TurbeLed": the id as the service's set-ups have always named it.
+    const std::string verified = BuilderId("TurbeLed Verified User Probe %s", p);
+    AddVariable(root, verified, highPass, k6D, 0x40);
+
+    // The camera's jump, then the workpiece temperature about the centre.
+    const std::string postJump = BuilderId("Post Jump User Probe %s", p);
+    AddJumpTransform(&root, verified, BuilderId("Camera %s Jump Transformation", c), postJump, 0);
+    const std::string compensated = BuilderId("Post Temperature Compensation User Probe %s", p);
+    AddWorkpieceTemperatureCompensation(&root, postJump, highPass, BuilderId("Camera %s Workpiece Scale Factor", c),
+                                        compensated, workpieceCenter, 0);
+
+    // Tracking: every compensated pose goes out on the tracking output.
+    const std::string track = BuilderId("Track User Probe %s", p);
+    ZXmlCopy6D tracking(XFK_OPERATION, track);
+    const ZXmlOperand compensatedOperand(compensated);
+    tracking.SetOperand(&compensatedOperand);
+    (void)root.AddOperation(0, &tracking);
+    AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track);
+
+    // Triggering: TAKETRIGGER lets the poses into the buffer (directly or
+    // through the delaying point); the trigger timer averages the buffer.
+    const std::string trigger = BuilderId("Trigger User Probe %s", p);
+    const std::string triggerGroup = trigger + " Group";
+    AddCopyGroup(root, triggerGroup, trigger, compensated);
+
+    const std::string buffer = BuilderId("User Probe %s Trigger Buffer", p);
+    const std::string delaying = BuilderId("User Probe %s Trigger Point For Delaying", p);
+    const std::string delayCopy = BuilderId("User Probe %s Trigger Point Delay Copy", p);
+    const std::string delayCopyGroup = delayCopy + " Group";
+    if (!delayed) {
+        AddVariable(root, buffer, trigger, k6D, 0x10, bufferLength);
+    } else {
+        // The delaying point receives each triggered pose from the trigger
+        // copy; older set-ups named the copy's group here, which feeds nothing.
+        AddVariable(root, delaying, trigger, k6D, 0x40);
+        AddCopyGroup(root, delayCopyGroup, delayCopy, delaying);
+        AddVariable(root, buffer, delayCopy, k6D, 0x10, bufferLength);
+
+        const ZXmlValueCondition value(0);
+        const ZXmlConstCondition lastCycle(static_cast<uint32_t>(delayCycles - 1));
+        const ZXmlEqualCondition elapsed(&value, &lastCycle);
+        ZXmlConditionEvent startCopy("", &elapsed);
+        const ZXmlOutputAction startDelayCopy("Start", delayCopyGroup);
+        startCopy.AddAction(&startDelayCopy);
+        AddTimerWithEvents(&root, delayCopy, BuilderId("User Probe %s Trigger Delay Timer", p), 1, &startCopy,
+                           static_cast<uint32_t>(delayCycles), 0);
+    }
+
+    const std::string average = BuilderId("Average User Probe %s Trigger Buffer", p);
+    const std::string averageGroup = average + " Group";
+    ZXmlAverageValid6D averaging(XFK_EVALUATION, average);
+    (void)averaging.SetAveragingLength(bufferLength);
+    (void)averaging.SetMinimumNumberOfValidElements(minimumValid);
+    const ZXmlOperand bufferOperand(buffer);
+    averaging.SetOperand(&bufferOperand);
+    AddEvaluationGroup(root, averageGroup, averaging);
+
+    const std::string triggered = BuilderId("Triggered User Probe %s", p);
+    AddVariable(root, triggered, trigger, k6D, 0x11);
+    AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average);
+
+    ZXmlTransitionEvent ready("Initialised", "Ready");
+    const ZXmlOutputAction startAverage("Start", averageGroup);
+    ready.AddAction(&startAverage);
+    AddEvent(root, ready);
+
+    ZXmlMessageEvent takeTrigger("Vorn Control", "TAKETRIGGER");
+    const ZXmlOutputAction startTrigger("Start", triggerGroup);
+    takeTrigger.AddAction(&startTrigger);
+    AddEvent(root, takeTrigger);
+
+    ZXmlUpdateEvent poseUpdated(compensated);
+    const ZXmlOutputAction sampleTrigger("Sample", triggerGroup);
+    poseUpdated.AddAction(&sampleTrigger);
+    AddEvent(root, poseUpdated);
+
+    if (delayed) {
+        ZXmlUpdateEvent pointUpdated(delaying);
+        const ZXmlOutputAction sampleDelayCopy("Sample", delayCopyGroup);
+        pointUpdated.AddAction(&sampleDelayCopy);
+        AddEvent(root, pointUpdated);
+    }
+
+    {
+        const ZXmlValueCondition value(0);
+        const ZXmlConstCondition lastPose(static_cast<uint32_t>(bufferLength - 1));
+        const ZXmlEqualCondition full(&value, &lastPose);
+        ZXmlConditionEvent bufferFull("", &full);
+        const ZXmlOutputAction stopDelayCopy("Stop", delayCopyGroup);
+        if (delayed) bufferFull.AddAction(&stopDelayCopy);
+        const ZXmlOutputAction stopTrigger("Stop", triggerGroup);
+        bufferFull.AddAction(&stopTrigger);
+        const ZXmlOutputAction sampleAverage("Sample", averageGroup);
+        bufferFull.AddAction(&sampleAverage);
+        AddTimerWithEvents(&root, buffer, BuilderId("User Probe %s Trigger Timer", p), 1, &bufferFull, bufferLength,
+                           0);
+    }
+
+    // Feedback for the measurement worker on the buffer and the pose status.
+    const std::string messages = "Vorn Message Feedback";
+    ZXmlUpdateEvent bufferUpdated(buffer);
+    const ZXmlFeedbackAction bufferFeedback("20", messages);
+    bufferUpdated.AddAction(&bufferFeedback);
+    AddEvent(root, bufferUpdated);
+
+    struct StatusFeedback {
+        int32_t status;
+        const char* message;
+    };
+    for (const StatusFeedback& row : {StatusFeedback{280, "22"}, StatusFeedback{250, "23"}, StatusFeedback{230, "24"},
+                                      StatusFeedback{210, "23"}, StatusFeedback{220, "24"}, StatusFeedback{200, "26"},
+                                      StatusFeedback{kInvalidPoseStatus, "22"}, StatusFeedback{22222, "22"}}) {
+        const ZXmlStatusCondition status(0);
+        const ZXmlConstCondition value(row.status);
+        const ZXmlEqualCondition equal(&status, &value);
+        ZXmlConditionEvent event(compensated, &equal);
+        const ZXmlFeedbackAction feedback(row.message, messages);
+        event.AddAction(&feedback);
+        AddEvent(root, event);
+    }
+
+    const ZXmlStatusCondition triggeredStatus(0);
+    const ZXmlConstCondition hundred(static_cast<int32_t>(100));
+    const ZXmlGreaterCondition failed(&triggeredStatus, &hundred);
+    ZXmlConditionEvent triggerFailed(triggered, &failed);
+    const ZXmlFeedbackAction failedFeedback("21", messages);
+    triggerFailed.AddAction(&failedFeedback);
+    AddEvent(root, triggerFailed);
+    return 0;
+}
