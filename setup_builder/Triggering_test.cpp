@@ -454,9 +454,9 @@ struct DebugCase {
     int (*run)(TriggeringSetup&);
 };
 
-class DebugMaskTest : public testing::TestWithParam<DebugCase> {};
+class TriggeringDebugMaskTest : public testing::TestWithParam<DebugCase> {};
 
-TEST_P(DebugMaskTest, CopiesTheVariablesOfEachDebugCategory)
+TEST_P(TriggeringDebugMaskTest, CopiesTheVariablesOfEachDebugCategory)
 {
     for (const uint8_t category : {0x01, 0x02, 0x04, 0x10, 0x20, 0x40, 0xFF}) {
         SCOPED_TRACE(category);
@@ -506,7 +506,7 @@ int RunExclusive(TriggeringSetup& setup)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, DebugMaskTest,
+    Operations, TriggeringDebugMaskTest,
     testing::Values(
         DebugCase{"TriggerWithDelayAndTimeStep",
                   {{"Aerotip AT-7 Trigger Point For Delaying", 0x40, "Copy6D"},
@@ -596,9 +596,9 @@ struct RefusalCase {
     ZProbeSettings settings = {};
 };
 
-class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+class TriggeringRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(RefusalTest, RefusesBeforeAnyChange)
+TEST_P(TriggeringRefusalTest, RefusesBeforeAnyChange)
 {
     const RefusalCase& c = GetParam();
     TriggeringSetup setup(c.cyclePeriod, c.cameras);
@@ -715,7 +715,7 @@ std::vector<RefusalCase> RefusalCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, RefusalTest, testing::ValuesIn(RefusalCases()),
+INSTANTIATE_TEST_SUITE_P(Operations, TriggeringRefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
