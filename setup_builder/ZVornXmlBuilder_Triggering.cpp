@@ -25,8 +25,9 @@
 #include "setup_model/ZXmlPyloDevices.h"
 
 // A: valid poses per trigger point; L: the buffer length, 1.5 A; D: the
-// delay in cycles, 0 without delay; the trigger beep sounds `beep` ms after
-// a pause of `pause` ms, and the LED flashes as long as the whole sequence.
+// delay in cycles, 0 without delay. The trigger beep starts after a pause of
+// `pause` ms and ends `sequence` ms after the trigger; the LED flash lasts
+// the whole sequence.
 struct ZVornXmlBuilder::AerotipTriggerCounts {
     uint32_t averaging = 0;
     uint32_t bufferLength = 0;
