@@ -1,9 +1,11 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/ImageModeEvents.h"
@@ -231,6 +233,29 @@ TEST_F(AerotipImageModeTest, DescribesAProbeOnlyOnce)
     EXPECT_EQ(access.AerotipProbeCameras().at("A1"), "C2");
 }
 
+// The worker's order: the probe is defined first, so image mode adds no
+// second description, channel group or control device.
+TEST(AerotipImageModeAfterDefinition, AddsNothingTheDefinitionMade)
+{
+    ZVornXmlBuilder builder(0);
+    TestCameraSystem cameras({"C1"}, kAerotipPulses);
+    ASSERT_EQ(cameras.Define(builder), 0);
+    TestAerotip probe("P1", "C1");
+    ASSERT_EQ(probe.Define(builder), 0);
+    ZVornXmlBuilderTestAccess access(builder);
+    const std::string before = access.Document();
+    ASSERT_EQ(builder.AerotipImageMode("C1", "P1", probe.tip, probe.probeSettings, probe.temperatureSettings, 10,
+                                       false),
+              0);
+    const std::string document = access.Document();
+    for (const char* once : {"<Probe>", "<Label>\nP1 Probe Feedback Group\n</Label>\n",
+                             "<ControlDevice id=\"Probe Control\">"}) {
+        EXPECT_EQ(CountOf(before, once), 1u) << once;
+        EXPECT_EQ(CountOf(document, once), 1u) << once;
+    }
+    EXPECT_EQ(access.AerotipProbes().size(), 1u);
+}
+
 TEST_F(AerotipImageModeTest, GivesANewProbeTheChannelsAfterThoseDefined)
 {
     ASSERT_EQ(builder.DefineInactiveAerotip("C1", "A8", 0, probe, temperature), 0);
@@ -262,6 +287,48 @@ TEST_F(AerotipImageModeTest, AddsTheInvalidLedAndTheSums)
     }
     EXPECT_NE(document.find(averaged + "</OperandList>\n</Operation>\n"), std::string::npos);
     EXPECT_NE(document.find(verified + "</OperandList>\n</Operation>\n"), std::string::npos);
+}
+
+// Each variable carries the debug categories of its stage; a document made
+// with one category switched on copies exactly those variables to the
+// debug file.
+TEST(AerotipImageModeDebug, CopiesTheVariablesOfEachCategory)
+{
+    const struct {
+        uint8_t flag;
+        std::vector<const char*> ledSuffixes;
+        std::vector<std::string> others;
+    } cases[] = {
+        {0x01, {}, {}},
+        {0x02, {""}, {}},
+        {0x04, {}, {}},
+        {0x08, {}, {}},
+        {0x10, {"", " Averaged Trigger"}, {"Aerotip A1 Image Mode Led Verification"}},
+        {0x20, {" HighPass Turbu Verified"}, {}},
+        {0x40, {" LowPas Turbu Verified", " Trigger Buffer"}, {"Combined Aerotip A1 Averaged Triggers"}},
+        {0x80, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flag));
+        ZVornXmlBuilder builder(c.flag);
+        TestCameraSystem cameras({"C1"});
+        ASSERT_EQ(cameras.Define(builder), 0);
+        ASSERT_EQ(builder.AerotipImageMode("C1", "A1", 1, ZProbeSettings(), ZTemperatureSettings(), 10, true), 0);
+        const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
+        std::vector<std::string> expected = c.others;
+        for (int i = 0; i < 9; ++i) {
+            for (const char* suffix : c.ledSuffixes) expected.push_back(Led(suffix, kPassP[i], kPassL[i]));
+        }
+        std::vector<std::string> copied;
+        const std::string tail = " Debug Output\"";
+        for (size_t at = document.find(tail); at != std::string::npos; at = document.find(tail, at + 1)) {
+            const size_t open = document.rfind("id=\"", at) + 4;
+            copied.push_back(document.substr(open, at - open));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(copied, expected);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ struct Refusal {
     std::function<int(ZVornXmlBuilder&)> call;
     int code;
     std::string text;     // the root error text with its parameters
+    std::function<void(ZVornXmlBuilder&)> prepare = {};   // after the cameras, before the call
 };
 
 class ImageModeRefusalTest : public testing::TestWithParam<Refusal> {};
@@ -36,6 +38,7 @@ TEST_P(ImageModeRefusalTest, ReportsAndLeavesEverythingAsItWas)
         // A probe already in the records, which a refusal must not touch.
         ASSERT_EQ(builder.DefineInactiveAerotip("C1", "A0", 1, ZProbeSettings(), ZTemperatureSettings()), 0);
     }
+    if (refusal.prepare) refusal.prepare(builder);
     const std::string document = access.Document();
     const std::string records = RecordsText(access);
 
@@ -57,6 +60,37 @@ int AerotipImageMode(ZVornXmlBuilder& builder, const std::string& camera, uint32
     return builder.AerotipImageMode(camera, "A1", 1, ZProbeSettings(), ZTemperatureSettings(), averaging, false);
 }
 
+int ImageMode(ZVornXmlBuilder& builder, const std::string& camera, std::vector<int> leds, int32_t type,
+              int32_t time_ms, int32_t delay_ms, int averaging = 6)
+{
+    ZImageModeSettings settings;
+    settings.SetTriggerType(type);
+    settings.SetTriggerTime_ms(time_ms);
+    settings.SetDistanceTriggerDelay_ms(delay_ms);
+    return builder.DefineImageMode(camera, settings, leds, Vector(0.0, 0.0, 0.0, 1.0), averaging);
+}
+
+// A document started anew keeps its cameras but has no cycle period.
+void StartAnew(ZVornXmlBuilder& builder)
+{
+    builder.Reset(0);
+}
+
+const std::string kImageCamera =
+    "ZVornXmlBuilder:DefineImageMode() Error \n\t The camera ${cameraSerial} is not defined. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEIMAGEMODE_CAMERANOTDEFINED)";
+const std::string kImageNoLeds =
+    "ZVornXmlBuilder::DefineImageMode() Error \n\t There are no leds defined for the image mode. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NOIMAGELEDS)";
+const std::string kImageCyclePeriod =
+    "ZVornXmlBuilder::DefineImageMode() Error \n\t The cycle period is 0: the time and distance triggers need the "
+    "camera system. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO)";
+const std::string kImageAveraging =
+    "ZVornXmlBuilder::DefineImageMode() Error \n\t The averaging count ${averaging} is negative. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING)";
+const std::string kImageTime =
+    "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time or delay is negative. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME)";
 const std::string kInactiveCamera =
     "ZVornXmlBuilder::DefineInactiveAerotip() Error \n\t The camera ${cameraSerial} is not defined. \n\t "
     "(ZVORNXMLBUILDER_DEFINEINACTIVEAEROTIP_CAMERANOTDEFINED)";
@@ -91,7 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         // k = 225000000 fits, but 10 ms x k = 2250000000 ms does not.
         Refusal{"AerotipImageModeAcquisitionTooLong", true,
                 [](auto& b) { return AerotipImageMode(b, "C1", 150000000u); }, 1230068,
-                kAerotipImageAveraging + "(&averaging=\"150000000\")"}),
+                kAerotipImageAveraging + "(&averaging=\"150000000\")"},
+        Refusal{"ImageModeUnknownCamera", true, [](auto& b) { return ImageMode(b, "C3", {1}, 0, 1000, 1000); },
+                1230023, kImageCamera + "(&cameraSerial=\"C3\")"},
+        // The camera check comes before the check of the list.
+        Refusal{"ImageModeUnknownCameraAndNoLeds", true, [](auto& b) { return ImageMode(b, "C3", {}, 0, 1000, 1000); },
+                1230023, kImageCamera + "(&cameraSerial=\"C3\")"},
+        Refusal{"ImageModeWithoutCameras", false, [](auto& b) { return ImageMode(b, "C1", {1}, 0, 1000, 1000); },
+                1230023, kImageCamera + "(&cameraSerial=\"C1\")"},
+        Refusal{"ImageModeNoLeds", true, [](auto& b) { return ImageMode(b, "C1", {}, 0, 1000, 1000); }, 1230024,
+                kImageNoLeds},
+        Refusal{"ImageModeNegativeAveraging", true,
+                [](auto& b) { return ImageMode(b, "C1", {1}, 0, 1000, 1000, -1); }, 1230066,
+                kImageAveraging + "(&averaging=\"-1\")"},
+        Refusal{"ImageModeNegativeTriggerTime", true, [](auto& b) { return ImageMode(b, "C1", {1}, 2, -5, 1000); },
+                1230067, kImageTime + "(&triggerTime_ms=\"-5\")"},
+        Refusal{"ImageModeNegativeTriggerDelay", true, [](auto& b) { return ImageMode(b, "C1", {1}, 1, 1000, -1); },
+                1230067, kImageTime + "(&distanceTriggerDelay_ms=\"-1\")"},
+        Refusal{"ImageModeTimeTriggerWithoutCyclePeriod", true,
+                [](auto& b) { return ImageMode(b, "C1", {1}, 2, 1000, 1000); }, 1230065, kImageCyclePeriod,
+                StartAnew},
+        Refusal{"ImageModeDistanceTriggerWithoutCyclePeriod", true,
+                [](auto& b) { return ImageMode(b, "C1", {1}, 1, 1000, 1000); }, 1230065, kImageCyclePeriod,
+                StartAnew},
+        // The time is checked before the period it is divided by.
+        Refusal{"ImageModeNegativeTimeWithoutCyclePeriod", true,
+                [](auto& b) { return ImageMode(b, "C1", {1}, 2, -1, 1000); }, 1230067,
+                kImageTime + "(&triggerTime_ms=\"-1\")", StartAnew}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

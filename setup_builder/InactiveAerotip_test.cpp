@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/ImageModeEvents.h"
@@ -98,6 +99,23 @@ TEST_F(InactiveAerotipTest, NumbersTheChannelsOfEachFurtherProbe)
     // One probe control device however many probes.
     EXPECT_EQ(CountOf(document, "<ControlDevice id=\"Probe Control\">"), 1u);
     EXPECT_EQ(CountOf(document, "<Probe>"), 3u);
+}
+
+// The measured probe, defined first, holds the channels 0 to 2.
+TEST(InactiveAerotipAfterMeasured, TakesTheChannelsAfterTheMeasuredProbe)
+{
+    ZVornXmlBuilder builder(0);
+    TestCameraSystem cameras({"C1"}, kAerotipPulses);
+    ASSERT_EQ(cameras.Define(builder), 0);
+    TestAerotip measured("P1", "C1");
+    ASSERT_EQ(measured.Define(builder), 0);
+    ASSERT_EQ(builder.DefineInactiveAerotip("C1", "A2", 0, ZProbeSettings(), ZTemperatureSettings()), 0);
+    const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
+    EXPECT_EQ(CountOf(document, "nr=\"3\" id=\"A2 TriColor Led Feedback\""), 1u);
+    EXPECT_EQ(CountOf(document, "nr=\"4\" id=\"A2 Led Feedback\""), 1u);
+    EXPECT_EQ(CountOf(document, "nr=\"5\" id=\"A2 Beeper Feedback\""), 1u);
+    EXPECT_EQ(CountOf(document, "<ControlDevice id=\"Probe Control\">"), 1u);
+    EXPECT_EQ(CountOf(document, "<Probe>"), 2u);
 }
 
 TEST_F(InactiveAerotipTest, SecondCallKeepsOneDescriptionAndCountsTheProbeAlreadyEntered)

@@ -132,12 +132,18 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefineImageMode() Error \n\t The cycle period is 0: the time and distance triggers need the camera system. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO)"},
         {ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING, true,
          "ZVornXmlBuilder::DefineImageMode() Error \n\t The averaging count ${averaging} is negative. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING)"},
-        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE, true,
-         "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time ${time_ms} is negative or needs more cycles than a counter holds. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_TRIGGERTIMEOUTOFRANGE)"},
+        {ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME, true,
+         "ZVornXmlBuilder::DefineImageMode() Error \n\t The trigger time or delay is negative. \n\t (ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME)"},
         {ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE, true,
          "ZVornXmlBuilder::AerotipImageMode() Error \n\t The averaging count ${averaging} gives a trigger buffer or an acquisition time that is too long. \n\t (ZVORNXMLBUILDER_AEROTIPIMAGEMODE_AVERAGINGTOOLARGE)"},
 
         // the Veliq probe (VELIQ)
+        {ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED, true,
+         "ZVornXmlBuilder::DefineVeliqProbe() Error \n\t The probe ${serial} is already described on the probe feedback device. \n\t (ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED)"},
+        {ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED, true,
+         "ZVornXmlBuilder::DefineInactiveVeliqProbe() Error \n\t The probe ${serial} is already described on the probe feedback device. \n\t (ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED)"},
+        {ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED, true,
+         "ZVornXmlBuilder::StreamVeliqProbe() Error \n\t The VeliqProbe ${serial} is already streamed. \n\t (ZVORNXMLBUILDER_STREAMVELIQPROBE_ALREADYSTREAMED)"},
 
         // dynamic references and jump transformations (REFERENCES)
         {ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS, true,
@@ -152,6 +158,10 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefinePerivoRef() Error \n\t The perivo reference needs at least 3 leds. \n\t Current number of leds: ${numberOfLeds}. \n\t (ZVORNXMLBUILDER_DEFINEPERIVOREF_NOTENOUGHLEDS)"},
 
         // temperature compensation and LED turbulence (TEMPERATURE)
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference model of camera ${cameraSerial} with ${numberOfModelPoints} points does not fit its ${numberOfLeds} leds. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_MODELDOESNOTFITLEDS)"},
+        {ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS, true,
+         "ZVornXmlBuilder::DefineTemperatureCompensation() Error \n\t The dynamic reference of camera ${cameraSerial} has ${numberOfPositions} positions, at least 3 are needed. \n\t (ZVORNXMLBUILDER_DEFINETEMPERATURECOMPENSATION_NOTENOUGHREFERENCEPOSITIONS)"},
 
         // the user-defined probe, delay timers and the reference bar (USERPROBE)
         {ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY, true,

@@ -182,12 +182,37 @@ public:
     // other none) averages the next 1.5 x `averaging` compensated positions
     // of each LED (at least `averaging` valid; 0 reads as 1) onto channels
     // of "Vorn Image Out". Refuses a negative averaging count, and for the
-    // time and distance triggers a negative time or delay, one that needs
-    // more cycles than a counter holds, or a cycle period of 0.
+    // time and distance triggers a negative time or delay, or a cycle
+    // period of 0 (a document started anew before its cameras).
     int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
                         const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
 
     // ---- Veliq probe -------------------------------------------------------
+
+    // The measured Veliq probe seen by one camera: its LED variables and
+    // model, the pose search with per-marker parameters and normals, status
+    // feedback, the chain through the camera's dynamic reference, jump and
+    // workpiece temperature compensation into "Post Temperature Compensation
+    // VeliqProbe %s Position", its description on "Probe Feedback", its three
+    // feedback channels (numbered after every defined Aerotip) and the codes
+    // 20-27 for its buttons. ledNumbers, normalModel and the columns of
+    // modelParameters (rows 0 and 1 used) go one per marker of ledModel, which
+    // needs at least 9.
+    int DefineVeliqProbe(std::string cameraSerial, std::string serial, const std::vector<int32_t>& ledNumbers,
+                         const VectorArray& ledModel, const VeliqProbeSettings& veliqProbeSettings,
+                         const ZTemperatureSettings& temperatureSettings, bool allowOrange,
+                         const Vector& workpieceCentre, const VectorArray& normalModel,
+                         const FltMatrix& modelParameters);
+    // A Veliq probe that is connected but not measured: its description,
+    // its LED and tri-colour channels, "DEACTIVATE" when a measurement starts
+    // and the codes 20-27 for buttons 0 and 1.
+    int DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
+                                 const VeliqProbeSettings& veliqProbeSettings,
+                                 const ZTemperatureSettings& temperatureSettings);
+    // Sends a defined Veliq probe's position to the scanner over the static
+    // TCP interface as "T..." lines (internal triggers) or "M..." lines, and
+    // its button events as "A1"/"A0" (button 0) or "B1"/"B0" (the others).
+    int StreamVeliqProbe(std::string probeSerial, bool useInternalTriggers, int32_t invalidThreshold);
 
     // ---- dynamic references, jump transformations --------------------------
 
@@ -358,6 +383,19 @@ protected:
 
     // ---- private helpers of the Veliq probe --------------------------------
 
+    // "Probe Control" when the document has none yet.
+    void AddVeliqProbeControlDevice();
+    // The Veliq probe's description on "Probe Feedback", whose serial the
+    // caller found not described yet.
+    void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
+                                  const ZTemperatureSettings& temperatureSettings);
+    // Whether "Probe Feedback" holds a description of the serial already
+    // (another probe of that serial); a second one would be refused there.
+    bool IsProbeDescribed(const std::string& serial) const;
+    // The number k of a Veliq probe about to be recorded: its feedback
+    // channels are 3k, 3k + 1 and 3k + 2.
+    int32_t NextVeliqProbeNumber() const;
+
     // ---- private helpers of the references ---------------------------------
 
     // The measuring chains behind DefineDynamicReference, which has checked
@@ -384,6 +422,23 @@ protected:
                                             uint32_t engine);
 
     // ---- private helpers of temperature compensation -----------------------
+
+    // 0 with the first LED of the camera's reference, or the failure of a
+    // reference that cannot be fitted: none, no model or no LEDs (1230018),
+    // a model that does not fit its LEDs (1230080), fewer than three
+    // positions (1230081).
+    int CheckTemperatureEstimate(const std::string& cameraSerial, int32_t& firstLed) const;
+    // The continuous estimate of the fixture temperature and the scale factor
+    // from it; the constants are clocked by the input of firstLed.
+    void DefineTemperatureEstimate(const std::string& cameraSerial, const ZTemperatureSettings& settings,
+                                   int32_t firstLed);
+    // The residual error of fitting the camera's reference model, expanded
+    // for the candidate temperature, onto the measured reference, as the
+    // variable "<temperature> Residual Error". Checks nothing: a camera
+    // without a record gets an entry (not Perivo, empty model) in both.
+    void DefineTemperatureResidual(std::string cameraSerial, std::string temperature,
+                                   std::string calibrationTemperature, std::string expansionCoefficient,
+                                   std::string scaleFactorConstant);
 
     // ---- private helpers of the user-defined probe -------------------------
 

@@ -112,7 +112,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     const auto probeNumber = static_cast<uint32_t>(m_aerotipProbes.size());
     m_aerotipProbes[probeSerial] = probeSettings;
     m_aerotipProbeCameras[probeSerial] = cameraSerial;
-    const uint64_t firstLed = uint64_t{m_numberOfLeds} * GetCameraIndex(cameraSerial);
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
 
     const ZXmlValue3D invalid(Vector(0.0, 0.0, 0.0, 1.0), 0.0, 32767);
     const ZXmlConstant invalidConstant(invalidLed, "time-in", &invalid);
@@ -182,8 +182,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         const std::string averagedTrigger = LedId("Aerotip %s Image Mode Probe %d Led %d Averaged Trigger",
                                                   probeSerial, p, l);
 
-        const ZXmlVariable ledVariable(
-            led, BuilderId("Led %llu in", static_cast<unsigned long long>(firstLed + 3 * (p - 1) + l)), k3D, kStandard);
+        const ZXmlVariable ledVariable(led, LedInput(cameraIndex, 3 * (p - 1) + l), k3D, kStandard);
         root.AddVariable(0, &ledVariable, 0x12);
 
         // Each switch passes the LED on while the camera's turbulence stays

@@ -3,6 +3,7 @@
 #include "setup_model/internal/XmlText.h"
 
 using setup_text::AppendAttribute;
+using setup_text::AppendPeerText;
 using setup_text::AppendText;
 
 void ZXmlAction::AppendXml(std::string& out) const
@@ -39,7 +40,9 @@ std::unique_ptr<ZXmlBuilderObject> ZXmlOutputAction::Clone() const
 void ZXmlFeedbackAction::AppendXml(std::string& out) const
 {
     out += "<FeedbackAction>\n<Message>";
-    AppendText(out, m_message);
+    // Feedback messages go on to probe drivers and scanners as they are; some
+    // of those peers end their commands with CR LF.
+    AppendPeerText(out, m_message);
     out += "</Message>\n<Channel ref=\"";
     AppendAttribute(out, m_channel);
     out += "\"/></FeedbackAction>\n";

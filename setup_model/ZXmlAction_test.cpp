@@ -29,6 +29,14 @@ std::vector<ActionCase> ActionCases()
     cases.push_back({"MarkupEscaped", std::make_unique<ZXmlFeedbackAction>("x<y & z>", "a\"b"),
                      "<FeedbackAction>\n<Message>x&lt;y &amp; z&gt;</Message>\n<Channel ref=\"a&quot;b\"/>"
                      "</FeedbackAction>\n"});
+    // A scanner's command ends with CR LF; the document keeps both as
+    // references (the root drops raw carriage returns).
+    cases.push_back({"FeedbackKeepsLineEnds", std::make_unique<ZXmlFeedbackAction>("A1\r\n", "Scanner"),
+                     "<FeedbackAction>\n<Message>A1&#13;&#10;</Message>\n<Channel ref=\"Scanner\"/>"
+                     "</FeedbackAction>\n"});
+    cases.push_back({"FeedbackLineEndsAmongMarkup", std::make_unique<ZXmlFeedbackAction>("\r<a>\n\n&", "S"),
+                     "<FeedbackAction>\n<Message>&#13;&lt;a&gt;&#10;&#10;&amp;</Message>\n<Channel ref=\"S\"/>"
+                     "</FeedbackAction>\n"});
     return cases;
 }
 

@@ -84,8 +84,14 @@ TEST(ZXmlInitialisation, DropsCarriageReturnsFromTheWholeDocument)
     ZXmlVisualisation visualisation(std::make_unique<ZXmlScene>("VRML97", "#VRML V2.0 utf8\r\nGroup { }\r\n"),
                                     std::make_unique<ZXmlSceneSettings>());
     root->AddVisualisation(&visualisation);
+    // A feedback message for a peer keeps its CR LF, as character references.
+    ZXmlMessageEvent press("Probe Control", "S,0,SHORTPRESSED");
+    const ZXmlFeedbackAction scanner("A1\r\n", "Scanner");
+    press.AddAction(&scanner);
+    root->GetEventMapping()->AddEvent(&press);
     const std::string text = root->WriteXml();
     EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_NE(text.find("<Message>A1&#13;&#10;</Message>\n<Channel ref=\"Scanner\"/>"), std::string::npos);
     EXPECT_NE(text.find("<Label>\nfirst\nsecond\n</Label>\n"), std::string::npos);
     EXPECT_NE(text.find("<Scene format=\"VRML97\">#VRML V2.0 utf8\nGroup { }\n\n</Scene>\n"), std::string::npos);
     std::string appended = "\r";

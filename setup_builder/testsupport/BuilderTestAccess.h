@@ -43,6 +43,34 @@ public:
         m_builder.m_aerotipProbes[serial] = settings;
         m_builder.m_aerotipProbeCameras[serial] = camera;
     }
+    // Records what a camera system, an Aerotip or a Veliq definition records,
+    // without adding their pieces, for tests of the operations that follow.
+    void RecordCameras(const std::vector<std::string>& serials, uint32_t numberOfLeds)
+    {
+        m_builder.m_definedCameras.insert(m_builder.m_definedCameras.end(), serials.begin(), serials.end());
+        m_builder.m_numberOfLeds = numberOfLeds;
+    }
+    void RecordAerotipProbe(const std::string& serial, const std::string& cameraSerial)
+    {
+        m_builder.m_aerotipProbes.insert_or_assign(serial, ZProbeSettings());
+        m_builder.m_aerotipProbeCameras.insert_or_assign(serial, cameraSerial);
+    }
+    void RecordVeliqProbe(const std::string& serial, const std::string& cameraSerial)
+    {
+        m_builder.m_veliqProbes.insert_or_assign(serial, VeliqProbeSettings());
+        m_builder.m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
+    }
+    // The records a dynamic reference leaves, for tests of what reads them.
+    void AddDynamicReferenceCamera(const std::string& serial) { m_builder.m_dynamicReferenceCameras.insert(serial); }
+    void SetDynamicReferenceModel(const std::string& serial, const VectorArray& model, std::vector<int32_t> leds)
+    {
+        m_builder.m_dynamicReferenceModels[serial] = {model, std::move(leds)};
+    }
+    void SetPerivoReference(const std::string& serial, bool perivo) { m_builder.m_perivoReferenceCameras[serial] = perivo; }
+    void DefineTemperatureResidual(const std::string& serial, const std::string& temperature)
+    {
+        m_builder.DefineTemperatureResidual(serial, temperature, "Calibration", "Coefficient", "One");
+    }
 
 private:
     ZVornXmlBuilder& m_builder;

@@ -61,6 +61,18 @@ void AppendAttribute(std::string& out, std::string_view text)
     AppendEscaped<true>(out, text);
 }
 
+void AppendPeerText(std::string& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        AppendEscaped<false>(out, text.substr(start, i - start));
+        out.append(text[i] == '\r' ? "&#13;" : "&#10;");
+        start = i + 1;
+    }
+    AppendEscaped<false>(out, text.substr(start));
+}
+
 void AppendInt(std::string& out, int64_t value)
 {
     char buffer[24];

@@ -14,6 +14,11 @@ namespace setup_text {
 void AppendText(std::string& out, std::string_view text);
 // Attribute values (written between quotation marks): also the quotation mark.
 void AppendAttribute(std::string& out, std::string_view text);
+// Element content that the service hands on to a peer byte for byte: as
+// AppendText, with every carriage return and line feed written as a character
+// reference, so that neither the root's removal of carriage returns nor a
+// reader's line-end handling changes the message.
+void AppendPeerText(std::string& out, std::string_view text);
 // "%d".
 void AppendInt(std::string& out, int64_t value);
 // "%f" (or "%.<digits>f"): as long as the value needs, never cut.

@@ -1,0 +1,245 @@
+// Image mode on single LEDs of one camera: each LED's position, referenced,
+// compensated and buffered, is averaged over a window after each trigger and
+// streamed on the image output.
+
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "setup_builder/SetupPieces.h"
+#include "setup_builder/SetupPieces3D.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlOperand.h"
+#include "setup_model/ZXmlPyloDevices.h"
+
+namespace {
+
+enum : uint32_t { k1D = 1, k3D = 2 };
+enum : uint32_t { kStandard = 0 };
+constexpr uint32_t kImageOutGroup = 2;
+enum : int32_t { kManualTrigger = 0, kDistanceTrigger = 1, kTimeTrigger = 2 };
+
+const char kTimerValue[] = "Image Mode Averaging Timer Value";
+const char kTimer[] = "Image Mode Averaging Timer";
+const char kTimerGroup[] = "Image Mode Averaging Timer Group";
+const char kCopyFinalGroup[] = "Copy Final Image Mode Led Group";
+const char kDistanceGroup[] = "Image Mode Distance Trigger Group";
+const char kDistanceCopy[] = "Image Mode Distance Trigger";
+const char kDistanceValue[] = "Image Mode Distance Trigger Value";
+
+// The window of positions averaged per trigger: half as many again as must
+// be valid, rounded.
+uint32_t WindowLength(uint32_t averaging)
+{
+    if (averaging <= 1) return 1;
+    return static_cast<uint32_t>(std::floor(1.5 * averaging + 0.5));
+}
+
+void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
+{
+    const ZXmlOutputAction action(message, group);
+    event.AddAction(&action);
+}
+
+void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
+{
+    const ZXmlFeedbackAction action(message, channel);
+    event.AddAction(&action);
+}
+
+void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string& from)
+{
+    ZXmlCopy3D copy(XFK_OPERATION, id);
+    const ZXmlOperand operand(from);
+    copy.SetOperand(&operand);
+    (void)root.AddOperation(0, &copy);
+}
+
+void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t debugMask)
+{
+    const ZXmlVariable variable(id, source, k3D, kStandard);
+    root.AddVariable(0, &variable, debugMask);
+}
+
+}  // namespace
+
+int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
+                                     const std::vector<int>& imageModeLeds, const Vector& workpieceCenter,
+                                     int averaging)
+{
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    if (imageModeLeds.empty()) return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NOIMAGELEDS);
+    if (averaging < 0) {
+        return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVEAVERAGING,
+                    ParameterItem("&averaging", std::to_string(averaging)));
+    }
+
+    // The time and distance triggers count cycles. Older versions divided by
+    // the cycle period unchecked and multiplied in 32 bits, which wrapped
+    // for times above 71 minutes. The camera system takes no period below
+    // 1000 us, so the count of a 32-bit time in ms fits 32 bits.
+    const int32_t triggerType = imageModeSettings.GetTriggerType();
+    uint32_t cycles = 1;
+    if (triggerType == kDistanceTrigger || triggerType == kTimeTrigger) {
+        const bool distance = triggerType == kDistanceTrigger;
+        const int32_t time_ms =
+            distance ? imageModeSettings.GetDistanceTriggerDelay_ms() : imageModeSettings.GetTriggerTime_ms();
+        if (time_ms < 0) {
+            return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_NEGATIVETRIGGERTIME,
+                        ParameterItem(distance ? "&distanceTriggerDelay_ms" : "&triggerTime_ms",
+                                      std::to_string(time_ms)));
+        }
+        if (m_cyclePeriod == 0) return Fail(ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO);
+        const uint64_t count = uint64_t(time_ms) * 1000 / m_cyclePeriod;
+        // A time shorter than one cycle still waits for one.
+        cycles = count == 0 ? 1 : static_cast<uint32_t>(std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()));
+    }
+
+    const uint32_t minimumValid = averaging == 0 ? 1 : static_cast<uint32_t>(averaging);
+    const uint32_t window = WindowLength(minimumValid);
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    const char* const camera = cameraSerial.c_str();
+    ZXmlInitialisation& root = *m_pInitialisation;
+    ZXmlEventMapping* mapping = root.GetEventMapping();
+
+    const ZXmlVariable timerValue(kTimerValue, kTimer, k1D, kStandard);
+    root.AddVariable(0, &timerValue, 0x40);
+    {
+        ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
+        (void)timer.SetModulus(window);   // at least 1
+        const ZXmlOperand operand(kTimerValue);
+        timer.SetOperand(&operand);
+        ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
+        (void)timerGroup.AddEvaluation(&timer);
+        root.AddEvaluationGroup(0, &timerGroup);
+    }
+
+    auto* output = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
+    ZXmlOutputChannelGroup* imageOut = root.GetOutputChannelGroup(0, kImageOutGroup);
+    ZXmlEvaluationGroup copyFinalGroup(kCopyFinalGroup, "");
+    for (size_t index = 0; index < imageModeLeds.size(); ++index) {
+        // The chain is named by the LED's place in the list, its input by
+        // the LED's number among all cameras' LEDs.
+        const int i = static_cast<int>(index + 1);
+        const std::string led = BuilderId("Image Mode Led %d", i);
+        const std::string transform = BuilderId("Dynamic Reference Image Mode Led %d", i);
+        const std::string referenced = BuilderId("Post Dynamic Reference Image Mode Led %d", i);
+        const std::string trigger = BuilderId("Trigger Image Mode Led %d", i);
+        const std::string triggered = BuilderId("Triggered Image Mode Led %d", i);
+        const std::string compensated = BuilderId("Temperature Compensated Image Mode Led %d", i);
+        const std::string toBuffer = BuilderId("Copy Compensated Image Mode Led %d To Buffer", i);
+        const std::string buffer = BuilderId("Image Mode Led %d Buffer", i);
+        const std::string copyFinal = BuilderId("Copy Final Image Mode Led %d", i);
+        const std::string final = BuilderId("Final Image Mode Led %d", i);
+        const std::string send = BuilderId("Send Image Mode Led %d Out", i);
+
+        AddVariable3D(root, led, LedInput(cameraIndex, imageModeLeds[index]), 0x12);
+        ZXmlTransform3D reference(XFK_OPERATION, transform);
+        const ZXmlOperand position(led);
+        const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
+        reference.SetOperands(&position, &transformation);
+        (void)root.AddOperation(0, &reference);
+        AddVariable3D(root, referenced, transform, 0x10);
+        AddCopy(root, trigger, referenced);
+        AddVariable3D(root, triggered, trigger, 0x20);
+        DefineWorkpieceCenterCompensation3D(&root, triggered, trigger,
+                                            BuilderId("Camera %s Workpiece Scale Factor", camera), compensated,
+                                            workpieceCenter, 0);
+        AddCopy(root, toBuffer, compensated);
+        ZXmlVariable bufferVariable(buffer, toBuffer, k3D, kStandard);
+        (void)bufferVariable.SetLength(window);
+        root.AddVariable(0, &bufferVariable, 0x20);
+
+        ZXmlAverageValid3D average(XFK_EVALUATION, copyFinal);
+        (void)average.SetAveragingLength(window);
+        (void)average.SetMinimumNumberOfValidElements(minimumValid);
+        const ZXmlOperand bufferOperand(buffer);
+        average.SetOperand(&bufferOperand);
+        (void)copyFinalGroup.AddEvaluation(&average);
+
+        // The camera marks an LED it could not measure with the status 90.
+        const ZXmlStatusCondition status(0);
+        const ZXmlConstCondition unmeasured(static_cast<int32_t>(90));
+        const ZXmlEqualCondition lost(&status, &unmeasured);
+        ZXmlConditionEvent lostEvent(led, &lost);
+        AddFeedback(lostEvent, "17", "Vorn Message Feedback");
+        mapping->AddEvent(&lostEvent);
+
+        AddVariable3D(root, final, copyFinal, 0x11);
+        AddCopy(root, send, final);
+        uint32_t channel = 0;
+        if (output != nullptr) (void)output->CreateOutputChannel(k3D, channel, kImageOutGroup);
+        if (imageOut != nullptr) {
+            imageOut->AddChannel("Pylo output driver", static_cast<int32_t>(channel),
+                                 BuilderId("Image Mode Led %d Output", i), send);
+        }
+    }
+    root.AddEvaluationGroup(0, &copyFinalGroup);
+
+    ZXmlTransitionEvent start("Initialised", "Ready");
+    AddOutput(start, "Start", kCopyFinalGroup);
+
+    {
+        const ZXmlConstCondition last(window - 1);
+        const ZXmlValueCondition value(0);
+        const ZXmlEqualCondition windowFull(&last, &value);
+        ZXmlConditionEvent timerEvent(kTimerValue, &windowFull);
+        AddOutput(timerEvent, "Stop", kTimerGroup);
+        AddOutput(timerEvent, "Sample", kCopyFinalGroup);
+        mapping->AddEvent(&timerEvent);
+    }
+
+    // Every trigger but the command reports each averaging window it starts.
+    const auto reportEachWindow = [&] {
+        ZXmlUpdateEvent report(kTimerValue);
+        AddFeedback(report, "18", "Vorn Message Feedback");
+        mapping->AddEvent(&report);
+    };
+    if (triggerType == kManualTrigger) {
+        ZXmlMessageEvent command("Vorn Control", "TAKEIMAGETRIGGER");
+        AddOutput(command, "Start", kTimerGroup);
+        AddFeedback(command, "18", "Vorn Message Feedback");
+        mapping->AddEvent(&command);
+    } else if (triggerType == kDistanceTrigger) {
+        const std::string watched = BuilderId("Post Dynamic Reference Image Mode Led %d", 1);
+        DefineDistanceTrigger3D(&root, watched, kDistanceGroup, imageModeSettings.GetTriggerDistance_mm(),
+                                Vector(0.0, 0.0, 0.0, 1.0), 0, "Sample");
+        ZXmlCopy3D copy(XFK_EVALUATION, kDistanceCopy);
+        const ZXmlOperand operand(watched);
+        copy.SetOperand(&operand);
+        ZXmlEvaluationGroup distanceGroup(kDistanceGroup, "");
+        (void)distanceGroup.AddEvaluation(&copy);
+        root.AddEvaluationGroup(0, &distanceGroup);
+        AddOutput(start, "Start", kDistanceGroup);
+        AddVariable3D(root, kDistanceValue, kDistanceCopy, 0x40);
+        DefineDelayTimer(&root, kDistanceValue, watched, kTimerGroup, cycles, 0, "Start");
+        reportEachWindow();
+    } else if (triggerType == kTimeTrigger) {
+        const std::string clock =
+            BuilderId("Post Dynamic Reference Image Mode Led %d", static_cast<int>(imageModeLeds.size()));
+        AddTimer(&root, clock, kTimerGroup, cycles, 0, "Start");
+        reportEachWindow();
+    }
+
+    {
+        ZXmlUpdateEvent clock(BuilderId("Image Mode Led %d", 1));
+        AddOutput(clock, "Sample", kTimerGroup);
+        mapping->AddEvent(&clock);
+    }
+    mapping->AddEvent(&start);
+    return 0;
+}

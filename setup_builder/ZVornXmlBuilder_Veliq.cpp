@@ -1,0 +1,359 @@
+// The Veliq laser-scanner probe: the measured probe with its pose search and
+// correction chain, and a connected probe that another probe's measurement
+// only keeps informed (description, LEDs, buttons).
+
+#include "setup_builder/ZVornXmlBuilder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/SetupPieces.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlOperand.h"
+#include "setup_model/ZXmlProbeDevices.h"
+#include "setup_model/ZXmlRegister.h"
+#include "setup_model/ZXmlValue.h"
+
+namespace {
+
+constexpr uint32_t kEngine = 0;
+// Value types of variables and constants.
+constexpr uint32_t k3D = 2;
+constexpr uint32_t k6D = 3;
+// The status the service gives a value it could not measure.
+constexpr int32_t kInvalidStatus = 32767;
+// Fewer markers than this do not give the pose search enough to work with.
+constexpr int kMinimumVeliqMarkers = 9;
+// The Veliq's button codes on "Vorn Button Feedback": button 0 from 20,
+// every other button from 24, one code per event word.
+constexpr int kFirstButtonCode = 20;
+constexpr int kOtherButtonsCode = 24;
+
+void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
+{
+    const ZXmlFeedbackAction action(message, channel);
+    event.AddAction(&action);
+}
+
+// A condition event on the status word of the probe's pose.
+void AddStatusEvent(ZXmlEventMapping& events, const std::string& source, bool greater, int32_t status,
+                    const std::vector<std::pair<std::string, std::string>>& actions)
+{
+    const ZXmlStatusCondition statusWord(0);
+    const ZXmlConstCondition level(status);
+    std::unique_ptr<ZXmlConditionExpression> condition;
+    if (greater) {
+        condition = std::make_unique<ZXmlGreaterCondition>(&statusWord, &level);
+    } else {
+        condition = std::make_unique<ZXmlEqualCondition>(&statusWord, &level);
+    }
+    ZXmlConditionEvent event(source, condition.get());
+    for (const auto& [message, channel] : actions) AddFeedback(event, message, channel);
+    events.AddEvent(&event);
+}
+
+// The four events of one button: each event word sends its code.
+void AddButtonEvents(ZXmlEventMapping& events, const std::string& serial, int button, int firstCode)
+{
+    for (int word = 0; word < 4; ++word) {
+        std::string message;
+        FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
+        ZXmlMessageEvent event("Probe Control", message);
+        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
+        events.AddEvent(&event);
+    }
+}
+
+}  // namespace
+
+void ZVornXmlBuilder::AddVeliqProbeControlDevice()
+{
+    ZXmlControlDeviceGroup* control = m_pInitialisation->GetControlDeviceGroup();
+    if (control->GetDevice("Probe Control") == nullptr) control->AddDevice(ZXmlProbeControlDevice("Probe Control"));
+}
+
+void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
+                                               const ZTemperatureSettings& temperatureSettings)
+{
+    // Each column: the lowest and highest probe temperature, twice, then
+    // three rows of 0.
+    const double minimum = temperatureSettings.GetMinProbeTemperature();
+    const double maximum = temperatureSettings.GetMaxProbeTemperature();
+    FltMatrix limits(7, 4);
+    for (int column = 0; column < 4; ++column) {
+        const double values[7] = {minimum, maximum, minimum, maximum, 0.0, 0.0, 0.0};
+        for (int row = 0; row < 7; ++row) limits(row, column) = values[row];
+    }
+    // ProbeVolume 0, 1 and 2 are the driver's beeper volumes 2, 1 and 0.
+    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
+    // The lifetick is given longer the more cameras the service serves.
+    const auto lifetickTimeout = static_cast<uint32_t>(5000 * (m_definedCameras.size() + 3));
+
+    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    if (feedback == nullptr) return;   // every document starts with it
+    // Cannot refuse: the callers made sure the serial is not described yet.
+    (void)feedback->AddProbe(serial, 12, beeperVolume, 1500, 500, 400, 5, limits, 400, lifetickTimeout);
+}
+
+bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
+{
+    const auto* feedback = dynamic_cast<const ZXmlProbeFeedbackDevice*>(
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    if (feedback == nullptr) return false;
+    for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
+        if (feedback->GetProbe(i)->GetIdentity() == serial) return true;
+    }
+    return false;
+}
+
+int32_t ZVornXmlBuilder::NextVeliqProbeNumber() const
+{
+    return static_cast<int32_t>(m_aerotipProbes.size() + m_veliqProbes.size());
+}
+
+int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string serial,
+                                      const std::vector<int32_t>& ledNumbers, const VectorArray& ledModel,
+                                      const VeliqProbeSettings& veliqProbeSettings,
+                                      const ZTemperatureSettings& temperatureSettings, bool allowOrange,
+                                      const Vector& workpieceCentre, const VectorArray& normalModel,
+                                      const FltMatrix& modelParameters)
+{
+    const VeliqProbeSettings settings(veliqProbeSettings);
+    const ZTemperatureSettings temperatures(temperatureSettings);
+    const int markers = ledModel.GetCount();
+
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
+    }
+    // Each marker needs its LED number: a list shorter than the model would
+    // be read past its end, a longer one does not describe this model.
+    if (markers < kMinimumVeliqMarkers || ledNumbers.size() != static_cast<size_t>(markers)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_INCORRECTNUMBEROFLEDSINMODEL,
+                    ParameterItem("$expectedNumberOfLeds", std::to_string(ledNumbers.size())) +
+                        ParameterItem("$numberOfLeds", std::to_string(markers)));
+    }
+    if (m_veliqProbes.count(serial) != 0) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDEFINED, ParameterItem("&serial", serial));
+    }
+    // Older versions let a model of one to three normals through and read the
+    // missing ones past its end; every marker needs its own normal.
+    if (normalModel.GetCount() != markers) return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_INVALIDNORMALMODEL);
+    // Rows 0 and 1 of every marker's column are read.
+    if (modelParameters.GetColumns() != markers || modelParameters.GetRows() < 2) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_INVALIDMODELPARAMS);
+    }
+    // Another probe of the serial (an Aerotip) would share its channel ids,
+    // and the feedback device would refuse this description.
+    if (IsProbeDescribed(serial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED, ParameterItem("&serial", serial));
+    }
+
+    const int32_t probeNumber = NextVeliqProbeNumber();
+    m_veliqProbes.insert_or_assign(serial, settings);
+    m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
+
+    AddVeliqProbeControlDevice();
+    AddVeliqProbeDescription(serial, settings.GetProbeVolume(), temperatures);
+
+    ZXmlInitialisation* root = m_pInitialisation.get();
+    const char* probe = serial.c_str();
+    const char* camera = cameraSerial.c_str();
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    auto ledInput = [&](int marker) { return LedInput(cameraIndex, ledNumbers[marker]); };
+    const std::string firstLedInput = ledInput(0);
+    const std::string triColour = serial + " TriColor Led Feedback";
+    const std::string position = BuilderId("VeliqProbe %s Position", probe);
+    const std::string mapping = BuilderId("Find VeliqProbe %s Mapping", probe);
+    ZXmlEventMapping* events = root->GetEventMapping();
+
+    {
+        const ZXmlValue3D invalidLed(Vector(0.0, 0.0, 0.0, 1.0), 0.0, kInvalidStatus);
+        const ZXmlConstant constant(BuilderId("VeliqProbe %s Invalid Led", probe), firstLedInput, &invalidLed);
+        root->AddConstant(kEngine, &constant);
+    }
+    {
+        const ZXmlValue6D invalidPose(Frame(), 0.0, kInvalidStatus);
+        const ZXmlConstant constant(BuilderId("Invalid VeliqProbe %s Position", probe), firstLedInput, &invalidPose);
+        root->AddConstant(kEngine, &constant);
+    }
+    {
+        const ZXmlVariable variable(position, mapping, k6D, XVT_STANDARD);
+        root->AddVariable(kEngine, &variable, 16);
+    }
+
+    ZXmlOperandList positions;
+    ZXmlOperandList model;
+    for (int marker = 0; marker < markers; ++marker) {
+        const std::string input = ledInput(marker);
+        const std::string led = BuilderId("VeliqProbe %s Led %d", probe, marker + 1);
+        const ZXmlVariable variable(led, input, k3D, XVT_STANDARD);
+        root->AddVariable(kEngine, &variable, 18);
+        const std::string ledModelId = BuilderId("VeliqProbe %s Led %d Model", probe, marker + 1);
+        const ZXmlValue3D nominal(Vector(ledModel, marker), 0.0, 0);
+        const ZXmlConstant constant(ledModelId, input, &nominal);
+        root->AddConstant(kEngine, &constant);
+        const ZXmlOperand ledOperand(led);
+        positions.AddOperand(&ledOperand);
+        const ZXmlOperand modelOperand(ledModelId);
+        model.AddOperand(&modelOperand);
+    }
+
+    ZXmlFindProbePoseReflectionFiltered find(XFK_OPERATION, mapping);
+    {
+        const double orangeRed[3] = {settings.GetC1Tolerance_mappingResiduOrangeRed(),
+                                     settings.GetC2Tolerance_mappingResiduOrangeRed(),
+                                     settings.GetC3Tolerance_mappingResiduOrangeRed()};
+        // Without orange measurements the green limit is the red one: a
+        // pose is either good or refused.
+        const double greenOrange[3] = {
+            allowOrange ? settings.GetC1Tolerance_mappingResiduGreenOrange() : orangeRed[0],
+            allowOrange ? settings.GetC2Tolerance_mappingResiduGreenOrange() : orangeRed[1],
+            allowOrange ? settings.GetC3Tolerance_mappingResiduGreenOrange() : orangeRed[2]};
+        std::vector<double> first(markers), second(markers), normalX(markers), normalY(markers), normalZ(markers);
+        for (int marker = 0; marker < markers; ++marker) {
+            first[marker] = modelParameters(0, marker);
+            second[marker] = modelParameters(1, marker);
+            normalX[marker] = normalModel(0, marker);
+            normalY[marker] = normalModel(1, marker);
+            normalZ[marker] = normalModel(2, marker);
+        }
+        // None of these can refuse: at least 9 points, a condition tolerance
+        // above 1 and five arrays of one value per point, all checked above.
+        (void)find.SetNumberOfPoints(static_cast<uint32_t>(markers));
+        (void)find.SetConditionTolerance(6);
+        (void)find.SetParameter4(79);
+        find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
+        find.SetReflectionTolerances(settings.GetReflectionTolerancePrimaryFactor(),
+                                     settings.GetReflectionTolerancePrimaryDivider(),
+                                     settings.GetReflectionToleranceSecondaryFactor(),
+                                     settings.GetReflectionToleranceSecondaryDivider(), orangeRed[0], orangeRed[1],
+                                     orangeRed[2]);
+        find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
+        find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
+        (void)find.AddPointParameters(first, second, normalX, normalY, normalZ);
+    }
+    const std::string maximalResidual = BuilderId("VeliqProbe %s Maximal Mapping Residual", probe);
+    {
+        const ZXmlValue1D residual(1000.0, 0.0, 0);
+        const ZXmlConstant constant(maximalResidual, firstLedInput, &residual);
+        root->AddConstant(kEngine, &constant);
+    }
+    {
+        const ZXmlOperand residual(maximalResidual);
+        find.SetOperands(&residual, &positions, &model);
+        (void)root->AddOperation(kEngine, &find);
+        const ZXmlVariable verified(BuilderId("Verified VeliqProbe %s Position", probe), mapping, k6D, XVT_STANDARD);
+        root->AddVariable(kEngine, &verified, 17);
+    }
+
+    const std::string red = "RED";
+    const std::string orange = "ORANGE";
+    const std::string message = "Vorn Message Feedback";
+    const std::pair<std::string, std::string> redLed{red, triColour};
+    const std::pair<std::string, std::string> orangeLed{orange, triColour};
+    auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
+    AddStatusEvent(*events, position, false, 280, {redLed, number("15")});
+    AddStatusEvent(*events, position, false, 250, {redLed, number("15")});
+    AddStatusEvent(*events, position, false, 230, {redLed, number("15")});
+    AddStatusEvent(*events, position, false, 210, {redLed, number("15")});
+    AddStatusEvent(*events, position, false, 70, {orangeLed, number("14")});
+    AddStatusEvent(*events, position, false, 220, {redLed, number("14")});
+    AddStatusEvent(*events, position, false, 200, {redLed, number("15")});
+    AddStatusEvent(*events, position, false, 90, {redLed, number("16")});
+    AddStatusEvent(*events, position, false, 20, {redLed, number("14")});
+    AddStatusEvent(*events, position, false, 40, {number("6"), allowOrange ? orangeLed : redLed});
+    AddStatusEvent(*events, position, true, 70, {redLed, number("15")});
+
+    const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
+    const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
+    {
+        ZXmlTransform6D transform(XFK_OPERATION, dynamicReference);
+        const ZXmlOperand verified(BuilderId("Verified VeliqProbe %s Position", probe));
+        const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
+        transform.SetOperands(&verified, &transformation);
+        (void)root->AddOperation(kEngine, &transform);
+        const ZXmlVariable variable(referenced, dynamicReference, k6D, XVT_STANDARD);
+        root->AddVariable(kEngine, &variable, 16);
+    }
+    const std::string postJump = BuilderId("Post Jump VeliqProbe %s Position", probe);
+    AddJumpTransform(root, referenced, BuilderId("Camera %s Jump Transformation", camera), postJump, kEngine);
+    AddWorkpieceTemperatureCompensation(root, postJump, mapping, BuilderId("Camera %s Workpiece Scale Factor", camera),
+                                        BuilderId("Post Temperature Compensation VeliqProbe %s Position", probe),
+                                        workpieceCentre, kEngine);
+
+    {
+        ZXmlFeedbackChannelGroup group(serial + " Probe Feedback Group");
+        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
+        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, serial + " Led Feedback");
+        group.AddChannel("Probe Feedback", 3 * probeNumber + 2, serial + " Beeper Feedback");
+        events->AddFeedbackChannelGroup(&group);
+    }
+    {
+        ZXmlTransitionEvent measuring("Armed", "Measuring");
+        AddFeedback(measuring, "ACTIVATE", triColour);
+        events->AddEvent(&measuring);
+        ZXmlTransitionEvent armed("Measuring", "Armed");
+        AddFeedback(armed, "DEACTIVATE", triColour);
+        events->AddEvent(&armed);
+    }
+    for (int button = 0; button <= 4; ++button) {
+        AddButtonEvents(*events, serial, button, button == 0 ? kFirstButtonCode : kOtherButtonsCode);
+    }
+    return 0;
+}
+
+int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
+                                              const VeliqProbeSettings& veliqProbeSettings,
+                                              const ZTemperatureSettings& temperatureSettings)
+{
+    const VeliqProbeSettings settings(veliqProbeSettings);
+    const ZTemperatureSettings temperatures(temperatureSettings);
+
+    if (!IsCameraDefined(cameraSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_CAMERANOTDEFINED,
+                    ParameterItem("&cameraSerial", cameraSerial));
+    }
+    if (m_veliqProbes.count(probeSerial) != 0) {
+        return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDEFINED, ParameterItem("&serial", probeSerial));
+    }
+    if (IsProbeDescribed(probeSerial)) {
+        return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED,
+                    ParameterItem("&serial", probeSerial));
+    }
+
+    const int32_t probeNumber = NextVeliqProbeNumber();
+    m_veliqProbes.insert_or_assign(probeSerial, settings);
+    m_veliqProbeCameras.insert_or_assign(probeSerial, cameraSerial);
+
+    AddVeliqProbeControlDevice();
+    AddVeliqProbeDescription(probeSerial, settings.GetProbeVolume(), temperatures);
+
+    ZXmlEventMapping* events = m_pInitialisation->GetEventMapping();
+    const std::string triColour = probeSerial + " TriColor Led Feedback";
+    {
+        // The LED channel comes first although its number is higher; the
+        // beeper's number 3k + 2 stays unused.
+        ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
+        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, probeSerial + " Led Feedback");
+        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
+        events->AddFeedbackChannelGroup(&group);
+    }
+    {
+        ZXmlTransitionEvent measuring("Armed", "Measuring");
+        AddFeedback(measuring, "DEACTIVATE", triColour);
+        events->AddEvent(&measuring);
+    }
+    AddButtonEvents(*events, probeSerial, 0, kFirstButtonCode);
+    AddButtonEvents(*events, probeSerial, 1, kOtherButtonsCode);
+    return 0;
+}
