@@ -650,10 +650,19 @@ std::vector<RefusalCase> RefusalCases()
         RefusalCase& exclusive = add("ExclusiveScanning", 1230033);
         exclusive.exclusive = true;
         exclusive.defineProbe = false;
-        add("ProbeNotDefined", 1230030, "&serial=\"AT-7\"").defineProbe = false;
-        add("AlreadyTriggered", 1230014).triggered = "AT-7";
-        add("OtherProbeTracked", 1230015).tracked = "AT-9";
-        add("NoAveraging", 1230005).call.averaging = 0;
+        // each with the later conditions failing too, to show the order
+        RefusalCase& undefined = add("ProbeNotDefined", 1230030, "&serial=\"AT-7\"");
+        undefined.defineProbe = false;
+        undefined.triggered = "AT-9";
+        RefusalCase& triggered = add("AlreadyTriggered", 1230014);
+        triggered.triggered = "AT-7";
+        triggered.tracked = "AT-9";
+        RefusalCase& tracked = add("OtherProbeTracked", 1230015);
+        tracked.tracked = "AT-9";
+        tracked.call.averaging = 0;
+        RefusalCase& noAveraging = add("NoAveraging", 1230005);
+        noAveraging.call.averaging = 0;
+        noAveraging.call.delay_s = -1;
         add("NegativeDelay", 1230061, "&triggerPointDelay_s=\"-1\"").call.delay_s = -1;
         RefusalCase& noCycle = add("DelayWithoutCameras", 1230060);
         noCycle.cameras = false;
@@ -683,7 +692,8 @@ std::vector<RefusalCase> RefusalCases()
         cases.back().call.stops = std::move(stops);
         return cases.back();
     };
-    scanning("TriggerStartOnShortPress", 1230032, "", ScanSettings(2, 0), {6, 4}, {7});
+    // the conflict comes before the checks of the numbers
+    scanning("TriggerStartOnShortPress", 1230032, "", ScanSettings(2, 0), {6, 4}, {7}).call.delay_s = -1;
     scanning("TriggerStopOnShortRelease", 1230032, "", ScanSettings(2, 0), kWorkerStarts, {7, 13});
     scanning("TriggerScanStepNegative", 1230063, "&scanTimeStep_ms=\"-100\"", ScanSettings(2, 1, -100.0),
              kWorkerStarts, kWorkerStops);
