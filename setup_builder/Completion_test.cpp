@@ -15,6 +15,7 @@
 #include "math/Vector.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/CamerasModelCamera.h"
@@ -201,6 +202,33 @@ TEST(ZVornXmlBuilderCompletion, TracksATriggeredProbeThatNobodyTracksAboutTheOri
         EXPECT_EQ(access.TrackedAerotipSerial(), c.tracksHere ? "A1" : c.tracked);
         EXPECT_EQ(text.find("Aerotip Tracking Output") != std::string::npos, c.tracksHere);
     }
+}
+
+// The whole set-up of one tracked Aerotip on one camera, as the worker asks
+// for it: the camera system, the probe, its tracking and the completion.
+TEST(ZVornXmlBuilderCompletion, WritesTheSetUpOfOneTrackedAerotipOnOneCamera)
+{
+    const std::string expected = ReadWholeFile(VORN_TESTDATA_DIR "/tracking-one-camera.xml");
+    ASSERT_FALSE(expected.empty());
+    ZVornXmlBuilder builder(0);
+    ASSERT_EQ(DefineModelCamera(builder, "C1", kAerotipPulses), 0);
+    TestAerotip probe("P1", "C1");
+    ZProbeSettings& s = probe.probeSettings;
+    s.SetC1Tolerance_sum3x3mappingResiduGreenOrange(100);
+    s.SetC1Tolerance_sum3x3mappingResiduOrangeRed(200);
+    s.SetC2Tolerance_sum1x9mappingResiduGreenOrange(1000);
+    s.SetC1Tolerance_sum1x9mappingResiduOrangeRed(1000);
+    s.SetC2Tolerance_sum1x9mappingResiduOrangeRed(2000);
+    s.SetC3Tolerance_sum1x9mappingResiduOrangeRed(3000);
+    s.SetC1Tolerance_3x3TipMaxDistanceGreenOrange(5);
+    s.SetC2Tolerance_3x3TipMaxDistanceGreenOrange(3);
+    s.SetC3Tolerance_3x3TipMaxDistanceGreenOrange(2);
+    s.SetC1Tolerance_3x3TipMaxDistanceOrangeRed(50);
+    s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
+    ASSERT_EQ(probe.Define(builder), 0);
+    ASSERT_EQ(builder.TrackAerotip("P1", Vector(0.0, 0.0, 0.0, 1.0)), 0);
+
+    EXPECT_EQ(builder.GetXml(), expected);
 }
 
 }  // namespace
