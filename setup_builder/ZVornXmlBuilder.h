@@ -307,18 +307,24 @@ protected:
     // serial is there; true when one was there already.
     bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,
                              const ZTemperatureSettings& temperatureSettings);
+    // A probe's description on "Probe Feedback" (nothing without that
+    // device), whose serial the caller found not described yet: the beeper
+    // volume from ProbeVolume, the probe temperature limits and a lifetick
+    // timeout that grows with the number of cameras.
+    void AddProbeDescription(const std::string& probeSerial, int32_t tip, int32_t probeVolume,
+                             int32_t buttonDelay_ms, const ZTemperatureSettings& temperatureSettings);
     // The probe's three feedback channels (tri-colour LED 3k, LED 3k + 1,
     // beeper 3k + 2) in the group "<serial> Probe Feedback Group".
-    void AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
+    void AddProbeFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
+    // The four events of one button of the probe on "Probe Control": event
+    // word w reports firstCode + w on "Vorn Button Feedback".
+    void AddProbeButtonEvents(const std::string& probeSerial, int button, int firstCode);
+    // The probe's tri-colour LED: "ACTIVATE" when measuring starts,
+    // "DEACTIVATE" when it ends.
+    void AddProbeActivationEvents(const std::string& probeSerial);
 
     // ---- private helpers of the Veliq probe --------------------------------
 
-    // "Probe Control" when the document has none yet.
-    void AddVeliqProbeControlDevice();
-    // The Veliq probe's description on "Probe Feedback", whose serial the
-    // caller found not described yet.
-    void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
-                                  const ZTemperatureSettings& temperatureSettings);
     // Whether "Probe Feedback" holds a description of the serial already
     // (another probe of that serial); a second one would be refused there.
     bool IsProbeDescribed(const std::string& serial) const;

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_model/ZXmlAction.h"
-#include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -32,10 +30,8 @@ enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
 constexpr uint32_t kEngine = 0;
 constexpr int32_t kInvalidStatus = 32767;
 constexpr int kLedsPerProbe = 9;
-constexpr char kProbeControl[] = "Probe Control";
 constexpr char kProbeFeedback[] = "Probe Feedback";
 constexpr char kMessageFeedback[] = "Vorn Message Feedback";
-constexpr char kButtonFeedback[] = "Vorn Button Feedback";
 
 // A quality level a0 + a1 z + a2 z^2 of the depth z (mm) from the three
 // tolerance settings, which give it in micrometres about a depth of 1 m:
@@ -216,37 +212,8 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
     const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
 
-    // Temperature monitoring: every column min, max, min, max, 0, 0, 0.
-    FltMatrix temperatureMonitoring(7, 4);
-    for (int column = 0; column < 4; ++column) {
-        const double values[7] = {temperatureSettings.GetMinProbeTemperature(),
-                                  temperatureSettings.GetMaxProbeTemperature(),
-                                  temperatureSettings.GetMinProbeTemperature(),
-                                  temperatureSettings.GetMaxProbeTemperature(),
-                                  0.0,
-                                  0.0,
-                                  0.0};
-        for (int row = 0; row < 7; ++row) temperatureMonitoring(row, column) = values[row];
-    }
-
-    root.GetControlDeviceGroup()->AddDevice(ZXmlProbeControlDevice(kProbeControl));
-
-    // The settings offer Low (0), Medium (1) and High (2); the driver's
-    // volume runs the other way.
-    const uint32_t beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeSettings.GetProbeVolume()));
-    auto* feedbackDevice =
-        dynamic_cast<ZXmlProbeFeedbackDevice*>(root.GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
-    bool described = false;
-    for (uint32_t i = 0; i < feedbackDevice->GetNumberOfProbes(); ++i) {
-        if (feedbackDevice->GetProbe(i)->GetIdentity() == serial) described = true;
-    }
-    if (!described) {
-        const uint64_t lifetickTimeout = (static_cast<uint64_t>(m_definedCameras.size()) + 3) * 5000;
-        // The serial is not described yet, so the device takes it.
-        (void)feedbackDevice->AddProbe(serial, static_cast<uint32_t>(tipNumber), beeperVolume,
-                                       static_cast<uint32_t>(probeSettings.GetScanningButtonDelay_ms()), 500, 400, 5,
-                                       temperatureMonitoring, 400, static_cast<uint32_t>(lifetickTimeout));
-    }
+    AddProbeControlDeviceOnce();
+    (void)DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
 
     const uint64_t k = m_aerotipProbes.size();
     m_aerotipProbes[serial] = probeSettings;
@@ -257,13 +224,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
     engine.Constant(BuilderId("%s Invalid Led", s), firstLed, ZXmlValue3D(Vector(0, 0, 0, 1), 0.0, kInvalidStatus));
 
-    // The probe's feedback channels, numbered by its place among the
-    // Aerotips: 3k, 3k + 1, 3k + 2.
     const std::string triColour = serial + " TriColor Led Feedback";
-    ZXmlFeedbackChannelGroup feedbackChannels(serial + " Probe Feedback Group");
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k), triColour);
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 1), serial + " Led Feedback");
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 2), serial + " Beeper Feedback");
 
     const std::string distanceWarningGroup = BuilderId("Check Aerotip %s Tip Distance Warning Group", s);
     const std::string warning1x9Group = BuilderId("Check Aerotip %s Tip 1x9 Warning Group", s);
@@ -581,8 +542,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     addCondition(tipPosition, statusAbove(40), {&message7, &red});
     if (!withoutStatus40Event) addCondition(tipPosition, statusIs(40), {&message6, allowOrange ? &orange : &red});
     events.AddEvent(&startChecks);
-    addTransition("Armed", "Measuring", activate);
-    addTransition("Measuring", "Armed", deactivate);
+    AddProbeActivationEvents(serial);
     addTransition("Measuring", "Error", deactivate);
     addTransition("Error", "Measuring", activate);
     addCondition(averagedTip, statusIs(280), {&red, &message8});
@@ -614,20 +574,12 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     addCondition(tipPosition, statusIs(220), {&red, &message7});
     addCondition(position, statusAbove(100), {&message8});
 
-    events.AddFeedbackChannelGroup(&feedbackChannels);
+    // The probe's feedback channels, numbered by its place among the
+    // Aerotips: 3k, 3k + 1, 3k + 2.
+    AddProbeFeedbackChannels(serial, static_cast<uint32_t>(k));
 
     // Buttons 0 to 4, four words each: the numbers 4 * button + word.
-    for (int button = 0; button < 5; ++button) {
-        std::vector<ZXmlMessageEvent> buttonEvents;
-        for (int word = 0; word < 4; ++word) {
-            std::string text;
-            FormatProbeButtonEvent(serial, button, kButtonEventWords[word], text);
-            buttonEvents.emplace_back(kProbeControl, text);
-            const ZXmlFeedbackAction number(std::to_string(4 * button + word), kButtonFeedback);
-            buttonEvents.back().AddAction(&number);
-        }
-        for (const ZXmlMessageEvent& event : buttonEvents) events.AddEvent(&event);
-    }
+    for (int button = 0; button < 5; ++button) AddProbeButtonEvents(serial, button, 4 * button);
 }
 
 void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,

@@ -120,7 +120,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
     ZXmlEventMapping* mapping = root.GetEventMapping();
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    if (!described) AddAerotipFeedbackChannels(probeSerial, probeNumber);
+    if (!described) AddProbeFeedbackChannels(probeSerial, probeNumber);
 
     // A short release of buttons 1 to 4 takes the images, with a beep and the
     // acquisition LED for as long as the buffers take to fill.
@@ -301,12 +301,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         AddFeedback(reserved, orangeOrRed, triColor);
         mapping->AddEvent(&reserved);
     }
-    ZXmlTransitionEvent measuring("Armed", "Measuring");
-    AddFeedback(measuring, "ACTIVATE", triColor);
-    mapping->AddEvent(&measuring);
-    ZXmlTransitionEvent armed("Measuring", "Armed");
-    AddFeedback(armed, "DEACTIVATE", triColor);
-    mapping->AddEvent(&armed);
+    AddProbeActivationEvents(probeSerial);
     for (const ZXmlMessageEvent& event : takeImage) mapping->AddEvent(&event);
 
     const std::string verify = BuilderId("Verify Aerotip %s Image Mode Leds", serial);

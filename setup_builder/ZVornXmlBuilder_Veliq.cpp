@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_model/ZXmlAction.h"
@@ -37,6 +36,10 @@ constexpr int kMinimumVeliqMarkers = 9;
 // every other button from 24, one code per event word.
 constexpr int kFirstButtonCode = 20;
 constexpr int kOtherButtonsCode = 24;
+// What the probe drivers are told of every Veliq: its tip number and the
+// delay of its buttons.
+constexpr int32_t kVeliqTip = 12;
+constexpr int32_t kVeliqButtonDelay_ms = 1500;
 
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
 {
@@ -61,49 +64,7 @@ void AddStatusEvent(ZXmlEventMapping& events, const std::string& source, bool gr
     events.AddEvent(&event);
 }
 
-// The four events of one button: each event word sends its code.
-void AddButtonEvents(ZXmlEventMapping& events, const std::string& serial, int button, int firstCode)
-{
-    for (int word = 0; word < 4; ++word) {
-        std::string message;
-        FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
-        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
-        events.AddEvent(&event);
-    }
-}
-
 }  // namespace
-
-void ZVornXmlBuilder::AddVeliqProbeControlDevice()
-{
-    ZXmlControlDeviceGroup* control = m_pInitialisation->GetControlDeviceGroup();
-    if (control->GetDevice("Probe Control") == nullptr) control->AddDevice(ZXmlProbeControlDevice("Probe Control"));
-}
-
-void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
-                                               const ZTemperatureSettings& temperatureSettings)
-{
-    // Each column: the lowest and highest probe temperature, twice, then
-    // three rows of 0.
-    const double minimum = temperatureSettings.GetMinProbeTemperature();
-    const double maximum = temperatureSettings.GetMaxProbeTemperature();
-    FltMatrix limits(7, 4);
-    for (int column = 0; column < 4; ++column) {
-        const double values[7] = {minimum, maximum, minimum, maximum, 0.0, 0.0, 0.0};
-        for (int row = 0; row < 7; ++row) limits(row, column) = values[row];
-    }
-    // ProbeVolume 0, 1 and 2 are the driver's beeper volumes 2, 1 and 0.
-    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
-    // The lifetick is given longer the more cameras the service serves.
-    const auto lifetickTimeout = static_cast<uint32_t>(5000 * (m_definedCameras.size() + 3));
-
-    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
-    if (feedback == nullptr) return;   // every document starts with it
-    // Cannot refuse: the callers made sure the serial is not described yet.
-    (void)feedback->AddProbe(serial, 12, beeperVolume, 1500, 500, 400, 5, limits, 400, lifetickTimeout);
-}
 
 bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
 {
@@ -162,8 +123,8 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     m_veliqProbes.insert_or_assign(serial, settings);
     m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
 
-    AddVeliqProbeControlDevice();
-    AddVeliqProbeDescription(serial, settings.GetProbeVolume(), temperatures);
+    AddProbeControlDeviceOnce();
+    AddProbeDescription(serial, kVeliqTip, settings.GetProbeVolume(), kVeliqButtonDelay_ms, temperatures);
 
     ZXmlInitialisation* root = m_pInitialisation.get();
     const char* probe = serial.c_str();
@@ -291,23 +252,10 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
                                         BuilderId("Post Temperature Compensation VeliqProbe %s Position", probe),
                                         workpieceCentre, kEngine);
 
-    {
-        ZXmlFeedbackChannelGroup group(serial + " Probe Feedback Group");
-        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, serial + " Led Feedback");
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 2, serial + " Beeper Feedback");
-        events->AddFeedbackChannelGroup(&group);
-    }
-    {
-        ZXmlTransitionEvent measuring("Armed", "Measuring");
-        AddFeedback(measuring, "ACTIVATE", triColour);
-        events->AddEvent(&measuring);
-        ZXmlTransitionEvent armed("Measuring", "Armed");
-        AddFeedback(armed, "DEACTIVATE", triColour);
-        events->AddEvent(&armed);
-    }
+    AddProbeFeedbackChannels(serial, static_cast<uint32_t>(probeNumber));
+    AddProbeActivationEvents(serial);
     for (int button = 0; button <= 4; ++button) {
-        AddButtonEvents(*events, serial, button, button == 0 ? kFirstButtonCode : kOtherButtonsCode);
+        AddProbeButtonEvents(serial, button, button == 0 ? kFirstButtonCode : kOtherButtonsCode);
     }
     return 0;
 }
@@ -335,8 +283,8 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
     m_veliqProbes.insert_or_assign(probeSerial, settings);
     m_veliqProbeCameras.insert_or_assign(probeSerial, cameraSerial);
 
-    AddVeliqProbeControlDevice();
-    AddVeliqProbeDescription(probeSerial, settings.GetProbeVolume(), temperatures);
+    AddProbeControlDeviceOnce();
+    AddProbeDescription(probeSerial, kVeliqTip, settings.GetProbeVolume(), kVeliqButtonDelay_ms, temperatures);
 
     ZXmlEventMapping* events = m_pInitialisation->GetEventMapping();
     const std::string triColour = probeSerial + " TriColor Led Feedback";
@@ -353,7 +301,7 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
         AddFeedback(measuring, "DEACTIVATE", triColour);
         events->AddEvent(&measuring);
     }
-    AddButtonEvents(*events, probeSerial, 0, kFirstButtonCode);
-    AddButtonEvents(*events, probeSerial, 1, kOtherButtonsCode);
+    AddProbeButtonEvents(probeSerial, 0, kFirstButtonCode);
+    AddProbeButtonEvents(probeSerial, 1, kOtherButtonsCode);
     return 0;
 }
