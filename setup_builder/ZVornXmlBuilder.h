@@ -378,10 +378,12 @@ protected:
 
     // ---- private helpers of the user-defined probe -------------------------
 
-    // A 6D output channel on "Pylo output driver": a channel created in the
-    // device's channel group `groupNumber` and the output channel `id` fed by
-    // `source` in engine 0's output channel group of the same number.
-    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source);
+    // An output channel of `valueType` (1D, 3D, 6D) on "Pylo output driver":
+    // a channel created in the device's channel group `groupNumber` and the
+    // output channel `id` fed by `source` in engine 0's output channel group
+    // of the same number. Nothing when the document lacks either.
+    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source,
+                              uint32_t valueType);
     // The "Led %d in" input of LED `ledNumber` (from 1) of the camera with
     // index `cameraIndex`.
     std::string LedInput(uint32_t cameraIndex, int64_t ledNumber) const;

@@ -219,8 +219,8 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     m_aerotipProbes[serial] = probeSettings;
     m_aerotipProbeCameras[serial] = cameraSerial;
 
-    const int64_t firstChannel = static_cast<int64_t>(GetCameraIndex(cameraSerial)) * m_numberOfLeds;
-    const std::string firstLed = BuilderId("Led %lld in", static_cast<long long>(firstChannel + 1));
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    const std::string firstLed = LedInput(cameraIndex, 1);
 
     engine.Constant(BuilderId("%s Invalid Led", s), firstLed, ZXmlValue3D(Vector(0, 0, 0, 1), 0.0, kInvalidStatus));
 
@@ -250,8 +250,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
         const std::string model = BuilderId("Aerotip %s Probe %d Led %d Model", s, p, l);
         engine.Constant(model, firstLed, ZXmlValue3D(Vector(ledModel, ledIndex), 0.0, 0));
         const std::string position = BuilderId("Aerotip %s Probe %d Led %d", s, p, l);
-        engine.Variable(position, BuilderId("Led %lld in", static_cast<long long>(firstChannel + ledIndex + 1)), k3D,
-                        0x12);
+        engine.Variable(position, LedInput(cameraIndex, ledIndex + 1), k3D, 0x12);
         tripletPositions[p - 1].push_back(position);
         allPositions.push_back(position);
         tripletModels[p - 1].push_back(model);

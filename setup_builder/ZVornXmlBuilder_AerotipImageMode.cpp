@@ -11,7 +11,6 @@
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_model/ZXmlAction.h"
-#include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -19,7 +18,6 @@
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
-#include "setup_model/ZXmlPyloDevices.h"
 #include "setup_model/ZXmlValue.h"
 
 namespace {
@@ -155,8 +153,6 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         mapping->AddEvent(&reserved);
     }
 
-    auto* output = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
-    ZXmlOutputChannelGroup* imageOut = root.GetOutputChannelGroup(0, kImageOutGroup);
     ZXmlOperandList averaged;
     ZXmlOperandList verified;
     for (int i = 0; i < kLedsOfAerotip; ++i) {
@@ -243,13 +239,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
         // The channels go out in the order of the camera's LED channels, so
         // each names the copy of the LED with triplet and LED exchanged.
-        uint32_t channel = 0;
-        if (output != nullptr) (void)output->CreateOutputChannel(k3D, channel, kImageOutGroup);
-        if (imageOut != nullptr) {
-            imageOut->AddChannel("Pylo output driver", static_cast<int32_t>(channel),
-                                 LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
-                                 LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p));
-        }
+        AddPyloOutputChannel(kImageOutGroup,
+                             LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
+                             LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p), k3D);
 
         verified.AddOperand(&highPassOperand);
         AddOutput(ready, "Start", averageGroup);

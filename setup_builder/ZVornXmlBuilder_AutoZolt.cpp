@@ -84,9 +84,9 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     ZXmlOperandList positions;
     ZXmlOperandList model;
     for (int i = 1; i <= kBarLeds; ++i) {
-        const int64_t channel = int64_t{m_numberOfLeds} * cameraIndex + exposureIndices[size_t(i - 1)];
         const std::string led = BuilderId("Ezq %s Led %d", s, i);
-        const ZXmlVariable variable(led, "Led " + std::to_string(channel) + " in", k3D, kStandard);
+        const ZXmlVariable variable(led, LedInput(static_cast<uint32_t>(cameraIndex), exposureIndices[size_t(i - 1)]),
+                                    k3D, kStandard);
         root.AddVariable(0, &variable, 0x12);
 
         const std::string ledModel = BuilderId("Ezq %s Led %d Model", s, i);
@@ -127,7 +127,7 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     const ZXmlOperand positionOperand(position);
     copy.SetOperand(&positionOperand);
     (void)root.AddOperation(0, &copy);
-    AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track);
+    AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track, k6D);
 
     for (const int32_t status : {220, 210, 230, 250}) AddStatusEqual(root, position, status, "38");
     const ZXmlStatusCondition statusWord(0);

@@ -70,9 +70,7 @@ int ZVornXmlBuilder::TrackAerotip(std::string serial, const Vector& workpieceCen
     event.AddAction(&message);
     root.GetEventMapping()->AddEvent(&event);
 
-    uint32_t number = 0;
-    // The group exists (checked above), so the device takes the channel.
-    (void)output->CreateOutputChannel(k6D, number, kTrackingGroup);
-    trackingOut->AddChannel(kPyloOutput, static_cast<int32_t>(number), "Aerotip Tracking Output", outputTip);
+    // The device and both groups exist (checked above).
+    AddPyloOutputChannel(kTrackingGroup, "Aerotip Tracking Output", outputTip, k6D);
     return 0;
 }

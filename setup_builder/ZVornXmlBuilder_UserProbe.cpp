@@ -91,7 +91,8 @@ std::string ZVornXmlBuilder::LedInput(uint32_t cameraIndex, int64_t ledNumber) c
     return "Led " + std::to_string(channel) + " in";
 }
 
-void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source)
+void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source,
+                                           uint32_t valueType)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     // Every document gets the device and the five output channel groups
@@ -102,7 +103,7 @@ void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::stri
     uint32_t number = 0;
     // A group the device lacks adds no channel; the output channel still
     // takes the number the device reports, as the service's peers expect.
-    (void)device->CreateOutputChannel(k6D, number, groupNumber);
+    (void)device->CreateOutputChannel(valueType, number, groupNumber);
     group->AddChannel("Pylo output driver", static_cast<int32_t>(number), id, source);
 }
 
@@ -225,7 +226,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     const ZXmlOperand compensatedOperand(compensated);
     tracking.SetOperand(&compensatedOperand);
     (void)root.AddOperation(0, &tracking);
-    AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track);
+    AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track, k6D);
 
     // Triggering: TAKETRIGGER lets the poses into the buffer (directly or
     // through the delaying point); the trigger timer averages the buffer.
@@ -267,7 +268,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
 
     const std::string triggered = BuilderId("Triggered User Probe %s", p);
     AddVariable(root, triggered, trigger, k6D, 0x11);
-    AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average);
+    AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average, k6D);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     const ZXmlOutputAction startAverage("Start", averageGroup);
