@@ -90,6 +90,15 @@ std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
     };
 }
 
+ZXmlSubtract1D Check(int32_t kind, const std::string& id, const std::string& level, const std::string& quantity)
+{
+    ZXmlSubtract1D check(kind, id);
+    const ZXmlOperand first(level);
+    const ZXmlOperand second(quantity);
+    check.SetOperands(&first, &second);
+    return check;
+}
+
 // Adding pieces to engine 0 of one document, each built here and copied in.
 class EngineWriter {
 public:
@@ -116,6 +125,20 @@ public:
         (void)evaluations.AddEvaluation(&evaluation);
         m_root.AddEvaluationGroup(kEngine, &evaluations);
     }
+    // A check of the quantity against its level (level minus quantity,
+    // below 0 when the check fails) and its result, the variable
+    // `verification`: an evaluation sampled in `group`, or with no group an
+    // operation on every cycle.
+    void Verification(const std::string& checkId, const std::string& level, const std::string& quantity,
+                      const std::string& group, const std::string& verification)
+    {
+        if (group.empty()) {
+            Operation(Check(XFK_OPERATION, checkId, level, quantity));
+        } else {
+            EvaluationInGroup(Check(XFK_EVALUATION, checkId, level, quantity), group);
+        }
+        Variable(verification, checkId, k1D, 0x20);
+    }
 
 private:
     ZXmlInitialisation& m_root;
@@ -129,15 +152,6 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids)
         list.AddOperand(&operand);
     }
     return list;
-}
-
-ZXmlSubtract1D Check(int32_t kind, const std::string& id, const std::string& level, const std::string& quantity)
-{
-    ZXmlSubtract1D check(kind, id);
-    const ZXmlOperand first(level);
-    const ZXmlOperand second(quantity);
-    check.SetOperands(&first, &second);
-    return check;
 }
 
 ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::string>& select,
@@ -360,8 +374,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string error1x9Level = BuilderId("Aerotip %s 1x9 Residual Error Level", s);
     const std::string errorDistanceLevel = BuilderId("Aerotip %s Tip Distance Error Level", s);
 
-    // The quantities under test and their checks: level minus quantity,
-    // below 0 when the check fails.
+    // The quantities under test and their checks.
     const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
     const std::string residualSum = BuilderId("Sum Of Aerotip %s Tip Residual Errors", s);
     ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
@@ -371,17 +384,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     engine.Operation(sum);
     engine.Variable(residualSum, findResidualSum, k1D, 0x40);
 
-    const std::string check3x3Error = BuilderId("Check Aerotip %s Tip 3x3 Error Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Error, error3x3Level, residualSum), error3x3Group);
     const std::string verification3x3Error = BuilderId("Aerotip %s Tip 3x3 Error Verification", s);
-    engine.Variable(verification3x3Error, check3x3Error, k1D, 0x20);
-
-    const std::string check3x3Warning = BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Warning, BuilderId("Aerotip %s 3x3 Residual Warning Level", s),
-                                   residualSum),
-                             warning3x3Group);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Error Level", s), error3x3Level, residualSum,
+                        error3x3Group, verification3x3Error);
     const std::string verification3x3Warning = BuilderId("Aerotip %s Tip 3x3 Warning Verification", s);
-    engine.Variable(verification3x3Warning, check3x3Warning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s),
+                        BuilderId("Aerotip %s 3x3 Residual Warning Level", s), residualSum, warning3x3Group,
+                        verification3x3Warning);
 
     const std::string findFullResidual = BuilderId("Find Aerotip %s Full Mapping Residual Error", s);
     const std::string fullResidual = BuilderId("Aerotip %s Full Mapping Residual Error", s);
@@ -395,17 +404,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
     engine.Variable(fullResidual, findFullResidual, k1D, 0x20);
 
-    const std::string check1x9Error = BuilderId("Check Aerotip %s 1x9 Error Level", s);
-    engine.Operation(Check(XFK_OPERATION, check1x9Error, error1x9Level, fullResidual));
     const std::string verification1x9Error = BuilderId("Aerotip %s 1x9 Error Verification", s);
-    engine.Variable(verification1x9Error, check1x9Error, k1D, 0x20);
-
-    const std::string check1x9Warning = BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check1x9Warning, BuilderId("Aerotip %s 1x9 Residual Warning Level", s),
-                                   fullResidual),
-                             warning1x9Group);
+    engine.Verification(BuilderId("Check Aerotip %s 1x9 Error Level", s), error1x9Level, fullResidual, "",
+                        verification1x9Error);
     const std::string verification1x9Warning = BuilderId("Aerotip %s Tip 1x9 Warning Verification", s);
-    engine.Variable(verification1x9Warning, check1x9Warning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s),
+                        BuilderId("Aerotip %s 1x9 Residual Warning Level", s), fullResidual, warning1x9Group,
+                        verification1x9Warning);
 
     const std::string findAverage = BuilderId("Find Average Aerotip %s Tip", s);
     const std::string averagedTip = BuilderId("Averaged Aerotip %s Tip Position", s);
@@ -428,17 +433,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
     engine.Variable(maxDistance, findMaxDistance, k1D, 0x20);
 
-    const std::string checkDistanceError = BuilderId("Check Aerotip %s Tip Distance Error Level", s);
-    engine.Operation(Check(XFK_OPERATION, checkDistanceError, errorDistanceLevel, maxDistance));
     const std::string verificationDistanceError = BuilderId("Aerotip %s Tip Distance Error Verification", s);
-    engine.Variable(verificationDistanceError, checkDistanceError, k1D, 0x20);
-
-    const std::string checkDistanceWarning = BuilderId("Check Aerotip %s Tip Distance Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, checkDistanceWarning,
-                                   BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance),
-                             distanceWarningGroup);
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Error Level", s), errorDistanceLevel, maxDistance, "",
+                        verificationDistanceError);
     const std::string verificationDistanceWarning = BuilderId("Aerotip %s Tip Distance Warning Verification", s);
-    engine.Variable(verificationDistanceWarning, checkDistanceWarning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Warning Level", s),
+                        BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance, distanceWarningGroup,
+                        verificationDistanceWarning);
 
     const std::string invalidTip = BuilderId("Invalid Aerotip %s Tip Position", s);
     engine.Constant(invalidTip, findAverage, ZXmlValue6D(Frame(), 0.0, kInvalidStatus));
