@@ -10,6 +10,7 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -43,21 +44,9 @@ ZXmlOperandList Operands(std::initializer_list<std::string> refs)
     return list;
 }
 
-// The status of the first value compared with 40, the controller's mark of a
-// value it accepted with reservations: above 40 (greater) or exactly 40.
-ZXmlGreaterCondition StatusAbove40()
-{
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition forty(static_cast<int32_t>(40));
-    return ZXmlGreaterCondition(&status, &forty);
-}
-
-ZXmlEqualCondition StatusIs40()
-{
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition forty(static_cast<int32_t>(40));
-    return ZXmlEqualCondition(&status, &forty);
-}
+// The controller's mark of a value it accepted with reservations; a status
+// above it marks a value it refused.
+constexpr int32_t kReservedStatus = 40;
 
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
 {
@@ -138,19 +127,11 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         AddFeedback(event, led, ledChannel);
     }
 
-    {
-        const ZXmlGreaterCondition above = StatusAbove40();
-        ZXmlConditionEvent rejected(verification, &above);
-        AddFeedback(rejected, "8", "Vorn Message Feedback");
-        AddFeedback(rejected, "RED", triColor);
-        mapping->AddEvent(&rejected);
-    }
+    AddStatusFeedback(root, verification, StatusTest::kAbove, kReservedStatus,
+                      {{"8", "Vorn Message Feedback"}, {"RED", triColor}});
     if (!leaveOutStatus40) {
-        const ZXmlEqualCondition is40 = StatusIs40();
-        ZXmlConditionEvent reserved(verification, &is40);
-        AddFeedback(reserved, "6", "Vorn Message Feedback");
-        AddFeedback(reserved, orangeOrRed, triColor);
-        mapping->AddEvent(&reserved);
+        AddStatusFeedback(root, verification, StatusTest::kEquals, kReservedStatus,
+                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
     }
 
     ZXmlOperandList averaged;
@@ -275,23 +256,18 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     root.AddVariable(0, &combinedVariable, 0x40);
 
     {
-        const ZXmlGreaterCondition above = StatusAbove40();
-        ZXmlConditionEvent accepted(combined, &above);
-        std::string text;
-        FormatLedCommand("ACQUISITION", 1800, 300, 210, text);
-        AddFeedback(accepted, text, ledChannel);
+        std::string ledText;
+        FormatLedCommand("ACQUISITION", 1800, 300, 210, ledText);
+        std::string beepText;
         FormatBeepSequence(1800, {{2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210},
                                   {0, 90}, {2000, 210}, {0, 90}},
-                           text);
-        AddFeedback(accepted, text, beeper);
-        mapping->AddEvent(&accepted);
+                           beepText);
+        AddStatusFeedback(root, combined, StatusTest::kAbove, kReservedStatus,
+                          {{ledText, ledChannel}, {beepText, beeper}});
     }
     if (!leaveOutStatus40) {
-        const ZXmlEqualCondition is40 = StatusIs40();
-        ZXmlConditionEvent reserved(combined, &is40);
-        AddFeedback(reserved, "6", "Vorn Message Feedback");
-        AddFeedback(reserved, orangeOrRed, triColor);
-        mapping->AddEvent(&reserved);
+        AddStatusFeedback(root, combined, StatusTest::kEquals, kReservedStatus,
+                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
     }
     AddProbeActivationEvents(probeSerial);
     for (const ZXmlMessageEvent& event : takeImage) mapping->AddEvent(&event);

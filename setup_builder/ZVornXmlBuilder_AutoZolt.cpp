@@ -8,6 +8,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -23,24 +24,6 @@ enum : uint32_t { k3D = 2, k6D = 3 };
 enum : uint32_t { kStandard = 0 };
 // The bar's pose always comes from its first six LEDs.
 constexpr int kBarLeds = 6;
-
-// A status event on `source` that sends `message` on the message feedback.
-void AddStatusFeedback(ZXmlInitialisation& root, const std::string& source, const ZXmlConditionExpression& condition,
-                       const char* message)
-{
-    ZXmlConditionEvent event(source, &condition);
-    const ZXmlFeedbackAction feedback(message, "Vorn Message Feedback");
-    event.AddAction(&feedback);
-    root.GetEventMapping()->AddEvent(&event);
-}
-
-void AddStatusEqual(ZXmlInitialisation& root, const std::string& source, int32_t status, const char* message)
-{
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition value(status);
-    const ZXmlEqualCondition equal(&statusWord, &value);
-    AddStatusFeedback(root, source, equal, message);
-}
 
 std::string NumberText(double value)
 {
@@ -99,8 +82,8 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
         const ZXmlOperand modelOperand(ledModel);
         model.AddOperand(&modelOperand);
 
-        AddStatusEqual(root, led, 90, "39");
-        AddStatusEqual(root, led, 80, "39");
+        AddStatusMessage(root, led, StatusTest::kEquals, 90, "39");
+        AddStatusMessage(root, led, StatusTest::kEquals, 80, "39");
     }
 
     const std::string residual = BuilderId("Ezq %s Max Mapping Residual", s);
@@ -129,10 +112,9 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     (void)root.AddOperation(0, &copy);
     AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track, k6D);
 
-    for (const int32_t status : {220, 210, 230, 250}) AddStatusEqual(root, position, status, "38");
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition limit(static_cast<int32_t>(55));
-    const ZXmlGreaterCondition above(&statusWord, &limit);
-    AddStatusFeedback(root, position, above, "37");
+    for (const int32_t status : {220, 210, 230, 250}) {
+        AddStatusMessage(root, position, StatusTest::kEquals, status, "38");
+    }
+    AddStatusMessage(root, position, StatusTest::kAbove, 55, "37");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/SetupPieces3D.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -169,12 +170,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         (void)copyFinalGroup.AddEvaluation(&average);
 
         // The camera marks an LED it could not measure with the status 90.
-        const ZXmlStatusCondition status(0);
-        const ZXmlConstCondition unmeasured(static_cast<int32_t>(90));
-        const ZXmlEqualCondition lost(&status, &unmeasured);
-        ZXmlConditionEvent lostEvent(led, &lost);
-        AddFeedback(lostEvent, "17", "Vorn Message Feedback");
-        mapping->AddEvent(&lostEvent);
+        AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
 
         AddVariable3D(root, final, copyFinal, 0x11);
         AddCopy(root, send, final);

@@ -9,6 +9,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -321,21 +322,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     for (const StatusFeedback& row : {StatusFeedback{280, "22"}, StatusFeedback{250, "23"}, StatusFeedback{230, "24"},
                                       StatusFeedback{210, "23"}, StatusFeedback{220, "24"}, StatusFeedback{200, "26"},
                                       StatusFeedback{kInvalidPoseStatus, "22"}, StatusFeedback{22222, "22"}}) {
-        const ZXmlStatusCondition status(0);
-        const ZXmlConstCondition value(row.status);
-        const ZXmlEqualCondition equal(&status, &value);
-        ZXmlConditionEvent event(compensated, &equal);
-        const ZXmlFeedbackAction feedback(row.message, messages);
-        event.AddAction(&feedback);
-        AddEvent(root, event);
+        AddStatusMessage(root, compensated, StatusTest::kEquals, row.status, row.message);
     }
 
-    const ZXmlStatusCondition triggeredStatus(0);
-    const ZXmlConstCondition hundred(static_cast<int32_t>(100));
-    const ZXmlGreaterCondition failed(&triggeredStatus, &hundred);
-    ZXmlConditionEvent triggerFailed(triggered, &failed);
-    const ZXmlFeedbackAction failedFeedback("21", messages);
-    triggerFailed.AddAction(&failedFeedback);
-    AddEvent(root, triggerFailed);
+    AddStatusMessage(root, triggered, StatusTest::kAbove, 100, "21");
     return 0;
 }

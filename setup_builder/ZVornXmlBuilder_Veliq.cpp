@@ -10,6 +10,7 @@
 
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -45,23 +46,6 @@ void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string
 {
     const ZXmlFeedbackAction action(message, channel);
     event.AddAction(&action);
-}
-
-// A condition event on the status word of the probe's pose.
-void AddStatusEvent(ZXmlEventMapping& events, const std::string& source, bool greater, int32_t status,
-                    const std::vector<std::pair<std::string, std::string>>& actions)
-{
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition level(status);
-    std::unique_ptr<ZXmlConditionExpression> condition;
-    if (greater) {
-        condition = std::make_unique<ZXmlGreaterCondition>(&statusWord, &level);
-    } else {
-        condition = std::make_unique<ZXmlEqualCondition>(&statusWord, &level);
-    }
-    ZXmlConditionEvent event(source, condition.get());
-    for (const auto& [message, channel] : actions) AddFeedback(event, message, channel);
-    events.AddEvent(&event);
 }
 
 }  // namespace
@@ -135,7 +119,6 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     const std::string triColour = serial + " TriColor Led Feedback";
     const std::string position = BuilderId("VeliqProbe %s Position", probe);
     const std::string mapping = BuilderId("Find VeliqProbe %s Mapping", probe);
-    ZXmlEventMapping* events = root->GetEventMapping();
 
     {
         const ZXmlValue3D invalidLed(Vector(0.0, 0.0, 0.0, 1.0), 0.0, kInvalidStatus);
@@ -223,17 +206,17 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     const std::pair<std::string, std::string> redLed{red, triColour};
     const std::pair<std::string, std::string> orangeLed{orange, triColour};
     auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
-    AddStatusEvent(*events, position, false, 280, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 250, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 230, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 210, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 70, {orangeLed, number("14")});
-    AddStatusEvent(*events, position, false, 220, {redLed, number("14")});
-    AddStatusEvent(*events, position, false, 200, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 90, {redLed, number("16")});
-    AddStatusEvent(*events, position, false, 20, {redLed, number("14")});
-    AddStatusEvent(*events, position, false, 40, {number("6"), allowOrange ? orangeLed : redLed});
-    AddStatusEvent(*events, position, true, 70, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 280, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 250, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 230, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 210, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 220, {redLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 200, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 90, {redLed, number("16")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 20, {redLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
+    AddStatusFeedback(*root, position, StatusTest::kAbove, 70, {redLed, number("15")});
 
     const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
     const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
