@@ -8,6 +8,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -66,22 +67,13 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
+    std::vector<std::string> inputs;
+    for (int i = 1; i <= kBarLeds; ++i) {
+        inputs.push_back(LedInput(static_cast<uint32_t>(cameraIndex), exposureIndices[size_t(i - 1)]));
+    }
+    AddMarkerLeds(root, BuilderId("Ezq %s", s), inputs, markers, modelSource, positions, model);
     for (int i = 1; i <= kBarLeds; ++i) {
         const std::string led = BuilderId("Ezq %s Led %d", s, i);
-        const ZXmlVariable variable(led, LedInput(static_cast<uint32_t>(cameraIndex), exposureIndices[size_t(i - 1)]),
-                                    k3D, kStandard);
-        root.AddVariable(0, &variable, 0x12);
-
-        const std::string ledModel = BuilderId("Ezq %s Led %d Model", s, i);
-        const ZXmlValue3D markerValue(Vector(markers, i - 1), 0.0, 0);
-        const ZXmlConstant markerConstant(ledModel, modelSource, &markerValue);
-        root.AddConstant(0, &markerConstant);
-
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModel);
-        model.AddOperand(&modelOperand);
-
         AddStatusMessage(root, led, StatusTest::kEquals, 90, "39");
         AddStatusMessage(root, led, StatusTest::kEquals, 80, "39");
     }

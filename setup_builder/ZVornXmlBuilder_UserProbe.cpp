@@ -9,6 +9,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -163,20 +164,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
-    for (size_t i = 0; i < markerCount; ++i) {
-        const int n = static_cast<int>(i + 1);
-        const std::string input = LedInput(cameraIndex, ledNumbers[i]);
-        const std::string led = BuilderId("User Probe %s Led %d", p, n);
-        AddVariable(root, led, input, k3D, 0x12);
-        const std::string ledModel = BuilderId("User Probe %s Led %d Model", p, n);
-        const ZXmlValue3D markerValue(Vector(markers, static_cast<int>(i)), 0.0, 0);
-        const ZXmlConstant markerConstant(ledModel, input, &markerValue);
-        root.AddConstant(0, &markerConstant);
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModel);
-        model.AddOperand(&modelOperand);
-    }
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < markerCount; ++i) inputs.push_back(LedInput(cameraIndex, ledNumbers[i]));
+    AddMarkerLeds(root, BuilderId("User Probe %s", p), inputs, markers, "", positions, model);
 
     const std::string residual = BuilderId("User Probe %s Max Mapping Residual", p);
     const ZXmlValue1D residualValue(maxResidualError, 0.0, 0);

@@ -10,6 +10,7 @@
 
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr uint32_t kEngine = 0;
 // Value types of variables and constants.
-constexpr uint32_t k3D = 2;
 constexpr uint32_t k6D = 3;
 // The status the service gives a value it could not measure.
 constexpr int32_t kInvalidStatus = 32767;
@@ -137,20 +137,9 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
-    for (int marker = 0; marker < markers; ++marker) {
-        const std::string input = ledInput(marker);
-        const std::string led = BuilderId("VeliqProbe %s Led %d", probe, marker + 1);
-        const ZXmlVariable variable(led, input, k3D, XVT_STANDARD);
-        root->AddVariable(kEngine, &variable, 18);
-        const std::string ledModelId = BuilderId("VeliqProbe %s Led %d Model", probe, marker + 1);
-        const ZXmlValue3D nominal(Vector(ledModel, marker), 0.0, 0);
-        const ZXmlConstant constant(ledModelId, input, &nominal);
-        root->AddConstant(kEngine, &constant);
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModelId);
-        model.AddOperand(&modelOperand);
-    }
+    std::vector<std::string> inputs;
+    for (int marker = 0; marker < markers; ++marker) inputs.push_back(ledInput(marker));
+    AddMarkerLeds(*root, BuilderId("VeliqProbe %s", probe), inputs, ledModel, "", positions, model);
 
     ZXmlFindProbePoseReflectionFiltered find(XFK_OPERATION, mapping);
     {
