@@ -9,6 +9,7 @@
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/ImageModeEvents.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
 
@@ -320,12 +321,7 @@ TEST(AerotipImageModeDebug, CopiesTheVariablesOfEachCategory)
         for (int i = 0; i < 9; ++i) {
             for (const char* suffix : c.ledSuffixes) expected.push_back(Led(suffix, kPassP[i], kPassL[i]));
         }
-        std::vector<std::string> copied;
-        const std::string tail = " Debug Output\"";
-        for (size_t at = document.find(tail); at != std::string::npos; at = document.find(tail, at + 1)) {
-            const size_t open = document.rfind("id=\"", at) + 4;
-            copied.push_back(document.substr(open, at - open));
-        }
+        std::vector<std::string> copied = DebugOutputIds(document);
         std::sort(expected.begin(), expected.end());
         std::sort(copied.begin(), copied.end());
         EXPECT_EQ(copied, expected);

@@ -15,6 +15,7 @@
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_model/ZXmlDevice.h"
 #include "setup_model/ZXmlDeviceGroup.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -22,7 +23,6 @@
 namespace {
 
 using aerotip_test::Constant;
-using aerotip_test::Count;
 using aerotip_test::Elements;
 using aerotip_test::Operation;
 using aerotip_test::ValueLine;
@@ -169,20 +169,11 @@ TEST(DefinePolynomial, AddsOneStepPerCoefficientAboveTheFirst)
         if (c.constants.empty()) continue;
         const std::string document = root.WriteXml();
         std::vector<std::string> constants, operations, variables;
-        for (size_t at = document.find("<Constant id=\""); at != std::string::npos;
-             at = document.find("<Constant id=\"", at + 1)) {
-            const size_t idStart = at + 14;
-            const std::string id = document.substr(idStart, document.find('"', idStart) - idStart);
+        for (const std::string& id : IdsAfter(document, "<Constant id=\"")) {
             constants.push_back(id + "=" + ValueLine(Constant(document, id)));
         }
-        for (size_t at = document.find("<Operation id=\""); at != std::string::npos;
-             at = document.find("<Operation id=\"", at + 1)) {
-            operations.push_back(document.substr(at + 15, document.find('"', at + 15) - at - 15));
-        }
-        for (size_t at = document.find("<Variable id=\""); at != std::string::npos;
-             at = document.find("<Variable id=\"", at + 1)) {
-            variables.push_back(document.substr(at + 14, document.find('"', at + 14) - at - 14));
-        }
+        operations = IdsAfter(document, "<Operation id=\"");
+        variables = IdsAfter(document, "<Variable id=\"");
         EXPECT_EQ(constants, c.constants);
         EXPECT_EQ(operations, c.operations);
         EXPECT_EQ(variables, c.variables);
@@ -319,8 +310,8 @@ TEST(DefineAerotip, FeedbackChannelsAreNumberedByTheProbesPlace)
     EXPECT_NE(document.find(channels("P2", 1)), std::string::npos);
     EXPECT_NE(document.find(channels("P3", 2)), std::string::npos);
     EXPECT_NE(document.find(channels("P1", 3)), std::string::npos);
-    EXPECT_EQ(Count(document, "<Probe>"), 3u);
-    EXPECT_EQ(Count(document, "<ControlDevice id=\"Probe Control\">"), 1u);
+    EXPECT_EQ(CountOf(document, "<Probe>"), 3u);
+    EXPECT_EQ(CountOf(document, "<ControlDevice id=\"Probe Control\">"), 1u);
     EXPECT_EQ(setUp.access.AerotipProbes().size(), 3u);
 }
 
@@ -494,12 +485,8 @@ TEST(DefineAerotip, DebugCategoriesCopyTheirVariables)
         ASSERT_EQ(setUp.probe.Define(setUp.builder), 0);
         ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
         const std::string document = setUp.access.Document();
-        std::set<std::string> copied;
-        const std::string suffix = " Debug Output\"";
-        for (size_t at = document.find(suffix); at != std::string::npos; at = document.find(suffix, at + 1)) {
-            const size_t start = document.rfind("id=\"", at) + 4;
-            copied.insert(document.substr(start, at - start));
-        }
+        const std::vector<std::string> ids = DebugOutputIds(document);
+        const std::set<std::string> copied(ids.begin(), ids.end());
         EXPECT_EQ(copied, c.variables);
     }
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-using userprobe_test::CountOf;
 using userprobe_test::ReadGolden;
 
 VectorArray BarMarkers(int count)

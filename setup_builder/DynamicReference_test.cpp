@@ -19,6 +19,7 @@
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/References.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
 
@@ -393,14 +394,7 @@ TEST_P(DebugMaskTest, CopiesTheVariablesOfTheFlag)
     const VectorArray model = PointsOnALine(c.perivo ? 12 : 3);
     ASSERT_EQ(builder.DefineDynamicReference("C1", true, c.perivo, &leds, &settings, 1, &model), 0);
 
-    std::vector<std::string> copied;
-    const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
-    const std::string suffix = " Debug Output\"";
-    for (size_t at = document.find(suffix); at != std::string::npos; at = document.find(suffix, at + 1)) {
-        const size_t begin = document.rfind("id=\"", at) + 4;
-        copied.push_back(document.substr(begin, at - begin));
-    }
-    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(DebugOutputIds(ZVornXmlBuilderTestAccess(builder).Document()), c.copied);
 }
 
 const std::string kR = "Dynamic Reference Camera C1";

@@ -10,6 +10,7 @@
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/ImageModeEvents.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
 
@@ -232,12 +233,7 @@ TEST(ImageModeDebug, CopiesTheVariablesOfEachCategory)
                 expected.push_back(id);
             }
         }
-        std::vector<std::string> copied;
-        const std::string tail = " Debug Output\"";
-        for (size_t at = document.find(tail); at != std::string::npos; at = document.find(tail, at + 1)) {
-            const size_t open = document.rfind("id=\"", at) + 4;
-            copied.push_back(document.substr(open, at - open));
-        }
+        std::vector<std::string> copied = DebugOutputIds(document);
         std::sort(expected.begin(), expected.end());
         std::sort(copied.begin(), copied.end());
         EXPECT_EQ(copied, expected);

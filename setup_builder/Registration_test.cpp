@@ -6,6 +6,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/References.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {
@@ -35,13 +36,7 @@ std::string Register(const RegistrationArguments& arguments)
 // The ids of the elements `<tag id="...">` in document order.
 std::vector<std::string> Ids(const std::string& document, const std::string& tag)
 {
-    std::vector<std::string> ids;
-    const std::string open = "<" + tag + " id=\"";
-    for (size_t at = document.find(open); at != std::string::npos; at = document.find(open, at + 1)) {
-        const size_t begin = at + open.size();
-        ids.push_back(document.substr(begin, document.find('"', begin) - begin));
-    }
-    return ids;
+    return IdsAfter(document, "<" + tag + " id=\"");
 }
 
 TEST(ReferenceRegistration, AddsEveryNodeInItsOrder)

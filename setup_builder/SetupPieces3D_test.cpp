@@ -8,7 +8,6 @@
 
 namespace {
 
-using userprobe_test::CountOf;
 using userprobe_test::ReadGolden;
 
 ZXmlInitialisation BareRoot()

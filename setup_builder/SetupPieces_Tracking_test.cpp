@@ -4,6 +4,7 @@
 
 #include "math/Vector.h"
 #include "setup_builder/testsupport/AerotipDocument.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {
@@ -82,14 +83,7 @@ TEST(TrackingPieces, GoToTheEngineGivenAndCopyTheirDebugCategories)
         EXPECT_EQ(root.GetEngine(1)->GetNumberOfVariables(), 4u);
         ASSERT_EQ(root.GetNumberOfEngines(), 1u);
         EXPECT_EQ(root.GetEngine(1)->GetNumberOfConstants(), 1u);
-        const std::string document = root.WriteXml();
-        std::vector<std::string> copied;
-        const std::string suffix = " Debug Output\"";
-        for (size_t at = document.find(suffix); at != std::string::npos; at = document.find(suffix, at + 1)) {
-            const size_t start = document.rfind("id=\"", at) + 4;
-            copied.push_back(document.substr(start, at - start));
-        }
-        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(DebugOutputIds(root.WriteXml()), c.copied);
     }
 }
 

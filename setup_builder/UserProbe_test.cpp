@@ -12,10 +12,10 @@
 #include "setup_builder/testsupport/UserProbeBuilder.h"
 #include "setup_builder/testsupport/UserProbeGolden.h"
 #include "setup_builder/testsupport/UserProbeSnapshot.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
 
-using userprobe_test::CountOf;
 
 VectorArray ProbeMarkers(int count)
 {
@@ -30,17 +30,6 @@ const Vector kCentre(0, 0, -4000, 1);
 int DefineProbe(ZVornXmlBuilder& builder, int32_t averaging, int32_t delay)
 {
     return builder.DefineUserProbe("C1", "P", averaging, delay, ProbeMarkers(3), {1, 2, 3}, 2.0, kCentre);
-}
-
-// The ids of the elements written with this opening ("<Operation id=\"", ...), in document order.
-std::vector<std::string> IdsInOrder(const std::string& document, const std::string& opening)
-{
-    std::vector<std::string> ids;
-    for (size_t at = document.find(opening); at != std::string::npos; at = document.find(opening, at + 1)) {
-        const size_t begin = at + opening.size();
-        ids.push_back(document.substr(begin, document.find('"', begin) - begin));
-    }
-    return ids;
 }
 
 std::string TimerCondition(const std::string& timer, int last, const std::string& actions)
@@ -199,7 +188,7 @@ TEST(DefineUserProbe, BuildsThePoseChainInOrder)
     ASSERT_EQ(DefineProbe(builder, 10, 0), 0);
     const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
     const std::string pj = "Post Jump User Probe P";
-    EXPECT_EQ(IdsInOrder(document, "<Operation id=\""),
+    EXPECT_EQ(IdsAfter(document, "<Operation id=\""),
               (std::vector<std::string>{"Find User Probe P Mapping", "Dynamic Reference User Probe P",
                                         "LowPass Turbu Verification User Probe P",
                                         "HighPass Turbu Verification User Probe P",
@@ -208,11 +197,11 @@ TEST(DefineUserProbe, BuildsThePoseChainInOrder)
                                         "Perform Temperature Compensation on " + pj + " At Workpiece Center Point",
                                         "Transfrom " + pj + " Back From Workpiece Center Point",
                                         "Track User Probe P"}));
-    EXPECT_EQ(IdsInOrder(document, "<Constant id=\""),
+    EXPECT_EQ(IdsAfter(document, "<Constant id=\""),
               (std::vector<std::string>{"User Probe P Invalid Position", "User Probe P Led 1 Model",
                                         "User Probe P Led 2 Model", "User Probe P Led 3 Model",
                                         "User Probe P Max Mapping Residual", pj + " Workpiece Center Point"}));
-    EXPECT_EQ(IdsInOrder(document, "<Variable id=\""),
+    EXPECT_EQ(IdsAfter(document, "<Variable id=\""),
               (std::vector<std::string>{"User Probe P Led 1", "User Probe P Led 2", "User Probe P Led 3",
                                         "User Probe P Position", "Dynamic Referenced User Probe P",
                                         "LowPass Turbu Verified User Probe P", "TurbeLed Verified User Probe P", pj,
@@ -220,7 +209,7 @@ TEST(DefineUserProbe, BuildsThePoseChainInOrder)
                                         "Temperature Compensated " + pj + " At Workpiece Center Point",
                                         "Post Temperature Compensation User Probe P", "User Probe P Trigger Buffer",
                                         "Triggered User Probe P", "User Probe P Trigger Timer Timer"}));
-    EXPECT_EQ(IdsInOrder(document, "<EvaluationGroup id=\""),
+    EXPECT_EQ(IdsAfter(document, "<EvaluationGroup id=\""),
               (std::vector<std::string>{"Trigger User Probe P Group", "Average User Probe P Trigger Buffer Group",
                                         "User Probe P Trigger Timer Timer Counter Group"}));
 

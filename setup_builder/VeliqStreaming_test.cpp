@@ -8,6 +8,7 @@
 
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_builder/testsupport/VeliqProbeArguments.h"
 
 namespace {
@@ -18,13 +19,6 @@ std::string ReadTestFile(const std::string& name)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-size_t Count(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
 }
 
 // The scanner's line formats carry the escapes \r\n as four characters; the
@@ -58,7 +52,7 @@ TEST(VeliqStreaming, FormatsLinesForTheTriggerSource)
             "</Settings>\n</OutputDevice>\n";
         const std::string document = access.Document();
         EXPECT_NE(document.find(device), std::string::npos);
-        EXPECT_EQ(Count(document, "FormatString>"), 4u);
+        EXPECT_EQ(CountOf(document, "FormatString>"), 4u);
     }
 }
 
@@ -92,7 +86,7 @@ TEST(VeliqStreaming, PassesButtonsOnToTheScanner)
     }
     const std::string document = access.Document();
     EXPECT_NE(document.find(expected + "</EventMapping>\n"), std::string::npos);
-    EXPECT_EQ(Count(document, "<MessageEvent>"), 15u);
+    EXPECT_EQ(CountOf(document, "<MessageEvent>"), 15u);
     EXPECT_EQ(document.find("LONGPRESSED"), std::string::npos);
     EXPECT_EQ(document.find('\r'), std::string::npos);
 }

@@ -14,6 +14,7 @@
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_builder/testsupport/VeliqProbeArguments.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlProbeDevices.h"
@@ -29,13 +30,6 @@ std::string Section(const std::string& text, const std::string& first, const std
     const size_t end = text.find(last, begin);
     if (end == std::string::npos) return {};
     return text.substr(begin, end + last.size() - begin);
-}
-
-size_t Count(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
 }
 
 // The lines of `text` that start with `start`, in order.
@@ -329,10 +323,10 @@ TEST(VeliqProbe, FollowsADefinedAerotipOnTheProbeFeedbackDevice)
                                                                               {7, "V2 Led Feedback"},
                                                                               {8, "V2 Beeper Feedback"}}) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(Count(document, "<FeedbackChannel device=\"Probe Feedback\" nr=\"" + std::to_string(number) +
+        EXPECT_EQ(CountOf(document, "<FeedbackChannel device=\"Probe Feedback\" nr=\"" + std::to_string(number) +
                                       "\" id=\"" + id + "\"/>\n"),
                   1u);
-        EXPECT_EQ(Count(document, "device=\"Probe Feedback\" nr=\"" + std::to_string(number) + "\""), 1u);
+        EXPECT_EQ(CountOf(document, "device=\"Probe Feedback\" nr=\"" + std::to_string(number) + "\""), 1u);
     }
 
     // A Veliq of the Aerotip's serial would take over its channels.
@@ -468,15 +462,15 @@ TEST(VeliqProbe, DescribesTheProbeWithItsTemperatureLimits)
 TEST(VeliqProbe, AddsOneProbeControlDeviceForAllProbes)
 {
     VeliqBuilder b;
-    EXPECT_EQ(Count(b.Document(), "<ControlDevice id=\"Probe Control\">"), 0u);
+    EXPECT_EQ(CountOf(b.Document(), "<ControlDevice id=\"Probe Control\">"), 0u);
     ASSERT_EQ(VeliqProbeArguments().Define(b.builder), 0);
-    EXPECT_EQ(Count(b.Document(), "<ControlDevice id=\"Probe Control\">"), 1u);
+    EXPECT_EQ(CountOf(b.Document(), "<ControlDevice id=\"Probe Control\">"), 1u);
     VeliqProbeArguments second;
     second.serial = "V2";
     ASSERT_EQ(second.Define(b.builder), 0);
     ASSERT_EQ(b.builder.DefineInactiveVeliqProbe("C1", "V3", DefaultVeliq(), DefaultTemperatures()), 0);
-    EXPECT_EQ(Count(b.Document(), "<ControlDevice id=\"Probe Control\">"), 1u);
-    EXPECT_EQ(Count(b.Document(), "<Identity>Probe control driver</Identity>"), 1u);
+    EXPECT_EQ(CountOf(b.Document(), "<ControlDevice id=\"Probe Control\">"), 1u);
+    EXPECT_EQ(CountOf(b.Document(), "<Identity>Probe control driver</Identity>"), 1u);
 }
 
 // LED 3 of the camera at index 1 with 16 LEDs a camera is input 19.
@@ -683,7 +677,7 @@ TEST(VeliqProbe, LightsTheProbeWhileMeasuringAndReportsEveryButton)
         }
     }
     EXPECT_NE(document.find("</TransitionEvent>\n" + expected + "<ConditionEvent>"), std::string::npos);
-    EXPECT_EQ(Count(document, "<MessageEvent>"), 20u);
+    EXPECT_EQ(CountOf(document, "<MessageEvent>"), 20u);
 }
 
 TEST(InactiveVeliqProbe, ReportsButtonsZeroAndOneOnly)
@@ -691,9 +685,9 @@ TEST(InactiveVeliqProbe, ReportsButtonsZeroAndOneOnly)
     VeliqBuilder b;
     ASSERT_EQ(b.builder.DefineInactiveVeliqProbe("C1", "V1", DefaultVeliq(), DefaultTemperatures()), 0);
     const std::string document = b.Document();
-    EXPECT_EQ(Count(document, "<MessageEvent>"), 8u);
+    EXPECT_EQ(CountOf(document, "<MessageEvent>"), 8u);
     EXPECT_EQ(document.find("V1,2,"), std::string::npos);
-    EXPECT_EQ(Count(document, "<TransitionEvent>"), 1u);
+    EXPECT_EQ(CountOf(document, "<TransitionEvent>"), 1u);
     EXPECT_EQ(document.find(">ACTIVATE<"), std::string::npos);
 }
 

@@ -377,18 +377,24 @@ protected:
     // serial is there; true when one was there already.
     bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,
                              const ZTemperatureSettings& temperatureSettings);
+    // A probe's description on "Probe Feedback" (nothing without that
+    // device), whose serial the caller found not described yet: the beeper
+    // volume from ProbeVolume, the probe temperature limits and a lifetick
+    // timeout that grows with the number of cameras.
+    void AddProbeDescription(const std::string& probeSerial, int32_t tip, int32_t probeVolume,
+                             int32_t buttonDelay_ms, const ZTemperatureSettings& temperatureSettings);
     // The probe's three feedback channels (tri-colour LED 3k, LED 3k + 1,
     // beeper 3k + 2) in the group "<serial> Probe Feedback Group".
-    void AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
+    void AddProbeFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber);
+    // The four events of one button of the probe on "Probe Control": event
+    // word w reports firstCode + w on "Vorn Button Feedback".
+    void AddProbeButtonEvents(const std::string& probeSerial, int button, int firstCode);
+    // The probe's tri-colour LED: "ACTIVATE" when measuring starts,
+    // "DEACTIVATE" when it ends.
+    void AddProbeActivationEvents(const std::string& probeSerial);
 
     // ---- private helpers of the Veliq probe --------------------------------
 
-    // "Probe Control" when the document has none yet.
-    void AddVeliqProbeControlDevice();
-    // The Veliq probe's description on "Probe Feedback", whose serial the
-    // caller found not described yet.
-    void AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
-                                  const ZTemperatureSettings& temperatureSettings);
     // Whether "Probe Feedback" holds a description of the serial already
     // (another probe of that serial); a second one would be refused there.
     bool IsProbeDescribed(const std::string& serial) const;
@@ -442,10 +448,12 @@ protected:
 
     // ---- private helpers of the user-defined probe -------------------------
 
-    // A 6D output channel on "Pylo output driver": a channel created in the
-    // device's channel group `groupNumber` and the output channel `id` fed by
-    // `source` in engine 0's output channel group of the same number.
-    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source);
+    // An output channel of `valueType` (1D, 3D, 6D) on "Pylo output driver":
+    // a channel created in the device's channel group `groupNumber` and the
+    // output channel `id` fed by `source` in engine 0's output channel group
+    // of the same number. Nothing when the document lacks either.
+    void AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source,
+                              uint32_t valueType);
     // The "Led %d in" input of LED `ledNumber` (from 1) of the camera with
     // index `cameraIndex`.
     std::string LedInput(uint32_t cameraIndex, int64_t ledNumber) const;

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_model/ZXmlAction.h"
-#include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -32,10 +30,8 @@ enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
 constexpr uint32_t kEngine = 0;
 constexpr int32_t kInvalidStatus = 32767;
 constexpr int kLedsPerProbe = 9;
-constexpr char kProbeControl[] = "Probe Control";
 constexpr char kProbeFeedback[] = "Probe Feedback";
 constexpr char kMessageFeedback[] = "Vorn Message Feedback";
-constexpr char kButtonFeedback[] = "Vorn Button Feedback";
 
 // A quality level a0 + a1 z + a2 z^2 of the depth z (mm) from the three
 // tolerance settings, which give it in micrometres about a depth of 1 m:
@@ -94,6 +90,15 @@ std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
     };
 }
 
+ZXmlSubtract1D Check(int32_t kind, const std::string& id, const std::string& level, const std::string& quantity)
+{
+    ZXmlSubtract1D check(kind, id);
+    const ZXmlOperand first(level);
+    const ZXmlOperand second(quantity);
+    check.SetOperands(&first, &second);
+    return check;
+}
+
 // Adding pieces to engine 0 of one document, each built here and copied in.
 class EngineWriter {
 public:
@@ -120,6 +125,20 @@ public:
         (void)evaluations.AddEvaluation(&evaluation);
         m_root.AddEvaluationGroup(kEngine, &evaluations);
     }
+    // A check of the quantity against its level (level minus quantity,
+    // below 0 when the check fails) and its result, the variable
+    // `verification`: an evaluation sampled in `group`, or with no group an
+    // operation on every cycle.
+    void Verification(const std::string& checkId, const std::string& level, const std::string& quantity,
+                      const std::string& group, const std::string& verification)
+    {
+        if (group.empty()) {
+            Operation(Check(XFK_OPERATION, checkId, level, quantity));
+        } else {
+            EvaluationInGroup(Check(XFK_EVALUATION, checkId, level, quantity), group);
+        }
+        Variable(verification, checkId, k1D, 0x20);
+    }
 
 private:
     ZXmlInitialisation& m_root;
@@ -133,15 +152,6 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids)
         list.AddOperand(&operand);
     }
     return list;
-}
-
-ZXmlSubtract1D Check(int32_t kind, const std::string& id, const std::string& level, const std::string& quantity)
-{
-    ZXmlSubtract1D check(kind, id);
-    const ZXmlOperand first(level);
-    const ZXmlOperand second(quantity);
-    check.SetOperands(&first, &second);
-    return check;
 }
 
 ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::string>& select,
@@ -216,54 +226,19 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
     const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
 
-    // Temperature monitoring: every column min, max, min, max, 0, 0, 0.
-    FltMatrix temperatureMonitoring(7, 4);
-    for (int column = 0; column < 4; ++column) {
-        const double values[7] = {temperatureSettings.GetMinProbeTemperature(),
-                                  temperatureSettings.GetMaxProbeTemperature(),
-                                  temperatureSettings.GetMinProbeTemperature(),
-                                  temperatureSettings.GetMaxProbeTemperature(),
-                                  0.0,
-                                  0.0,
-                                  0.0};
-        for (int row = 0; row < 7; ++row) temperatureMonitoring(row, column) = values[row];
-    }
-
-    root.GetControlDeviceGroup()->AddDevice(ZXmlProbeControlDevice(kProbeControl));
-
-    // The settings offer Low (0), Medium (1) and High (2); the driver's
-    // volume runs the other way.
-    const uint32_t beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeSettings.GetProbeVolume()));
-    auto* feedbackDevice =
-        dynamic_cast<ZXmlProbeFeedbackDevice*>(root.GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
-    bool described = false;
-    for (uint32_t i = 0; i < feedbackDevice->GetNumberOfProbes(); ++i) {
-        if (feedbackDevice->GetProbe(i)->GetIdentity() == serial) described = true;
-    }
-    if (!described) {
-        const uint64_t lifetickTimeout = (static_cast<uint64_t>(m_definedCameras.size()) + 3) * 5000;
-        // The serial is not described yet, so the device takes it.
-        (void)feedbackDevice->AddProbe(serial, static_cast<uint32_t>(tipNumber), beeperVolume,
-                                       static_cast<uint32_t>(probeSettings.GetScanningButtonDelay_ms()), 500, 400, 5,
-                                       temperatureMonitoring, 400, static_cast<uint32_t>(lifetickTimeout));
-    }
+    AddProbeControlDeviceOnce();
+    (void)DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
 
     const uint64_t k = m_aerotipProbes.size();
     m_aerotipProbes[serial] = probeSettings;
     m_aerotipProbeCameras[serial] = cameraSerial;
 
-    const int64_t firstChannel = static_cast<int64_t>(GetCameraIndex(cameraSerial)) * m_numberOfLeds;
-    const std::string firstLed = BuilderId("Led %lld in", static_cast<long long>(firstChannel + 1));
+    const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
+    const std::string firstLed = LedInput(cameraIndex, 1);
 
     engine.Constant(BuilderId("%s Invalid Led", s), firstLed, ZXmlValue3D(Vector(0, 0, 0, 1), 0.0, kInvalidStatus));
 
-    // The probe's feedback channels, numbered by its place among the
-    // Aerotips: 3k, 3k + 1, 3k + 2.
     const std::string triColour = serial + " TriColor Led Feedback";
-    ZXmlFeedbackChannelGroup feedbackChannels(serial + " Probe Feedback Group");
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k), triColour);
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 1), serial + " Led Feedback");
-    feedbackChannels.AddChannel(kProbeFeedback, static_cast<int32_t>(3 * k + 2), serial + " Beeper Feedback");
 
     const std::string distanceWarningGroup = BuilderId("Check Aerotip %s Tip Distance Warning Group", s);
     const std::string warning1x9Group = BuilderId("Check Aerotip %s Tip 1x9 Warning Group", s);
@@ -289,8 +264,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
         const std::string model = BuilderId("Aerotip %s Probe %d Led %d Model", s, p, l);
         engine.Constant(model, firstLed, ZXmlValue3D(Vector(ledModel, ledIndex), 0.0, 0));
         const std::string position = BuilderId("Aerotip %s Probe %d Led %d", s, p, l);
-        engine.Variable(position, BuilderId("Led %lld in", static_cast<long long>(firstChannel + ledIndex + 1)), k3D,
-                        0x12);
+        engine.Variable(position, LedInput(cameraIndex, ledIndex + 1), k3D, 0x12);
         tripletPositions[p - 1].push_back(position);
         allPositions.push_back(position);
         tripletModels[p - 1].push_back(model);
@@ -400,8 +374,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string error1x9Level = BuilderId("Aerotip %s 1x9 Residual Error Level", s);
     const std::string errorDistanceLevel = BuilderId("Aerotip %s Tip Distance Error Level", s);
 
-    // The quantities under test and their checks: level minus quantity,
-    // below 0 when the check fails.
+    // The quantities under test and their checks.
     const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
     const std::string residualSum = BuilderId("Sum Of Aerotip %s Tip Residual Errors", s);
     ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
@@ -411,17 +384,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     engine.Operation(sum);
     engine.Variable(residualSum, findResidualSum, k1D, 0x40);
 
-    const std::string check3x3Error = BuilderId("Check Aerotip %s Tip 3x3 Error Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Error, error3x3Level, residualSum), error3x3Group);
     const std::string verification3x3Error = BuilderId("Aerotip %s Tip 3x3 Error Verification", s);
-    engine.Variable(verification3x3Error, check3x3Error, k1D, 0x20);
-
-    const std::string check3x3Warning = BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check3x3Warning, BuilderId("Aerotip %s 3x3 Residual Warning Level", s),
-                                   residualSum),
-                             warning3x3Group);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Error Level", s), error3x3Level, residualSum,
+                        error3x3Group, verification3x3Error);
     const std::string verification3x3Warning = BuilderId("Aerotip %s Tip 3x3 Warning Verification", s);
-    engine.Variable(verification3x3Warning, check3x3Warning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s),
+                        BuilderId("Aerotip %s 3x3 Residual Warning Level", s), residualSum, warning3x3Group,
+                        verification3x3Warning);
 
     const std::string findFullResidual = BuilderId("Find Aerotip %s Full Mapping Residual Error", s);
     const std::string fullResidual = BuilderId("Aerotip %s Full Mapping Residual Error", s);
@@ -435,17 +404,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
     engine.Variable(fullResidual, findFullResidual, k1D, 0x20);
 
-    const std::string check1x9Error = BuilderId("Check Aerotip %s 1x9 Error Level", s);
-    engine.Operation(Check(XFK_OPERATION, check1x9Error, error1x9Level, fullResidual));
     const std::string verification1x9Error = BuilderId("Aerotip %s 1x9 Error Verification", s);
-    engine.Variable(verification1x9Error, check1x9Error, k1D, 0x20);
-
-    const std::string check1x9Warning = BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, check1x9Warning, BuilderId("Aerotip %s 1x9 Residual Warning Level", s),
-                                   fullResidual),
-                             warning1x9Group);
+    engine.Verification(BuilderId("Check Aerotip %s 1x9 Error Level", s), error1x9Level, fullResidual, "",
+                        verification1x9Error);
     const std::string verification1x9Warning = BuilderId("Aerotip %s Tip 1x9 Warning Verification", s);
-    engine.Variable(verification1x9Warning, check1x9Warning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s),
+                        BuilderId("Aerotip %s 1x9 Residual Warning Level", s), fullResidual, warning1x9Group,
+                        verification1x9Warning);
 
     const std::string findAverage = BuilderId("Find Average Aerotip %s Tip", s);
     const std::string averagedTip = BuilderId("Averaged Aerotip %s Tip Position", s);
@@ -468,17 +433,13 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
     engine.Variable(maxDistance, findMaxDistance, k1D, 0x20);
 
-    const std::string checkDistanceError = BuilderId("Check Aerotip %s Tip Distance Error Level", s);
-    engine.Operation(Check(XFK_OPERATION, checkDistanceError, errorDistanceLevel, maxDistance));
     const std::string verificationDistanceError = BuilderId("Aerotip %s Tip Distance Error Verification", s);
-    engine.Variable(verificationDistanceError, checkDistanceError, k1D, 0x20);
-
-    const std::string checkDistanceWarning = BuilderId("Check Aerotip %s Tip Distance Warning Level", s);
-    engine.EvaluationInGroup(Check(XFK_EVALUATION, checkDistanceWarning,
-                                   BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance),
-                             distanceWarningGroup);
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Error Level", s), errorDistanceLevel, maxDistance, "",
+                        verificationDistanceError);
     const std::string verificationDistanceWarning = BuilderId("Aerotip %s Tip Distance Warning Verification", s);
-    engine.Variable(verificationDistanceWarning, checkDistanceWarning, k1D, 0x20);
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Warning Level", s),
+                        BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance, distanceWarningGroup,
+                        verificationDistanceWarning);
 
     const std::string invalidTip = BuilderId("Invalid Aerotip %s Tip Position", s);
     engine.Constant(invalidTip, findAverage, ZXmlValue6D(Frame(), 0.0, kInvalidStatus));
@@ -581,8 +542,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     addCondition(tipPosition, statusAbove(40), {&message7, &red});
     if (!withoutStatus40Event) addCondition(tipPosition, statusIs(40), {&message6, allowOrange ? &orange : &red});
     events.AddEvent(&startChecks);
-    addTransition("Armed", "Measuring", activate);
-    addTransition("Measuring", "Armed", deactivate);
+    AddProbeActivationEvents(serial);
     addTransition("Measuring", "Error", deactivate);
     addTransition("Error", "Measuring", activate);
     addCondition(averagedTip, statusIs(280), {&red, &message8});
@@ -614,20 +574,12 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     addCondition(tipPosition, statusIs(220), {&red, &message7});
     addCondition(position, statusAbove(100), {&message8});
 
-    events.AddFeedbackChannelGroup(&feedbackChannels);
+    // The probe's feedback channels, numbered by its place among the
+    // Aerotips: 3k, 3k + 1, 3k + 2.
+    AddProbeFeedbackChannels(serial, static_cast<uint32_t>(k));
 
     // Buttons 0 to 4, four words each: the numbers 4 * button + word.
-    for (int button = 0; button < 5; ++button) {
-        std::vector<ZXmlMessageEvent> buttonEvents;
-        for (int word = 0; word < 4; ++word) {
-            std::string text;
-            FormatProbeButtonEvent(serial, button, kButtonEventWords[word], text);
-            buttonEvents.emplace_back(kProbeControl, text);
-            const ZXmlFeedbackAction number(std::to_string(4 * button + word), kButtonFeedback);
-            buttonEvents.back().AddAction(&number);
-        }
-        for (const ZXmlMessageEvent& event : buttonEvents) events.AddEvent(&event);
-    }
+    for (int button = 0; button < 5; ++button) AddProbeButtonEvents(serial, button, 4 * button);
 }
 
 void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coefficients, std::string input,

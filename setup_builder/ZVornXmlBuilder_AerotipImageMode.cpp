@@ -10,8 +10,8 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
-#include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -19,7 +19,6 @@
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
-#include "setup_model/ZXmlPyloDevices.h"
 #include "setup_model/ZXmlValue.h"
 
 namespace {
@@ -45,21 +44,9 @@ ZXmlOperandList Operands(std::initializer_list<std::string> refs)
     return list;
 }
 
-// The status of the first value compared with 40, the controller's mark of a
-// value it accepted with reservations: above 40 (greater) or exactly 40.
-ZXmlGreaterCondition StatusAbove40()
-{
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition forty(static_cast<int32_t>(40));
-    return ZXmlGreaterCondition(&status, &forty);
-}
-
-ZXmlEqualCondition StatusIs40()
-{
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition forty(static_cast<int32_t>(40));
-    return ZXmlEqualCondition(&status, &forty);
-}
+// The controller's mark of a value it accepted with reservations; a status
+// above it marks a value it refused.
+constexpr int32_t kReservedStatus = 40;
 
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
 {
@@ -120,7 +107,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
     ZXmlEventMapping* mapping = root.GetEventMapping();
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    if (!described) AddAerotipFeedbackChannels(probeSerial, probeNumber);
+    if (!described) AddProbeFeedbackChannels(probeSerial, probeNumber);
 
     // A short release of buttons 1 to 4 takes the images, with a beep and the
     // acquisition LED for as long as the buffers take to fill.
@@ -140,23 +127,13 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         AddFeedback(event, led, ledChannel);
     }
 
-    {
-        const ZXmlGreaterCondition above = StatusAbove40();
-        ZXmlConditionEvent rejected(verification, &above);
-        AddFeedback(rejected, "8", "Vorn Message Feedback");
-        AddFeedback(rejected, "RED", triColor);
-        mapping->AddEvent(&rejected);
-    }
+    AddStatusFeedback(root, verification, StatusTest::kAbove, kReservedStatus,
+                      {{"8", "Vorn Message Feedback"}, {"RED", triColor}});
     if (!leaveOutStatus40) {
-        const ZXmlEqualCondition is40 = StatusIs40();
-        ZXmlConditionEvent reserved(verification, &is40);
-        AddFeedback(reserved, "6", "Vorn Message Feedback");
-        AddFeedback(reserved, orangeOrRed, triColor);
-        mapping->AddEvent(&reserved);
+        AddStatusFeedback(root, verification, StatusTest::kEquals, kReservedStatus,
+                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
     }
 
-    auto* output = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
-    ZXmlOutputChannelGroup* imageOut = root.GetOutputChannelGroup(0, kImageOutGroup);
     ZXmlOperandList averaged;
     ZXmlOperandList verified;
     for (int i = 0; i < kLedsOfAerotip; ++i) {
@@ -243,13 +220,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
         // The channels go out in the order of the camera's LED channels, so
         // each names the copy of the LED with triplet and LED exchanged.
-        uint32_t channel = 0;
-        if (output != nullptr) (void)output->CreateOutputChannel(k3D, channel, kImageOutGroup);
-        if (imageOut != nullptr) {
-            imageOut->AddChannel("Pylo output driver", static_cast<int32_t>(channel),
-                                 LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
-                                 LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p));
-        }
+        AddPyloOutputChannel(kImageOutGroup,
+                             LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
+                             LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p), k3D);
 
         verified.AddOperand(&highPassOperand);
         AddOutput(ready, "Start", averageGroup);
@@ -283,30 +256,20 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     root.AddVariable(0, &combinedVariable, 0x40);
 
     {
-        const ZXmlGreaterCondition above = StatusAbove40();
-        ZXmlConditionEvent accepted(combined, &above);
-        std::string text;
-        FormatLedCommand("ACQUISITION", 1800, 300, 210, text);
-        AddFeedback(accepted, text, ledChannel);
+        std::string ledText;
+        FormatLedCommand("ACQUISITION", 1800, 300, 210, ledText);
+        std::string beepText;
         FormatBeepSequence(1800, {{2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210}, {0, 90}, {2000, 210},
                                   {0, 90}, {2000, 210}, {0, 90}},
-                           text);
-        AddFeedback(accepted, text, beeper);
-        mapping->AddEvent(&accepted);
+                           beepText);
+        AddStatusFeedback(root, combined, StatusTest::kAbove, kReservedStatus,
+                          {{ledText, ledChannel}, {beepText, beeper}});
     }
     if (!leaveOutStatus40) {
-        const ZXmlEqualCondition is40 = StatusIs40();
-        ZXmlConditionEvent reserved(combined, &is40);
-        AddFeedback(reserved, "6", "Vorn Message Feedback");
-        AddFeedback(reserved, orangeOrRed, triColor);
-        mapping->AddEvent(&reserved);
+        AddStatusFeedback(root, combined, StatusTest::kEquals, kReservedStatus,
+                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
     }
-    ZXmlTransitionEvent measuring("Armed", "Measuring");
-    AddFeedback(measuring, "ACTIVATE", triColor);
-    mapping->AddEvent(&measuring);
-    ZXmlTransitionEvent armed("Measuring", "Armed");
-    AddFeedback(armed, "DEACTIVATE", triColor);
-    mapping->AddEvent(&armed);
+    AddProbeActivationEvents(probeSerial);
     for (const ZXmlMessageEvent& event : takeImage) mapping->AddEvent(&event);
 
     const std::string verify = BuilderId("Verify Aerotip %s Image Mode Leds", serial);

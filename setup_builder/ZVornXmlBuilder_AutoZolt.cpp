@@ -8,6 +8,8 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -23,24 +25,6 @@ enum : uint32_t { k3D = 2, k6D = 3 };
 enum : uint32_t { kStandard = 0 };
 // The bar's pose always comes from its first six LEDs.
 constexpr int kBarLeds = 6;
-
-// A status event on `source` that sends `message` on the message feedback.
-void AddStatusFeedback(ZXmlInitialisation& root, const std::string& source, const ZXmlConditionExpression& condition,
-                       const char* message)
-{
-    ZXmlConditionEvent event(source, &condition);
-    const ZXmlFeedbackAction feedback(message, "Vorn Message Feedback");
-    event.AddAction(&feedback);
-    root.GetEventMapping()->AddEvent(&event);
-}
-
-void AddStatusEqual(ZXmlInitialisation& root, const std::string& source, int32_t status, const char* message)
-{
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition value(status);
-    const ZXmlEqualCondition equal(&statusWord, &value);
-    AddStatusFeedback(root, source, equal, message);
-}
 
 std::string NumberText(double value)
 {
@@ -83,24 +67,15 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
+    std::vector<std::string> inputs;
     for (int i = 1; i <= kBarLeds; ++i) {
-        const int64_t channel = int64_t{m_numberOfLeds} * cameraIndex + exposureIndices[size_t(i - 1)];
+        inputs.push_back(LedInput(static_cast<uint32_t>(cameraIndex), exposureIndices[size_t(i - 1)]));
+    }
+    AddMarkerLeds(root, BuilderId("Ezq %s", s), inputs, markers, modelSource, positions, model);
+    for (int i = 1; i <= kBarLeds; ++i) {
         const std::string led = BuilderId("Ezq %s Led %d", s, i);
-        const ZXmlVariable variable(led, "Led " + std::to_string(channel) + " in", k3D, kStandard);
-        root.AddVariable(0, &variable, 0x12);
-
-        const std::string ledModel = BuilderId("Ezq %s Led %d Model", s, i);
-        const ZXmlValue3D markerValue(Vector(markers, i - 1), 0.0, 0);
-        const ZXmlConstant markerConstant(ledModel, modelSource, &markerValue);
-        root.AddConstant(0, &markerConstant);
-
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModel);
-        model.AddOperand(&modelOperand);
-
-        AddStatusEqual(root, led, 90, "39");
-        AddStatusEqual(root, led, 80, "39");
+        AddStatusMessage(root, led, StatusTest::kEquals, 90, "39");
+        AddStatusMessage(root, led, StatusTest::kEquals, 80, "39");
     }
 
     const std::string residual = BuilderId("Ezq %s Max Mapping Residual", s);
@@ -127,12 +102,11 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     const ZXmlOperand positionOperand(position);
     copy.SetOperand(&positionOperand);
     (void)root.AddOperation(0, &copy);
-    AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track);
+    AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track, k6D);
 
-    for (const int32_t status : {220, 210, 230, 250}) AddStatusEqual(root, position, status, "38");
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition limit(static_cast<int32_t>(55));
-    const ZXmlGreaterCondition above(&statusWord, &limit);
-    AddStatusFeedback(root, position, above, "37");
+    for (const int32_t status : {220, 210, 230, 250}) {
+        AddStatusMessage(root, position, StatusTest::kEquals, status, "38");
+    }
+    AddStatusMessage(root, position, StatusTest::kAbove, 55, "37");
     return 0;
 }

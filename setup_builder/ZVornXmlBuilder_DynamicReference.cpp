@@ -12,6 +12,7 @@
 #include "math/BestFitFrame.h"
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -132,13 +133,7 @@ template <size_t N>
 void AddStatusEvents(ZXmlInitialisation& root, const std::string& transformation, const StatusMessage (&table)[N])
 {
     for (const StatusMessage& entry : table) {
-        const ZXmlStatusCondition status(0);
-        const ZXmlConstCondition value(entry.status);
-        const ZXmlEqualCondition equal(&status, &value);
-        ZXmlConditionEvent event(transformation, &equal);
-        const ZXmlFeedbackAction action(entry.message, kMessageFeedback);
-        event.AddAction(&action);
-        root.GetEventMapping()->AddEvent(&event);
+        AddStatusMessage(root, transformation, StatusTest::kEquals, entry.status, entry.message);
     }
 }
 

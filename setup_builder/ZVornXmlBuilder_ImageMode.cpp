@@ -13,8 +13,8 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/SetupPieces3D.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
-#include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -22,7 +22,6 @@
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
-#include "setup_model/ZXmlPyloDevices.h"
 
 namespace {
 
@@ -129,8 +128,6 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         root.AddEvaluationGroup(0, &timerGroup);
     }
 
-    auto* output = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
-    ZXmlOutputChannelGroup* imageOut = root.GetOutputChannelGroup(0, kImageOutGroup);
     ZXmlEvaluationGroup copyFinalGroup(kCopyFinalGroup, "");
     for (size_t index = 0; index < imageModeLeds.size(); ++index) {
         // The chain is named by the LED's place in the list, its input by
@@ -173,21 +170,11 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         (void)copyFinalGroup.AddEvaluation(&average);
 
         // The camera marks an LED it could not measure with the status 90.
-        const ZXmlStatusCondition status(0);
-        const ZXmlConstCondition unmeasured(static_cast<int32_t>(90));
-        const ZXmlEqualCondition lost(&status, &unmeasured);
-        ZXmlConditionEvent lostEvent(led, &lost);
-        AddFeedback(lostEvent, "17", "Vorn Message Feedback");
-        mapping->AddEvent(&lostEvent);
+        AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
 
         AddVariable3D(root, final, copyFinal, 0x11);
         AddCopy(root, send, final);
-        uint32_t channel = 0;
-        if (output != nullptr) (void)output->CreateOutputChannel(k3D, channel, kImageOutGroup);
-        if (imageOut != nullptr) {
-            imageOut->AddChannel("Pylo output driver", static_cast<int32_t>(channel),
-                                 BuilderId("Image Mode Led %d Output", i), send);
-        }
+        AddPyloOutputChannel(kImageOutGroup, BuilderId("Image Mode Led %d Output", i), send, k3D);
     }
     root.AddEvaluationGroup(0, &copyFinalGroup);
 

@@ -1,5 +1,5 @@
 // The Aerotip probes that are connected but not measured, and the probe
-// devices every Aerotip shares with the image mode of the Aerotip.
+// devices, descriptions, channels and events every probe operation shares.
 
 #include "setup_builder/ZVornXmlBuilder.h"
 
@@ -39,24 +39,30 @@ bool ZVornXmlBuilder::DescribeAerotipOnce(const std::string& probeSerial, int32_
                                           const ZProbeSettings& probeSettings,
                                           const ZTemperatureSettings& temperatureSettings)
 {
-    // Every document starts with "Probe Feedback" (DefineStandardDevices).
-    ZXmlDevice* device = m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback");
-    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(device);
-    if (feedback == nullptr) return false;
-    for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
-        if (feedback->GetProbe(i)->GetIdentity() == probeSerial) return true;
-    }
-    // The drivers take the volume the other way round: 0 is the loudest.
-    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeSettings.GetProbeVolume()));
-    const auto cameras = static_cast<uint32_t>(m_definedCameras.size());
-    // Not described yet, so the description is taken.
-    (void)feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
-                             static_cast<uint32_t>(probeSettings.GetScanningButtonDelay_ms()), 500, 400, 5,
-                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000);
+    if (IsProbeDescribed(probeSerial)) return true;
+    AddProbeDescription(probeSerial, tip, probeSettings.GetProbeVolume(), probeSettings.GetScanningButtonDelay_ms(),
+                        temperatureSettings);
     return false;
 }
 
-void ZVornXmlBuilder::AddAerotipFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber)
+void ZVornXmlBuilder::AddProbeDescription(const std::string& probeSerial, int32_t tip, int32_t probeVolume,
+                                          int32_t buttonDelay_ms, const ZTemperatureSettings& temperatureSettings)
+{
+    // Every document starts with "Probe Feedback" (DefineStandardDevices).
+    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+    if (feedback == nullptr) return;
+    // The drivers take the volume the other way round: 0 is the loudest.
+    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
+    // The lifetick is given longer the more cameras the service serves.
+    const auto cameras = static_cast<uint32_t>(m_definedCameras.size());
+    // Not described yet, so the description is taken.
+    (void)feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
+                             static_cast<uint32_t>(buttonDelay_ms), 500, 400, 5,
+                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000);
+}
+
+void ZVornXmlBuilder::AddProbeFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber)
 {
     const auto first = static_cast<int32_t>(3 * probeNumber);
     ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
@@ -64,6 +70,33 @@ void ZVornXmlBuilder::AddAerotipFeedbackChannels(const std::string& probeSerial,
     group.AddChannel("Probe Feedback", first + 1, probeSerial + " Led Feedback");
     group.AddChannel("Probe Feedback", first + 2, probeSerial + " Beeper Feedback");
     m_pInitialisation->GetEventMapping()->AddFeedbackChannelGroup(&group);
+}
+
+void ZVornXmlBuilder::AddProbeButtonEvents(const std::string& probeSerial, int button, int firstCode)
+{
+    ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
+    for (int word = 0; word < 4; ++word) {
+        std::string message;
+        FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
+        ZXmlMessageEvent event("Probe Control", message);
+        const ZXmlFeedbackAction number(std::to_string(firstCode + word), "Vorn Button Feedback");
+        event.AddAction(&number);
+        mapping->AddEvent(&event);
+    }
+}
+
+void ZVornXmlBuilder::AddProbeActivationEvents(const std::string& probeSerial)
+{
+    ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
+    const std::string triColour = probeSerial + " TriColor Led Feedback";
+    ZXmlTransitionEvent measuring("Armed", "Measuring");
+    const ZXmlFeedbackAction activate("ACTIVATE", triColour);
+    measuring.AddAction(&activate);
+    mapping->AddEvent(&measuring);
+    ZXmlTransitionEvent armed("Measuring", "Armed");
+    const ZXmlFeedbackAction deactivate("DEACTIVATE", triColour);
+    armed.AddAction(&deactivate);
+    mapping->AddEvent(&armed);
 }
 
 int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
@@ -84,7 +117,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
     m_aerotipProbes[probeSerial] = probeSettings;
     m_aerotipProbeCameras[probeSerial] = cameraSerial;
 
-    AddAerotipFeedbackChannels(probeSerial, probeNumber);
+    AddProbeFeedbackChannels(probeSerial, probeNumber);
     ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
 
     const ZXmlTransitionEvent ready("Initialised", "Ready");
@@ -96,15 +129,6 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
 
     // The numbers are those of the measured probe: the worker tells the
     // probes apart by the message of the event, not by the number.
-    for (int button = 0; button <= 4; ++button) {
-        for (int word = 0; word < 4; ++word) {
-            std::string message;
-            FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
-            ZXmlMessageEvent event("Probe Control", message);
-            const ZXmlFeedbackAction number(std::to_string(4 * button + word), "Vorn Button Feedback");
-            event.AddAction(&number);
-            mapping->AddEvent(&event);
-        }
-    }
+    for (int button = 0; button <= 4; ++button) AddProbeButtonEvents(probeSerial, button, 4 * button);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -60,19 +61,10 @@ int ZVornXmlBuilder::TrackAerotip(std::string serial, const Vector& workpieceCen
     copy.SetOperand(&trackedOperand);
     (void)root.AddOperation(kEngine, &copy);
 
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition ninety(static_cast<int32_t>(90));
-    const ZXmlEqualCondition statusIs90(&status, &ninety);
-    ZXmlConditionEvent event(tracked, &statusIs90);
-    const ZXmlFeedbackAction red("RED", serial + " TriColor Led Feedback");
-    const ZXmlFeedbackAction message("10", "Vorn Message Feedback");
-    event.AddAction(&red);
-    event.AddAction(&message);
-    root.GetEventMapping()->AddEvent(&event);
+    AddStatusFeedback(root, tracked, StatusTest::kEquals, 90,
+                      {{"RED", serial + " TriColor Led Feedback"}, {"10", "Vorn Message Feedback"}});
 
-    uint32_t number = 0;
-    // The group exists (checked above), so the device takes the channel.
-    (void)output->CreateOutputChannel(k6D, number, kTrackingGroup);
-    trackingOut->AddChannel(kPyloOutput, static_cast<int32_t>(number), "Aerotip Tracking Output", outputTip);
+    // The device and both groups exist (checked above).
+    AddPyloOutputChannel(kTrackingGroup, "Aerotip Tracking Output", outputTip, k6D);
     return 0;
 }

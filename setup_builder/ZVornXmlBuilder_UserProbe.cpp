@@ -9,6 +9,8 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -91,7 +93,8 @@ std::string ZVornXmlBuilder::LedInput(uint32_t cameraIndex, int64_t ledNumber) c
     return "Led " + std::to_string(channel) + " in";
 }
 
-void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source)
+void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::string& id, const std::string& source,
+                                           uint32_t valueType)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     // Every document gets the device and the five output channel groups
@@ -102,7 +105,7 @@ void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::stri
     uint32_t number = 0;
     // A group the device lacks adds no channel; the output channel still
     // takes the number the device reports, as the service's peers expect.
-    (void)device->CreateOutputChannel(k6D, number, groupNumber);
+    (void)device->CreateOutputChannel(valueType, number, groupNumber);
     group->AddChannel("Pylo output driver", static_cast<int32_t>(number), id, source);
 }
 
@@ -161,20 +164,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
-    for (size_t i = 0; i < markerCount; ++i) {
-        const int n = static_cast<int>(i + 1);
-        const std::string input = LedInput(cameraIndex, ledNumbers[i]);
-        const std::string led = BuilderId("User Probe %s Led %d", p, n);
-        AddVariable(root, led, input, k3D, 0x12);
-        const std::string ledModel = BuilderId("User Probe %s Led %d Model", p, n);
-        const ZXmlValue3D markerValue(Vector(markers, static_cast<int>(i)), 0.0, 0);
-        const ZXmlConstant markerConstant(ledModel, input, &markerValue);
-        root.AddConstant(0, &markerConstant);
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModel);
-        model.AddOperand(&modelOperand);
-    }
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < markerCount; ++i) inputs.push_back(LedInput(cameraIndex, ledNumbers[i]));
+    AddMarkerLeds(root, BuilderId("User Probe %s", p), inputs, markers, "", positions, model);
 
     const std::string residual = BuilderId("User Probe %s Max Mapping Residual", p);
     const ZXmlValue1D residualValue(maxResidualError, 0.0, 0);
@@ -225,7 +217,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     const ZXmlOperand compensatedOperand(compensated);
     tracking.SetOperand(&compensatedOperand);
     (void)root.AddOperation(0, &tracking);
-    AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track);
+    AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track, k6D);
 
     // Triggering: TAKETRIGGER lets the poses into the buffer (directly or
     // through the delaying point); the trigger timer averages the buffer.
@@ -267,7 +259,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
 
     const std::string triggered = BuilderId("Triggered User Probe %s", p);
     AddVariable(root, triggered, trigger, k6D, 0x11);
-    AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average);
+    AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average, k6D);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     const ZXmlOutputAction startAverage("Start", averageGroup);
@@ -320,21 +312,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     for (const StatusFeedback& row : {StatusFeedback{280, "22"}, StatusFeedback{250, "23"}, StatusFeedback{230, "24"},
                                       StatusFeedback{210, "23"}, StatusFeedback{220, "24"}, StatusFeedback{200, "26"},
                                       StatusFeedback{kInvalidPoseStatus, "22"}, StatusFeedback{22222, "22"}}) {
-        const ZXmlStatusCondition status(0);
-        const ZXmlConstCondition value(row.status);
-        const ZXmlEqualCondition equal(&status, &value);
-        ZXmlConditionEvent event(compensated, &equal);
-        const ZXmlFeedbackAction feedback(row.message, messages);
-        event.AddAction(&feedback);
-        AddEvent(root, event);
+        AddStatusMessage(root, compensated, StatusTest::kEquals, row.status, row.message);
     }
 
-    const ZXmlStatusCondition triggeredStatus(0);
-    const ZXmlConstCondition hundred(static_cast<int32_t>(100));
-    const ZXmlGreaterCondition failed(&triggeredStatus, &hundred);
-    ZXmlConditionEvent triggerFailed(triggered, &failed);
-    const ZXmlFeedbackAction failedFeedback("21", messages);
-    triggerFailed.AddAction(&failedFeedback);
-    AddEvent(root, triggerFailed);
+    AddStatusMessage(root, triggered, StatusTest::kAbove, 100, "21");
     return 0;
 }

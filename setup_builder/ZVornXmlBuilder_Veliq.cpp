@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr uint32_t kEngine = 0;
 // Value types of variables and constants.
-constexpr uint32_t k3D = 2;
 constexpr uint32_t k6D = 3;
 // The status the service gives a value it could not measure.
 constexpr int32_t kInvalidStatus = 32767;
@@ -37,6 +37,10 @@ constexpr int kMinimumVeliqMarkers = 9;
 // every other button from 24, one code per event word.
 constexpr int kFirstButtonCode = 20;
 constexpr int kOtherButtonsCode = 24;
+// What the probe drivers are told of every Veliq: its tip number and the
+// delay of its buttons.
+constexpr int32_t kVeliqTip = 12;
+constexpr int32_t kVeliqButtonDelay_ms = 1500;
 
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
 {
@@ -44,66 +48,7 @@ void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string
     event.AddAction(&action);
 }
 
-// A condition event on the status word of the probe's pose.
-void AddStatusEvent(ZXmlEventMapping& events, const std::string& source, bool greater, int32_t status,
-                    const std::vector<std::pair<std::string, std::string>>& actions)
-{
-    const ZXmlStatusCondition statusWord(0);
-    const ZXmlConstCondition level(status);
-    std::unique_ptr<ZXmlConditionExpression> condition;
-    if (greater) {
-        condition = std::make_unique<ZXmlGreaterCondition>(&statusWord, &level);
-    } else {
-        condition = std::make_unique<ZXmlEqualCondition>(&statusWord, &level);
-    }
-    ZXmlConditionEvent event(source, condition.get());
-    for (const auto& [message, channel] : actions) AddFeedback(event, message, channel);
-    events.AddEvent(&event);
-}
-
-// The four events of one button: each event word sends its code.
-void AddButtonEvents(ZXmlEventMapping& events, const std::string& serial, int button, int firstCode)
-{
-    for (int word = 0; word < 4; ++word) {
-        std::string message;
-        FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
-        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
-        events.AddEvent(&event);
-    }
-}
-
 }  // namespace
-
-void ZVornXmlBuilder::AddVeliqProbeControlDevice()
-{
-    ZXmlControlDeviceGroup* control = m_pInitialisation->GetControlDeviceGroup();
-    if (control->GetDevice("Probe Control") == nullptr) control->AddDevice(ZXmlProbeControlDevice("Probe Control"));
-}
-
-void ZVornXmlBuilder::AddVeliqProbeDescription(const std::string& serial, int32_t probeVolume,
-                                               const ZTemperatureSettings& temperatureSettings)
-{
-    // Each column: the lowest and highest probe temperature, twice, then
-    // three rows of 0.
-    const double minimum = temperatureSettings.GetMinProbeTemperature();
-    const double maximum = temperatureSettings.GetMaxProbeTemperature();
-    FltMatrix limits(7, 4);
-    for (int column = 0; column < 4; ++column) {
-        const double values[7] = {minimum, maximum, minimum, maximum, 0.0, 0.0, 0.0};
-        for (int row = 0; row < 7; ++row) limits(row, column) = values[row];
-    }
-    // ProbeVolume 0, 1 and 2 are the driver's beeper volumes 2, 1 and 0.
-    const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
-    // The lifetick is given longer the more cameras the service serves.
-    const auto lifetickTimeout = static_cast<uint32_t>(5000 * (m_definedCameras.size() + 3));
-
-    auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
-    if (feedback == nullptr) return;   // every document starts with it
-    // Cannot refuse: the callers made sure the serial is not described yet.
-    (void)feedback->AddProbe(serial, 12, beeperVolume, 1500, 500, 400, 5, limits, 400, lifetickTimeout);
-}
 
 bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
 {
@@ -162,8 +107,8 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     m_veliqProbes.insert_or_assign(serial, settings);
     m_veliqProbeCameras.insert_or_assign(serial, cameraSerial);
 
-    AddVeliqProbeControlDevice();
-    AddVeliqProbeDescription(serial, settings.GetProbeVolume(), temperatures);
+    AddProbeControlDeviceOnce();
+    AddProbeDescription(serial, kVeliqTip, settings.GetProbeVolume(), kVeliqButtonDelay_ms, temperatures);
 
     ZXmlInitialisation* root = m_pInitialisation.get();
     const char* probe = serial.c_str();
@@ -174,7 +119,6 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     const std::string triColour = serial + " TriColor Led Feedback";
     const std::string position = BuilderId("VeliqProbe %s Position", probe);
     const std::string mapping = BuilderId("Find VeliqProbe %s Mapping", probe);
-    ZXmlEventMapping* events = root->GetEventMapping();
 
     {
         const ZXmlValue3D invalidLed(Vector(0.0, 0.0, 0.0, 1.0), 0.0, kInvalidStatus);
@@ -193,20 +137,9 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
 
     ZXmlOperandList positions;
     ZXmlOperandList model;
-    for (int marker = 0; marker < markers; ++marker) {
-        const std::string input = ledInput(marker);
-        const std::string led = BuilderId("VeliqProbe %s Led %d", probe, marker + 1);
-        const ZXmlVariable variable(led, input, k3D, XVT_STANDARD);
-        root->AddVariable(kEngine, &variable, 18);
-        const std::string ledModelId = BuilderId("VeliqProbe %s Led %d Model", probe, marker + 1);
-        const ZXmlValue3D nominal(Vector(ledModel, marker), 0.0, 0);
-        const ZXmlConstant constant(ledModelId, input, &nominal);
-        root->AddConstant(kEngine, &constant);
-        const ZXmlOperand ledOperand(led);
-        positions.AddOperand(&ledOperand);
-        const ZXmlOperand modelOperand(ledModelId);
-        model.AddOperand(&modelOperand);
-    }
+    std::vector<std::string> inputs;
+    for (int marker = 0; marker < markers; ++marker) inputs.push_back(ledInput(marker));
+    AddMarkerLeds(*root, BuilderId("VeliqProbe %s", probe), inputs, ledModel, "", positions, model);
 
     ZXmlFindProbePoseReflectionFiltered find(XFK_OPERATION, mapping);
     {
@@ -262,17 +195,17 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     const std::pair<std::string, std::string> redLed{red, triColour};
     const std::pair<std::string, std::string> orangeLed{orange, triColour};
     auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
-    AddStatusEvent(*events, position, false, 280, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 250, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 230, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 210, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 70, {orangeLed, number("14")});
-    AddStatusEvent(*events, position, false, 220, {redLed, number("14")});
-    AddStatusEvent(*events, position, false, 200, {redLed, number("15")});
-    AddStatusEvent(*events, position, false, 90, {redLed, number("16")});
-    AddStatusEvent(*events, position, false, 20, {redLed, number("14")});
-    AddStatusEvent(*events, position, false, 40, {number("6"), allowOrange ? orangeLed : redLed});
-    AddStatusEvent(*events, position, true, 70, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 280, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 250, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 230, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 210, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 220, {redLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 200, {redLed, number("15")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 90, {redLed, number("16")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 20, {redLed, number("14")});
+    AddStatusFeedback(*root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
+    AddStatusFeedback(*root, position, StatusTest::kAbove, 70, {redLed, number("15")});
 
     const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
     const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
@@ -291,23 +224,10 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
                                         BuilderId("Post Temperature Compensation VeliqProbe %s Position", probe),
                                         workpieceCentre, kEngine);
 
-    {
-        ZXmlFeedbackChannelGroup group(serial + " Probe Feedback Group");
-        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, serial + " Led Feedback");
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 2, serial + " Beeper Feedback");
-        events->AddFeedbackChannelGroup(&group);
-    }
-    {
-        ZXmlTransitionEvent measuring("Armed", "Measuring");
-        AddFeedback(measuring, "ACTIVATE", triColour);
-        events->AddEvent(&measuring);
-        ZXmlTransitionEvent armed("Measuring", "Armed");
-        AddFeedback(armed, "DEACTIVATE", triColour);
-        events->AddEvent(&armed);
-    }
+    AddProbeFeedbackChannels(serial, static_cast<uint32_t>(probeNumber));
+    AddProbeActivationEvents(serial);
     for (int button = 0; button <= 4; ++button) {
-        AddButtonEvents(*events, serial, button, button == 0 ? kFirstButtonCode : kOtherButtonsCode);
+        AddProbeButtonEvents(serial, button, button == 0 ? kFirstButtonCode : kOtherButtonsCode);
     }
     return 0;
 }
@@ -335,8 +255,8 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
     m_veliqProbes.insert_or_assign(probeSerial, settings);
     m_veliqProbeCameras.insert_or_assign(probeSerial, cameraSerial);
 
-    AddVeliqProbeControlDevice();
-    AddVeliqProbeDescription(probeSerial, settings.GetProbeVolume(), temperatures);
+    AddProbeControlDeviceOnce();
+    AddProbeDescription(probeSerial, kVeliqTip, settings.GetProbeVolume(), kVeliqButtonDelay_ms, temperatures);
 
     ZXmlEventMapping* events = m_pInitialisation->GetEventMapping();
     const std::string triColour = probeSerial + " TriColor Led Feedback";
@@ -353,7 +273,7 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
         AddFeedback(measuring, "DEACTIVATE", triColour);
         events->AddEvent(&measuring);
     }
-    AddButtonEvents(*events, probeSerial, 0, kFirstButtonCode);
-    AddButtonEvents(*events, probeSerial, 1, kOtherButtonsCode);
+    AddProbeButtonEvents(probeSerial, 0, kFirstButtonCode);
+    AddProbeButtonEvents(probeSerial, 1, kOtherButtonsCode);
     return 0;
 }

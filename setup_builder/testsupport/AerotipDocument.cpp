@@ -32,11 +32,5 @@ std::string ValueLine(const std::string& constant)
     return constant.substr(start, constant.find('\n', start) - start);
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
 
 }  // namespace aerotip_test

@@ -25,6 +25,5 @@ inline std::string Operation(const std::string& document, const std::string& id)
 std::vector<std::string> Elements(const std::string& document, const std::string& tag);
 // The value line of a one-dimensional constant: "value = 0.100000000;".
 std::string ValueLine(const std::string& constant);
-size_t Count(const std::string& text, const std::string& part);
 
 }  // namespace aerotip_test

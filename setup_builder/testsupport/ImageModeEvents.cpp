@@ -88,11 +88,4 @@ uint32_t EventCount(ZXmlInitialisation& root)
     return root.GetEventMapping()->GetNumberOfEvents();
 }
 
-size_t CountOf(const std::string& document, const std::string& text)
-{
-    size_t count = 0;
-    for (size_t at = document.find(text); at != std::string::npos; at = document.find(text, at + text.size())) {
-        ++count;
-    }
-    return count;
-}
+

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "setup_builder/testsupport/DocumentText.h"
+
 class ZXmlInitialisation;
 class ZVornXmlBuilder;
 
@@ -25,5 +27,3 @@ std::string ConditionXml(ZXmlInitialisation& root, uint32_t index);
 std::vector<std::string> OutputChannelLines(ZXmlInitialisation& root, uint32_t group);
 // The number of events in the document's event mapping.
 uint32_t EventCount(ZXmlInitialisation& root);
-// How often `text` occurs in `document`.
-size_t CountOf(const std::string& document, const std::string& text);

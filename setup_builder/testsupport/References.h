@@ -21,6 +21,7 @@
 #include "core/ZErrorHandler.h"
 #include "math/VectorArray.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 // The points (w 1) as the columns of an array.
 inline VectorArray Points(std::initializer_list<std::array<double, 3>> points)
@@ -43,13 +44,6 @@ inline VectorArray PointsOnALine(int count)
     return array;
 }
 
-// How often `piece` occurs in `text`.
-inline size_t CountOf(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
-}
 
 // The whole element <tag id="id">...</tag> (with its line feed) where it
 // first occurs, or "" when there is none.

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "setup_builder/testsupport/DocumentText.h"
+
 namespace userprobe_test {
 
 // The golden file's bytes, or an empty text when it cannot be read.
@@ -15,12 +17,5 @@ inline std::string ReadGolden(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The number of times `piece` occurs in `text`.
-inline size_t CountOf(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-    return count;
-}
 
 }  // namespace userprobe_test

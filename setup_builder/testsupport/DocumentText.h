@@ -1,0 +1,19 @@
+#pragma once
+// Reading a written set-up document as text in the builder's tests.
+//
+//   EXPECT_EQ(CountOf(document, "<MessageEvent>"), 20u);
+//   EXPECT_EQ(IdsAfter(document, "<Operation id=\""), expectedOperations);
+//   EXPECT_EQ(DebugOutputIds(document), expectedCopies);
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// How often `piece` occurs in `text`, occurrences not overlapping.
+size_t CountOf(const std::string& text, const std::string& piece);
+// The ids of the elements written with this opening (`<Operation id="`,
+// `<Variable id="` ...), in document order.
+std::vector<std::string> IdsAfter(const std::string& document, const std::string& opening);
+// The ids of the variables a debug level copies ("<id> Debug Output"), in
+// document order.
+std::vector<std::string> DebugOutputIds(const std::string& document);
