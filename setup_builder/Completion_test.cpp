@@ -20,15 +20,9 @@
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/CamerasModelCamera.h"
 #include "setup_builder/testsupport/CamerasSnapshot.h"
+#include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& piece)
-{
-    size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
-    return count;
-}
 
 std::string ConstantHead(const std::string& id)
 {
@@ -84,7 +78,7 @@ TEST(ZVornXmlBuilderCompletion, AddsNothingTheSecondTime)
 
     EXPECT_EQ(builder.GetXml(), first);
     EXPECT_EQ(BuilderSnapshot(builder), completed);
-    EXPECT_EQ(Count(first, ConstantHead("Dynamic Reference Camera C2 Transformation")), 1u);
+    EXPECT_EQ(CountOf(first, ConstantHead("Dynamic Reference Camera C2 Transformation")), 1u);
 }
 
 TEST(ZVornXmlBuilderCompletion, WritesTheDocumentUnchangedWithoutCamerasOrTriggeredProbe)
@@ -119,7 +113,7 @@ TEST(ZVornXmlBuilderCompletion, KeepsWhatTheWorkerDefinedForACamera)
                            "Camera C1 LowPass TurbuLed Limit", "Camera C2 LowPass TurbuLed Limit",
                            "Camera C1 Jump Transformation", "Camera C2 Jump Transformation",
                            "Camera C1 Workpiece Scale Factor", "Camera C2 Workpiece Scale Factor"}) {
-        EXPECT_EQ(Count(text, ConstantHead(id)), 1u) << id;
+        EXPECT_EQ(CountOf(text, ConstantHead(id)), 1u) << id;
     }
     EXPECT_EQ(ConstantValue(text, "Camera C1 Jump Transformation"),
               ConstantValue(defined, "Camera C1 Jump Transformation"));
