@@ -661,14 +661,6 @@ std::string WithoutCameraSystem(std::string document)
     return document;
 }
 
-std::string ReadTestFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
 {
     AerotipSetUp setUp;
@@ -686,7 +678,7 @@ TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
     s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
     ASSERT_EQ(setUp.probe.Define(setUp.builder), 0);
     ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
-    const std::string expected = ReadTestFile("aerotip-one-probe.xml");
+    const std::string expected = ReadTestData("aerotip-one-probe.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(WithoutCameraSystem(setUp.access.Document()), expected);
 }

@@ -9,13 +9,12 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/UserProbeBuilder.h"
-#include "setup_builder/testsupport/UserProbeGolden.h"
-#include "setup_builder/testsupport/UserProbeSnapshot.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/UserProbeBuilder.h"
+#include "setup_builder/testsupport/UserProbeSnapshot.h"
 
 namespace {
-
 
 VectorArray ProbeMarkers(int count)
 {
@@ -57,7 +56,7 @@ TEST(DefineUserProbe, DelayedProbeMatchesGoldenDocument)
     markers.SetVector(1, Vector(30, 0, 0, 1));
     markers.SetVector(2, Vector(0, 40, -2.5, 1));
     ASSERT_EQ(builder.DefineUserProbe("C1", "UP", 10, 2, markers, {2, 4, 6}, 2.0, kCentre), 0);
-    const std::string golden = userprobe_test::ReadGolden("userprobe-user-probe-delayed.xml");
+    const std::string golden = ReadTestData("userprobe-user-probe-delayed.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), golden);
 }

@@ -43,14 +43,6 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-std::string ReadTestFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A builder with the cameras C1 and C2, 16 LEDs each.
 struct VeliqBuilder {
     VeliqBuilder() : builder(0), access(builder)
@@ -700,7 +692,7 @@ TEST(VeliqProbe, WritesTheGoldenDocument)
     access.RecordCameras({"C1", "C2"}, 16);
     access.RecordAerotipProbe("A1", "C1");
     ASSERT_EQ(VeliqProbeArguments().Define(builder), 0);
-    const std::string expected = ReadTestFile("veliq-active.xml");
+    const std::string expected = ReadTestData("veliq-active.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(access.Document(), expected);
 }
@@ -719,7 +711,7 @@ TEST(InactiveVeliqProbe, WritesTheGoldenDocument)
     temperatures.SetMinProbeTemperature(15);
     temperatures.SetMaxProbeTemperature(35.5);
     ASSERT_EQ(builder.DefineInactiveVeliqProbe("C1", "V7", settings, temperatures), 0);
-    const std::string expected = ReadTestFile("veliq-inactive.xml");
+    const std::string expected = ReadTestData("veliq-inactive.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(access.Document(), expected);
 }
