@@ -13,6 +13,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -143,16 +144,6 @@ public:
 private:
     ZXmlInitialisation& m_root;
 };
-
-ZXmlOperandList Operands(const std::vector<std::string>& ids)
-{
-    ZXmlOperandList list;
-    for (const std::string& id : ids) {
-        const ZXmlOperand operand(id);
-        list.AddOperand(&operand);
-    }
-    return list;
-}
 
 ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::string>& select,
                     const std::vector<std::string>& values)

@@ -10,6 +10,7 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -34,31 +35,9 @@ std::string LedId(const char* format, const std::string& serial, int p, int l)
     return BuilderId(format, serial.c_str(), p, l);
 }
 
-ZXmlOperandList Operands(std::initializer_list<std::string> refs)
-{
-    ZXmlOperandList list;
-    for (const std::string& ref : refs) {
-        const ZXmlOperand operand(ref);
-        list.AddOperand(&operand);
-    }
-    return list;
-}
-
 // The controller's mark of a value it accepted with reservations; a status
 // above it marks a value it refused.
 constexpr int32_t kReservedStatus = 40;
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
-}
-
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
-{
-    const ZXmlOutputAction action(message, group);
-    event.AddAction(&action);
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/SetupPieces3D.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -44,18 +45,6 @@ uint32_t WindowLength(uint32_t averaging)
 {
     if (averaging <= 1) return 1;
     return static_cast<uint32_t>(std::floor(1.5 * averaging + 0.5));
-}
-
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
-{
-    const ZXmlOutputAction action(message, group);
-    event.AddAction(&action);
-}
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
 }
 
 void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string& from)

@@ -10,6 +10,7 @@
 
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
@@ -41,12 +42,6 @@ constexpr int kOtherButtonsCode = 24;
 // delay of its buttons.
 constexpr int32_t kVeliqTip = 12;
 constexpr int32_t kVeliqButtonDelay_ms = 1500;
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
-}
 
 }  // namespace
 
