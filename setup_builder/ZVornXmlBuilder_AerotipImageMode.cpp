@@ -143,27 +143,15 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
         // Each switch passes the LED on while the camera's turbulence stays
         // within its limit, else the invalid value.
-        ZXmlSwitch3D lowPassSwitch(XFK_OPERATION, lowPass);
-        (void)lowPassSwitch.SetSwitchType(1);
-        (void)lowPassSwitch.SetNumberOfInputs(2);
-        const ZXmlOperandList lowPassSelect =
-            Operands({BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
-                      BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str())});
-        const ZXmlOperandList lowPassValues = Operands({led, invalidLed});
-        lowPassSwitch.SetOperands(&lowPassSelect, &lowPassValues);
-        (void)root.AddOperation(0, &lowPassSwitch);
+        AddLimitSwitch<ZXmlSwitch3D>(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
+                                     BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str()), led, invalidLed);
         const ZXmlVariable lowPassVariable(lowPassed, lowPass, k3D, kStandard);
         root.AddVariable(0, &lowPassVariable, 0x40);
 
-        ZXmlSwitch3D highPassSwitch(XFK_OPERATION, highPass);
-        (void)highPassSwitch.SetSwitchType(1);
-        (void)highPassSwitch.SetNumberOfInputs(2);
-        const ZXmlOperandList highPassSelect =
-            Operands({BuilderId("Camera %s TurbuLed Magnitude Limit", cameraSerial.c_str()),
-                      BuilderId("Camera %s TurbuLed Magnitude", cameraSerial.c_str())});
-        const ZXmlOperandList highPassValues = Operands({lowPassed, invalidLed});
-        highPassSwitch.SetOperands(&highPassSelect, &highPassValues);
-        (void)root.AddOperation(0, &highPassSwitch);
+        AddLimitSwitch<ZXmlSwitch3D>(root, highPass,
+                                     BuilderId("Camera %s TurbuLed Magnitude Limit", cameraSerial.c_str()),
+                                     BuilderId("Camera %s TurbuLed Magnitude", cameraSerial.c_str()), lowPassed,
+                                     invalidLed);
         const ZXmlVariable highPassVariable(highPassed, highPass, k3D, kStandard);
         root.AddVariable(0, &highPassVariable, 0x20);
 

@@ -10,8 +10,8 @@
 
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
 
 class ZXmlEvent;
@@ -19,3 +21,20 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids);
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel);
 // Adds an output action (Start, Stop, Sample ... of an evaluation group) to the event.
 void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group);
+
+// The operation `id` of engine 0, a switch (ZXmlSwitch3D or ZXmlSwitch6D)
+// that passes `value` on while `measured` keeps to `limit` and puts
+// `invalid` in its place otherwise.
+template <class Switch>
+void AddLimitSwitch(ZXmlInitialisation& root, const std::string& id, const std::string& limit,
+                    const std::string& measured, const std::string& value, const std::string& invalid)
+{
+    Switch verification(XFK_OPERATION, id);
+    // Two inputs and the type 1: values every switch takes.
+    (void)verification.SetSwitchType(1);
+    (void)verification.SetNumberOfInputs(2);
+    const ZXmlOperandList select = Operands({limit, measured});
+    const ZXmlOperandList values = Operands({value, invalid});
+    verification.SetOperands(&select, &values);
+    (void)root.AddOperation(0, &verification);
+}
