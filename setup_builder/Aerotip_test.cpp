@@ -11,6 +11,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/AerotipDocument.h"
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
@@ -536,16 +537,6 @@ struct Refusal {
     const char* parameters;   // nullptr: none
 };
 
-// Everything a refused call must leave as it was.
-std::string Records(AerotipSetUp& setUp)
-{
-    std::ostringstream out;
-    for (const auto& [serial, settings] : setUp.access.AerotipProbes()) out << serial << ";";
-    for (const auto& [serial, camera] : setUp.access.AerotipProbeCameras()) out << serial << "=" << camera << ";";
-    out << "|" << setUp.access.TrackedAerotipSerial() << "|" << setUp.access.TriggeredAerotipSerial();
-    return out.str();
-}
-
 void RenameDevice(AerotipSetUp& setUp, const std::string& id, const std::string& newId)
 {
     ZXmlInitialisation& root = setUp.access.Root();
@@ -628,8 +619,7 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
         SCOPED_TRACE(c.name);
         AerotipSetUp setUp({"C1"}, c.pulses);
         c.prepare(setUp);
-        const std::string document = setUp.access.Document();
-        const std::string records = Records(setUp);
+        const std::string before = DocumentAndRecords(setUp.access);
         GetThreadErrorHandler()->SetRootError(1, "before");
 
         EXPECT_EQ(c.call(setUp), c.code);
@@ -639,8 +629,7 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
         EXPECT_NE(text, ZErrorMap::GetInstance().GetErrorText(-1)) << "text not registered";
         EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(),
                   c.parameters == nullptr ? text : text + "(" + c.parameters + ")");
-        EXPECT_EQ(setUp.access.Document(), document);
-        EXPECT_EQ(Records(setUp), records);
+        EXPECT_EQ(DocumentAndRecords(setUp.access), before);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
@@ -57,23 +58,6 @@ struct VeliqBuilder {
 };
 
 // Everything a refused call must leave as it was.
-struct BuilderState {
-    explicit BuilderState(ZVornXmlBuilderTestAccess& access) : document(access.Document())
-    {
-        for (const auto& [serial, settings] : access.VeliqProbes()) veliqProbes[serial] = settings.GetProbeVolume();
-        veliqProbeCameras = access.VeliqProbeCameras();
-        for (const auto& [serial, settings] : access.AerotipProbes()) aerotipProbes.push_back(serial);
-        cameras = access.DefinedCameras();
-    }
-    bool operator==(const BuilderState&) const = default;
-
-    std::string document;
-    std::map<std::string, int32_t> veliqProbes;
-    std::map<std::string, std::string> veliqProbeCameras;
-    std::vector<std::string> aerotipProbes;
-    std::vector<std::string> cameras;
-};
-
 // Made on first use: the settings' key tables are not ready before main.
 const VeliqProbeSettings& DefaultVeliq()
 {
@@ -228,13 +212,13 @@ TEST(VeliqProbe, RefusedCallsChangeNothing)
         SCOPED_TRACE(refusal.name);
         VeliqBuilder b;
         refusal.setUp(b);
-        const BuilderState before(b.access);
+        const std::string before = DocumentAndRecords(b.access);
         GetThreadErrorHandler()->SetRootError(1, "earlier");
         EXPECT_EQ(refusal.call(b.builder), refusal.code);
         EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), refusal.code);
         EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
         EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(), refusal.text);
-        EXPECT_TRUE(BuilderState(b.access) == before);
+        EXPECT_EQ(DocumentAndRecords(b.access), before);
     }
 }
 
@@ -322,13 +306,13 @@ TEST(VeliqProbe, FollowsADefinedAerotipOnTheProbeFeedbackDevice)
     }
 
     // A Veliq of the Aerotip's serial would take over its channels.
-    const BuilderState before(access);
+    const std::string before = DocumentAndRecords(access);
     VeliqProbeArguments twin = veliq;
     twin.serial = "P1";
     EXPECT_EQ(twin.Define(builder), ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED);
     EXPECT_EQ(builder.DefineInactiveVeliqProbe("C1", "P1", DefaultVeliq(), DefaultTemperatures()),
               ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED);
-    EXPECT_TRUE(BuilderState(access) == before);
+    EXPECT_EQ(DocumentAndRecords(access), before);
 }
 
 // k = Aerotips + Veliqs defined before; the LED channel 3k + 1 is listed
