@@ -470,12 +470,9 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
 
     const std::string dynamicReference = BuilderId("Dynamic Reference Aerotip %s Tip", s);
-    ZXmlTransform6D transform(XFK_OPERATION, dynamicReference);
-    const ZXmlOperand postAngleOperand(postAngle);
-    const ZXmlOperand transformationOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
-    transform.SetOperands(&postAngleOperand, &transformationOperand);
-    engine.Operation(transform);
-    engine.Variable(postDynamicReference, dynamicReference, k6D, 0x10);
+    AddTransformed<ZXmlTransform6D>(root, dynamicReference, postAngle,
+                                    BuilderId("Dynamic Reference Camera %s Transformation", c), postDynamicReference,
+                                    k6D, 0x10);
 
     const Stage after[] = {
         {1, BuilderId("LowPass TurbuLed Verification Aerotip %s Tip", s),

@@ -135,12 +135,9 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const std::string send = BuilderId("Send Image Mode Led %d Out", i);
 
         AddVariable3D(root, led, LedInput(cameraIndex, imageModeLeds[index]), 0x12);
-        ZXmlTransform3D reference(XFK_OPERATION, transform);
-        const ZXmlOperand position(led);
-        const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
-        reference.SetOperands(&position, &transformation);
-        (void)root.AddOperation(0, &reference);
-        AddVariable3D(root, referenced, transform, 0x10);
+        AddTransformed<ZXmlTransform3D>(root, transform, led,
+                                        BuilderId("Dynamic Reference Camera %s Transformation", camera), referenced,
+                                        k3D, 0x10);
         AddCopy(root, trigger, referenced);
         AddVariable3D(root, triggered, trigger, 0x20);
         DefineWorkpieceCenterCompensation3D(&root, triggered, trigger,

@@ -162,13 +162,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     AddVariable(root, position, mapping, k6D, 0x10);
 
     const std::string dynamicReference = BuilderId("Dynamic Reference User Probe %s", p);
-    ZXmlTransform6D referencing(XFK_OPERATION, dynamicReference);
-    const ZXmlOperand positionOperand(position);
-    const ZXmlOperand referenceOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
-    referencing.SetOperands(&positionOperand, &referenceOperand);
-    (void)root.AddOperation(0, &referencing);
     const std::string referenced = BuilderId("Dynamic Referenced User Probe %s", p);
-    AddVariable(root, referenced, dynamicReference, k6D, 0x40);
+    AddTransformed<ZXmlTransform6D>(root, dynamicReference, position,
+                                    BuilderId("Dynamic Reference Camera %s Transformation", c), referenced, k6D, 0x40);
 
     const std::string lowPass = BuilderId("LowPass Turbu Verification User Probe %s", p);
     AddLimitSwitch<ZXmlSwitch6D>(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", c),
