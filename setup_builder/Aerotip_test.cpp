@@ -326,7 +326,8 @@ std::vector<std::string> ConditionEvents(const std::string& document)
         const size_t source = event.find("<Source ref=\"") + 13;
         std::string line = event.substr(source, event.find('"', source) - source) + ":";
         for (size_t at = event.find("<Message>"); at != std::string::npos; at = event.find("<Message>", at + 1)) {
-            line += " " + event.substr(at + 9, event.find("</Message>", at) - at - 9);
+            line += ' ';
+            line += event.substr(at + 9, event.find("</Message>", at) - at - 9);
         }
         events.push_back(line);
     }

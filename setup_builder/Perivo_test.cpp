@@ -50,7 +50,9 @@ std::string Vector3(double x, double y, double z)
         std::snprintf(text, sizeof text, "%.9f", v);
         return std::string(text);
     };
-    return "[" + number(x) + ";" + number(y) + ";" + number(z) + ";1.000000000]";
+    std::string text = "[";
+    text += number(x) + ";" + number(y) + ";" + number(z) + ";1.000000000]";
+    return text;
 }
 
 // Probe p's LED j reads LED 5 + j + 3 (p - 1) of the camera: 5-7, 8-10, 11-13.

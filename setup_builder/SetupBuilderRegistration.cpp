@@ -116,6 +116,16 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
          "ZVornXmlBuilder::DefineZ740Systems() Error \n\t The alarm refresh period ${alarmRefreshPeriod} and the buffer size ${bufferSize} of the camera network cannot be negative. \n\t (ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_NEGATIVEDEVICESETTING)"},
 
         // timers, triggering, pre-touch and exclusive scanning (TRIGGERING)
+        {ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO, true,
+         "ZVornXmlBuilder Error \n\t The cycle period is 0: the camera systems must be defined before the Aerotip is triggered or scanned. \n\t (ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO)"},
+        {ZVORNXMLBUILDER_TRIGGERAEROTIP_INVALIDTRIGGERPOINTDELAY, true,
+         "ZVornXmlBuilder::TriggerAerotip() Error \n\t The trigger point delay of ${triggerPointDelay_s} s should be 0, or last at least one cycle and at most 4294967295 cycles. \n\t (ZVORNXMLBUILDER_TRIGGERAEROTIP_INVALIDTRIGGERPOINTDELAY)"},
+        {ZVORNXMLBUILDER_TRIGGERAEROTIP_TOOMANYAVERAGINGPOINTS, true,
+         "ZVornXmlBuilder::TriggerAerotip() Error \n\t The number of averaging points ${triggerAveraging} makes the trigger buffer or the trigger beep too long. \n\t (ZVORNXMLBUILDER_TRIGGERAEROTIP_TOOMANYAVERAGINGPOINTS)"},
+        {ZVORNXMLBUILDER_AEROTIPSCANNING_INVALIDSCANTIMESTEP, true,
+         "ZVornXmlBuilder Error \n\t The scan time step of ${scanTimeStep_ms} ms of the Aerotip should be 0 or more and not too long. \n\t (ZVORNXMLBUILDER_AEROTIPSCANNING_INVALIDSCANTIMESTEP)"},
+        {ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE, true,
+         "ZVornXmlBuilder Error \n\t The set-up refused a piece of the Aerotip triggering or scanning. \n\t (ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE)"},
 
         // the inactive Aerotip and the image modes (IMAGEMODE)
         {ZVORNXMLBUILDER_DEFINEIMAGEMODE_CYCLEPERIODISZERO, true,

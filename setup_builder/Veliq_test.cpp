@@ -258,7 +258,7 @@ TEST(VeliqProbe, FeedbackChannelsAreNumberedAfterTheAerotipProbes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VeliqBuilder b;
-        for (int i = 0; i < c.aerotips; ++i) b.access.RecordAerotipProbe("A" + std::to_string(i), "C1");
+        for (int i = 0; i < c.aerotips; ++i) b.access.RecordAerotipProbe(std::string("A").append(std::to_string(i)), "C1");
         for (const std::string& serial : c.veliqsBefore) {
             ASSERT_EQ(b.builder.DefineInactiveVeliqProbe("C1", serial, DefaultVeliq(), DefaultTemperatures()), 0);
         }
@@ -334,7 +334,7 @@ TEST(InactiveVeliqProbe, ChannelsAreNumberedAfterTheOtherProbes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VeliqBuilder b;
-        for (int i = 0; i < c.aerotips; ++i) b.access.RecordAerotipProbe("A" + std::to_string(i), "C1");
+        for (int i = 0; i < c.aerotips; ++i) b.access.RecordAerotipProbe(std::string("A").append(std::to_string(i)), "C1");
         if (c.activeVeliqBefore) {
             VeliqProbeArguments active;
             active.serial = "V0";

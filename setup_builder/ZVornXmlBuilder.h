@@ -124,6 +124,39 @@ public:
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
 
+    // Makes a defined Aerotip the triggered probe: a short release of buttons
+    // 1-4 (unless noButtonTrigger) or "TAKETRIGGER" records triggerAveraging
+    // valid tip poses, after triggerPointDelay_s when above 0, into a buffer
+    // whose average goes out on "Aerotip Trigger Output" when the tip did not
+    // slip (the whole buffer on every cycle when outputTriggerBuffer). With
+    // scanning button event codes (4 x button + word) and a ScanButtonMode
+    // other than 0, those buttons switch to sending scan points on "Aerotip
+    // Scanning Output". Refuses a document with exclusive scanning or another
+    // triggered probe, a tracked probe other than this one, an averaging of 0
+    // or one whose buffer or beep exceeds 32 bits, a negative delay or one
+    // that gives no whole cycle, a cycle period of 0 where the delay or the
+    // scan time step needs it, and scanning codes of the trigger buttons.
+    int TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                       std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
+                       bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
+                       bool outputTriggerBuffer);
+    // The triggering above with a pre-touch point: triggers alternate between
+    // the pre-touch point and the touch, and the pose made of the touch
+    // position, the line to the pre-touch position and the touch's Z axis
+    // goes out on "Aerotip Trigger Output". The scanning lists and the delay
+    // are taken and not used; the checks are those of TriggerAerotip without
+    // the scanning ones.
+    int TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                               std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
+                               bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
+                               int32_t preTouchDelay_ms);
+    // The tracked Aerotip as a hand-held scanner: a short release of buttons
+    // 1-4 toggles scanning, and scan points go out on "Aerotip Scanning
+    // Output" every cycle, per time step or per distance step (ScanTriggerMode
+    // 0, 1, other). Refuses a second call, a triggered probe, an undefined
+    // probe, and for the time step a cycle period of 0 or a negative step.
+    int ExclusiveScanningAerotip(std::string serial);
+
     // ---- inactive Aerotip, Aerotip image mode, image mode ------------------
 
     // An Aerotip that is connected but not measured: its description on
@@ -298,6 +331,43 @@ protected:
                           bool withoutStatus40Event);
 
     // ---- private helpers of triggering -------------------------------------
+
+    // The counts a trigger is made of (see the .cpp), computed once the
+    // arguments have been checked.
+    struct AerotipTriggerCounts;
+    // What "Send Aerotip %s Trigger Out" sends.
+    enum class AerotipTriggerOutput { Averaged, Buffer, PretouchPose };
+    // The checks older versions made on a trigger, in their order.
+    int CheckAerotipTriggering(const std::string& serial, uint32_t triggerAveraging) const;
+    // Our checks on the numbers of a trigger; 0 and the counts, or the code.
+    int CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                  AerotipTriggerCounts& counts) const;
+    // The scan time step in cycles (at least 1) and the pause that ends the
+    // start beep of a time-stepped scan; 0, or the code raised for a cycle
+    // period of 0 or a step that is negative or too long.
+    int CheckScanTimeStep(double scanTimeStep_ms, uint32_t& period, int32_t& beepPause) const;
+    // Whether the output device and channel group the Aerotip outputs need
+    // exist (the standard devices make them); raises the code when not.
+    int CheckAerotipOutputChannels();
+    // The recording, averaging, tip-slip, beep-updater and trigger-output
+    // pieces (with the delay timer's events). A refusal of a set-up element
+    // is kept in `refused`.
+    void AddAerotipTriggerPieces(const std::string& serial, const AerotipTriggerCounts& counts,
+                                 AerotipTriggerOutput output, int& refused);
+    // The trigger events from the button releases to the status alarms;
+    // `everyUpdate` adds the buffer's message and the beep on every trigger,
+    // `slipAlarm` the tip-slip alarm, `orange` the doubtful-point event.
+    void AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
+                                 bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
+                                 bool allowOrangeMeasurements);
+    // "Aerotip %s Send Scan Point Out" by the ScanTriggerMode, with its
+    // timer or distance trigger and the channel "Aerotip Scanning Output";
+    // true when it made the group "Aerotip %s Send Scan Point Out Group".
+    bool AddAerotipScanPointOutput(const std::string& serial, const ZProbeSettings& settings, uint32_t period,
+                                   int& refused);
+    // A channel of six-dimensional values in the device group of "Pylo output
+    // driver", entered as `id` fed by `source` in output channel group 0.
+    void AddAerotipOutputChannel(uint32_t deviceGroup, const std::string& id, const std::string& source);
 
     // ---- private helpers of the image modes --------------------------------
 

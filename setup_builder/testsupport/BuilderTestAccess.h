@@ -37,6 +37,12 @@ public:
     void SetTrackedAerotipSerial(const std::string& serial) { m_builder.m_trackedAerotipSerial = serial; }
     void SetTriggeredAerotipSerial(const std::string& serial) { m_builder.m_triggeredAerotipSerial = serial; }
     void SetExclusiveScanningDefined(bool defined) { m_builder.m_exclusiveScanningDefined = defined; }
+    // An Aerotip in the registry without its pieces in the document.
+    void AddAerotipProbe(const std::string& serial, const ZProbeSettings& settings, const std::string& camera)
+    {
+        m_builder.m_aerotipProbes[serial] = settings;
+        m_builder.m_aerotipProbeCameras[serial] = camera;
+    }
     // Records what a camera system, an Aerotip or a Veliq definition records,
     // without adding their pieces, for tests of the operations that follow.
     void RecordCameras(const std::vector<std::string>& serials, uint32_t numberOfLeds)

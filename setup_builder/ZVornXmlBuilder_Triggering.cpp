@@ -1,0 +1,597 @@
+// Triggering of the Aerotip: a button release (or "TAKETRIGGER" from the
+// program) records tip poses into a buffer whose average becomes one measured
+// point; the pre-touch variant pairs two triggers into one pose. The scanning
+// pieces that triggering and exclusive scanning share are here too.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "math/Vector.h"
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/SetupPieces.h"
+#include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/AerotipTriggeringParts.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlChannelGroup.h"
+#include "setup_model/ZXmlCondition.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+#include "setup_model/ZXmlPyloDevices.h"
+
+// A: valid poses per trigger point; L: the buffer length, 1.5 A; D: the
+// delay in cycles, 0 without delay. The trigger beep starts after a pause of
+// `pause` ms and ends `sequence` ms after the trigger; the LED flash lasts
+// the whole sequence.
+struct ZVornXmlBuilder::AerotipTriggerCounts {
+    uint32_t averaging = 0;
+    uint32_t bufferLength = 0;
+    uint32_t delayCycles = 0;
+    int32_t pause = 0;
+    int32_t sequence = 0;
+};
+
+using namespace aerotip_triggering;
+
+namespace {
+
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int64_t kUint32Max = std::numeric_limits<uint32_t>::max();
+
+// A short press or release of buttons 1-4: the codes regular triggering
+// listens to, in the order the check tries them.
+constexpr int32_t kRegularTriggerCodes[] = {4, 8, 12, 16, 5, 9, 13, 17};
+
+bool UsesRegularTriggerCode(const std::vector<int32_t>& codes)
+{
+    for (int32_t code : codes) {
+        for (int32_t regular : kRegularTriggerCodes) {
+            if (code == regular) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int ZVornXmlBuilder::CheckAerotipTriggering(const std::string& serial, uint32_t triggerAveraging) const
+{
+    if (m_exclusiveScanningDefined) return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_EXCLUSIVESCANNINGISENABLED);
+    if (m_aerotipProbes.count(serial) == 0) {
+        return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_PROBENOTDEFINED, ParameterItem("&serial", serial));
+    }
+    if (!m_triggeredAerotipSerial.empty()) return Fail(ZVORNXMLBUILDER_TIRGGERAEROTIP_ACTIVEPROBEALREADYDEFINED);
+    if (!m_trackedAerotipSerial.empty() && m_trackedAerotipSerial != serial) {
+        return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_CANNOTTRIGGERPROBEDIFFERENTFROMTRACKEDPROBE);
+    }
+    if (triggerAveraging == 0) return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_NOTENOUGHAVERAGINGPOINTS);
+    return 0;
+}
+
+int ZVornXmlBuilder::CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                               AerotipTriggerCounts& counts) const
+{
+    // Older versions divided by a cycle period of 0, gave the delay timer
+    // the period 0 (which its counter refuses) for a delay shorter than one
+    // cycle, and wrapped the counts of an averaging beyond 32 bits.
+    const std::string delayParameter = ParameterItem("&triggerPointDelay_s", std::to_string(triggerPointDelay_s));
+    if (triggerPointDelay_s < 0) return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_INVALIDTRIGGERPOINTDELAY, delayParameter);
+    int64_t delayCycles = 0;
+    if (triggerPointDelay_s > 0) {
+        if (m_cyclePeriod == 0) return Fail(ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO);
+        const double cycles = std::floor(triggerPointDelay_s * 1000000.0 / m_cyclePeriod);
+        if (!(cycles >= 1.0 && cycles <= static_cast<double>(kUint32Max))) {
+            return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_INVALIDTRIGGERPOINTDELAY, delayParameter);
+        }
+        delayCycles = static_cast<int64_t>(cycles);
+    }
+
+    const int64_t averaging = triggerAveraging;
+    const int64_t length = averaging + averaging / 2;   // floor(1.5 A), exactly
+    const int64_t c = m_cyclePeriod / 1000;
+    const int64_t d = std::max<int64_t>(c * 3 * averaging / 2, 200);   // floor(c x 1.5 A), exactly
+    const int64_t p = std::max<int64_t>(d / 10, 50);
+    if (length > kInt32Max || d + p > kInt32Max) {
+        return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_TOOMANYAVERAGINGPOINTS,
+                    ParameterItem("&triggerAveraging", std::to_string(triggerAveraging)));
+    }
+    counts.averaging = triggerAveraging;
+    counts.bufferLength = static_cast<uint32_t>(length);
+    counts.delayCycles = static_cast<uint32_t>(delayCycles);
+    counts.pause = static_cast<int32_t>(p);
+    counts.sequence = static_cast<int32_t>(d + p);
+    return 0;
+}
+
+int ZVornXmlBuilder::CheckScanTimeStep(double scanTimeStep_ms, uint32_t& period, int32_t& beepPause) const
+{
+    if (m_cyclePeriod == 0) return Fail(ZVORNXMLBUILDER_AEROTIPTRIGGERING_CYCLEPERIODISZERO);
+    const std::string parameters = ParameterItem("&scanTimeStep_ms", BuilderId("%g", scanTimeStep_ms));
+    // A NaN fails these comparisons too.
+    const double cycles = std::floor(scanTimeStep_ms * 1000.0) / m_cyclePeriod;
+    if (!(scanTimeStep_ms >= 0.0 && cycles <= static_cast<double>(kUint32Max))) {
+        return Fail(ZVORNXMLBUILDER_AEROTIPSCANNING_INVALIDSCANTIMESTEP, parameters);
+    }
+    const int64_t steps = std::max<int64_t>(static_cast<int64_t>(cycles), 1);
+    const int64_t c = m_cyclePeriod / 1000;
+    const int64_t pause = (c + 1) / 2 + (steps - 1) * c;
+    if (pause > kInt32Max) return Fail(ZVORNXMLBUILDER_AEROTIPSCANNING_INVALIDSCANTIMESTEP, parameters);
+    period = static_cast<uint32_t>(steps);
+    beepPause = static_cast<int32_t>(pause);
+    return 0;
+}
+
+int ZVornXmlBuilder::CheckAerotipOutputChannels()
+{
+    ZXmlOutputDevice* device = nullptr;
+    m_pInitialisation->GetOutputDeviceGroup()->GetDevice(kPyloOutput, device);
+    const auto* pylo = dynamic_cast<ZXmlPyloOutputDevice*>(device);
+    if (pylo == nullptr || pylo->GetNumberOfChannelGroups() <= 3 ||
+        m_pInitialisation->GetOutputChannelGroup(kEngine, 0) == nullptr) {
+        return Fail(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
+    }
+    return 0;
+}
+
+void ZVornXmlBuilder::AddAerotipOutputChannel(uint32_t deviceGroup, const std::string& id, const std::string& source)
+{
+    ZXmlOutputDevice* device = nullptr;
+    m_pInitialisation->GetOutputDeviceGroup()->GetDevice(kPyloOutput, device);
+    uint32_t number = 0;
+    // CheckAerotipOutputChannels vouched for the device and its groups.
+    (void)static_cast<ZXmlPyloOutputDevice*>(device)->CreateOutputChannel(k6D, number, deviceGroup);
+    m_pInitialisation->GetOutputChannelGroup(kEngine, 0)->AddChannel(kPyloOutput, static_cast<int32_t>(number), id,
+                                                                     source);
+}
+
+bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const ZProbeSettings& settings,
+                                                uint32_t period, int& refused)
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const ProbeIds id{serial};
+    const std::string sendOut = id("Aerotip %s Send Scan Point Out");
+    const std::string scannedPoint = id("Aerotip %s Scanned Point");
+    const std::string sendGroup = id("Aerotip %s Send Scan Point Out Group");
+    const int32_t mode = settings.GetScanTriggerMode();
+    if (mode == 0) {
+        AddCopyOperation(root, sendOut, scannedPoint, refused);
+    } else {
+        AddCopyEvaluation(root, sendOut, scannedPoint, sendGroup, refused);
+        if (mode == 1) {
+            AddTimer(&root, scannedPoint, sendGroup, period, kEngine, "Sample");
+        } else {
+            Add6DDistanceTrigger(&root, scannedPoint, sendGroup, settings.GetScanPositionStep_mm(),
+                                 Vector(0.0, 0.0, 0.0, 1.0), kEngine, "Sample");
+            const std::string distanceTriggered = id("Aerotip %s Distance Triggered Scan Point");
+            AddVariable(root, distanceTriggered, sendOut, k6D, 0x10);
+            ZXmlUpdateEvent sent(distanceTriggered);
+            Tell(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
+            Add(root, sent);
+        }
+        AddVariable(root, id("Aerotip %s Scanned Point Output"), sendOut, k6D, 0x10);
+    }
+    // The scan points travel in the device's scanning group but reach the
+    // program through the trigger group, where it has always read them.
+    AddAerotipOutputChannel(3, "Aerotip Scanning Output", sendOut);
+    return mode != 0;
+}
+
+void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const AerotipTriggerCounts& counts,
+                                              AerotipTriggerOutput output, int& refused)
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const ProbeIds id{serial};
+    const std::string record = id("Record Aerotip %s Triggers");
+    const std::string buffer = id("Aerotip %s Trigger Buffer");
+    const std::string forDelaying = id("Aerotip %s Trigger Point For Delaying");
+    const std::string delayCopy = id("Aerotip %s Trigger Point Delay Copy");
+    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
+    const std::string average = id("Average Aerotip %s Trigger Points");
+    const std::string averaged = id("Averaged Aerotip %s Trigger");
+    const std::string findAmplitude = id("Find Maximal Aerotip %s Tip Amplitude");
+    const std::string maximalAmplitude = id("Maximal Aerotip %s Tip Amplitude");
+    const std::string checkSlip = id("Check Maximal Aerotip %s Tip Amplitude With The Tip Slip Error Level");
+    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
+    const std::string beepUpdater = id("Aerotip %s Beep On Trigger Updater");
+    const std::string sendOut = id("Send Aerotip %s Trigger Out");
+    const bool delayed = counts.delayCycles > 0;
+    const uint32_t length = counts.bufferLength;
+
+    // Recording: every tip pose while the record group runs goes into the
+    // buffer, or with a delay into the point for delaying, whose copy into
+    // the buffer the delay timer starts.
+    AddCopyEvaluation(root, record, id("Tracked Aerotip %s Tip"), id("Record Aerotip %s Triggers Group"), refused);
+    ZXmlVariable bufferVariable(buffer, delayed ? delayCopy : record, k6D, kStandard);
+    Note(refused, bufferVariable.SetLength(length));
+    if (delayed) {
+        AddVariable(root, forDelaying, record, k6D, 0x40);
+        AddCopyEvaluation(root, delayCopy, forDelaying, delayCopyGroup, refused);
+    }
+    root.AddVariable(kEngine, &bufferVariable, 0x12);
+    if (delayed) {
+        ZXmlConditionEvent delayOver(std::string(), nullptr);
+        const ZXmlValueCondition counter(0);
+        const ZXmlConstCondition last(counts.delayCycles - 1);
+        const ZXmlEqualCondition reached(&counter, &last);
+        delayOver.SetCondition(&reached);
+        Send(delayOver, "Start", delayCopyGroup);
+        AddTimerWithEvents(&root, delayCopy, id("Aerotip %s Trigger Delay Timer"), 1, &delayOver, counts.delayCycles,
+                           kEngine);
+    }
+
+    // The average, and the largest deviation of the buffered poses from it
+    // against the probe's tip-slip error level: 0 or more accepts the point.
+    ZXmlAverageValid6D averageFunction(XFK_EVALUATION, average);
+    const ZXmlOperand bufferOperand(buffer);
+    averageFunction.SetOperand(&bufferOperand);
+    Note(refused, averageFunction.SetAveragingLength(length));
+    Note(refused, averageFunction.SetMinimumNumberOfValidElements(counts.averaging));
+    AddEvaluation(root, averageFunction, id("Average Aerotip %s Trigger Points Group"), refused);
+    AddVariable(root, averaged, average, k6D, 0x11);
+
+    ZXmlAmplitudeValid6D amplitude(XFK_OPERATION, findAmplitude);
+    const ZXmlOperand averagedOperand(averaged);
+    amplitude.SetOperands(&averagedOperand, &bufferOperand);
+    Note(refused, amplitude.SetInspectionLength(length));
+    Note(refused, amplitude.SetMinimumNumberOfValidElements(counts.averaging));
+    Note(refused, root.AddOperation(kEngine, &amplitude));
+    AddVariable(root, maximalAmplitude, findAmplitude, k1D, 0x20);
+
+    ZXmlSubtract1D subtract(XFK_OPERATION, checkSlip);
+    const ZXmlOperand level(id("Aerotip %s Tip Slip Error Level"));
+    const ZXmlOperand maximal(maximalAmplitude);
+    subtract.SetOperands(&level, &maximal);
+    Note(refused, root.AddOperation(kEngine, &subtract));
+    AddVariable(root, id("Aerotip %s Tip Slip Error"), checkSlip, k1D, 0x20);
+
+    // The beep value flips between 0 and 1 on every trigger.
+    AddVariable(root, beepValue, beepUpdater, k1D, 0x40);
+    ZXmlCircularIncrement updater(XFK_EVALUATION, beepUpdater);
+    const ZXmlOperand beepOperand(beepValue);
+    updater.SetOperand(&beepOperand);
+    Note(refused, updater.SetModulus(2));
+    AddEvaluation(root, updater, id("Aerotip %s Beep On Trigger Updater Group"), refused);
+
+    switch (output) {
+    case AerotipTriggerOutput::Averaged:
+        AddCopyEvaluation(root, sendOut, averaged, id("Send Aerotip %s Trigger Out Group"), refused);
+        break;
+    case AerotipTriggerOutput::PretouchPose:
+        AddCopyEvaluation(root, sendOut, id("Aerotip %s PretouchPose"), id("Send Aerotip %s Trigger Out Group"),
+                          refused);
+        break;
+    case AerotipTriggerOutput::Buffer:
+        AddCopyOperation(root, sendOut, buffer, refused);
+        break;
+    }
+    AddAerotipOutputChannel(0, "Aerotip Trigger Output", sendOut);
+}
+
+void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
+                                              bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
+                                              bool allowOrangeMeasurements)
+{
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const ProbeIds id{serial};
+    const std::string recordGroup = id("Record Aerotip %s Triggers Group");
+    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
+    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
+    const std::string averaged = id("Averaged Aerotip %s Trigger");
+    const std::string buffer = id("Aerotip %s Trigger Buffer");
+    const bool delayed = counts.delayCycles > 0;
+
+    // A trigger sounds its beep (through the beep value) and starts recording.
+    const auto trigger = [&](ZXmlEvent& event) {
+        Send(event, "Sample", beepUpdaterGroup);
+        Send(event, "Start", recordGroup);
+        Add(root, event);
+    };
+    if (!noButtonTrigger) {
+        for (int button = 1; button <= 4; ++button) {
+            ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
+            trigger(release);
+        }
+    }
+    ZXmlMessageEvent takeTrigger("Vorn Control", "TAKETRIGGER");
+    trigger(takeTrigger);
+
+    if (everyUpdate) {
+        ZXmlUpdateEvent recorded(buffer);
+        Tell(recorded, "19", kMessageFeedback);
+        Add(root, recorded);
+
+        ZXmlUpdateEvent beep(id("Aerotip %s Beep On Trigger Value"));
+        Tell(beep, TriggerLed(counts.sequence), id.Led());
+        Tell(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
+        Add(root, beep);
+    }
+    if (delayed) {
+        ZXmlUpdateEvent delaying(id("Aerotip %s Trigger Point For Delaying"));
+        Send(delaying, "Sample", delayCopyGroup);
+        Add(root, delaying);
+    }
+
+    // The buffer is full when its timer's counter reaches L - 1: recording
+    // stops and the average is taken once.
+    ZXmlConditionEvent full(std::string(), nullptr);
+    const ZXmlValueCondition counter(0);
+    const ZXmlConstCondition last(static_cast<int32_t>(counts.bufferLength - 1));
+    const ZXmlEqualCondition reached(&counter, &last);
+    full.SetCondition(&reached);
+    if (delayed) Send(full, "Stop", delayCopyGroup);
+    Send(full, "Stop", recordGroup);
+    Send(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
+    AddTimerWithEvents(&root, buffer, id("Aerotip %s Trigger Timer"), 1, &full, counts.bufferLength, kEngine);
+
+    const ZXmlStatusCondition status(0);
+    const ZXmlConstCondition ninety(static_cast<int32_t>(90));
+    const ZXmlConstCondition forty(static_cast<int32_t>(40));
+    const auto alarm = [&](const ZXmlConditionExpression& condition, const char* message) {
+        ZXmlConditionEvent bad(averaged, &condition);
+        AddAlarm(bad, id);
+        Tell(bad, "RED", id.TriColor());
+        Tell(bad, message, kMessageFeedback);
+        Add(root, bad);
+    };
+    alarm(ZXmlEqualCondition(&status, &ninety), "10");
+    alarm(ZXmlGreaterCondition(&status, &forty), "8");
+
+    if (slipAlarm) {
+        const ZXmlConstCondition zero(static_cast<int32_t>(0));
+        const ZXmlValueCondition value(0);
+        const ZXmlGreaterCondition slipped(&zero, &value);
+        ZXmlConditionEvent slip(id("Aerotip %s Tip Slip Error"), &slipped);
+        Tell(slip, "11", kMessageFeedback);
+        AddAlarm(slip, id);
+        Tell(slip, "RED", id.TriColor());
+        Add(root, slip);
+    }
+    if (orange) {
+        const ZXmlEqualCondition doubtful(&status, &forty);
+        ZXmlConditionEvent point(averaged, &doubtful);
+        Tell(point, "6", kMessageFeedback);
+        Tell(point, allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor());
+        Add(root, point);
+    }
+}
+
+int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                    std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
+                                    bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
+                                    bool outputTriggerBuffer)
+{
+    // Every check comes first, the scanning ones included: older versions
+    // refused conflicting scanning buttons only after the trigger pieces
+    // were in the document and the probe recorded as triggered.
+    if (const int code = CheckAerotipTriggering(serial, triggerAveraging); code != 0) return code;
+    const ZProbeSettings& settings = m_aerotipProbes.at(serial);
+    const bool scanning = !scanStartEvents.empty() && settings.GetScanButtonMode() != 0;
+    if (scanning && (UsesRegularTriggerCode(scanStartEvents) || UsesRegularTriggerCode(scanStopEvents))) {
+        return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_CONFLICTWITHREGULARTRIGGERING);
+    }
+    AerotipTriggerCounts counts;
+    if (const int code = CheckAerotipTriggerCounts(triggerAveraging, triggerPointDelay_s, counts); code != 0) {
+        return code;
+    }
+    const int32_t scanMode = settings.GetScanTriggerMode();
+    const int32_t c = static_cast<int32_t>(m_cyclePeriod / 1000);
+    const int32_t h = (c + 1) / 2;
+    uint32_t scanPeriod = 1;
+    int32_t scanBeepPause = h;
+    if (scanning && scanMode == 1) {
+        if (const int code = CheckScanTimeStep(settings.GetScanTimeStep_ms(), scanPeriod, scanBeepPause); code != 0) {
+            return code;
+        }
+    }
+    if (const int code = CheckAerotipOutputChannels(); code != 0) return code;
+
+    m_triggeredAerotipSerial = serial;
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const ProbeIds id{serial};
+    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
+    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
+    const std::string takeScanPoints = id("Aerotip %s Take Scan Points");
+    const std::string takeScanPointsGroup = id("Aerotip %s Take Scan Points Group");
+    int refused = 0;
+
+    AddAerotipTriggerPieces(serial, counts,
+                            outputTriggerBuffer ? AerotipTriggerOutput::Buffer : AerotipTriggerOutput::Averaged,
+                            refused);
+    AddCopyEvaluation(root, takeScanPoints, id("Tracked Aerotip %s Tip"), takeScanPointsGroup, refused);
+    AddVariable(root, id("Aerotip %s Scanned Point"), takeScanPoints, k6D, 0x10);
+
+    ZXmlTransitionEvent ready("Initialised", "Ready");
+    if (!outputTriggerBuffer) Send(ready, "Start", sendOutGroup);
+    Send(ready, "Start", beepUpdaterGroup);
+    Send(ready, "Start", id("Average Aerotip %s Trigger Points Group"));
+    Tell(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
+    Send(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+
+    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
+                            allowOrangeMeasurements);
+    if (settings.GetScanButtonMode() == 1) {
+        ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
+        Tell(startScanning, "STARTSCANNING", kCommandFeedback);
+        Add(root, startScanning);
+    }
+
+    if (scanning) {
+        // A start event leaves triggering for scanning, a stop event returns.
+        for (int32_t code : scanStartEvents) {
+            ZXmlMessageEvent start(kProbeControl, GetProbeButtonEventMessage(serial, code));
+            Send(start, "Stop", beepUpdaterGroup);
+            if (!outputTriggerBuffer) Send(start, "Stop", sendOutGroup);
+            Tell(start, Led("EXTERIORBUTTON", -1, -1, -1), id.Led());
+            Send(start, "Start", takeScanPointsGroup);
+            if (scanMode == 0 || scanMode == 1) {
+                Tell(start, Beep(-1, {{1000, h}, {0, scanBeepPause}}), id.Beeper());
+            }
+            Add(root, start);
+        }
+        for (int32_t code : scanStopEvents) {
+            ZXmlMessageEvent stop(kProbeControl, GetProbeButtonEventMessage(serial, code));
+            Send(stop, "Start", beepUpdaterGroup);
+            if (!outputTriggerBuffer) Send(stop, "Start", sendOutGroup);
+            Tell(stop, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+            Send(stop, "Stop", takeScanPointsGroup);
+            if (scanMode == 0 || scanMode == 1) Tell(stop, BeepOff(), id.Beeper());
+            Add(root, stop);
+        }
+        if (AddAerotipScanPointOutput(serial, settings, scanPeriod, refused)) {
+            Send(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
+        }
+        ZXmlUpdateEvent scanTip(id("Tracked Aerotip %s Tip"));
+        Send(scanTip, "Sample", takeScanPointsGroup);
+        Add(root, scanTip);
+    } else if (beepOnLongPress) {
+        AddLongPressBeeps(root, id);
+    }
+
+    Add(root, ready);
+    Add(root, tip);
+    if (!outputTriggerBuffer) {
+        const ZXmlValueCondition value(0);
+        const ZXmlConstCondition zero(static_cast<int32_t>(0));
+        const ZXmlGreaterCondition above(&value, &zero);
+        const ZXmlEqualCondition at(&value, &zero);
+        const ZXmlOrCondition accepted(&above, &at);
+        ZXmlConditionEvent release(id("Aerotip %s Tip Slip Error"), &accepted);
+        Send(release, "Sample", sendOutGroup);
+        Add(root, release);
+    }
+    if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
+    return 0;
+}
+
+int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging,
+                                            int32_t triggerPointDelay_s, std::vector<int32_t> scanStartEvents,
+                                            std::vector<int32_t> scanStopEvents, bool noButtonTrigger,
+                                            bool allowOrangeMeasurements, bool beepOnLongPress,
+                                            int32_t preTouchDelay_ms)
+{
+    // The worker hands the scanning lists and the pre-touch delay to both
+    // triggering operations; this one sets up no scanning and no delay.
+    (void)scanStartEvents;
+    (void)scanStopEvents;
+    (void)preTouchDelay_ms;
+    if (const int code = CheckAerotipTriggering(serial, triggerAveraging); code != 0) return code;
+    AerotipTriggerCounts counts;
+    if (const int code = CheckAerotipTriggerCounts(triggerAveraging, triggerPointDelay_s, counts); code != 0) {
+        return code;
+    }
+    if (const int code = CheckAerotipOutputChannels(); code != 0) return code;
+
+    m_triggeredAerotipSerial = serial;
+    ZXmlInitialisation& root = *m_pInitialisation;
+    const ProbeIds id{serial};
+    const std::string pretouchPoint = id("Aerotip %s Pretouch Point");
+    const std::string recordPretouch = id("Record Aerotip %s Pretouch Point");
+    const std::string recordPretouchGroup = id("Record Aerotip %s Pretouch Point Group");
+    const std::string pretouchPosition = id("Aerotip %s Pretouch3DPos");
+    const std::string pretouchPositionGroup = id("Aerotip %s Pretouch3DPosGroup");
+    const std::string touchPosition = id("Aerotip %s Touch3DPos");
+    const std::string touchPositionGroup = id("Aerotip %s Touch3DPosGroup");
+    const std::string distanceVector = id("Aerotip %s PretouchDistanceVector");
+    const std::string distanceVectorGroup = id("Aerotip %s PretouchDistanceVectorGroup");
+    const std::string zAxis = id("Aerotip %s PretouchZAxis");
+    const std::string zAxisGroup = id("Aerotip %s PretouchZAxisGroup");
+    const std::string makePose = id("Aerotip %s Pretouch MakePose");
+    const std::string makePoseGroup = id("Aerotip %s Pretouch MakePose Group");
+    const std::string averaged = id("Averaged Aerotip %s Trigger");
+    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
+    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
+    int refused = 0;
+
+    AddAerotipTriggerPieces(serial, counts, AerotipTriggerOutput::PretouchPose, refused);
+
+    ZXmlTransitionEvent ready("Initialised", "Ready");
+    for (const std::string& group : {sendOutGroup, id("Aerotip %s Beep On Trigger Updater Group"),
+                                     id("Average Aerotip %s Trigger Points Group"), touchPositionGroup,
+                                     pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup}) {
+        Send(ready, "Start", group);
+    }
+    Tell(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
+    Send(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+
+    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
+    if (beepOnLongPress) AddLongPressBeeps(root, id);
+    Add(root, ready);
+    Add(root, tip);
+
+    // The pre-touch point: the tip pose from the pre-touch trigger on.
+    AddCopyEvaluation(root, recordPretouch, id("Tracked Aerotip %s Tip"), recordPretouchGroup, refused);
+    AddVariable(root, pretouchPoint, recordPretouch, k6D, 0x12);
+    const ZXmlValueCondition value(0);
+    const ZXmlConstCondition zero(static_cast<int32_t>(0));
+    const ZXmlEqualCondition preTouchTrigger(&zero, &value);
+    ZXmlConditionEvent preTouch(beepValue, &preTouchTrigger);
+    Tell(preTouch, Led("ACQUISITION", -1, -1, -1), id.Led());
+    Tell(preTouch, Beep(-1, {{0, 100}, {600, 233}}), id.Beeper());
+    Send(preTouch, "Start", recordPretouchGroup);
+    Add(root, preTouch);
+
+    // The touch: the pose made of the touch position, the line to the
+    // pre-touch position and the Z axis of the averaged trigger pose.
+    const auto addPosition = [&](const std::string& evaluation, const std::string& pose, const std::string& group,
+                                 const std::string& result) {
+        ZXmlGetPosition position(XFK_EVALUATION, evaluation);
+        const ZXmlOperand operand(pose);
+        position.SetOperand(&operand);
+        AddEvaluation(root, position, group, refused);
+        AddVariable(root, result, evaluation, k3D, 0x12);
+    };
+    addPosition(id("Aerotip %s Pretouch3DPosEval"), pretouchPoint, pretouchPositionGroup, pretouchPosition);
+    addPosition(id("Aerotip %s Touch3DPosEval"), averaged, touchPositionGroup, touchPosition);
+
+    const std::string distanceEvaluation = id("Aerotip %s PretouchDistanceVectorEval");
+    ZXmlSubtract3D subtract(XFK_EVALUATION, distanceEvaluation);
+    const ZXmlOperand pretouchOperand(pretouchPosition);
+    const ZXmlOperand touchOperand(touchPosition);
+    subtract.SetOperands(&pretouchOperand, &touchOperand);
+    AddEvaluation(root, subtract, distanceVectorGroup, refused);
+    AddVariable(root, distanceVector, distanceEvaluation, k3D, 0x12);
+
+    const std::string axisEvaluation = id("Aerotip %s PretouchZAxisEval");
+    ZXmlGetAxis axis(XFK_EVALUATION, axisEvaluation);
+    Note(refused, axis.SetAxis(XAT_Z));
+    const ZXmlOperand averagedOperand(averaged);
+    axis.SetOperand(&averagedOperand);
+    AddEvaluation(root, axis, zAxisGroup, refused);
+    AddVariable(root, zAxis, axisEvaluation, k3D, 0x12);
+
+    // The smallest lengths the service's single-precision arithmetic tells
+    // from zero: 2 to the power -23.
+    const double kSmallestLength = std::ldexp(1.0, -23);
+    ZXmlMakePose pose(XFK_EVALUATION, makePose);
+    Note(refused, pose.SetOrientation(20));
+    Note(refused, pose.SetMinimumLineAndPlaneVectorLength(kSmallestLength));
+    Note(refused, pose.SetMinimumCrossProductVectorLength(kSmallestLength));
+    const ZXmlOperand lineOperand(distanceVector);
+    const ZXmlOperand axisOperand(zAxis);
+    pose.SetOperands(&touchOperand, &lineOperand, &axisOperand);
+    AddEvaluation(root, pose, makePoseGroup, refused);
+    AddVariable(root, id("Aerotip %s PretouchPose"), makePose, k6D, 0x11);
+
+    const ZXmlConstCondition one(static_cast<int32_t>(1));
+    const ZXmlEqualCondition touchTrigger(&one, &value);
+    ZXmlConditionEvent touch(beepValue, &touchTrigger);
+    Tell(touch, BeepOff(), id.Beeper());
+    Tell(touch, TriggerLed(counts.sequence), id.Led());
+    Tell(touch, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
+    for (const std::string& group :
+         {touchPositionGroup, pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup, sendOutGroup}) {
+        Send(touch, "Sample", group);
+    }
+    Tell(touch, "19", kMessageFeedback);
+    Add(root, touch);
+
+    if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// Small parts that the Aerotip triggering and exclusive scanning share: the
+// probe's ids and feedback channels, the texts of its beeps and LED flashes,
+// and one-line adders of model pieces to engine 0 and the event mapping.
+// A refusal of a model piece is kept in `refused` (the first one) so that the
+// operation can fail with it once its pieces are in.
+
+#include <cstdint>
+#include <string>
+
+#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlElement.h"
+#include "setup_model/ZXmlEngine.h"
+#include "setup_model/ZXmlEventMapping.h"
+#include "setup_model/ZXmlFunctionCatalogue.h"
+#include "setup_model/ZXmlInitialisation.h"
+
+namespace aerotip_triggering {
+
+enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
+inline constexpr uint32_t kStandard = 0;
+inline constexpr uint32_t kEngine = 0;
+inline constexpr char kPyloOutput[] = "Pylo output driver";
+inline constexpr char kProbeControl[] = "Probe Control";
+inline constexpr char kMessageFeedback[] = "Vorn Message Feedback";
+inline constexpr char kCommandFeedback[] = "Vorn Command Feedback";
+
+// The first refusal stays; later ones change nothing.
+inline void Note(int& refused, int result)
+{
+    if (refused == 0) refused = result;
+}
+
+// The ids of one probe: id("Aerotip %s Trigger Buffer"), and its channels.
+struct ProbeIds {
+    const std::string& serial;
+    std::string operator()(const char* format) const { return BuilderId(format, serial.c_str()); }
+    std::string Led() const { return serial + " Led Feedback"; }
+    std::string Beeper() const { return serial + " Beeper Feedback"; }
+    std::string TriColor() const { return serial + " TriColor Led Feedback"; }
+};
+
+inline void Add(ZXmlInitialisation& root, const ZXmlEvent& event)
+{
+    root.GetEventMapping()->AddEvent(&event);
+}
+
+// "Start", "Stop" or "Sample" to an evaluation group.
+inline void Send(ZXmlEvent& event, const std::string& message, const std::string& group)
+{
+    const ZXmlOutputAction action(message, group);
+    event.AddAction(&action);
+}
+
+// A message to a feedback channel.
+inline void Tell(ZXmlEvent& event, const std::string& message, const std::string& channel)
+{
+    const ZXmlFeedbackAction action(message, channel);
+    event.AddAction(&action);
+}
+
+inline std::string Beep(int total, const ToneList& tones)
+{
+    std::string text;
+    FormatBeepSequence(total, tones, text);
+    return text;
+}
+
+inline std::string BeepOff()
+{
+    std::string text;
+    FormatBeepOff(text);
+    return text;
+}
+
+inline std::string Led(const char* led, int a, int b, int c)
+{
+    std::string text;
+    FormatLedCommand(led, a, b, c, text);
+    return text;
+}
+
+inline std::string ButtonMessage(const std::string& serial, int button, const char* word)
+{
+    std::string text;
+    FormatProbeButtonEvent(serial, button, word, text);
+    return text;
+}
+
+// The beep of a taken trigger: a pause, then a tone until `total` ms.
+inline std::string TriggerBeep(int pause, int total)
+{
+    return Beep(total, {{0, pause}, {1500, total}});
+}
+
+inline std::string TriggerLed(int total)
+{
+    return Led("ACQUISITION", total, total, total);
+}
+
+// A standard variable of engine 0.
+inline void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source,
+                        uint32_t valueType, uint32_t debugMask)
+{
+    const ZXmlVariable variable(id, source, valueType, kStandard);
+    root.AddVariable(kEngine, &variable, debugMask);
+}
+
+// An evaluation function in an evaluation group of its own, `group`.
+inline void AddEvaluation(ZXmlInitialisation& root, const ZXmlFunction& function, const std::string& group,
+                          int& refused)
+{
+    ZXmlEvaluationGroup evaluationGroup(group, "");
+    Note(refused, evaluationGroup.AddEvaluation(&function));
+    root.AddEvaluationGroup(kEngine, &evaluationGroup);
+}
+
+// A copy of the pose `from`, evaluated in `group`.
+inline void AddCopyEvaluation(ZXmlInitialisation& root, const std::string& id, const std::string& from,
+                              const std::string& group, int& refused)
+{
+    ZXmlCopy6D copy(XFK_EVALUATION, id);
+    const ZXmlOperand operand(from);
+    copy.SetOperand(&operand);
+    AddEvaluation(root, copy, group, refused);
+}
+
+// A copy of the pose `from` on every cycle.
+inline void AddCopyOperation(ZXmlInitialisation& root, const std::string& id, const std::string& from, int& refused)
+{
+    ZXmlCopy6D copy(XFK_OPERATION, id);
+    const ZXmlOperand operand(from);
+    copy.SetOperand(&operand);
+    Note(refused, root.AddOperation(kEngine, &copy));
+}
+
+// The alarm: five times a pause and a high tone, the LED blinking with it.
+inline void AddAlarm(ZXmlEvent& event, const ProbeIds& id)
+{
+    ToneList tones;
+    for (int i = 0; i < 5; ++i) {
+        tones.emplace_back(0, 90);
+        tones.emplace_back(2000, 210);
+    }
+    Tell(event, Beep(1800, tones), id.Beeper());
+    Tell(event, Led("ACQUISITION", 1550, 300, 210), id.Led());
+}
+
+// A long press of buttons 1-4 sounds the beeper until the release.
+inline void AddLongPressBeeps(ZXmlInitialisation& root, const ProbeIds& id)
+{
+    std::string continuous;
+    FormatContinuousBeep(800, continuous);
+    for (int button = 1; button <= 4; ++button) {
+        ZXmlMessageEvent press(kProbeControl, ButtonMessage(id.serial, button, "LONGPRESSED"));
+        Tell(press, continuous, id.Beeper());
+        Add(root, press);
+        ZXmlMessageEvent release(kProbeControl, ButtonMessage(id.serial, button, "LONGRELEASED"));
+        Tell(release, BeepOff(), id.Beeper());
+        Add(root, release);
+    }
+}
+
+}  // namespace aerotip_triggering
