@@ -8,8 +8,8 @@
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/ImageModeEvents.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/ImageModeEvents.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/AerotipDocument.h"
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
@@ -537,16 +538,6 @@ struct Refusal {
     const char* parameters;   // nullptr: none
 };
 
-// Everything a refused call must leave as it was.
-std::string Records(AerotipSetUp& setUp)
-{
-    std::ostringstream out;
-    for (const auto& [serial, settings] : setUp.access.AerotipProbes()) out << serial << ";";
-    for (const auto& [serial, camera] : setUp.access.AerotipProbeCameras()) out << serial << "=" << camera << ";";
-    out << "|" << setUp.access.TrackedAerotipSerial() << "|" << setUp.access.TriggeredAerotipSerial();
-    return out.str();
-}
-
 void RenameDevice(AerotipSetUp& setUp, const std::string& id, const std::string& newId)
 {
     ZXmlInitialisation& root = setUp.access.Root();
@@ -629,8 +620,7 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
         SCOPED_TRACE(c.name);
         AerotipSetUp setUp({"C1"}, c.pulses);
         c.prepare(setUp);
-        const std::string document = setUp.access.Document();
-        const std::string records = Records(setUp);
+        const std::string before = DocumentAndRecords(setUp.access);
         GetThreadErrorHandler()->SetRootError(1, "before");
 
         EXPECT_EQ(c.call(setUp), c.code);
@@ -640,8 +630,7 @@ TEST(AerotipRefusals, LeaveDocumentAndRecordsAsTheyWere)
         EXPECT_NE(text, ZErrorMap::GetInstance().GetErrorText(-1)) << "text not registered";
         EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(),
                   c.parameters == nullptr ? text : text + "(" + c.parameters + ")");
-        EXPECT_EQ(setUp.access.Document(), document);
-        EXPECT_EQ(Records(setUp), records);
+        EXPECT_EQ(DocumentAndRecords(setUp.access), before);
     }
 }
 
@@ -662,14 +651,6 @@ std::string WithoutCameraSystem(std::string document)
     return document;
 }
 
-std::string ReadTestFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
 {
     AerotipSetUp setUp;
@@ -687,7 +668,7 @@ TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
     s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
     ASSERT_EQ(setUp.probe.Define(setUp.builder), 0);
     ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
-    const std::string expected = ReadTestFile("aerotip-one-probe.xml");
+    const std::string expected = ReadTestData("aerotip-one-probe.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(WithoutCameraSystem(setUp.access.Document()), expected);
 }

@@ -6,15 +6,13 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_builder/testsupport/UserProbeBuilder.h"
-#include "setup_builder/testsupport/UserProbeGolden.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlPyloDevices.h"
 
 namespace {
-
-using userprobe_test::ReadGolden;
 
 VectorArray BarMarkers(int count)
 {
@@ -33,7 +31,7 @@ TEST(DefineAutoZolt, MatchesGoldenDocumentOnSecondCamera)
     GetThreadErrorHandler()->SetRootError(1, "before");
     ASSERT_EQ(builder.DefineAutoZolt("C2", "EZ-7", BarMarkers(6), kOddIndices, 50, 0.2, 8), 0);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1) << "a model setter refused a value";
-    const std::string golden = ReadGolden("userprobe-autozolt.xml");
+    const std::string golden = ReadTestData("userprobe-autozolt.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), golden);
 }

@@ -18,8 +18,8 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/References.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/References.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/ImageModeRecords.h"
 
 namespace {
 

@@ -9,18 +9,10 @@
 
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/ImageModeEvents.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/ImageModeEvents.h"
 
 namespace {
-
-std::string ReadTestData(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 ZImageModeSettings Trigger(int32_t type, int32_t time_ms = 1000, int32_t delay_ms = 1000, double distance_mm = 1.0)
 {

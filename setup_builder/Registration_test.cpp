@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_builder/testsupport/References.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/References.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {

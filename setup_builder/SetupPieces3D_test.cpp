@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "math/Vector.h"
-#include "setup_builder/testsupport/UserProbeGolden.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {
-
-using userprobe_test::ReadGolden;
 
 ZXmlInitialisation BareRoot()
 {
@@ -20,7 +18,7 @@ TEST(SetupPieces3D, DistanceTriggerMatchesGoldenDocumentInItsEngine)
     ZXmlInitialisation root = BareRoot();
     DefineDistanceTrigger3D(&root, "Led 3", "Image Mode Capture Group", 2.5, Vector(10, -20.5, -4000, 1), 2,
                             "Capture");
-    const std::string golden = ReadGolden("userprobe-distance-trigger-3d.xml");
+    const std::string golden = ReadTestData("userprobe-distance-trigger-3d.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(root.WriteXml(), golden);
     EXPECT_EQ(root.GetNumberOfEngines(), 1u);
@@ -34,7 +32,7 @@ TEST(SetupPieces3D, DelayTimerAndCentreCompensationMatchGoldenDocument)
     DefineWorkpieceCenterCompensation3D(&root, "Triggered Image Mode Led 4", "Trigger Image Mode Led 4",
                                         "Camera C1 Workpiece Scale Factor", "Temperature Compensated Image Mode Led 4",
                                         Vector(100, -50.25, -4000, 1), 0);
-    const std::string golden = ReadGolden("userprobe-delay-timer-and-compensation-3d.xml");
+    const std::string golden = ReadTestData("userprobe-delay-timer-and-compensation-3d.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(root.WriteXml(), golden);
 }

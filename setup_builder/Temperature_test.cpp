@@ -15,6 +15,7 @@
 #include "settings/ZDynRefSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_model/ZXmlEngine.h"
@@ -497,22 +498,6 @@ std::vector<RefusalCase> RefusalCases()
     };
 }
 
-// What a refused call must leave as it was.
-struct Records {
-    std::string document;
-    std::set<std::string> temperatureCameras, turbuLedCameras, referenceCameras, modelCameras;
-    std::map<std::string, bool> perivo;
-    bool operator==(const Records&) const = default;
-};
-
-Records Snapshot(ZVornXmlBuilderTestAccess& access)
-{
-    Records records{access.Document(), access.TemperatureCompensationCameras(), access.TurbuLedCameras(),
-                    access.DynamicReferenceCameras(), {}, access.PerivoReferenceCameras()};
-    for (const auto& entry : access.DynamicReferenceModels()) records.modelCameras.insert(entry.first);
-    return records;
-}
-
 TEST(TemperatureRefusals, LeaveDocumentAndRecordsAsTheyWere)
 {
     for (const RefusalCase& c : RefusalCases()) {
@@ -522,11 +507,11 @@ TEST(TemperatureRefusals, LeaveDocumentAndRecordsAsTheyWere)
         TestCameraSystem cameras({"C1"});
         ASSERT_EQ(cameras.Define(builder), 0);
         c.setUp(builder, access);
-        const Records before = Snapshot(access);
+        const std::string before = DocumentAndRecords(access);
 
         EXPECT_EQ(c.call(builder), c.code);
 
-        EXPECT_TRUE(Snapshot(access) == before);
+        EXPECT_EQ(DocumentAndRecords(access), before);
         ZErrorHandler* handler = GetThreadErrorHandler();
         EXPECT_EQ(handler->GetErrorCodeList(), std::to_string(c.code));
         EXPECT_EQ(handler->GetRootErrorText(), c.text);

@@ -7,15 +7,14 @@
 #include "math/Vector.h"
 #include "math/VectorArray.h"
 #include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/UserProbeBuilder.h"
-#include "setup_builder/testsupport/UserProbeGolden.h"
-#include "setup_builder/testsupport/UserProbeSnapshot.h"
 #include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/DocumentText.h"
+#include "setup_builder/testsupport/UserProbeBuilder.h"
 
 namespace {
-
 
 VectorArray ProbeMarkers(int count)
 {
@@ -57,7 +56,7 @@ TEST(DefineUserProbe, DelayedProbeMatchesGoldenDocument)
     markers.SetVector(1, Vector(30, 0, 0, 1));
     markers.SetVector(2, Vector(0, 40, -2.5, 1));
     ASSERT_EQ(builder.DefineUserProbe("C1", "UP", 10, 2, markers, {2, 4, 6}, 2.0, kCentre), 0);
-    const std::string golden = userprobe_test::ReadGolden("userprobe-user-probe-delayed.xml");
+    const std::string golden = ReadTestData("userprobe-user-probe-delayed.xml");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).Document(), golden);
 }
@@ -328,7 +327,7 @@ TEST_P(RefusalTest, LeavesDocumentAndRecordsUnchanged)
     ASSERT_EQ(cameras.Define(builder), 0);
     ZVornXmlBuilderTestAccess access(builder);
     if (std::string(GetParam().name).find("AfterReset") != std::string::npos) builder.Reset(0);
-    const std::string before = userprobe_test::Snapshot(access);
+    const std::string before = DocumentAndRecords(access);
 
     EXPECT_EQ(GetParam().call(builder), GetParam().code);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), GetParam().code);
@@ -337,7 +336,7 @@ TEST_P(RefusalTest, LeavesDocumentAndRecordsUnchanged)
     const std::string ending = std::string(GetParam().text) + "(" + GetParam().parameters + ")";
     ASSERT_GE(text.size(), ending.size());
     EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
-    EXPECT_EQ(userprobe_test::Snapshot(access), before);
+    EXPECT_EQ(DocumentAndRecords(access), before);
 }
 
 const char kUserProbeCamera[] =
@@ -417,9 +416,9 @@ TEST(DefineUserProbe, RefusesDelayShorterThanOneCycle)
 {
     UserProbeTestBuilder builder({"C1"}, 8, 2000000);
     ZVornXmlBuilderTestAccess access(builder);
-    const std::string before = userprobe_test::Snapshot(access);
+    const std::string before = DocumentAndRecords(access);
     EXPECT_EQ(DefineProbe(builder, 10, 1), 1230085);
-    EXPECT_EQ(userprobe_test::Snapshot(access), before);
+    EXPECT_EQ(DocumentAndRecords(access), before);
     EXPECT_EQ(DefineProbe(builder, 10, 2), 0);   // one whole cycle
 }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string ReadTestFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The scanner's line formats carry the escapes \r\n as four characters; the
 // service formats with them.
 TEST(VeliqStreaming, FormatsLinesForTheTriggerSource)
@@ -133,7 +125,7 @@ TEST(VeliqStreaming, WritesTheGoldenDocument)
     ZVornXmlBuilderTestAccess access(builder);
     access.RecordVeliqProbe("V7", "C1");
     ASSERT_EQ(builder.StreamVeliqProbe("V7", true, 40), 0);
-    const std::string expected = ReadTestFile("veliq-streaming.xml");
+    const std::string expected = ReadTestData("veliq-streaming.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(access.Document(), expected);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
@@ -43,14 +44,6 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-std::string ReadTestFile(const std::string& name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A builder with the cameras C1 and C2, 16 LEDs each.
 struct VeliqBuilder {
     VeliqBuilder() : builder(0), access(builder)
@@ -65,23 +58,6 @@ struct VeliqBuilder {
 };
 
 // Everything a refused call must leave as it was.
-struct BuilderState {
-    explicit BuilderState(ZVornXmlBuilderTestAccess& access) : document(access.Document())
-    {
-        for (const auto& [serial, settings] : access.VeliqProbes()) veliqProbes[serial] = settings.GetProbeVolume();
-        veliqProbeCameras = access.VeliqProbeCameras();
-        for (const auto& [serial, settings] : access.AerotipProbes()) aerotipProbes.push_back(serial);
-        cameras = access.DefinedCameras();
-    }
-    bool operator==(const BuilderState&) const = default;
-
-    std::string document;
-    std::map<std::string, int32_t> veliqProbes;
-    std::map<std::string, std::string> veliqProbeCameras;
-    std::vector<std::string> aerotipProbes;
-    std::vector<std::string> cameras;
-};
-
 // Made on first use: the settings' key tables are not ready before main.
 const VeliqProbeSettings& DefaultVeliq()
 {
@@ -236,13 +212,13 @@ TEST(VeliqProbe, RefusedCallsChangeNothing)
         SCOPED_TRACE(refusal.name);
         VeliqBuilder b;
         refusal.setUp(b);
-        const BuilderState before(b.access);
+        const std::string before = DocumentAndRecords(b.access);
         GetThreadErrorHandler()->SetRootError(1, "earlier");
         EXPECT_EQ(refusal.call(b.builder), refusal.code);
         EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), refusal.code);
         EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
         EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(), refusal.text);
-        EXPECT_TRUE(BuilderState(b.access) == before);
+        EXPECT_EQ(DocumentAndRecords(b.access), before);
     }
 }
 
@@ -330,13 +306,13 @@ TEST(VeliqProbe, FollowsADefinedAerotipOnTheProbeFeedbackDevice)
     }
 
     // A Veliq of the Aerotip's serial would take over its channels.
-    const BuilderState before(access);
+    const std::string before = DocumentAndRecords(access);
     VeliqProbeArguments twin = veliq;
     twin.serial = "P1";
     EXPECT_EQ(twin.Define(builder), ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDESCRIBED);
     EXPECT_EQ(builder.DefineInactiveVeliqProbe("C1", "P1", DefaultVeliq(), DefaultTemperatures()),
               ZVORNXMLBUILDER_DEFINEINACTIVEVELIQPROBE_PROBEALREADYDESCRIBED);
-    EXPECT_TRUE(BuilderState(access) == before);
+    EXPECT_EQ(DocumentAndRecords(access), before);
 }
 
 // k = Aerotips + Veliqs defined before; the LED channel 3k + 1 is listed
@@ -700,7 +676,7 @@ TEST(VeliqProbe, WritesTheGoldenDocument)
     access.RecordCameras({"C1", "C2"}, 16);
     access.RecordAerotipProbe("A1", "C1");
     ASSERT_EQ(VeliqProbeArguments().Define(builder), 0);
-    const std::string expected = ReadTestFile("veliq-active.xml");
+    const std::string expected = ReadTestData("veliq-active.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(access.Document(), expected);
 }
@@ -719,7 +695,7 @@ TEST(InactiveVeliqProbe, WritesTheGoldenDocument)
     temperatures.SetMinProbeTemperature(15);
     temperatures.SetMaxProbeTemperature(35.5);
     ASSERT_EQ(builder.DefineInactiveVeliqProbe("C1", "V7", settings, temperatures), 0);
-    const std::string expected = ReadTestFile("veliq-inactive.xml");
+    const std::string expected = ReadTestData("veliq-inactive.xml");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(access.Document(), expected);
 }

@@ -13,6 +13,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -143,16 +144,6 @@ public:
 private:
     ZXmlInitialisation& m_root;
 };
-
-ZXmlOperandList Operands(const std::vector<std::string>& ids)
-{
-    ZXmlOperandList list;
-    for (const std::string& id : ids) {
-        const ZXmlOperand operand(id);
-        list.AddOperand(&operand);
-    }
-    return list;
-}
 
 ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::string>& select,
                     const std::vector<std::string>& values)
@@ -479,12 +470,9 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
 
     const std::string dynamicReference = BuilderId("Dynamic Reference Aerotip %s Tip", s);
-    ZXmlTransform6D transform(XFK_OPERATION, dynamicReference);
-    const ZXmlOperand postAngleOperand(postAngle);
-    const ZXmlOperand transformationOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
-    transform.SetOperands(&postAngleOperand, &transformationOperand);
-    engine.Operation(transform);
-    engine.Variable(postDynamicReference, dynamicReference, k6D, 0x10);
+    AddTransformed<ZXmlTransform6D>(root, dynamicReference, postAngle,
+                                    BuilderId("Dynamic Reference Camera %s Transformation", c), postDynamicReference,
+                                    k6D, 0x10);
 
     const Stage after[] = {
         {1, BuilderId("LowPass TurbuLed Verification Aerotip %s Tip", s),

@@ -10,6 +10,7 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -34,31 +35,9 @@ std::string LedId(const char* format, const std::string& serial, int p, int l)
     return BuilderId(format, serial.c_str(), p, l);
 }
 
-ZXmlOperandList Operands(std::initializer_list<std::string> refs)
-{
-    ZXmlOperandList list;
-    for (const std::string& ref : refs) {
-        const ZXmlOperand operand(ref);
-        list.AddOperand(&operand);
-    }
-    return list;
-}
-
 // The controller's mark of a value it accepted with reservations; a status
 // above it marks a value it refused.
 constexpr int32_t kReservedStatus = 40;
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
-}
-
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
-{
-    const ZXmlOutputAction action(message, group);
-    event.AddAction(&action);
-}
 
 }  // namespace
 
@@ -164,27 +143,15 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
         // Each switch passes the LED on while the camera's turbulence stays
         // within its limit, else the invalid value.
-        ZXmlSwitch3D lowPassSwitch(XFK_OPERATION, lowPass);
-        (void)lowPassSwitch.SetSwitchType(1);
-        (void)lowPassSwitch.SetNumberOfInputs(2);
-        const ZXmlOperandList lowPassSelect =
-            Operands({BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
-                      BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str())});
-        const ZXmlOperandList lowPassValues = Operands({led, invalidLed});
-        lowPassSwitch.SetOperands(&lowPassSelect, &lowPassValues);
-        (void)root.AddOperation(0, &lowPassSwitch);
+        AddLimitSwitch<ZXmlSwitch3D>(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", cameraSerial.c_str()),
+                                     BuilderId("Camera %s LowPass TurbuLed", cameraSerial.c_str()), led, invalidLed);
         const ZXmlVariable lowPassVariable(lowPassed, lowPass, k3D, kStandard);
         root.AddVariable(0, &lowPassVariable, 0x40);
 
-        ZXmlSwitch3D highPassSwitch(XFK_OPERATION, highPass);
-        (void)highPassSwitch.SetSwitchType(1);
-        (void)highPassSwitch.SetNumberOfInputs(2);
-        const ZXmlOperandList highPassSelect =
-            Operands({BuilderId("Camera %s TurbuLed Magnitude Limit", cameraSerial.c_str()),
-                      BuilderId("Camera %s TurbuLed Magnitude", cameraSerial.c_str())});
-        const ZXmlOperandList highPassValues = Operands({lowPassed, invalidLed});
-        highPassSwitch.SetOperands(&highPassSelect, &highPassValues);
-        (void)root.AddOperation(0, &highPassSwitch);
+        AddLimitSwitch<ZXmlSwitch3D>(root, highPass,
+                                     BuilderId("Camera %s TurbuLed Magnitude Limit", cameraSerial.c_str()),
+                                     BuilderId("Camera %s TurbuLed Magnitude", cameraSerial.c_str()), lowPassed,
+                                     invalidLed);
         const ZXmlVariable highPassVariable(highPassed, highPass, k3D, kStandard);
         root.AddVariable(0, &highPassVariable, 0x20);
 

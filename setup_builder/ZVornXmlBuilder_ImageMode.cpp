@@ -13,6 +13,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/SetupPieces3D.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -44,18 +45,6 @@ uint32_t WindowLength(uint32_t averaging)
 {
     if (averaging <= 1) return 1;
     return static_cast<uint32_t>(std::floor(1.5 * averaging + 0.5));
-}
-
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
-{
-    const ZXmlOutputAction action(message, group);
-    event.AddAction(&action);
-}
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
 }
 
 void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string& from)
@@ -146,12 +135,9 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const std::string send = BuilderId("Send Image Mode Led %d Out", i);
 
         AddVariable3D(root, led, LedInput(cameraIndex, imageModeLeds[index]), 0x12);
-        ZXmlTransform3D reference(XFK_OPERATION, transform);
-        const ZXmlOperand position(led);
-        const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
-        reference.SetOperands(&position, &transformation);
-        (void)root.AddOperation(0, &reference);
-        AddVariable3D(root, referenced, transform, 0x10);
+        AddTransformed<ZXmlTransform3D>(root, transform, led,
+                                        BuilderId("Dynamic Reference Camera %s Transformation", camera), referenced,
+                                        k3D, 0x10);
         AddCopy(root, trigger, referenced);
         AddVariable3D(root, triggered, trigger, 0x20);
         DefineWorkpieceCenterCompensation3D(&root, triggered, trigger,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -40,16 +41,6 @@ void Add1DConstant(ZXmlInitialisation* root, uint32_t engine, const std::string&
     const ZXmlValue1D constantValue(value, 0.0, status);
     const ZXmlConstant constant(id, source, &constantValue);
     root->AddConstant(engine, &constant);
-}
-
-ZXmlOperandList OperandList(std::initializer_list<std::string> ids)
-{
-    ZXmlOperandList list;
-    for (const std::string& id : ids) {
-        const ZXmlOperand operand(id);
-        list.AddOperand(&operand);
-    }
-    return list;
 }
 
 void AddOperand(ZXmlOperandList& list, const std::string& id)
@@ -203,20 +194,20 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
     Add1DConstant(root, engine, veryLarge, find, 999999.0, 0);
     Add1DConstant(root, engine, zero, find, 0.0, 0);
 
-    const ZXmlOperandList selectOutOfTolerance = OperandList({found1D, outOfTolerance});
-    const ZXmlOperandList selectNoPoints = OperandList({found1D, noPoints});
+    const ZXmlOperandList selectOutOfTolerance = Operands({found1D, outOfTolerance});
+    const ZXmlOperandList selectNoPoints = Operands({found1D, noPoints});
     AddSwitch(root, engine, BuilderId("%s Distance Check Hack Switch Min", s), 4, selectOutOfTolerance,
-              OperandList({veryLarge, zero}), intermediate);
+              Operands({veryLarge, zero}), intermediate);
     AddSwitch(root, engine, BuilderId("%s Distance Check Hack Switch Max", s), 5, selectOutOfTolerance,
-              OperandList({intermediate, zero}), hackOutOfTolerance);
+              Operands({intermediate, zero}), hackOutOfTolerance);
     AddSwitch(root, engine, BuilderId("%s Distance Check Hack Switch Min2", s), 4, selectNoPoints,
-              OperandList({veryLarge, zero}), intermediate2);
+              Operands({veryLarge, zero}), intermediate2);
     AddSwitch(root, engine, BuilderId("%s Distance Check Hack Switch Max2", s), 5, selectNoPoints,
-              OperandList({intermediate2, zero}), hackNoPoints);
+              Operands({intermediate2, zero}), hackNoPoints);
 
     ZXmlAdd1D add(XFK_OPERATION, combine);
     (void)add.SetNumberOfOperands(2);
-    const ZXmlOperandList summands = OperandList({hackOutOfTolerance, hackNoPoints});
+    const ZXmlOperandList summands = Operands({hackOutOfTolerance, hackNoPoints});
     add.SetOperands(&summands);
     (void)root->AddOperation(engine, &add);
     AddStandardVariable(root, engine, hackValue, combine, k1D, 0x40);
@@ -234,8 +225,8 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
     ZXmlSwitch6D validation(XFK_EVALUATION, validate);
     (void)validation.SetNumberOfInputs(2);
     (void)validation.SetSwitchType(0);
-    const ZXmlOperandList validationSelect = OperandList({maximum, limit});
-    const ZXmlOperandList validationValues = OperandList({lastGood, found});
+    const ZXmlOperandList validationSelect = Operands({maximum, limit});
+    const ZXmlOperandList validationValues = Operands({lastGood, found});
     validation.SetOperands(&validationSelect, &validationValues);
     ZXmlEvaluationGroup validateGroup(validateGroupId, "");
     (void)validateGroup.AddEvaluation(&validation);

@@ -10,6 +10,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -61,28 +62,6 @@ void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::str
     ZXmlVariable variable(id, source, valueType, kStandard);
     if (length != 1) (void)variable.SetLength(length);   // at least 1: the caller checked
     root.AddVariable(0, &variable, debugMask);
-}
-
-// A switch that passes `pose` on while the measured value keeps to its limit
-// and puts the invalid pose in its place otherwise.
-void AddTurbulenceSwitch(ZXmlInitialisation& root, const std::string& id, const std::string& limit,
-                         const std::string& measured, const std::string& pose, const std::string& invalidPose)
-{
-    ZXmlSwitch6D verification(XFK_OPERATION, id);
-    (void)verification.SetSwitchType(1);
-    (void)verification.SetNumberOfInputs(2);
-    ZXmlOperandList select;
-    const ZXmlOperand limitOperand(limit);
-    const ZXmlOperand measuredOperand(measured);
-    select.AddOperand(&limitOperand);
-    select.AddOperand(&measuredOperand);
-    ZXmlOperandList values;
-    const ZXmlOperand poseOperand(pose);
-    const ZXmlOperand invalidOperand(invalidPose);
-    values.AddOperand(&poseOperand);
-    values.AddOperand(&invalidOperand);
-    verification.SetOperands(&select, &values);
-    (void)root.AddOperation(0, &verification);
 }
 
 }  // namespace
@@ -183,23 +162,19 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     AddVariable(root, position, mapping, k6D, 0x10);
 
     const std::string dynamicReference = BuilderId("Dynamic Reference User Probe %s", p);
-    ZXmlTransform6D referencing(XFK_OPERATION, dynamicReference);
-    const ZXmlOperand positionOperand(position);
-    const ZXmlOperand referenceOperand(BuilderId("Dynamic Reference Camera %s Transformation", c));
-    referencing.SetOperands(&positionOperand, &referenceOperand);
-    (void)root.AddOperation(0, &referencing);
     const std::string referenced = BuilderId("Dynamic Referenced User Probe %s", p);
-    AddVariable(root, referenced, dynamicReference, k6D, 0x40);
+    AddTransformed<ZXmlTransform6D>(root, dynamicReference, position,
+                                    BuilderId("Dynamic Reference Camera %s Transformation", c), referenced, k6D, 0x40);
 
     const std::string lowPass = BuilderId("LowPass Turbu Verification User Probe %s", p);
-    AddTurbulenceSwitch(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", c),
-                        BuilderId("Camera %s LowPass TurbuLed", c), referenced, invalidPose);
+    AddLimitSwitch<ZXmlSwitch6D>(root, lowPass, BuilderId("Camera %s LowPass TurbuLed Limit", c),
+                                 BuilderId("Camera %s LowPass TurbuLed", c), referenced, invalidPose);
     const std::string lowPassVerified = BuilderId("LowPass Turbu Verified User Probe %s", p);
     AddVariable(root, lowPassVerified, lowPass, k6D, 0x40);
 
     const std::string highPass = BuilderId("HighPass Turbu Verification User Probe %s", p);
-    AddTurbulenceSwitch(root, highPass, BuilderId("Camera %s TurbuLed Magnitude Limit", c),
-                        BuilderId("Camera %s TurbuLed Magnitude", c), lowPassVerified, invalidPose);
+    AddLimitSwitch<ZXmlSwitch6D>(root, highPass, BuilderId("Camera %s TurbuLed Magnitude Limit", c),
+                                 BuilderId("Camera %s TurbuLed Magnitude", c), lowPassVerified, invalidPose);
     // "TurbeLed": the id as the service's set-ups have always named it.
     const std::string verified = BuilderId("TurbeLed Verified User Probe %s", p);
     AddVariable(root, verified, highPass, k6D, 0x40);

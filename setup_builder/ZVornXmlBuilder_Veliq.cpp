@@ -11,6 +11,7 @@
 #include "setup_builder/SetupPieces.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -41,12 +42,6 @@ constexpr int kOtherButtonsCode = 24;
 // delay of its buttons.
 constexpr int32_t kVeliqTip = 12;
 constexpr int32_t kVeliqButtonDelay_ms = 1500;
-
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
-}
 
 }  // namespace
 
@@ -209,15 +204,9 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
 
     const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
     const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
-    {
-        ZXmlTransform6D transform(XFK_OPERATION, dynamicReference);
-        const ZXmlOperand verified(BuilderId("Verified VeliqProbe %s Position", probe));
-        const ZXmlOperand transformation(BuilderId("Dynamic Reference Camera %s Transformation", camera));
-        transform.SetOperands(&verified, &transformation);
-        (void)root->AddOperation(kEngine, &transform);
-        const ZXmlVariable variable(referenced, dynamicReference, k6D, XVT_STANDARD);
-        root->AddVariable(kEngine, &variable, 16);
-    }
+    AddTransformed<ZXmlTransform6D>(*root, dynamicReference, BuilderId("Verified VeliqProbe %s Position", probe),
+                                    BuilderId("Dynamic Reference Camera %s Transformation", camera), referenced, k6D,
+                                    0x10);
     const std::string postJump = BuilderId("Post Jump VeliqProbe %s Position", probe);
     AddJumpTransform(root, referenced, BuilderId("Camera %s Jump Transformation", camera), postJump, kEngine);
     AddWorkpieceTemperatureCompensation(root, postJump, mapping, BuilderId("Camera %s Workpiece Scale Factor", camera),

@@ -1,5 +1,12 @@
 #include "setup_builder/testsupport/DocumentText.h"
 
+#include "core/testsupport/TempFolder.h"
+
+std::string ReadTestData(const std::string& name)
+{
+    return ReadWholeFile(std::string(VORN_TESTDATA_DIR) + "/" + name);
+}
+
 size_t CountOf(const std::string& text, const std::string& piece)
 {
     size_t count = 0;

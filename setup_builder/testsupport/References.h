@@ -20,6 +20,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "math/VectorArray.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/DocumentText.h"
 
@@ -81,42 +82,23 @@ inline const char* IdentityNumbers()
            "0.000000000,0.000000000,1.000000000,0.000000000;0.000000000,0.000000000,0.000000000,1.000000000]";
 }
 
-// The document and the reference records of a builder at one moment.
+// The document and every record of a builder at one moment.
 class ReferenceSnapshot {
 public:
     explicit ReferenceSnapshot(ZVornXmlBuilder& builder)
     {
         ZVornXmlBuilderTestAccess access(builder);
-        m_document = access.Document();
-        m_cameras = access.DynamicReferenceCameras();
-        for (const auto& [serial, model] : access.DynamicReferenceModels()) {
-            m_models[serial] = {model.nominalPositions.GetCount(), model.ledNumbers};
-        }
-        m_perivo = access.PerivoReferenceCameras();
-        m_jumps = access.JumpTransformationCameras();
+        m_text = DocumentAndRecords(access);
     }
 
     void ExpectUnchanged(ZVornXmlBuilder& builder) const
     {
-        const ReferenceSnapshot now(builder);
-        EXPECT_EQ(now.m_document, m_document);
-        EXPECT_EQ(now.m_cameras, m_cameras);
-        EXPECT_EQ(now.m_models, m_models);
-        EXPECT_EQ(now.m_perivo, m_perivo);
-        EXPECT_EQ(now.m_jumps, m_jumps);
+        ZVornXmlBuilderTestAccess access(builder);
+        EXPECT_EQ(DocumentAndRecords(access), m_text);
     }
 
 private:
-    struct Model {
-        int count;
-        std::vector<int32_t> leds;
-        bool operator==(const Model&) const = default;
-    };
-    std::string m_document;
-    std::set<std::string> m_cameras;
-    std::map<std::string, Model> m_models;
-    std::map<std::string, bool> m_perivo;
-    std::set<std::string> m_jumps;
+    std::string m_text;
 };
 
 // Puts a marker error on the thread, so a test sees whether a call raised

@@ -1,14 +1,15 @@
-#include "setup_builder/testsupport/ImageModeRecords.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 
 namespace {
 
+// The serials with the beeper volume of their settings.
 template <typename Map>
-std::string Keys(const Map& map)
+std::string Probes(const Map& map)
 {
     std::string text;
-    for (const auto& entry : map) text += entry.first + ",";
+    for (const auto& [serial, settings] : map) text += serial + ":" + std::to_string(settings.GetProbeVolume()) + ",";
     return text;
 }
 
@@ -38,10 +39,12 @@ std::string RecordsText(const ZVornXmlBuilderTestAccess& access)
     }
     std::string models;
     for (const auto& [camera, model] : access.DynamicReferenceModels()) {
-        models += camera + ":" + std::to_string(model.ledNumbers.size()) + ",";
+        models += camera + ":" + std::to_string(model.nominalPositions.GetCount()) + " points, leds";
+        for (const int32_t led : model.ledNumbers) models += " " + std::to_string(led);
+        models += ",";
     }
-    return "cameras " + Items(access.DefinedCameras()) + "\naerotips " + Keys(access.AerotipProbes()) +
-           "\naerotip cameras " + Entries(access.AerotipProbeCameras()) + "\nveliqs " + Keys(access.VeliqProbes()) +
+    return "cameras " + Items(access.DefinedCameras()) + "\naerotips " + Probes(access.AerotipProbes()) +
+           "\naerotip cameras " + Entries(access.AerotipProbeCameras()) + "\nveliqs " + Probes(access.VeliqProbes()) +
            "\nveliq cameras " + Entries(access.VeliqProbeCameras()) + "\nleds " +
            std::to_string(access.NumberOfLeds()) + "\ncycle " + std::to_string(access.CyclePeriod()) +
            "\ntracked " + access.TrackedAerotipSerial() + "\ntriggered " + access.TriggeredAerotipSerial() +
@@ -49,4 +52,9 @@ std::string RecordsText(const ZVornXmlBuilderTestAccess& access)
            Items(access.DynamicReferenceCameras()) + "\nmodels " + models + "\nperivo " + perivo + "\njump " +
            Items(access.JumpTransformationCameras()) + "\ntemperature " +
            Items(access.TemperatureCompensationCameras()) + "\nturbu " + Items(access.TurbuLedCameras()) + "\n";
+}
+
+std::string DocumentAndRecords(ZVornXmlBuilderTestAccess& access)
+{
+    return access.Document() + "----\n" + RecordsText(access);
 }

@@ -1,0 +1,26 @@
+#include "setup_builder/internal/PieceParts.h"
+
+#include "setup_model/ZXmlAction.h"
+#include "setup_model/ZXmlEventMapping.h"
+
+ZXmlOperandList Operands(const std::vector<std::string>& ids)
+{
+    ZXmlOperandList list;
+    for (const std::string& id : ids) {
+        const ZXmlOperand operand(id);
+        list.AddOperand(&operand);
+    }
+    return list;
+}
+
+void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
+{
+    const ZXmlFeedbackAction action(message, channel);
+    event.AddAction(&action);
+}
+
+void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group)
+{
+    const ZXmlOutputAction action(message, group);
+    event.AddAction(&action);
+}
