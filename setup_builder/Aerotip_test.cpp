@@ -654,18 +654,7 @@ std::string WithoutCameraSystem(std::string document)
 TEST(AerotipGolden, OneTrackedProbeOnOneCamera)
 {
     AerotipSetUp setUp;
-    ZProbeSettings& s = setUp.probe.probeSettings;
-    s.SetC1Tolerance_sum3x3mappingResiduGreenOrange(100);
-    s.SetC1Tolerance_sum3x3mappingResiduOrangeRed(200);
-    s.SetC2Tolerance_sum1x9mappingResiduGreenOrange(1000);
-    s.SetC1Tolerance_sum1x9mappingResiduOrangeRed(1000);
-    s.SetC2Tolerance_sum1x9mappingResiduOrangeRed(2000);
-    s.SetC3Tolerance_sum1x9mappingResiduOrangeRed(3000);
-    s.SetC1Tolerance_3x3TipMaxDistanceGreenOrange(5);
-    s.SetC2Tolerance_3x3TipMaxDistanceGreenOrange(3);
-    s.SetC3Tolerance_3x3TipMaxDistanceGreenOrange(2);
-    s.SetC1Tolerance_3x3TipMaxDistanceOrangeRed(50);
-    s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
+    setUp.probe.SetGoldenTolerances();
     ASSERT_EQ(setUp.probe.Define(setUp.builder), 0);
     ASSERT_EQ(setUp.builder.TrackAerotip("P1", Vector(0, 0, 0, 1)), 0);
     const std::string expected = ReadTestData("aerotip-one-probe.xml");

@@ -78,19 +78,13 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
         AddStatusMessage(root, led, StatusTest::kEquals, 80, "39");
     }
 
-    const std::string residual = BuilderId("Ezq %s Max Mapping Residual", s);
-    const ZXmlValue1D residualValue(maxMappingResidualTolerance, 0.0, 0);
-    const ZXmlConstant residualConstant(residual, modelSource, &residualValue);
-    root.AddConstant(0, &residualConstant);
-
     // The checks above leave the registration nothing to refuse.
     const std::string mapping = BuilderId("Ezq %s Mapping", s);
-    ZXmlRegisterPose registration(XFK_OPERATION, mapping);
-    (void)registration.SetNumberOfPoints(static_cast<uint32_t>(markers.GetCount()));
+    ZXmlRegisterPose registration =
+        MarkerRegistration(root, mapping, BuilderId("Ezq %s Max Mapping Residual", s), maxMappingResidualTolerance,
+                           modelSource, positions, model, static_cast<uint32_t>(markers.GetCount()));
     (void)registration.SetDiameterTolerance(minMappingModelDiameter);
     (void)registration.SetConditionTolerance(maxMappingConditionTolerance);
-    const ZXmlOperand residualOperand(residual);
-    registration.SetOperands(&residualOperand, &positions, &model);
     (void)root.AddOperation(0, &registration);
 
     const std::string position = BuilderId("Ezq %s Position", s);

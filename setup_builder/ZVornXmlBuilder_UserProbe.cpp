@@ -147,16 +147,10 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     for (size_t i = 0; i < markerCount; ++i) inputs.push_back(LedInput(cameraIndex, ledNumbers[i]));
     AddMarkerLeds(root, BuilderId("User Probe %s", p), inputs, markers, "", positions, model);
 
-    const std::string residual = BuilderId("User Probe %s Max Mapping Residual", p);
-    const ZXmlValue1D residualValue(maxResidualError, 0.0, 0);
-    const ZXmlConstant residualConstant(residual, firstInput, &residualValue);
-    root.AddConstant(0, &residualConstant);
-
     const std::string mapping = BuilderId("Find User Probe %s Mapping", p);
-    ZXmlRegisterPose registration(XFK_OPERATION, mapping);
-    (void)registration.SetNumberOfPoints(static_cast<uint32_t>(markerCount));   // at least 3: checked above
-    const ZXmlOperand residualOperand(residual);
-    registration.SetOperands(&residualOperand, &positions, &model);
+    const ZXmlRegisterPose registration =
+        MarkerRegistration(root, mapping, BuilderId("User Probe %s Max Mapping Residual", p), maxResidualError,
+                           firstInput, positions, model, static_cast<uint32_t>(markerCount));
     (void)root.AddOperation(0, &registration);
     const std::string position = BuilderId("User Probe %s Position", p);
     AddVariable(root, position, mapping, k6D, 0x10);

@@ -26,3 +26,18 @@ void AddMarkerLeds(ZXmlInitialisation& root, const std::string& prefix, const st
         model.AddOperand(&modelOperand);
     }
 }
+
+ZXmlRegisterPose MarkerRegistration(ZXmlInitialisation& root, const std::string& mapping,
+                                    const std::string& residualId, double maxResidual,
+                                    const std::string& residualSource, const ZXmlOperandList& positions,
+                                    const ZXmlOperandList& model, uint32_t count)
+{
+    const ZXmlValue1D residualValue(maxResidual, 0.0, 0);
+    const ZXmlConstant residualConstant(residualId, residualSource, &residualValue);
+    root.AddConstant(0, &residualConstant);
+    ZXmlRegisterPose registration(XFK_OPERATION, mapping);
+    (void)registration.SetNumberOfPoints(count);   // at least 3: the callers checked
+    const ZXmlOperand residualOperand(residualId);
+    registration.SetOperands(&residualOperand, &positions, &model);
+    return registration;
+}

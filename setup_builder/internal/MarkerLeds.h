@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/VectorArray.h"
+#include "setup_model/ZXmlRegister.h"
 
 class ZXmlInitialisation;
 class ZXmlOperandList;
@@ -22,3 +23,11 @@ class ZXmlOperandList;
 void AddMarkerLeds(ZXmlInitialisation& root, const std::string& prefix, const std::vector<std::string>& inputs,
                    const VectorArray& markers, const std::string& modelSource, ZXmlOperandList& positions,
                    ZXmlOperandList& model);
+// The constant `residualId` (the largest residual a pose may have, clocked
+// by `residualSource`) and the registration `mapping` of `positions` onto
+// `model` (`count` points, at least 3) that reads it. The registration is
+// returned for the caller to set its tolerances and add to engine 0.
+ZXmlRegisterPose MarkerRegistration(ZXmlInitialisation& root, const std::string& mapping,
+                                    const std::string& residualId, double maxResidual,
+                                    const std::string& residualSource, const ZXmlOperandList& positions,
+                                    const ZXmlOperandList& model, uint32_t count);

@@ -42,3 +42,19 @@ int TestAerotip::Define(ZVornXmlBuilder& builder, bool withoutStatus40Event)
     return builder.DefineAerotip(camera, serial, tip, ledModel, orientationModel, probeSettings,
                                  temperatureSettings, withoutStatus40Event);
 }
+
+void TestAerotip::SetGoldenTolerances()
+{
+    ZProbeSettings& s = probeSettings;
+    s.SetC1Tolerance_sum3x3mappingResiduGreenOrange(100);
+    s.SetC1Tolerance_sum3x3mappingResiduOrangeRed(200);
+    s.SetC2Tolerance_sum1x9mappingResiduGreenOrange(1000);
+    s.SetC1Tolerance_sum1x9mappingResiduOrangeRed(1000);
+    s.SetC2Tolerance_sum1x9mappingResiduOrangeRed(2000);
+    s.SetC3Tolerance_sum1x9mappingResiduOrangeRed(3000);
+    s.SetC1Tolerance_3x3TipMaxDistanceGreenOrange(5);
+    s.SetC2Tolerance_3x3TipMaxDistanceGreenOrange(3);
+    s.SetC3Tolerance_3x3TipMaxDistanceGreenOrange(2);
+    s.SetC1Tolerance_3x3TipMaxDistanceOrangeRed(50);
+    s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
+}

@@ -27,6 +27,10 @@ struct TestAerotip {
     TestAerotip(std::string serial, std::string camera);
 
     int Define(ZVornXmlBuilder& builder, bool withoutStatus40Event = false);
+    // The tolerances the golden documents of one tracked probe were written
+    // with (testdata/aerotip-one-probe.xml and the completed set-up); every
+    // other tolerance stays 0.
+    void SetGoldenTolerances();
 
     std::string serial;
     std::string camera;
