@@ -40,7 +40,10 @@ std::string RecordsText(const ZVornXmlBuilderTestAccess& access)
     std::string models;
     for (const auto& [camera, model] : access.DynamicReferenceModels()) {
         models += camera + ":" + std::to_string(model.nominalPositions.GetCount()) + " points, leds";
-        for (const int32_t led : model.ledNumbers) models += " " + std::to_string(led);
+        for (const int32_t led : model.ledNumbers) {
+            models += ' ';
+            models += std::to_string(led);
+        }
         models += ",";
     }
     return "cameras " + Items(access.DefinedCameras()) + "\naerotips " + Probes(access.AerotipProbes()) +
