@@ -18,10 +18,10 @@
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZControllerInterfaceSettings.h"
 #include "settings/ZTimingBoardSettings.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/CamerasModelCamera.h"
-#include "setup_builder/testsupport/CamerasSnapshot.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlZ740InputDevice.h"
 
@@ -305,11 +305,12 @@ TEST(ZVornXmlBuilderCameras, RefusesBadSettingsAndChangesNothing)
         MakeMaster(cameras.cycleSettings, 5);
         c.spoil(cameras);
         const ZZ740CycleSettings given(cameras.cycleSettings);
-        const BuilderSnapshot before(builder);
+        ZVornXmlBuilderTestAccess records(builder);
+        const std::string before = DocumentAndRecords(records);
 
         EXPECT_EQ(c.call(builder, cameras), c.code);
 
-        EXPECT_EQ(BuilderSnapshot(builder), before);
+        EXPECT_EQ(DocumentAndRecords(records), before);
         EXPECT_TRUE(SameCycleSettings(cameras.cycleSettings, given));
         const ZErrorHandler& errors = *GetThreadErrorHandler();
         const std::string text = c.parameters.empty()
@@ -336,14 +337,15 @@ TEST(ZVornXmlBuilderCameras, RefusesASecondCameraSystemAndChangesNothing)
     ZVornXmlBuilder builder(0);
     TestCameraSystem first({"C1"});
     ASSERT_EQ(first.Define(builder), 0);
-    const BuilderSnapshot before(builder);
+    ZVornXmlBuilderTestAccess records(builder);
+    const std::string before = DocumentAndRecords(records);
 
     TestCameraSystem second({"C2", "C3"}, {1, 1, 1, 0, 0}, 20000);
     MakeMaster(second.cycleSettings, 5);
     const ZZ740CycleSettings given(second.cycleSettings);
     EXPECT_EQ(second.Define(builder), ZVORNXMLBUILDER_DEFINEZ740SYSTEMS_ALREADYDEFINED);
 
-    EXPECT_EQ(BuilderSnapshot(builder), before);
+    EXPECT_EQ(DocumentAndRecords(records), before);
     EXPECT_EQ(ZVornXmlBuilderTestAccess(builder).DefinedCameras(), std::vector<std::string>{"C1"});
     EXPECT_TRUE(second.cycleSettings.IsEqual(given));
     const ZErrorHandler& errors = *GetThreadErrorHandler();

@@ -16,10 +16,10 @@
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "setup_builder/testsupport/AerotipProbe.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/CamerasModelCamera.h"
-#include "setup_builder/testsupport/CamerasSnapshot.h"
 #include "setup_builder/testsupport/DocumentText.h"
 
 namespace {
@@ -74,19 +74,21 @@ TEST(ZVornXmlBuilderCompletion, AddsNothingTheSecondTime)
     TestCameraSystem cameras({"C1", "C2"});
     ASSERT_EQ(cameras.Define(builder), 0);
     const std::string first = builder.GetXml();
-    const BuilderSnapshot completed(builder);
+    ZVornXmlBuilderTestAccess records(builder);
+    const std::string completed = DocumentAndRecords(records);
 
     EXPECT_EQ(builder.GetXml(), first);
-    EXPECT_EQ(BuilderSnapshot(builder), completed);
+    EXPECT_EQ(DocumentAndRecords(records), completed);
     EXPECT_EQ(CountOf(first, ConstantHead("Dynamic Reference Camera C2 Transformation")), 1u);
 }
 
 TEST(ZVornXmlBuilderCompletion, WritesTheDocumentUnchangedWithoutCamerasOrTriggeredProbe)
 {
     ZVornXmlBuilder builder(0);
-    const BuilderSnapshot before(builder);
+    ZVornXmlBuilderTestAccess records(builder);
+    const std::string before = DocumentAndRecords(records);
     EXPECT_EQ(builder.GetXml(), ReadWholeFile(VORN_TESTDATA_DIR "/cameras-standard-devices.xml"));
-    EXPECT_EQ(BuilderSnapshot(builder), before);
+    EXPECT_EQ(DocumentAndRecords(records), before);
 }
 
 TEST(ZVornXmlBuilderCompletion, KeepsWhatTheWorkerDefinedForACamera)
@@ -207,18 +209,7 @@ TEST(ZVornXmlBuilderCompletion, WritesTheSetUpOfOneTrackedAerotipOnOneCamera)
     ZVornXmlBuilder builder(0);
     ASSERT_EQ(DefineModelCamera(builder, "C1", kAerotipPulses), 0);
     TestAerotip probe("P1", "C1");
-    ZProbeSettings& s = probe.probeSettings;
-    s.SetC1Tolerance_sum3x3mappingResiduGreenOrange(100);
-    s.SetC1Tolerance_sum3x3mappingResiduOrangeRed(200);
-    s.SetC2Tolerance_sum1x9mappingResiduGreenOrange(1000);
-    s.SetC1Tolerance_sum1x9mappingResiduOrangeRed(1000);
-    s.SetC2Tolerance_sum1x9mappingResiduOrangeRed(2000);
-    s.SetC3Tolerance_sum1x9mappingResiduOrangeRed(3000);
-    s.SetC1Tolerance_3x3TipMaxDistanceGreenOrange(5);
-    s.SetC2Tolerance_3x3TipMaxDistanceGreenOrange(3);
-    s.SetC3Tolerance_3x3TipMaxDistanceGreenOrange(2);
-    s.SetC1Tolerance_3x3TipMaxDistanceOrangeRed(50);
-    s.SetC1Tolerance_ProbeMaxTipSlipGreenRed(30);
+    probe.SetGoldenTolerances();
     ASSERT_EQ(probe.Define(builder), 0);
     ASSERT_EQ(builder.TrackAerotip("P1", Vector(0.0, 0.0, 0.0, 1.0)), 0);
 

@@ -10,8 +10,9 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "setup_builder/testsupport/BuilderRecords.h"
+#include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
-#include "setup_builder/testsupport/CamerasSnapshot.h"
 #include "setup_model/ZXmlProbeDevices.h"
 
 namespace {
@@ -105,9 +106,10 @@ TEST(ZVornXmlBuilderIdle, LeavesTheBuildersOwnDocumentAlone)
     ZVornXmlBuilder builder(0);
     TestCameraSystem cameras({"C1"});
     ASSERT_EQ(cameras.Define(builder), 0);
-    const BuilderSnapshot before(builder);
+    ZVornXmlBuilderTestAccess records(builder);
+    const std::string before = DocumentAndRecords(records);
     const std::string first = builder.CreateIdleXml("A1", "V1");
-    EXPECT_EQ(BuilderSnapshot(builder), before);
+    EXPECT_EQ(DocumentAndRecords(records), before);
     EXPECT_EQ(builder.CreateIdleXml("A1", "V1"), first);
 }
 
