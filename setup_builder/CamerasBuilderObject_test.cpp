@@ -171,25 +171,8 @@ TEST(ZVornXmlBuilder, ResetGivesTheNewDocumentItsDebugLevel)
 // versions registered it.
 TEST(ZVornXmlBuilder, RegistersEveryTextAndRootFlagAsStored)
 {
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 43);
     ZErrorMap& map = ZErrorMap::GetInstance();
-    std::set<int> roots;
-    for (int code = map.GetFirstRootEntry(); code != ROOTERROR_MAX_REACHED; code = map.GetNextRootEntry()) {
-        roots.insert(code);
-    }
-    std::istringstream lines(ReadWholeFile(VORN_TESTDATA_DIR "/ErrorTexts.txt"));
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        const size_t first = line.find('\t');
-        const size_t second = line.find('\t', first + 1);
-        ASSERT_NE(second, std::string::npos) << line;
-        const int code = std::stoi(line.substr(0, first));
-        SCOPED_TRACE(code);
-        EXPECT_EQ(map.GetErrorText(code), testsupport::UnescapeStoredText(line.substr(second + 1)));
-        EXPECT_EQ(roots.count(code) == 1, line.substr(first + 1, second - first - 1) == "root");
-        ++count;
-    }
-    EXPECT_EQ(count, 43);
     // The gaps of the older numbering stay free.
     for (int code : {1230006, 1230019, 1230022, 1230038, 1230045, 1230046, 1230049}) {
         EXPECT_FALSE(map.IsRegistered(code)) << code;

@@ -3,7 +3,14 @@
 // error texts as stored versions registered them: one code a line, its text
 // quoted with "\n" and "\t" for line feed and tab.
 
+#include <set>
+#include <sstream>
 #include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorMap.h"
+#include "core/testsupport/TempFolder.h"
 
 namespace testsupport {
 
@@ -20,6 +27,32 @@ inline std::string UnescapeStoredText(const std::string& quoted)
         }
     }
     return text;
+}
+
+// Expects every line "code<TAB>root|cascade<TAB>text" of the file to be
+// registered with that text and root flag; returns the number of lines.
+inline int ExpectStoredTextsAndRootFlags(const std::string& path)
+{
+    ZErrorMap& map = ZErrorMap::GetInstance();
+    std::set<int> roots;
+    for (int code = map.GetFirstRootEntry(); code != ROOTERROR_MAX_REACHED; code = map.GetNextRootEntry()) {
+        roots.insert(code);
+    }
+    std::istringstream lines(ReadWholeFile(path));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        const size_t first = line.find('\t');
+        const size_t second = line.find('\t', first + 1);
+        EXPECT_NE(second, std::string::npos) << line;
+        if (second == std::string::npos) continue;
+        const int code = std::stoi(line.substr(0, first));
+        SCOPED_TRACE(code);
+        EXPECT_EQ(map.GetErrorText(code), UnescapeStoredText(line.substr(second + 1)));
+        EXPECT_EQ(roots.count(code) == 1, line.substr(first + 1, second - first - 1) == "root");
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace testsupport
