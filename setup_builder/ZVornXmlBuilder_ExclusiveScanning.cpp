@@ -60,36 +60,36 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     const ZXmlEqualCondition atZero(&value, &zero);
     const ZXmlEqualCondition atOne(&value, &one);
     ZXmlConditionEvent start(toggler, &atZero);
-    Send(start, "Start", takeScanPointsGroup);
+    AddOutput(start, "Start", takeScanPointsGroup);
     ZXmlConditionEvent stop(toggler, &atOne);
-    Send(stop, "Stop", takeScanPointsGroup);
+    AddOutput(stop, "Stop", takeScanPointsGroup);
     // The beeper sounds while every point or one point per time step goes
     // out; the distance trigger beeps once per sent point instead.
     if (mode == 0 || mode == 1) {
-        Tell(start, Beep(-1, {{1000, h}, {0, beepPause}}), id.Beeper());
-        Tell(stop, BeepOff(), id.Beeper());
+        AddFeedback(start, Beep(-1, {{1000, h}, {0, beepPause}}), id.Beeper());
+        AddFeedback(stop, BeepOff(), id.Beeper());
     }
 
     if (AddAerotipScanPointOutput(serial, settings, period, refused)) {
         ZXmlTransitionEvent sendFromReady("Initialised", "Ready");
-        Send(sendFromReady, "Start", id("Aerotip %s Send Scan Point Out Group"));
+        AddOutput(sendFromReady, "Start", id("Aerotip %s Send Scan Point Out Group"));
         Add(root, sendFromReady);
     }
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    Send(ready, "Start", toggleGroup);
-    Tell(ready, Led("EXTERIORBUTTON", -1, -1, -1), id.Led());
+    AddOutput(ready, "Start", toggleGroup);
+    AddFeedback(ready, Led("EXTERIORBUTTON", -1, -1, -1), id.Led());
 
     for (int button = 1; button <= 4; ++button) {
         ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
-        Send(release, "Sample", toggleGroup);
+        AddOutput(release, "Sample", toggleGroup);
         Add(root, release);
     }
 
     ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    Send(tip, "Sample", takeScanPointsGroup);
+    AddOutput(tip, "Sample", takeScanPointsGroup);
     ZXmlMessageEvent stopRequest(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
-    Tell(stopRequest, "STOPSCANNING", kCommandFeedback);
+    AddFeedback(stopRequest, "STOPSCANNING", kCommandFeedback);
 
     Add(root, start);
     Add(root, stop);

@@ -8,7 +8,7 @@
 #include "math/FltMatrix.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_model/ZXmlAction.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlProbeDevices.h"
@@ -38,8 +38,7 @@ void AddIdleProbe(ZXmlInitialisation& root, const std::string& serial, uint32_t 
             std::string message;
             FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
             ZXmlMessageEvent event(kProbeControl, message);
-            const ZXmlFeedbackAction action(std::to_string(firstNumber + 4 * button + word), "Vorn Button Feedback");
-            event.AddAction(&action);
+            AddFeedback(event, std::to_string(firstNumber + 4 * button + word), "Vorn Button Feedback");
             root.GetEventMapping()->AddEvent(&event);
         }
     }

@@ -14,7 +14,6 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/AerotipTriggeringParts.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -170,7 +169,7 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
             const std::string distanceTriggered = id("Aerotip %s Distance Triggered Scan Point");
             AddVariable(root, distanceTriggered, sendOut, k6D, 0x10);
             ZXmlUpdateEvent sent(distanceTriggered);
-            Tell(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
+            AddFeedback(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
             Add(root, sent);
         }
         AddVariable(root, id("Aerotip %s Scanned Point Output"), sendOut, k6D, 0x10);
@@ -219,7 +218,7 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
         const ZXmlConstCondition last(counts.delayCycles - 1);
         const ZXmlEqualCondition reached(&counter, &last);
         delayOver.SetCondition(&reached);
-        Send(delayOver, "Start", delayCopyGroup);
+        AddOutput(delayOver, "Start", delayCopyGroup);
         AddTimerWithEvents(&root, delayCopy, id("Aerotip %s Trigger Delay Timer"), 1, &delayOver, counts.delayCycles,
                            kEngine);
     }
@@ -287,8 +286,8 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
 
     // A trigger sounds its beep (through the beep value) and starts recording.
     const auto trigger = [&](ZXmlEvent& event) {
-        Send(event, "Sample", beepUpdaterGroup);
-        Send(event, "Start", recordGroup);
+        AddOutput(event, "Sample", beepUpdaterGroup);
+        AddOutput(event, "Start", recordGroup);
         Add(root, event);
     };
     if (!noButtonTrigger) {
@@ -302,17 +301,17 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
 
     if (everyUpdate) {
         ZXmlUpdateEvent recorded(buffer);
-        Tell(recorded, "19", kMessageFeedback);
+        AddFeedback(recorded, "19", kMessageFeedback);
         Add(root, recorded);
 
         ZXmlUpdateEvent beep(id("Aerotip %s Beep On Trigger Value"));
-        Tell(beep, TriggerLed(counts.sequence), id.Led());
-        Tell(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
+        AddFeedback(beep, TriggerLed(counts.sequence), id.Led());
+        AddFeedback(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
         Add(root, beep);
     }
     if (delayed) {
         ZXmlUpdateEvent delaying(id("Aerotip %s Trigger Point For Delaying"));
-        Send(delaying, "Sample", delayCopyGroup);
+        AddOutput(delaying, "Sample", delayCopyGroup);
         Add(root, delaying);
     }
 
@@ -323,9 +322,9 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     const ZXmlConstCondition last(static_cast<int32_t>(counts.bufferLength - 1));
     const ZXmlEqualCondition reached(&counter, &last);
     full.SetCondition(&reached);
-    if (delayed) Send(full, "Stop", delayCopyGroup);
-    Send(full, "Stop", recordGroup);
-    Send(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
+    if (delayed) AddOutput(full, "Stop", delayCopyGroup);
+    AddOutput(full, "Stop", recordGroup);
+    AddOutput(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
     AddTimerWithEvents(&root, buffer, id("Aerotip %s Trigger Timer"), 1, &full, counts.bufferLength, kEngine);
 
     const ZXmlStatusCondition status(0);
@@ -334,8 +333,8 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     const auto alarm = [&](const ZXmlConditionExpression& condition, const char* message) {
         ZXmlConditionEvent bad(averaged, &condition);
         AddAlarm(bad, id);
-        Tell(bad, "RED", id.TriColor());
-        Tell(bad, message, kMessageFeedback);
+        AddFeedback(bad, "RED", id.TriColor());
+        AddFeedback(bad, message, kMessageFeedback);
         Add(root, bad);
     };
     alarm(ZXmlEqualCondition(&status, &ninety), "10");
@@ -346,16 +345,16 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         const ZXmlValueCondition value(0);
         const ZXmlGreaterCondition slipped(&zero, &value);
         ZXmlConditionEvent slip(id("Aerotip %s Tip Slip Error"), &slipped);
-        Tell(slip, "11", kMessageFeedback);
+        AddFeedback(slip, "11", kMessageFeedback);
         AddAlarm(slip, id);
-        Tell(slip, "RED", id.TriColor());
+        AddFeedback(slip, "RED", id.TriColor());
         Add(root, slip);
     }
     if (orange) {
         const ZXmlEqualCondition doubtful(&status, &forty);
         ZXmlConditionEvent point(averaged, &doubtful);
-        Tell(point, "6", kMessageFeedback);
-        Tell(point, allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor());
+        AddFeedback(point, "6", kMessageFeedback);
+        AddFeedback(point, allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor());
         Add(root, point);
     }
 }
@@ -406,18 +405,18 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     AddVariable(root, id("Aerotip %s Scanned Point"), takeScanPoints, k6D, 0x10);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    if (!outputTriggerBuffer) Send(ready, "Start", sendOutGroup);
-    Send(ready, "Start", beepUpdaterGroup);
-    Send(ready, "Start", id("Average Aerotip %s Trigger Points Group"));
-    Tell(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+    if (!outputTriggerBuffer) AddOutput(ready, "Start", sendOutGroup);
+    AddOutput(ready, "Start", beepUpdaterGroup);
+    AddOutput(ready, "Start", id("Average Aerotip %s Trigger Points Group"));
+    AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
     ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    Send(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
 
     AddAerotipTriggerEvents(serial, counts, noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
                             allowOrangeMeasurements);
     if (settings.GetScanButtonMode() == 1) {
         ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
-        Tell(startScanning, "STARTSCANNING", kCommandFeedback);
+        AddFeedback(startScanning, "STARTSCANNING", kCommandFeedback);
         Add(root, startScanning);
     }
 
@@ -425,29 +424,29 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
         // A start event leaves triggering for scanning, a stop event returns.
         for (int32_t code : scanStartEvents) {
             ZXmlMessageEvent start(kProbeControl, GetProbeButtonEventMessage(serial, code));
-            Send(start, "Stop", beepUpdaterGroup);
-            if (!outputTriggerBuffer) Send(start, "Stop", sendOutGroup);
-            Tell(start, Led("EXTERIORBUTTON", -1, -1, -1), id.Led());
-            Send(start, "Start", takeScanPointsGroup);
+            AddOutput(start, "Stop", beepUpdaterGroup);
+            if (!outputTriggerBuffer) AddOutput(start, "Stop", sendOutGroup);
+            AddFeedback(start, Led("EXTERIORBUTTON", -1, -1, -1), id.Led());
+            AddOutput(start, "Start", takeScanPointsGroup);
             if (scanMode == 0 || scanMode == 1) {
-                Tell(start, Beep(-1, {{1000, h}, {0, scanBeepPause}}), id.Beeper());
+                AddFeedback(start, Beep(-1, {{1000, h}, {0, scanBeepPause}}), id.Beeper());
             }
             Add(root, start);
         }
         for (int32_t code : scanStopEvents) {
             ZXmlMessageEvent stop(kProbeControl, GetProbeButtonEventMessage(serial, code));
-            Send(stop, "Start", beepUpdaterGroup);
-            if (!outputTriggerBuffer) Send(stop, "Start", sendOutGroup);
-            Tell(stop, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
-            Send(stop, "Stop", takeScanPointsGroup);
-            if (scanMode == 0 || scanMode == 1) Tell(stop, BeepOff(), id.Beeper());
+            AddOutput(stop, "Start", beepUpdaterGroup);
+            if (!outputTriggerBuffer) AddOutput(stop, "Start", sendOutGroup);
+            AddFeedback(stop, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+            AddOutput(stop, "Stop", takeScanPointsGroup);
+            if (scanMode == 0 || scanMode == 1) AddFeedback(stop, BeepOff(), id.Beeper());
             Add(root, stop);
         }
         if (AddAerotipScanPointOutput(serial, settings, scanPeriod, refused)) {
-            Send(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
+            AddOutput(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
         }
         ZXmlUpdateEvent scanTip(id("Tracked Aerotip %s Tip"));
-        Send(scanTip, "Sample", takeScanPointsGroup);
+        AddOutput(scanTip, "Sample", takeScanPointsGroup);
         Add(root, scanTip);
     } else if (beepOnLongPress) {
         AddLongPressBeeps(root, id);
@@ -462,7 +461,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
         const ZXmlEqualCondition at(&value, &zero);
         const ZXmlOrCondition accepted(&above, &at);
         ZXmlConditionEvent release(id("Aerotip %s Tip Slip Error"), &accepted);
-        Send(release, "Sample", sendOutGroup);
+        AddOutput(release, "Sample", sendOutGroup);
         Add(root, release);
     }
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
@@ -514,11 +513,11 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     for (const std::string& group : {sendOutGroup, id("Aerotip %s Beep On Trigger Updater Group"),
                                      id("Average Aerotip %s Trigger Points Group"), touchPositionGroup,
                                      pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup}) {
-        Send(ready, "Start", group);
+        AddOutput(ready, "Start", group);
     }
-    Tell(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
+    AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
     ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    Send(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
 
     AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
     if (beepOnLongPress) AddLongPressBeeps(root, id);
@@ -532,9 +531,9 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     const ZXmlConstCondition zero(static_cast<int32_t>(0));
     const ZXmlEqualCondition preTouchTrigger(&zero, &value);
     ZXmlConditionEvent preTouch(beepValue, &preTouchTrigger);
-    Tell(preTouch, Led("ACQUISITION", -1, -1, -1), id.Led());
-    Tell(preTouch, Beep(-1, {{0, 100}, {600, 233}}), id.Beeper());
-    Send(preTouch, "Start", recordPretouchGroup);
+    AddFeedback(preTouch, Led("ACQUISITION", -1, -1, -1), id.Led());
+    AddFeedback(preTouch, Beep(-1, {{0, 100}, {600, 233}}), id.Beeper());
+    AddOutput(preTouch, "Start", recordPretouchGroup);
     Add(root, preTouch);
 
     // The touch: the pose made of the touch position, the line to the
@@ -582,14 +581,14 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     const ZXmlConstCondition one(static_cast<int32_t>(1));
     const ZXmlEqualCondition touchTrigger(&one, &value);
     ZXmlConditionEvent touch(beepValue, &touchTrigger);
-    Tell(touch, BeepOff(), id.Beeper());
-    Tell(touch, TriggerLed(counts.sequence), id.Led());
-    Tell(touch, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
+    AddFeedback(touch, BeepOff(), id.Beeper());
+    AddFeedback(touch, TriggerLed(counts.sequence), id.Led());
+    AddFeedback(touch, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
     for (const std::string& group :
          {touchPositionGroup, pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup, sendOutGroup}) {
-        Send(touch, "Sample", group);
+        AddOutput(touch, "Sample", group);
     }
-    Tell(touch, "19", kMessageFeedback);
+    AddFeedback(touch, "19", kMessageFeedback);
     Add(root, touch);
 
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);

@@ -10,7 +10,7 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_model/ZXmlAction.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlEventMapping.h"
@@ -45,20 +45,6 @@ struct ProbeIds {
 inline void Add(ZXmlInitialisation& root, const ZXmlEvent& event)
 {
     root.GetEventMapping()->AddEvent(&event);
-}
-
-// "Start", "Stop" or "Sample" to an evaluation group.
-inline void Send(ZXmlEvent& event, const std::string& message, const std::string& group)
-{
-    const ZXmlOutputAction action(message, group);
-    event.AddAction(&action);
-}
-
-// A message to a feedback channel.
-inline void Tell(ZXmlEvent& event, const std::string& message, const std::string& channel)
-{
-    const ZXmlFeedbackAction action(message, channel);
-    event.AddAction(&action);
 }
 
 inline std::string Beep(int total, const ToneList& tones)
@@ -144,8 +130,8 @@ inline void AddAlarm(ZXmlEvent& event, const ProbeIds& id)
         tones.emplace_back(0, 90);
         tones.emplace_back(2000, 210);
     }
-    Tell(event, Beep(1800, tones), id.Beeper());
-    Tell(event, Led("ACQUISITION", 1550, 300, 210), id.Led());
+    AddFeedback(event, Beep(1800, tones), id.Beeper());
+    AddFeedback(event, Led("ACQUISITION", 1550, 300, 210), id.Led());
 }
 
 // A long press of buttons 1-4 sounds the beeper until the release.
@@ -155,10 +141,10 @@ inline void AddLongPressBeeps(ZXmlInitialisation& root, const ProbeIds& id)
     FormatContinuousBeep(800, continuous);
     for (int button = 1; button <= 4; ++button) {
         ZXmlMessageEvent press(kProbeControl, ButtonMessage(id.serial, button, "LONGPRESSED"));
-        Tell(press, continuous, id.Beeper());
+        AddFeedback(press, continuous, id.Beeper());
         Add(root, press);
         ZXmlMessageEvent release(kProbeControl, ButtonMessage(id.serial, button, "LONGRELEASED"));
-        Tell(release, BeepOff(), id.Beeper());
+        AddFeedback(release, BeepOff(), id.Beeper());
         Add(root, release);
     }
 }
