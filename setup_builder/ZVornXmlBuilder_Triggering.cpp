@@ -14,6 +14,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/AerotipTriggeringParts.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -327,18 +328,14 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     AddOutput(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
     AddTimerWithEvents(&root, buffer, id("Aerotip %s Trigger Timer"), 1, &full, counts.bufferLength, kEngine);
 
-    const ZXmlStatusCondition status(0);
-    const ZXmlConstCondition ninety(static_cast<int32_t>(90));
-    const ZXmlConstCondition forty(static_cast<int32_t>(40));
-    const auto alarm = [&](const ZXmlConditionExpression& condition, const char* message) {
-        ZXmlConditionEvent bad(averaged, &condition);
-        AddAlarm(bad, id);
-        AddFeedback(bad, "RED", id.TriColor());
-        AddFeedback(bad, message, kMessageFeedback);
-        Add(root, bad);
+    const auto alarm = [&](StatusTest test, int32_t status, const char* message) {
+        FeedbackList feedback = Alarm(id);
+        feedback.emplace_back("RED", id.TriColor());
+        feedback.emplace_back(message, kMessageFeedback);
+        AddStatusFeedback(root, averaged, test, status, feedback);
     };
-    alarm(ZXmlEqualCondition(&status, &ninety), "10");
-    alarm(ZXmlGreaterCondition(&status, &forty), "8");
+    alarm(StatusTest::kEquals, 90, "10");
+    alarm(StatusTest::kAbove, 40, "8");
 
     if (slipAlarm) {
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
@@ -351,11 +348,8 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         Add(root, slip);
     }
     if (orange) {
-        const ZXmlEqualCondition doubtful(&status, &forty);
-        ZXmlConditionEvent point(averaged, &doubtful);
-        AddFeedback(point, "6", kMessageFeedback);
-        AddFeedback(point, allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor());
-        Add(root, point);
+        AddStatusFeedback(root, averaged, StatusTest::kEquals, 40,
+                          {{"6", kMessageFeedback}, {allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor()}});
     }
 }
 

@@ -11,6 +11,7 @@
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlEventMapping.h"
@@ -123,15 +124,21 @@ inline void AddCopyOperation(ZXmlInitialisation& root, const std::string& id, co
 }
 
 // The alarm: five times a pause and a high tone, the LED blinking with it.
-inline void AddAlarm(ZXmlEvent& event, const ProbeIds& id)
+inline FeedbackList Alarm(const ProbeIds& id)
 {
     ToneList tones;
     for (int i = 0; i < 5; ++i) {
         tones.emplace_back(0, 90);
         tones.emplace_back(2000, 210);
     }
-    AddFeedback(event, Beep(1800, tones), id.Beeper());
-    AddFeedback(event, Led("ACQUISITION", 1550, 300, 210), id.Led());
+    return {{Beep(1800, tones), id.Beeper()}, {Led("ACQUISITION", 1550, 300, 210), id.Led()}};
+}
+
+inline void AddAlarm(ZXmlEvent& event, const ProbeIds& id)
+{
+    for (const auto& [message, channel] : Alarm(id)) {
+        AddFeedback(event, message, channel);
+    }
 }
 
 // A long press of buttons 1-4 sounds the beeper until the release.
