@@ -6,7 +6,6 @@
 #include <string>
 
 #include "math/FltMatrix.h"
-#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlEventMapping.h"
@@ -34,13 +33,7 @@ void AddIdleProbe(ZXmlInitialisation& root, const std::string& serial, uint32_t 
                                              lifetickTimeout_ms));
     }
     for (int32_t button = 0; button < buttons; ++button) {
-        for (int32_t word = 0; word < 4; ++word) {
-            std::string message;
-            FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
-            ZXmlMessageEvent event(kProbeControl, message);
-            AddFeedback(event, std::to_string(firstNumber + 4 * button + word), "Vorn Button Feedback");
-            root.GetEventMapping()->AddEvent(&event);
-        }
+        AddButtonNumberEvents(root, serial, button, firstNumber + 4 * button);
     }
 }
 

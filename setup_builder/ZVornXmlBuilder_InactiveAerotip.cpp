@@ -4,7 +4,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include "math/FltMatrix.h"
-#include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
@@ -74,15 +74,7 @@ void ZVornXmlBuilder::AddProbeFeedbackChannels(const std::string& probeSerial, u
 
 void ZVornXmlBuilder::AddProbeButtonEvents(const std::string& probeSerial, int button, int firstCode)
 {
-    ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
-    for (int word = 0; word < 4; ++word) {
-        std::string message;
-        FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
-        const ZXmlFeedbackAction number(std::to_string(firstCode + word), "Vorn Button Feedback");
-        event.AddAction(&number);
-        mapping->AddEvent(&event);
-    }
+    AddButtonNumberEvents(*m_pInitialisation, probeSerial, button, firstCode);
 }
 
 void ZVornXmlBuilder::AddProbeActivationEvents(const std::string& probeSerial)

@@ -1,5 +1,6 @@
 #include "setup_builder/internal/PieceParts.h"
 
+#include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlEventMapping.h"
 
@@ -23,4 +24,15 @@ void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& 
 {
     const ZXmlOutputAction action(message, group);
     event.AddAction(&action);
+}
+
+void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, int button, int firstCode)
+{
+    for (int word = 0; word < 4; ++word) {
+        std::string message;
+        FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
+        ZXmlMessageEvent event("Probe Control", message);
+        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
+        root.GetEventMapping()->AddEvent(&event);
+    }
 }

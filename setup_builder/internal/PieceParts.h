@@ -23,6 +23,10 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids);
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel);
 // Adds an output action (Start, Stop, Sample ... of an evaluation group) to the event.
 void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group);
+// The four events of one probe button (pressed, released, long pressed,
+// long released) on "Probe Control"; each sends its number, `firstCode` and
+// the next three, on "Vorn Button Feedback".
+void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, int button, int firstCode);
 
 // The operation `id` of engine 0 that transforms `value` (a position with
 // ZXmlTransform3D, a pose with ZXmlTransform6D) by the pose `transformation`,
