@@ -3,8 +3,8 @@
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/TwinPieces.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -45,13 +45,11 @@ void AddCounterEvents(ZXmlInitialisation* root, const std::string& source, const
 {
     const std::string group = name + " Timer Counter Group";
     ZXmlTransitionEvent start("Initialised", "Ready");
-    const ZXmlOutputAction startAction("Start", group);
-    start.AddAction(&startAction);
+    AddOutput(start, "Start", group);
     AddEvent(root, start);
 
     ZXmlUpdateEvent update(source);
-    const ZXmlOutputAction sample("Sample", group);
-    update.AddAction(&sample);
+    AddOutput(update, "Sample", group);
     AddEvent(root, update);
 }
 
@@ -67,8 +65,7 @@ void AddTimer(ZXmlInitialisation* root, std::string source, std::string name, ui
     const ZXmlConstCondition last(static_cast<uint32_t>(period - 1));
     const ZXmlEqualCondition reached(&value, &last);
     ZXmlConditionEvent fire(name + " Timer", &reached);
-    const ZXmlOutputAction action(message, name);
-    fire.AddAction(&action);
+    AddOutput(fire, message, name);
     AddEvent(root, fire);
 }
 

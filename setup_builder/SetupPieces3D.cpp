@@ -3,8 +3,8 @@
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/TwinPieces.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -42,21 +42,17 @@ void DefineDelayTimer(ZXmlInitialisation* root, const std::string& triggerSource
     root->AddEvaluationGroup(engine, &group);
 
     ZXmlUpdateEvent started(triggerSource);
-    const ZXmlOutputAction start("Start", counterGroup);
-    started.AddAction(&start);
+    AddOutput(started, "Start", counterGroup);
 
     ZXmlUpdateEvent clocked(clockSource);
-    const ZXmlOutputAction sample("Sample", counterGroup);
-    clocked.AddAction(&sample);
+    AddOutput(clocked, "Sample", counterGroup);
 
     const ZXmlValueCondition value(0);
     const ZXmlConstCondition last(static_cast<uint32_t>(count - 1));
     const ZXmlEqualCondition reached(&value, &last);
     ZXmlConditionEvent fired(timer, &reached);
-    const ZXmlOutputAction stop("Stop", counterGroup);
-    fired.AddAction(&stop);
-    const ZXmlOutputAction send(message, targetGroup);
-    fired.AddAction(&send);
+    AddOutput(fired, "Stop", counterGroup);
+    AddOutput(fired, message, targetGroup);
 
     AddEvent(root, started);
     AddEvent(root, clocked);

@@ -5,7 +5,6 @@
 
 #include "math/FltMatrix.h"
 #include "setup_builder/internal/PieceParts.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -82,12 +81,10 @@ void ZVornXmlBuilder::AddProbeActivationEvents(const std::string& probeSerial)
     ZXmlEventMapping* mapping = m_pInitialisation->GetEventMapping();
     const std::string triColour = probeSerial + " TriColor Led Feedback";
     ZXmlTransitionEvent measuring("Armed", "Measuring");
-    const ZXmlFeedbackAction activate("ACTIVATE", triColour);
-    measuring.AddAction(&activate);
+    AddFeedback(measuring, "ACTIVATE", triColour);
     mapping->AddEvent(&measuring);
     ZXmlTransitionEvent armed("Measuring", "Armed");
-    const ZXmlFeedbackAction deactivate("DEACTIVATE", triColour);
-    armed.AddAction(&deactivate);
+    AddFeedback(armed, "DEACTIVATE", triColour);
     mapping->AddEvent(&armed);
 }
 
@@ -115,8 +112,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
     const ZXmlTransitionEvent ready("Initialised", "Ready");
     mapping->AddEvent(&ready);
     ZXmlTransitionEvent measuring("Armed", "Measuring");
-    const ZXmlFeedbackAction deactivate("DEACTIVATE", probeSerial + " TriColor Led Feedback");
-    measuring.AddAction(&deactivate);
+    AddFeedback(measuring, "DEACTIVATE", probeSerial + " TriColor Led Feedback");
     mapping->AddEvent(&measuring);
 
     // The numbers are those of the measured probe: the worker tells the

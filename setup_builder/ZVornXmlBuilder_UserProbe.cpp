@@ -12,7 +12,6 @@
 #include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -211,8 +210,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
         const ZXmlConstCondition lastCycle(static_cast<uint32_t>(delayCycles - 1));
         const ZXmlEqualCondition elapsed(&value, &lastCycle);
         ZXmlConditionEvent startCopy("", &elapsed);
-        const ZXmlOutputAction startDelayCopy("Start", delayCopyGroup);
-        startCopy.AddAction(&startDelayCopy);
+        AddOutput(startCopy, "Start", delayCopyGroup);
         AddTimerWithEvents(&root, delayCopy, BuilderId("User Probe %s Trigger Delay Timer", p), 1, &startCopy,
                            static_cast<uint32_t>(delayCycles), 0);
     }
@@ -231,24 +229,20 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     AddPyloOutputChannel(0, BuilderId("User Probe %s Trigger Output", p), average, k6D);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    const ZXmlOutputAction startAverage("Start", averageGroup);
-    ready.AddAction(&startAverage);
+    AddOutput(ready, "Start", averageGroup);
     AddEvent(root, ready);
 
     ZXmlMessageEvent takeTrigger("Vorn Control", "TAKETRIGGER");
-    const ZXmlOutputAction startTrigger("Start", triggerGroup);
-    takeTrigger.AddAction(&startTrigger);
+    AddOutput(takeTrigger, "Start", triggerGroup);
     AddEvent(root, takeTrigger);
 
     ZXmlUpdateEvent poseUpdated(compensated);
-    const ZXmlOutputAction sampleTrigger("Sample", triggerGroup);
-    poseUpdated.AddAction(&sampleTrigger);
+    AddOutput(poseUpdated, "Sample", triggerGroup);
     AddEvent(root, poseUpdated);
 
     if (delayed) {
         ZXmlUpdateEvent pointUpdated(delaying);
-        const ZXmlOutputAction sampleDelayCopy("Sample", delayCopyGroup);
-        pointUpdated.AddAction(&sampleDelayCopy);
+        AddOutput(pointUpdated, "Sample", delayCopyGroup);
         AddEvent(root, pointUpdated);
     }
 
@@ -257,12 +251,9 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
         const ZXmlConstCondition lastPose(static_cast<uint32_t>(bufferLength - 1));
         const ZXmlEqualCondition full(&value, &lastPose);
         ZXmlConditionEvent bufferFull("", &full);
-        const ZXmlOutputAction stopDelayCopy("Stop", delayCopyGroup);
-        if (delayed) bufferFull.AddAction(&stopDelayCopy);
-        const ZXmlOutputAction stopTrigger("Stop", triggerGroup);
-        bufferFull.AddAction(&stopTrigger);
-        const ZXmlOutputAction sampleAverage("Sample", averageGroup);
-        bufferFull.AddAction(&sampleAverage);
+        if (delayed) AddOutput(bufferFull, "Stop", delayCopyGroup);
+        AddOutput(bufferFull, "Stop", triggerGroup);
+        AddOutput(bufferFull, "Sample", averageGroup);
         AddTimerWithEvents(&root, buffer, BuilderId("User Probe %s Trigger Timer", p), 1, &bufferFull, bufferLength,
                            0);
     }
@@ -270,8 +261,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     // Feedback for the measurement worker on the buffer and the pose status.
     const std::string messages = "Vorn Message Feedback";
     ZXmlUpdateEvent bufferUpdated(buffer);
-    const ZXmlFeedbackAction bufferFeedback("20", messages);
-    bufferUpdated.AddAction(&bufferFeedback);
+    AddFeedback(bufferUpdated, "20", messages);
     AddEvent(root, bufferUpdated);
 
     struct StatusFeedback {

@@ -10,6 +10,7 @@
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -104,13 +105,11 @@ void AddDistanceTrigger(ZXmlInitialisation* root, const std::string& source, con
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     ready.AddAction(&startSave);
-    const ZXmlOutputAction startFind("Start", findGroup);
-    ready.AddAction(&startFind);
+    AddOutput(ready, "Start", findGroup);
     AddEvent(root, ready);
 
     ZXmlUpdateEvent saved(startId);
-    const ZXmlOutputAction stopSave("Stop", saveGroup);
-    saved.AddAction(&stopSave);
+    AddOutput(saved, "Stop", saveGroup);
     AddEvent(root, saved);
 
     // Greater(1, status): only values with a status below 1 count.
@@ -118,8 +117,7 @@ void AddDistanceTrigger(ZXmlInitialisation* root, const std::string& source, con
     const ZXmlStatusCondition status(0);
     const ZXmlGreaterCondition valid(&one, &status);
     ZXmlConditionEvent sampled(source, &valid);
-    const ZXmlOutputAction sampleFind("Sample", findGroup);
-    sampled.AddAction(&sampleFind);
+    AddOutput(sampled, "Sample", findGroup);
     sampled.AddAction(&sampleSave);
     AddEvent(root, sampled);
 
@@ -131,8 +129,7 @@ void AddDistanceTrigger(ZXmlInitialisation* root, const std::string& source, con
     ZXmlConditionEvent moved(distance, &reached);
     moved.AddAction(&startSave);
     moved.AddAction(&sampleSave);
-    const ZXmlOutputAction fire(message, target);
-    moved.AddAction(&fire);
+    AddOutput(moved, message, target);
     AddEvent(root, moved);
 }
 
