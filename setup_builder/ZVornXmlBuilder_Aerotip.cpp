@@ -237,8 +237,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string warning3x3Group = BuilderId("Check Aerotip %s Tip 3x3 Warning Group", s);
     ZXmlTransitionEvent startChecks("Initialised", "Ready");
     for (const std::string* group : {&distanceWarningGroup, &warning1x9Group, &error3x3Group, &warning3x3Group}) {
-        const ZXmlOutputAction start("Start", *group);
-        startChecks.AddAction(&start);
+        AddOutput(startChecks, "Start", *group);
     }
 
     // The LEDs, triplet by triplet within each LED number.

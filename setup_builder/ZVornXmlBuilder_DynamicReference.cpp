@@ -12,8 +12,8 @@
 #include "math/BestFitFrame.h"
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_builder/internal/StatusEvents.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -198,28 +198,24 @@ int ZVornXmlBuilder::DefineDynamicReference(std::string cameraSerial, bool dynam
 
         ZXmlEventMapping& events = *root.GetEventMapping();
         ZXmlTransitionEvent ready("Initialised", "Ready");
-        const ZXmlOutputAction start("Start", groupId);
-        ready.AddAction(&start);
+        AddOutput(ready, "Start", groupId);
         events.AddEvent(&ready);
 
         ZXmlUpdateEvent update(transformation);
-        const ZXmlOutputAction sample("Sample", groupId);
-        update.AddAction(&sample);
+        AddOutput(update, "Sample", groupId);
         events.AddEvent(&update);
 
         const ZXmlStatusCondition status(0);
         const ZXmlConstCondition hundred(static_cast<int32_t>(100));
         const ZXmlGreaterCondition notYetGood(&status, &hundred);
         ZXmlConditionEvent waiting(copied, &notYetGood);
-        const ZXmlFeedbackAction message("29", kMessageFeedback);
-        waiting.AddAction(&message);
+        AddFeedback(waiting, "29", kMessageFeedback);
         events.AddEvent(&waiting);
 
         const ZXmlConstCondition hundredOne(static_cast<int32_t>(101));
         const ZXmlGreaterCondition good(&hundredOne, &status);
         ZXmlConditionEvent frozen(copied, &good);
-        const ZXmlOutputAction stop("Stop", groupId);
-        frozen.AddAction(&stop);
+        AddOutput(frozen, "Stop", groupId);
         events.AddEvent(&frozen);
     }
 
@@ -235,8 +231,7 @@ int ZVornXmlBuilder::DefineIdentityDynamicReference(std::string cameraSerial)
     AddFrameConstant(*m_pInitialisation, transformation, Frame(), 22222);
 
     ZXmlUpdateEvent update(transformation);
-    const ZXmlFeedbackAction message("27", kMessageFeedback);
-    update.AddAction(&message);
+    AddFeedback(update, "27", kMessageFeedback);
     m_pInitialisation->GetEventMapping()->AddEvent(&update);
 
     m_dynamicReferenceCameras.insert(cameraSerial);

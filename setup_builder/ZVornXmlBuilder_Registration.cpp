@@ -9,7 +9,6 @@
 
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/PieceParts.h"
-#include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -65,8 +64,7 @@ void AddSwitch(ZXmlInitialisation* root, uint32_t engine, const std::string& id,
 void AddSampleEvent(ZXmlEvent& event, std::initializer_list<std::string> groups, ZXmlInitialisation* root)
 {
     for (const std::string& group : groups) {
-        const ZXmlOutputAction action("Sample", group);
-        event.AddAction(&action);
+        AddOutput(event, "Sample", group);
     }
     root->GetEventMapping()->AddEvent(&event);
 }
@@ -235,8 +233,7 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     for (const std::string* group : {&backupGroupId, &checkGroupId, &saveGroupId, &validateGroupId}) {
-        const ZXmlOutputAction start("Start", *group);
-        ready.AddAction(&start);
+        AddOutput(ready, "Start", *group);
     }
     root->GetEventMapping()->AddEvent(&ready);
 

@@ -8,7 +8,7 @@
 
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_model/ZXmlAction.h"
+#include "setup_builder/internal/PieceParts.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
@@ -87,13 +87,11 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
             if (button != 0) {
                 std::string ledCommand;
                 FormatLedCommand("ACQUISITION", pressed ? -1 : 0, pressed ? -1 : 0, pressed ? -1 : 0, ledCommand);
-                const ZXmlFeedbackAction ledAction(ledCommand, led);
-                event.AddAction(&ledAction);
+                AddFeedback(event, ledCommand, led);
             }
             const char* command = button == 0 ? (pressed ? kFirstButtonPressed : kFirstButtonReleased)
                                               : (pressed ? kOtherButtonPressed : kOtherButtonReleased);
-            const ZXmlFeedbackAction scanner(command, "VeliqFeedback");
-            event.AddAction(&scanner);
+            AddFeedback(event, command, "VeliqFeedback");
             events->AddEvent(&event);
         }
     }
