@@ -70,11 +70,7 @@ void ZXmlChannel::AppendXml(std::string& out) const
         return;
     }
     out += "\">\n";
-    if (!m_label.empty()) {
-        out += "<Label>\n";
-        setup_text::AppendText(out, m_label);
-        out += "\n</Label>\n";
-    }
+    setup_text::AppendLabelBlock(out, m_label);
     if (m_type == XCT_OUTPUTCHANNEL) {
         out += "<Source ref=\"";
         setup_text::AppendAttribute(out, m_source);

@@ -74,11 +74,7 @@ std::string ZXmlChannelGroup::WriteContent() const
 
 void ZXmlChannelGroup::AppendContent(std::string& out) const
 {
-    if (!m_label.empty()) {
-        out += "<Label>\n";
-        setup_text::AppendText(out, m_label);
-        out += "\n</Label>\n";
-    }
+    setup_text::AppendLabelBlock(out, m_label);
     for (const auto& channel : m_channels) channel->AppendXml(out);
 }
 

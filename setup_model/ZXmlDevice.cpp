@@ -4,7 +4,6 @@
 
 #include "setup_model/internal/XmlText.h"
 
-using setup_text::AppendAttribute;
 using setup_text::AppendInt;
 using setup_text::AppendText;
 
@@ -105,16 +104,8 @@ ZXmlDevice::~ZXmlDevice() = default;
 
 void ZXmlDevice::AppendXml(std::string& out) const
 {
-    out += '<';
-    out += m_elementName;
-    out += " id=\"";
-    AppendAttribute(out, m_id);
-    out += "\">\n";
-    if (!m_label.empty()) {
-        out += "<Label>\n";
-        AppendText(out, m_label);
-        out += "\n</Label>\n";
-    }
+    setup_text::AppendOpeningWithId(out, m_elementName, m_id);
+    setup_text::AppendLabelBlock(out, m_label);
     out += "<Identity>";
     AppendText(out, m_identity);
     out += "</Identity>\n";

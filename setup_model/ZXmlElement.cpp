@@ -5,16 +5,8 @@
 
 void ZXmlElement::AppendHead(std::string& out, const char* tag) const
 {
-    out += '<';
-    out += tag;
-    out += " id=\"";
-    setup_text::AppendAttribute(out, m_id);
-    out += "\">\n";
-    if (!m_label.empty()) {
-        out += "<Label>\n";
-        setup_text::AppendText(out, m_label);
-        out += "\n</Label>\n";
-    }
+    setup_text::AppendOpeningWithId(out, tag, m_id);
+    setup_text::AppendLabelBlock(out, m_label);
     out += "<Source ref=\"";
     setup_text::AppendAttribute(out, m_source);
     out += "\"/>\n";

@@ -73,14 +73,8 @@ std::vector<ZXmlFunction*> ZXmlEvaluationGroup::GetEvaluations() const
 
 void ZXmlEvaluationGroup::AppendXml(std::string& out) const
 {
-    out += "<EvaluationGroup id=\"";
-    setup_text::AppendAttribute(out, m_id);
-    out += "\">\n";
-    if (!m_label.empty()) {
-        out += "<Label>\n";
-        setup_text::AppendText(out, m_label);
-        out += "\n</Label>\n";
-    }
+    setup_text::AppendOpeningWithId(out, "EvaluationGroup", m_id);
+    setup_text::AppendLabelBlock(out, m_label);
     AppendAll(out, m_evaluations);
     out += "</EvaluationGroup>\n";
 }

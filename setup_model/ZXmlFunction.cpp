@@ -35,11 +35,7 @@ void ZXmlFunction::AppendXml(std::string& out) const
 {
     if (m_kind == XFK_NONE) return;
     const char* tag = m_kind == XFK_OPERATION ? "Operation" : "Evaluation";
-    out += '<';
-    out += tag;
-    out += " id=\"";
-    setup_text::AppendAttribute(out, m_id);
-    out += "\">\n";
+    setup_text::AppendOpeningWithId(out, tag, m_id);
     if (!m_label.empty()) {
         out += "<Label>";
         setup_text::AppendText(out, m_label);

@@ -73,6 +73,23 @@ void AppendPeerText(std::string& out, std::string_view text)
     AppendEscaped<false>(out, text.substr(start));
 }
 
+void AppendOpeningWithId(std::string& out, std::string_view tag, std::string_view id)
+{
+    out += '<';
+    out += tag;
+    out += " id=\"";
+    AppendAttribute(out, id);
+    out += "\">\n";
+}
+
+void AppendLabelBlock(std::string& out, std::string_view label)
+{
+    if (label.empty()) return;
+    out += "<Label>\n";
+    AppendText(out, label);
+    out += "\n</Label>\n";
+}
+
 void AppendInt(std::string& out, int64_t value)
 {
     char buffer[24];

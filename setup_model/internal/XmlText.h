@@ -19,6 +19,11 @@ void AppendAttribute(std::string& out, std::string_view text);
 // reference, so that neither the root's removal of carriage returns nor a
 // reader's line-end handling changes the message.
 void AppendPeerText(std::string& out, std::string_view text);
+// "<tag id=\"id\">" and a line feed: the opening of most elements.
+void AppendOpeningWithId(std::string& out, std::string_view tag, std::string_view id);
+// A non-empty label as "<Label>", line feed, the text, line feed, "</Label>"
+// and a line feed; nothing for an empty one.
+void AppendLabelBlock(std::string& out, std::string_view label);
 // "%d".
 void AppendInt(std::string& out, int64_t value);
 // "%f" (or "%.<digits>f"): as long as the value needs, never cut.
