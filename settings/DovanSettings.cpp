@@ -12,6 +12,7 @@
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
+#include "settings/internal/FailureFlag.h"
 
 VORN_DEFINE_CLASS(DovanZoneTolerances, ZAnyObject, 910)
 VORN_DEFINE_CLASS(DovanCompensation, ZAnyObject, 911)
@@ -22,15 +23,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-class FailureFlag {
-public:
-    void Note(int status) { m_failed = m_failed || status != 0; }
-    bool Failed() const { return m_failed; }
-
-private:
-    bool m_failed = false;
-};
 
 // One number as scanf's %f reads it (blanks before it, a sign), whatever
 // the locale; false, value untouched, when none stands at pos.

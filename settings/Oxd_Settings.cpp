@@ -6,6 +6,7 @@
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
+#include "settings/internal/FailureFlag.h"
 #include "math/FltMatrix.h"
 
 VORN_DEFINE_CLASS(OxdTargetPositionID, ZAnyObject, 850)
@@ -28,15 +29,6 @@ int ReadVector(ZArchive& archive, const char* name, Vector& vector)
     vector = Vector(read(0, 0), read(1, 0), read(2, 0), read(3, 0));
     return 0;
 }
-
-class FailureFlag {
-public:
-    void Note(int status) { m_failed = m_failed || status != 0; }
-    bool Failed() const { return m_failed; }
-
-private:
-    bool m_failed = false;
-};
 
 bool IsPositiveSize(double size)
 {
