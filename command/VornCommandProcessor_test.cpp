@@ -246,19 +246,19 @@ TEST_F(ProcessorTest, SettingsLockHandsTheEditedCopyToTheWorker)
     ASSERT_EQ(m_monitor->AcquireCurrentSettings(), 0);  // any source may lock the settings
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEUPDATING);
     ASSERT_NE(m_monitor->AcquiredSettings(), nullptr);
-    EXPECT_EQ(m_monitor->AcquiredSettings()->value, 10);
-    m_monitor->AcquiredSettings()->value = 11;
+    EXPECT_EQ(m_monitor->AcquiredSettings()->GetTriggerAveraging(), 10);
+    m_monitor->AcquiredSettings()->SetTriggerAveraging(11);
 
     EXPECT_EQ(m_monitor->AcquireCurrentSettings(), VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS_ALREADYUSER);
     EXPECT_EQ(m_remote->AcquireCurrentSettings(), VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNCOMMANDPROCESSOR_ACQUIRESETTINGS_ILLEGALSTATE));
     EXPECT_EQ(m_remote->ReleaseCurrentSettings(true, 0), VORNCOMMANDSOURCE_RELEASECURRENTSETTINGS_NOTUSER);
     EXPECT_EQ(processor->ReleaseCurrentSettings(2, true, 0), VORNCOMMANDPROCESSOR_RELEASESETTINGS_NOTUSER);
-    EXPECT_EQ(m_gui->m_settings.value, 10);  // nothing reaches the worker before the release
+    EXPECT_EQ(m_gui->m_settings.GetTriggerAveraging(), 10);  // nothing reaches the worker before the release
     journal.Take();
 
     ASSERT_EQ(m_monitor->ReleaseCurrentSettings(true, 41), 0);
-    EXPECT_EQ(m_gui->m_settings.value, 11);
+    EXPECT_EQ(m_gui->m_settings.GetTriggerAveraging(), 11);
     EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{11});
     EXPECT_EQ(worker.TakeCommands(), "2/1");
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);

@@ -8,7 +8,7 @@ VornSettingsOperations TestSettingsOperations()
 {
     VornSettingsOperations operations;
     operations.create = [] { return std::make_shared<VornSettings>(); };
-    operations.copy = [](VornSettings& to, const VornSettings& from) { to.value = from.value; };
+    operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
     return operations;
 }
 
@@ -69,7 +69,7 @@ std::vector<std::string> Journal::Matching(const std::string& prefix) const
 RecordingSource::RecordingSource(std::string name, Journal& journal, int settingsValue)
     : m_name(std::move(name)), m_journal(journal)
 {
-    m_settings.value = settingsValue;
+    m_settings.SetTriggerAveraging(settingsValue);
 }
 
 RecordingSource::~RecordingSource()

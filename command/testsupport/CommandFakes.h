@@ -1,12 +1,12 @@
 #pragma once
-// Stand-ins for the command processor's neighbours in tests: a settings tree
-// that is one number, a hardware alarm, the worker's side of the command
-// boundary, command sources that record every callback into one shared
-// journal, and a GUI boundary that keeps the pending error messages.
+// Stand-ins for the command processor's neighbours in tests: a hardware
+// alarm, the worker's side of the command boundary, command sources that
+// record every callback into one shared journal, and a GUI boundary that
+// keeps the pending error messages. The settings tree is the real one; the
+// tests follow its TriggerAveraging value from copy to copy.
 //
-// The settings tree and the alarm are defined here only because the command
-// library points to them without knowing them; the test binary links no
-// library that defines them.
+// The alarm is defined here only because the command library points to it
+// without knowing it; the test binary links no library that defines it.
 
 #include <cstdint>
 #include <functional>
@@ -21,11 +21,7 @@
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
 #include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 #include "command/VornWorkerHardwareConfiguration.h"
-
-class VornSettings {
-public:
-    int value = 0;
-};
+#include "settings/VornSettings.h"
 
 class ZCoreDeviceHardwareAlarmEvent {
 public:
@@ -43,7 +39,7 @@ public:
     ZLockedList<int>& GetStateChangeList() override { return m_stateChanges; }
     ZLockedList<int>& GetButtonEventList() override { return m_buttonEvents; }
     ZLockedList<VornWorkerDataBlock>& GetDataBlockList() override { return m_dataBlocks; }
-    void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.value); }
+    void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.GetTriggerAveraging()); }
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override;
     bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
     std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() override;
@@ -55,7 +51,7 @@ public:
     void StoreHardware(const VornWorkerHardwareConfiguration& hardware);
     void StoreAlarm(int code);
 
-    std::vector<int> m_settingsHandedOver;  // the value of every SetSettings
+    std::vector<int> m_settingsHandedOver;  // the TriggerAveraging of every SetSettings
 
 private:
     ZLockedList<VornWorkerCommandItem> m_commands;
