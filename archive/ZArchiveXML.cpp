@@ -183,7 +183,7 @@ int KeywordSlot(std::string_view tag)
     return -1;
 }
 
-std::string Quoted(const std::string& name, const std::string& value) { return "$" + name + "=\"" + value + "\""; }
+std::string Quoted(const std::string& name, const std::string& value) { return ErrorParameter("$" + name, value); }
 
 }  // namespace
 

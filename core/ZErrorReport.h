@@ -72,6 +72,19 @@ inline void LogDismissedError(int code, const void* object = nullptr,
     error_report_detail::LogDismissed(code, object, where);
 }
 
+// One item of the parameter string a text's placeholders name: the name with
+// its sign ($ or &), "=" and the value in quotation marks. Items are joined
+// by commas.
+//   ErrorParameter("$index", "5") + "," + ErrorParameter("$maxIndex", "3")
+inline std::string ErrorParameter(const std::string& name, const std::string& value)
+{
+    std::string item = name;
+    item += "=\"";
+    item += value;
+    item += '"';
+    return item;
+}
+
 // The same two without a log record, for the failures that older versions
 // record in the tree alone (host look-ups, a message's refusal of an endpoint,
 // a quiet wait): logs and peers compare against those.

@@ -20,7 +20,7 @@ uint32_t SlotCount(uint32_t ledCount, uint32_t measureMode)
 
 std::string Parameter(const char* name, double value)
 {
-    return std::string("$") + name + "=\"" + std::to_string(value) + "\"";
+    return ErrorParameter(std::string("$") + name, std::to_string(value));
 }
 
 // A double outside the i32 range has no truncation to it.

@@ -17,7 +17,7 @@ constexpr const char* kFileExtension = ".lmx";
 
 std::string Parameter(const std::string& name, const std::string& value)
 {
-    return "$" + name + "=\"" + value + "\"";
+    return ErrorParameter("$" + name, value);
 }
 
 std::string NameOf(const std::string& path)

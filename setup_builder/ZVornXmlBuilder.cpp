@@ -88,5 +88,5 @@ std::string ZVornXmlBuilder::GetProbeButtonEventMessage(std::string probeName, i
 
 std::string ZVornXmlBuilder::ParameterItem(const std::string& name, const std::string& value)
 {
-    return name + "=\"" + value + "\"";
+    return ErrorParameter(name, value);
 }
