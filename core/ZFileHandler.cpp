@@ -115,6 +115,13 @@ bool PowerOfTen(int digits, int64_t& limit)
     return true;
 }
 
+// "C:" as older settings files begin their paths: one letter and a colon.
+bool IsDriveName(const std::string& part)
+{
+    return part.size() == 2 && part[1] == ':'
+           && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
 // Splits "dir/name" into its directory (empty when there is none) and name.
 void SplitDirectory(const std::string& path, std::string& directory, std::string& name)
 {
@@ -230,7 +237,7 @@ bool ZFileHandler::IsValidFileName(const std::string& name, bool nameOnly)
     parts.TokenizePath(name.c_str());
     for (int i = 0; i < parts.GetCount(); ++i) {
         const std::string part = parts.GetAt(i);
-        if (i == 0 && part.size() == 2 && part.find(':') != std::string::npos) continue;
+        if (i == 0 && IsDriveName(part)) continue;
         if (!partIsValid(part)) return false;
     }
     return true;
@@ -672,7 +679,10 @@ bool ZFileHandler::MakeNumberedFileName(std::string& path, int digits, int first
     for (;;) {
         // The last number tried is the limit itself, one digit longer, as before.
         if (n + 1 > limit) return false;
-        const std::string candidate = prefix + Padded(n + 1, digits) + extension;
+        const std::string numberText = Padded(n + 1, digits);
+        // A name longer than the file system takes could never be created.
+        if (name.size() + numberText.size() + extension.size() > NAME_MAX) return false;
+        const std::string candidate = prefix + numberText + extension;
         std::string fullCandidate;
         if (!ResolveFull(candidate, fullCandidate)) return false;
         if (!PathExists(fullCandidate)) {
@@ -720,7 +730,9 @@ bool ZFileHandler::MakeNumberedFileNameWithSuffix(const std::string& prefixPath,
 
     const std::string head = directory.empty() ? prefix : Child(directory, prefix);
     for (; next < limit; ++next) {
-        const std::string candidate = head + Padded(next, digits) + suffix;
+        const std::string numberText = Padded(next, digits);
+        if (prefix.size() + numberText.size() + suffix.size() > NAME_MAX) return false;
+        const std::string candidate = head + numberText + suffix;
         std::string fullCandidate;
         if (!ResolveFull(candidate, fullCandidate)) return false;
         if (PathExists(fullCandidate)) continue;  // never hand out a name in use
