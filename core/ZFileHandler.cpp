@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorReport.h"
 #include "core/ZPathTokenList.h"
@@ -115,6 +116,14 @@ bool PowerOfTen(int digits, int64_t& limit)
     return true;
 }
 
+// 0 for a path without a zero byte; otherwise the zero byte's error with
+// code on top, for the operations that raise their own code.
+int RefuseZeroByteAs(int code, const std::string& path, const void* object)
+{
+    if (RefuseZeroByte(path, object) == 0) return 0;
+    return AddCascadedError(code, object);
+}
+
 // "C:" as older settings files begin their paths: one letter and a colon.
 bool IsDriveName(const std::string& part)
 {
@@ -144,6 +153,15 @@ std::span<const ErrorText> FileHandlerErrorTexts()
          "ZFileHandler::Rename() Error \n\t Renaming resource failed. (ZFILEHANDLER_RENAME_RENAMEFAILED)"},
         {ZFILEHANDLER_DELETEFILE_REMOVEFAILED, true,
          "ZFileHandler::DeleteFile() Error \n\t Removing the file failed. (ZFILEHANDLER_DELETEFILE_REMOVEFAILED)"},
+        {ZFILEHANDLER_PATH_ZEROBYTE, true,
+         "ZFileHandler Error \n\t The path ${filepath} goes on behind a zero byte. (ZFILEHANDLER_PATH_ZEROBYTE)"},
+        {ZFILEHANDLER_NOTREGULARFILE, true,
+         "ZFileHandler Error \n\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)"},
+        {ZFILEHANDLER_READFILE_TOOLARGE, true,
+         "ReadRegularFile() Error \n\t The file ${filepath} is larger than ${maxBytes} bytes. "
+         "(ZFILEHANDLER_READFILE_TOOLARGE)"},
+        {ZFILEHANDLER_READFILE_FAILED, true,
+         "ReadRegularFile() Error \n\t The file ${filepath} cannot be read. (ZFILEHANDLER_READFILE_FAILED)"},
     };
     return kTexts;
 }
@@ -307,6 +325,9 @@ bool ZFileHandler::DirectoryExists(const std::string& path)
 
 bool ZFileHandler::ResolveFull(const std::string& path, std::string& full) const
 {
+    // Every operation resolves its paths here before any system call sees
+    // them; the system would act on the part before a zero byte.
+    if (RefuseZeroByte(path, this) != 0) return false;
     std::string result = path.empty() ? m_workingDirectory
                          : IsAbsolutePath(path) ? path
                                                 : m_workingDirectory + "/" + path;
@@ -460,6 +481,7 @@ bool ZFileHandler::CreateDirectoryPath(const std::string& path)
 
 int ZFileHandler::CheckPermissions(const std::string& path, int mode)
 {
+    if (const int err = RefuseZeroByteAs(ZFILEHANDLER_CHECKPERMISSIONS_FALSE, path, this)) return err;
     int wanted = 0;
     if ((mode & 4) != 0) wanted |= R_OK;
     if ((mode & 2) != 0) wanted |= W_OK;
@@ -472,6 +494,9 @@ int ZFileHandler::CheckPermissions(const std::string& path, int mode)
 
 int ZFileHandler::Rename(const std::string& oldPath, const std::string& newPath)
 {
+    for (const std::string* path : {&oldPath, &newPath}) {
+        if (const int err = RefuseZeroByteAs(ZFILEHANDLER_RENAME_RENAMEFAILED, *path, this)) return err;
+    }
     std::string fullOld;
     std::string fullNew;
     if (oldPath.empty() || newPath.empty() || !ResolveFull(oldPath, fullOld) || !ResolveFull(newPath, fullNew)
@@ -483,6 +508,7 @@ int ZFileHandler::Rename(const std::string& oldPath, const std::string& newPath)
 
 int ZFileHandler::DeleteFile(const std::string& path)
 {
+    if (const int err = RefuseZeroByteAs(ZFILEHANDLER_DELETEFILE_REMOVEFAILED, path, this)) return err;
     std::string full;
     if (path.empty() || !ResolveFull(path, full) || ::unlink(full.c_str()) != 0) {
         return SetRootErrorFromMap(ZFILEHANDLER_DELETEFILE_REMOVEFAILED, this);
@@ -648,7 +674,7 @@ bool ZFileHandler::MakeNumberedFileName(std::string& path, int digits, int first
 {
     if (digits == 0) digits = 2;
     int64_t limit = 0;
-    if (path.empty() || !PowerOfTen(digits, limit)) return false;
+    if (path.empty() || !PowerOfTen(digits, limit) || RefuseZeroByte(path, this) != 0) return false;
     std::string directory;
     std::string fileName;
     SplitDirectory(path, directory, fileName);
@@ -698,7 +724,10 @@ bool ZFileHandler::MakeNumberedFileNameWithSuffix(const std::string& prefixPath,
 {
     if (digits == 0) digits = 2;
     int64_t limit = 0;
-    if (prefixPath.empty() || !PowerOfTen(digits, limit)) return false;
+    if (prefixPath.empty() || !PowerOfTen(digits, limit) || RefuseZeroByte(prefixPath, this) != 0
+        || RefuseZeroByte(suffixName, this) != 0) {
+        return false;
+    }
     std::string directory;
     std::string prefix;
     SplitDirectory(prefixPath, directory, prefix);

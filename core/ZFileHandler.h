@@ -11,6 +11,11 @@
 // absolute when it begins with a separator; a drive letter ("C:") is only an
 // ordinary first name here.
 //
+// A path holding a zero byte never reaches the system: the system would take
+// only the part before it ("dir\0/x" would be "dir"). Every operation refuses
+// one and raises ZFILEHANDLER_PATH_ZEROBYTE (core/RegularFile.h); those that
+// raise their own code put it on top.
+//
 // A handler has its own working directory, the process's at construction; a
 // relative path is resolved against it. The handler never changes the
 // process's working directory, so threads using handlers at the same time never
