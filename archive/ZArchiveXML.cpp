@@ -11,6 +11,7 @@
 #include "archive/internal/ValueText.h"
 #include "archive/internal/XmlCursor.h"
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "math/FltMatrix.h"
@@ -904,7 +905,13 @@ int ZArchiveXML::Open(bool readOnly)
     m_loadFailed = true;
     m_document->Clear();
     if (m_filePath.empty()) return SetRootErrorFromMap(ZARCHIVEXML_OPEN_NOFILENAME, this);
+    if (RefuseZeroByte(m_filePath, this) != 0) return AddCascadedError(ZARCHIVEXML_OPEN, this);
     const std::string pathParameter = Quoted("filepath", m_filePath);
+    // A FIFO, a device or a dangling link under the name is neither read nor replaced by a new file.
+    if (IsNonRegularFile(m_filePath)) {
+        (void)SetRootErrorFromMap(ZFILEHANDLER_NOTREGULARFILE, this, pathParameter);
+        return AddCascadedError(ZARCHIVEXML_OPEN, this);
+    }
 
     // Whether the file is there is asked of the file system, not by opening it: a file that
     // exists but cannot be read is not "missing" and must never be replaced by a new one.
@@ -924,8 +931,13 @@ int ZArchiveXML::Open(bool readOnly)
             return AddCascadedError(ZARCHIVEXML_OPEN_NOWRITEPERMISSION, this);
         }
     }
+    std::string bytes;
+    if (ReadRegularFile(m_filePath, bytes) != 0) {  // it raised why: not regular, too large, unreadable
+        m_document->Clear();
+        return AddCascadedError(ZARCHIVEXML_OPEN, this);
+    }
     std::string parseError;
-    if (LoadFile() != 0) {
+    if (LoadFile(std::move(bytes)) != 0) {
         parseError = m_document->GetError();
         m_document->Clear();
         (void)SetRootErrorFromMap(ZARCHIVEXML_XMLPARSER, this, pathParameter + Quoted("xmlError", parseError));
@@ -936,21 +948,10 @@ int ZArchiveXML::Open(bool readOnly)
     return 0;
 }
 
-// Reads, deciphers when the flag is set, and parses the file; non-zero on any failure,
-// with the reason in the cursor's error text.
-int ZArchiveXML::LoadFile()
+// Deciphers the file's bytes when the flag is set, and parses them; non-zero on any
+// failure, with the reason in the cursor's error text.
+int ZArchiveXML::LoadFile(std::string bytes)
 {
-    std::ifstream file(m_filePath, std::ios::binary);
-    std::string bytes;
-    // In blocks: a character at a time through stream iterators cost as much as parsing.
-    std::array<char, 65536> block;
-    while (file && (file.read(block.data(), block.size()) || file.gcount() > 0)) {
-        bytes.append(block.data(), size_t(file.gcount()));
-    }
-    if (file.bad() || (!file.eof() && !file.good())) {
-        m_document->Parse("");
-        return 1;
-    }
     if (Encipher()) {
         bytes.resize(std::min(bytes.size(), bytes.find('\0')));
         if (bytes.empty() || !DecipherContents(bytes)) {
@@ -970,6 +971,11 @@ int ZArchiveXML::OpenNew()
         m_loadFailed = true;
         m_document->Clear();
         return SetRootErrorFromMap(ZARCHIVEXML_OPEN_NOFILENAME, this);
+    }
+    if (RefuseZeroByte(m_filePath, this) != 0) {
+        m_loadFailed = true;
+        m_document->Clear();
+        return AddCascadedError(ZARCHIVEXML_OPEN, this);
     }
     m_loadFailed = false;
     WriteRootElement();

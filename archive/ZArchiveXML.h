@@ -104,7 +104,10 @@ public:
     // Loads the file; with readOnly false the archive may be written and stored. A missing
     // file is created holding the root element alone when it may be written (1125 when
     // read-only). A file that cannot be read, deciphered or parsed gives 1121 below 1126 and
-    // leaves an empty document, which Close then refuses to store.
+    // leaves an empty document, which Close then refuses to store. 1121 also stands above
+    // the file handler's root error for a name holding a zero byte (1903), for anything
+    // under the name but a regular file or a link to one (1904: it is neither read nor
+    // replaced), and for a file larger than the loaders' cap (1905, GetMaxLoadedFileBytes).
     using ZArchive::Open;
     [[nodiscard]] int Open(bool readOnly);
     // Opens for writing with a new document holding the root element alone, without reading
@@ -258,7 +261,7 @@ private:
     bool FindAccepted(std::string_view settingName, std::string_view tag);
     void MarkUnnamed(const std::string& settingName);
     int WriteMatrixRows(std::string settingName, int rowCount, const std::string* rowTexts);
-    int LoadFile();
+    int LoadFile(std::string bytes);
     int StoreFile();
 
     int CheckWritable(std::string_view tag);

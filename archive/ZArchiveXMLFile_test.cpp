@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/LoadedFileCap.h"
 
 namespace {
 
@@ -136,14 +139,6 @@ TEST(ZArchiveXMLFile, RefusesFilesItCannotReadAndNeverReplacesThem)
 TEST(ZArchiveXMLFile, KeepsTheOldFileWhenStoringFails)
 {
     TempFolder folder;
-    // A folder where the file should be: creating the file fails and the folder stays.
-    const std::string path = folder / "taken.xml";
-    std::filesystem::create_directory(path);
-    ZArchiveXML archive(path);
-    EXPECT_EQ(archive.Open(false), ZARCHIVEXML_OPEN_FILECREATIONFAILED);
-    EXPECT_EQ(ErrorCodes(), "1134:1120:1122");
-    EXPECT_TRUE(std::filesystem::is_directory(path));
-
     // A file in a folder that went away after opening.
     const std::string sub = folder / "sub";
     std::filesystem::create_directory(sub);
@@ -154,6 +149,61 @@ TEST(ZArchiveXMLFile, KeepsTheOldFileWhenStoringFails)
     EXPECT_EQ(ErrorCodes(), "1134:1120");
     // The save failure carries its registered text alone, without the path.
     EXPECT_EQ(RootText(), ZErrorMap::GetInstance().GetErrorText(ZARCHIVEXML_CLOSE_SAVE_FAILED));
+}
+
+// What stands under the archive's name and cannot be read as a settings file is
+// refused and left as it is: a name the system would cut at a zero byte, a
+// FIFO (reading it would block, storing would replace it by a file), a
+// dangling link, a folder, and a file beyond the loaders' size cap.
+TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
+{
+    TempFolder folder;
+    const std::string kept = "<ZArchiveXML version=\"2.0\">\r\n<Value>1</Value>\r\n</ZArchiveXML>\r\n";
+    WriteWholeFile(folder / "keep", kept);
+    WriteWholeFile(folder / "large.xml", "<ZArchiveXML version=\"2.0\">" + std::string(2000, ' ') + "</ZArchiveXML>");
+    ASSERT_EQ(::mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.xml", (folder / "dangling.xml").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "folder.xml"));
+    const LoadedFileCap cap(1000);
+    const struct {
+        const char* name;
+        std::string file;
+        std::string codes;
+    } cases[] = {
+        {"ZeroByte", std::string("keep\0evil.xml", 13), "1903:1121"},
+        {"Fifo", "fifo.xml", "1904:1121"},
+        {"DanglingLink", "dangling.xml", "1904:1121"},
+        {"Folder", "folder.xml", "1904:1121"},
+        {"TooLarge", "large.xml", "1905:1121"},
+    };
+    const auto snapshot = [&folder] {
+        std::string listing;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            listing += entry.path().filename().string() + "=" + std::to_string(int(entry.symlink_status().type()));
+            if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
+                listing += ":" + ReadWholeFile(entry.path().string());
+            }
+            listing += ";";
+        }
+        return listing;
+    };
+    const std::string before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool readOnly : {true, false}) {
+            ZArchiveXML archive(folder / c.file);
+            EXPECT_EQ(archive.Open(readOnly), ZARCHIVEXML_OPEN);
+            EXPECT_EQ(ErrorCodes(), c.codes);
+            (void)archive.WriteObject("Value", int32_t{9});
+            EXPECT_EQ(archive.Close(), readOnly ? 0 : ZARCHIVEXML_CLOSE);
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+    ZArchiveXML fresh(folder / std::string("keep\0new.xml", 12));
+    EXPECT_EQ(fresh.OpenNew(), ZARCHIVEXML_OPEN);
+    EXPECT_EQ(ErrorCodes(), "1903:1121");
+    EXPECT_EQ(fresh.Close(), ZARCHIVEXML_CLOSE);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST(ZArchiveXMLFile, LeavesTheFileAloneWhenReadOnly)

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/RegularFile.h"
+#include "core/ZErrorReport.h"
+
 namespace {
 
 // The permission bits a file created now would get. umask() cannot be read
@@ -84,6 +87,33 @@ void RemoveStaleTemporaries(const std::string& folder)
     }
 }
 
+// The file a store replaces: the path itself when nothing or a regular file
+// is there, the target of a symbolic link that leads to a regular file.
+// Anything else (a FIFO, a device, a directory, a dangling link) is refused:
+// renaming over it would replace it by a regular file.
+int StoreTarget(const std::string& path, std::string& target)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) return errno;
+        target = path;
+        return 0;
+    }
+    if (S_ISREG(info.st_mode)) {
+        target = path;
+        return 0;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        const std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), std::free);
+        if (resolved != nullptr && ::stat(resolved.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            target = resolved.get();
+            return 0;
+        }
+    }
+    (void)SetRootErrorFromMap(ZFILEHANDLER_NOTREGULARFILE, nullptr, ErrorParameter("$filepath", path));
+    return EINVAL;
+}
+
 }  // namespace
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -91,14 +121,17 @@ AtomicFileWriter::~AtomicFileWriter()
     Discard();
 }
 
-int AtomicFileWriter::Open(const std::string& path)
+int AtomicFileWriter::Open(const std::string& givenPath)
 {
     Discard();
-    if (path.empty()) return ENOENT;
+    if (givenPath.empty()) return ENOENT;
+    if (RefuseZeroByte(givenPath) != 0) return EINVAL;
+    const size_t givenSlash = givenPath.rfind('/');
+    const size_t nameLength = givenSlash == std::string::npos ? givenPath.size() : givenPath.size() - givenSlash - 1;
+    if (givenPath.size() >= PATH_MAX || nameLength > NAME_MAX) return ENAMETOOLONG;
+    std::string path;
+    if (const int err = StoreTarget(givenPath, path)) return err;
     const std::string folder = FolderOf(path);
-    const size_t slash = path.rfind('/');
-    const size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
-    if (path.size() >= PATH_MAX || nameLength > NAME_MAX) return ENAMETOOLONG;
     RemoveStaleTemporaries(folder);
 
     std::string temp = folder == "/" ? std::string() : folder;

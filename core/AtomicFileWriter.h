@@ -38,8 +38,13 @@ public:
 
     // Creates the temporary file beside path, after removing the folder's
     // stale ones. The new file will carry the old file's permission bits, or
-    // those a newly created file would get. ENAMETOOLONG for a name or path
-    // longer than the system takes.
+    // those a newly created file would get. A symbolic link to a regular file
+    // is stored through: its target is replaced and the link stays.
+    // ENAMETOOLONG for a name or path longer than the system takes; EINVAL,
+    // raised in the thread's error tree, for a path holding a zero byte
+    // (ZFILEHANDLER_PATH_ZEROBYTE) and for anything under the name that is no
+    // regular file nor a link to one (ZFILEHANDLER_NOTREGULARFILE), which is
+    // never replaced.
     [[nodiscard]] int Open(const std::string& path);
     // Appends bytes to the temporary file; a short or failed write is an error.
     [[nodiscard]] int Write(const void* data, size_t size);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RegularFile.h"
 #include "core/UniqueFd.h"
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ScratchFolder.h"
 
 namespace {
@@ -204,4 +207,37 @@ TEST(AtomicFileWriter, KeepsATemporaryFileWhoseLockIsHeld)
     }
     ASSERT_EQ(WriteFileAtomically(path, "newer"), 0);
     EXPECT_EQ(dir.ListNames(), "result.txt");
+}
+
+// Renaming over a FIFO, a device or a dangling link would put a regular file
+// in its place; a link to a regular file is stored through, and stays a link.
+TEST(AtomicFileWriter, NeverReplacesWhatIsNoRegularFile)
+{
+    ScratchFolder dir;
+    WriteWholeFile(dir / "target", "old");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo", (dir / "fifolink").c_str()), 0);
+    ASSERT_EQ(::symlink("target", (dir / "link").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "folder"));
+    struct Case {
+        const char* name;
+        mode_t type;  // what stays under the name
+        bool stored;
+    };
+    const Case cases[] = {
+        {"fifo", S_IFIFO, false},    {"dangling", S_IFLNK, false}, {"fifolink", S_IFLNK, false},
+        {"folder", S_IFDIR, false},  {"link", S_IFLNK, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetThreadErrorHandler()->SetRootError(0, "");
+        EXPECT_EQ(WriteFileAtomically(dir / c.name, "new"), c.stored ? 0 : EINVAL);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), c.stored ? 0 : ZFILEHANDLER_NOTREGULARFILE);
+        struct stat info {};
+        ASSERT_EQ(::lstat((dir / c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "target"), "new");
+    EXPECT_EQ(dir.ListNames(), "dangling;fifo;fifolink;folder;link;target");
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorReport.h"
 #include "core/ZPathTokenList.h"
@@ -115,6 +116,21 @@ bool PowerOfTen(int digits, int64_t& limit)
     return true;
 }
 
+// 0 for a path without a zero byte; otherwise the zero byte's error with
+// code on top, for the operations that raise their own code.
+int RefuseZeroByteAs(int code, const std::string& path, const void* object)
+{
+    if (RefuseZeroByte(path, object) == 0) return 0;
+    return AddCascadedError(code, object);
+}
+
+// "C:" as older settings files begin their paths: one letter and a colon.
+bool IsDriveName(const std::string& part)
+{
+    return part.size() == 2 && part[1] == ':'
+           && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
+}
+
 // Splits "dir/name" into its directory (empty when there is none) and name.
 void SplitDirectory(const std::string& path, std::string& directory, std::string& name)
 {
@@ -137,6 +153,15 @@ std::span<const ErrorText> FileHandlerErrorTexts()
          "ZFileHandler::Rename() Error \n\t Renaming resource failed. (ZFILEHANDLER_RENAME_RENAMEFAILED)"},
         {ZFILEHANDLER_DELETEFILE_REMOVEFAILED, true,
          "ZFileHandler::DeleteFile() Error \n\t Removing the file failed. (ZFILEHANDLER_DELETEFILE_REMOVEFAILED)"},
+        {ZFILEHANDLER_PATH_ZEROBYTE, true,
+         "ZFileHandler Error \n\t The path ${filepath} goes on behind a zero byte. (ZFILEHANDLER_PATH_ZEROBYTE)"},
+        {ZFILEHANDLER_NOTREGULARFILE, true,
+         "ZFileHandler Error \n\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)"},
+        {ZFILEHANDLER_READFILE_TOOLARGE, true,
+         "ReadRegularFile() Error \n\t The file ${filepath} is larger than ${maxBytes} bytes. "
+         "(ZFILEHANDLER_READFILE_TOOLARGE)"},
+        {ZFILEHANDLER_READFILE_FAILED, true,
+         "ReadRegularFile() Error \n\t The file ${filepath} cannot be read. (ZFILEHANDLER_READFILE_FAILED)"},
     };
     return kTexts;
 }
@@ -230,7 +255,7 @@ bool ZFileHandler::IsValidFileName(const std::string& name, bool nameOnly)
     parts.TokenizePath(name.c_str());
     for (int i = 0; i < parts.GetCount(); ++i) {
         const std::string part = parts.GetAt(i);
-        if (i == 0 && part.size() == 2 && part.find(':') != std::string::npos) continue;
+        if (i == 0 && IsDriveName(part)) continue;
         if (!partIsValid(part)) return false;
     }
     return true;
@@ -300,6 +325,9 @@ bool ZFileHandler::DirectoryExists(const std::string& path)
 
 bool ZFileHandler::ResolveFull(const std::string& path, std::string& full) const
 {
+    // Every operation resolves its paths here before any system call sees
+    // them; the system would act on the part before a zero byte.
+    if (RefuseZeroByte(path, this) != 0) return false;
     std::string result = path.empty() ? m_workingDirectory
                          : IsAbsolutePath(path) ? path
                                                 : m_workingDirectory + "/" + path;
@@ -453,6 +481,7 @@ bool ZFileHandler::CreateDirectoryPath(const std::string& path)
 
 int ZFileHandler::CheckPermissions(const std::string& path, int mode)
 {
+    if (const int err = RefuseZeroByteAs(ZFILEHANDLER_CHECKPERMISSIONS_FALSE, path, this)) return err;
     int wanted = 0;
     if ((mode & 4) != 0) wanted |= R_OK;
     if ((mode & 2) != 0) wanted |= W_OK;
@@ -465,6 +494,9 @@ int ZFileHandler::CheckPermissions(const std::string& path, int mode)
 
 int ZFileHandler::Rename(const std::string& oldPath, const std::string& newPath)
 {
+    for (const std::string* path : {&oldPath, &newPath}) {
+        if (const int err = RefuseZeroByteAs(ZFILEHANDLER_RENAME_RENAMEFAILED, *path, this)) return err;
+    }
     std::string fullOld;
     std::string fullNew;
     if (oldPath.empty() || newPath.empty() || !ResolveFull(oldPath, fullOld) || !ResolveFull(newPath, fullNew)
@@ -476,6 +508,7 @@ int ZFileHandler::Rename(const std::string& oldPath, const std::string& newPath)
 
 int ZFileHandler::DeleteFile(const std::string& path)
 {
+    if (const int err = RefuseZeroByteAs(ZFILEHANDLER_DELETEFILE_REMOVEFAILED, path, this)) return err;
     std::string full;
     if (path.empty() || !ResolveFull(path, full) || ::unlink(full.c_str()) != 0) {
         return SetRootErrorFromMap(ZFILEHANDLER_DELETEFILE_REMOVEFAILED, this);
@@ -641,7 +674,7 @@ bool ZFileHandler::MakeNumberedFileName(std::string& path, int digits, int first
 {
     if (digits == 0) digits = 2;
     int64_t limit = 0;
-    if (path.empty() || !PowerOfTen(digits, limit)) return false;
+    if (path.empty() || !PowerOfTen(digits, limit) || RefuseZeroByte(path, this) != 0) return false;
     std::string directory;
     std::string fileName;
     SplitDirectory(path, directory, fileName);
@@ -672,7 +705,10 @@ bool ZFileHandler::MakeNumberedFileName(std::string& path, int digits, int first
     for (;;) {
         // The last number tried is the limit itself, one digit longer, as before.
         if (n + 1 > limit) return false;
-        const std::string candidate = prefix + Padded(n + 1, digits) + extension;
+        const std::string numberText = Padded(n + 1, digits);
+        // A name longer than the file system takes could never be created.
+        if (name.size() + numberText.size() + extension.size() > NAME_MAX) return false;
+        const std::string candidate = prefix + numberText + extension;
         std::string fullCandidate;
         if (!ResolveFull(candidate, fullCandidate)) return false;
         if (!PathExists(fullCandidate)) {
@@ -688,7 +724,10 @@ bool ZFileHandler::MakeNumberedFileNameWithSuffix(const std::string& prefixPath,
 {
     if (digits == 0) digits = 2;
     int64_t limit = 0;
-    if (prefixPath.empty() || !PowerOfTen(digits, limit)) return false;
+    if (prefixPath.empty() || !PowerOfTen(digits, limit) || RefuseZeroByte(prefixPath, this) != 0
+        || RefuseZeroByte(suffixName, this) != 0) {
+        return false;
+    }
     std::string directory;
     std::string prefix;
     SplitDirectory(prefixPath, directory, prefix);
@@ -720,7 +759,9 @@ bool ZFileHandler::MakeNumberedFileNameWithSuffix(const std::string& prefixPath,
 
     const std::string head = directory.empty() ? prefix : Child(directory, prefix);
     for (; next < limit; ++next) {
-        const std::string candidate = head + Padded(next, digits) + suffix;
+        const std::string numberText = Padded(next, digits);
+        if (prefix.size() + numberText.size() + suffix.size() > NAME_MAX) return false;
+        const std::string candidate = head + numberText + suffix;
         std::string fullCandidate;
         if (!ResolveFull(candidate, fullCandidate)) return false;
         if (PathExists(fullCandidate)) continue;  // never hand out a name in use

@@ -11,6 +11,11 @@
 // absolute when it begins with a separator; a drive letter ("C:") is only an
 // ordinary first name here.
 //
+// A path holding a zero byte never reaches the system: the system would take
+// only the part before it ("dir\0/x" would be "dir"). Every operation refuses
+// one and raises ZFILEHANDLER_PATH_ZEROBYTE (core/RegularFile.h); those that
+// raise their own code put it on top.
+//
 // A handler has its own working directory, the process's at construction; a
 // relative path is resolved against it. The handler never changes the
 // process's working directory, so threads using handlers at the same time never
@@ -63,8 +68,8 @@ public:
     static std::string JoinPath(const std::string& directory, const std::string& path);
     // With nameOnly, true when the name holds none of / \ : ? * " < > | nor a
     // control character and is not "." or "..". Otherwise the name is a path
-    // split at "\" and "/"; a first part of two characters holding a colon (a
-    // drive of an older settings file) is accepted, every other part must pass
+    // split at "\" and "/"; a first part of one letter and a colon (a drive
+    // of an older settings file, "C:") is accepted, every other part must pass
     // the same character test.
     static bool IsValidFileName(const std::string& name, bool nameOnly);
     // Case-insensitive match with '*' as the only wildcard.
@@ -173,11 +178,13 @@ public:
 
     // For a series such as log01.txt, log02.txt: turns "dir/log.txt" into the
     // next free name "dir/logNN.txt" with at least digits digits (0 means 2),
-    // starting at firstNumber. False, path unchanged, when the numbers run out.
+    // starting at firstNumber. False, path unchanged, when the numbers run out
+    // or the name would grow longer than a file system takes (255 bytes).
     bool MakeNumberedFileName(std::string& path, int digits, int firstNumber);
     // For a series prefix + number + suffix such as run001_result.xml: the
     // name after the highest number found (at least firstNumber) that is free;
-    // the number goes to *number when given. False when the numbers run out.
+    // the number goes to *number when given. False when the numbers run out or
+    // the name would be longer than 255 bytes.
     bool MakeNumberedFileNameWithSuffix(const std::string& prefixPath, const std::string& suffixName,
                                         std::string& output, int digits, int* number, int firstNumber);
 

@@ -70,6 +70,15 @@ TEST(ZFileHandler, PathRulesFollowTheCaseTable)
         {"validpath", "C:\\di:r", "", "false"},
         {"validpath", "dir/f", "", "true"},                // here: "/" separates
         {"validpath", "C:", "", "true"},
+        // A drive is one letter and a colon; no other first part takes a colon.
+        {"validpath", "z:\\f", "", "true"},
+        {"validpath", "A:/f", "", "true"},
+        {"validpath", "1:\\f", "", "false"},
+        {"validpath", ":a\\f", "", "false"},
+        {"validpath", "::\\f", "", "false"},
+        {"validpath", "?:\\f", "", "false"},
+        {"validpath", "\xC4:\\f", "", "false"},
+        {"validpath", "C:x\\f", "", "false"},
         {"join", "x/../y", "/data", "/data/y"},
         {"join", "\\abs\\y", "/data", "/abs/y"},
         {"absolutepath", "../settings/VORN_settings.xml", "/P/bin", "/P/settings/VORN_settings.xml"},
@@ -410,6 +419,21 @@ TEST(ZFileHandler, NumbersFilesOfASeries)
     ZFileHandler files;
     EXPECT_FALSE(files.MakeNumberedFileName(path, 1, 0)) << "numbers of one digit ran out";
     EXPECT_EQ(path, dir / "log.txt");
+
+    // A name the file system takes (255 bytes) must stay one with its number.
+    for (const auto& [stemBytes, fits] : {std::pair<size_t, bool>{249, true}, std::pair<size_t, bool>{250, false}}) {
+        SCOPED_TRACE(stemBytes);
+        ScratchFolder empty;
+        const std::string given = empty / (std::string(stemBytes, 'n') + ".txt");
+        std::string numbered = given;
+        std::string withSuffix;
+        EXPECT_EQ(files.MakeNumberedFileName(numbered, 2, 0), fits);
+        EXPECT_EQ(numbered, fits ? empty / (std::string(stemBytes, 'n') + "01.txt") : given);
+        // The same length as prefix, number and suffix: "nnn" "01" "n.txt".
+        EXPECT_EQ(files.MakeNumberedFileNameWithSuffix(empty / std::string(stemBytes - 1, 'n'), "n.txt", withSuffix,
+                                                       2, nullptr, 1),
+                  fits);
+    }
 
     // The number goes before the last dot only: a name without a dot keeps
     // its name (not "01.log"), and the dots of a longer name never turn into

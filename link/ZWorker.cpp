@@ -1,9 +1,12 @@
 #include "link/ZWorker.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
+#include <sys/stat.h>
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -21,7 +24,6 @@ constexpr int kGoPoint = 1;
 constexpr int kEventPoint = 2;
 constexpr int kChangeStatePoint = 3;
 constexpr int kShutdownPoint = 4;
-constexpr const char* kDumpName = "k_dump.log";
 constexpr size_t kKeptDumps = 10;
 
 void RegisterNames()
@@ -39,40 +41,93 @@ ZSynchronousPyloConnection::Options DefaultConnection()
     return {};
 }
 
-// Our own dump files in the folder: "k_dump.log" and its numbered variants
-// "k_dumpNN.log". Other programs' logs beside ours are never ours to delete.
-bool IsOwnDump(const std::string& name)
+// The dumps are numbered k_dump01.log to k_dump99.log and then from 01
+// again, so that a program that runs for years never runs out of names.
+constexpr int kDumpNumbers = 99;
+
+// The number of one of our own dump files: 1..99 for a dump of the series,
+// 0 for another of ours ("k_dump.log", or "k_dump100.log" that earlier
+// versions wrote once their numbers ran out), -1 for a name that is not ours.
+// Other programs' logs beside ours are never ours to delete.
+int DumpNumber(const std::string& name)
 {
     const std::string stem = "k_dump";
     const std::string extension = ".log";
     if (name.size() < stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
         name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
-        return false;
+        return -1;
     }
-    const std::string number = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-    return number.size() <= 2 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    if (digits.size() != 2) return 0;
+    const int number = (digits[0] - '0') * 10 + (digits[1] - '0');
+    return number >= 1 && number <= kDumpNumbers ? number : 0;
 }
 
-// Keeps at most ten dumps: with ten or more, the oldest one goes.
-void RotateDumps(const std::string& folder)
+struct DumpFiles {
+    std::vector<std::string> others;   // ours, outside the series; name order
+    std::vector<int> numbers;          // the series' numbers present, ascending
+};
+
+DumpFiles ListDumps(const std::string& folder)
 {
     namespace fs = std::filesystem;
+    DumpFiles dumps;
     std::error_code error;
-    struct Dump {
-        fs::file_time_type written;
-        std::string name;
-    };
-    std::vector<Dump> dumps;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (!entry->is_regular_file(error) || !IsOwnDump(name)) continue;
-        dumps.push_back({entry->last_write_time(error), name});
+        const int number = DumpNumber(name);
+        if (number < 0 || !entry->is_regular_file(error)) continue;
+        if (number == 0) dumps.others.push_back(name);
+        else dumps.numbers.push_back(number);
     }
-    if (dumps.size() < kKeptDumps) return;
-    const auto oldest = std::min_element(dumps.begin(), dumps.end(), [](const Dump& a, const Dump& b) {
-        return a.written != b.written ? a.written < b.written : a.name < b.name;
-    });
-    fs::remove(fs::path(folder) / oldest->name, error);
+    std::sort(dumps.others.begin(), dumps.others.end());
+    std::sort(dumps.numbers.begin(), dumps.numbers.end());
+    return dumps;
+}
+
+// Where the newest dump stands in numbers (ascending, not empty). The series
+// runs round from 99 to 01, so the newest is the number that the longest run
+// of free numbers follows, and the oldest is the one after it. The order
+// comes from the names alone: dumps written within one tick of the clock
+// carry the same time.
+size_t NewestDump(const std::vector<int>& numbers)
+{
+    size_t newest = 0;
+    int longestGap = -1;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const int next = numbers[(i + 1) % numbers.size()];
+        const int gap = (next - numbers[i] - 1 + kDumpNumbers) % kDumpNumbers;
+        if (gap > longestGap) {
+            longestGap = gap;
+            newest = i;
+        }
+    }
+    return newest;
+}
+
+std::string DumpName(int number)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "k_dump%02d.log", number);
+    return name;
+}
+
+// Keeps at most ten dumps: with ten or more, one goes (our stray names
+// first, then the oldest of the series). Returns the name of the next dump.
+std::string RotateDumps(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    DumpFiles dumps = ListDumps(folder);
+    std::error_code error;
+    const size_t newest = dumps.numbers.empty() ? 0 : NewestDump(dumps.numbers);
+    if (dumps.others.size() + dumps.numbers.size() >= kKeptDumps) {
+        const std::string oldest = !dumps.others.empty()
+                                       ? dumps.others.front()
+                                       : DumpName(dumps.numbers[(newest + 1) % dumps.numbers.size()]);
+        fs::remove(fs::path(folder) / oldest, error);
+    }
+    return DumpName(dumps.numbers.empty() ? 1 : dumps.numbers[newest] % kDumpNumbers + 1);
 }
 
 }  // namespace
@@ -188,12 +243,12 @@ int ZWorker::WaitForTargetState()
 int ZWorker::DumpLogs()
 {
     const std::string folder = MakeAbsolutePath(m_options.programFolder.empty() ? "./" : m_options.programFolder);
-    RotateDumps(folder);
     std::string fileName = folder;
     if (fileName.empty() || fileName.back() != '/') fileName += '/';
-    fileName += kDumpName;
-    ZFileHandler files;
-    if (!files.MakeNumberedFileName(fileName, 2, 1)) return SetRootErrorFromMap(ZWORKER_DUMPLOGS, this);
+    fileName += RotateDumps(folder);
+    // The name after the newest dump is free unless the oldest could not go.
+    struct stat taken {};
+    if (::lstat(fileName.c_str(), &taken) == 0) return SetRootErrorFromMap(ZWORKER_DUMPLOGS, this);
     if (ZLogger::GetInstance()->WriteBinary(fileName, "Vorn", __DATE__ " " __TIME__) != 0) {
         return AddCascadedError(ZWORKER_DUMPLOGS, this);
     }

@@ -63,6 +63,9 @@ public:
     virtual void SetPyloAddress(const std::string& address) { m_pyloAddress = address; }
     // The hardware description that the controller returned to Describe; 0 when taken.
     virtual int UpdateConnectedHardware(const std::string& description) = 0;
+    // Writes the program's log to the next dump of the series k_dump01.log ..
+    // k_dump99.log (then 01 again) in the program folder, keeping at most ten
+    // of our dumps, then asks the controller for its logs when one is known.
     virtual int DumpLogs();
     virtual int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) = 0;
     virtual int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) = 0;

@@ -6,17 +6,22 @@
 #include <iterator>
 #include <system_error>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "archive/ZLoggerBinaryDump.h"
+#include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
+#include "core/ZLogger.h"
 #include "link/LinkRegistration.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZWorkerStateRunning.h"
@@ -558,6 +563,20 @@ void WriteFile(const std::filesystem::path& file, const std::string& text, std::
     std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
 }
 
+// The names of the folder's files that begin with "k_dump", sorted, joined by ";".
+std::string DumpNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("k_dump", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ";") + name;
+    return joined;
+}
+
 TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
 {
     TemporaryFolder folder;
@@ -568,8 +587,7 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
     for (int number = 1; number <= 10; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "k_dump%02d.log", number);
-        // k_dump07.log is the oldest dump.
-        WriteFile(folder.path / name, "old", std::chrono::hours(number == 7 ? 50 : 20 - number));
+        WriteFile(folder.path / name, "old", std::chrono::hours(20 - number));
     }
     ZWorker::Options options;
     linktest::ManualClock clock;
@@ -578,18 +596,52 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
     TestWorker worker(options, "", {});
     ASSERT_EQ(worker.DumpLogs(), 0) << Tree();   // no controller known: only our own log
     EXPECT_TRUE(std::filesystem::exists(folder.path / "a_camera.log"));
-    EXPECT_FALSE(std::filesystem::exists(folder.path / "k_dump07.log"));   // the oldest went
-    size_t older = 0;
-    size_t written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("k_dump", 0) != 0) continue;
-        std::ifstream file(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        ++(text == "old" ? older : written);
+    // The oldest of the series went, and the new dump follows the newest.
+    EXPECT_EQ(DumpNames(folder.path), "k_dump02.log;k_dump03.log;k_dump04.log;k_dump05.log;k_dump06.log;"
+                                      "k_dump07.log;k_dump08.log;k_dump09.log;k_dump10.log;k_dump11.log");
+}
+
+// The numbers run round from 99 to 01 and the rotation follows them: earlier
+// versions numbered after the highest number, so the 55th dump was
+// k_dump100.log, which the rotation never counted, and every later dump failed.
+// While it lives, the logger's binary dump writes a few bytes instead of the
+// whole record ring, so that a hundred dumps take no time; the archive's
+// writer comes back when it goes.
+class SmallDumps {
+public:
+    SmallDumps()
+    {
+        ZLogger::RegisterBinaryDump(
+            [](const ZLogger&, const std::string& fileName, const std::string&, const std::string&) {
+                return WriteFileAtomically(fileName, "dump") == 0 ? 0 : 1;
+            },
+            [](std::map<int32_t, std::string>&, bool) {});
     }
-    EXPECT_EQ(older, 9u);
-    EXPECT_EQ(written, 1u);
+    ~SmallDumps() { RegisterLoggerBinaryDump(); }
+    SmallDumps(const SmallDumps&) = delete;
+    SmallDumps& operator=(const SmallDumps&) = delete;
+};
+
+TEST(WorkerDumpLogs, RotatesThroughHundredDumpsInARow)
+{
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const SmallDumps smallDumps;
+    // Left by an earlier version whose numbers ran out: ours, so it goes first.
+    WriteFile(folder.path / "k_dump100.log", "stray", std::chrono::hours(1));
+    ZWorker::Options options;
+    linktest::ManualClock clock;
+    options.clock = clock.Clock();
+    options.programFolder = folder.path.string();
+    TestWorker worker(options, "", {});
+    for (int call = 1; call <= 100; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_EQ(worker.DumpLogs(), 0) << Tree();
+    }
+    // Calls 1-99 wrote 01-99 and call 100 wrote 01 again; from call 10 on,
+    // each removed the oldest one (the stray first).
+    EXPECT_EQ(DumpNames(folder.path), "k_dump01.log;k_dump91.log;k_dump92.log;k_dump93.log;k_dump94.log;"
+                                      "k_dump95.log;k_dump96.log;k_dump97.log;k_dump98.log;k_dump99.log");
 }
 
 }  // namespace

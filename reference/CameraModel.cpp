@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <dirent.h>
-#include <fstream>
 #include <sstream>
 
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -72,8 +72,11 @@ bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std
 
 bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0)
 {
-    std::ifstream file(path);
-    if (!file) return false;
+    // Read whole first: a FIFO named here would block the stream, and a
+    // directory makes the file stream throw.
+    std::string bytes;
+    if (ReadRegularFile(path, bytes) != 0) return false;
+    std::istringstream file(bytes);
     FltMatrix read;
     file >> read;
     // The correction addresses three sensor rows of seven columns.

@@ -41,7 +41,8 @@ struct QidentResult {
 // with path = folder/name; false for an empty serial or folder, none or several.
 bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder);
 // Reads M (column 0 turned 0-based), h and tgAlfa0; a missing or negative h or
-// tgAlfa0 gives both defaults. False when the file cannot be read or holds no
+// tgAlfa0 gives both defaults. False (the reason raised) when the file is no
+// regular file, is too large or cannot be read, and when it holds no
 // matrix of at least 3 × 7.
 bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0);
 // Writes M (column 0 1-based), h and tgAlfa0, replacing the file whole; false

@@ -1,11 +1,21 @@
 #include "reference/CameraModel.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "core/RegularFile.h"
+#include "core/UniqueFd.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -232,6 +242,46 @@ TEST(ReadTPCParameters, UsesDefaultsUnlessBothValuesAreSound)
     WriteText(folder / "small.tpc", "[1, 0; 2, 0]\n900\n0.1\n");
     EXPECT_FALSE(ReadTPCParameters(folder / "small.tpc", M, h, tg));
     EXPECT_FALSE(ReadTPCParameters(folder / "missing.tpc", M, h, tg));
+}
+
+// The camera file is looked up by serial number in a folder users fill: a
+// FIFO under that name must not stall the reader, a folder must not make the
+// file stream throw out of it, and a huge file is refused before reading.
+TEST(ReadTPCParameters, ReadsOnlyRegularFilesOfASaneSize)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo.tpc").c_str(), 0600), 0);
+    // Held open for writing: a reader waiting for the FIFO's end would wait for ever.
+    UniqueFd writer(::open((folder / "fifo.tpc").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "folder.tpc"));
+    WriteText(folder / "large.tpc", "[1, 0, 0, 0, 0, 0, 0;\n 2, 0, 0, 0, 0, 0, 0;\n 3, 0, 0, 0, 0, 0, 0]\n"
+                                    + std::string(200, ' '));
+    const LoadedFileCap cap(100);
+    const struct {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"fifo.tpc", ZFILEHANDLER_NOTREGULARFILE},
+        {"folder.tpc", ZFILEHANDLER_NOTREGULARFILE},
+        {"large.tpc", ZFILEHANDLER_READFILE_TOOLARGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reading = std::async(std::launch::async, [&] {
+            FltMatrix M;
+            double h = 0, tg = 0;
+            const bool read = ReadTPCParameters(folder / c.name, M, h, tg);
+            return std::make_pair(read, GetThreadErrorHandler()->GetErrorCode());
+        });
+        if (reading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+            (void)writer.Reset();   // the end of the FIFO's data lets the reader go
+            ADD_FAILURE() << "the reader blocked";
+        }
+        const auto [read, code] = reading.get();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(code, c.code);
+    }
 }
 
 TEST(WriteTPCFile, RoundTripKeepsColumnZeroOneBased)

@@ -32,6 +32,8 @@ bool ScanNumber(const std::string& text, size_t& pos, T& value)
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     size_t start = pos;
     if (start < text.size() && text[start] == '+') ++start;
+    // from_chars takes a minus of its own; scanf reads nothing from "+-1".
+    if (start > pos && start < text.size() && text[start] == '-') return false;
     T read{};
     const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), read);
     if (error != std::errc()) return false;

@@ -176,11 +176,29 @@ TEST(DovanSettings, TextsIgnoreTheLocale)
 
 TEST(DovanSettings, ZoneTextsScanConstantPlusPartPerMetre)
 {
+    // As scanf's "%f+%f" reads them: one optional sign a number; a value
+    // that does not scan keeps its default (90.0+25.0).
+    const struct {
+        const char* text;
+        std::array<float, 2> zone;
+    } cases[] = {
+        {"100+30", {100.0f, 30.0f}},
+        {"100+-30", {100.0f, -30.0f}},
+        {"100++-30", {100.0f, 25.0f}},
+        {"+-100+30", {90.0f, 25.0f}},
+        {"--100+30", {90.0f, 25.0f}},
+    };
     DovanSettings source;
-    const std::string document = Replaced(WriteTop(source), "<zone2>90.0+25.0</zone2>", "<zone2>100+30</zone2>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string document = Replaced(WriteTop(source), "<zone2>90.0+25.0</zone2>",
+                                              std::string("<zone2>") + c.text + "</zone2>");
+        DovanSettings settings;
+        ASSERT_EQ(ReadTop(document, settings), 0);
+        EXPECT_EQ(settings.m_tolerances.m_zone2, c.zone);
+    }
     DovanSettings settings;
-    ASSERT_EQ(ReadTop(document, settings), 0);
-    EXPECT_EQ(settings.m_tolerances.m_zone2, (std::array<float, 2>{100.0f, 30.0f}));
+    settings.m_tolerances.m_zone2 = {100.0f, 30.0f};
     EXPECT_NE(WriteTop(settings).find("<zone2>100.0+30.0</zone2>"), std::string::npos);
 }
 

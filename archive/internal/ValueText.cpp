@@ -61,6 +61,12 @@ double ParseLeadingFloating(std::string_view text, bool* found)
 {
     const bool negative = SkipBlanksAndSign(text);
     double value = 0;
+    // from_chars takes a minus of its own: "--1" or "+-1" would read as a
+    // number where the C library reads none.
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        if (found != nullptr) *found = false;
+        return 0;
+    }
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     const bool outOfRange = result.ec == std::errc::result_out_of_range;
     const bool ok = result.ec == std::errc() || outOfRange;

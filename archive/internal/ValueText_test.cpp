@@ -42,6 +42,21 @@ TEST(ValueText, ReadsFloatingNumbersInBothExponentForms)
     }
 }
 
+TEST(ValueText, ReadsOneOptionalSignOnly)
+{
+    // strtod reads no number from a text with two signs; neither may we.
+    const struct { const char* text; double value; bool found; } cases[] = {
+        {"--1", 0.0, false}, {"+-1", 0.0, false}, {"-+1", 0.0, false}, {"++1", 0.0, false},
+        {" - 1", 0.0, false}, {"-1", -1.0, true}, {"+1", 1.0, true}, {"-.5", -0.5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool found = !c.found;
+        EXPECT_EQ(ParseLeadingFloating(c.text, &found), c.value);
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST(ValueText, ReadsNumbersBeyondDoubleRangeAsTheCLibraryDoes)
 {
     const double inf = std::numeric_limits<double>::infinity();
