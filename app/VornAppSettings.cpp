@@ -201,7 +201,7 @@ int VornAppSettings::WriteObject(ZArchive& archive)
 
     // Older versions tested the archive only here; what was written stays.
     auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
-    if (xml == nullptr) return SetRootErrorFromMap(ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML, this);
+    if (xml == nullptr) return SetRootErrorFromMap(VORNAPPSETTINGS_WRITEOBJECT_NO_ZARCHIVEXML, this);
 
     for (int series = 0; series < 2; ++series) {
         count(xml->WriteContainer(kCycleKeys[series], m_cycleSettings[series]));

@@ -286,8 +286,8 @@ TEST(VornAppSettings, OnlyAnXmlArchiveIsRead)
     VornAppSettings settings;
     EXPECT_EQ(settings.ReadObject(archive), VORNAPPSETTINGS_READOBJECT_NO_ZARCHIVEXML);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), VORNAPPSETTINGS_READOBJECT_NO_ZARCHIVEXML);
-    EXPECT_EQ(settings.WriteObject(archive), ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML);
-    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML);
+    EXPECT_EQ(settings.WriteObject(archive), VORNAPPSETTINGS_WRITEOBJECT_NO_ZARCHIVEXML);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), VORNAPPSETTINGS_WRITEOBJECT_NO_ZARCHIVEXML);
 }
 
 TEST(VornAppSettings, SetterWithoutLevelKeepsTheLevel)

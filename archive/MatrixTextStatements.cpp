@@ -312,8 +312,10 @@ int MatrixTextStatements::GetValueString(const std::string& name, std::string* v
 {
     if (m_input == nullptr) return SetRootErrorFromMap(kNoInputStream, this);
     std::istream& in = *m_input;
-    // A failed stream stays where it is (seekg does nothing on it); the search
-    // then reports "not found" and clears the state for the next read.
+    // Every lookup searches from the top, also after a read that ran into the
+    // end of the text: older versions left the stream failed there, where
+    // seekg does nothing, and reported the next name as not found.
+    in.clear();
     in.seekg(0);
     const InputLiteral literal(name.c_str(), 1);
     bool found = false;
@@ -358,8 +360,8 @@ int MatrixTextStatements::ReadValueString(std::string* valueText, ZArchiveMValue
     for (;;) {
         std::getline(in, piece);
         if (!in.good()) {
-            // Left failed, so that the next lookup reports "not found" and clears it.
-            in.setstate(std::ios::failbit);
+            // The owner's stream is handed back in good order, at its end.
+            in.clear();
             return SetRootErrorFromMap(kEndOfFile, this);
         }
         const size_t close = piece.find(']');
@@ -565,7 +567,10 @@ int MatrixTextStatements::ReadNextFltMatrix(FltMatrix& matrix, std::string& name
         found = true;
         break;
     }
-    if (!found) return SetRootErrorFromMap(kNoMoreMatrices, this);
+    if (!found) {
+        in.clear();
+        return SetRootErrorFromMap(kNoMoreMatrices, this);
+    }
     std::string valueText;
     ZArchiveMValueKind kind{};
     // A value that cannot be read to its end has recorded its own root error.

@@ -308,9 +308,7 @@ TEST(MatrixTextStatements, RecoversAfterAValueThatRunsIntoTheEnd)
     EXPECT_EQ(text.ReadFltMatrix("m", &m), 1000108);
     EXPECT_TRUE(TreeHas(1000128));
     EXPECT_TRUE(TreeHas(1000104));
-    // The stream is left failed: the next lookup finds nothing and clears it.
-    EXPECT_EQ(text.ReadNumber("n", MTextNumber::Int, &n), 1000108);
-    EXPECT_EQ(RootCode(), 1000107);
+    EXPECT_TRUE(reader.in.good());
     ASSERT_EQ(text.ReadNumber("n", MTextNumber::Int, &n), 0);
     EXPECT_EQ(n, 1);
 

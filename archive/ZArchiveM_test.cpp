@@ -70,6 +70,44 @@ TEST(ZArchiveM, ReadsWhatItWroteThroughTheInterface)
     EXPECT_EQ(u, 65535);
 }
 
+TEST(ZArchiveM, NamedReadsSearchAfterAReadThatRanIntoTheEnd)
+{
+    // Each way of running into the end of the text hands the stream back in good
+    // order, and the named read after it searches from the top as on a fresh one.
+    const auto readMatrix = [](ZArchiveM& a) {
+        FltMatrix m;
+        return a.ReadObject("m", &m);
+    };
+    const auto walk = [](ZArchiveM& a) {
+        FltMatrix m;
+        std::string name;
+        int status = a.ReadFirstFltMatrix(m, name);
+        while (status == 0) status = a.ReadNextFltMatrix(m, name);
+        return status;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        int (*runIntoTheEnd)(ZArchiveM&);
+    };
+    const Case cases[] = {
+        {"matrix without its closing line", "n = 12;\nm = [ 1 2\n3 4 ]", readMatrix},
+        {"walk into a matrix without its closing line", "n = 12;\nm = [ 1 2\n3 4 ]", walk},
+        {"walk past the last statement", "n = 12;\nm = [ 1 2\n3 4 ];\n", walk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream stream(c.text);
+        ZArchiveM archive;
+        archive.SelectInputStream(&stream);
+        EXPECT_NE(c.runIntoTheEnd(archive), 0);
+        EXPECT_TRUE(stream.good());
+        int32_t n = 0;
+        EXPECT_EQ(archive.ReadObject("n", &n), 0);
+        EXPECT_EQ(n, 12);
+    }
+}
+
 TEST(ZArchiveM, AnswersWhatItDoesNotSupport)
 {
     std::stringstream stream("x = 1;\n");

@@ -234,6 +234,10 @@ public:
     // Fills the container with the entries "value0", "value1", ... up to the first missing
     // index: objects of the container's element type, objects of each entry's classID for
     // a container of owned pointers (of the element type or below), or texts.
+    // ReadObjectContainer: a missing container element leaves the container as it was;
+    // otherwise it is emptied, and an entry that fails to read ends the list with
+    // ZARCHIVEXML_READOBJECTCONTAINER while the entries read before it stay, so one damaged
+    // record in a settings file does not lose its neighbours.
     template <class Container>
     [[nodiscard]] int ReadObjectContainer(std::string settingName, Container& container);
     template <class Container>
@@ -364,7 +368,7 @@ int ZArchiveXML::ReadObjectContainer(std::string settingName, Container& contain
     if (int status = BeginContainerRead(settingName, ZARCHIVEXML_READOBJECT_ANYOBJECTARRAY_OBJECTNOTFOUND)) {
         return status;
     }
-    Container entries;
+    container.clear();
     int status = 0;
     for (int index = 0; FindContainerEntry("value" + std::to_string(index)); ++index) {
         typename Container::value_type object;
@@ -379,12 +383,10 @@ int ZArchiveXML::ReadObjectContainer(std::string settingName, Container& contain
             status = ReadContainerEntry(object);
         }
         if (status != 0) break;
-        entries.push_back(std::move(object));
+        container.push_back(std::move(object));
     }
     EndContainer();
-    if (status != 0) return status;
-    container.swap(entries);
-    return 0;
+    return status;
 }
 
 template <class Container>

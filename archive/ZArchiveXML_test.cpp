@@ -554,6 +554,26 @@ TEST(ZArchiveXML, ReadsOwnedObjectsOfEachEntrysClass)
     }
 }
 
+TEST(ZArchiveXML, KeepsTheEntriesReadBeforeABrokenOne)
+{
+    ZArchiveXML reader("");
+    ASSERT_EQ(reader.SetContents("<r><T><value0 type=\"ZTemperatureSettings\" classID=\"906\"><WorkpieceTemperature>"
+                                 "21.5</WorkpieceTemperature></value0><value1 classID=\"14998\"/>"
+                                 "<value2 type=\"ZTemperatureSettings\" classID=\"906\"/></T><After>7</After></r>",
+                                 true),
+              0);
+    std::vector<std::unique_ptr<ZTemperatureSettings>> read;
+    read.push_back(std::make_unique<ZTemperatureSettings>());
+    EXPECT_EQ(reader.ReadObjectContainer("T", read), ZARCHIVEXML_READOBJECTCONTAINER);
+    EXPECT_EQ(ErrorCodes(), "1102:1130");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->workpieceTemperature, 21.5f);
+    // The archive stands at the caller's level again.
+    int32_t after = 0;
+    EXPECT_EQ(reader.ReadObject("After", &after), 0);
+    EXPECT_EQ(after, 7);
+}
+
 TEST(ZArchiveXML, KeepsTheCallersContainerWhenAReadFails)
 {
     ZArchiveXML reader("");

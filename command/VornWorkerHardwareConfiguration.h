@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// One connected probe in the controller's order.
-struct VornWorkerProbeRecord {
+// One connected probe in the controller's order. (The settings' view of the
+// worker's hardware has a VornWorkerProbeRecord of its own.)
+struct ProbeRecord {
     std::string serialNumber;
     int tipNumber = 12;
     int values[3] = {0, 0, 0};
@@ -17,8 +18,8 @@ struct VornWorkerProbeRecord {
 
 struct VornWorkerHardwareConfiguration {
     std::vector<std::string> connectedCameraSerials;
-    std::vector<VornWorkerProbeRecord> connectedAerotipProbes;
-    std::vector<VornWorkerProbeRecord> connectedVeliqProbes;
+    std::vector<ProbeRecord> connectedAerotipProbes;
+    std::vector<ProbeRecord> connectedVeliqProbes;
     std::string activeProbeSerialNumber;
     std::string activeCameraSerialNumber;
     int activeProbeTipNumber = 12;       // 12 until known

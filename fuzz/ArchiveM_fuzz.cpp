@@ -37,11 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int n = 0; status == 0 && n < kMaxStatements; ++n) status = loaded.ReadNextFltMatrix(matrix, name);
     std::vector<std::string> answers;
     for (const std::string& each : names) {
-        // A read that fails inside the text (or a walk that runs into its end)
-        // leaves the caller's stream failed, and the next read then reports
-        // "not found" without searching (and clears the state), as older
-        // versions did. Compare what a read finds on a stream in good order.
-        input.clear();
+        // Every named read searches from the top, whatever state the walk or
+        // the read before it left the stream in.
         answers.push_back(archivereads::ReadEverything(loaded, each));
     }
     for (size_t i = 0; i < names.size(); ++i) {

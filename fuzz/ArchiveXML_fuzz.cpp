@@ -54,12 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     ZArchiveXML reopened(cipherPath, 0, true);
     FUZZ_CHECK(reopened.Open(true) == 0);
-    // Compared with the same document stored plain: storing does not yet give
-    // back the text it loaded when text stands between elements (each store
-    // adds blank lines around it; fuzz/regressions/open/).
-    ZArchiveXML restated("");
-    FUZZ_CHECK(restated.SetContents(stored, true) == 0);
-    FUZZ_CHECK(reopened.GetContents() == restated.GetContents());
+    // A stored document, loaded and stored again, gives the same text.
+    FUZZ_CHECK(reopened.GetContents() == stored);
     FUZZ_CHECK(archivereads::ReadEverything(reopened, names.back()) == answers.back());
     return 0;
 }

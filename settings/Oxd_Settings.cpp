@@ -205,7 +205,8 @@ int Oxd_Settings::ReadObject(ZArchive& archive)
     failure.Note(xml->ReadObject("CenterToleranceY", &m_centerToleranceY));
     failure.Note(xml->ReadObject("CenterToleranceZ", &m_centerToleranceZ));
 
-    // The lists start empty; the archive fills one only when every entry read.
+    // The lists start empty; a record that fails to read ends its list, and
+    // the records before it stay.
     m_targetPositions.clear();
     failure.Note(xml->ReadObjectContainer("TargetPositions", m_targetPositions));
     m_cameraInfos.clear();

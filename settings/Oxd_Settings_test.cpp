@@ -209,26 +209,50 @@ TEST(Oxd_Settings, TargetPositionsEndAtTheFirstMissingNumber)
     EXPECT_EQ(targets.size(), 1u);
 }
 
-TEST(Oxd_Settings, BrokenCameraRecordFailsTheRead)
+TEST(Oxd_Settings, BrokenRecordFailsTheReadButKeepsTheRecordsBeforeIt)
 {
+    OxdTargetPositionID target;
+    target.m_id = "T";
     Oxd_CameraInfo good;
     Oxd_CameraInfo flat;
     flat.m_modelName = "Flat";
-    std::string document = WithLists({}, {good, flat});
-    // Make the second record's Y size 0 (every record writes 2.1).
-    const size_t second = document.find("<value1 ");
+    struct Case {
+        const char* list;
+        std::string document;
+        int detail;   // the entry's own error
+        std::string firstKey;  // the ID or model name of the list's first record
+    };
+    // The second record of each list is broken: a missing ID, or a Y size of 0
+    // (every camera record writes 2.1).
+    std::string targets = WithLists({target, target, target}, {});
+    const size_t secondTarget = targets.find("<value1 ");
+    targets.erase(targets.find("<ID>T</ID>\n", secondTarget), 11);
+    std::string cameras = WithLists({}, {good, flat, good});
+    const size_t secondCamera = cameras.find("<value1 ");
     const std::string twoPointOne = "<VolumeEndYSize>2.1<";
-    document.replace(document.find(twoPointOne, second), twoPointOne.size(), "<VolumeEndYSize>0<");
-    Oxd_Settings settings;
-    EXPECT_EQ(Read(document, "OxdSettings", settings), ZARCHIVEXML_READOBJECT_ANYOBJECT);
-    const ZErrorHandler& errors = *GetThreadErrorHandler();
-    EXPECT_TRUE(errors.ContainsErrorCode(OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE));
-    EXPECT_TRUE(errors.ContainsErrorCode(ZARCHIVEXML_READOBJECTCONTAINER));
-    EXPECT_TRUE(errors.ContainsErrorCode(OXD_SETTINGS_READOBJECT));
-    // The archive hands over a container only when every entry read.
-    std::vector<Oxd_CameraInfo> cameras;
-    settings.GetCameraInfos(cameras);
-    EXPECT_TRUE(cameras.empty());
+    cameras.replace(cameras.find(twoPointOne, secondCamera), twoPointOne.size(), "<VolumeEndYSize>0<");
+    const Case cases[] = {
+        {"TargetPositions", targets, OXDTARGETPOSITIONID_READOBJECT, "T"},
+        {"CameraInfo", cameras, OXD_CAMERAINFO_READOBJECT_INVALID_Y_SIZE, good.m_modelName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        Oxd_Settings settings;
+        EXPECT_EQ(Read(c.document, "OxdSettings", settings), ZARCHIVEXML_READOBJECT_ANYOBJECT);
+        const ZErrorHandler& errors = *GetThreadErrorHandler();
+        EXPECT_TRUE(errors.ContainsErrorCode(c.detail));
+        EXPECT_TRUE(errors.ContainsErrorCode(ZARCHIVEXML_READOBJECTCONTAINER));
+        EXPECT_TRUE(errors.ContainsErrorCode(OXD_SETTINGS_READOBJECT));
+        std::vector<OxdTargetPositionID> readTargets;
+        settings.GetTargetPositions(readTargets);
+        std::vector<Oxd_CameraInfo> readCameras;
+        settings.GetCameraInfos(readCameras);
+        // Only the first record of the broken list read.
+        std::vector<std::string> kept;
+        for (const OxdTargetPositionID& t : readTargets) kept.push_back(t.m_id);
+        for (const Oxd_CameraInfo& camera : readCameras) kept.push_back(camera.m_modelName);
+        EXPECT_EQ(kept, std::vector<std::string>{c.firstKey});
+    }
 }
 
 // One camera record read alone from a document holding its keys.

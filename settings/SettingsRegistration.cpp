@@ -52,6 +52,9 @@ std::span<const ErrorText> SettingsErrorTexts()
         {90301, false, "ZDynRefSettings::WriteObject() Error  \n\t (ZDYNREFSETTINGS_WRITEOBJECT)"},
         {90400, false, "ZImageModeSettings::ReadObject() Error  \n\t (ZIMAGEMODESETTINGS_READOBJECT)"},
         {90401, false, "ZImageModeSettings::WriteObject() Error  \n\t (ZIMAGEMODESETTINGS_WRITEOBJECT)"},
+        {90402, true,
+         "ZImageModeSettings::ReadObject() Error \n\t The amounts of the marker list add up to more than "
+         "2147483647. \n\t (ZIMAGEMODESETTINGS_READOBJECT_MARKERLIST_TOO_LARGE)"},
         {90600, false, "ZTemperatureSettings::ReadObject() Error  \n\t (ZTEMPERATURESETTINGS_READOBJECT)"},
         {90601, false, "ZTemperatureSettings::WriteObject() Error  \n\t (ZTEMPERATURESETTINGS_WRITEOBJECT)"},
         {91400, false, "CToolbarConfig::ReadObject() Error  \n\t (CTOOLBARCONFIG_READOBJECT)"},

@@ -174,6 +174,35 @@ TEST(VornSettings, SavingReplacesTheWholeFileAndKeepsItOnFailure)
     EXPECT_EQ(ReadWholeFile(path), saved);
 }
 
+TEST(VornSettings, OneBrokenCameraRecordKeepsTheCamerasBeforeIt)
+{
+    TempFolder folder;
+    const std::string path = folder / "VORN_settings.xml";
+    VornSettings settings;
+    for (const char* serial : {"C1", "C2", "C3"}) {
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber(serial);
+        camera.SetCameraName(std::string("name of ") + serial);
+        settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    }
+    ASSERT_EQ(settings.SaveSettingsFile(path), 0);
+    // The second record loses its name, a key every camera must carry.
+    WriteWholeFile(path, Replace(ReadWholeFile(path), "<CameraName>name of C2</CameraName>\r\n", ""));
+
+    VornSettings loaded;
+    EXPECT_EQ(loaded.LoadSettingsFile(path), 90002);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1113:98500:1130:92900:1100:90002");
+    ZCameraSetup* cameras = loaded.GetCameraSetup();
+    ASSERT_EQ(cameras->GetNumberOfCameras(), 1);
+    EXPECT_EQ(cameras->GetCameraSpecificSettingsByIndex(0)->GetCameraName(), "name of C1");
+
+    // The next save keeps the camera that read.
+    ASSERT_EQ(loaded.SaveSettingsFile(path), 0);
+    VornSettings saved;
+    ASSERT_EQ(saved.LoadSettingsFile(path), 0);
+    EXPECT_EQ(saved.GetCameraSetup()->FindCameraIndex("C1"), 0);
+}
+
 TEST(VornSettings, DiagnosticModeNeedsTheExactWord)
 {
     VornSettings source;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "archive/ZArchive.h"
+#include "core/ZErrorReport.h"
 
 VORN_DEFINE_CLASS(ZImageModeSettings, ZAnyObject, 904)
 
@@ -51,7 +52,11 @@ int ZImageModeSettings::ReadCustom(ZArchive& archive, size_t)
     std::string text;
     const int result = archive.ReadObject("MarkerList", &text);
     std::istringstream stream(text);
-    stream >> m_markerList;
+    // A malformed text only empties the list; one whose total would not fit
+    // is refused with its own error, so that the user learns why the list is gone.
+    if (!m_markerList.Parse(stream)) {
+        return SetRootErrorFromMap(ZIMAGEMODESETTINGS_READOBJECT_MARKERLIST_TOO_LARGE, this);
+    }
     return result;
 }
 

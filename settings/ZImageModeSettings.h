@@ -60,4 +60,6 @@ private:
 enum : int {
     ZIMAGEMODESETTINGS_READOBJECT = 90400,
     ZIMAGEMODESETTINGS_WRITEOBJECT = 90401,
+    // The stored marker list's amounts add up past what a list may hold.
+    ZIMAGEMODESETTINGS_READOBJECT_MARKERLIST_TOO_LARGE = 90402,
 };

@@ -1,5 +1,6 @@
 #include "settings/ZMarkerList.h"
 
+#include <cstdlib>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -9,26 +10,39 @@
 ZMarkerList::ZMarkerList(int count, const int* amounts)
 {
     if (amounts == nullptr) return;
-    for (int i = 0; i < count; ++i) Add(i, amounts[i]);
+    for (int i = 0; i < count; ++i) (void)Add(i, amounts[i]);
 }
 
-void ZMarkerList::Add(int markerIndex, int amount)
+bool ZMarkerList::FitsSum(int64_t sizes, int amount)
 {
+    return sizes + std::abs(static_cast<int64_t>(amount)) <= kMaxAmountSum;
+}
+
+bool ZMarkerList::Add(int markerIndex, int amount)
+{
+    if (!FitsSum(m_sizes, amount)) return false;
     m_entries.push_back(Entry{markerIndex, amount});
     m_total += amount;
+    m_sizes += std::abs(static_cast<int64_t>(amount));
+    return true;
 }
 
 void ZMarkerList::Remove(int markerIndex)
 {
     std::erase_if(m_entries, [markerIndex](const Entry& entry) { return entry.markerIndex == markerIndex; });
     m_total = 0;
-    for (const Entry& entry : m_entries) m_total += entry.amount;
+    m_sizes = 0;
+    for (const Entry& entry : m_entries) {
+        m_total += entry.amount;
+        m_sizes += std::abs(static_cast<int64_t>(entry.amount));
+    }
 }
 
 void ZMarkerList::Clear()
 {
     m_entries.clear();
     m_total = 0;
+    m_sizes = 0;
 }
 
 bool ZMarkerList::GetEntry(int index, int* markerIndex, int* amount) const
@@ -59,46 +73,49 @@ std::string ZMarkerList::ToText() const
     return text + ")";
 }
 
-void ZMarkerList::Parse(std::istream& stream)
+bool ZMarkerList::Parse(std::istream& stream)
 {
     Clear();
-    if (!stream.good()) return;
-    std::vector<Entry> collected;
-    int total = 0;
+    if (!stream.good()) return true;
+    ZMarkerList collected;
     if (NextIs(stream, InputLiteral('('))) {
         stream >> InputLiteral('(');
         if (NextIs(stream, InputLiteral(')'))) {
             stream >> InputLiteral(')');
-            return;
+            return true;
         }
         while (stream.good()) {
             int marker = 0;
             int amount = 0;
             stream >> marker;
             if (marker > 0) --marker;
-            if (!stream.good() || NextIsNot(stream, InputLiteral(':'))) return;
+            if (!stream.good() || NextIsNot(stream, InputLiteral(':'))) return true;
             stream >> InputLiteral(':') >> amount;
-            if (stream.fail()) return;
-            if (static_cast<int>(collected.size()) == kMaxEntries) return;   // more than a list may hold
-            collected.push_back(Entry{marker, amount});
-            total += amount;
+            if (stream.fail()) return true;
+            if (collected.GetCount() == kMaxEntries) return true;   // more than a list may hold
+            if (!collected.Add(marker, amount)) {
+                stream.setstate(std::ios::failbit);
+                return false;
+            }
             if (NextIs(stream, InputLiteral(','))) stream >> InputLiteral(',');
-            if (stream.fail()) return;
+            if (stream.fail()) return true;
             if (NextIs(stream, InputLiteral(')'))) {
                 stream >> InputLiteral(')');
                 break;
             }
         }
-        if (stream.fail()) return;
+        if (stream.fail()) return true;
     } else {
         int amount = 0;
         stream >> amount;
-        if (stream.fail()) return;
-        collected.push_back(Entry{0, amount});
-        total = amount;
+        if (stream.fail()) return true;
+        if (!collected.Add(0, amount)) {
+            stream.setstate(std::ios::failbit);
+            return false;
+        }
     }
-    m_entries = std::move(collected);
-    m_total = total;
+    *this = std::move(collected);
+    return true;
 }
 
 std::ostream& operator<<(std::ostream& stream, const ZMarkerList& list)

@@ -16,12 +16,19 @@ class ZMarkerList {
 public:
     // Texts with more entries are refused (the list is left empty).
     static constexpr int kMaxEntries = 255;
+    // The amounts of a list, counted without their signs, add up to at most this, so
+    // that the total, each marker's amount and every total after a removal fit an int.
+    // A settings file can hold any numbers: (1:2147483647, 2:1) would overflow the total.
+    static constexpr int64_t kMaxAmountSum = INT32_MAX;
 
     ZMarkerList() = default;
-    // Entries (0, amounts[0]) ... (count-1, amounts[count-1]); null or 0: empty.
+    // Entries (0, amounts[0]) ... (count-1, amounts[count-1]); null or 0: empty. The
+    // amounts past kMaxAmountSum are left out.
     ZMarkerList(int count, const int* amounts);
 
-    void Add(int markerIndex, int amount);
+    // Appends one entry and adds the amount to the total. False, and the list
+    // unchanged, when the amounts would add up past kMaxAmountSum.
+    bool Add(int markerIndex, int amount);
     // Removes every entry of the marker; the total follows.
     void Remove(int markerIndex);
     void Clear();
@@ -35,16 +42,22 @@ public:
 
     // The text form; empty for an empty list.
     std::string ToText() const;
-    // Parses the text form; a malformed text leaves the list empty.
-    void Parse(std::istream& stream);
+    // Parses the text form; a malformed text leaves the list empty. False only for a
+    // text whose amounts add up past kMaxAmountSum: the list is left empty as well, the
+    // stream failed, and the caller reports it.
+    bool Parse(std::istream& stream);
 
 private:
     struct Entry {
         int markerIndex;
         int amount;
     };
+    // Within kMaxAmountSum, with the sizes of the amounts.
+    static bool FitsSum(int64_t sizes, int amount);
+
     std::vector<Entry> m_entries;
     int m_total = 0;
+    int64_t m_sizes = 0;   // the amounts without their signs, added up
 };
 
 std::ostream& operator<<(std::ostream& stream, const ZMarkerList& list);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorHandler.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/testsupport/SettingsDocuments.h"
 
@@ -55,6 +56,58 @@ TEST(ZMarkerList, RefusesMoreEntriesThanItHolds)
     for (int i = 1; i < ZMarkerList::kMaxEntries; ++i) text += "1:1, ";
     EXPECT_EQ(Parsed(text + "1:1)").GetCount(), ZMarkerList::kMaxEntries);
     EXPECT_EQ(Parsed(text + "1:1, 2:1)").GetCount(), 0);
+}
+
+TEST(ZMarkerList, RefusesAmountsThatWouldOverflowTheTotal)
+{
+    // Before, these totals overflowed an int while parsing, or later in GetAmount
+    // or in the total that Remove recomputes.
+    struct Case {
+        const char* text;
+        bool refused;
+        int total;
+    };
+    const Case cases[] = {
+        {"(1:2147483647, 2:1)", true, 0},
+        {"(1:-2147483647, 2:-2)", true, 0},
+        {"(1:2147483647, 2:-1)", true, 0},            // removing marker 2 would overflow
+        {"(2:2147483647, 3:-1, 2:1)", true, 0},       // so would marker 1's amount
+        {"-2147483648", true, 0},
+        {"(1:2147483647)", false, 2147483647},
+        {"(1:2147483646, 2:1)", false, 2147483647},
+        {"(1:-1073741824, 2:1073741823)", false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZMarkerList list;
+        std::istringstream stream(c.text);
+        EXPECT_EQ(list.Parse(stream), !c.refused);
+        EXPECT_EQ(stream.fail(), c.refused);
+        EXPECT_EQ(list.GetCount() == 0, c.refused);
+        EXPECT_EQ(list.GetTotal(), c.total);
+    }
+
+    ZMarkerList added;
+    ASSERT_TRUE(added.Add(0, 2147483647));
+    EXPECT_FALSE(added.Add(1, 1));
+    EXPECT_FALSE(added.Add(1, -1));
+    EXPECT_EQ(added.GetCount(), 1);
+    EXPECT_EQ(added.GetTotal(), 2147483647);
+}
+
+TEST(ZImageModeSettings, RefusesAStoredListThatWouldOverflowWithItsOwnError)
+{
+    ZImageModeSettings settings;
+    ZMarkerList list;
+    list.Add(0, 5);
+    settings.SetMarkerList(list);
+    std::string document = settings_test::Write(settings, "ImageMode");
+    document.replace(document.find("(1:5)"), 5, "(1:2147483647, 2:1)");
+    ZImageModeSettings read;
+    read.SetMarkerList(list);
+    EXPECT_NE(settings_test::Read(document, "ImageMode", read), 0);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "90402:90400:1100");
+    EXPECT_EQ(read.GetMarkerList()->GetCount(), 0);
 }
 
 TEST(ZMarkerList, EntriesAndRemoval)

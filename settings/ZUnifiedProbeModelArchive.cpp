@@ -1,5 +1,8 @@
 #include "settings/ZUnifiedProbeModelArchive.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
 
@@ -87,6 +90,14 @@ int ZUnifiedProbeModelArchive::ReadFromFile(const std::string& path)
 int ZUnifiedProbeModelArchive::WriteToFile(const std::string& path)
 {
     if (path.empty()) return SetRootErrorFromMap(ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE_NOFILESPECIFIED, this);
+    // Whatever stands at the path must read as a probe file before it is replaced: a
+    // damaged file, one enciphered with another key or anything that is no regular file
+    // stays as it was, for the user to recover.
+    std::error_code ignored;
+    if (std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found) {
+        ZArchiveXML existing(path, 0, true, {});
+        if (existing.Open(true) != 0) return AddCascadedError(ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE, this);
+    }
     // The whole file is this archive: start from an empty document, so nothing of the old
     // file (a model removed since) survives; Close renames a temporary file over the old one.
     ZArchiveXML archive(path, 0, true, {});

@@ -166,7 +166,7 @@ TEST(ZUnifiedProbeModelArchive, EmptyArchiveHasAnEmptyModelList)
 
 // A store writes the whole document anew. Updating the old document in place
 // kept every element this version does not write (left by another program or
-// an older version), and refused to replace a file it could not decipher.
+// an older version).
 TEST(ZUnifiedProbeModelArchive, StoreReplacesTheWholeDocument)
 {
     TempFolder folder;
@@ -179,10 +179,35 @@ TEST(ZUnifiedProbeModelArchive, StoreReplacesTheWholeDocument)
     ZUnifiedProbeModelArchive probe = AerotipProbe();
     ASSERT_EQ(probe.WriteToFile(path), 0);
     EXPECT_EQ(PlainText(path), AerotipProbeFile());
+}
 
-    WriteWholeFile(path, "not a probe file");
+TEST(ZUnifiedProbeModelArchive, StoreNeverReplacesAFileItCannotRead)
+{
+    TempFolder folder;
+    const std::string path = folder / "12345.probe";
+    ZUnifiedProbeModelArchive probe = AerotipProbe();
     ASSERT_EQ(probe.WriteToFile(path), 0);
-    EXPECT_EQ(PlainText(path), AerotipProbeFile());
+    const std::string enciphered = ReadWholeFile(path);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain words", "not a probe file"},
+        {"plain document, not enciphered", AerotipProbeFile()},
+        {"enciphered, cut in half", enciphered.substr(0, enciphered.size() / 2)},
+        {"enciphered, one digit changed", std::string(enciphered).replace(10, 1, enciphered[10] == '0' ? "1" : "0")},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(path, c.bytes);
+        EXPECT_EQ(probe.WriteToFile(path), ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE);
+        const ZErrorHandler& errors = *GetThreadErrorHandler();
+        EXPECT_EQ(errors.GetErrorCodeAt(errors.GetErrorCount() - 1), ZUNIFIEDPROBEMODELARCHIVE_WRITETOFILE);
+        EXPECT_TRUE(errors.ContainsErrorCode(ZARCHIVEXML_OPEN));
+        EXPECT_EQ(ReadWholeFile(path), c.bytes);
+    }
 }
 
 TEST(ZUnifiedProbeModelArchive, RemovedModelDoesNotLingerInTheFile)

@@ -107,20 +107,28 @@ bool IsTextType(pugi::xml_node_type type) { return type == pugi::node_pcdata || 
 
 bool IsTextNode(const pugi::xml_node& node) { return IsTextType(node.type()); }
 
-// An element whose children are text only is written on one line; an element without
-// children, or with empty text only, as an empty-element tag.
+// An element whose children are text only is written on one line, and so is a value that a
+// hand edit gave a comment (<A>6<!-- was 4 --></A>): line breaks around the comment would
+// become part of the value. An element without children, or with empty text only, is
+// written as an empty-element tag.
 enum class ElementShape { Empty, TextOnly, Block };
 
 // The shape of an element from its first child on.
 ElementShape ShapeFrom(pugi::xml_node child)
 {
     bool anyText = false;
+    bool anyOther = false;
     for (; child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
-        if (!IsTextType(type)) return ElementShape::Block;
-        if (type == pugi::node_cdata || *child.value() != '\0') anyText = true;
+        if (type == pugi::node_element) return ElementShape::Block;
+        if (!IsTextType(type)) {
+            anyOther = true;
+        } else if (type == pugi::node_cdata || *child.value() != '\0') {
+            anyText = true;
+        }
     }
-    return anyText ? ElementShape::TextOnly : ElementShape::Empty;
+    if (anyText) return ElementShape::TextOnly;
+    return anyOther ? ElementShape::Block : ElementShape::Empty;
 }
 
 // Which bytes escaping replaces: 1 in text and attributes, 2 in attributes only.
@@ -183,6 +191,38 @@ void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node
     }
 }
 
+// Text that stands beside elements, on lines of its own. The line breaks that the layout
+// puts before and after it come back as part of the text when the file is read again, so
+// they are left out here: otherwise every save of a hand-edited file would add a blank
+// line on either side. Blanks stay. False when nothing is left to write.
+bool AppendTextLines(std::string& out, const pugi::xml_node& node)
+{
+    std::string_view text = node.value();
+    const size_t first = text.find_first_not_of("\r\n");
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of("\r\n") + 1 - first);
+    AppendEscapedText(out, text);
+    return true;
+}
+
+// A comment or processing instruction, without a line end.
+void AppendMarkup(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+{
+    if (type == pugi::node_comment) {
+        out += "<!--";
+        out += node.value();
+        out += "-->";
+        return;
+    }
+    out += "<?";
+    out += node.name();
+    if (*node.value() != '\0') {
+        out += ' ';
+        out += node.value();
+    }
+    out += "?>";
+}
+
 // An element that is not a block (its first child given), on one line.
 void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
 {
@@ -194,7 +234,12 @@ void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_n
     }
     out += '>';
     for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-        AppendTextNode(out, child, child.type());
+        const pugi::xml_node_type type = child.type();
+        if (IsTextType(type)) {
+            AppendTextNode(out, child, type);
+        } else {
+            AppendMarkup(out, child, type);
+        }
     }
     out += "</";
     out += name;
@@ -236,29 +281,24 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_typ
         break;
     }
     case pugi::node_pcdata:
+        if (!AppendTextLines(out, node)) return;
+        break;
     case pugi::node_cdata:
         AppendTextNode(out, node, type);
         break;
     case pugi::node_comment:
-        out += "<!--";
-        out += node.value();
-        out += "-->";
-        break;
     case pugi::node_pi:
+        AppendMarkup(out, node, type);
+        break;
     case pugi::node_declaration:
         out += "<?";
         out += node.name();
-        if (type == pugi::node_declaration) {
-            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-                out += ' ';
-                out += a.name();
-                out += "=\"";
-                AppendEscapedZ(out, a.value(), 2);
-                out += '"';
-            }
-        } else if (*node.value() != '\0') {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             out += ' ';
-            out += node.value();
+            out += a.name();
+            out += "=\"";
+            AppendEscapedZ(out, a.value(), 2);
+            out += '"';
         }
         out += "?>";
         break;
