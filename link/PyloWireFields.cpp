@@ -59,7 +59,9 @@ void WireGet(WireReader& cursor, PyloCompressedText& field)
     if (!cursor.GetText(field.block)) return;
     ZCodecZLib codec(-1);
     field.status = static_cast<int>(codec.Decode(field.text, field.block));
-    if (field.status != 0) field.text.clear();
+    // The message object is kept for the next frame of its class: a refused
+    // block must not leave the room it grew (or the last text's) behind.
+    if (field.status != 0) std::string().swap(field.text);
 }
 
 PyloCycleTable::PyloCycleTable() = default;

@@ -38,7 +38,8 @@ struct PyloCompressedText {
 uint32_t WireSize(const PyloCompressedText& field);
 void WirePut(WireWriter& cursor, const PyloCompressedText& field);
 // Reads the block and inflates it; the stated length is capped by the codec's
-// setting and must match what the stream yields. On failure text is empty.
+// setting and is the most the stream may yield (it may yield less). On failure
+// text is empty and holds no storage.
 void WireGet(WireReader& cursor, PyloCompressedText& field);
 
 struct PyloCycleTable {

@@ -184,7 +184,15 @@ TEST(PyloResultString, InflatesTheResultDocument)
     EXPECT_EQ(message.GetDocument(), document);
 }
 
-TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateToItsStatedSize)
+TEST(PyloResultString, TakesTheStatedSizeAsTheMostTheBlockMayYield)
+{
+    const std::string document(100, 'd');
+    ZMessagePyloServer2PyloClient_resultStringSuccess message;
+    EXPECT_EQ(DecodePayload(message, ResultStringPayload(1, Block(document, 101))).status, 0);
+    EXPECT_EQ(message.GetDocument(), document);
+}
+
+TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateWithinItsStatedSize)
 {
     struct Case {
         const char* name;
@@ -192,7 +200,6 @@ TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateToItsStatedSize)
     };
     const std::string document(100, 'd');
     const Case cases[] = {
-        {"StatesMore", Block(document, 101)},
         {"StatesLess", Block(document, 99)},
         {"NotAStream", Hex("64 00 00 00 01 02 03 04")},
         {"ShorterThanItsCount", Hex("64 00")},
@@ -204,6 +211,20 @@ TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateToItsStatedSize)
         EXPECT_TRUE(message.GetDocument().empty());
         EXPECT_GE(GetThreadErrorHandler()->GetErrorCode(), 1100200);
     }
+}
+
+// A 17-byte frame stating 64 MiB used to cost 64 MiB, and the message kept
+// for the next frame of its class held on to it.
+TEST(PyloResultString, ARefusedBlockLeavesNoRoomInTheReusedMessage)
+{
+    ZMessagePyloServer2PyloClient_resultStringSuccess message;
+    const std::string document(200000, 'f');
+    ASSERT_EQ(DecodePayload(message, ResultStringPayload(1, Block(document, 200000))).status, 0);
+    // 64 MiB stated, then the first byte of a zlib stream.
+    const auto result = DecodePayload(message, ResultStringPayload(2, Hex("00 00 00 04 78")));
+    EXPECT_EQ(result.status, 1100206);
+    EXPECT_TRUE(message.GetDocument().empty());
+    EXPECT_LT(message.GetDocument().capacity(), 64u << 10);
 }
 
 TEST(PyloResultString, RefusesAStatedSizeAboveTheCap)

@@ -37,10 +37,12 @@ public:
     // counted and fails with 1100201.
     [[nodiscard]] int Encode(std::string& output, const std::string& input) override;
 
-    // The stated plain length is checked against the decode limit before
-    // anything is allocated (over it: 1100204), and the stream must yield
-    // exactly that many bytes (more: 1100205, fewer: 1100206). An input
-    // shorter than its 4-byte count fails with 1100206.
+    // The stated plain length is only the room offered: over the decode limit
+    // it fails with 1100204; a stream that yields less gives what it yielded,
+    // one that needs more room (or is cut short just as the room is full)
+    // fails with 1100205, one cut short or damaged otherwise with 1100206. An
+    // input shorter than its 4-byte count fails with 1100206. The output grows
+    // only as the stream yields bytes, and a failure gives its storage back.
     [[nodiscard]] int Decode(std::string& output, const std::string& input) override;
 
     // The process-wide decode limit, a setting that defaults to 64 MiB. Any

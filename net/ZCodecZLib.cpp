@@ -1,5 +1,6 @@
 #include "net/ZCodec.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <new>
@@ -47,41 +48,67 @@ int DecodeFailure(int zlibResult)
     }
 }
 
-// zlib's uncompress cannot be given no room at all: with a stated length of 0
-// it inflates into a byte of its own, so that a one-byte stream read as an
-// empty text and a stream that yields bytes as damaged. Inflating here sees
-// each case for what it is.
-int Inflate(std::string& output, const char* stream, size_t streamLength)
+// The first room offered to zlib; the output doubles from there as the stream
+// fills it, never beyond the stated length.
+constexpr size_t kFirstRoom = 16u << 10;
+
+// Gives up the output's storage, so that a refused text leaves nothing grown
+// behind in a string its caller keeps for the next one.
+void Release(std::string& output)
+{
+    std::string().swap(output);
+}
+
+// Inflates the stream into output with the stated length as the room, with
+// the results of zlib's uncompress: a stream that ends early gives what it
+// yielded; one that needs more room than stated fails with 1100205, also when
+// it is cut short just as the room is full; one cut short with room left is
+// damaged (1100206). The output grows only as the stream fills it, so a
+// forged length costs nothing that the stream does not back.
+int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
 {
     z_stream inflater{};
     if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    // uncompress cannot be given no room at all: with nothing stated it lends
+    // itself a byte and reads a one-byte text as empty. A byte of our own
+    // tells a stream that yields bytes (no room for them) from one that has
+    // barely begun (damaged).
     unsigned char spare = 0;
+    inflater.next_out = &spare;
+    inflater.avail_out = statedLength == 0 ? 1 : 0;
+    size_t inputLeft = streamLength;
     inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream));
-    inflater.avail_in = static_cast<uInt>(streamLength);
-    inflater.next_out = output.empty() ? &spare : reinterpret_cast<Bytef*>(output.data());
-    inflater.avail_out = static_cast<uInt>(output.size());
-    int result = ::inflate(&inflater, Z_FINISH);
-    if (result != Z_STREAM_END && result != Z_DATA_ERROR && result != Z_NEED_DICT && result != Z_MEM_ERROR &&
-        inflater.avail_out == 0) {
-        // The stated room is full: either the stream yields more than was
-        // stated, or it simply ends here unfinished. One more byte of room
-        // tells which.
-        inflater.next_out = &spare;
-        inflater.avail_out = 1;
-        result = ::inflate(&inflater, Z_FINISH);
-        if (inflater.avail_out == 0) result = Z_BUF_ERROR;
-        else if (result != Z_STREAM_END && result != Z_MEM_ERROR) result = Z_DATA_ERROR;
-    } else if (result == Z_BUF_ERROR) {
-        // Room was left, so the stream ran out before its end.
-        result = Z_DATA_ERROR;
-    }
+    int result = Z_OK;
+    do {
+        if (inflater.avail_out == 0 && output.size() < statedLength) {
+            const size_t filled = output.size();
+            const size_t room = std::min<size_t>(statedLength, std::max(kFirstRoom, 2 * filled));
+            try {
+                output.resize(room);
+            } catch (const std::bad_alloc&) {
+                result = Z_MEM_ERROR;
+                break;
+            }
+            inflater.next_out = reinterpret_cast<Bytef*>(output.data() + filled);
+            inflater.avail_out = static_cast<uInt>(room - filled);
+        }
+        if (inflater.avail_in == 0) {
+            inflater.avail_in = static_cast<uInt>(std::min<size_t>(inputLeft, std::numeric_limits<uInt>::max()));
+            inputLeft -= inflater.avail_in;
+        }
+        result = ::inflate(&inflater, Z_NO_FLUSH);
+    } while (result == Z_OK);
     const uLong produced = inflater.total_out;
+    const bool roomLeft = inflater.avail_out != 0 || output.size() < statedLength;
     inflateEnd(&inflater);
+    if (result == Z_BUF_ERROR && roomLeft) result = Z_DATA_ERROR;   // the stream ran out before its end
     if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
-    if (result != Z_STREAM_END) return DecodeFailure(result);
-    // A stream that yields less than its stated length is damaged or forged;
-    // what it gave is not the text the peer meant.
-    if (produced != output.size()) return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
+    if (statedLength == 0 && produced != 0) result = Z_BUF_ERROR;   // it filled the byte of our own
+    if (result != Z_STREAM_END) {
+        Release(output);
+        return DecodeFailure(result);
+    }
+    output.resize(produced);
     return 0;
 }
 
@@ -126,26 +153,21 @@ int ZCodecZLib::Encode(std::string& output, const std::string& input)
 
 int ZCodecZLib::Decode(std::string& output, const std::string& input)
 {
+    output.clear();
     if (input.size() < kLengthFieldSize) {
-        output.clear();
+        Release(output);
         return SetRootErrorQuietly(ZCODECZLIB_DECODE_DATAERR);
     }
     uint32_t plainLength = 0;
     for (size_t i = 0; i < kLengthFieldSize; ++i) {
         plainLength |= static_cast<uint32_t>(static_cast<uint8_t>(input[i])) << (8 * i);
     }
-    // The length comes from the peer: check it before allocating.
+    // The length comes from the peer: it bounds the room, it is not allocated.
     if (plainLength > m_maxDecodedLength) {
-        output.clear();
+        Release(output);
         return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     }
-    try {
-        output.resize(plainLength);
-    } catch (const std::bad_alloc&) {
-        output.clear();
-        return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
-    }
-    return Inflate(output, input.data() + kLengthFieldSize, input.size() - kLengthFieldSize);
+    return Inflate(output, plainLength, input.data() + kLengthFieldSize, input.size() - kLengthFieldSize);
 }
 
 std::span<const ErrorText> CodecErrorTexts()

@@ -90,7 +90,6 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
     };
     const Case cases[] = {
         {"CountSmallerThanStream", withCount(999), 1100205},
-        {"CountLargerThanStream", withCount(1001), 1100206},
         {"CountAboveTheLimit", withCount(0xFFFFFFFFu), 1100204},
         {"DamagedZlibHeader", damagedHeader, 1100206},
         {"TruncatedStream", good.substr(0, good.size() / 2), 1100206},
@@ -100,13 +99,73 @@ TEST(ZCodecZLib, RefusesDamagedOrForgedInput)
         // has barely begun is damaged.
         {"NothingStatedForAText", withCount(0), 1100205},
         {"NothingStatedAndOneByte", std::string("\0\0\0\0\x78", 5), 1100206},
-        {"StreamEndsUnfinished", good.substr(0, good.size() - 3), 1100206},
+        // All the stated room is full when the check value is missing.
+        {"StreamEndsUnfinished", good.substr(0, good.size() - 3), 1100205},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string plain;
         EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
         ExpectSingleError(c.expected);
+    }
+}
+
+// "abc" as a stored zlib block: header 78 01, final stored block of 3 bytes,
+// the bytes, Adler-32 02 4D 01 27.
+const std::string kStoredAbc = "78 01 01 03 00 FC FF 61 62 63 02 4D 01 27";
+const std::string kStoredAbcWithoutCheck = "78 01 01 03 00 FC FF 61 62 63";
+const std::string kStoredAbcCutAfterB = "78 01 01 03 00 FC FF 61 62";
+
+TEST(ZCodecZLib, TakesTheStatedLengthAsTheRoomOffered)
+{
+    struct Case {
+        const char* name;
+        std::string hex;
+        int expected;
+        std::string plain;
+    };
+    const Case cases[] = {
+        {"StatesExactly", "03 00 00 00 " + kStoredAbc, 0, "abc"},
+        {"StatesMore", "05 00 00 00 " + kStoredAbc, 0, "abc"},
+        {"StatesFarMore", "00 00 00 04 " + kStoredAbc, 0, "abc"},
+        {"StatesLess", "02 00 00 00 " + kStoredAbc, 1100205, ""},
+        {"CutShortWithTheRoomFull", "03 00 00 00 " + kStoredAbcWithoutCheck, 1100205, ""},
+        {"CutShortWithRoomLeft", "05 00 00 00 " + kStoredAbcWithoutCheck, 1100206, ""},
+        {"CutShortInsideTheRoom", "03 00 00 00 " + kStoredAbcCutAfterB, 1100206, ""},
+        {"WrongCheckValue", "03 00 00 00 78 01 01 03 00 FC FF 61 62 63 02 4D 01 28", 1100206, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZCodecZLib codec(-1);
+        std::string plain = "stale";
+        EXPECT_EQ(codec.Decode(plain, FromHex(c.hex)), c.expected);
+        EXPECT_EQ(plain, c.plain);
+        if (c.expected != 0) ExpectSingleError(c.expected);
+    }
+}
+
+TEST(ZCodecZLib, GrowsTheOutputOnlyAsTheStreamYields)
+{
+    ZCodecZLib codec(-1);
+    std::string zeros;
+    ASSERT_EQ(codec.Encode(zeros, std::string(300000, '\0')), 0);
+    const std::string statesLess = FromHex("A0 86 01 00") + zeros.substr(4);   // 100000 stated
+    struct Case {
+        const char* name;
+        std::string input;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ForgedLengthAndOneByte", FromHex("00 00 00 04 78"), 1100206},
+        {"ForgedLengthAndAShortText", FromHex("00 00 00 04 " + kStoredAbc), 0},
+        {"YieldsMoreThanStated", statesLess, 1100205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A string that lives on from text to text, as a reused message's does.
+        std::string plain;
+        EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
+        EXPECT_LT(plain.capacity(), 64u << 10);
     }
 }
 

@@ -205,12 +205,8 @@ int ZDoubleConnectionAcceptor::Go()
     case NEGOTIATINGPRIMARY: return GoNegotiatingPrimary();
     case LISTENINGSECONDARY: {
         if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
-        bool listenerFailed = false;
-        if (AcceptSecondary(m_data, listenerFailed) != 0) {
-            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
-            return AddCascadedError(kErrGo, this);
-        }
-        if (!m_data) return 0;
+        if (const int result = AcceptPendingData(); result != 0) return result;
+        if (m_pendingData.empty()) return 0;
         return ChangeState(NEGOTIATINGSECONDARY);
     }
     case NEGOTIATINGSECONDARY: return GoNegotiatingSecondary();
@@ -270,22 +266,62 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
     return AddCascadedError(kErrGo, this);
 }
 
+int ZDoubleConnectionAcceptor::AcceptPendingData()
+{
+    const size_t most = std::max<uint32_t>(m_options.maximumPendingDataConnections, 1);
+    // At most one round of the pool per pass, so that a flood of connections
+    // cannot keep the owner's loop here.
+    for (size_t taken = 0; taken < most; ++taken) {
+        std::unique_ptr<ZNetObject> accepted;
+        bool listenerFailed = false;
+        if (AcceptSecondary(accepted, listenerFailed) != 0) {
+            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
+            return AddCascadedError(kErrGo, this);
+        }
+        if (!accepted) return 0;
+        if (m_pendingData.size() >= most) m_pendingData.erase(m_pendingData.begin());
+        m_pendingData.push_back(std::move(accepted));
+    }
+    return 0;
+}
+
+// Older versions took the oldest data connection, whoever had opened it, and
+// waited for its token alone: one connection that never spoke kept the real
+// client's token unread until its negotiation time had run out. Every data
+// connection now waits in the pool, each is read without waiting, and the
+// one with the client's token is paired; the rest go with the handshake.
 int ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
-    std::unique_ptr<ZMessage> message;
-    const int result = ReceiveFirst(*m_data, ZMessageConnector2Acceptor_token::ClassInfo().m_classId,
-                                         LISTENINGSECONDARY, message);
-    if (!message) return result;
-    auto* token = static_cast<ZMessageConnector2Acceptor_token*>(message.get());
-    const bool matches = token->GetToken() == m_token;
-    message.reset();
-    if (!matches) return ChangeState(LISTENINGSECONDARY);
+    if (const int result = AcceptPendingData(); result != 0) return result;
+    const short tokenClass = ZMessageConnector2Acceptor_token::ClassInfo().m_classId;
+    for (auto entry = m_pendingData.begin(); entry != m_pendingData.end(); ++entry) {
+        std::unique_ptr<ZMessage> message;
+        const int received = (*entry)->Receive(message);
+        if (received == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT || (received == 0 && !message)) continue;
 
-    // The owner moves what it takes over out of the two pointers; whatever
-    // is left in them (everything, when it refused) is destroyed here.
-    static_cast<void>(TransferDoubleConnection(m_clientText, m_control, m_data));
-    return ChangeState(LISTENINGPRIMARY);
+        std::unique_ptr<ZNetObject> data = std::move(*entry);
+        m_pendingData.erase(entry);
+        int result = 0;
+        if (received != 0) {
+            result = AddCascadedError(kErrGo, this);
+        } else if (message->GetClassID() != tokenClass) {
+            // Whoever sent it, it is not this client's: only that connection goes.
+            result = SetRootErrorFromMap(kErrGoMetaprotocol, this);
+        } else if (static_cast<ZMessageConnector2Acceptor_token*>(message.get())->GetToken() == m_token) {
+            // The owner moves what it takes over out of the two pointers;
+            // whatever is left in them (everything, when it refused) is
+            // destroyed here.
+            message.reset();
+            static_cast<void>(TransferDoubleConnection(m_clientText, m_control, data));
+            return ChangeState(LISTENINGPRIMARY);
+        }
+        // A failed or wrong data connection is closed; the client may still
+        // open the right one within its negotiation time.
+        if (m_pendingData.empty()) static_cast<void>(ChangeState(LISTENINGSECONDARY));
+        return result;
+    }
+    return 0;
 }
 
 int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
@@ -318,7 +354,7 @@ void ZDoubleConnectionAcceptor::DropControl()
 
 void ZDoubleConnectionAcceptor::DropData()
 {
-    m_data.reset();
+    m_pendingData.clear();
 }
 
 int ZDoubleConnectionAcceptor::OpenServerSockets()

@@ -4,13 +4,17 @@
 //
 // The acceptor listens on two TCP ports, takes a control connection, reads its
 // manifest, asks the owner (CheckAcceptable) whether to admit the client,
-// answers with an accept that carries a token, takes a data connection and
-// checks that its first message carries that token; then it hands both framed
-// connections to the owner (TransferDoubleConnection) and listens again. It
+// answers with an accept that carries a token, takes the data connections that
+// come and pairs the one whose first message carries that token; then it
+// hands both framed connections to the owner (TransferDoubleConnection) and
+// listens again. It
 // serves one handshake at a time, any number of clients in turn. A control
 // connection that has sent nothing yet is set aside as soon as another client
 // waits, so that a silent connection never holds real clients back; it is
 // taken up again when its manifest comes, within its own negotiation time.
+// Data connections are all read side by side: one that stays silent, sends a
+// wrong token or something else is closed without holding the client's own
+// back, and those still silent go when the handshake ends.
 //
 // The owner derives from it, calls Start once and Go on every pass of its own
 // loop; Go does one non-blocking step. Start, Go, Stop and the owner's two
@@ -58,6 +62,9 @@ struct DoubleConnectionAcceptorOptions {
     // How many silent control connections are kept aside at most; beyond
     // that the oldest goes.
     uint32_t maximumSilentConnections = 8;
+    // How many data connections wait for their token at most; beyond that the
+    // oldest goes.
+    uint32_t maximumPendingDataConnections = 8;
 };
 
 class ZDoubleConnectionAcceptor {
@@ -122,6 +129,8 @@ private:
     [[nodiscard]] int ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
     [[nodiscard]] int GoNegotiatingPrimary();
     [[nodiscard]] int GoNegotiatingSecondary();
+    // Takes the data connections waiting on the data port into the pool.
+    [[nodiscard]] int AcceptPendingData();
     bool NegotiationTimedOut() const;
     bool HasTimedOut(std::chrono::steady_clock::time_point start) const;
     void DropControl();
@@ -150,6 +159,8 @@ private:
     std::string m_clientText;
     uint16_t m_token = 0;  // the token of the accept being answered; 0 outside a handshake
     std::unique_ptr<ZNetObject> m_control;
-    std::unique_ptr<ZNetObject> m_data;
+    // The data connections of the handshake that have not sent a token yet,
+    // oldest first; held only in NEGOTIATINGSECONDARY.
+    std::vector<std::unique_ptr<ZNetObject>> m_pendingData;
     std::vector<SilentConnection> m_setAside;  // oldest first
 };

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,52 @@ TEST_F(AcceptorTest, WrongTokenCostsOnlyTheDataConnection)
     const auto end = SteadyClock::now() + kDeadline;
     while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
     EXPECT_NE(acceptor.data, nullptr);
+}
+
+// Older versions took the oldest data connection and waited for its token
+// alone: one that never spoke kept the client's own token unread until the
+// negotiation time ran out. The clock stands still here, so it never does.
+TEST_F(AcceptorTest, DataConnectionsThatAreNotTheClientsDoNotHoldItBack)
+{
+    Listen();
+    const auto accept = SendManifestAndReadAccept();
+    ASSERT_TRUE(accept.has_value());
+    struct Stranger {
+        const char* name;
+        std::string bytes;   // what it sends after connecting
+    };
+    const Stranger strangers[] = {
+        {"Silent", ""},
+        {"HalfAToken", Connector::TokenFrame(accept->token, 2).substr(0, 5)},
+        {"NotAToken", Connector::ManifestFrame(7, "VTP", "<Other/>", 2, 0)},
+        {"WrongToken", Connector::TokenFrame(static_cast<uint16_t>(accept->token + 1), 2)},
+        {"AlsoSilent", ""},
+    };
+    std::vector<std::unique_ptr<Connector>> connected;
+    for (const Stranger& stranger : strangers) {
+        SCOPED_TRACE(stranger.name);
+        connected.push_back(std::make_unique<Connector>(controlPort, dataPort));
+        ASSERT_TRUE(connected.back()->ConnectData());
+        if (!stranger.bytes.empty()) {
+            ASSERT_TRUE(connected.back()->SendOnData(stranger.bytes));
+        }
+    }
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
+
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
+    ASSERT_NE(acceptor.data, nullptr);
+    EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
+    EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
+    // The strangers still waiting went with the handshake.
+    for (size_t i = 0; i < connected.size(); ++i) {
+        SCOPED_TRACE(strangers[i].name);
+        EXPECT_TRUE(connected[i]->WaitDataClosed(nullptr, kDeadline));
+    }
+
+    Connector next(controlPort, dataPort);
+    EXPECT_TRUE(next.Handshake(7, "VTP", "<Next/>", Pump()).has_value());
 }
 
 TEST_F(AcceptorTest, TokenAfterTheNegotiationTimeIsTooLate)

@@ -24,7 +24,6 @@ constexpr int kEthernetClass = 21;
 constexpr int kSocketErrorClass = 40;
 constexpr int kMessageClassId = 150;
 constexpr auto kSendPollStep = std::chrono::milliseconds(10);
-constexpr auto kReceivePollStep = std::chrono::milliseconds(1);
 
 using Clock = std::chrono::steady_clock;
 
@@ -194,7 +193,6 @@ int ZNetObjectEthernet::BufferFrame(bool& haveFrame, FrameHeader& header)
 
 int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
 {
-    const Clock::time_point start = Clock::now();
     for (;;) {
         const size_t buffered = m_writePosition - m_readPosition;
         if (buffered >= kHeaderSize) {
@@ -204,14 +202,17 @@ int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
                 // stream: drop what is buffered and end the connection rather
                 // than wait for a frame that cannot be completed.
                 m_readPosition = m_writePosition = 0;
+                m_partialFrameBegun.reset();
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT, this);
             }
             if (buffered >= header.totalLength) {
+                m_partialFrameBegun.reset();
                 haveFrame = true;
                 return 0;
             }
         }
+        if (buffered > 0 && !m_partialFrameBegun) m_partialFrameBegun = Clock::now();
         bool dataAvailable = false;
         if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
@@ -228,16 +229,16 @@ int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
         }
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) {
             if (buffered == 0) return 0;
-            if (HasRunPast(start, m_receiveTimeoutMs)) {
+            // The begun frame waits in this buffer and the call returns at
+            // once: the thread that serves this connection serves others too,
+            // and a peer that sends half a frame and goes quiet must not hold
+            // them back. The time-out counts from the frame's first bytes
+            // over as many calls as it takes.
+            if (HasRunPast(*m_partialFrameBegun, m_receiveTimeoutMs)) {
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_RECEIVE_TIMEOUT, this);
             }
-            // The rest of the frame is read the moment it comes, not up to a
-            // step later; the time-out stays what it was.
-            if (!WaitReadable(MsLeft(start, m_receiveTimeoutMs)) && !HasRunPast(start, m_receiveTimeoutMs)) {
-                std::this_thread::sleep_for(kReceivePollStep);
-            }
-            continue;
+            return 0;
         }
         Close();
         return AddCascadedError(ZNETOBJECTETHERNET_ERROR_RECEIVE, this);

@@ -30,20 +30,21 @@
 //   }
 //
 // The primitives return 0 or a socket error code; Z740_EWOULDBLOCK (4051)
-// when a non-blocking socket cannot go on now, which Send and Receive wait
-// out on the socket (WaitWritable, WaitReadable; a transport that cannot be
-// waited on is retried in 10 ms and 1 ms steps) up to the send and receive
-// time-outs. A datagram
-// transport overrides IsDatagramTransport(); its receive primitive delivers
+// when a non-blocking socket cannot go on now. Send waits that out on the
+// socket (WaitWritable; a transport that cannot be waited on is retried in
+// 10 ms steps) up to the send time-out; Receive never waits for the rest of a
+// frame (see Receive). A datagram transport overrides IsDatagramTransport(); its receive primitive delivers
 // one datagram per call and reports a datagram that did not fit as a failure
 // whose root error is Z740_EMSGSIZE (4010).
 //
 // A connection has no lock: one thread at a time (its owner's loop) uses it.
 // Errors go to the calling thread's error handler.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,9 +144,9 @@ protected:
 // Sending and receiving over the transport primitives of a subclass.
 class ZNetObjectEthernet : public ZNetObject {
 public:
-    // address null: "Undefined". receiveTimeoutMs bounds the wait for the rest
-    // of a frame that has begun to arrive, sendTimeoutMs the wait for a
-    // blocked transport (both in non-blocking mode).
+    // address null: "Undefined". receiveTimeoutMs bounds how long a frame
+    // that has begun to arrive may take to complete, sendTimeoutMs the wait
+    // for a blocked transport (both in non-blocking mode).
     ZNetObjectEthernet(uint32_t sendBufferSize, uint32_t maximumMessageSize, const char* address, uint32_t port,
                        bool nonBlocking, bool minimumLatency, uint32_t waitSeconds, uint32_t waitMicroseconds,
                        uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs);
@@ -171,6 +172,11 @@ public:
     // 2107 a count ran past the frame or the length field does not match the
     // decoded size (skipped); 2111 the peer closed (closes); 2115 the rest of
     // a begun frame did not come within the receive time-out (closes).
+    // In non-blocking mode a begun frame never holds the call: it stays in the
+    // buffer, the call returns 0 with the slot unchanged, and a later call
+    // completes it when its rest has come; the receive time-out counts from
+    // its first bytes over those calls, and the first call that finds it run
+    // out fails with 2115.
     // A length field below 8 or above the maximum message size is 2107 too:
     // on a stream it closes the connection (nothing after it can be found),
     // a datagram is dropped. Empty and oversized datagrams are dropped with a
@@ -205,6 +211,10 @@ protected:
     uint32_t m_sendTimeoutMs;
 
 private:
+    // When the first bytes of the frame still incomplete in the buffer came;
+    // empty while the buffer holds no begun frame.
+    std::optional<std::chrono::steady_clock::time_point> m_partialFrameBegun;
+
     struct FrameHeader {
         uint16_t totalLength = 0;
         uint16_t classId = 0;

@@ -1,5 +1,6 @@
 #include "net/ZNetObject.h"
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -372,7 +373,13 @@ TEST(ZNetObjectEthernet, GivesUpOnTheRestOfABegunFrame)
         StreamFixture fixture(true, 65535, 65535, 0);
         fixture.pair.WriteToPeer(StringFrame("abc").substr(0, 5));
         std::unique_ptr<ZMessage> slot;
-        EXPECT_EQ(ReceiveOne(fixture.connection, slot), ZNETOBJECTETHERNET_RECEIVE_TIMEOUT);
+        // Each call returns at once; one after the time-out gives up.
+        int result = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (result == 0 && !slot && std::chrono::steady_clock::now() < deadline) {
+            result = fixture.connection.Receive(slot);
+        }
+        EXPECT_EQ(result, ZNETOBJECTETHERNET_RECEIVE_TIMEOUT);
         EXPECT_EQ(slot, nullptr);
         EXPECT_TRUE(fixture.connection.IsClosed());
     }
@@ -388,6 +395,40 @@ TEST(ZNetObjectEthernet, GivesUpOnTheRestOfABegunFrame)
         ASSERT_EQ(ReceiveOne(fixture.connection, slot), 0u);
         EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), "abc");
     }
+}
+
+// One thread serves many connections, one Receive each per pass: a peer that
+// sends half a frame and goes quiet must not hold the others' frames back.
+TEST(ZNetObjectEthernet, ServesOtherConnectionsWhileAFrameWaitsForItsRest)
+{
+    // The receive time-out lies far beyond the test's own run: what is
+    // checked is that no call waits for the rest, not how long anything takes.
+    StreamFixture quiet(true, 65535, 65535, 30000);
+    StreamFixture busy(true, 65535, 65535, 30000);
+    const std::string frame = StringFrame("late");
+    quiet.pair.WriteToPeer(frame.substr(0, 11));
+    busy.pair.WriteToPeer(StringFrame("one") + StringFrame("two"));
+
+    for (const char* text : {"one", "two"}) {
+        SCOPED_TRACE(text);
+        std::unique_ptr<ZMessage> quietSlot;
+        EXPECT_EQ(quiet.connection.Receive(quietSlot), 0);
+        EXPECT_EQ(quietSlot, nullptr);
+        EXPECT_FALSE(quiet.connection.IsClosed());
+        EXPECT_TRUE(quiet.connection.HasBufferedBytes());
+        std::unique_ptr<ZMessage> busySlot;
+        ASSERT_EQ(busy.connection.Receive(busySlot), 0);
+        ASSERT_NE(busySlot, nullptr);
+        EXPECT_EQ(static_cast<ZMessageString*>(busySlot.get())->GetValue(), text);
+    }
+
+    // A socketpair holds what was written by the time the write returns.
+    quiet.pair.WriteToPeer(frame.substr(11));
+    std::unique_ptr<ZMessage> slot;
+    ASSERT_EQ(quiet.connection.Receive(slot), 0);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(static_cast<ZMessageString*>(slot.get())->GetValue(), "late");
+    EXPECT_FALSE(quiet.connection.HasBufferedBytes());
 }
 
 TEST(ZNetObjectEthernet, KeepsLongStreamsInOrder)
