@@ -263,6 +263,32 @@ TEST_F(PyloDispatch, AServiceErrorAlwaysFailsOnTopOfItsTree)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602:134411");
 }
 
+// A refusing handler: its own root error, then the message's reaction code
+// (the event notification's +02 and +03 are its decoding codes, so it has +04).
+TEST_F(PyloDispatch, AFailingHandlerIsToppedWithTheReactionCode)
+{
+    ZMessagePyloServer2PyloClient_eventNotification event(std::make_unique<ZCoreFaultEvent>());
+    ZMessagePyloServer2PyloClient_resultSuccess success(11);
+    struct Case {
+        const char* name;
+        ZMessage* message;
+        bool* refuse;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {"EventNotification", &event, &owner.refuseEvents, "1:137204"},
+        {"ResultSuccess", &success, &owner.refuseResults, "1:136702"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.refuse = true;
+        EXPECT_EQ(c.message->ReactToEvent(&client), std::stoi(c.codes.substr(2)));
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.codes);
+        *c.refuse = false;
+    }
+    EXPECT_EQ(owner.eventClasses, std::vector<int>{1291});
+}
+
 TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)
 {
     ZMessagePyloServer2PyloClient_cycle cycle;
