@@ -251,17 +251,24 @@ private:
     }
 
     // Receives one message; false when the connection is finished with (closed
-    // by the peer or broken). A frame that does not decode is logged and skipped.
-    bool ReceiveOne(Connection& connection, std::unique_ptr<ZMessage>& message, const std::string& who)
+    // by the peer or broken). A frame that cannot be read (a class the service
+    // does not know, a payload that does not decode, a block that does not
+    // inflate, a wrong length) is logged and skipped, as the framing layer
+    // already left the connection open: the peer's later frames still count.
+    // skipped tells such a frame from nothing waiting.
+    bool ReceiveOne(Connection& connection, std::unique_ptr<ZMessage>& message, const std::string& who,
+                    bool* skipped = nullptr)
     {
+        if (skipped != nullptr) *skipped = false;
         const int result = connection.net->Receive(message);
         if (result == 0) return true;
         message.reset();
-        if (result == ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT && !connection.net->IsClosed()) {
-            Log(who + ": dropped a malformed frame");
+        if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return true;
+        if (!connection.net->IsClosed()) {
+            Log(who + ": dropped a frame it cannot read (" + std::to_string(result) + ")");
+            if (skipped != nullptr) *skipped = true;
             return true;
         }
-        if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return true;
         Log(who + ": connection ended (" + std::to_string(result) + ")");
         return false;
     }
@@ -430,19 +437,23 @@ private:
         const std::string who = "client " + std::to_string(session.id);
         for (int i = 0; i < 64 && !session.closed; ++i) {
             std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(session.command, message, who)) {
+            bool skipped = false;
+            if (!ReceiveOne(session.command, message, who, &skipped)) {
                 CloseSession(session, "command connection ended");
                 return;
             }
+            if (skipped) continue;   // the frames behind it may already be buffered
             if (!message) break;
             HandleRequest(session, *message);
         }
         while (!session.closed) {
             std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(session.data, message, who)) {
+            bool skipped = false;
+            if (!ReceiveOne(session.data, message, who, &skipped)) {
                 CloseSession(session, "data connection ended");
                 return;
             }
+            if (skipped) continue;
             if (!message) break;
             Log(who + ": ignored class " + std::to_string(message->GetClassID()) + " on the data connection");
         }

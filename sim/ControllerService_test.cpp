@@ -484,6 +484,47 @@ TEST_F(ControllerServiceTest, SendsAMalformedFrameThatTheClientSkips)
     Request(ping);
 }
 
+// A frame of any class id with the payload given byte by byte: what the
+// link's own classes would never write.
+class RawFrame : public ZMessage {
+public:
+    RawFrame(short classId, std::string payload) : m_classId(classId), m_payload(std::move(payload)) {}
+    short GetClassID() const override { return m_classId; }
+    uint32_t GetEncodedSize() const override { return static_cast<uint32_t>(m_payload.size()); }
+    int Encode(WireWriter& cursor) override
+    {
+        for (const char byte : m_payload) cursor.PutU8(static_cast<uint8_t>(byte));
+        return 0;
+    }
+
+private:
+    short m_classId;
+    std::string m_payload;
+};
+
+// A frame the service cannot read is skipped and the session goes on: the
+// ping behind it is acknowledged on the same connection.
+TEST_F(ControllerServiceTest, SkipsAFrameItCannotReadAndKeepsTheSession)
+{
+    struct Case {
+        const char* name;
+        short classId;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"UnknownClass", 14999, "ab"},
+        // Initialise, request id 9, a block that states 100 bytes and holds no zlib stream.
+        {"SetUpThatDoesNotInflate", 1388, std::string("\x09\x00\x06\x00\x64\x00\x00\x00xy", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawFrame frame(c.classId, c.payload);
+        m_client.Send(frame);
+        ZMessagePyloClient2PyloServer_ping ping;
+        Request(ping);
+    }
+}
+
 TEST_F(ControllerServiceTest, InflictsUnboundFaultsOnEveryClientAtOnce)
 {
     LinkClient second;
