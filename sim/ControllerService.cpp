@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -164,6 +165,9 @@ private:
         std::set<std::pair<uint16_t, uint32_t>> groups;    // (handle, output channel group)
         std::set<std::pair<uint16_t, uint32_t>> feedback;  // (handle, feedback channel)
         bool closed = false;
+        // Since when its data connection has had no room for the next cycle
+        // (on the settings' clock); empty while it has room.
+        std::optional<Clock::time_point> withoutRoomSince;
     };
 
     // A message waiting to go out; client 0 stands for every client subscribed
@@ -887,14 +891,20 @@ private:
                                                [this](const auto& group) { return group.first == m_handle; });
     }
 
+    Clock::time_point SlowReaderNow() const { return m_settings.clock ? m_settings.clock() : Clock::now(); }
+
     // How many more cycles, up to wanted, every subscribed client's data
     // connection takes without its send having to wait: half its send buffer
     // less what is still queued, over the bytes of one cycle for it. The
     // connection's send would otherwise wait out a full socket buffer in long
-    // sleeps, and a fast reader would starve meanwhile.
+    // sleeps, and a fast reader would starve meanwhile. A subscriber that has
+    // had no room for a whole send time-out stops reading: it is dropped, as
+    // a real service drops it, so that it no longer holds the others back.
     int CyclesThatFit(int wanted)
     {
         int fit = wanted;
+        std::vector<uint32_t> withoutRoom;
+        const Clock::time_point now = SlowReaderNow();
         for (const auto& session : m_sessions) {
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
@@ -909,8 +919,23 @@ private:
                 continue;  // the send will find out what is wrong
             }
             const long room = static_cast<long>(buffer) / 2 - queued;
-            fit = std::min<long>(fit, room <= 0 || perCycle == 0 ? 0 : room / perCycle);
+            const long cycles = room <= 0 || perCycle == 0 ? 0 : room / perCycle;
+            if (cycles > 0) {
+                session->withoutRoomSince.reset();
+            } else if (!session->withoutRoomSince) {
+                session->withoutRoomSince = now;
+            } else if (now - *session->withoutRoomSince > m_settings.sendTimeout) {
+                CloseSession(*session, "took no cycle within the send time-out");
+                continue;
+            }
+            if (cycles == 0) withoutRoom.push_back(session->id);
+            fit = std::min<long>(fit, cycles);
         }
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_readersWithoutRoom = std::move(withoutRoom);
+        }
+        m_owner.m_changed.notify_all();
         return fit;
     }
 
@@ -1077,8 +1102,20 @@ bool ControllerService::WaitForClients(size_t count, std::chrono::milliseconds d
 
 bool ControllerService::WaitForNoClients(std::chrono::milliseconds deadline) const
 {
+    return WaitForConnectedClients(0, deadline);
+}
+
+bool ControllerService::WaitForConnectedClients(size_t count, std::chrono::milliseconds deadline) const
+{
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, deadline, [&] { return m_clientsConnected == 0; });
+    return m_changed.wait_for(lock, deadline, [&] { return m_clientsConnected == count; });
+}
+
+bool ControllerService::WaitForReadersWithoutRoom(const std::vector<uint32_t>& clients,
+                                                  std::chrono::milliseconds deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] { return m_readersWithoutRoom == clients; });
 }
 
 int ControllerService::GetState() const
