@@ -4,6 +4,7 @@
 
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/StoredErrorTexts.h"
 #include "link/internal/LinkErrorTexts.h"
 
 namespace {
@@ -27,7 +28,8 @@ TEST(LinkRegistration, EveryClassCreatesItself)
     }
 }
 
-TEST(LinkRegistration, EveryCodeHasItsText)
+// Every table registers a text for each of its codes.
+TEST(LinkRegistration, EveryCodeHasAText)
 {
     RegisterLinkLibrary();
     const ZErrorMap& map = ZErrorMap::GetInstance();
@@ -40,15 +42,24 @@ TEST(LinkRegistration, EveryCodeHasItsText)
                        WorkerRunningErrorTexts(), WorkerRunningPartErrorTexts()}) {
         for (const ErrorText& entry : table) {
             SCOPED_TRACE(entry.code);
-            EXPECT_EQ(map.GetErrorText(entry.code), entry.text);
+            EXPECT_FALSE(map.GetErrorText(entry.code).empty());
             ++count;
         }
     }
-    // 18 alarms, 6 connector and description, 16 discovery, 24 client, 6 states,
+    // 18 alarms, 6 connector and description, 17 discovery, 24 client, 6 states,
     // 116 message classes and 5 discovery messages, 3 cycle timing,
     // 42 asynchronous and 40 blocking connection, 5 worker, 9 worker state,
     // 37 not-connected, idle and error states, 18 running state, 27 running parts.
-    EXPECT_EQ(count, 18u + 6u + 16u + 24u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u + 27u);
+    EXPECT_EQ(count, 18u + 6u + 17u + 24u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u + 27u);
+}
+
+// The texts and root flags that logs, error exports and remote clients of
+// older versions know, typed from their documentation; the codes of our own
+// (cycle timing, the missing router helper) are not among them.
+TEST(LinkRegistration, EveryCodeHasItsStoredText)
+{
+    RegisterLinkLibrary();
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 369);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -318,7 +319,9 @@ int ZDoubleConnectionConnector::OnEchoReplyVersion2(const std::string& configAdd
         return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLYVERSION2_MALFORMEDXML, this);
     }
     std::vector<std::string> localAddresses;
-    if (ZSocket::GetLocalIpAddresses(localAddresses) != 0) {
+    const int listed = m_options.localAddresses ? m_options.localAddresses(localAddresses)
+                                                : ZSocket::GetLocalIpAddresses(localAddresses);
+    if (listed != 0) {
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLYVERSION2, this);
     }
     if (linkaddress::IsLoopback(configAddress)) return 0;
@@ -346,6 +349,13 @@ int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const
     }
     linkreport::LogTimingPoint(kClassNumber, kPointAddRoute, 0, this);
     if (m_routerHelper->AddRoute(configAddress, remoteAddress) != 0) {
+        // Machines without the helper service are common: say which setting
+        // to change rather than leave a bare route failure.
+        LogDismissedError(static_cast<int>(GetThreadErrorHandler()->GetErrorCode()), this);
+        (void)SetRootErrorFromMap(
+            ZDOUBLECONNECTIONCONNECTOR_ADDROUTE_NOROUTERHELPER, this,
+            ErrorParameter("$address", m_options.routerHelperAddress) + "," +
+                ErrorParameter("$port", std::to_string(m_options.routerHelperPort)));
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_ADDROUTE, this);
     }
     return 0;
@@ -394,6 +404,24 @@ int ZDoubleConnectionConnector::ConnectSecondary(const std::string& address, uin
     return 0;
 }
 
+int ZDoubleConnectionConnector::Options::ReadRouterHelperSettings(ZArchive& archive)
+{
+    // Everything is read into a copy first, so that a failed read changes nothing.
+    Options read = *this;
+    // A setting the file does not hold keeps its value.
+    auto take = [&archive](const char* name, auto* value) {
+        const int result = archive.ReadObject(name, value);
+        return result == ZARCHIVEXML_READOBJECT_T_OBJECTNOTFOUND ? 0 : result;
+    };
+    if (const int result = take(kRouterHelperSetting, &read.routerHelperEnabled); result != 0) return result;
+    if (const int result = take(kRouterHelperAddressSetting, &read.routerHelperAddress); result != 0) return result;
+    if (const int result = take(kRouterHelperPortSetting, &read.routerHelperPort); result != 0) return result;
+    routerHelperEnabled = read.routerHelperEnabled;
+    routerHelperAddress = read.routerHelperAddress;
+    routerHelperPort = read.routerHelperPort;
+    return 0;
+}
+
 std::span<const ErrorText> DoubleConnectionConnectorErrorTexts()
 {
     static constexpr ErrorText kTexts[] = {
@@ -413,6 +441,7 @@ std::span<const ErrorText> DoubleConnectionConnectorErrorTexts()
         {142113, true, "ZDoubleConnectionConnector::OnEchoReply(): Error \n\t The version of the EchoReply is not supported. (ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLY_UNSUPPORTEDVERSION)"},
         {142114, false, "ZDoubleConnectionConnector::AddRoute(): Error \n\t (ZDOUBLECONNECTIONCONNECTOR_ADDROUTE)"},
         {142115, true, "ZDoubleConnectionConnector::OnEchoReply(): Error \n\t The serial number of the EchoReply does not match the serial number from the scan message.. (ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLY_INVALIDSERIALNUMBER)"},
+        {142116, true, "ZDoubleConnectionConnector::AddRoute(): Error \n\t The router helper service does not answer. Start it, or switch the setting RouterHelperEnabled off when this machine needs no routes. (ZDOUBLECONNECTIONCONNECTOR_ADDROUTE_NOROUTERHELPER)"},
     };
     return kTexts;
 }

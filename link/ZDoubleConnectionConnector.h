@@ -19,8 +19,10 @@
 // router helper client) belong to the thread that drives it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/LinkClock.h"
 
@@ -47,7 +49,11 @@ enum : int {
     ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLY_UNSUPPORTEDVERSION = 142113,
     ZDOUBLECONNECTIONCONNECTOR_ADDROUTE = 142114,
     ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLY_INVALIDSERIALNUMBER = 142115,
+    // Ours: the router helper is switched on but its service did not take the request.
+    ZDOUBLECONNECTIONCONNECTOR_ADDROUTE_NOROUTERHELPER = 142116,
 };
+
+class ZArchive;
 
 class ZDoubleConnectionConnector {
 public:
@@ -74,12 +80,24 @@ public:
         uint32_t secondarySendTimeoutMs = 1000;
         // A service on another machine needs a route through the local router
         // helper service. Off: no route is asked for (a logged note says so).
+        // The setting kRouterHelperSetting of the settings file.
         bool routerHelperEnabled = true;
         std::string routerHelperAddress = "127.0.0.1";
         uint16_t routerHelperPort = 22022;
         int32_t routerHelperReplyTimeoutMs = 2003;
         LinkClock clock;
+        // This machine's addresses (a service at one of them needs no route);
+        // empty: the interfaces' addresses. Tests give a list of their own.
+        std::function<int(std::vector<std::string>&)> localAddresses;
+
+        // Takes the router helper settings that the archive holds; a missing
+        // one keeps its value. 0, or the archive's code of a value it could not read.
+        int ReadRouterHelperSettings(ZArchive& archive);
     };
+    // The names under which the settings file holds the router helper settings.
+    static constexpr const char* kRouterHelperSetting = "RouterHelperEnabled";
+    static constexpr const char* kRouterHelperAddressSetting = "RouterHelperAddress";
+    static constexpr const char* kRouterHelperPortSetting = "RouterHelperPort";
 
     // scanMessage: sent by every scan; the subclass owns it and it outlives
     // the connector.
@@ -120,8 +138,14 @@ protected:
     int ChangeState(State target);
     // Asks the router helper to reach the configuration address through the
     // interface that has the remote address; with the helper off, notes in the
-    // log that no route was asked for and returns 0.
+    // log that no route was asked for and returns 0. When the helper is on and
+    // its service does not take the request: 142116, which names the setting
+    // that switches it off, then 142114.
     int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
+    // A version-2 echo reply from configAddress: a route, unless the service
+    // runs on this machine.
+    int OnEchoReplyVersion2(const std::string& configAddress, uint16_t configPort, uint16_t replyReference,
+                            const std::string& replyText);
 
 private:
     int GoOpening();
@@ -133,8 +157,6 @@ private:
     int Scan();
     int GetEchoReplyVersion(const std::string& replyText);
     int OnEchoReplyVersion1();
-    int OnEchoReplyVersion2(const std::string& configAddress, uint16_t configPort, uint16_t replyReference,
-                            const std::string& replyText);
     int ConnectPrimary(const std::string& address, uint32_t protocolVersion, const std::string& protocolRevision,
                        const std::string& description);
     int ConnectSecondary(const std::string& address, uint16_t token, std::unique_ptr<ZNetObject>& secondary);

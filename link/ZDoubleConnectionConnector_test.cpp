@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include "link/testsupport/ManualClock.h"
 #include "link/testsupport/WireBytes.h"
 #include "net/ZNetObject.h"
+#include "net/ZSocket.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace {
@@ -296,13 +298,31 @@ TEST_F(ConnectorScenario, WithoutAServiceScansOncePerScanPeriod)
     }
 }
 
+// A datagram sent on loopback is in the receiver's queue when sendto returns,
+// so one step takes the reply in. With a client the same step leaves for the
+// primary connection, which shows that the step did see the reply.
 TEST_F(ConnectorScenario, WithoutAClientNoServiceIsSuitable)
 {
-    ZPyloConnector connector(nullptr, info, options);
-    Reply(Scan(connector), "");
-    const auto until = std::chrono::steady_clock::now() + 100ms;
-    while (std::chrono::steady_clock::now() < until) EXPECT_EQ(connector.Go(), 0);
-    EXPECT_EQ(connector.GetState(), ZDoubleConnectionConnector::CONNECTINGPRIMARY);
+    struct Case {
+        const char* name;
+        FakeConnectorClient* client;
+        ZDoubleConnectionConnector::State after;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"NoClient", nullptr, ZDoubleConnectionConnector::CONNECTINGPRIMARY, false},
+        {"WithClient", &client, ZDoubleConnectionConnector::CONNECTINGSECONDARY, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZPyloConnector connector(c.client, info, options);
+        Reply(Scan(connector), "");
+        EXPECT_EQ(connector.Go(), 0);
+        EXPECT_EQ(connector.GetState(), c.after);
+        pollfd wait{listener, POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, c.connects ? 2000 : 0), c.connects ? 1 : 0);
+        if (c.connects) ::close(::accept(listener, nullptr, nullptr));
+    }
 }
 
 TEST_F(ConnectorScenario, ClosingLeavesNoSocket)
@@ -343,6 +363,7 @@ TEST_F(ConnectorScenario, AConfigurationServiceConnectionReceivesTheEchoRequest)
 class RoutingConnector : public ZPyloConnector {
 public:
     using ZPyloConnector::AddRoute;
+    using ZPyloConnector::OnEchoReplyVersion2;
     using ZPyloConnector::ZPyloConnector;
 };
 
@@ -369,6 +390,85 @@ TEST_F(ConnectorScenario, AsksTheRouterHelperForARouteOnlyWhenItIsOn)
     EXPECT_NE(request.bytes.find("10.1.2.3"), std::string::npos);
     EXPECT_NE(request.bytes.find("10.0.0.7"), std::string::npos);
     ::close(helper);
+}
+
+// The comparison with this machine's addresses, away from the loopback
+// shortcut: one of this machine's other addresses, or on a machine that has
+// only loopback, a list handed to the connector.
+TEST_F(ConnectorScenario, AVersion2ReplyFromAnOwnAddressAsksForNoRoute)
+{
+    std::vector<std::string> own;
+    ASSERT_EQ(ZSocket::GetLocalIpAddresses(own), 0);
+    std::erase_if(own, [](const std::string& address) { return address.rfind("127.", 0) == 0; });
+    if (own.empty()) {
+        own = {"192.0.2.10"};   // a documentation address, nobody's
+        options.localAddresses = [](std::vector<std::string>& list) {
+            list = {"127.0.0.1", "192.0.2.10"};
+            return 0;
+        };
+    }
+    const int helper = loopback::BindLoopback(SOCK_DGRAM, 0);
+    options.routerHelperEnabled = true;
+    options.routerHelperPort = loopback::BoundPort(helper);
+    options.routerHelperReplyTimeoutMs = 50;
+    RoutingConnector connector(&client, info, options);
+    const std::string reply = "<Reply><Version>2</Version><IpAddressRemote>10.0.0.7</IpAddressRemote></Reply>";
+    EXPECT_EQ(connector.OnEchoReplyVersion2(own.front(), 10002, 1, reply), 0);
+    // Another machine's service needs a route; without a search running the
+    // route message has nowhere to go, and the reply fails.
+    EXPECT_EQ(connector.OnEchoReplyVersion2("192.0.2.200", 10002, 1, reply), 142109);
+    pollfd wait{helper, POLLIN, 0};
+    EXPECT_EQ(::poll(&wait, 1, 0), 0);   // the helper was never asked
+    ::close(helper);
+}
+
+// With the helper on and no helper service on this machine, the user learns
+// which setting to change instead of meeting a bare route failure.
+TEST_F(ConnectorScenario, NamesTheRouterHelperSettingWhenNoHelperAnswers)
+{
+    const int vacated = loopback::BindLoopback(SOCK_DGRAM, 0);
+    options.routerHelperPort = loopback::BoundPort(vacated);
+    ::close(vacated);   // nothing listens on the port any more
+    options.routerHelperEnabled = true;   // as it is by default
+    options.routerHelperReplyTimeoutMs = 50;
+    RoutingConnector connector(&client, info, options);
+    EXPECT_EQ(connector.AddRoute("10.1.2.3", "10.0.0.7"), 142114);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "142116:142114");
+    const std::string text = GetThreadErrorHandler()->GetRootErrorText();
+    EXPECT_NE(text.find("RouterHelperEnabled"), std::string::npos) << text;
+    EXPECT_NE(text.find("$port=\"" + std::to_string(options.routerHelperPort) + "\""), std::string::npos) << text;
+}
+
+TEST(ZDoubleConnectionConnectorOptions, TakesTheRouterHelperSettingsTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        bool write;                 // whether the file holds the settings
+        bool enabled;
+        const char* address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"NoneStored", false, true, "127.0.0.1", 22022},   // the defaults stay
+        {"SwitchedOff", true, false, "127.0.0.1", 22022},
+        {"ElsewhereAndOn", true, true, "127.0.0.2", 23000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZArchiveXML archive("", 0, false, "");
+        ASSERT_EQ(archive.SetContents("", false), 0);
+        if (c.write) {
+            ASSERT_EQ(archive.WriteObject("RouterHelperEnabled", c.enabled), 0);
+            ASSERT_EQ(archive.WriteObject("RouterHelperAddress", std::string(c.address)), 0);
+            ASSERT_EQ(archive.WriteObject("RouterHelperPort", c.port), 0);
+        }
+        ZDoubleConnectionConnector::Options options;
+        EXPECT_TRUE(options.routerHelperEnabled);
+        ASSERT_EQ(options.ReadRouterHelperSettings(archive), 0);
+        EXPECT_EQ(options.routerHelperEnabled, c.enabled);
+        EXPECT_EQ(options.routerHelperAddress, c.address);
+        EXPECT_EQ(options.routerHelperPort, c.port);
+    }
 }
 
 TEST(ZPyloClientInfo, DescribesItselfInAnEmptyArchive)

@@ -23,10 +23,12 @@ VORN_DEFINE_CLASS(ZMessagePyloServer2PyloClient_revokeMeasurementHandle, ZMessag
 
 namespace {
 
-// The message's own +02 code above a handler's failure.
+// The message's own reaction code above a handler's failure: +02, but +04 for
+// the event notification, whose +02 and +03 belong to its decoding.
 int HandlerFailed(const ZMessage& message)
 {
-    return AddCascadedError(message.GetClassID() * 100 + 2, &message);
+    const int offset = message.GetClassID() == 1372 ? 4 : 2;
+    return AddCascadedError(message.GetClassID() * 100 + offset, &message);
 }
 
 int Checked(const ZMessage& message, int handlerResult)

@@ -1,5 +1,7 @@
 #include "link/ZMessagePyloServer2PyloClient.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +14,7 @@
 #include "link/testsupport/RecordingOwner.h"
 #include "link/testsupport/WireBytes.h"
 #include "net/ZCodec.h"
+#include "sim/ControllerServiceMessages.h"
 
 namespace {
 
@@ -250,6 +253,70 @@ TEST(PyloResultString, EncodesWhatItDecodes)
     EXPECT_EQ(received.GetErrorTree(), kServiceTree);
 }
 
+// Service messages typed byte by byte from the message table (little-endian
+// numbers, a text as a u16 count and its bytes). The simulated controller
+// encodes with the classes the client decodes with, so each side is held
+// against the bytes on its own.
+TEST(PyloServiceMessageBytes, SimulatedServiceWritesAndClientReadsTheTypedBytes)
+{
+    using Fields = std::function<std::string(const ZMessage&)>;
+    struct Case {
+        const char* name;
+        uint16_t classId;
+        std::string payload;
+        std::unique_ptr<ZMessage> made;   // by the simulated controller
+        Fields fields;                    // what the client read, as text
+        std::string expected;
+    };
+    const auto feedback = [](const ZMessage& m) {
+        const auto& f = dynamic_cast<const ZMessagePyloServer2PyloClient_feedbackMessage&>(m);
+        return std::to_string(f.GetMeasurementHandle()) + "/" + std::to_string(f.GetFeedbackChannel()) + "/" +
+               f.GetText();
+    };
+    const auto failure = [](const ZMessage& m) {
+        const auto& f = dynamic_cast<const ZMessagePyloServer2PyloClient_resultFailure&>(m);
+        return std::to_string(f.GetRequestId()) + "/" + f.GetErrorTree();
+    };
+    const auto error = [](const ZMessage& m) {
+        return dynamic_cast<const ZMessagePyloServer2PyloClient_error&>(m).GetValue();
+    };
+    const auto grant = [](const ZMessage& m) {
+        return std::to_string(dynamic_cast<const ZMessagePyloServer2PyloClient_grantMeasurementHandle&>(m)
+                                  .GetMeasurementHandle());
+    };
+    const auto revoke = [](const ZMessage& m) {
+        return std::to_string(dynamic_cast<const ZMessagePyloServer2PyloClient_revokeMeasurementHandle&>(m)
+                                  .GetMeasurementHandle());
+    };
+    const std::string tree = "4031\xA7" "refused";
+    Case cases[] = {
+        {"FeedbackMessage", 1374, Hex("07 00  04 00 00 00  08 00 62 75 74 74 6f 6e 20 31"),
+         vornsim::MakeFeedback(7, 4, "button 1"), feedback, "7/4/button 1"},
+        {"FeedbackOnAWideChannel", 1374, Hex("34 12  01 02 03 04  00 00"),
+         vornsim::MakeFeedback(0x1234, 0x04030201, ""), feedback, "4660/67305985/"},
+        {"ResultFailure", 1368, Hex("05 00  0c 00 34 30 33 31 a7 72 65 66 75 73 65 64"),
+         vornsim::MakeResultFailure(5, tree), failure, "5/" + tree},
+        {"Error", 1366, Hex("0c 00 34 30 33 31 a7 72 65 66 75 73 65 64"), vornsim::MakeErrorMessage(tree), error,
+         tree},
+        {"Grant", 1375, Hex("34 12"), vornsim::MakeGrant(0x1234), grant, "4660"},
+        {"Revoke", 1376, Hex("02 01"), vornsim::MakeRevoke(0x0102), revoke, "258"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.made, nullptr);
+        EXPECT_EQ(c.made->GetClassID(), c.classId);
+        EXPECT_EQ(ToHex(linktest::EncodePayload(*c.made)), ToHex(c.payload));
+        // The receiving side makes the object from the class id, as the framing does.
+        std::unique_ptr<ZAnyObject> object = ZAnyObject::CreateObject(c.classId);
+        auto* received = dynamic_cast<ZMessage*>(object.get());
+        ASSERT_NE(received, nullptr);
+        const auto result = DecodePayload(*received, c.payload);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.consumed, c.payload.size());
+        EXPECT_EQ(c.fields(*received), c.expected);
+    }
+}
+
 TEST_F(PyloDispatch, ResultFailureHandsOnTheServiceTreeWith136802)
 {
     ZMessagePyloServer2PyloClient_resultFailure message(5, kServiceTree);
@@ -282,6 +349,32 @@ TEST_F(PyloDispatch, AServiceErrorAlwaysFailsOnTopOfItsTree)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602");
     EXPECT_EQ(client.ReactToEvent(&message), 134411);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4031:4202:136602:134411");
+}
+
+// A refusing handler: its own root error, then the message's reaction code
+// (the event notification's +02 and +03 are its decoding codes, so it has +04).
+TEST_F(PyloDispatch, AFailingHandlerIsToppedWithTheReactionCode)
+{
+    ZMessagePyloServer2PyloClient_eventNotification event(std::make_unique<ZCoreFaultEvent>());
+    ZMessagePyloServer2PyloClient_resultSuccess success(11);
+    struct Case {
+        const char* name;
+        ZMessage* message;
+        bool* refuse;
+        std::string codes;
+    };
+    const Case cases[] = {
+        {"EventNotification", &event, &owner.refuseEvents, "1:137204"},
+        {"ResultSuccess", &success, &owner.refuseResults, "1:136702"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *c.refuse = true;
+        EXPECT_EQ(c.message->ReactToEvent(&client), std::stoi(c.codes.substr(2)));
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.codes);
+        *c.refuse = false;
+    }
+    EXPECT_EQ(owner.eventClasses, std::vector<int>{1291});
 }
 
 TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)

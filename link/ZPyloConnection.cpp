@@ -188,6 +188,30 @@ int ZPyloConnection::ConnectToPylo(const std::string& address, const std::string
     return 0;
 }
 
+int ZPyloConnection::BeginConnectToPylo(const std::string& address, const std::string& mask,
+                                        const std::string& excludedAddress, const std::string& excludedMask)
+{
+    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
+    ForgetRun();
+    if (m_client->BeginConnectToServer(address, mask, excludedAddress, excludedMask) != 0) {
+        return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
+    }
+    return 0;
+}
+
+int ZPyloConnection::ContinueConnectToPylo(bool& connected, std::string* connectedAddress)
+{
+    if (m_client->ContinueConnectToServer(connected, connectedAddress) != 0) {
+        return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
+    }
+    if (connected &&
+        m_client->SubscribeToNotifications(m_subscribe, static_cast<uint16_t>(m_notificationParameter)) != 0) {
+        connected = false;
+        return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
+    }
+    return 0;
+}
+
 int ZPyloConnection::DisconnectFromPylo()
 {
     linkreport::LogTimingPoint(kClassNumber, kDisconnectFromPylo, 0, this);

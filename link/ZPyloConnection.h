@@ -142,6 +142,11 @@ public:
     // first, then renews the notification subscription.
     int ConnectToPylo(const std::string& address, const std::string& mask, std::string* connectedAddress,
                       const std::string& excludedAddress, const std::string& excludedMask);
+    // The same in steps that never wait (the client's Begin and Continue):
+    // connected is set on the pass that connected, after the subscription.
+    int BeginConnectToPylo(const std::string& address, const std::string& mask, const std::string& excludedAddress,
+                           const std::string& excludedMask);
+    int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
     int DisconnectFromPylo();
     // The client's ping, its code unchanged.
     int VerifyConnection();

@@ -174,6 +174,21 @@ int ZPyloConnectionClient::ConnectToServer(const std::string& networkAddress, co
                                            std::string* foundAddress, const std::string& excludedAddress,
                                            const std::string& excludedMask)
 {
+    if (const int result = BeginConnectToServer(networkAddress, networkMask, excludedAddress, excludedMask);
+        result != 0) {
+        return result;
+    }
+    bool connected = false;
+    for (;;) {
+        if (const int result = ContinueConnectToServer(connected, foundAddress); result != 0) return result;
+        if (connected) return 0;
+        GetClock().SleepMs(m_options.connectStepMs);
+    }
+}
+
+int ZPyloConnectionClient::BeginConnectToServer(const std::string& networkAddress, const std::string& networkMask,
+                                                const std::string& excludedAddress, const std::string& excludedMask)
+{
     linkreport::LogTimingPoint(kClassNumber, kConnectToServer, 0, this);
     if (m_state != IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_ALREADYCONNECTED, this);
     if (ChangeState(CONNECTING) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
@@ -181,22 +196,26 @@ int ZPyloConnectionClient::ConnectToServer(const std::string& networkAddress, co
     m_networkMask = networkMask;
     m_excludedAddress = excludedAddress;
     m_excludedMask = excludedMask;
+    m_connectStart = GetClock().Now();
+    return 0;
+}
 
-    const LinkClock& clock = GetClock();
-    const LinkClock::TimePoint start = clock.Now();
-    while (m_state != CONNECTED) {
-        if (StateObject(m_state)->HandleEvents() != 0) {
-            (void)ChangeState(IDLE);
-            return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
-        }
-        if (m_state == CONNECTED || clock.ElapsedMs(start) > m_options.connectTimeoutMs) break;
-        clock.SleepMs(m_options.connectStepMs);
+int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string* foundAddress)
+{
+    connected = false;
+    if (m_state == CONNECTING && StateObject(m_state)->HandleEvents() != 0) {
+        (void)ChangeState(IDLE);
+        return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
     }
-    if (m_state != CONNECTED) {
+    if (m_state == CONNECTED) {
+        connected = true;
+        if (foundAddress != nullptr) *foundAddress = m_serviceAddress;
+        return 0;
+    }
+    if (m_state != CONNECTING || GetClock().ElapsedMs(m_connectStart) > m_options.connectTimeoutMs) {
         (void)ChangeState(IDLE);
         return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT, this);
     }
-    if (foundAddress != nullptr) *foundAddress = m_serviceAddress;
     return 0;
 }
 

@@ -98,6 +98,14 @@ public:
     // 134405 when not Idle; 134426 (back to Idle) when none was found.
     int ConnectToServer(const std::string& networkAddress, const std::string& networkMask, std::string* foundAddress,
                         const std::string& excludedAddress, const std::string& excludedMask);
+    // The same search in steps, for a caller that must not wait in it (the
+    // worker's cycle): Begin starts it (134405 when not Idle); each Continue
+    // does one pass of the search without sleeping and sets connected once a
+    // service is connected; 134426 (back to Idle) when the connect time-out
+    // has passed since Begin without one, 134404 (back to Idle) when a pass failed.
+    int BeginConnectToServer(const std::string& networkAddress, const std::string& networkMask,
+                             const std::string& excludedAddress, const std::string& excludedMask);
+    int ContinueConnectToServer(bool& connected, std::string* foundAddress);
     // A ping and its acknowledgment; a failure falls back to Idle (134406).
     int VerifyConnection();
     // Sends the disconnect message (not waiting) and falls back to Idle.
@@ -175,6 +183,7 @@ private:
     std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> m_handler;   // uses m_commandConnection
     std::unique_ptr<ZNetObject> m_dataConnection;
     std::string m_serviceAddress;
+    LinkClock::TimePoint m_connectStart{};   // when the running search began
     std::string m_networkMask;
     std::string m_excludedAddress;
     std::string m_excludedMask;

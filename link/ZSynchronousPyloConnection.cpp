@@ -208,6 +208,20 @@ int ZSynchronousPyloConnection::ConnectToPylo(const std::string& address, const 
                    m_connection->ConnectToPylo(address, mask, connectedAddress, excludedAddress, excludedMask));
 }
 
+int ZSynchronousPyloConnection::BeginConnectToPylo(const std::string& address, const std::string& mask,
+                                                   const std::string& excludedAddress, const std::string& excludedMask)
+{
+    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
+    return Forward(kConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
+                   m_connection->BeginConnectToPylo(address, mask, excludedAddress, excludedMask));
+}
+
+int ZSynchronousPyloConnection::ContinueConnectToPylo(bool& connected, std::string* connectedAddress)
+{
+    return Forward(kConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
+                   m_connection->ContinueConnectToPylo(connected, connectedAddress));
+}
+
 int ZSynchronousPyloConnection::DisconnectFromPylo()
 {
     linkreport::LogTimingPoint(kClassNumber, kDisconnectFromPylo, 0, this);

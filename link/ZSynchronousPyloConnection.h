@@ -90,6 +90,10 @@ public:
 
     int ConnectToPylo(const std::string& address, const std::string& mask, std::string* connectedAddress,
                       const std::string& excludedAddress, const std::string& excludedMask);
+    // ConnectToPylo in steps that never wait, for the worker's cycle.
+    int BeginConnectToPylo(const std::string& address, const std::string& mask, const std::string& excludedAddress,
+                           const std::string& excludedMask);
+    int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
     int DisconnectFromPylo();
     int VerifyConnection();
     int HandleEvents();

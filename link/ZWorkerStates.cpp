@@ -79,6 +79,8 @@ int ZWorkerStateNotConnected::Go()
                 LogDismissedError(failure, this);
                 return 0;
             }
+            // Still searching: no connection to pump or to check yet.
+            if (!m_connected) return 0;
             NextSubState();
             break;
         }
@@ -141,18 +143,30 @@ int ZWorkerStateNotConnected::Go()
 int ZWorkerStateNotConnected::ConnectToPylo()
 {
     linkreport::LogTimingPoint(kNotConnectedClass, kNcConnect, 0, this);
-    if (m_address.empty()) m_address = "127.0.0.1";
-    if (m_mask.empty()) m_mask = "255.255.255.255";
-    if (m_excludedAddress.empty()) m_excludedAddress = "0.0.0.0";
-    if (m_excludedMask.empty()) m_excludedMask = "255.255.255.255";
+    m_connected = false;
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
-    std::string connected;
-    int result = pylo->ConnectToPylo(m_address, m_mask, &connected, m_excludedAddress, m_excludedMask);
-    if (result != 0 && RootCode() == kAlreadyConnected) {
-        if (pylo->DisconnectFromPylo() != 0) LogDismissedError(ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO, this);
-        result = pylo->ConnectToPylo(m_address, m_mask, &connected, "0.0.0.0", "255.255.255.255");
+    if (!m_searching) {
+        if (m_address.empty()) m_address = "127.0.0.1";
+        if (m_mask.empty()) m_mask = "255.255.255.255";
+        if (m_excludedAddress.empty()) m_excludedAddress = "0.0.0.0";
+        if (m_excludedMask.empty()) m_excludedMask = "255.255.255.255";
+        int result = pylo->BeginConnectToPylo(m_address, m_mask, m_excludedAddress, m_excludedMask);
+        if (result != 0 && RootCode() == kAlreadyConnected) {
+            if (pylo->DisconnectFromPylo() != 0) LogDismissedError(ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO, this);
+            result = pylo->BeginConnectToPylo(m_address, m_mask, "0.0.0.0", "255.255.255.255");
+        }
+        if (result != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO, this);
+        m_searching = true;
     }
-    if (result != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO, this);
+    std::string connected;
+    bool done = false;
+    if (pylo->ContinueConnectToPylo(done, &connected) != 0) {
+        m_searching = false;
+        return AddCascadedError(ZWORKERSTATENOTCONNECTED_CONNECTTOPYLO, this);
+    }
+    if (!done) return 0;
+    m_searching = false;
+    m_connected = true;
     Owner()->SetPyloAddress(connected);
     return 0;
 }
@@ -183,6 +197,8 @@ int ZWorkerStateNotConnected::Reset()
 {
     m_handle.reset();
     m_runAdopted = false;
+    m_searching = false;
+    m_connected = false;
     return ZWorkerState::Reset();
 }
 

@@ -55,7 +55,13 @@ public:
     int TransitionTo(ZWorkerStateIdle* next) override;
     int Shutdown() override;
     int Reset() override;
+    // One step of the search for the service, never waiting in it: the first
+    // call starts a search, later ones continue it, so that the worker's cycle
+    // (commands, state reports) goes on while the service is away. 0 while
+    // the search goes on or once it connected (IsConnectedToPylo); an error
+    // when it failed or timed out, after which the next call starts anew.
     virtual int ConnectToPylo();
+    bool IsConnectedToPylo() const { return m_connected; }
     virtual bool KeepCurrentMeasurementRun(const std::string& runText);
     virtual int TakeOverMeasurementRun();
 
@@ -71,6 +77,8 @@ private:
     std::string m_excludedMask;
     std::unique_ptr<ZMeasurementHandle> m_handle;
     bool m_runAdopted = false;
+    bool m_searching = false;   // a search was begun and has not ended
+    bool m_connected = false;   // the last step connected
 };
 
 class ZWorkerStateIdle : public ZWorkerState {

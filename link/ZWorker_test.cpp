@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,13 +147,22 @@ struct Worker : testing::Test {
 
     // Steps the worker until it is in the state (and, for a running state, at
     // its target substate); false when it did not get there.
-    bool StepUntil(TestWorker& worker, uint32_t state, int steps = 200)
+    // A pass that is still searching for the service returns at once, so
+    // the steps run against a generous deadline rather than a count.
+    bool StepUntil(TestWorker& worker, uint32_t state)
     {
-        for (int i = 0; i < steps; ++i) {
+        const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+        while (std::chrono::steady_clock::now() < until) {
             if (worker.GetCurrentState() == state && worker.GetState(state)->IsInTargetSubState()) return true;
             EXPECT_EQ(worker.Go(), 0) << Tree();
+            if (Searching(worker)) std::this_thread::sleep_for(1ms);   // the service answers on its own thread
         }
         return worker.GetCurrentState() == state;
+    }
+
+    static bool Searching(TestWorker& worker)
+    {
+        return worker.GetCurrentState() == 0 && worker.notConnected->GetSubState() == 0;
     }
 
     std::unique_ptr<ZSynchronousPyloConnection> Other()
@@ -223,8 +233,11 @@ TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
     auto run = StartRun(*other, 2);
     TestWorker worker(Options());
     ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
-    for (int i = 0; i < 50 && worker.notConnected->GetSubState() < 1; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (Searching(worker) && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(worker.Go(), 0) << Tree();
+        std::this_thread::sleep_for(1ms);
+    }
     while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     ASSERT_EQ(pylo->GetPyloState(), 2u);
     ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 1: Ready, nothing joined
@@ -239,19 +252,35 @@ TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
 
+// While the service is away, each pass of the worker does one step of the
+// search and returns: no pass waits out the connect time-out, so commands and
+// state reports go on. The search gives up after the time-out on the
+// client's clock; the worker then pauses 50 ms on its own clock and searches again.
 TEST_F(Worker, KeepsTryingWhileTheServiceIsAbsent)
 {
     ZWorker::Options options = Options();
+    linktest::ManualClock searchClock;
+    options.connection.client.connector.clock = searchClock.Clock();
+    const uint32_t timeoutMs = options.connection.client.connectTimeoutMs;
     sim.Service().Stop();
     TestWorker worker(options);
     const auto before = clock.Clock().Now();
-    for (int i = 0; i < 2; ++i) {
+    const auto searchBefore = searchClock.Clock().Now();
+    for (int pass = 0; pass < 20; ++pass) {
+        SCOPED_TRACE(pass);
         EXPECT_EQ(worker.Go(), 0) << Tree();
         EXPECT_EQ(worker.GetCurrentState(), 0u);
         EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
     }
-    // Each failed attempt pauses 50 ms on the worker's clock.
-    EXPECT_EQ(clock.Clock().Now() - before, 100ms);
+    // Nobody slept: neither the search nor a failed attempt's pause.
+    EXPECT_EQ(searchClock.Clock().Now(), searchBefore);
+    EXPECT_EQ(clock.Clock().Now(), before);
+
+    searchClock.Advance(std::chrono::milliseconds(timeoutMs + 1));
+    EXPECT_EQ(worker.Go(), 0) << Tree();   // the search times out
+    EXPECT_EQ(clock.Clock().Now() - before, 50ms);
+    EXPECT_EQ(worker.Go(), 0) << Tree();   // and starts again without a pause
+    EXPECT_EQ(clock.Clock().Now() - before, 50ms);
 }
 
 TEST_F(Worker, MeasuresAndReturnsToIdle)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -164,6 +165,9 @@ private:
         std::set<std::pair<uint16_t, uint32_t>> groups;    // (handle, output channel group)
         std::set<std::pair<uint16_t, uint32_t>> feedback;  // (handle, feedback channel)
         bool closed = false;
+        // Since when its data connection has had no room for the next cycle
+        // (on the settings' clock); empty while it has room.
+        std::optional<Clock::time_point> withoutRoomSince;
     };
 
     // A message waiting to go out; client 0 stands for every client subscribed
@@ -251,17 +255,24 @@ private:
     }
 
     // Receives one message; false when the connection is finished with (closed
-    // by the peer or broken). A frame that does not decode is logged and skipped.
-    bool ReceiveOne(Connection& connection, std::unique_ptr<ZMessage>& message, const std::string& who)
+    // by the peer or broken). A frame that cannot be read (a class the service
+    // does not know, a payload that does not decode, a block that does not
+    // inflate, a wrong length) is logged and skipped, as the framing layer
+    // already left the connection open: the peer's later frames still count.
+    // skipped tells such a frame from nothing waiting.
+    bool ReceiveOne(Connection& connection, std::unique_ptr<ZMessage>& message, const std::string& who,
+                    bool* skipped = nullptr)
     {
+        if (skipped != nullptr) *skipped = false;
         const int result = connection.net->Receive(message);
         if (result == 0) return true;
         message.reset();
-        if (result == ZNETOBJECTETHERNET_ERROR_BADLY_ENCODED_OBJECT && !connection.net->IsClosed()) {
-            Log(who + ": dropped a malformed frame");
+        if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return true;
+        if (!connection.net->IsClosed()) {
+            Log(who + ": dropped a frame it cannot read (" + std::to_string(result) + ")");
+            if (skipped != nullptr) *skipped = true;
             return true;
         }
-        if (result == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return true;
         Log(who + ": connection ended (" + std::to_string(result) + ")");
         return false;
     }
@@ -430,19 +441,23 @@ private:
         const std::string who = "client " + std::to_string(session.id);
         for (int i = 0; i < 64 && !session.closed; ++i) {
             std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(session.command, message, who)) {
+            bool skipped = false;
+            if (!ReceiveOne(session.command, message, who, &skipped)) {
                 CloseSession(session, "command connection ended");
                 return;
             }
+            if (skipped) continue;   // the frames behind it may already be buffered
             if (!message) break;
             HandleRequest(session, *message);
         }
         while (!session.closed) {
             std::unique_ptr<ZMessage> message;
-            if (!ReceiveOne(session.data, message, who)) {
+            bool skipped = false;
+            if (!ReceiveOne(session.data, message, who, &skipped)) {
                 CloseSession(session, "data connection ended");
                 return;
             }
+            if (skipped) continue;
             if (!message) break;
             Log(who + ": ignored class " + std::to_string(message->GetClassID()) + " on the data connection");
         }
@@ -876,14 +891,20 @@ private:
                                                [this](const auto& group) { return group.first == m_handle; });
     }
 
+    Clock::time_point SlowReaderNow() const { return m_settings.clock ? m_settings.clock() : Clock::now(); }
+
     // How many more cycles, up to wanted, every subscribed client's data
     // connection takes without its send having to wait: half its send buffer
     // less what is still queued, over the bytes of one cycle for it. The
     // connection's send would otherwise wait out a full socket buffer in long
-    // sleeps, and a fast reader would starve meanwhile.
+    // sleeps, and a fast reader would starve meanwhile. A subscriber that has
+    // had no room for a whole send time-out stops reading: it is dropped, as
+    // a real service drops it, so that it no longer holds the others back.
     int CyclesThatFit(int wanted)
     {
         int fit = wanted;
+        std::vector<uint32_t> withoutRoom;
+        const Clock::time_point now = SlowReaderNow();
         for (const auto& session : m_sessions) {
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
@@ -898,8 +919,23 @@ private:
                 continue;  // the send will find out what is wrong
             }
             const long room = static_cast<long>(buffer) / 2 - queued;
-            fit = std::min<long>(fit, room <= 0 || perCycle == 0 ? 0 : room / perCycle);
+            const long cycles = room <= 0 || perCycle == 0 ? 0 : room / perCycle;
+            if (cycles > 0) {
+                session->withoutRoomSince.reset();
+            } else if (!session->withoutRoomSince) {
+                session->withoutRoomSince = now;
+            } else if (now - *session->withoutRoomSince > m_settings.sendTimeout) {
+                CloseSession(*session, "took no cycle within the send time-out");
+                continue;
+            }
+            if (cycles == 0) withoutRoom.push_back(session->id);
+            fit = std::min<long>(fit, cycles);
         }
+        {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_readersWithoutRoom = std::move(withoutRoom);
+        }
+        m_owner.m_changed.notify_all();
         return fit;
     }
 
@@ -1066,8 +1102,20 @@ bool ControllerService::WaitForClients(size_t count, std::chrono::milliseconds d
 
 bool ControllerService::WaitForNoClients(std::chrono::milliseconds deadline) const
 {
+    return WaitForConnectedClients(0, deadline);
+}
+
+bool ControllerService::WaitForConnectedClients(size_t count, std::chrono::milliseconds deadline) const
+{
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, deadline, [&] { return m_clientsConnected == 0; });
+    return m_changed.wait_for(lock, deadline, [&] { return m_clientsConnected == count; });
+}
+
+bool ControllerService::WaitForReadersWithoutRoom(const std::vector<uint32_t>& clients,
+                                                  std::chrono::milliseconds deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, deadline, [&] { return m_readersWithoutRoom == clients; });
 }
 
 int ControllerService::GetState() const

@@ -57,8 +57,13 @@ struct ControllerServiceSettings {
     std::string replyGroup;
     // A client that does not finish its handshake within this time is dropped.
     std::chrono::milliseconds handshakeTimeout{2000};
-    // How long one frame may wait for a slow reader before the client is dropped.
+    // How long one frame may wait for a slow reader before the client is
+    // dropped; also how long a subscriber may lack room for the next cycle
+    // before it is dropped and the cycles go on for the others.
     std::chrono::milliseconds sendTimeout{1000};
+    // The clock the slow-reader time-out runs on; empty: the steady clock.
+    // Tests move one by hand.
+    std::function<std::chrono::steady_clock::time_point()> clock;
     // The acceptor description sent in the accept.
     std::string description = "Simulated controller service";
 };
@@ -128,6 +133,12 @@ public:
     bool WaitForClients(size_t count, std::chrono::milliseconds deadline) const;
     // Waits until no client is connected any more.
     bool WaitForNoClients(std::chrono::milliseconds deadline) const;
+    // Waits until exactly `count` clients are connected.
+    bool WaitForConnectedClients(size_t count, std::chrono::milliseconds deadline) const;
+    // Waits until the latest look at the subscribers, while Measuring, found
+    // exactly these clients (1, 2, ... as in ControllerServiceRequest) without
+    // room for the next cycle.
+    bool WaitForReadersWithoutRoom(const std::vector<uint32_t>& clients, std::chrono::milliseconds deadline) const;
     // The controller state: 0 Idle, 1 Initialised, 2 Ready, 3 Armed, 4 Measuring.
     int GetState() const;
 
@@ -141,6 +152,7 @@ private:
     std::vector<ControllerServiceRequest> m_requests;
     size_t m_clientsAccepted = 0;
     size_t m_clientsConnected = 0;
+    std::vector<uint32_t> m_readersWithoutRoom;
     int m_state = 0;
 
     std::unique_ptr<ControllerServiceLoop> m_loop;

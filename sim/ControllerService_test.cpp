@@ -1,6 +1,7 @@
 #include "sim/ControllerService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -106,6 +108,21 @@ public:
     }
 
     uint16_t Token() const { return m_token; }
+
+    // Reads the data connection until stop is set or the connection fails,
+    // counting the cycles; for a thread of its own.
+    void DrainData(const std::atomic<bool>& stop, std::atomic<size_t>& cycles)
+    {
+        while (!stop) {
+            std::unique_ptr<ZMessage> message;
+            if (m_data->Receive(message) != 0) return;
+            if (!message) {
+                m_data->WaitReadable(100);
+            } else if (message->GetClassID() == 1373) {
+                ++cycles;
+            }
+        }
+    }
 
     // Sends a request; its sequence number.
     uint16_t Send(ZMessage& request)
@@ -484,6 +501,47 @@ TEST_F(ControllerServiceTest, SendsAMalformedFrameThatTheClientSkips)
     Request(ping);
 }
 
+// A frame of any class id with the payload given byte by byte: what the
+// link's own classes would never write.
+class RawFrame : public ZMessage {
+public:
+    RawFrame(short classId, std::string payload) : m_classId(classId), m_payload(std::move(payload)) {}
+    short GetClassID() const override { return m_classId; }
+    uint32_t GetEncodedSize() const override { return static_cast<uint32_t>(m_payload.size()); }
+    int Encode(WireWriter& cursor) override
+    {
+        for (const char byte : m_payload) cursor.PutU8(static_cast<uint8_t>(byte));
+        return 0;
+    }
+
+private:
+    short m_classId;
+    std::string m_payload;
+};
+
+// A frame the service cannot read is skipped and the session goes on: the
+// ping behind it is acknowledged on the same connection.
+TEST_F(ControllerServiceTest, SkipsAFrameItCannotReadAndKeepsTheSession)
+{
+    struct Case {
+        const char* name;
+        short classId;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"UnknownClass", 14999, "ab"},
+        // Initialise, request id 9, a block that states 100 bytes and holds no zlib stream.
+        {"SetUpThatDoesNotInflate", 1388, std::string("\x09\x00\x06\x00\x64\x00\x00\x00xy", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawFrame frame(c.classId, c.payload);
+        m_client.Send(frame);
+        ZMessagePyloClient2PyloServer_ping ping;
+        Request(ping);
+    }
+}
+
 TEST_F(ControllerServiceTest, InflictsUnboundFaultsOnEveryClientAtOnce)
 {
     LinkClient second;
@@ -495,6 +553,62 @@ TEST_F(ControllerServiceTest, InflictsUnboundFaultsOnEveryClientAtOnce)
     EXPECT_TRUE(second.Expect<ZMessagePyloServer2PyloClient_error>());
     m_service.Script(Step(ControllerServiceFault::DropConnection, 0));
     EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+}
+
+// A subscriber that never reads its data connection fills it. Once it has
+// had no room for a cycle for longer than the send time-out, on the service's
+// clock that the test moves, it is dropped and the cycles go on for the reader.
+TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
+{
+    vornsim::ControllerServiceScenario scenario = Scenario();
+    scenario.cyclePeriodUs = 0;   // back to back: the silent client fills at once
+    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
+    settings.clock = [elapsedMs] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsedMs->load()));
+    };
+    ControllerService service(scenario, settings);
+    std::string error;
+    ASSERT_TRUE(service.Start(error)) << error;
+    LinkClient reader;   // client 1
+    LinkClient silent;   // client 2
+    ASSERT_TRUE(reader.Connect(service));
+    ASSERT_TRUE(service.WaitForClients(1, kDeadline));
+    ASSERT_TRUE(silent.Connect(service));
+    ASSERT_TRUE(service.WaitForClients(2, kDeadline));
+
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadSetup());
+    reader.Send(initialise);
+    auto grant = reader.Expect<ZMessagePyloServer2PyloClient_grantMeasurementHandle>();
+    ASSERT_TRUE(grant);
+    const uint16_t handle = grant->GetMeasurementHandle();
+    ASSERT_TRUE(reader.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>());
+    for (LinkClient* client : {&reader, &silent}) {
+        ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group0(handle, 0, 1);
+        client->Send(group0);
+        ASSERT_TRUE(client->Expect<ZMessagePyloServer2PyloClient_acknowledgment>());
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> cycles{0};
+    std::thread drain([&] { reader.DrainData(stop, cycles); });
+    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
+    reader.Send(arm);
+    EXPECT_TRUE(reader.Expect<ZMessagePyloServer2PyloClient_resultSuccess>());
+    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
+    reader.Send(start);
+    EXPECT_TRUE(reader.Expect<ZMessagePyloServer2PyloClient_resultSuccess>());
+
+    // The reader keeps its connection empty; the silent client's stays full,
+    // and while it does no cycle goes out to anybody.
+    EXPECT_TRUE(service.WaitForReadersWithoutRoom({2}, kDeadline));
+    elapsedMs->store(settings.sendTimeout.count() + 1);
+    EXPECT_TRUE(service.WaitForConnectedClients(1, kDeadline));
+    const size_t atDrop = cycles;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (cycles < atDrop + 100 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_GE(cycles, atDrop + 100);
+    stop = true;
+    drain.join();
 }
 
 TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)

@@ -30,7 +30,9 @@ inline std::string UnescapeStoredText(const std::string& quoted)
 }
 
 // Expects every line "code<TAB>root|cascade<TAB>text" of the file to be
-// registered with that text and root flag; returns the number of lines.
+// registered with that text and root flag; returns the number of lines. A
+// flag of "-" (a code whose kind its documentation leaves open, as for codes
+// that are registered and never raised) checks the text only.
 inline int ExpectStoredTextsAndRootFlags(const std::string& path)
 {
     ZErrorMap& map = ZErrorMap::GetInstance();
@@ -49,7 +51,10 @@ inline int ExpectStoredTextsAndRootFlags(const std::string& path)
         const int code = std::stoi(line.substr(0, first));
         SCOPED_TRACE(code);
         EXPECT_EQ(map.GetErrorText(code), UnescapeStoredText(line.substr(second + 1)));
-        EXPECT_EQ(roots.count(code) == 1, line.substr(first + 1, second - first - 1) == "root");
+        const std::string flag = line.substr(first + 1, second - first - 1);
+        if (flag != "-") {
+            EXPECT_EQ(roots.count(code) == 1, flag == "root");
+        }
         ++count;
     }
     return count;

@@ -26,7 +26,7 @@ int RecordingOwner::OnCoreStateChange(uint16_t state)
 int RecordingOwner::OnEventNotification(ZCoreEvent& event)
 {
     eventClasses.push_back(event.GetClassID());
-    return 0;
+    return refuseEvents ? Refuse() : 0;
 }
 
 int RecordingOwner::OnResult(uint16_t requestId, int resultCode)

@@ -35,6 +35,7 @@ public:
     std::function<void()> onStateChange;   // runs inside the state-change handler
     int refuseCycleNumber = -1;      // the cycle sample (0, 1, ...) to refuse; -1 none
     bool refuseResults = false;
+    bool refuseEvents = false;
     std::vector<uint16_t> states;
     std::vector<int> eventClasses;
     std::vector<Result> results;
