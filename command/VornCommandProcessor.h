@@ -16,6 +16,8 @@
 // lock of its own state. It borrows the worker command boundary, which must
 // outlive it. Only the hardware description is guarded (the processor's
 // section), so that a source may copy it while the processor refreshes it.
+// The section is never held while another object is called: the processor
+// takes no boundary lock, and calls no source, inside it.
 //
 //   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
 //   while (running) { processor.Go(); pause(); }
@@ -60,6 +62,11 @@ public:
     // Commands the worker has not answered yet; beyond that the oldest
     // request is forgotten (counted, logged): its source never hears of it.
     static constexpr size_t kPendingRequestCapacity = 1024;
+    // Errors met in the processor's loop nest: an error, and one met while
+    // the sources hear of it, go through ERROR and reach the source in
+    // control; a failure deeper than that is only logged, so that a source
+    // that fails on every change to ERROR cannot exhaust the stack.
+    static constexpr int kMaxSpontaneousErrorDepth = 2;
 
     // Registers defaultSource as index 0 and the others as 1, 2, ... in order,
     // and grants control to the default source (its settings go to the worker
@@ -119,7 +126,6 @@ private:
     int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
                          int sourceIndex, uint32_t requestNumber);
     void QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
-    int CheckInControl(int sourceIndex, int timingPoint);
     int GrantControl(int sourceIndex);
     int OnIncomingStateChange(int reportedState);
     int OnIncomingButtonEvent(int code);
@@ -148,5 +154,6 @@ private:
     uint32_t m_commandIdCounter = 1;
     std::deque<VornPendingRequest> m_pendingRequests;
     uint64_t m_droppedPendingRequests = 0;
+    int m_spontaneousErrorDepth = 0;  // GenerateSpontaneousError calls under way
     VornWorkerCommandBoundaryInterfaceForCommandSide& m_boundary;
 };

@@ -20,6 +20,7 @@ FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
 
 void FakeWorkerBoundary::GetHardwareConfiguration(VornWorkerHardwareConfiguration& out)
 {
+    if (m_onGetHardware) m_onGetHardware();
     out = m_hardware;
     m_hardwareChanged = false;
 }
@@ -88,6 +89,7 @@ int RecordingSource::HandleEvents()
 int RecordingSource::OnVornStateChange(int processorState)
 {
     m_journal.entries.push_back(m_name + ":State(" + std::to_string(processorState) + ")");
+    if (processorState == m_failStateChangeTo) return SetRootErrorFromMap(158100, this);
     return 0;
 }
 

@@ -52,6 +52,7 @@ public:
     void StoreAlarm(int code);
 
     std::vector<int> m_settingsHandedOver;  // the TriggerAveraging of every SetSettings
+    std::function<void()> m_onGetHardware;  // runs inside GetHardwareConfiguration
 
 private:
     ZLockedList<VornWorkerCommandItem> m_commands;
@@ -98,6 +99,7 @@ public:
     bool m_refuseControl = false;     // GrantControl fails (as the monitors do)
     bool m_failHandleEvents = false;  // HandleEvents fails with a root error
     bool m_failButtonEvents = false;  // OnButtonEvent fails with a root error
+    int m_failStateChangeTo = -1;     // OnVornStateChange to this state fails
     std::function<void()> m_onHandleEvents;  // runs in every HandleEvents
     bool* m_destroyed = nullptr;      // set when the source is deleted
 };
