@@ -64,16 +64,23 @@ void RunProcessor(CommandProcessorThreadParameters& parameters)
                                                             *parameters.workerBoundary, parameters.appSettings,
                                                             parameters.settingsOperations);
     VornThreadBoundaryInterfaceForCommandProcessor& boundary = *parameters.threadBoundary;
-    if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
-    while (boundary.GetCommandProcessorThreadRun()) {
-        processor->Go();
-        if (parameters.pause) {
-            parameters.pause();
-        } else {
-            std::this_thread::sleep_for(kPassPause);
+    try {
+        if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
+        while (boundary.GetCommandProcessorThreadRun()) {
+            processor->Go();
+            if (parameters.pause) {
+                parameters.pause();
+            } else {
+                std::this_thread::sleep_for(kPassPause);
+            }
         }
+        (void)processor->Shutdown();
+    } catch (...) {
+        // Whatever faulted may fault again when it is shut down or
+        // destroyed: the processor and its sources are left as they are.
+        parameters.processorLeftByFault = std::move(processor);
+        throw;
     }
-    (void)processor->Shutdown();
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 // An exception that leaves the processor or a source ends the thread: a
 // processor fault writes the crash report, and the text for the user goes to
 // the GUI boundary's pending error messages, which the main window shows in
-// the GUI thread. This thread never opens a window. The ended signal follows
-// in every case, so that a waiting worker thread can finish.
+// the GUI thread. This thread never opens a window. The processor and its
+// sources are then neither shut down nor destroyed: they stay in the
+// parameter block. The ended signal follows in every case, so that a waiting
+// worker thread can finish.
 //
 //   CommandProcessorThreadParameters parameters{...};     // outlives the thread
 //   CommandProcessorThreadRunner thread(parameters);
@@ -72,6 +74,11 @@ struct CommandProcessorThreadParameters {
     std::function<void()> pause;
     // The thread's trace lines for a developer; empty: standard error.
     std::function<void(const std::string&)> debugOutput;
+    // Set when an exception ended a pass: the processor with every source,
+    // untouched since the fault (what faulted may fault again when it is
+    // shut down or destroyed). Read only after the thread ended; the owner
+    // of the block may release() it to leave it to the end of the program.
+    std::unique_ptr<VornCommandProcessor> processorLeftByFault;
 };
 
 // The thread procedure; returns 0 in every case.

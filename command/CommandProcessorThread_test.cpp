@@ -202,6 +202,11 @@ TEST_F(CommandThreadTest, ExceptionEndsTheThreadAndReachesThePendingErrorMessage
     ASSERT_EQ(thread.Join(), 0);
     EXPECT_TRUE(threadBoundary.GetCommandProcessorThreadRun());  // it ended on its own
     EXPECT_EQ(gui.PendingMessages(), std::vector<std::string>{"A serious program error occurred."});
+    // Neither shut down (control stays where it was) nor destroyed.
+    EXPECT_EQ(journal.Matching("gui:Grant").size(), 1u);
+    for (bool destroyed : factory.m_destroyed) EXPECT_FALSE(destroyed);
+    ASSERT_NE(parameters.processorLeftByFault, nullptr);
+    EXPECT_EQ(parameters.processorLeftByFault->GetNumberOfSources(), 8u);
 }
 
 TEST_F(CommandThreadTest, ProcessorFaultWritesTheCrashReportAndTellsTheUser)
