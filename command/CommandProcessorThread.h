@@ -66,7 +66,7 @@ struct CommandProcessorThreadParameters {
     VornThreadBoundaryInterfaceForCommandProcessor* threadBoundary = nullptr;
     VornGuiControllerBoundaryForCommandSide* guiBoundary = nullptr;  // may be null
     VornWorkerCommandBoundaryInterfaceForCommandSide* workerBoundary = nullptr;
-    std::shared_ptr<const VornAppSettings> appSettings;  // the processor's copy
+    const VornAppSettings* appSettings = nullptr;  // the application's; the processor copies it
     int defaultSourceFlag = 0;  // 0: the GUI controller, else the remote-control server
     CommandSourceFactory* sourceFactory = nullptr;
     VornSettingsOperations settingsOperations;

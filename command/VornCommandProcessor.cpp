@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "app/VornAppSettings.h"
 #include "command/CommandErrors.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
+#include "link/ZCoreEvent.h"
 
 namespace {
 
@@ -87,10 +89,13 @@ bool Precedes(uint32_t a, uint32_t b)
 VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
                                            std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                                            VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
-                                           std::shared_ptr<const VornAppSettings> appSettings,
+                                           const VornAppSettings* appSettings,
                                            VornSettingsOperations settingsOperations)
-    : m_settingsOperations(std::move(settingsOperations)), m_appSettings(std::move(appSettings)), m_boundary(boundary)
+    : m_settingsOperations(std::move(settingsOperations)),
+      m_appSettings(std::make_unique<VornAppSettings>()),
+      m_boundary(boundary)
 {
+    if (appSettings) m_appSettings->Assign(*appSettings);
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterClassName(kClassNumber, "VornCommandProcessor");
     for (int point = 1; point <= kPointHardwareAlarm; ++point) {
@@ -196,10 +201,11 @@ int VornCommandProcessor::HandleWorkerEvents()
     }
     if (m_boundary.IsHardwareAlarmPending()) {
         LogTimingPoint(kPointHardwareAlarm, 0);
-        const std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> alarm = m_boundary.GetHardwareAlarm();
+        ZCoreDeviceHardwareAlarmEvent alarm;
+        m_boundary.GetHardwareAlarm(alarm);
         bool failed = false;
         for (auto& source : m_sources) {
-            if (source && source->OnHardwareAlarm(alarm.get()) != 0) {
+            if (source && source->OnHardwareAlarm(&alarm) != 0) {
                 GenerateSpontaneousError();
                 failed = true;
             }

@@ -34,9 +34,9 @@
 
 #include "command/VornCommandProcessorState.h"
 #include "command/VornCommandSource.h"
-#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
-#include "command/VornWorkerHardwareConfiguration.h"
 #include "core/ZCriticalSection.h"
+#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 class VornAppSettings;
 class VornSettings;
@@ -70,13 +70,12 @@ public:
 
     // Registers defaultSource as index 0 and the others as 1, 2, ... in order,
     // and grants control to the default source (its settings go to the worker
-    // and a REFRESH is queued). appSettings is the processor's own copy,
-    // shared with nobody else (a shared_ptr only because the type is the
-    // application's and declared here). The boundary must outlive the processor.
+    // and a REFRESH is queued). The processor keeps a copy of appSettings
+    // (defaults when null). The boundary must outlive the processor.
     VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
                          std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                          VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
-                         std::shared_ptr<const VornAppSettings> appSettings, VornSettingsOperations settingsOperations);
+                         const VornAppSettings* appSettings, VornSettingsOperations settingsOperations);
     ~VornCommandProcessor();
     VornCommandProcessor(const VornCommandProcessor&) = delete;
     VornCommandProcessor& operator=(const VornCommandProcessor&) = delete;
@@ -148,7 +147,7 @@ private:
     VornSettings* m_currentSettings = nullptr;  // the settings of the source in control, or none
     VornSettingsOperations m_settingsOperations;
     std::shared_ptr<VornSettings> m_workingSettings;  // the copy a lock holder edits
-    std::shared_ptr<const VornAppSettings> m_appSettings;
+    std::unique_ptr<VornAppSettings> m_appSettings;  // the processor's own copy
     mutable ZCriticalSection m_hardwareSection;
     VornWorkerHardwareConfiguration m_hardwareConfiguration;  // under m_hardwareSection
     uint32_t m_commandIdCounter = 1;

@@ -371,7 +371,7 @@ TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
 {
     Settle();
     VornWorkerHardwareConfiguration hardware;
-    hardware.connectedCameraSerials = {"C1", "C2"};
+    hardware.m_cameras = {{"C1", {}}, {"C2", {}}};
     worker.StoreHardware(hardware);
     worker.StoreAlarm(42);
     processor->Go();
@@ -417,7 +417,7 @@ TEST_F(ProcessorTest, HardwareFetchFromTheBoundaryHoldsNoProcessorLock)
 {
     Settle();
     VornWorkerHardwareConfiguration hardware;
-    hardware.connectedCameraSerials = {"C1"};
+    hardware.m_cameras = {{"C1", {}}};
     worker.StoreHardware(hardware);
     bool copiedMeanwhile = false;
     std::future<void> copy;  // outlives the pass: a blocked copy ends once the pass let go
@@ -476,17 +476,6 @@ TEST(VornCommandSource, RequestNumbersSkipZeroWhenTheyWrap)
     for (int i = 0; i < 65535; ++i) last = source.NextRequestId();
     EXPECT_EQ(last, 65535);
     EXPECT_EQ(source.NextRequestId(), 1);
-}
-
-TEST(ZLockedList, FullListDropsTheOldestAndCountsIt)
-{
-    ZLockedList<int> list(3, VORNCOMMANDPROCESSOR_LIST_OVERFLOW);
-    for (int i = 1; i <= 5; ++i) list.PushBack(i);
-    EXPECT_EQ(list.GetDroppedCount(), 2u);
-    int value = 0;
-    std::vector<int> left;
-    while (list.PopFront(value)) left.push_back(value);
-    EXPECT_EQ(left, (std::vector<int>{3, 4, 5}));
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ void FakeWorkerBoundary::GetHardwareConfiguration(VornWorkerHardwareConfiguratio
     m_hardwareChanged = false;
 }
 
-std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> FakeWorkerBoundary::GetHardwareAlarm()
+void FakeWorkerBoundary::GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out)
 {
-    return std::exchange(m_alarm, nullptr);
+    out = m_alarm;
+    m_alarmPending = false;
 }
 
 std::string FakeWorkerBoundary::TakeCommands()
@@ -49,8 +50,8 @@ void FakeWorkerBoundary::StoreHardware(const VornWorkerHardwareConfiguration& ha
 
 void FakeWorkerBoundary::StoreAlarm(int code)
 {
-    m_alarm = std::make_shared<ZCoreDeviceHardwareAlarmEvent>();
-    m_alarm->alarmCode = code;
+    m_alarm.SetErrorCode(static_cast<uint32_t>(code));
+    m_alarmPending = true;
 }
 
 std::vector<std::string> Journal::Take()
@@ -103,7 +104,7 @@ int RecordingSource::OnHardwareConfigurationChange()
 {
     VornWorkerHardwareConfiguration hardware;
     GetHardwareConfiguration(hardware);
-    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.connectedCameraSerials.size()) + ")");
+    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.GetCameraMap().size()) + ")");
     return 0;
 }
 
@@ -123,7 +124,7 @@ int RecordingSource::OnButtonEvent(int buttonEventCode)
 
 int RecordingSource::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm)
 {
-    m_journal.entries.push_back(m_name + ":Alarm(" + std::to_string(alarm ? alarm->alarmCode : -1) + ")");
+    m_journal.entries.push_back(m_name + ":Alarm(" + (alarm ? std::to_string(alarm->GetErrorCode()) : "none") + ")");
     return 0;
 }
 

@@ -1,12 +1,9 @@
 #pragma once
-// Stand-ins for the command processor's neighbours in tests: a hardware
-// alarm, the worker's side of the command boundary, command sources that
-// record every callback into one shared journal, and a GUI boundary that
-// keeps the pending error messages. The settings tree is the real one; the
-// tests follow its TriggerAveraging value from copy to copy.
-//
-// The alarm is defined here only because the command library points to it
-// without knowing it; the test binary links no library that defines it.
+// Stand-ins for the command processor's neighbours in tests: the worker's
+// side of the command boundary, command sources that record every callback
+// into one shared journal, and a GUI boundary that keeps the pending error
+// messages. The settings tree and the hardware alarm are the real ones; the
+// tests follow the settings' TriggerAveraging value from copy to copy.
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +16,10 @@
 #include "command/CommandProcessorThread.h"
 #include "command/VornCommandProcessor.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
-#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
-#include "command/VornWorkerHardwareConfiguration.h"
+#include "link/ZCoreEvent.h"
 #include "settings/VornSettings.h"
-
-class ZCoreDeviceHardwareAlarmEvent {
-public:
-    int alarmCode = 0;
-};
+#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 VornSettingsOperations TestSettingsOperations();
 
@@ -42,8 +35,8 @@ public:
     void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.GetTriggerAveraging()); }
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override;
     bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
-    std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() override;
-    bool IsHardwareAlarmPending() override { return m_alarm != nullptr; }
+    void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) override;
+    bool IsHardwareAlarmPending() override { return m_alarmPending; }
 
     // The commands queued since the last call, as "code/id" ("2/0 0/1").
     std::string TakeCommands();
@@ -62,7 +55,8 @@ private:
     ZLockedList<VornWorkerDataBlock> m_dataBlocks;
     VornWorkerHardwareConfiguration m_hardware;
     bool m_hardwareChanged = false;
-    std::shared_ptr<ZCoreDeviceHardwareAlarmEvent> m_alarm;
+    ZCoreDeviceHardwareAlarmEvent m_alarm;
+    bool m_alarmPending = false;
 };
 
 // What every recording source writes, in call order, one entry per callback:
