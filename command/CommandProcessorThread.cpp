@@ -1,8 +1,6 @@
 #include "command/CommandProcessorThread.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +11,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPassPause{2};
 constexpr int32_t kNormalPriority = 50;
 
 void WriteDebugOutput(const CommandProcessorThreadParameters& parameters, const std::string& text)
@@ -68,11 +65,7 @@ void RunProcessor(CommandProcessorThreadParameters& parameters)
         if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
         while (boundary.GetCommandProcessorThreadRun()) {
             processor->Go();
-            if (parameters.pause) {
-                parameters.pause();
-            } else {
-                std::this_thread::sleep_for(kPassPause);
-            }
+            (void)parameters.workerBoundary->GetCommandSideWakeSignal().WaitFor(parameters.passPeriod);
         }
         (void)processor->Shutdown();
     } catch (...) {

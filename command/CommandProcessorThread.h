@@ -2,7 +2,8 @@
 // The command-processor thread: it creates every command source in a fixed
 // order, makes the GUI controller or the remote-control server the default
 // source, creates the command processor and runs one pass after another
-// until the worker clears the run flag of the thread boundary.
+// until the worker clears the run flag of the thread boundary. Between two
+// passes it waits for the worker's next event, at most one pass period.
 //
 // Source indices: 0 the default source, 1 probe monitor, 2 auto-starter,
 // 3 dynamic-reference file monitor, 4 Quenlo client, 5 protocol restarter,
@@ -24,6 +25,7 @@
 //   boundary.SetCommandProcessorThreadRun(false);
 //   (void)thread.Join();
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,8 +72,9 @@ struct CommandProcessorThreadParameters {
     int defaultSourceFlag = 0;  // 0: the GUI controller, else the remote-control server
     CommandSourceFactory* sourceFactory = nullptr;
     VornSettingsOperations settingsOperations;
-    // Between two passes; empty: sleep 2 ms on the steady clock.
-    std::function<void()> pause;
+    // The longest wait between two passes (on the steady clock): the sources
+    // poll their own peers in every pass; the worker's events end it early.
+    std::chrono::steady_clock::duration passPeriod = std::chrono::milliseconds(2);
     // The thread's trace lines for a developer; empty: standard error.
     std::function<void(const std::string&)> debugOutput;
     // Set when an exception ended a pass: the processor with every source,

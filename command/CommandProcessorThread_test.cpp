@@ -84,7 +84,6 @@ protected:
         parameters.workerBoundary = &worker;
         parameters.sourceFactory = &factory;
         parameters.settingsOperations = TestSettingsOperations();
-        parameters.pause = [] { std::this_thread::yield(); };
         parameters.debugOutput = [this](const std::string& text) {
             std::lock_guard lock(m_debugMutex);
             m_debug += text;
@@ -188,6 +187,20 @@ TEST_F(CommandThreadTest, RemoteServerAsDefaultAndNoGuiBoundary)
         if (entry.find(":Deleted") != std::string::npos) seen.push_back(entry);
     }
     EXPECT_EQ(seen, deleted);
+}
+
+// A pass waits for the worker's next event; the period only bounds the wait.
+TEST_F(CommandThreadTest, WorkerEventEndsTheWaitBetweenPasses)
+{
+    parameters.passPeriod = 3 * kDeadline;  // a thread that slept would miss the deadline below
+    CommandProcessorThreadRunner thread(parameters);
+    ASSERT_EQ(thread.Create(), 0);
+    ASSERT_TRUE(WaitForPasses(1));
+    worker.GetButtonEventList().PushBack(5);
+    EXPECT_TRUE(WaitForPasses(2));
+    threadBoundary.SetCommandProcessorThreadRun(false);
+    worker.GetCommandSideWakeSignal().Raise();
+    ASSERT_EQ(thread.Join(), 0);
 }
 
 // The thread must not open a window: the user hears of it in the GUI thread.

@@ -17,6 +17,10 @@
 // list drops its oldest entry and counts it, instead of growing until memory
 // runs out. The worker builds its lists with these capacities and the drop
 // code VORNCOMMANDPROCESSOR_LIST_OVERFLOW.
+//
+// The command side waits for the worker's events on one wake signal: the four
+// lists the worker pushes onto raise it, and so do a stored hardware
+// description and a stored alarm.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "archive/ZValue.h"
+#include "worker_boundary/WakeSignal.h"
 #include "worker_boundary/ZLockedList.h"
 
 class VornSettings;
@@ -98,4 +103,6 @@ public:
     // when the worker never stored one.
     virtual void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) = 0;
     virtual bool IsHardwareAlarmPending() = 0;
+    // Raised whenever the worker left something for the command side.
+    virtual WakeSignal& GetCommandSideWakeSignal() = 0;
 };

@@ -13,8 +13,8 @@ VornSettingsOperations TestSettingsOperations()
 }
 
 FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
-    : m_commands(capacity, 1), m_results(capacity, 1), m_stateChanges(capacity, 1), m_buttonEvents(capacity, 1),
-      m_dataBlocks(capacity, 1)
+    : m_commands(capacity, 1), m_results(capacity, 1, &m_wake), m_stateChanges(capacity, 1, &m_wake),
+      m_buttonEvents(capacity, 1, &m_wake), m_dataBlocks(capacity, 1, &m_wake)
 {
 }
 
@@ -46,12 +46,14 @@ void FakeWorkerBoundary::StoreHardware(const VornWorkerHardwareConfiguration& ha
 {
     m_hardware = hardware;
     m_hardwareChanged = true;
+    m_wake.Raise();
 }
 
 void FakeWorkerBoundary::StoreAlarm(int code)
 {
     m_alarm.SetErrorCode(static_cast<uint32_t>(code));
     m_alarmPending = true;
+    m_wake.Raise();
 }
 
 std::vector<std::string> Journal::Take()

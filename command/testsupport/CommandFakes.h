@@ -37,6 +37,7 @@ public:
     bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
     void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) override;
     bool IsHardwareAlarmPending() override { return m_alarmPending; }
+    WakeSignal& GetCommandSideWakeSignal() override { return m_wake; }
 
     // The commands queued since the last call, as "code/id" ("2/0 0/1").
     std::string TakeCommands();
@@ -48,6 +49,7 @@ public:
     std::function<void()> m_onGetHardware;  // runs inside GetHardwareConfiguration
 
 private:
+    WakeSignal m_wake;  // before the lists that raise it
     ZLockedList<VornWorkerCommandItem> m_commands;
     ZLockedList<VornWorkerResultItem> m_results;
     ZLockedList<int> m_stateChanges;
