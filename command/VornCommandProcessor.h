@@ -20,7 +20,7 @@
 // takes no boundary lock, and calls no source, inside it.
 //
 //   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
-//   while (running) { processor.Go(); pause(); }
+//   while (running) { processor.Go(); (void)boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
 //   processor.Shutdown();
 
 #include <array>
