@@ -23,7 +23,7 @@
 
 #include "core/ZAnyObject.h"
 #include "math/VectorArray.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class CDynRefConfiguration : public ZAnyObject, private settings_keys::CustomValues {
     VORN_DECLARE_CLASS(CDynRefConfiguration)

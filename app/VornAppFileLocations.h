@@ -20,7 +20,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class VornAppFileLocations : public ZAnyObject {
     VORN_DECLARE_CLASS(VornAppFileLocations)

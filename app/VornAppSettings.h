@@ -26,7 +26,7 @@
 #include "app/VornAppFileLocations.h"
 #include "core/ZAnyObject.h"
 #include "settings/CToolbarConfig.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZZ740CameraSettings;
 class ZZ740CycleSettings;

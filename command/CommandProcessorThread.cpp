@@ -1,8 +1,6 @@
 #include "command/CommandProcessorThread.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,7 +11,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPassPause{2};
 constexpr int32_t kNormalPriority = 50;
 
 void WriteDebugOutput(const CommandProcessorThreadParameters& parameters, const std::string& text)
@@ -64,16 +61,19 @@ void RunProcessor(CommandProcessorThreadParameters& parameters)
                                                             *parameters.workerBoundary, parameters.appSettings,
                                                             parameters.settingsOperations);
     VornThreadBoundaryInterfaceForCommandProcessor& boundary = *parameters.threadBoundary;
-    if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
-    while (boundary.GetCommandProcessorThreadRun()) {
-        processor->Go();
-        if (parameters.pause) {
-            parameters.pause();
-        } else {
-            std::this_thread::sleep_for(kPassPause);
+    try {
+        if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
+        while (boundary.GetCommandProcessorThreadRun()) {
+            processor->Go();
+            (void)parameters.workerBoundary->GetCommandSideWakeSignal().WaitFor(parameters.passPeriod);
         }
+        (void)processor->Shutdown();
+    } catch (...) {
+        // Whatever faulted may fault again when it is shut down or
+        // destroyed: the processor and its sources are left as they are.
+        parameters.processorLeftByFault = std::move(processor);
+        throw;
     }
-    (void)processor->Shutdown();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The command-processor thread: it creates every command source in a fixed
 // order, makes the GUI controller or the remote-control server the default
 // source, creates the command processor and runs one pass after another
-// until the worker clears the run flag of the thread boundary.
+// until the worker clears the run flag of the thread boundary. Between two
+// passes it waits for the worker's next event, at most one pass period.
 //
 // Source indices: 0 the default source, 1 probe monitor, 2 auto-starter,
 // 3 dynamic-reference file monitor, 4 Quenlo client, 5 protocol restarter,
@@ -12,8 +13,10 @@
 // An exception that leaves the processor or a source ends the thread: a
 // processor fault writes the crash report, and the text for the user goes to
 // the GUI boundary's pending error messages, which the main window shows in
-// the GUI thread. This thread never opens a window. The ended signal follows
-// in every case, so that a waiting worker thread can finish.
+// the GUI thread. This thread never opens a window. The processor and its
+// sources are then neither shut down nor destroyed: they stay in the
+// parameter block. The ended signal follows in every case, so that a waiting
+// worker thread can finish.
 //
 //   CommandProcessorThreadParameters parameters{...};     // outlives the thread
 //   CommandProcessorThreadRunner thread(parameters);
@@ -22,6 +25,7 @@
 //   boundary.SetCommandProcessorThreadRun(false);
 //   (void)thread.Join();
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,14 +68,20 @@ struct CommandProcessorThreadParameters {
     VornThreadBoundaryInterfaceForCommandProcessor* threadBoundary = nullptr;
     VornGuiControllerBoundaryForCommandSide* guiBoundary = nullptr;  // may be null
     VornWorkerCommandBoundaryInterfaceForCommandSide* workerBoundary = nullptr;
-    std::shared_ptr<const VornAppSettings> appSettings;  // the processor's copy
+    const VornAppSettings* appSettings = nullptr;  // the application's; the processor copies it
     int defaultSourceFlag = 0;  // 0: the GUI controller, else the remote-control server
     CommandSourceFactory* sourceFactory = nullptr;
     VornSettingsOperations settingsOperations;
-    // Between two passes; empty: sleep 2 ms on the steady clock.
-    std::function<void()> pause;
+    // The longest wait between two passes (on the steady clock): the sources
+    // poll their own peers in every pass; the worker's events end it early.
+    std::chrono::steady_clock::duration passPeriod = std::chrono::milliseconds(2);
     // The thread's trace lines for a developer; empty: standard error.
     std::function<void(const std::string&)> debugOutput;
+    // Set when an exception ended a pass: the processor with every source,
+    // untouched since the fault (what faulted may fault again when it is
+    // shut down or destroyed). Read only after the thread ended; the owner
+    // of the block may release() it to leave it to the end of the program.
+    std::unique_ptr<VornCommandProcessor> processorLeftByFault;
 };
 
 // The thread procedure; returns 0 in every case.

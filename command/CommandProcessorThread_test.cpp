@@ -84,7 +84,6 @@ protected:
         parameters.workerBoundary = &worker;
         parameters.sourceFactory = &factory;
         parameters.settingsOperations = TestSettingsOperations();
-        parameters.pause = [] { std::this_thread::yield(); };
         parameters.debugOutput = [this](const std::string& text) {
             std::lock_guard lock(m_debugMutex);
             m_debug += text;
@@ -190,6 +189,20 @@ TEST_F(CommandThreadTest, RemoteServerAsDefaultAndNoGuiBoundary)
     EXPECT_EQ(seen, deleted);
 }
 
+// A pass waits for the worker's next event; the period only bounds the wait.
+TEST_F(CommandThreadTest, WorkerEventEndsTheWaitBetweenPasses)
+{
+    parameters.passPeriod = 3 * kDeadline;  // a thread that slept would miss the deadline below
+    CommandProcessorThreadRunner thread(parameters);
+    ASSERT_EQ(thread.Create(), 0);
+    ASSERT_TRUE(WaitForPasses(1));
+    worker.GetButtonEventList().PushBack(5);
+    EXPECT_TRUE(WaitForPasses(2));
+    threadBoundary.SetCommandProcessorThreadRun(false);
+    worker.GetCommandSideWakeSignal().Raise();
+    ASSERT_EQ(thread.Join(), 0);
+}
+
 // The thread must not open a window: the user hears of it in the GUI thread.
 TEST_F(CommandThreadTest, ExceptionEndsTheThreadAndReachesThePendingErrorMessages)
 {
@@ -202,6 +215,11 @@ TEST_F(CommandThreadTest, ExceptionEndsTheThreadAndReachesThePendingErrorMessage
     ASSERT_EQ(thread.Join(), 0);
     EXPECT_TRUE(threadBoundary.GetCommandProcessorThreadRun());  // it ended on its own
     EXPECT_EQ(gui.PendingMessages(), std::vector<std::string>{"A serious program error occurred."});
+    // Neither shut down (control stays where it was) nor destroyed.
+    EXPECT_EQ(journal.Matching("gui:Grant").size(), 1u);
+    for (bool destroyed : factory.m_destroyed) EXPECT_FALSE(destroyed);
+    ASSERT_NE(parameters.processorLeftByFault, nullptr);
+    EXPECT_EQ(parameters.processorLeftByFault->GetNumberOfSources(), 8u);
 }
 
 TEST_F(CommandThreadTest, ProcessorFaultWritesTheCrashReportAndTellsTheUser)

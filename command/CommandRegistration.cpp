@@ -2,7 +2,9 @@
 
 #include <span>
 
+#include "app/AppCoreRegistration.h"
 #include "core/ZErrorMap.h"
+#include "link/LinkRegistration.h"
 #include "settings/SettingsRegistration.h"
 
 namespace {
@@ -79,6 +81,8 @@ void RegisterCommandLibrary()
 {
     static const bool registered = [] {
         RegisterSettingsLibrary();
+        RegisterLinkLibrary();
+        RegisterAppCoreLibrary();
         ZErrorMap::GetInstance().AddEntries(CommandErrorTexts());
         return true;
     }();

@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "app/VornAppSettings.h"
 #include "command/CommandErrors.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
+#include "link/ZCoreEvent.h"
 
 namespace {
 
@@ -87,10 +89,13 @@ bool Precedes(uint32_t a, uint32_t b)
 VornCommandProcessor::VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
                                            std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                                            VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
-                                           std::shared_ptr<const VornAppSettings> appSettings,
+                                           const VornAppSettings* appSettings,
                                            VornSettingsOperations settingsOperations)
-    : m_settingsOperations(std::move(settingsOperations)), m_appSettings(std::move(appSettings)), m_boundary(boundary)
+    : m_settingsOperations(std::move(settingsOperations)),
+      m_appSettings(std::make_unique<VornAppSettings>()),
+      m_boundary(boundary)
 {
+    if (appSettings) m_appSettings->Assign(*appSettings);
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterClassName(kClassNumber, "VornCommandProcessor");
     for (int point = 1; point <= kPointHardwareAlarm; ++point) {
@@ -177,9 +182,13 @@ int VornCommandProcessor::HandleWorkerEvents()
     }
     if (m_boundary.IsHardwareConfigurationChanged()) {
         LogTimingPoint(kPointHardwareChanged, 0);
+        // Fetched before the section is taken: the boundary takes a lock of
+        // its own, and the processor holds its section only around its copy.
+        VornWorkerHardwareConfiguration fresh;
+        m_boundary.GetHardwareConfiguration(fresh);
         {
             ZScopedLock lock(m_hardwareSection);
-            m_boundary.GetHardwareConfiguration(m_hardwareConfiguration);
+            m_hardwareConfiguration = std::move(fresh);
         }
         bool failed = false;
         for (auto& source : m_sources) {
@@ -192,10 +201,11 @@ int VornCommandProcessor::HandleWorkerEvents()
     }
     if (m_boundary.IsHardwareAlarmPending()) {
         LogTimingPoint(kPointHardwareAlarm, 0);
-        const std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> alarm = m_boundary.GetHardwareAlarm();
+        ZCoreDeviceHardwareAlarmEvent alarm;
+        m_boundary.GetHardwareAlarm(alarm);
         bool failed = false;
         for (auto& source : m_sources) {
-            if (source && source->OnHardwareAlarm(alarm.get()) != 0) {
+            if (source && source->OnHardwareAlarm(&alarm) != 0) {
                 GenerateSpontaneousError();
                 failed = true;
             }
@@ -270,10 +280,20 @@ void VornCommandProcessor::DistributeCycle(int channelGroup, const std::vector<s
 void VornCommandProcessor::GenerateSpontaneousError()
 {
     LogTimingPoint(kPointSpontaneousError, 0);
+    if (m_spontaneousErrorDepth >= kMaxSpontaneousErrorDepth) {
+        // A source failed again while the sources heard of an error met
+        // while they heard of one (a source whose OnVornStateChange(ERROR)
+        // always fails). Going on would ask it again, without end: the
+        // processor is in ERROR already, so the failure is only logged.
+        LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+        return;
+    }
+    ++m_spontaneousErrorDepth;
     const std::string text = GetThreadErrorHandler()->EncodeToString();
     (void)ChangeState(ERROR);
     VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
     if (holder) (void)holder->OnError(text);
+    --m_spontaneousErrorDepth;
 }
 
 void VornCommandProcessor::NotifySettingsChange()
@@ -329,15 +349,6 @@ void VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, ui
         LogDismissedError(VORNCOMMANDPROCESSOR_LIST_OVERFLOW, this);
     }
     m_pendingRequests.push_back(VornPendingRequest{commandId, sourceIndex, requestNumber});
-}
-
-int VornCommandProcessor::CheckInControl(int sourceIndex, int timingPoint)
-{
-    // Control decides whose settings the worker uses and who hears of errors;
-    // it does not restrict queueing: the monitors queue commands without ever
-    // holding control.
-    LogTimingPoint(timingPoint, sourceIndex);
-    return 0;
 }
 
 // ---------------------------------------------------------------- control
@@ -399,7 +410,7 @@ int VornCommandProcessor::RenounceControl(int sourceIndex)
 
 int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueStart); status != 0) return status;
+    LogTimingPoint(kPointQueueStart, sourceIndex);
     if (m_currentState == ACTIVE) return 0;
     if (m_currentState != INACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE, this);
     if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
@@ -410,7 +421,7 @@ int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
 
 int VornCommandProcessor::QueueStop(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueStop); status != 0) return status;
+    LogTimingPoint(kPointQueueStop, sourceIndex);
     if (m_currentState == INACTIVE) return 0;
     if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTOP_ILLEGALSTATE, this);
     if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTOP, this);
@@ -421,7 +432,7 @@ int VornCommandProcessor::QueueStop(int sourceIndex, uint32_t requestNumber)
 
 int VornCommandProcessor::QueueTrigger(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueTrigger); status != 0) return status;
+    LogTimingPoint(kPointQueueTrigger, sourceIndex);
     if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUETRIGGER_NOTACTIVE, this);
     QueueWithPendingRequest(kWorkerCommandTrigger, sourceIndex, requestNumber);
     return 0;
@@ -429,7 +440,7 @@ int VornCommandProcessor::QueueTrigger(int sourceIndex, uint32_t requestNumber)
 
 int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueImageModeTrigger); status != 0) return status;
+    LogTimingPoint(kPointQueueImageModeTrigger, sourceIndex);
     if (m_currentState != ACTIVE) {
         return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUEIMAGEMODETRIGGER_NOTACTIVE, this);
     }
@@ -440,7 +451,7 @@ int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t reques
 int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint, int stateError,
                                            int transitionError, int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, timingPoint); status != 0) return status;
+    LogTimingPoint(timingPoint, sourceIndex);
     int next = 0;
     if (m_currentState == ACTIVE) {
         next = ACTIVEINTERRUPTED;
@@ -492,7 +503,7 @@ int VornCommandProcessor::QueueCalibrateLeds(int sourceIndex, uint32_t requestNu
 
 int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueResume); status != 0) return status;
+    LogTimingPoint(kPointQueueResume, sourceIndex);
     if (m_currentState == ERROR) {
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
         m_targetWorkerState = kWorkerReportedIdle;
@@ -503,7 +514,7 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
 
 int VornCommandProcessor::QueueEndInterrupt(int sourceIndex, uint32_t requestNumber)
 {
-    if (int status = CheckInControl(sourceIndex, kPointQueueEndInterrupt); status != 0) return status;
+    LogTimingPoint(kPointQueueEndInterrupt, sourceIndex);
     if (m_currentState == ACTIVEINTERRUPTED) {
         ResetTargetWorkerState();  // so that leaving queues no START of its own
         if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);

@@ -16,9 +16,11 @@
 // lock of its own state. It borrows the worker command boundary, which must
 // outlive it. Only the hardware description is guarded (the processor's
 // section), so that a source may copy it while the processor refreshes it.
+// The section is never held while another object is called: the processor
+// takes no boundary lock, and calls no source, inside it.
 //
 //   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
-//   while (running) { processor.Go(); pause(); }
+//   while (running) { processor.Go(); (void)boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
 //   processor.Shutdown();
 
 #include <array>
@@ -32,9 +34,9 @@
 
 #include "command/VornCommandProcessorState.h"
 #include "command/VornCommandSource.h"
-#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
-#include "command/VornWorkerHardwareConfiguration.h"
 #include "core/ZCriticalSection.h"
+#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 class VornAppSettings;
 class VornSettings;
@@ -60,16 +62,20 @@ public:
     // Commands the worker has not answered yet; beyond that the oldest
     // request is forgotten (counted, logged): its source never hears of it.
     static constexpr size_t kPendingRequestCapacity = 1024;
+    // Errors met in the processor's loop nest: an error, and one met while
+    // the sources hear of it, go through ERROR and reach the source in
+    // control; a failure deeper than that is only logged, so that a source
+    // that fails on every change to ERROR cannot exhaust the stack.
+    static constexpr int kMaxSpontaneousErrorDepth = 2;
 
     // Registers defaultSource as index 0 and the others as 1, 2, ... in order,
     // and grants control to the default source (its settings go to the worker
-    // and a REFRESH is queued). appSettings is the processor's own copy,
-    // shared with nobody else (a shared_ptr only because the type is the
-    // application's and declared here). The boundary must outlive the processor.
+    // and a REFRESH is queued). The processor keeps a copy of appSettings
+    // (defaults when null). The boundary must outlive the processor.
     VornCommandProcessor(std::unique_ptr<VornCommandSource> defaultSource,
                          std::vector<std::unique_ptr<VornCommandSource>> otherSources,
                          VornWorkerCommandBoundaryInterfaceForCommandSide& boundary,
-                         std::shared_ptr<const VornAppSettings> appSettings, VornSettingsOperations settingsOperations);
+                         const VornAppSettings* appSettings, VornSettingsOperations settingsOperations);
     ~VornCommandProcessor();
     VornCommandProcessor(const VornCommandProcessor&) = delete;
     VornCommandProcessor& operator=(const VornCommandProcessor&) = delete;
@@ -119,7 +125,6 @@ private:
     int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
                          int sourceIndex, uint32_t requestNumber);
     void QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
-    int CheckInControl(int sourceIndex, int timingPoint);
     int GrantControl(int sourceIndex);
     int OnIncomingStateChange(int reportedState);
     int OnIncomingButtonEvent(int code);
@@ -142,11 +147,12 @@ private:
     VornSettings* m_currentSettings = nullptr;  // the settings of the source in control, or none
     VornSettingsOperations m_settingsOperations;
     std::shared_ptr<VornSettings> m_workingSettings;  // the copy a lock holder edits
-    std::shared_ptr<const VornAppSettings> m_appSettings;
+    std::unique_ptr<VornAppSettings> m_appSettings;  // the processor's own copy
     mutable ZCriticalSection m_hardwareSection;
     VornWorkerHardwareConfiguration m_hardwareConfiguration;  // under m_hardwareSection
     uint32_t m_commandIdCounter = 1;
     std::deque<VornPendingRequest> m_pendingRequests;
     uint64_t m_droppedPendingRequests = 0;
+    int m_spontaneousErrorDepth = 0;  // GenerateSpontaneousError calls under way
     VornWorkerCommandBoundaryInterfaceForCommandSide& m_boundary;
 };

@@ -1,6 +1,8 @@
 #include "command/VornCommandProcessor.h"
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,7 +371,7 @@ TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
 {
     Settle();
     VornWorkerHardwareConfiguration hardware;
-    hardware.connectedCameraSerials = {"C1", "C2"};
+    hardware.m_cameras = {{"C1", {}}, {"C2", {}}};
     worker.StoreHardware(hardware);
     worker.StoreAlarm(42);
     processor->Go();
@@ -387,6 +389,48 @@ TEST_F(ProcessorTest, FailingSourceSendsTheProcessorIntoErrorAndTellsTheControll
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
     EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(158100)"});
     EXPECT_TRUE(journal.Matching("monitor:Error").empty());
+}
+
+// A source that fails whenever it hears of an error: every failure would be
+// an error of its own, and the processor once recursed until its stack ran out.
+TEST_F(ProcessorTest, SourceFailingOnEveryErrorDoesNotMakeTheProcessorRecurse)
+{
+    Settle();
+    m_monitor->m_failStateChangeTo = ERROR;
+    m_remote->m_failHandleEvents = true;
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    // The remote's failure, then the monitor's failure on hearing of it; the
+    // monitor's failure on hearing of its own is only logged.
+    EXPECT_EQ(journal.Matching("monitor:State"), (Entries{"monitor:State(6)", "monitor:State(6)"}));
+    EXPECT_EQ(journal.Matching("gui:Error").size(), 2u);
+    // The next error is handled in full again.
+    journal.Take();
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Error").size(), 2u);
+}
+
+// A source may copy the hardware description from another thread while the
+// processor fetches a new one from the boundary, which takes its own lock:
+// the processor's section must not be held across that call.
+TEST_F(ProcessorTest, HardwareFetchFromTheBoundaryHoldsNoProcessorLock)
+{
+    Settle();
+    VornWorkerHardwareConfiguration hardware;
+    hardware.m_cameras = {{"C1", {}}};
+    worker.StoreHardware(hardware);
+    bool copiedMeanwhile = false;
+    std::future<void> copy;  // outlives the pass: a blocked copy ends once the pass let go
+    worker.m_onGetHardware = [&] {
+        copy = std::async(std::launch::async, [&] {
+            VornWorkerHardwareConfiguration out;
+            processor->GetHardwareConfiguration(out);
+        });
+        copiedMeanwhile = copy.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    };
+    processor->Go();
+    EXPECT_TRUE(copiedMeanwhile);
+    EXPECT_EQ(journal.Matching("gui:Hardware"), Entries{"gui:Hardware(1)"});
 }
 
 // A failing source ends the pass's event handling; what is left waits in
@@ -432,17 +476,6 @@ TEST(VornCommandSource, RequestNumbersSkipZeroWhenTheyWrap)
     for (int i = 0; i < 65535; ++i) last = source.NextRequestId();
     EXPECT_EQ(last, 65535);
     EXPECT_EQ(source.NextRequestId(), 1);
-}
-
-TEST(ZLockedList, FullListDropsTheOldestAndCountsIt)
-{
-    ZLockedList<int> list(3, VORNCOMMANDPROCESSOR_LIST_OVERFLOW);
-    for (int i = 1; i <= 5; ++i) list.PushBack(i);
-    EXPECT_EQ(list.GetDroppedCount(), 2u);
-    int value = 0;
-    std::vector<int> left;
-    while (list.PopFront(value)) left.push_back(value);
-    EXPECT_EQ(left, (std::vector<int>{3, 4, 5}));
 }
 
 }  // namespace

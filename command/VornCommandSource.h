@@ -18,7 +18,7 @@ class VornCommandProcessor;
 class VornSettings;
 class ZCoreDeviceHardwareAlarmEvent;
 class ZValue;
-struct VornWorkerHardwareConfiguration;
+class VornWorkerHardwareConfiguration;
 
 class VornCommandSource {
 public:

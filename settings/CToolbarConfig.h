@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class CToolbarConfig : public ZAnyObject {
     VORN_DECLARE_CLASS(CToolbarConfig)

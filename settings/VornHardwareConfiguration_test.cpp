@@ -45,6 +45,14 @@ std::string Without(std::string document, const std::string& name)
     return document.erase(begin, document.find('\n', begin) + 1 - begin);
 }
 
+VornWorkerProbeRecord Probe(const std::string& serialNumber, const std::string& ipAddress)
+{
+    VornWorkerProbeRecord probe;
+    probe.serialNumber = serialNumber;
+    probe.ipAddress = ipAddress;
+    return probe;
+}
+
 VornWorkerHardwareConfigurationInterface TwoCamerasAndAVeliqProbe()
 {
     VornWorkerHardwareConfigurationInterface worker;
@@ -55,8 +63,8 @@ VornWorkerHardwareConfigurationInterface TwoCamerasAndAVeliqProbe()
     worker.m_totalNumberOfLeds = 42;
     worker.m_maxScanningRateInHz = 4600.5;
     worker.m_cameras = {{"B", {}}, {"A", {}}};
-    worker.m_aerotipProbes = {{"T9", ""}};
-    worker.m_veliqProbes = {{"V1", "10.0.0.7"}};
+    worker.m_aerotipProbes = {Probe("T9", "")};
+    worker.m_veliqProbes = {Probe("V1", "10.0.0.7")};
     worker.m_controllers = {{"K1", "10.0.0.6", "A"}, {"K2", "10.0.0.7", "B"}};
     return worker;
 }
@@ -139,7 +147,7 @@ VornHardwareConfiguration Connected(std::vector<std::string> cameras, const std:
     worker.m_activeCameraSerialNumber = active;
     for (const std::string& serial : cameras) worker.m_cameras[serial] = {};
     if (veliqOnCameraB) {
-        worker.m_veliqProbes = {{"V1", "10.0.0.7"}};
+        worker.m_veliqProbes = {Probe("V1", "10.0.0.7")};
         worker.m_controllers = {{"K2", "10.0.0.7", "B"}};
     }
     VornHardwareConfiguration configuration;

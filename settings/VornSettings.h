@@ -22,6 +22,7 @@
 
 #include "core/ZAnyObject.h"
 #include "settings/CToolbarConfig.h"
+#include "settings/SettingKeys.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZCameraSetup.h"
@@ -33,7 +34,6 @@
 #include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "settings/ZUserProbeSettings.h"
-#include "settings/internal/SettingKeys.h"
 
 // The settings file, relative to the program's folder.
 inline constexpr const char* kVornSettingsFile = "../settings/VORN_settings.xml";

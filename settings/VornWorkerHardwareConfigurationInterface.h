@@ -2,7 +2,10 @@
 // The worker's description of the connected hardware, built from the
 // controller's reports and handed to its users as a copy: the active camera
 // and probe, the active tip, the LED count, the scanning rate and the
-// connected cameras, probes and controllers.
+// connected cameras, probes and controllers. The worker owns one; the worker
+// command boundary, the command processor, the command sources and the
+// client-side hardware configuration (VornHardwareConfiguration) read copies.
+// A plain value: copied whole between threads, never shared.
 
 #include <cstdint>
 #include <map>
@@ -13,9 +16,15 @@ struct VornWorkerCameraRecord {
     std::string ipAddress;
 };
 
-// Aerotip and Veliq probes alike; the IP address is the Veliq probe's.
+// One connected probe. Aerotip and Veliq probes alike; the IP address is the
+// Veliq probe's.
 struct VornWorkerProbeRecord {
     std::string serialNumber;
+    int32_t tipNumber = 12;  // 12: no identified tip
+    int32_t portNumber = 0;
+    int32_t markerOffset = 0;
+    int32_t numberOfMarkers = 0;
+    int32_t probeClass = 0;  // 0 Aerotip, 1 Veliq
     std::string ipAddress;
 };
 
@@ -27,7 +36,10 @@ struct VornWorkerControllerRecord {
 
 class VornWorkerHardwareConfigurationInterface {
 public:
-    virtual ~VornWorkerHardwareConfigurationInterface() = default;
+    VornWorkerHardwareConfigurationInterface() = default;
+    VornWorkerHardwareConfigurationInterface(const VornWorkerHardwareConfigurationInterface&) = default;
+    VornWorkerHardwareConfigurationInterface& operator=(const VornWorkerHardwareConfigurationInterface&) = default;
+    virtual ~VornWorkerHardwareConfigurationInterface();
 
     virtual std::string GetActiveCameraSerialNumber() const { return m_activeCameraSerialNumber; }
     virtual std::string GetActiveProbeSerialNumber() const { return m_activeProbeSerialNumber; }
@@ -44,8 +56,8 @@ public:
     // Filled by the worker as the controller reports.
     std::string m_activeCameraSerialNumber;
     std::string m_activeProbeSerialNumber;
-    int m_activeProbeTipNumber = 12;
-    double m_activeProbeTipRadius = -1.0;
+    int m_activeProbeTipNumber = 12;       // 12 until known
+    double m_activeProbeTipRadius = -1.0;  // -1 until known
     uint32_t m_totalNumberOfLeds = 0;
     double m_maxScanningRateInHz = 0.0;
     std::map<std::string, VornWorkerCameraRecord> m_cameras;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZCameraSpecificSettings : public ZAnyObject {
     VORN_DECLARE_CLASS(ZCameraSpecificSettings)

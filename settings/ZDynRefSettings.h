@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZDynRefSettings : public ZAnyObject {
     VORN_DECLARE_CLASS(ZDynRefSettings)

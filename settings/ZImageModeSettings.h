@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 #include "settings/ZMarkerList.h"
 
 class ZImageModeSettings : public ZAnyObject, private settings_keys::CustomValues {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZProbeSettings : public ZAnyObject {
     VORN_DECLARE_CLASS(ZProbeSettings)

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZScriptSettings : public ZAnyObject, private settings_keys::CustomValues {
     VORN_DECLARE_CLASS(ZScriptSettings)

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
 #include "math/Vector.h"
+#include "settings/SettingKeys.h"
 
 class ZTemperatureSettings : public ZAnyObject, private settings_keys::CustomValues {
     VORN_DECLARE_CLASS(ZTemperatureSettings)

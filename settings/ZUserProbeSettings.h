@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ZAnyObject.h"
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 class ZUserProbeSettings : public ZAnyObject {
     VORN_DECLARE_CLASS(ZUserProbeSettings)

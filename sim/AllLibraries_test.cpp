@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppCoreRegistration.h"
 #include "archive/ArchiveRegistration.h"
+#include "command/CommandRegistration.h"
 #include "core/CoreRegistration.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
 #include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
+#include "reference/ReferenceRegistration.h"
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
@@ -30,6 +33,9 @@ void RegisterEveryLibrary()
     RegisterSetupModelLibrary();
     RegisterSettingsLibrary();
     RegisterSetupBuilderLibrary();
+    RegisterAppCoreLibrary();
+    RegisterCommandLibrary();
+    RegisterReferenceLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)

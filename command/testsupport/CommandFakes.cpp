@@ -13,20 +13,22 @@ VornSettingsOperations TestSettingsOperations()
 }
 
 FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
-    : m_commands(capacity, 1), m_results(capacity, 1), m_stateChanges(capacity, 1), m_buttonEvents(capacity, 1),
-      m_dataBlocks(capacity, 1)
+    : m_commands(capacity, 1), m_results(capacity, 1, &m_wake), m_stateChanges(capacity, 1, &m_wake),
+      m_buttonEvents(capacity, 1, &m_wake), m_dataBlocks(capacity, 1, &m_wake)
 {
 }
 
 void FakeWorkerBoundary::GetHardwareConfiguration(VornWorkerHardwareConfiguration& out)
 {
+    if (m_onGetHardware) m_onGetHardware();
     out = m_hardware;
     m_hardwareChanged = false;
 }
 
-std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> FakeWorkerBoundary::GetHardwareAlarm()
+void FakeWorkerBoundary::GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out)
 {
-    return std::exchange(m_alarm, nullptr);
+    out = m_alarm;
+    m_alarmPending = false;
 }
 
 std::string FakeWorkerBoundary::TakeCommands()
@@ -44,12 +46,14 @@ void FakeWorkerBoundary::StoreHardware(const VornWorkerHardwareConfiguration& ha
 {
     m_hardware = hardware;
     m_hardwareChanged = true;
+    m_wake.Raise();
 }
 
 void FakeWorkerBoundary::StoreAlarm(int code)
 {
-    m_alarm = std::make_shared<ZCoreDeviceHardwareAlarmEvent>();
-    m_alarm->alarmCode = code;
+    m_alarm.SetErrorCode(static_cast<uint32_t>(code));
+    m_alarmPending = true;
+    m_wake.Raise();
 }
 
 std::vector<std::string> Journal::Take()
@@ -88,6 +92,7 @@ int RecordingSource::HandleEvents()
 int RecordingSource::OnVornStateChange(int processorState)
 {
     m_journal.entries.push_back(m_name + ":State(" + std::to_string(processorState) + ")");
+    if (processorState == m_failStateChangeTo) return SetRootErrorFromMap(158100, this);
     return 0;
 }
 
@@ -101,7 +106,7 @@ int RecordingSource::OnHardwareConfigurationChange()
 {
     VornWorkerHardwareConfiguration hardware;
     GetHardwareConfiguration(hardware);
-    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.connectedCameraSerials.size()) + ")");
+    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.GetCameraMap().size()) + ")");
     return 0;
 }
 
@@ -121,7 +126,7 @@ int RecordingSource::OnButtonEvent(int buttonEventCode)
 
 int RecordingSource::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm)
 {
-    m_journal.entries.push_back(m_name + ":Alarm(" + std::to_string(alarm ? alarm->alarmCode : -1) + ")");
+    m_journal.entries.push_back(m_name + ":Alarm(" + (alarm ? std::to_string(alarm->GetErrorCode()) : "none") + ")");
     return 0;
 }
 

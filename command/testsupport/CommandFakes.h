@@ -1,12 +1,9 @@
 #pragma once
-// Stand-ins for the command processor's neighbours in tests: a hardware
-// alarm, the worker's side of the command boundary, command sources that
-// record every callback into one shared journal, and a GUI boundary that
-// keeps the pending error messages. The settings tree is the real one; the
-// tests follow its TriggerAveraging value from copy to copy.
-//
-// The alarm is defined here only because the command library points to it
-// without knowing it; the test binary links no library that defines it.
+// Stand-ins for the command processor's neighbours in tests: the worker's
+// side of the command boundary, command sources that record every callback
+// into one shared journal, and a GUI boundary that keeps the pending error
+// messages. The settings tree and the hardware alarm are the real ones; the
+// tests follow the settings' TriggerAveraging value from copy to copy.
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +16,10 @@
 #include "command/CommandProcessorThread.h"
 #include "command/VornCommandProcessor.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
-#include "command/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
-#include "command/VornWorkerHardwareConfiguration.h"
+#include "link/ZCoreEvent.h"
 #include "settings/VornSettings.h"
-
-class ZCoreDeviceHardwareAlarmEvent {
-public:
-    int alarmCode = 0;
-};
+#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 VornSettingsOperations TestSettingsOperations();
 
@@ -42,8 +35,9 @@ public:
     void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.GetTriggerAveraging()); }
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override;
     bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
-    std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() override;
-    bool IsHardwareAlarmPending() override { return m_alarm != nullptr; }
+    void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) override;
+    bool IsHardwareAlarmPending() override { return m_alarmPending; }
+    WakeSignal& GetCommandSideWakeSignal() override { return m_wake; }
 
     // The commands queued since the last call, as "code/id" ("2/0 0/1").
     std::string TakeCommands();
@@ -52,8 +46,10 @@ public:
     void StoreAlarm(int code);
 
     std::vector<int> m_settingsHandedOver;  // the TriggerAveraging of every SetSettings
+    std::function<void()> m_onGetHardware;  // runs inside GetHardwareConfiguration
 
 private:
+    WakeSignal m_wake;  // before the lists that raise it
     ZLockedList<VornWorkerCommandItem> m_commands;
     ZLockedList<VornWorkerResultItem> m_results;
     ZLockedList<int> m_stateChanges;
@@ -61,7 +57,8 @@ private:
     ZLockedList<VornWorkerDataBlock> m_dataBlocks;
     VornWorkerHardwareConfiguration m_hardware;
     bool m_hardwareChanged = false;
-    std::shared_ptr<ZCoreDeviceHardwareAlarmEvent> m_alarm;
+    ZCoreDeviceHardwareAlarmEvent m_alarm;
+    bool m_alarmPending = false;
 };
 
 // What every recording source writes, in call order, one entry per callback:
@@ -98,6 +95,7 @@ public:
     bool m_refuseControl = false;     // GrantControl fails (as the monitors do)
     bool m_failHandleEvents = false;  // HandleEvents fails with a root error
     bool m_failButtonEvents = false;  // OnButtonEvent fails with a root error
+    int m_failStateChangeTo = -1;     // OnVornStateChange to this state fails
     std::function<void()> m_onHandleEvents;  // runs in every HandleEvents
     bool* m_destroyed = nullptr;      // set when the source is deleted
 };

@@ -1,4 +1,4 @@
-#include "settings/internal/SettingKeys.h"
+#include "settings/SettingKeys.h"
 
 #include "archive/ZArchive.h"
 #include "core/ZErrorReport.h"

@@ -6,9 +6,11 @@
 // A list holds at most its capacity. A push onto a full list drops the
 // oldest entry (a peer that stops reading must not make the other side grow
 // without end), counts the drop and logs it as a dismissed error with the
-// list's drop code. Every operation takes the lock for its own duration only;
-// nothing is called under it but the element's own moves and the predicate
-// of RemoveIf. Any thread.
+// list's drop code. A list given a wake signal raises it after every push,
+// so that its consumer waits for work instead of sleeping. Every operation
+// takes the lock for its own duration only; nothing is called under it but
+// the element's own moves and the predicate of RemoveIf (the signal is raised
+// after the lock is let go). Any thread.
 //
 //   ZLockedList<int> events(256, kDropCode);
 //   events.PushBack(3);                    // worker
@@ -22,12 +24,17 @@
 
 #include "core/ZCriticalSection.h"
 #include "core/ZErrorReport.h"
+#include "worker_boundary/WakeSignal.h"
 
 template <class T>
 class ZLockedList {
 public:
     // capacity 0 counts as 1. dropCode is logged (dismissed) for every drop.
-    ZLockedList(size_t capacity, int dropCode) : m_capacity(capacity == 0 ? 1 : capacity), m_dropCode(dropCode) {}
+    // wakeOnPush, when given, is borrowed and must outlive the list.
+    ZLockedList(size_t capacity, int dropCode, WakeSignal* wakeOnPush = nullptr)
+        : m_capacity(capacity == 0 ? 1 : capacity), m_dropCode(dropCode), m_wakeOnPush(wakeOnPush)
+    {
+    }
     ZLockedList(const ZLockedList&) = delete;
     ZLockedList& operator=(const ZLockedList&) = delete;
 
@@ -46,6 +53,7 @@ public:
             m_items.push_back(std::move(item));
         }
         if (dropped) LogDismissedError(m_dropCode, this);
+        if (m_wakeOnPush) m_wakeOnPush->Raise();
         return !dropped;
     }
 
@@ -88,5 +96,6 @@ private:
     std::deque<T> m_items;
     const size_t m_capacity;
     const int m_dropCode;
+    WakeSignal* const m_wakeOnPush;
     uint64_t m_dropped = 0;
 };

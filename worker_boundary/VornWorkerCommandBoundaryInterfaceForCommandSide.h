@@ -2,6 +2,8 @@
 // The command side of the boundary between the measurement worker and the
 // command processor. The worker owns the boundary; the processor borrows this
 // interface for its whole life and is the only caller on the command side.
+// It lives in worker_boundary/, below both, so that the worker and the
+// command side share one definition of every type that crosses.
 //
 // Five lists cross between the two threads, each a ZLockedList with its own
 // lock and a capacity: worker commands (processor pushes, worker pops),
@@ -15,6 +17,10 @@
 // list drops its oldest entry and counts it, instead of growing until memory
 // runs out. The worker builds its lists with these capacities and the drop
 // code VORNCOMMANDPROCESSOR_LIST_OVERFLOW.
+//
+// The command side waits for the worker's events on one wake signal: the four
+// lists the worker pushes onto raise it, and so do a stored hardware
+// description and a stored alarm.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,14 +29,15 @@
 #include <vector>
 
 #include "archive/ZValue.h"
-#include "command/ZLockedList.h"
+#include "worker_boundary/WakeSignal.h"
+#include "worker_boundary/ZLockedList.h"
 
 class VornSettings;
+class VornWorkerHardwareConfiguration;
+class ZCoreDeviceHardwareAlarmEvent;
 
 // Room for about four seconds of data blocks at the fastest cycle rate.
 constexpr size_t kWorkerBoundaryListCapacity = 4096;
-class ZCoreDeviceHardwareAlarmEvent;
-struct VornWorkerHardwareConfiguration;
 
 // The worker commands that the command side queues (11, dump the logs, is the
 // worker's own).
@@ -79,7 +86,7 @@ struct VornWorkerDataBlock {
 
 class VornWorkerCommandBoundaryInterfaceForCommandSide {
 public:
-    virtual ~VornWorkerCommandBoundaryInterfaceForCommandSide() = default;
+    virtual ~VornWorkerCommandBoundaryInterfaceForCommandSide();
 
     virtual ZLockedList<VornWorkerCommandItem>& GetCommandList() = 0;
     virtual ZLockedList<VornWorkerResultItem>& GetResultList() = 0;
@@ -92,9 +99,10 @@ public:
     // Copies the description the worker stored last and clears the changed flag.
     virtual void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) = 0;
     virtual bool IsHardwareConfigurationChanged() = 0;
-    // A copy of the last alarm, clearing the pending flag; null when the
-    // worker never stored one. Shared with nobody: a shared_ptr only because
-    // the alarm's type belongs to the controller link and is declared here.
-    virtual std::shared_ptr<const ZCoreDeviceHardwareAlarmEvent> GetHardwareAlarm() = 0;
+    // Copies the last alarm and clears the pending flag; a default alarm
+    // when the worker never stored one.
+    virtual void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) = 0;
     virtual bool IsHardwareAlarmPending() = 0;
+    // Raised whenever the worker left something for the command side.
+    virtual WakeSignal& GetCommandSideWakeSignal() = 0;
 };

@@ -1,0 +1,35 @@
+#pragma once
+// A signal that lets a thread wait for work instead of sleeping: a producer
+// raises it after it put something where the consumer looks (a ZLockedList
+// does so on every push when it was given one); the consumer waits for it at
+// most a given time and lowers it as it wakes. Raises while it is up count
+// once: the consumer drains everything waiting after it woke.
+//
+// Any thread may raise it; one thread waits. It takes only its own mutex and
+// calls nothing under it.
+//
+//   WakeSignal wake;
+//   ZLockedList<int> events(256, kDropCode, &wake);   // producer: events.PushBack(3)
+//   while (running) { Drain(events); (void)wake.WaitFor(2ms); }   // consumer
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class WakeSignal {
+public:
+    WakeSignal() = default;
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
+
+    void Raise();
+    // Returns at once when the signal is up, else when it goes up or the
+    // limit has passed on the steady clock; true when it was raised. The
+    // signal is down afterwards.
+    bool WaitFor(std::chrono::steady_clock::duration limit);
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_raised;
+    bool m_up = false;  // under m_mutex
+};

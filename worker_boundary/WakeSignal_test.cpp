@@ -1,0 +1,38 @@
+#include "worker_boundary/WakeSignal.h"
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "worker_boundary/ZLockedList.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: a loaded machine may be slow; a raised signal returns at once.
+constexpr auto kLongWait = 30s;
+
+TEST(WakeSignal, PushOntoAListWakesItsConsumerAtOnce)
+{
+    WakeSignal wake;
+    ZLockedList<int> events(4, 1, &wake);
+    std::thread producer([&] { events.PushBack(7); });
+    EXPECT_TRUE(wake.WaitFor(kLongWait));
+    producer.join();
+    int value = 0;
+    EXPECT_TRUE(events.PopFront(value));
+    EXPECT_EQ(value, 7);
+}
+
+TEST(WakeSignal, RaisesBeforeTheWaitCountOnce)
+{
+    WakeSignal wake;
+    wake.Raise();
+    wake.Raise();
+    EXPECT_TRUE(wake.WaitFor(kLongWait));
+    EXPECT_FALSE(wake.WaitFor(0s));
+}
+
+}  // namespace
