@@ -2,21 +2,15 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fcntl.h>
 #include <semaphore.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-bool IsPlainName(const std::string& name)
+// Linux keeps a named semaphore as "sem.<name>" in the shared-memory file
+// system; ours lives under the same name.
+std::string ObjectName(const std::string& name)
 {
-    return !name.empty() && name.find('/') == std::string::npos;
-}
-
-sem_t* AsSemaphore(void* handle)
-{
-    return static_cast<sem_t*>(handle);
+    return name.empty() ? std::string() : "sem." + name;
 }
 
 }  // namespace
@@ -28,56 +22,39 @@ NamedEvent::~NamedEvent()
 
 int NamedEvent::Create(const std::string& name)
 {
-    Close();
-    if (!IsPlainName(name)) return EINVAL;
-    const std::string osName = "/" + name;
-    // Wake-ups left in an object of an earlier run would wake the new run for nothing.
-    ::sem_unlink(osName.c_str());
-    sem_t* semaphore = ::sem_open(osName.c_str(), O_CREAT | O_EXCL, 0600, 0u);
-    if (semaphore == SEM_FAILED) return errno;
-    m_handle = semaphore;
-    m_name = name;
-    m_creator = true;
+    if (int err = m_memory.Create(ObjectName(name), sizeof(sem_t))) return err;
+    // Process-shared, no wake-up. An opener that maps the block before this
+    // line sees zero bytes, which the C library also reads as a shared
+    // semaphore without wake-ups.
+    if (::sem_init(static_cast<sem_t*>(m_memory.Data()), 1, 0u) != 0) {
+        const int err = errno;
+        m_memory.Close();
+        return err;
+    }
     return 0;
 }
 
 int NamedEvent::Open(const std::string& name)
 {
-    Close();
-    if (!IsPlainName(name)) return EINVAL;
-    // Linux keeps a named semaphore as "sem.<name>" in the shared-memory file
-    // system; its owner and mode are those of that file.
-    struct stat info {};
-    if (::stat(("/dev/shm/sem." + name).c_str(), &info) != 0) return errno;
-    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) return EPERM;
-    sem_t* semaphore = ::sem_open(("/" + name).c_str(), 0);
-    if (semaphore == SEM_FAILED) return errno;
-    m_handle = semaphore;
-    m_name = name;
-    m_creator = false;
-    return 0;
+    return m_memory.Open(ObjectName(name), sizeof(sem_t));
 }
 
 void NamedEvent::Close()
 {
-    if (m_handle == nullptr) return;
-    ::sem_close(AsSemaphore(m_handle));
-    if (m_creator) Remove(m_name);
-    m_handle = nullptr;
-    m_name.clear();
-    m_creator = false;
+    m_memory.Close();
 }
 
 void NamedEvent::Post()
 {
-    if (m_handle != nullptr) ::sem_post(AsSemaphore(m_handle));
+    if (IsOpen()) ::sem_post(static_cast<sem_t*>(m_memory.Data()));
 }
 
 bool NamedEvent::Wait(int timeoutMs)
 {
-    if (m_handle == nullptr) return false;
+    if (!IsOpen()) return false;
+    sem_t* semaphore = static_cast<sem_t*>(m_memory.Data());
     if (timeoutMs <= 0) {
-        while (::sem_trywait(AsSemaphore(m_handle)) != 0) {
+        while (::sem_trywait(semaphore) != 0) {
             if (errno != EINTR) return false;
         }
         return true;
@@ -92,7 +69,7 @@ bool NamedEvent::Wait(int timeoutMs)
     }
     // The monotonic clock: a change of the wall clock neither shortens nor
     // stretches the wait.
-    while (::sem_clockwait(AsSemaphore(m_handle), CLOCK_MONOTONIC, &deadline) != 0) {
+    while (::sem_clockwait(semaphore, CLOCK_MONOTONIC, &deadline) != 0) {
         if (errno != EINTR) return false;
     }
     return true;
@@ -100,5 +77,5 @@ bool NamedEvent::Wait(int timeoutMs)
 
 void NamedEvent::Remove(const std::string& name)
 {
-    if (IsPlainName(name)) ::sem_unlink(("/" + name).c_str());
+    SharedMemory::Remove(ObjectName(name));
 }

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <semaphore.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +18,218 @@
 
 namespace {
 
+// Unique per process and call, so that runs side by side never meet.
 std::string TestName(const char* what)
 {
-    return UserScopedName(std::string("VornPlatformTest_") + what + "_" + std::to_string(::getpid()));
+    static int counter = 0;
+    return UserScopedName(std::string("VornPlatformTest_") + what + "_" + std::to_string(::getpid()) + "_" +
+                          std::to_string(++counter));
 }
+
+// Both kinds of named object, driven alike.
+class Creator {
+public:
+    virtual ~Creator() = default;
+    virtual int Create(const std::string& name) = 0;
+    virtual int Open(const std::string& name) = 0;
+    virtual const std::string& LastFailure() const = 0;
+    virtual void Close() = 0;
+};
+
+class BlockCreator : public Creator {
+public:
+    int Create(const std::string& name) override { return m_block.Create(name, 64); }
+    int Open(const std::string& name) override { return m_block.Open(name, 64); }
+    const std::string& LastFailure() const override { return m_block.LastFailure(); }
+    void Close() override { m_block.Close(); }
+
+private:
+    SharedMemory m_block;
+};
+
+class EventCreator : public Creator {
+public:
+    int Create(const std::string& name) override { return m_event.Create(name); }
+    int Open(const std::string& name) override { return m_event.Open(name); }
+    const std::string& LastFailure() const override { return m_event.LastFailure(); }
+    void Close() override { m_event.Close(); }
+
+private:
+    NamedEvent m_event;
+};
+
+struct KindCase {
+    const char* name;
+    std::function<std::unique_ptr<Creator>()> make;
+    std::string filePrefix;   // of the object in the shared-memory folder
+};
+
+void PrintTo(const KindCase& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class NamedObjectTest : public testing::TestWithParam<KindCase> {
+protected:
+    std::unique_ptr<Creator> Make() const { return GetParam().make(); }
+    std::string File(const std::string& name) const { return GetParam().filePrefix + name; }
+};
+
+std::string Pid(pid_t pid)
+{
+    return std::to_string(static_cast<long>(pid));
+}
+
+// Runs body in a child process and returns its exit status (-1 when it did
+// not exit normally).
+int InChild(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_P(NamedObjectTest, SecondCreatorIsRefusedWhileFirstLives)
+{
+    const std::string name = TestName("Twice");
+    auto first = Make();
+    ASSERT_EQ(first->Create(name), 0);
+    auto second = Make();
+    EXPECT_EQ(second->Create(name), EBUSY);
+    EXPECT_NE(second->LastFailure().find("process " + Pid(::getpid())), std::string::npos) << second->LastFailure();
+    // The first creator's object is still the one under the name, and its
+    // Close removes only its own.
+    auto opener = Make();
+    EXPECT_EQ(opener->Open(name), 0);
+    first->Close();
+    EXPECT_EQ(opener->Open(name), ENOENT);
+    EXPECT_EQ(second->Create(name), 0);
+    EXPECT_EQ(opener->Open(name), 0);
+}
+
+TEST_P(NamedObjectTest, CreatorsStartedAtOnceLetOnlyOneWin)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string name = TestName("Race");
+        int results[2];
+        int release[2];
+        ASSERT_EQ(::pipe(results), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(release[1]);   // else the release never comes
+                auto creator = Make();
+                const char outcome = creator->Create(name) == 0 ? 'y' : 'n';
+                char go = 0;
+                // Holds the name until both have tried.
+                const bool ok = ::write(results[1], &outcome, 1) == 1 && ::read(release[0], &go, 1) >= 0;
+                creator.reset();
+                ::_exit(ok ? 0 : 1);
+            }
+        }
+        char outcomes[2] = {};
+        ASSERT_EQ(::read(results[0], &outcomes[0], 1), 1);
+        ASSERT_EQ(::read(results[0], &outcomes[1], 1), 1);
+        ::close(release[1]);   // both children go on
+        for (pid_t child : children) ::waitpid(child, nullptr, 0);
+        for (int fd : {results[0], results[1], release[0]}) ::close(fd);
+        EXPECT_EQ((outcomes[0] == 'y') + (outcomes[1] == 'y'), 1) << outcomes[0] << outcomes[1];
+    }
+}
+
+TEST_P(NamedObjectTest, CreatorReplacesObjectOfCreatorThatDied)
+{
+    const std::string name = TestName("Died");
+    // Ends without closing, as a crashed companion does: its object stays.
+    ASSERT_EQ(InChild([&] {
+                  auto creator = Make();
+                  ::_exit(creator->Create(name) == 0 ? 0 : 1);   // no Close
+                  return 1;
+              }),
+              0);
+    auto leftOver = Make();
+    ASSERT_EQ(leftOver->Open(name), 0);
+    leftOver->Close();
+    auto creator = Make();
+    EXPECT_EQ(creator->Create(name), 0) << creator->LastFailure();
+}
+
+TEST_P(NamedObjectTest, CreatorRefusesNamesPlantedByOthersAndSaysWhy)
+{
+    struct Plant {
+        const char* name;
+        bool needsRoot;
+        std::function<void(const std::string& file)> plant;   // as root unless stated
+        std::string reason;
+    };
+    const Plant plants[] = {
+        {"LockOpenToOthers", false,
+         [](const std::string& file) {
+             const int fd = ::shm_open(("/" + file + ".creator").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::fchmod(fd, 0666), 0);
+             ::close(fd);
+         },
+         "is open to other users"},
+        {"LockOfAnotherUser", true,
+         [](const std::string& file) {
+             const int fd = ::shm_open(("/" + file + ".creator").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::fchown(fd, 4242, 4242), 0);
+             ::close(fd);
+         },
+         "belongs to user 4242"},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        if (plant.needsRoot && ::geteuid() != 0) continue;
+        const std::string name = TestName(plant.name);
+        plant.plant(File(name));
+        auto creator = Make();
+        EXPECT_EQ(creator->Create(name), EPERM);
+        EXPECT_NE(creator->LastFailure().find(plant.reason), std::string::npos) << creator->LastFailure();
+        SharedMemory::Remove(File(name) + ".creator");
+    }
+}
+
+TEST_P(NamedObjectTest, UserFindsWhoPlantedTheObjectItCannotRemove)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second account";
+    // Root plants the object in the sticky folder; a user of its own cannot
+    // remove it there.
+    const std::string name = TestName("Planted");
+    const int fd = ::shm_open(("/" + File(name)).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    int reason[2];
+    ASSERT_EQ(::pipe(reason), 0);
+    const int status = InChild([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 2;
+        auto creator = Make();
+        const int result = creator->Create(name);
+        const std::string& text = creator->LastFailure();
+        if (::write(reason[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 3;
+        return result == EPERM ? 0 : 1;
+    });
+    ::close(reason[1]);
+    char text[256] = {};
+    EXPECT_GE(::read(reason[0], text, sizeof text - 1), 0);
+    ::close(reason[0]);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(std::string(text).find("belongs to user 0"), std::string::npos) << text;
+    SharedMemory::Remove(File(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NamedObjectTest,
+                         testing::Values(KindCase{"SharedMemory", [] { return std::make_unique<BlockCreator>(); }, ""},
+                                         KindCase{"NamedEvent", [] { return std::make_unique<EventCreator>(); }, "sem."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SharedMemory, OpenerSeesCreatorsBytes)
 {
@@ -129,6 +340,19 @@ TEST(NamedEvent, OpenerChecksOwnerAndCreatorCloseRemovesName)
     NamedEvent second;
     ASSERT_EQ(second.Create(name), 0);
     EXPECT_FALSE(second.Wait(0));
+}
+
+TEST(NamedEvent, OpenerRefusesObjectTooSmallToBeOne)
+{
+    // Mapping it would fault on the first post.
+    const std::string name = TestName("Empty");
+    const int fd = ::shm_open(("/sem." + name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    NamedEvent opener;
+    EXPECT_EQ(opener.Open(name), EINVAL);
+    EXPECT_FALSE(opener.IsOpen());
+    NamedEvent::Remove(name);
 }
 
 TEST(NamedEvent, CreatorDropsWakeUpsLeftByEarlierRun)

@@ -7,6 +7,7 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "reference/HtmlReportDocument.h"
 
 namespace {
 
@@ -25,21 +26,6 @@ std::string Format(const char* format, double value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-std::string EscapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // Reads the header after the date (and for the manual file its second text)
@@ -167,61 +153,26 @@ bool WriteDovanReport(const std::string& path, const std::string& title, int ori
                       const std::string& barText, const DovanResultList& results, const std::string& date,
                       const double* temperatures, bool serialFlag)
 {
-    std::string html = "<html>\n\t<head>\n\t\t<style type=\"text/css\">\n";
-    for (const char* line :
-         {"h1 {font-family:Arial; font-weight:bold; font-size:11pt; text-align:center; line-height:18pt;}",
-          "h2 {font-family:Arial; font-weight:bold; font-size:11pt; line-height:18pt;}",
-          "body {font-family:Arial; font-weight:normal; font-size:11pt; line-height:18pt;}",
-          "table.tbl {border:thin; border-color:black; border-style:solid; border-width:1px; "
-          "border-collapse:collapse;}",
-          "table.tbl td {font-family:Arial; font-size:11pt; border-color:black; border-style:inset; "
-          "border-width:1px;}",
-          ".column {font-family:Arial; font-style:italic; font-size:11pt;}",
-          ".error {font-family:Arial; font-weight:bold; font-size:11pt; color:red;}"}) {
-        html += "\t\t\t";
-        html += line;
-        html += "\n";
-    }
-    html += "\t\t</style>\n\t</head>\n\n\t<body>\n";
-    html += "\t\t<h1>\n\t\t\tDovan report<br>\n\t\t\t" + EscapeHtml(title) + "\n\t\t</h1>\n\n";
-    if (!date.empty()) html += "\t\t<p>Date: " + EscapeHtml(date) + "<br>\n\t\t";
+    HtmlReportDocument report;
+    report.barIsSerialNumber = serialFlag;
+    report.title = title;
+    report.date = date;
     if (temperatures != nullptr) {
-        // "°" as the files of older versions carry it (Windows-1252).
-        const std::string text = Format("%.2f\xB0" "C", temperatures[0]) + ", " +
-                                 Format("%.2f\xB0" "C", temperatures[1]) + ", " +
-                                 Format("%.2f\xB0" "C", temperatures[2]);
-        html += "Temperatures: " + text + "<br>\n\t\t";
+        // "°" as the files of older versions carry it (Windows-1252); the
+        // values are set apart by " , " as in every report printed before.
+        report.temperatures = Format("%.2f\xB0" "C", temperatures[0]) + " , " +
+                              Format("%.2f\xB0" "C", temperatures[1]) + " , " +
+                              Format("%.2f\xB0" "C", temperatures[2]);
     }
-    if (!barText.empty()) {
-        html += (serialFlag ? "Dovan LED bar serial number: " : "Dovan bar nominal length: ") + EscapeHtml(barText) +
-                "<br>\n\t\t";
+    report.bar = barText;
+    GetCameraOrientationText(orientation, report.orientation);
+    for (const DovanPositionResult& position : results) {
+        // Equal to the tolerance still counts as within it.
+        report.rows.push_back({{position.name, Format("%.3lf", position.tolerance),
+                                Format("%.3lf", position.nominalDistance), Format("%.3lf", position.measuredDistance),
+                                Format("%.3lf", position.deviationBefore), Format("%.3lf", position.deviationAfter)},
+                               !(std::fabs(position.deviationBefore) > position.tolerance),
+                               !(std::fabs(position.deviationAfter) > position.tolerance)});
     }
-    std::string orientationText;
-    GetCameraOrientationText(orientation, orientationText);
-    if (!orientationText.empty()) html += "Camera orientation: " + EscapeHtml(orientationText) + "\n\n";
-    html += "\t\t<h2>Results</h2>\n\n\t\t<p>\n\n";
-    if (!results.empty()) {
-        html += "\t\t<table class=\"tbl\" cellspacing=\"0\" cellpadding=\"5\">\n\t\t\t<tr class=\"column\">\n";
-        html += "\t\t\t\t<td>Position</td>\n\t\t\t\t<td>Tolerance<br>(mm)</td>\n"
-                "\t\t\t\t<td>Nominal<br>distance (mm)</td>\n\t\t\t\t<td>Measured<br>distance (mm)</td>\n"
-                "\t\t\t\t<td>Deviation<br>before (mm)</td>\n\t\t\t\t<td>Deviation<br>after (mm)</td>\n";
-        html += "\t\t\t</tr>\n";
-        for (const DovanPositionResult& position : results) {
-            html += "\t\t\t<tr>\n";
-            html += "\t\t\t\t<td>" + EscapeHtml(position.name) + "</td>\n";
-            html += "\t\t\t\t<td>" + Format("%.3lf", position.tolerance) + "</td>\n";
-            html += "\t\t\t\t<td>" + Format("%.3lf", position.nominalDistance) + "</td>\n";
-            html += "\t\t\t\t<td>" + Format("%.3lf", position.measuredDistance) + "</td>\n";
-            for (double deviation : {position.deviationBefore, position.deviationAfter}) {
-                // Equal to the tolerance still counts as within it.
-                const bool error = std::fabs(deviation) > position.tolerance;
-                html += std::string(error ? "\t\t\t\t<td class=\"error\">" : "\t\t\t\t<td>") +
-                        Format("%.3lf", deviation) + "</td>\n";
-            }
-            html += "\t\t\t</tr>\n";
-        }
-        html += "\t\t</table>\n";
-    }
-    html += "\t</body>\n</html>";
-    return WriteFileAtomically(path, html) == 0;
+    return WriteFileAtomically(path, report.ToHtml()) == 0;
 }

@@ -55,7 +55,7 @@ bool ReadDovanResults(const std::string& folder, const std::string& camera, Dova
 // handle down", 3 "vertical, handle left"; empty for any other index.
 void GetCameraOrientationText(int index, std::string& text);
 
-// Writes the HTML report. barText is the bar's serial number when
+// Writes the HTML report (see HtmlReportDocument). barText is the bar's serial number when
 // serialFlag is set, else its nominal length; temperatures may be null.
 // Every inserted text is escaped. False when the file cannot be written.
 bool WriteDovanReport(const std::string& path, const std::string& title, int orientation,

@@ -34,8 +34,18 @@ bool ZSharedMemoryCommunication::Open(bool creator, bool backupOnClose)
     if (creator) {
         // The wake-ups first and the block last: an opener that finds the block
         // finds everything.
-        if (m_wakeCreator.Create(creatorWake) != 0 || m_wakeOpener.Create(openerWake) != 0 ||
-            m_block.Create(blockName, size) != 0) {
+        const char* failure = nullptr;
+        if (m_wakeCreator.Create(creatorWake) != 0) {
+            failure = m_wakeCreator.LastFailure().c_str();
+        } else if (m_wakeOpener.Create(openerWake) != 0) {
+            failure = m_wakeOpener.LastFailure().c_str();
+        } else if (m_block.Create(blockName, size) != 0) {
+            failure = m_block.LastFailure().c_str();
+        }
+        if (failure != nullptr) {
+            // Another companion that still runs, or names planted by another
+            // account: the user must learn which, as nothing else will work.
+            if (m_userMessage) m_userMessage(std::string("The link to Vorn cannot be set up: ") + failure);
             Release();
             return false;
         }
@@ -121,6 +131,10 @@ bool ZSharedMemoryCommunication::WaitForAck()
 int ZSharedMemoryCommunication::Send(int code)
 {
     if (!IsOpen()) return 3;
+    // An acknowledgement that came after an earlier send had timed out
+    // answered that send, not this one: taken here it would pass a life tick
+    // while the companion is gone.
+    ResetFlag(m_creator ? kAckToCreator : kAckToOpener);
     Flag flag;
     if (m_creator) {
         if (code == SharedMemoryCode::Complete) {

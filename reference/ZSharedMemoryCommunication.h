@@ -55,14 +55,18 @@ public:
 
     // Creates (creator) or opens (opener) the channel. False when the block
     // cannot be created or opened (the opener retries until the companion has
-    // created it) or a shared object is missing or not the user's own.
+    // created it) or a shared object is missing or not the user's own. A
+    // creator never takes over the names of one that still runs; why it
+    // failed (the process holding the names, or their owner) goes to the user
+    // message handler.
     bool Open(bool creator, bool backupOnClose);
     bool IsOpen() const { return m_block.IsOpen(); }
     // Writes the backup when asked to at Open (a failure goes to the user
     // message handler), releases everything; always true.
     bool Close();
 
-    // Signals code and waits up to 500 ms for the acknowledgement: 0
+    // Signals code and waits up to 500 ms for its acknowledgement (a late one
+    // for an earlier send is dropped first): 0
     // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3 not
     // acknowledged, or a NewData refused because the companion has not yet
     // taken the previous block; -1 a code this role does not send.

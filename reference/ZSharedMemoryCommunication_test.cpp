@@ -212,6 +212,49 @@ TEST(ZSharedMemoryCommunication, VornSeesCompleteBeforeDovanConfirm)
     again.Close();
 }
 
+TEST(ZSharedMemoryCommunication, LateAcknowledgementDoesNotPassNextSend)
+{
+    // Each send times out as nobody answers; the other side then takes the
+    // signal and acknowledges it late; the next send meets no answer again.
+    struct LateCase {
+        const char* name;
+        bool fromCompanion;
+        int first, next;
+    };
+    const LateCase cases[] = {
+        {"LifeTickToDeadCompanion", false, SharedMemoryCode::LifeTick, SharedMemoryCode::LifeTick},
+        {"CompleteAfterLateConfirm", true, SharedMemoryCode::DovanConfirm, SharedMemoryCode::Complete},
+    };
+    for (const LateCase& late : cases) {
+        SCOPED_TRACE(late.name);
+        ChannelPair pair(late.name);
+        IntLink& sender = late.fromCompanion ? pair.companion : pair.vorn;
+        IntLink& receiver = late.fromCompanion ? pair.vorn : pair.companion;
+        EXPECT_EQ(sender.Send(late.first), 3);
+        int code = SharedMemoryCode::None;
+        ASSERT_EQ(receiver.Receive(code), 0);
+        EXPECT_EQ(code, late.first);
+        EXPECT_EQ(sender.Send(late.next), 3);
+    }
+}
+
+TEST(ZSharedMemoryCommunication, SecondCompanionIsRefusedAndToldWhoHoldsTheLink)
+{
+    const std::string base = UniqueBase("SecondCompanion");
+    IntLink first(base);
+    ASSERT_TRUE(first.Open(true, false));
+    IntLink second(base);
+    std::string shown;
+    second.SetUserMessageHandler([&](const std::string& text) { shown = text; });
+    EXPECT_FALSE(second.Open(true, false));
+    EXPECT_NE(shown.find("process " + std::to_string(::getpid())), std::string::npos) << shown;
+    // The first companion keeps its link.
+    IntLink vorn(base);
+    ASSERT_TRUE(vorn.Open(false, false));
+    vorn.Close();
+    first.Close();
+}
+
 TEST(ZSharedMemoryCommunication, OpenerFailsUntilCompanionCreatedChannel)
 {
     IntLink vorn(UniqueBase("NotYet"));

@@ -50,14 +50,23 @@ TEST_P(ImageModeRefusalTest, ReportsAndLeavesEverythingAsItWas)
     EXPECT_EQ(RecordsText(access), records);
 }
 
-int InactiveAerotip(ZVornXmlBuilder& builder, const std::string& camera)
+ZProbeSettings ProbeWithButtonDelay(int32_t delay_ms)
 {
-    return builder.DefineInactiveAerotip(camera, "A1", 1, ZProbeSettings(), ZTemperatureSettings());
+    ZProbeSettings probe;
+    probe.SetScanningButtonDelay_ms(delay_ms);
+    return probe;
 }
 
-int AerotipImageMode(ZVornXmlBuilder& builder, const std::string& camera, uint32_t averaging)
+int InactiveAerotip(ZVornXmlBuilder& builder, const std::string& camera, int32_t buttonDelay_ms = 0)
 {
-    return builder.AerotipImageMode(camera, "A1", 1, ZProbeSettings(), ZTemperatureSettings(), averaging, false);
+    return builder.DefineInactiveAerotip(camera, "A1", 1, ProbeWithButtonDelay(buttonDelay_ms), ZTemperatureSettings());
+}
+
+int AerotipImageMode(ZVornXmlBuilder& builder, const std::string& camera, uint32_t averaging,
+                     int32_t buttonDelay_ms = 0)
+{
+    return builder.AerotipImageMode(camera, "A1", 1, ProbeWithButtonDelay(buttonDelay_ms), ZTemperatureSettings(),
+                                    averaging, false);
 }
 
 int ImageMode(ZVornXmlBuilder& builder, const std::string& camera, std::vector<int> leds, int32_t type,
@@ -94,6 +103,10 @@ const std::string kImageTime =
 const std::string kInactiveCamera =
     "ZVornXmlBuilder::DefineInactiveAerotip() Error \n\t The camera ${cameraSerial} is not defined. \n\t "
     "(ZVORNXMLBUILDER_DEFINEINACTIVEAEROTIP_CAMERANOTDEFINED)";
+// The refusal DefineAerotip gives.
+const std::string kButtonDelay =
+    "ZVornXmlBuilder::DefineAerotip() Error \n\t The scanning button delay ${scanningButtonDelay} is negative. \n\t "
+    "(ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY)";
 const std::string kAerotipImageCamera =
     "ZVornXmlBuilder::AerotipImageMode() Error. \n\t The camera ${cameraSerial} is not defined. \n\t "
     "(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED)";
@@ -110,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                 kInactiveCamera + "(&cameraSerial=\"C1\")"},
         Refusal{"InactiveAerotipEmptyCamera", true, [](auto& b) { return InactiveAerotip(b, ""); }, 1230042,
                 kInactiveCamera + "(&cameraSerial=\"\")"},
+        Refusal{"InactiveAerotipNegativeButtonDelay", true, [](auto& b) { return InactiveAerotip(b, "C1", -1); },
+                1230051, kButtonDelay + "($scanningButtonDelay=\"-1\")"},
+        Refusal{"InactiveAerotipCameraBeforeButtonDelay", true,
+                [](auto& b) { return InactiveAerotip(b, "C9", -1); }, 1230042,
+                kInactiveCamera + "(&cameraSerial=\"C9\")"},
+        Refusal{"AerotipImageModeNegativeButtonDelay", true,
+                [](auto& b) { return AerotipImageMode(b, "C1", 10, -2147483647 - 1); }, 1230051,
+                kButtonDelay + "($scanningButtonDelay=\"-2147483648\")"},
         Refusal{"AerotipImageModeUnknownCamera", true, [](auto& b) { return AerotipImageMode(b, "C9", 10); },
                 1230039, kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
         Refusal{"AerotipImageModeWithoutCameras", false, [](auto& b) { return AerotipImageMode(b, "C1", 10); },

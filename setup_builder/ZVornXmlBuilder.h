@@ -373,6 +373,10 @@ protected:
 
     // Adds the control device "Probe Control" when the document lacks it.
     void AddProbeControlDeviceOnce();
+    // 0, or the refusal of a negative scanning button delay, which every
+    // operation that describes an Aerotip shares.
+    int RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings,
+                                  ErrorSite where = ErrorSite::Current()) const;
     // Describes the Aerotip on "Probe Feedback" unless a description with its
     // serial is there; true when one was there already.
     bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,

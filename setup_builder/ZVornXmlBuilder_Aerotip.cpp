@@ -188,12 +188,7 @@ int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial,
                     ParameterItem("&cameraSerial", cameraSerial) + "," +
                         ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)));
     }
-    // The probe driver takes the delay unsigned: a negative one would hold
-    // every press for some seven weeks.
-    if (probeSettings.GetScanningButtonDelay_ms() < 0) {
-        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY,
-                    ParameterItem("$scanningButtonDelay", std::to_string(probeSettings.GetScanningButtonDelay_ms())));
-    }
+    if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
     if (dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) ==
         nullptr) {
         return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE);

@@ -49,6 +49,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     if (!IsCameraDefined(cameraSerial)) {
         return Fail(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
     }
+    if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
     // Older versions computed these in 32 bits and wrapped for huge counts;
     // the buffer length and the beeper time must stay positive 32-bit numbers.
     const uint64_t minimumValid = averaging == 0 ? 1 : averaging;

@@ -34,6 +34,16 @@ void ZVornXmlBuilder::AddProbeControlDeviceOnce()
     if (controls->GetDevice("Probe Control") == nullptr) controls->AddDevice(ZXmlProbeControlDevice("Probe Control"));
 }
 
+int ZVornXmlBuilder::RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings, ErrorSite where) const
+{
+    // The probe driver takes the delay unsigned: a negative one would hold
+    // every press for some seven weeks.
+    if (probeSettings.GetScanningButtonDelay_ms() >= 0) return 0;
+    return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY,
+                ParameterItem("$scanningButtonDelay", std::to_string(probeSettings.GetScanningButtonDelay_ms())),
+                where);
+}
+
 bool ZVornXmlBuilder::DescribeAerotipOnce(const std::string& probeSerial, int32_t tip,
                                           const ZProbeSettings& probeSettings,
                                           const ZTemperatureSettings& temperatureSettings)
@@ -96,6 +106,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
         return Fail(ZVORNXMLBUILDER_DEFINEINACTIVEAEROTIP_CAMERANOTDEFINED,
                     ParameterItem("&cameraSerial", cameraSerial));
     }
+    if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
 
     AddProbeControlDeviceOnce();
     (void)DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);

@@ -16,8 +16,6 @@ TEST(ZXmlPyloOutputDevice, NewDeviceWritesBufferSizeOneAndEmptyGroups)
               "</Settings>\n</OutputDevice>\n");
     EXPECT_EQ(ZXmlPyloOutputDevice("P", 0, 250, 16).GetSettings(),
               "<BufferSize>250</BufferSize>\n<DiagnosticBlockSize>16</DiagnosticBlockSize>\n");
-    // Sizes above the signed range are written as the numbers they are.
-    EXPECT_EQ(ZXmlPyloOutputDevice("P", 0, 3000000000u, 0).GetSettings(), "<BufferSize>3000000000</BufferSize>\n");
 }
 
 TEST(ZXmlPyloOutputDevice, NumbersChannelsOverTheWholeDevice)

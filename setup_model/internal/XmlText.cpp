@@ -90,9 +90,9 @@ void AppendLabelBlock(std::string& out, std::string_view label)
     out += "\n</Label>\n";
 }
 
-void AppendInt(std::string& out, int64_t value)
+void AppendInt(std::string& out, int32_t value)
 {
-    char buffer[24];
+    char buffer[12];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }

@@ -24,8 +24,10 @@ void AppendOpeningWithId(std::string& out, std::string_view tag, std::string_vie
 // A non-empty label as "<Label>", line feed, the text, line feed, "</Label>"
 // and a line feed; nothing for an empty one.
 void AppendLabelBlock(std::string& out, std::string_view label);
-// "%d".
-void AppendInt(std::string& out, int64_t value);
+// "%d" of a 32-bit value. The controller service reads every whole number
+// of a set-up as signed 32 bits, so an unsigned setting of 2^31 and more is
+// written as the negative number it stands for there (4294967295 as "-1").
+void AppendInt(std::string& out, int32_t value);
 // "%f" (or "%.<digits>f"): as long as the value needs, never cut.
 void AppendFixed(std::string& out, double value, int digits = 6);
 // "%g": six significant digits, as a standard stream writes a double.

@@ -1,0 +1,44 @@
+#pragma once
+
+// Tells a live creator of a named object from a dead one. The creator holds
+// an exclusive flock on a companion object "<object file>.creator" in the
+// shared-memory file system for as long as its object lives, and writes its
+// process id there so that a refused creator can say who holds the name. The
+// kernel drops the lock when the creator's process ends in any way, so an
+// object whose lock can be taken was left by a run that is gone and may be
+// replaced; one whose lock is held belongs to a live creator and is never
+// touched. (A recorded process id alone could be reused by an unrelated
+// process; the lock cannot.)
+//
+// One object per creator; not shared between threads.
+
+#include <string>
+
+namespace platform_internal {
+
+class CreatorLock {
+public:
+    CreatorLock() = default;
+    ~CreatorLock();
+    CreatorLock(const CreatorLock&) = delete;
+    CreatorLock& operator=(const CreatorLock&) = delete;
+
+    // Takes the lock for the object file objectFile ("<name>" of a block,
+    // "sem.<name>" of an event). 0 when taken; EBUSY when a live creator
+    // holds it; EPERM when the lock object belongs to another user or others
+    // may open it; another errno value when it cannot be made. On failure
+    // reason says why in words, naming the holder or owner.
+    [[nodiscard]] int Acquire(const std::string& objectFile, std::string& reason);
+    // Removes the lock object and lets the lock go. Harmless when not held.
+    void Release();
+
+private:
+    int m_fd = -1;
+    std::string m_lockName;
+};
+
+// Words for an object in the shared-memory file system that the caller may
+// not use: "\"<file>\" belongs to user 1001", or that others may open it.
+std::string DescribeForeignObject(const std::string& objectFile);
+
+}  // namespace platform_internal
