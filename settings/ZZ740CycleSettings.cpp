@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "archive/ZArchive.h"
+#include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
 #include "settings/ZThingsToObserve.h"
 
@@ -139,9 +140,17 @@ int ZZ740CycleSettings::ReadObject(ZArchive& archive)
     m_fields.getAllCyclesAtNextCall = m_dataExchangeMode.IsStreamAll() ? 0 : 1;
 
     // The board settings are the first child of the board's class or below,
-    // whatever its element name.
+    // whatever its element name. Cycle settings without a board are written
+    // without the element; older versions refused to read them back, and an
+    // application settings file holding such a set kept the program from
+    // starting. No such child now reads as no board.
     std::unique_ptr<ZAnyObject> board = std::make_unique<ZControllerInterfaceSettings>();
-    if (archive.ReadPolymorfObject(board, ZControllerInterfaceSettings::ClassInfo().m_classId) != 0) {
+    const int boardStatus = archive.ReadPolymorfObject(board, ZControllerInterfaceSettings::ClassInfo().m_classId);
+    if (boardStatus == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) {
+        m_board.reset();
+        return 0;
+    }
+    if (boardStatus != 0) {
         return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_CONTROLLERINTERFACESETTINGS, this);
     }
     auto* readBoard = dynamic_cast<ZControllerInterfaceSettings*>(board.get());

@@ -9,7 +9,8 @@
 // The object owns its data-exchange mode (always present) and, when it holds
 // one, its board settings. Copies get their own board settings. Reading and
 // writing stop at the first failing key with that key's code cascaded above
-// the archive's error; fields read before it keep their new values.
+// the archive's error; fields read before it keep their new values. An
+// element without board settings reads as holding none, as it was written.
 //
 // Wire form (48 bytes, then the board's own payload when one is held):
 //   u16 mask, u16 TimeInterpolationMode, i32 TimeInterpolationOffset,
