@@ -104,7 +104,7 @@ struct BoardSettings {
     uint32_t Size(const Cycle& cycle) const
     {
         const Board& board = cycle.*member;
-        return 2 + (board != nullptr ? board->GetEncodedSize() : 0);
+        return wirefields::WireSize(uint16_t{}) + (board != nullptr ? board->GetEncodedSize() : 0);
     }
     int Put(WireWriter& cursor, const Cycle& cycle) const
     {
