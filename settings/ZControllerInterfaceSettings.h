@@ -26,7 +26,7 @@ public:
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     // No payload: 0 bytes, the cursor stays.
-    uint32_t GetEncodedSize() const override { return 0; }
+    uint32_t GetEncodedSize() const override;
     int Encode(WireWriter& cursor) override;
     int Decode(WireReader& cursor) override;
 
@@ -34,4 +34,8 @@ public:
     virtual bool IsEqual(const ZControllerInterfaceSettings& other) const;
     // The diagnostic dump; the base writes nothing.
     virtual void Print(std::ostream& stream) const;
+
+private:
+    // The one list of the fields: none (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
 };

@@ -3,18 +3,28 @@
 #include <array>
 #include <ostream>
 
-#include "archive/ZArchive.h"
-#include "core/ZErrorReport.h"
-#include "net/WireCursor.h"
+#include "settings/internal/PayloadFields.h"
 
 VORN_DEFINE_CLASS(ZDataExchangeMode, ZAnyObject, 91)
 
 namespace {
 
-constexpr std::array<const char*, 4> kKeys = {"StreamAll", "StreamLatest", "BufferedLinear", "BufferedRing"};
 constexpr std::array<const char*, 4> kNames = {"Stream All", "Stream Latest", "Buffered Linear", "Buffered Ring"};
 
 }  // namespace
+
+const auto& ZDataExchangeMode::FieldList()
+{
+    using M = ZDataExchangeMode;
+    // On the wire each flag is its low byte, read back as a signed one.
+    using payload_fields::Number;
+    static constexpr auto fields = std::make_tuple(
+        Number<int32_t, int8_t>(&M::m_streamAll, {"StreamAll", 9100, 9104}),
+        Number<int32_t, int8_t>(&M::m_streamLatest, {"StreamLatest", 9101, 9105}),
+        Number<int32_t, int8_t>(&M::m_bufferedLinear, {"BufferedLinear", 9102, 9106}),
+        Number<int32_t, int8_t>(&M::m_bufferedRing, {"BufferedRing", 9103, 9107}));
+    return fields;
+}
 
 void ZDataExchangeMode::Select(int32_t& flag, bool on)
 {
@@ -28,28 +38,23 @@ void ZDataExchangeMode::Select(int32_t& flag, bool on)
 
 bool ZDataExchangeMode::IsEqual(const ZDataExchangeMode& other) const
 {
-    return m_streamAll == other.m_streamAll && m_streamLatest == other.m_streamLatest &&
-           m_bufferedLinear == other.m_bufferedLinear && m_bufferedRing == other.m_bufferedRing;
+    return payload_fields::EqualAll(*this, other, FieldList());
+}
+
+uint16_t ZDataExchangeMode::GetEncodedSize() const
+{
+    return static_cast<uint16_t>(payload_fields::SizeOf(*this, FieldList()));
 }
 
 int ZDataExchangeMode::Encode(WireWriter& cursor) const
 {
-    for (int32_t flag : {m_streamAll, m_streamLatest, m_bufferedLinear, m_bufferedRing}) {
-        cursor.PutU8(static_cast<uint8_t>(flag & 0xFF));
-    }
-    return 0;
+    return payload_fields::PutAll(cursor, *this, FieldList());
 }
 
 int ZDataExchangeMode::Decode(WireReader& cursor)
 {
-    std::array<int8_t, 4> bytes{};
-    for (int8_t& byte : bytes) cursor.GetI8(byte);
-    if (cursor.Overrun()) return 0;
-    m_streamAll = bytes[0];
-    m_streamLatest = bytes[1];
-    m_bufferedLinear = bytes[2];
-    m_bufferedRing = bytes[3];
-    return 0;
+    const int status = payload_fields::GetAll(cursor, *this, FieldList());
+    return status == payload_fields::kRanOut ? 0 : status;
 }
 
 void ZDataExchangeMode::Print(std::ostream& stream) const
@@ -63,24 +68,11 @@ void ZDataExchangeMode::Print(std::ostream& stream) const
 
 int ZDataExchangeMode::ReadObject(ZArchive& archive)
 {
-    const std::array<int32_t*, 4> flags = {&m_streamAll, &m_streamLatest, &m_bufferedLinear, &m_bufferedRing};
-    for (size_t i = 0; i < flags.size(); ++i) {
-        if (archive.ReadObject(kKeys[i], flags[i]) != 0) {
-            // The tree names the key; callers have always seen 9100 for any of them.
-            (void)AddCascadedError(ZDATAEXCHANGEMODE_READOBJECT + static_cast<int>(i), this);
-            return ZDATAEXCHANGEMODE_READOBJECT;
-        }
-    }
-    return 0;
+    // The tree names the key; callers have always seen 9100 for any of them.
+    return payload_fields::ReadAll(archive, *this, FieldList()) == 0 ? 0 : ZDATAEXCHANGEMODE_READOBJECT;
 }
 
 int ZDataExchangeMode::WriteObject(ZArchive& archive)
 {
-    const std::array<int32_t, 4> flags = {m_streamAll, m_streamLatest, m_bufferedLinear, m_bufferedRing};
-    for (size_t i = 0; i < flags.size(); ++i) {
-        if (archive.WriteObject(kKeys[i], flags[i]) != 0) {
-            return AddCascadedError(ZDATAEXCHANGEMODE_WRITEOBJECT + static_cast<int>(i), this);
-        }
-    }
-    return 0;
+    return payload_fields::WriteAll(archive, *this, FieldList());
 }

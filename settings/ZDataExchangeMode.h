@@ -42,7 +42,7 @@ public:
     // flag and leaves the flags as they were).
     int Encode(WireWriter& cursor) const;
     int Decode(WireReader& cursor);
-    uint16_t GetEncodedSize() const { return 4; }
+    uint16_t GetEncodedSize() const;
     // A line end, "\tData Exchange Mode = " and the names of the set flags.
     void Print(std::ostream& stream) const;
 
@@ -50,6 +50,8 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
 
 private:
+    // The one list of the flags (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
     void Select(int32_t& flag, bool on);
 
     int32_t m_streamAll = 0;

@@ -2,68 +2,65 @@
 
 #include <ostream>
 
-#include "archive/ZArchive.h"
-#include "core/ZErrorReport.h"
+#include "settings/internal/PayloadFields.h"
 
 VORN_DEFINE_CLASS(ZTimingBoardSettings, ZControllerInterfaceSettings, 92)
 
-namespace {
-
-// The element names, in the order of the values.
-constexpr std::array<const char*, ZTimingBoardSettings::kValueCount> kKeys = {
-    "MasterMode",
-    "TriggerMode",
-    "UseSyncCycleClockIn",
-    "InvertCycleClockIn",
-    "UseExternalSampleIn",
-    "UseSyncExternalSampleIn",
-    "UseSyncExternalSampleEnableIn",
-    "InvertExternalSampleIn",
-    "UseExternalSampleEnableIn",
-    "InvertExternalSampleEnableIn",
-    "InvertTriggerOut",
-    "InvertSampleEnableOut",
-};
-
-}  // namespace
+const auto& ZTimingBoardSettings::FieldList()
+{
+    constexpr auto value = [](size_t index, const char* key) {
+        return payload_fields::Element<ZTimingBoardSettings, uint16_t, kValueCount>{
+            &ZTimingBoardSettings::m_values, index,
+            {key, ZTIMINGBOARDSETTINGS_READOBJECT, ZTIMINGBOARDSETTINGS_WRITEOBJECT}};
+    };
+    static constexpr auto fields = std::make_tuple(
+        value(kMasterMode, "MasterMode"),
+        value(kTriggerMode, "TriggerMode"),
+        value(kUseSyncCycleClockIn, "UseSyncCycleClockIn"),
+        value(kInvertCycleClockIn, "InvertCycleClockIn"),
+        value(kUseExternalSampleIn, "UseExternalSampleIn"),
+        value(kUseSyncExternalSampleIn, "UseSyncExternalSampleIn"),
+        value(kUseSyncExternalSampleEnableIn, "UseSyncExternalSampleEnableIn"),
+        value(kInvertExternalSampleIn, "InvertExternalSampleIn"),
+        value(kUseExternalSampleEnableIn, "UseExternalSampleEnableIn"),
+        value(kInvertExternalSampleEnableIn, "InvertExternalSampleEnableIn"),
+        value(kInvertTriggerOut, "InvertTriggerOut"),
+        value(kInvertSampleEnableOut, "InvertSampleEnableOut"));
+    static_assert(std::tuple_size_v<decltype(fields)> == kValueCount);
+    return fields;
+}
 
 void ZTimingBoardSettings::Assign(const ZAnyObject& source)
 {
-    if (const auto* other = dynamic_cast<const ZTimingBoardSettings*>(&source)) m_values = other->m_values;
+    if (const auto* other = dynamic_cast<const ZTimingBoardSettings*>(&source)) {
+        payload_fields::CopyAll(*this, *other, FieldList());
+    }
 }
 
 int ZTimingBoardSettings::ReadObject(ZArchive& archive)
 {
-    for (size_t i = 0; i < kValueCount; ++i) {
-        if (archive.ReadObject(kKeys[i], &m_values[i]) != 0) {
-            return AddCascadedError(ZTIMINGBOARDSETTINGS_READOBJECT, this);
-        }
-    }
-    return 0;
+    return payload_fields::ReadAll(archive, *this, FieldList());
 }
 
 int ZTimingBoardSettings::WriteObject(ZArchive& archive)
 {
-    for (size_t i = 0; i < kValueCount; ++i) {
-        if (archive.WriteObject(kKeys[i], m_values[i]) != 0) {
-            return AddCascadedError(ZTIMINGBOARDSETTINGS_WRITEOBJECT, this);
-        }
-    }
-    return 0;
+    return payload_fields::WriteAll(archive, *this, FieldList());
+}
+
+uint32_t ZTimingBoardSettings::GetEncodedSize() const
+{
+    return payload_fields::SizeOf(*this, FieldList());
 }
 
 int ZTimingBoardSettings::Encode(WireWriter& cursor)
 {
-    for (uint16_t value : m_values) cursor.PutU16(value);
-    return 0;
+    return payload_fields::PutAll(cursor, *this, FieldList());
 }
 
 int ZTimingBoardSettings::Decode(WireReader& cursor)
 {
-    std::array<uint16_t, kValueCount> decoded{};
-    for (uint16_t& value : decoded) cursor.GetU16(value);
-    if (!cursor.Overrun()) m_values = decoded;
-    return 0;
+    const int status = payload_fields::GetAll(cursor, *this, FieldList());
+    return status == payload_fields::kRanOut ? 0 : status;
 }
 
 bool ZTimingBoardSettings::IsEqual(const ZControllerInterfaceSettings& other) const
@@ -75,7 +72,7 @@ bool ZTimingBoardSettings::IsEqual(const ZControllerInterfaceSettings& other) co
 
 bool ZTimingBoardSettings::IsEqual(const ZTimingBoardSettings& other) const
 {
-    return m_values == other.m_values;
+    return payload_fields::EqualAll(*this, other, FieldList());
 }
 
 void ZTimingBoardSettings::Print(std::ostream& stream) const

@@ -43,7 +43,7 @@ public:
     void Assign(const ZAnyObject& source) override;
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
-    uint32_t GetEncodedSize() const override { return 2 * kValueCount; }
+    uint32_t GetEncodedSize() const override;
     // Always 0. A short payload leaves every value as it was and sets the
     // cursor's overrun flag, which the caller checks.
     int Encode(WireWriter& cursor) override;
@@ -72,6 +72,9 @@ public:
 #undef VORN_TIMING_BOARD_VALUE
 
 private:
+    // The one list of the values (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
+
     std::array<uint16_t, kValueCount> m_values{};
 };
 

@@ -3,16 +3,128 @@
 #include <algorithm>
 #include <ostream>
 
-#include "archive/ZArchive.h"
-#include "core/ZErrorReport.h"
+#include "settings/internal/PayloadFields.h"
 
 VORN_DEFINE_CLASS(ZZ740CameraSettings, ZMessage, 85)
 
 namespace {
 
 constexpr size_t kDigitalLines = 4;
+using Camera = ZZ740CameraSettings;
+using SensorArray = std::array<std::unique_ptr<ZZ740SensorSettings>, Camera::kSensorCount>;
+
+// The DigitalIO byte: one byte on the wire, four cells in settings files,
+// cell i holding line i's bit value (0/1, 0/2, 0/4, 0/8).
+struct DigitalLines : payload_fields::Scalar<Camera, uint8_t, uint8_t, uint8_t> {
+    int Read(ZArchive& archive, Camera& camera) const
+    {
+        std::array<uint16_t, kDigitalLines> cells{};
+        if (const int status = archive.ReadFixedArray(key.name, cells.data(), static_cast<int>(kDigitalLines))) {
+            return status;
+        }
+        // Older readers took only the lowest bit of each cell, so lines 1 to
+        // 3 were lost on every save and load; any non-zero cell switches its
+        // line on.
+        uint8_t lines = 0;
+        for (size_t i = 0; i < kDigitalLines; ++i) {
+            if (cells[i] != 0) lines |= static_cast<uint8_t>(1u << i);
+        }
+        camera.*member = lines;
+        return 0;
+    }
+    int Write(ZArchive& archive, const Camera& camera) const
+    {
+        std::array<uint8_t, kDigitalLines> cells{};
+        for (size_t i = 0; i < kDigitalLines; ++i) cells[i] = static_cast<uint8_t>((camera.*member) & (1u << i));
+        return archive.WriteArray(key.name, cells.data(), static_cast<int>(kDigitalLines));
+    }
+};
+
+// The three sensors: in order by their own payloads on the wire, an array of
+// three object cells in settings files, each read by the sensor of its
+// position (none is replaced).
+struct Sensors {
+    SensorArray Camera::*member;
+    payload_fields::Key key;
+
+    using Staged = std::array<ZZ740SensorSettings, Camera::kSensorCount>;
+    Staged Stage(const Camera& camera) const
+    {
+        const SensorArray& sensors = camera.*member;
+        return {*sensors[0], *sensors[1], *sensors[2]};
+    }
+    uint32_t Size(const Camera& camera) const
+    {
+        uint32_t size = 0;
+        for (const auto& sensor : camera.*member) size += sensor->GetEncodedSize();
+        return size;
+    }
+    int Put(WireWriter& cursor, const Camera& camera) const
+    {
+        for (const auto& sensor : camera.*member) {
+            if (const int status = sensor->Encode(cursor)) return status;
+        }
+        return 0;
+    }
+    int Get(WireReader& cursor, Staged& staged) const
+    {
+        for (ZZ740SensorSettings& sensor : staged) {
+            if (const int status = sensor.Decode(cursor)) return status;
+        }
+        return 0;
+    }
+    void Commit(Camera& camera, Staged& staged) const
+    {
+        for (size_t i = 0; i < staged.size(); ++i) (camera.*member)[i]->Assign(staged[i]);
+    }
+    bool Equal(const Camera& a, const Camera& b) const
+    {
+        for (size_t i = 0; i < Camera::kSensorCount; ++i) {
+            if (!(a.*member)[i]->IsEqual(*(b.*member)[i])) return false;
+        }
+        return true;
+    }
+    void Copy(Camera& to, const Camera& from) const
+    {
+        for (size_t i = 0; i < Camera::kSensorCount; ++i) (to.*member)[i]->Assign(*(from.*member)[i]);
+    }
+    int Read(ZArchive& archive, Camera& camera) const
+    {
+        std::array<ZAnyObject*, Camera::kSensorCount> cells = Cells(camera);
+        return archive.ReadObject(key.name, cells.data(), static_cast<int>(cells.size()));
+    }
+    int Write(ZArchive& archive, Camera& camera) const
+    {
+        std::array<ZAnyObject*, Camera::kSensorCount> cells = Cells(camera);
+        return archive.WriteObject(key.name, cells.data(), static_cast<int>(cells.size()));
+    }
+
+private:
+    std::array<ZAnyObject*, Camera::kSensorCount> Cells(Camera& camera) const
+    {
+        std::array<ZAnyObject*, Camera::kSensorCount> cells{};
+        for (size_t i = 0; i < cells.size(); ++i) cells[i] = (camera.*member)[i].get();
+        return cells;
+    }
+};
 
 }  // namespace
+
+// The file has always stored the compensation first, the wire the lines.
+const auto& ZZ740CameraSettings::FieldList()
+{
+    using C = ZZ740CameraSettings;
+    static constexpr auto fields = std::make_tuple(
+        DigitalLines{{&C::m_digitalIO,
+                      {"DigitalIO", ZZ740CAMERASETTINGS_READOBJECT_DIGITALIO, ZZ740CAMERASETTINGS_WRITEOBJECT_DIGITALIO, 1}}},
+        payload_fields::Number(&C::m_temperatureCompensation,
+                               {"TemperatureCompensation", ZZ740CAMERASETTINGS_READOBJECT_TEMPERATURECOMPENSATION,
+                                ZZ740CAMERASETTINGS_WRITEOBJECT_TEMPERATURECOMPENSATION, 0}),
+        Sensors{&C::m_sensors,
+                {"SensorSettings", ZZ740CAMERASETTINGS_READOBJECT_SENSORSETTINGS,
+                 ZZ740CAMERASETTINGS_WRITEOBJECT_SENSORSETTINGS, 2}});
+    return fields;
+}
 
 ZZ740CameraSettings::ZZ740CameraSettings(const std::string& text) : ZMessage(0)
 {
@@ -21,12 +133,12 @@ ZZ740CameraSettings::ZZ740CameraSettings(const std::string& text) : ZMessage(0)
     }
 }
 
-ZZ740CameraSettings::ZZ740CameraSettings(const ZZ740CameraSettings& other)
-    : ZMessage(other), m_temperatureCompensation(other.m_temperatureCompensation), m_digitalIO(other.m_digitalIO)
+ZZ740CameraSettings::ZZ740CameraSettings(const ZZ740CameraSettings& other) : ZMessage(other)
 {
     for (size_t i = 0; i < kSensorCount; ++i) {
         m_sensors[i] = std::make_unique<ZZ740SensorSettings>(*other.m_sensors[i]);
     }
+    payload_fields::CopyAll(*this, other, FieldList());
 }
 
 ZZ740CameraSettings& ZZ740CameraSettings::operator=(const ZZ740CameraSettings& other)
@@ -41,9 +153,7 @@ void ZZ740CameraSettings::Assign(const ZAnyObject& source)
 {
     const auto* other = dynamic_cast<const ZZ740CameraSettings*>(&source);
     if (other == nullptr || other == this) return;
-    m_temperatureCompensation = other->m_temperatureCompensation;
-    m_digitalIO = other->m_digitalIO;
-    for (size_t i = 0; i < kSensorCount; ++i) m_sensors[i]->Assign(*other->m_sensors[i]);
+    payload_fields::CopyAll(*this, *other, FieldList());
 }
 
 ZZ740SensorSettings* ZZ740CameraSettings::GetSensorSettings(size_t index) const
@@ -53,83 +163,39 @@ ZZ740SensorSettings* ZZ740CameraSettings::GetSensorSettings(size_t index) const
 
 int ZZ740CameraSettings::ReadObject(ZArchive& archive)
 {
-    if (archive.ReadObject("TemperatureCompensation", &m_temperatureCompensation) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_READOBJECT_TEMPERATURECOMPENSATION, this);
-    }
-    std::array<uint16_t, kDigitalLines> cells{};
-    if (archive.ReadFixedArray("DigitalIO", cells.data(), static_cast<int>(kDigitalLines)) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_READOBJECT_DIGITALIO, this);
-    }
-    // The writer stores each line's bit value (0/1, 0/2, 0/4, 0/8). Older
-    // readers took only the lowest bit of each cell, so lines 1 to 3 were
-    // lost on every save and load; any non-zero cell switches its line on.
-    uint8_t digitalIO = 0;
-    for (size_t i = 0; i < kDigitalLines; ++i) {
-        if (cells[i] != 0) digitalIO |= static_cast<uint8_t>(1u << i);
-    }
-    m_digitalIO = digitalIO;
-    std::array<ZAnyObject*, kSensorCount> sensors{};
-    for (size_t i = 0; i < kSensorCount; ++i) sensors[i] = m_sensors[i].get();
-    if (archive.ReadObject("SensorSettings", sensors.data(), static_cast<int>(kSensorCount)) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_READOBJECT_SENSORSETTINGS, this);
-    }
-    return 0;
+    return payload_fields::ReadAll(archive, *this, FieldList());
 }
 
 int ZZ740CameraSettings::WriteObject(ZArchive& archive)
 {
-    if (archive.WriteObject("TemperatureCompensation", m_temperatureCompensation) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_WRITEOBJECT_TEMPERATURECOMPENSATION, this);
-    }
-    std::array<uint8_t, kDigitalLines> cells{};
-    for (size_t i = 0; i < kDigitalLines; ++i) cells[i] = static_cast<uint8_t>(m_digitalIO & (1u << i));
-    if (archive.WriteArray("DigitalIO", cells.data(), static_cast<int>(kDigitalLines)) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_WRITEOBJECT_DIGITALIO, this);
-    }
-    std::array<ZAnyObject*, kSensorCount> sensors{};
-    for (size_t i = 0; i < kSensorCount; ++i) sensors[i] = m_sensors[i].get();
-    if (archive.WriteObject("SensorSettings", sensors.data(), static_cast<int>(kSensorCount)) != 0) {
-        return AddCascadedError(ZZ740CAMERASETTINGS_WRITEOBJECT_SENSORSETTINGS, this);
-    }
-    return 0;
+    return payload_fields::WriteAll(archive, *this, FieldList());
 }
 
 uint32_t ZZ740CameraSettings::GetEncodedSize() const
 {
-    uint32_t size = 2;
-    for (const auto& sensor : m_sensors) size += sensor->GetEncodedSize();
-    return size;
+    return payload_fields::SizeOf(*this, FieldList());
 }
 
 int ZZ740CameraSettings::Encode(WireWriter& cursor)
 {
-    cursor.PutU8(m_digitalIO);
-    cursor.PutU8(m_temperatureCompensation);
-    for (const auto& sensor : m_sensors) {
-        if (sensor->Encode(cursor) != 0) return AddCascadedError(ZZ740CAMERASETTINGS_ERROR_ENCODE, this);
+    if (payload_fields::PutAll(cursor, *this, FieldList()) != 0) {
+        return AddCascadedError(ZZ740CAMERASETTINGS_ERROR_ENCODE, this);
     }
     return 0;
 }
 
 int ZZ740CameraSettings::Decode(WireReader& cursor)
 {
-    cursor.GetU8(m_digitalIO);
-    cursor.GetU8(m_temperatureCompensation);
-    for (const auto& sensor : m_sensors) {
-        if (sensor->Decode(cursor) != 0) return AddCascadedError(ZZ740CAMERASETTINGS_ERROR_DECODE, this);
-    }
-    return 0;
+    // Before, a payload that ran out still returned 0, with the fields read
+    // so far changed and the rest left over from before.
+    const int status = payload_fields::GetAll(cursor, *this, FieldList());
+    if (status == payload_fields::kRanOut) return SetRootErrorFromMap(ZZ740CAMERASETTINGS_ERROR_DECODE, this);
+    return status == 0 ? 0 : AddCascadedError(ZZ740CAMERASETTINGS_ERROR_DECODE, this);
 }
 
 bool ZZ740CameraSettings::IsEqual(const ZZ740CameraSettings& other) const
 {
-    if (m_digitalIO != other.m_digitalIO || m_temperatureCompensation != other.m_temperatureCompensation) {
-        return false;
-    }
-    for (size_t i = 0; i < kSensorCount; ++i) {
-        if (!m_sensors[i]->IsEqual(*other.m_sensors[i])) return false;
-    }
-    return true;
+    return payload_fields::EqualAll(*this, other, FieldList());
 }
 
 void ZZ740CameraSettings::Print(std::ostream& stream) const

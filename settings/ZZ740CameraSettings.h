@@ -39,8 +39,9 @@ public:
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     uint32_t GetEncodedSize() const override;
-    // 0, or 8500 / 8501 cascaded when a sensor fails.
+    // 0, or 8500 cascaded when a sensor fails.
     int Encode(WireWriter& cursor) override;
+    // 0; root error 8501 when the payload runs out, the object then as it was.
     int Decode(WireReader& cursor) override;
 
     virtual bool IsEqual(const ZZ740CameraSettings& other) const;
@@ -55,6 +56,9 @@ public:
     void SetDigitalIO(uint8_t value) { m_digitalIO = value; }
 
 private:
+    // The one list of the fields, in wire order (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
+
     uint8_t m_temperatureCompensation = 0;
     uint8_t m_digitalIO = 0;
     std::array<std::unique_ptr<ZZ740SensorSettings>, kSensorCount> m_sensors;

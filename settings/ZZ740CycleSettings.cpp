@@ -4,33 +4,23 @@
 #include <numeric>
 #include <ostream>
 
-#include "archive/ZArchive.h"
-#include "core/ZErrorReport.h"
+#include "archive/ZArchiveXML.h"
 #include "settings/ZThingsToObserve.h"
+#include "settings/internal/PayloadFields.h"
 
 VORN_DEFINE_CLASS(ZZ740CycleSettings, ZMessage, 83)
 
 namespace {
 
-constexpr uint16_t kFixedPayloadBytes = 48;
+using Cycle = ZZ740CycleSettings;
+using Board = std::unique_ptr<ZControllerInterfaceSettings>;
 
-// Reads a value stored in the archive's type Stored into a field of another
-// width; the field stays as it was when the read fails.
-template <class Stored, class Field>
-int ReadAs(ZArchive& archive, const char* key, Field& field)
-{
-    Stored value{};
-    const int status = archive.ReadObject(key, &value);
-    if (status == 0) field = static_cast<Field>(value);
-    return status;
-}
-
-std::unique_ptr<ZControllerInterfaceSettings> CopyOf(const ZControllerInterfaceSettings* board)
+Board CopyOf(const ZControllerInterfaceSettings* board)
 {
     if (board == nullptr) return nullptr;
     std::unique_ptr<ZAnyObject> created = board->CreateObject();
     created->Assign(*board);
-    return std::unique_ptr<ZControllerInterfaceSettings>(static_cast<ZControllerInterfaceSettings*>(created.release()));
+    return Board(static_cast<ZControllerInterfaceSettings*>(created.release()));
 }
 
 // The mask bits and the ZThingsToObserve fields they stand for.
@@ -41,7 +31,195 @@ constexpr uint16_t kCameraTemperatures = 8;
 constexpr uint16_t kXYZ = 16;
 constexpr uint16_t kXYZMode2 = 32;
 
+// The observation mask: a u16 on the wire, a ZThingsToObserve object in
+// settings files.
+struct ObservationMask : payload_fields::Scalar<Cycle, uint16_t, uint16_t, uint16_t> {
+    int Read(ZArchive& archive, Cycle& cycle) const
+    {
+        std::unique_ptr<ZAnyObject> read;
+        if (const int status = archive.ReadObject(key.name, read)) return status;
+        const auto* things = dynamic_cast<const ZThingsToObserve*>(read.get());
+        if (things == nullptr) return payload_fields::kWrongClass;
+        uint16_t mask = things->GetPixels() + kPixelsMode2 * things->GetPixelsMode2() +
+                        kCentroids * things->GetCentroids() + kCameraTemperatures * things->GetCameraTemperatures();
+        mask += things->GetXYZMode2() != 0 ? kXYZMode2 : kXYZ * things->GetXYZ();
+        cycle.*member = mask;
+        return 0;
+    }
+    int Write(ZArchive& archive, const Cycle& cycle) const
+    {
+        const uint16_t mask = cycle.*member;
+        ZThingsToObserve things;
+        things.SetPixels((mask & kPixels) != 0 ? 1 : 0);
+        things.SetPixelsMode2((mask & kPixelsMode2) != 0 ? 1 : 0);
+        things.SetCentroids((mask & kCentroids) != 0 ? 1 : 0);
+        things.SetCameraTemperatures((mask & kCameraTemperatures) != 0 ? 1 : 0);
+        things.SetXYZ((mask & kXYZ) != 0 ? 1 : 0);
+        things.SetXYZMode2((mask & kXYZMode2) != 0 ? 1 : 0);
+        return archive.WriteObject(key.name, static_cast<ZAnyObject&>(things));
+    }
+};
+
+// The data-exchange mode: its four bytes on the wire, an object element in
+// settings files. Copies take it by its code; reading it sets the all-cycles
+// flag from it.
+struct ExchangeMode {
+    ZDataExchangeMode Cycle::*member;
+    payload_fields::Key key;
+
+    using Staged = ZDataExchangeMode;
+    ZDataExchangeMode Stage(const Cycle& cycle) const { return cycle.*member; }
+    uint32_t Size(const Cycle& cycle) const { return (cycle.*member).GetEncodedSize(); }
+    int Put(WireWriter& cursor, const Cycle& cycle) const { return (cycle.*member).Encode(cursor); }
+    int Get(WireReader& cursor, ZDataExchangeMode& staged) const { return staged.Decode(cursor); }
+    void Commit(Cycle& cycle, ZDataExchangeMode& staged) const { cycle.*member = staged; }
+    bool Equal(const Cycle& a, const Cycle& b) const { return (a.*member).IsEqual(b.*member); }
+    void Copy(Cycle& to, const Cycle& from) const { to.SetDataExchangeModeCode(from.GetDataExchangeModeCode()); }
+    int Read(ZArchive& archive, Cycle& cycle) const
+    {
+        std::unique_ptr<ZAnyObject> read;
+        if (const int status = archive.ReadObject(key.name, read)) return status;
+        const auto* mode = dynamic_cast<const ZDataExchangeMode*>(read.get());
+        // Another class keeps the mode held before.
+        if (mode == nullptr) return payload_fields::kWrongClass;
+        cycle.*member = *mode;
+        cycle.SetGetAllCyclesAtNextCall(mode->IsStreamAll() ? 0 : 1);
+        return 0;
+    }
+    int Write(ZArchive& archive, Cycle& cycle) const
+    {
+        return archive.WriteObject(key.name, static_cast<ZAnyObject&>(cycle.*member));
+    }
+};
+
+// The board settings, of any class below ZControllerInterfaceSettings: on
+// the wire its class id (0: none) and its own payload; in settings files the
+// first child of such a class, whatever its element name.
+struct BoardSettings {
+    Board Cycle::*member;
+    payload_fields::Key key;
+
+    using Staged = Board;   // null: keep the board held
+    Board Stage(const Cycle&) const { return nullptr; }
+    uint32_t Size(const Cycle& cycle) const
+    {
+        const Board& board = cycle.*member;
+        return wirefields::WireSize(uint16_t{}) + (board != nullptr ? board->GetEncodedSize() : 0);
+    }
+    int Put(WireWriter& cursor, const Cycle& cycle) const
+    {
+        const Board& board = cycle.*member;
+        cursor.PutU16(board != nullptr ? static_cast<uint16_t>(board->GetClassID()) : 0);
+        return board != nullptr ? board->Encode(cursor) : 0;
+    }
+    // kWrongClass for a class id that names no board settings.
+    int Get(WireReader& cursor, Board& staged) const
+    {
+        uint16_t classId = 0;
+        cursor.GetU16(classId);
+        if (classId == 0) return 0;
+        // Only board settings may stand here: the rest of the class treats
+        // the object as one, whatever class id a peer sends.
+        if (ZAnyObject::IsKindOf(classId, ZControllerInterfaceSettings::ClassInfo().m_classId) == 0) {
+            return payload_fields::kWrongClass;
+        }
+        std::unique_ptr<ZAnyObject> created = ZAnyObject::CreateObject(classId);
+        auto* board = dynamic_cast<ZControllerInterfaceSettings*>(created.get());
+        if (board == nullptr) return payload_fields::kWrongClass;
+        created.release();
+        staged.reset(board);
+        return staged->Decode(cursor);
+    }
+    void Commit(Cycle& cycle, Board& staged) const
+    {
+        if (staged != nullptr) cycle.*member = std::move(staged);
+    }
+    // Older versions compared the boards without looking whether both were
+    // there, and crashed when one was missing.
+    bool Equal(const Cycle& a, const Cycle& b) const
+    {
+        const Board& first = a.*member;
+        const Board& second = b.*member;
+        if (first == nullptr || second == nullptr) return first == nullptr && second == nullptr;
+        return first->IsEqual(*second);
+    }
+    void Copy(Cycle& to, const Cycle& from) const { to.*member = CopyOf((from.*member).get()); }
+    int Read(ZArchive& archive, Cycle& cycle) const
+    {
+        std::unique_ptr<ZAnyObject> read = std::make_unique<ZControllerInterfaceSettings>();
+        const int status = archive.ReadPolymorfObject(read, ZControllerInterfaceSettings::ClassInfo().m_classId);
+        // Cycle settings without a board are written without the element;
+        // older versions refused to read them back, and an application
+        // settings file holding such a set kept the program from starting.
+        if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) {
+            (cycle.*member).reset();
+            return 0;
+        }
+        if (status != 0) return status;
+        auto* board = dynamic_cast<ZControllerInterfaceSettings*>(read.get());
+        if (board == nullptr) return payload_fields::kWrongClass;
+        read.release();
+        (cycle.*member).reset(board);
+        return 0;
+    }
+    int Write(ZArchive& archive, const Cycle& cycle) const
+    {
+        const Board& board = cycle.*member;
+        return board != nullptr ? archive.WriteObject(key.name, static_cast<ZAnyObject&>(*board)) : 0;
+    }
+};
+
 }  // namespace
+
+// In wire order; the file stores the exposure times before the
+// interpolation settings, and MarkerActivationDelay not at all.
+const auto& ZZ740CycleSettings::FieldList()
+{
+    using C = ZZ740CycleSettings;
+    using payload_fields::Number;
+    static constexpr auto fields = std::make_tuple(
+        ObservationMask{{&C::m_thingsToObserve,
+                         {"ThingsToObserve", Z740CYCLESETTINGS_READOBJECT_THINGSTOOBSERVE,
+                          Z740CYCLESETTINGS_WRITEOBJECT_THINGSTOOBSERVE, 0}}},
+        Number(&C::m_timeInterpolationMode,
+               {"TimeInterpolationMode", Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONMODE,
+                Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONMODE, 3}),
+        Number<long>(&C::m_timeInterpolationOffset,
+                     {"TimeInterpolationOffset", Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONOFFSET,
+                      Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONOFFSET, 4}),
+        Number<unsigned long>(&C::m_exposurePeriod,
+                              {"ExposurePeriod", Z740CYCLESETTINGS_READOBJECT_EXPOSUREPERIOD,
+                               Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREPERIOD, 1}),
+        Number<unsigned long>(&C::m_exposureActiveInterval,
+                              {"ExposureActiveInterval", Z740CYCLESETTINGS_READOBJECT_EXPOSUREACTIVEINTERVAL,
+                               Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREACTIVEINTERVAL, 2}),
+        Number<unsigned long>(&C::m_cyclePeriod,
+                              {"CyclePeriod", Z740CYCLESETTINGS_READOBJECT_CYCLEPERIOD,
+                               Z740CYCLESETTINGS_WRITEOBJECT_CYCLEPERIOD}),
+        Number(&C::m_measureMode,
+               {"MeasureMode", Z740CYCLESETTINGS_READOBJECT_MEASUREMODE, Z740CYCLESETTINGS_WRITEOBJECT_MEASUREMODE}),
+        Number(&C::m_targetPeakIntensity,
+               {"TargetPeakIntensity", Z740CYCLESETTINGS_READOBJECT_TARGETPEAKINTENSITY,
+                Z740CYCLESETTINGS_WRITEOBJECT_TARGETPEAKINTENSITY}),
+        Number(&C::m_voltage, {"Voltage", Z740CYCLESETTINGS_READOBJECT_VOLTAGE, Z740CYCLESETTINGS_WRITEOBJECT_VOLTAGE}),
+        Number(&C::m_markerActivationDelay, payload_fields::kNotArchived),
+        Number(&C::m_useTimeStamp,
+               {"UseTimeStamp", Z740CYCLESETTINGS_READOBJECT_USETIMESTAMP, Z740CYCLESETTINGS_WRITEOBJECT_USETIMESTAMP}),
+        payload_fields::Array<C, uint16_t, kStroberPorts>{
+            &C::m_pulsesToSendToStroberPort,
+            {"PulsesToSendToStroberPort", Z740CYCLESETTINGS_READOBJECT_PULSESTOSENDTOSTROBERPORT,
+             Z740CYCLESETTINGS_WRITEOBJECT_PULSESTOSENDTOSTROBERPORT}},
+        Number(&C::m_getAllCyclesAtNextCall,
+               {"GetAllCyclesAtNextCall", Z740CYCLESETTINGS_READOBJECT_GETALLCYCLESATNEXTCALL,
+                Z740CYCLESETTINGS_WRITEOBJECT_GETALLCYCLESATNEXTCALL}),
+        ExchangeMode{&C::m_dataExchangeMode,
+                     {"DataExchangeMode", Z740CYCLESETTINGS_READOBJECT_DATAEXCHANGEMODE,
+                      Z740CYCLESETTINGS_WRITEOBJECT_DATAEXCHANGEMODE}},
+        BoardSettings{&C::m_board,
+                      {"ControllerInterfaceSettings", Z740CYCLESETTINGS_READOBJECT_CONTROLLERINTERFACESETTINGS,
+                       Z740CYCLESETTINGS_WRITEOBJECT_CONTROLLERINTERFACESETTINGS}});
+    return fields;
+}
 
 ZZ740CycleSettings::ZZ740CycleSettings() : ZMessage(0) {}
 
@@ -62,19 +240,17 @@ void ZZ740CycleSettings::Assign(const ZAnyObject& source)
 {
     const auto* other = dynamic_cast<const ZZ740CycleSettings*>(&source);
     if (other == nullptr || other == this) return;
-    m_fields = other->m_fields;
-    SetDataExchangeModeCode(other->GetDataExchangeModeCode());
-    m_board = CopyOf(other->m_board.get());
+    payload_fields::CopyAll(*this, *other, FieldList());
 }
 
 uint16_t ZZ740CycleSettings::GetPulsesToSendToStroberPort(size_t index) const
 {
-    return m_fields.pulsesToSendToStroberPort[std::min(index, kStroberPorts - 1)];
+    return m_pulsesToSendToStroberPort[std::min(index, kStroberPorts - 1)];
 }
 
 void ZZ740CycleSettings::SetPulsesToSendToStroberPort(size_t index, uint16_t value)
 {
-    m_fields.pulsesToSendToStroberPort[std::min(index, kStroberPorts - 1)] = value;
+    m_pulsesToSendToStroberPort[std::min(index, kStroberPorts - 1)] = value;
 }
 
 uint16_t ZZ740CycleSettings::GetDataExchangeModeCode() const
@@ -104,266 +280,64 @@ void ZZ740CycleSettings::SetControllerInterfaceSettings(std::unique_ptr<ZControl
 
 uint32_t ZZ740CycleSettings::GetNumberOfPulses() const
 {
-    const auto& pulses = m_fields.pulsesToSendToStroberPort;
+    const auto& pulses = m_pulsesToSendToStroberPort;
     return std::accumulate(pulses.begin(), pulses.end(), uint32_t{0});
 }
 
 uint32_t ZZ740CycleSettings::GetExposureInactiveInterval() const
 {
-    return m_fields.exposurePeriod - m_fields.exposureActiveInterval;
+    return m_exposurePeriod - m_exposureActiveInterval;
 }
 
 int ZZ740CycleSettings::ReadObject(ZArchive& archive)
 {
-    std::unique_ptr<ZAnyObject> read;
-    if (archive.ReadObject("ThingsToObserve", read) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_THINGSTOOBSERVE, this);
-    }
-    const auto* things = dynamic_cast<const ZThingsToObserve*>(read.get());
-    if (things == nullptr) return SetRootErrorFromMap(Z740CYCLESETTINGS_READOBJECT_THINGSTOOBSERVE, this);
-    uint16_t mask = things->GetPixels() + kPixelsMode2 * things->GetPixelsMode2() +
-                    kCentroids * things->GetCentroids() + kCameraTemperatures * things->GetCameraTemperatures();
-    mask += things->GetXYZMode2() != 0 ? kXYZMode2 : kXYZ * things->GetXYZ();
-    m_fields.thingsToObserve = mask;
-
-    if (const int status = ReadScalars(archive); status != 0) return status;
-
-    read.reset();
-    if (archive.ReadObject("DataExchangeMode", read) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_DATAEXCHANGEMODE, this);
-    }
-    const auto* mode = dynamic_cast<const ZDataExchangeMode*>(read.get());
-    // Another class keeps the mode held before.
-    if (mode == nullptr) return SetRootErrorFromMap(Z740CYCLESETTINGS_READOBJECT_DATAEXCHANGEMODE, this);
-    m_dataExchangeMode = *mode;
-    m_fields.getAllCyclesAtNextCall = m_dataExchangeMode.IsStreamAll() ? 0 : 1;
-
-    // The board settings are the first child of the board's class or below,
-    // whatever its element name.
-    std::unique_ptr<ZAnyObject> board = std::make_unique<ZControllerInterfaceSettings>();
-    if (archive.ReadPolymorfObject(board, ZControllerInterfaceSettings::ClassInfo().m_classId) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_CONTROLLERINTERFACESETTINGS, this);
-    }
-    auto* readBoard = dynamic_cast<ZControllerInterfaceSettings*>(board.get());
-    if (readBoard == nullptr) {
-        return SetRootErrorFromMap(Z740CYCLESETTINGS_READOBJECT_CONTROLLERINTERFACESETTINGS, this);
-    }
-    board.release();
-    m_board.reset(readBoard);
-    return 0;
-}
-
-int ZZ740CycleSettings::ReadScalars(ZArchive& archive)
-{
-    Fields& f = m_fields;
-    if (ReadAs<unsigned long>(archive, "ExposurePeriod", f.exposurePeriod) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_EXPOSUREPERIOD, this);
-    }
-    if (ReadAs<unsigned long>(archive, "ExposureActiveInterval", f.exposureActiveInterval) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_EXPOSUREACTIVEINTERVAL, this);
-    }
-    if (ReadAs<uint16_t>(archive, "TimeInterpolationMode", f.timeInterpolationMode) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONMODE, this);
-    }
-    if (ReadAs<long>(archive, "TimeInterpolationOffset", f.timeInterpolationOffset) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_TIMEINTERPOLATIONOFFSET, this);
-    }
-    if (ReadAs<unsigned long>(archive, "CyclePeriod", f.cyclePeriod) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_CYCLEPERIOD, this);
-    }
-    if (ReadAs<uint8_t>(archive, "MeasureMode", f.measureMode) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_MEASUREMODE, this);
-    }
-    if (ReadAs<uint16_t>(archive, "TargetPeakIntensity", f.targetPeakIntensity) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_TARGETPEAKINTENSITY, this);
-    }
-    if (ReadAs<uint8_t>(archive, "Voltage", f.voltage) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_VOLTAGE, this);
-    }
-    if (ReadAs<uint16_t>(archive, "UseTimeStamp", f.useTimeStamp) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_USETIMESTAMP, this);
-    }
-    if (archive.ReadFixedArray("PulsesToSendToStroberPort", f.pulsesToSendToStroberPort.data(),
-                               static_cast<int>(kStroberPorts)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_PULSESTOSENDTOSTROBERPORT, this);
-    }
-    if (ReadAs<uint16_t>(archive, "GetAllCyclesAtNextCall", f.getAllCyclesAtNextCall) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_READOBJECT_GETALLCYCLESATNEXTCALL, this);
-    }
-    return 0;
+    return payload_fields::ReadAll(archive, *this, FieldList());
 }
 
 int ZZ740CycleSettings::WriteObject(ZArchive& archive)
 {
-    const uint16_t mask = m_fields.thingsToObserve;
-    ZThingsToObserve things;
-    things.SetPixels((mask & kPixels) != 0 ? 1 : 0);
-    things.SetPixelsMode2((mask & kPixelsMode2) != 0 ? 1 : 0);
-    things.SetCentroids((mask & kCentroids) != 0 ? 1 : 0);
-    things.SetCameraTemperatures((mask & kCameraTemperatures) != 0 ? 1 : 0);
-    things.SetXYZ((mask & kXYZ) != 0 ? 1 : 0);
-    things.SetXYZMode2((mask & kXYZMode2) != 0 ? 1 : 0);
-    if (archive.WriteObject("ThingsToObserve", static_cast<ZAnyObject&>(things)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_THINGSTOOBSERVE, this);
-    }
-    if (const int status = WriteScalars(archive); status != 0) return status;
-    if (archive.WriteObject("DataExchangeMode", static_cast<ZAnyObject&>(m_dataExchangeMode)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_DATAEXCHANGEMODE, this);
-    }
-    if (m_board != nullptr &&
-        archive.WriteObject("ControllerInterfaceSettings", static_cast<ZAnyObject&>(*m_board)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_CONTROLLERINTERFACESETTINGS, this);
-    }
-    return 0;
-}
-
-int ZZ740CycleSettings::WriteScalars(ZArchive& archive)
-{
-    const Fields& f = m_fields;
-    if (archive.WriteObject("ExposurePeriod", static_cast<unsigned long>(f.exposurePeriod)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREPERIOD, this);
-    }
-    if (archive.WriteObject("ExposureActiveInterval", static_cast<unsigned long>(f.exposureActiveInterval)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_EXPOSUREACTIVEINTERVAL, this);
-    }
-    if (archive.WriteObject("TimeInterpolationMode", f.timeInterpolationMode) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONMODE, this);
-    }
-    if (archive.WriteObject("TimeInterpolationOffset", static_cast<long>(f.timeInterpolationOffset)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_TIMEINTERPOLATIONOFFSET, this);
-    }
-    if (archive.WriteObject("CyclePeriod", static_cast<unsigned long>(f.cyclePeriod)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_CYCLEPERIOD, this);
-    }
-    if (archive.WriteObject("MeasureMode", f.measureMode) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_MEASUREMODE, this);
-    }
-    if (archive.WriteObject("TargetPeakIntensity", f.targetPeakIntensity) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_TARGETPEAKINTENSITY, this);
-    }
-    if (archive.WriteObject("Voltage", f.voltage) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_VOLTAGE, this);
-    }
-    if (archive.WriteObject("UseTimeStamp", f.useTimeStamp) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_USETIMESTAMP, this);
-    }
-    if (archive.WriteArray("PulsesToSendToStroberPort", f.pulsesToSendToStroberPort.data(),
-                           static_cast<int>(kStroberPorts)) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_PULSESTOSENDTOSTROBERPORT, this);
-    }
-    if (archive.WriteObject("GetAllCyclesAtNextCall", f.getAllCyclesAtNextCall) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_WRITEOBJECT_GETALLCYCLESATNEXTCALL, this);
-    }
-    return 0;
+    return payload_fields::WriteAll(archive, *this, FieldList());
 }
 
 uint32_t ZZ740CycleSettings::GetEncodedSize() const
 {
-    return kFixedPayloadBytes + (m_board != nullptr ? m_board->GetEncodedSize() : 0);
+    return payload_fields::SizeOf(*this, FieldList());
 }
 
 int ZZ740CycleSettings::Encode(WireWriter& cursor)
 {
-    const Fields& f = m_fields;
-    cursor.PutU16(f.thingsToObserve);
-    cursor.PutU16(f.timeInterpolationMode);
-    cursor.PutI32(f.timeInterpolationOffset);
-    cursor.PutU32(f.exposurePeriod);
-    cursor.PutU32(f.exposureActiveInterval);
-    cursor.PutU32(f.cyclePeriod);
-    cursor.PutU8(f.measureMode);
-    cursor.PutU16(f.targetPeakIntensity);
-    cursor.PutU8(f.voltage);
-    cursor.PutU32(f.markerActivationDelay);
-    cursor.PutU16(f.useTimeStamp);
-    for (uint16_t pulses : f.pulsesToSendToStroberPort) cursor.PutU16(pulses);
-    cursor.PutU16(f.getAllCyclesAtNextCall);
-    if (m_dataExchangeMode.Encode(cursor) != 0) return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
-    cursor.PutU16(m_board != nullptr ? static_cast<uint16_t>(m_board->GetClassID()) : 0);
-    if (m_board != nullptr && m_board->Encode(cursor) != 0) {
-        return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
-    }
+    if (payload_fields::PutAll(cursor, *this, FieldList()) != 0) return AddCascadedError(Z740CYCLESETTINGS_ENCODE, this);
     return 0;
 }
 
 int ZZ740CycleSettings::Decode(WireReader& cursor)
 {
-    // Decoded into copies first: a payload that runs out changes nothing.
-    Fields f = m_fields;
-    cursor.GetU16(f.thingsToObserve);
-    cursor.GetU16(f.timeInterpolationMode);
-    cursor.GetI32(f.timeInterpolationOffset);
-    cursor.GetU32(f.exposurePeriod);
-    cursor.GetU32(f.exposureActiveInterval);
-    cursor.GetU32(f.cyclePeriod);
-    cursor.GetU8(f.measureMode);
-    cursor.GetU16(f.targetPeakIntensity);
-    cursor.GetU8(f.voltage);
-    cursor.GetU32(f.markerActivationDelay);
-    cursor.GetU16(f.useTimeStamp);
-    for (uint16_t& pulses : f.pulsesToSendToStroberPort) cursor.GetU16(pulses);
-    cursor.GetU16(f.getAllCyclesAtNextCall);
-    ZDataExchangeMode mode;
-    if (mode.Decode(cursor) != 0) return AddCascadedError(Z740CYCLESETTINGS_DECODE, this);
-    uint16_t classId = 0;
-    cursor.GetU16(classId);
-    if (cursor.Overrun()) return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE, this);
-
-    std::unique_ptr<ZControllerInterfaceSettings> board;
-    if (classId != 0) {
-        // Only board settings may stand here: the rest of the class treats
-        // the object as one, whatever class id a peer sends.
-        if (ZAnyObject::IsKindOf(classId, ZControllerInterfaceSettings::ClassInfo().m_classId) == 0) {
-            return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE_CONTROLLERINTERFACESETTINGS, this);
-        }
-        std::unique_ptr<ZAnyObject> created = ZAnyObject::CreateObject(classId);
-        auto* createdBoard = dynamic_cast<ZControllerInterfaceSettings*>(created.get());
-        if (createdBoard == nullptr) {
-            return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE_CONTROLLERINTERFACESETTINGS, this);
-        }
-        created.release();
-        board.reset(createdBoard);
-        if (board->Decode(cursor) != 0) return AddCascadedError(Z740CYCLESETTINGS_DECODE, this);
-        if (cursor.Overrun()) return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE, this);
+    switch (const int status = payload_fields::GetAll(cursor, *this, FieldList())) {
+    case 0: return 0;
+    case payload_fields::kRanOut: return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE, this);
+    case payload_fields::kWrongClass: return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE_CONTROLLERINTERFACESETTINGS, this);
+    default: (void)status; return AddCascadedError(Z740CYCLESETTINGS_DECODE, this);
     }
-    m_fields = f;
-    m_dataExchangeMode = mode;
-    if (board != nullptr) m_board = std::move(board);
-    return 0;
 }
 
 bool ZZ740CycleSettings::IsEqual(const ZZ740CycleSettings& other) const
 {
-    const Fields& a = m_fields;
-    const Fields& b = other.m_fields;
-    const bool fieldsEqual =
-        a.thingsToObserve == b.thingsToObserve && a.exposurePeriod == b.exposurePeriod &&
-        a.exposureActiveInterval == b.exposureActiveInterval && a.markerActivationDelay == b.markerActivationDelay &&
-        a.cyclePeriod == b.cyclePeriod && a.measureMode == b.measureMode &&
-        a.timeInterpolationMode == b.timeInterpolationMode && a.timeInterpolationOffset == b.timeInterpolationOffset &&
-        a.targetPeakIntensity == b.targetPeakIntensity && a.voltage == b.voltage &&
-        a.pulsesToSendToStroberPort == b.pulsesToSendToStroberPort && a.useTimeStamp == b.useTimeStamp &&
-        a.getAllCyclesAtNextCall == b.getAllCyclesAtNextCall;
-    if (!fieldsEqual || !m_dataExchangeMode.IsEqual(other.m_dataExchangeMode)) return false;
-    // Older versions compared the boards without looking whether both were
-    // there, and crashed when one was missing.
-    if (m_board == nullptr || other.m_board == nullptr) return m_board == nullptr && other.m_board == nullptr;
-    return m_board->IsEqual(*other.m_board);
+    return payload_fields::EqualAll(*this, other, FieldList());
 }
 
 int ZZ740CycleSettings::IsCompatible(const ZZ740CycleSettings& other) const
 {
-    const Fields& a = m_fields;
-    const Fields& b = other.m_fields;
-    if (a.cyclePeriod != b.cyclePeriod || a.exposurePeriod != b.exposurePeriod ||
-        a.exposureActiveInterval != b.exposureActiveInterval ||
-        a.timeInterpolationOffset != b.timeInterpolationOffset || (a.measureMode & 1) != (b.measureMode & 1)) {
+    const ZZ740CycleSettings& a = *this;
+    const ZZ740CycleSettings& b = other;
+    if (a.m_cyclePeriod != b.m_cyclePeriod || a.m_exposurePeriod != b.m_exposurePeriod ||
+        a.m_exposureActiveInterval != b.m_exposureActiveInterval ||
+        a.m_timeInterpolationOffset != b.m_timeInterpolationOffset || (a.m_measureMode & 1) != (b.m_measureMode & 1)) {
         return SetRootErrorFromMap(ZZ740CYCLESETTINGS_ISCOMPATIBLE_STROBERTIMING, this);
     }
-    if (a.pulsesToSendToStroberPort != b.pulsesToSendToStroberPort) {
+    if (a.m_pulsesToSendToStroberPort != b.m_pulsesToSendToStroberPort) {
         return SetRootErrorFromMap(ZZ740CYCLESETTINGS_ISCOMPATIBLE_EXPOSURES, this);
     }
-    if (a.useTimeStamp != b.useTimeStamp || m_dataExchangeMode.IsDifferent(other.m_dataExchangeMode)) {
+    if (a.m_useTimeStamp != b.m_useTimeStamp || m_dataExchangeMode.IsDifferent(other.m_dataExchangeMode)) {
         return SetRootErrorFromMap(ZZ740CYCLESETTINGS_ISCOMPATIBLE_DATATRANSFERMODE, this);
     }
     return 0;
@@ -371,23 +345,22 @@ int ZZ740CycleSettings::IsCompatible(const ZZ740CycleSettings& other) const
 
 void ZZ740CycleSettings::Print(std::ostream& stream) const
 {
-    const Fields& f = m_fields;
     stream << "\nZ740 cycle settings \n=================== \n"
-           << "\n\tThingsToObserve = " << f.thingsToObserve
-           << "\n\tTimeInterpolationMode = " << f.timeInterpolationMode
-           << "\n\tTimeInterpolationOffset = " << f.timeInterpolationOffset
-           << "\n\tExposurePeriod = " << f.exposurePeriod
-           << "\n\tExposureActiveInterval = " << f.exposureActiveInterval
-           << "\n\tCyclePeriod = " << f.cyclePeriod
-           << "\n\tMeasureMode = " << static_cast<unsigned>(f.measureMode)
-           << "\n\tTargetPeakIntensity = " << f.targetPeakIntensity
-           << "\n\tVoltage = " << static_cast<unsigned>(f.voltage)
-           << "\n\tMarkerActivationDelay = " << f.markerActivationDelay
-           << "\n\tUseTimeStamp = " << f.useTimeStamp;
+           << "\n\tThingsToObserve = " << m_thingsToObserve
+           << "\n\tTimeInterpolationMode = " << m_timeInterpolationMode
+           << "\n\tTimeInterpolationOffset = " << m_timeInterpolationOffset
+           << "\n\tExposurePeriod = " << m_exposurePeriod
+           << "\n\tExposureActiveInterval = " << m_exposureActiveInterval
+           << "\n\tCyclePeriod = " << m_cyclePeriod
+           << "\n\tMeasureMode = " << static_cast<unsigned>(m_measureMode)
+           << "\n\tTargetPeakIntensity = " << m_targetPeakIntensity
+           << "\n\tVoltage = " << static_cast<unsigned>(m_voltage)
+           << "\n\tMarkerActivationDelay = " << m_markerActivationDelay
+           << "\n\tUseTimeStamp = " << m_useTimeStamp;
     m_dataExchangeMode.Print(stream);
     if (m_board != nullptr) m_board->Print(stream);
     for (size_t i = 0; i < kStroberPorts; ++i) {
-        stream << "\n\tPulsesToSendToStroberPort" << i << " = " << f.pulsesToSendToStroberPort[i];
+        stream << "\n\tPulsesToSendToStroberPort" << i << " = " << m_pulsesToSendToStroberPort[i];
     }
-    stream << "\n\tGetAllCyclesAtNextCall = " << f.getAllCyclesAtNextCall << "\n";
+    stream << "\n\tGetAllCyclesAtNextCall = " << m_getAllCyclesAtNextCall << "\n";
 }

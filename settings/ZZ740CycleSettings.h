@@ -9,7 +9,8 @@
 // The object owns its data-exchange mode (always present) and, when it holds
 // one, its board settings. Copies get their own board settings. Reading and
 // writing stop at the first failing key with that key's code cascaded above
-// the archive's error; fields read before it keep their new values.
+// the archive's error; fields read before it keep their new values. An
+// element without board settings reads as holding none, as it was written.
 //
 // Wire form (48 bytes, then the board's own payload when one is held):
 //   u16 mask, u16 TimeInterpolationMode, i32 TimeInterpolationOffset,
@@ -61,30 +62,30 @@ public:
     [[nodiscard]] int IsCompatible(const ZZ740CycleSettings& other) const;
     void Print(std::ostream& stream) const;
 
-    uint16_t GetThingsToObserve() const { return m_fields.thingsToObserve; }
-    void SetThingsToObserve(uint16_t value) { m_fields.thingsToObserve = value; }
-    uint32_t GetExposurePeriod() const { return m_fields.exposurePeriod; }
-    void SetExposurePeriod(uint32_t value) { m_fields.exposurePeriod = value; }
-    uint32_t GetExposureActiveInterval() const { return m_fields.exposureActiveInterval; }
-    void SetExposureActiveInterval(uint32_t value) { m_fields.exposureActiveInterval = value; }
-    uint16_t GetTimeInterpolationMode() const { return m_fields.timeInterpolationMode; }
-    void SetTimeInterpolationMode(uint16_t value) { m_fields.timeInterpolationMode = value; }
-    int32_t GetTimeInterpolationOffset() const { return m_fields.timeInterpolationOffset; }
-    void SetTimeInterpolationOffset(int32_t value) { m_fields.timeInterpolationOffset = value; }
-    uint32_t GetCyclePeriod() const { return m_fields.cyclePeriod; }
-    void SetCyclePeriod(uint32_t value) { m_fields.cyclePeriod = value; }
-    uint8_t GetMeasureMode() const { return m_fields.measureMode; }
-    void SetMeasureMode(uint8_t value) { m_fields.measureMode = value; }
-    uint16_t GetTargetPeakIntensity() const { return m_fields.targetPeakIntensity; }
-    void SetTargetPeakIntensity(uint16_t value) { m_fields.targetPeakIntensity = value; }
-    uint8_t GetVoltage() const { return m_fields.voltage; }
-    void SetVoltage(uint8_t value) { m_fields.voltage = value; }
-    uint16_t GetUseTimeStamp() const { return m_fields.useTimeStamp; }
-    void SetUseTimeStamp(uint16_t value) { m_fields.useTimeStamp = value; }
-    uint16_t GetGetAllCyclesAtNextCall() const { return m_fields.getAllCyclesAtNextCall; }
-    void SetGetAllCyclesAtNextCall(uint16_t value) { m_fields.getAllCyclesAtNextCall = value; }
-    uint32_t GetMarkerActivationDelay() const { return m_fields.markerActivationDelay; }
-    void SetMarkerActivationDelay(uint32_t value) { m_fields.markerActivationDelay = value; }
+    uint16_t GetThingsToObserve() const { return m_thingsToObserve; }
+    void SetThingsToObserve(uint16_t value) { m_thingsToObserve = value; }
+    uint32_t GetExposurePeriod() const { return m_exposurePeriod; }
+    void SetExposurePeriod(uint32_t value) { m_exposurePeriod = value; }
+    uint32_t GetExposureActiveInterval() const { return m_exposureActiveInterval; }
+    void SetExposureActiveInterval(uint32_t value) { m_exposureActiveInterval = value; }
+    uint16_t GetTimeInterpolationMode() const { return m_timeInterpolationMode; }
+    void SetTimeInterpolationMode(uint16_t value) { m_timeInterpolationMode = value; }
+    int32_t GetTimeInterpolationOffset() const { return m_timeInterpolationOffset; }
+    void SetTimeInterpolationOffset(int32_t value) { m_timeInterpolationOffset = value; }
+    uint32_t GetCyclePeriod() const { return m_cyclePeriod; }
+    void SetCyclePeriod(uint32_t value) { m_cyclePeriod = value; }
+    uint8_t GetMeasureMode() const { return m_measureMode; }
+    void SetMeasureMode(uint8_t value) { m_measureMode = value; }
+    uint16_t GetTargetPeakIntensity() const { return m_targetPeakIntensity; }
+    void SetTargetPeakIntensity(uint16_t value) { m_targetPeakIntensity = value; }
+    uint8_t GetVoltage() const { return m_voltage; }
+    void SetVoltage(uint8_t value) { m_voltage = value; }
+    uint16_t GetUseTimeStamp() const { return m_useTimeStamp; }
+    void SetUseTimeStamp(uint16_t value) { m_useTimeStamp = value; }
+    uint16_t GetGetAllCyclesAtNextCall() const { return m_getAllCyclesAtNextCall; }
+    void SetGetAllCyclesAtNextCall(uint16_t value) { m_getAllCyclesAtNextCall = value; }
+    uint32_t GetMarkerActivationDelay() const { return m_markerActivationDelay; }
+    void SetMarkerActivationDelay(uint32_t value) { m_markerActivationDelay = value; }
     // An index of 5 or more addresses entry 4.
     uint16_t GetPulsesToSendToStroberPort(size_t index) const;
     void SetPulsesToSendToStroberPort(size_t index, uint16_t value);
@@ -103,30 +104,26 @@ public:
     uint32_t GetNumberOfPulses() const;
     uint32_t GetExposureInactiveInterval() const;
     // Bit value 4 and bit value 64 of MeasureMode as 0 or 1.
-    int IsMeasureModeFlag4Set() const { return (m_fields.measureMode & 4) != 0 ? 1 : 0; }
-    int IsMeasureModeFlag64Set() const { return (m_fields.measureMode & 64) != 0 ? 1 : 0; }
+    int IsMeasureModeFlag4Set() const { return (m_measureMode & 4) != 0 ? 1 : 0; }
+    int IsMeasureModeFlag64Set() const { return (m_measureMode & 64) != 0 ? 1 : 0; }
 
 private:
-    struct Fields {
-        uint16_t thingsToObserve = 16;
-        uint32_t exposurePeriod = 1100;
-        uint32_t exposureActiveInterval = 800;
-        uint16_t timeInterpolationMode = 1;
-        int32_t timeInterpolationOffset = 0;
-        uint32_t cyclePeriod = 66666;
-        uint8_t measureMode = 4;
-        uint16_t targetPeakIntensity = 2000;
-        uint8_t voltage = 150;
-        uint16_t useTimeStamp = 0;
-        std::array<uint16_t, kStroberPorts> pulsesToSendToStroberPort{};
-        uint16_t getAllCyclesAtNextCall = 1;
-        uint32_t markerActivationDelay = 0;
-    };
+    // The one list of the fields, in wire order (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
 
-    int ReadScalars(ZArchive& archive);
-    int WriteScalars(ZArchive& archive);
-
-    Fields m_fields;
+    uint16_t m_thingsToObserve = 16;
+    uint32_t m_exposurePeriod = 1100;
+    uint32_t m_exposureActiveInterval = 800;
+    uint16_t m_timeInterpolationMode = 1;
+    int32_t m_timeInterpolationOffset = 0;
+    uint32_t m_cyclePeriod = 66666;
+    uint8_t m_measureMode = 4;
+    uint16_t m_targetPeakIntensity = 2000;
+    uint8_t m_voltage = 150;
+    uint16_t m_useTimeStamp = 0;
+    std::array<uint16_t, kStroberPorts> m_pulsesToSendToStroberPort{};
+    uint16_t m_getAllCyclesAtNextCall = 1;
+    uint32_t m_markerActivationDelay = 0;
     ZDataExchangeMode m_dataExchangeMode;
     std::unique_ptr<ZControllerInterfaceSettings> m_board;
 };

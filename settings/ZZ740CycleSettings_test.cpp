@@ -339,12 +339,31 @@ TEST(ZZ740CycleSettings, ArchiveRoundTripKeepsAllButTheMarkerDelay)
     EXPECT_TRUE(target.IsEqual(source));
 }
 
-TEST(ZZ740CycleSettings, ReadingWithoutBoardFails)
+// Whatever the store writes, it reads back: cycle settings without board
+// settings used to fail with 8328 on reading, and an application settings
+// file holding them kept the program from starting.
+TEST(ZZ740CycleSettings, ReadsBackWithoutBoard)
 {
-    ZZ740CycleSettings source;
+    ZZ740CycleSettings source = Changed();
+    source.SetControllerInterfaceSettings(nullptr);
+    source.SetMarkerActivationDelay(0);   // not stored
     const std::string document = Write(source, "Cycle");
     ZZ740CycleSettings target;
-    EXPECT_NE(Read(document, "Cycle", target), 0);
+    ASSERT_EQ(Read(document, "Cycle", target), 0);
+    EXPECT_TRUE(target.IsEqual(source));
+
+    // Read over an object holding a board: the board goes as well.
+    ZZ740CycleSettings holder;
+    holder.SetControllerInterfaceSettings(Board(2));
+    ASSERT_EQ(Read(document, "Cycle", holder), 0);
+    EXPECT_EQ(holder.GetControllerInterfaceSettings(), nullptr);
+    EXPECT_TRUE(holder.IsEqual(source));
+
+    // A board element that is there but broken still fails the read.
+    ZZ740CycleSettings withBoard;
+    withBoard.SetControllerInterfaceSettings(Board(2));
+    ZZ740CycleSettings broken;
+    EXPECT_NE(Read(Without(Write(withBoard, "Cycle"), "TriggerMode"), "Cycle", broken), 0);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(8328));
 }
 

@@ -2,8 +2,7 @@
 
 #include <ostream>
 
-#include "archive/ZArchive.h"
-#include "core/ZErrorReport.h"
+#include "settings/internal/PayloadFields.h"
 
 VORN_DEFINE_CLASS(ZZ740SensorSettings, ZMessage, 84)
 
@@ -19,98 +18,54 @@ void ZZ740SensorSettings::Assign(const ZAnyObject& source)
     *this = *other;
 }
 
+const auto& ZZ740SensorSettings::FieldList()
+{
+    using S = ZZ740SensorSettings;
+    using payload_fields::Number;
+    // AutoWindowSelection has always been stored as a signed byte (CHAR).
+    static constexpr auto fields = std::make_tuple(
+        Number<int8_t>(&S::m_autoWindowSelection, {"AutoWindowSelection", 8400, 8409}),
+        Number(&S::m_firstPixelIndex, {"FirstPixelIndex", 8401, 8410}),
+        Number(&S::m_windowSize, {"WindowSize", 8402, 8411}),
+        Number<unsigned long>(&S::m_exposureTime, {"ExposureTime", 8403, 8412}),
+        Number(&S::m_minIntensityFullWindow, {"MinIntensityFullWindow", 8404, 8413}),
+        Number(&S::m_maxIntensityFullWindow, {"MaxIntensityFullWindow", 8405, 8414}),
+        Number(&S::m_maxIntensitySelectedWindow, {"MaxIntensitySelectedWindow", 8406, 8415}),
+        Number(&S::m_minPeakHeightSelectedWindow, {"MinPeakHeightSelectedWindow", 8407, 8416}),
+        Number(&S::m_maxSecondPeakRatio, {"MaxSecondPeakRatio", 8408, 8417}),
+        payload_fields::CompareOnly(&S::m_sensorIndex));
+    return fields;
+}
+
 int ZZ740SensorSettings::ReadObject(ZArchive& archive)
 {
-    const int code = Z740SENSORSETTINGS_READOBJECT_AUTOWINDOWSELECTION;
-    // Stored as a signed byte by every version.
-    int8_t autoWindowSelection = 0;
-    if (archive.ReadObject("AutoWindowSelection", &autoWindowSelection) != 0) return AddCascadedError(code, this);
-    m_autoWindowSelection = static_cast<uint8_t>(autoWindowSelection);
-    if (archive.ReadObject("FirstPixelIndex", &m_firstPixelIndex) != 0) return AddCascadedError(code + 1, this);
-    if (archive.ReadObject("WindowSize", &m_windowSize) != 0) return AddCascadedError(code + 2, this);
-    unsigned long exposureTime = 0;
-    if (archive.ReadObject("ExposureTime", &exposureTime) != 0) return AddCascadedError(code + 3, this);
-    m_exposureTime = static_cast<uint32_t>(exposureTime);
-    if (archive.ReadObject("MinIntensityFullWindow", &m_minIntensityFullWindow) != 0) {
-        return AddCascadedError(code + 4, this);
-    }
-    if (archive.ReadObject("MaxIntensityFullWindow", &m_maxIntensityFullWindow) != 0) {
-        return AddCascadedError(code + 5, this);
-    }
-    if (archive.ReadObject("MaxIntensitySelectedWindow", &m_maxIntensitySelectedWindow) != 0) {
-        return AddCascadedError(code + 6, this);
-    }
-    if (archive.ReadObject("MinPeakHeightSelectedWindow", &m_minPeakHeightSelectedWindow) != 0) {
-        return AddCascadedError(code + 7, this);
-    }
-    if (archive.ReadObject("MaxSecondPeakRatio", &m_maxSecondPeakRatio) != 0) return AddCascadedError(code + 8, this);
-    return 0;
+    return payload_fields::ReadAll(archive, *this, FieldList());
 }
 
 int ZZ740SensorSettings::WriteObject(ZArchive& archive)
 {
-    const int code = Z740SENSORSETTINGS_WRITEOBJECT_AUTOWINDOWSELECTION;
-    if (archive.WriteObject("AutoWindowSelection", static_cast<int8_t>(m_autoWindowSelection)) != 0) {
-        return AddCascadedError(code, this);
-    }
-    if (archive.WriteObject("FirstPixelIndex", m_firstPixelIndex) != 0) return AddCascadedError(code + 1, this);
-    if (archive.WriteObject("WindowSize", m_windowSize) != 0) return AddCascadedError(code + 2, this);
-    if (archive.WriteObject("ExposureTime", static_cast<unsigned long>(m_exposureTime)) != 0) {
-        return AddCascadedError(code + 3, this);
-    }
-    if (archive.WriteObject("MinIntensityFullWindow", m_minIntensityFullWindow) != 0) {
-        return AddCascadedError(code + 4, this);
-    }
-    if (archive.WriteObject("MaxIntensityFullWindow", m_maxIntensityFullWindow) != 0) {
-        return AddCascadedError(code + 5, this);
-    }
-    if (archive.WriteObject("MaxIntensitySelectedWindow", m_maxIntensitySelectedWindow) != 0) {
-        return AddCascadedError(code + 6, this);
-    }
-    if (archive.WriteObject("MinPeakHeightSelectedWindow", m_minPeakHeightSelectedWindow) != 0) {
-        return AddCascadedError(code + 7, this);
-    }
-    if (archive.WriteObject("MaxSecondPeakRatio", m_maxSecondPeakRatio) != 0) return AddCascadedError(code + 8, this);
-    return 0;
+    return payload_fields::WriteAll(archive, *this, FieldList());
+}
+
+uint32_t ZZ740SensorSettings::GetEncodedSize() const
+{
+    return payload_fields::SizeOf(*this, FieldList());
 }
 
 int ZZ740SensorSettings::Encode(WireWriter& cursor)
 {
-    cursor.PutU8(m_autoWindowSelection);
-    cursor.PutU16(m_firstPixelIndex);
-    cursor.PutU16(m_windowSize);
-    cursor.PutU32(m_exposureTime);
-    cursor.PutU16(m_minIntensityFullWindow);
-    cursor.PutU16(m_maxIntensityFullWindow);
-    cursor.PutU16(m_maxIntensitySelectedWindow);
-    cursor.PutU16(m_minPeakHeightSelectedWindow);
-    cursor.PutF32(m_maxSecondPeakRatio);
-    return 0;
+    return payload_fields::PutAll(cursor, *this, FieldList());
 }
 
 int ZZ740SensorSettings::Decode(WireReader& cursor)
 {
-    cursor.GetU8(m_autoWindowSelection);
-    cursor.GetU16(m_firstPixelIndex);
-    cursor.GetU16(m_windowSize);
-    cursor.GetU32(m_exposureTime);
-    cursor.GetU16(m_minIntensityFullWindow);
-    cursor.GetU16(m_maxIntensityFullWindow);
-    cursor.GetU16(m_maxIntensitySelectedWindow);
-    cursor.GetU16(m_minPeakHeightSelectedWindow);
-    cursor.GetF32(m_maxSecondPeakRatio);
-    return 0;
+    const int status = payload_fields::GetAll(cursor, *this, FieldList());
+    return status == payload_fields::kRanOut ? 0 : status;
 }
 
 bool ZZ740SensorSettings::IsEqual(const ZZ740SensorSettings& other) const
 {
-    return m_autoWindowSelection == other.m_autoWindowSelection && m_firstPixelIndex == other.m_firstPixelIndex &&
-           m_windowSize == other.m_windowSize && m_exposureTime == other.m_exposureTime &&
-           m_minIntensityFullWindow == other.m_minIntensityFullWindow &&
-           m_maxIntensityFullWindow == other.m_maxIntensityFullWindow &&
-           m_maxIntensitySelectedWindow == other.m_maxIntensitySelectedWindow &&
-           m_minPeakHeightSelectedWindow == other.m_minPeakHeightSelectedWindow &&
-           m_maxSecondPeakRatio == other.m_maxSecondPeakRatio && m_sensorIndex == other.m_sensorIndex;
+    return payload_fields::EqualAll(*this, other, FieldList());
 }
 
 void ZZ740SensorSettings::Print(std::ostream& stream) const

@@ -28,8 +28,9 @@ public:
     void Assign(const ZAnyObject& source) override;
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
-    uint32_t GetEncodedSize() const override { return 21; }
-    // Always 0; a short payload shows in the cursor's overrun flag.
+    uint32_t GetEncodedSize() const override;
+    // Always 0. A short payload leaves every field as it was and shows in the
+    // cursor's overrun flag, which the caller checks.
     int Encode(WireWriter& cursor) override;
     int Decode(WireReader& cursor) override;
 
@@ -58,6 +59,9 @@ public:
     uint32_t GetSensorIndex() const { return m_sensorIndex; }
 
 private:
+    // The one list of the fields, in wire order (settings/internal/PayloadFields.h).
+    static const auto& FieldList();
+
     uint8_t m_autoWindowSelection = 1;
     uint16_t m_firstPixelIndex = 0;
     uint16_t m_windowSize = 2046;
