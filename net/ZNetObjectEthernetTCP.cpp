@@ -62,13 +62,40 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port,
     RegisterNames();
     nettrace::LogConstruction(kClassNumber, this);
     m_socket = std::make_unique<ZSocketTCP>();
-    if (m_socket->OpenClientSocket(address == nullptr ? "" : address, static_cast<uint16_t>(port),
-                                   static_cast<int32_t>(options.connectSeconds),
-                                   static_cast<int32_t>(options.connectMicroseconds)) != 0 ||
-        ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
+    const std::string destination = address == nullptr ? "" : address;
+    const int opened = options.connectInSteps
+                           ? m_socket->BeginClientSocket(destination, static_cast<uint16_t>(port))
+                           : m_socket->OpenClientSocket(destination, static_cast<uint16_t>(port),
+                                                        static_cast<int32_t>(options.connectSeconds),
+                                                        static_cast<int32_t>(options.connectMicroseconds));
+    if (opened != 0 || ApplyOptions(options.nonBlocking, options.minimumLatency) != 0) {
         m_socket.reset();
         static_cast<void>(AddCascadedError(kErrOpeningClient, this));
+        return;
     }
+    m_connecting = options.connectInSteps;
+}
+
+int ZNetObjectEthernetTCP::ContinueConnect(bool& connected)
+{
+    connected = !m_connecting;
+    if (!m_connecting) return 0;
+    if (m_socket->ContinueClientSocket(connected, 0, 0) != 0) {
+        m_connecting = false;
+        m_socket.reset();
+        return AddCascadedError(kErrOpeningClient, this);
+    }
+    m_connecting = !connected;
+    return 0;
+}
+
+int ZNetObjectEthernetTCP::AbandonConnect()
+{
+    if (!m_socket) return SetRootErrorFromMap(kErrNoSocket, this);
+    m_connecting = false;
+    static_cast<void>(m_socket->GiveUpClientSocket());
+    m_socket.reset();
+    return AddCascadedError(kErrOpeningClient, this);
 }
 
 ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket, uint32_t sendBufferSize,

@@ -32,6 +32,9 @@ struct TcpConnectionOptions {
     // The client's connect time-out; an accepted socket has none.
     uint32_t connectSeconds = 0;
     uint32_t connectMicroseconds = 250000;
+    // The client constructor only starts the connect and returns at once;
+    // the owner finishes it with ContinueConnect, timing it itself.
+    bool connectInSteps = false;
     // Non-blocking mode: the wait for the rest of a begun frame, and for a
     // blocked send.
     uint32_t receiveTimeoutMs = 2000;
@@ -62,6 +65,15 @@ public:
                           uint32_t acceptSeconds, uint32_t acceptMicroseconds);
     ~ZNetObjectEthernetTCP() override;
 
+    // A client made with connectInSteps: one look at the connect, without
+    // waiting. connected tells when it has succeeded; a refused or failed
+    // connect drops the socket (2201 above the socket's error). Nothing to
+    // do, and connected, for a connection that is not connecting.
+    [[nodiscard]] int ContinueConnect(bool& connected);
+    // Ends a connect that took too long: 2201 above 4210, no socket left.
+    [[nodiscard]] int AbandonConnect();
+    bool IsConnecting() const { return m_connecting; }
+
     bool IsValid() override;
     bool IsClosed() override;
     void Close() override;
@@ -75,4 +87,5 @@ private:
     [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);
 
     std::unique_ptr<ZSocketTCP> m_socket;
+    bool m_connecting = false;   // a client connect started but not yet finished
 };

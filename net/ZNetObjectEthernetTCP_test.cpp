@@ -9,6 +9,7 @@
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZSocketTCP.h"
+#include "net/testsupport/LoopbackSocket.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
@@ -91,6 +92,70 @@ TEST(ZNetObjectEthernetTCP, ServerBecomesTheConnectionOfItsFirstClient)
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->GetClassID(), 151);
     EXPECT_FALSE(rawloopback::Connect(port).Get() >= 0);  // nothing listens any more
+}
+
+// Looks at a connect made in steps until it is no longer under way (the
+// answer travels on real loopback sockets); the first failing look's code.
+int FinishInSteps(ZNetObjectEthernetTCP& connection)
+{
+    if (!connection.IsValid()) return LastCode();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connection.IsConnecting() && std::chrono::steady_clock::now() < deadline) {
+        bool connected = false;
+        if (const int result = connection.ContinueConnect(connected); result != 0) return result;
+        std::this_thread::yield();
+    }
+    return connection.IsConnecting() ? -1 : 0;
+}
+
+TEST(ZNetObjectEthernetTCP, ConnectInStepsEndsConnectedOrWithTheSocketsError)
+{
+    struct Case {
+        const char* name;
+        bool listening;
+        int result;
+        const char* codes;   // nullptr: not looked at
+    };
+    const Case cases[] = {
+        {"Listening", true, 0, nullptr},
+        {"Refused", false, 2201, "4031:4202:2201"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t port = 0;
+        const rawloopback::Fd peer = c.listening ? rawloopback::Listen(port) : rawloopback::ReservePort(port);
+        ZNetObjectEthernetTCP connection("127.0.0.1", port, TcpConnectionOptions{.connectInSteps = true});
+        EXPECT_EQ(FinishInSteps(connection), c.result);
+        if (c.codes != nullptr) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.codes);
+        }
+        EXPECT_EQ(connection.IsValid(), c.listening);
+        EXPECT_FALSE(connection.IsConnecting());
+    }
+}
+
+TEST(ZNetObjectEthernetTCP, AnUnansweredConnectInStepsReturnsAtOnceUntilAbandoned)
+{
+    const loopback::FullListener full = loopback::ListenWithFullQueue();
+    ASSERT_TRUE(full.listener);
+    ZNetObjectEthernetTCP connection("127.0.0.1", full.port, TcpConnectionOptions{.connectInSteps = true});
+    ASSERT_TRUE(connection.IsValid());
+    for (int step = 0; step < 3; ++step) {
+        bool connected = true;
+        EXPECT_EQ(connection.ContinueConnect(connected), 0);
+        EXPECT_FALSE(connected);
+        EXPECT_TRUE(connection.IsConnecting());
+    }
+    EXPECT_EQ(connection.AbandonConnect(), 2201);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4210:2201");
+    EXPECT_FALSE(connection.IsValid());
+    EXPECT_FALSE(connection.IsConnecting());
+
+    // The connect that waits gives up after its own time-out with the same codes.
+    ZNetObjectEthernetTCP waiting("127.0.0.1", full.port,
+                                  TcpConnectionOptions{.connectSeconds = 0, .connectMicroseconds = 1000});
+    EXPECT_FALSE(waiting.IsValid());
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4210:2201");
 }
 
 }  // namespace

@@ -35,7 +35,19 @@ int ZSocketTCP::CreateStreamSocket(int failureCode)
 }
 
 int ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
-                                      int32_t timeoutMicroseconds)
+                                 int32_t timeoutMicroseconds)
+{
+    if (const int result = BeginClientSocket(address, port); result != 0) return result;
+    bool connected = false;
+    if (const int result = ContinueClientSocket(connected, timeoutSeconds, timeoutMicroseconds); result != 0) {
+        return result;
+    }
+    // The attempt stays pending; the owner closes or deletes the socket.
+    if (!connected) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
+    return 0;
+}
+
+int ZSocketTCP::BeginClientSocket(const std::string& address, uint16_t port)
 {
     LogTimingPoint(kTcpClass, 2, port, this);
     if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_ALREADYOPEN, this);
@@ -52,12 +64,17 @@ int ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int3
         errno != EINPROGRESS && errno != EINTR) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, true);
     }
+    return 0;
+}
 
+int ZSocketTCP::ContinueClientSocket(bool& connected, int32_t timeoutSeconds, int32_t timeoutMicroseconds)
+{
+    connected = false;
     short revents = 0;
     const int ready = PollOne(m_handle.Get(), POLLOUT, TimeoutToMilliseconds(timeoutSeconds, timeoutMicroseconds),
                               revents);
     if (ready < 0) return RecordPlatformFailure(ZSOCKETTCP_OPENCLIENTSOCKET, false);
-    if (ready == 0) return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
+    if (ready == 0) return 0;
 
     // A finished attempt makes the socket writable whether it worked or not;
     // the socket's pending error tells which. A refusal is reported now rather
@@ -75,7 +92,14 @@ int ZSocketTCP::OpenClientSocket(const std::string& address, uint16_t port, int3
         Close();
         return AddCascadedError(ZSOCKETTCP_OPENCLIENTSOCKET, this);
     }
+    connected = true;
     return 0;
+}
+
+int ZSocketTCP::GiveUpClientSocket()
+{
+    Close();
+    return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
 }
 
 int ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)

@@ -44,6 +44,16 @@ public:
     // 4203, the existing socket untouched.
     [[nodiscard]] int OpenClientSocket(const std::string& address, uint16_t port, int32_t timeoutSeconds,
                               int32_t timeoutMicroseconds);
+    // The same in steps, for owners whose loop must not wait: Begin starts the
+    // connect and returns at once (failures as above); each Continue waits up
+    // to its time-out ((0, 0) only looks) and sets connected when the attempt
+    // has succeeded. A refused or failed attempt gives the platform's error,
+    // then 4202, socket closed; connected false with 0 means still under way.
+    // GiveUpClientSocket ends an attempt the owner no longer waits for: 4210,
+    // socket closed.
+    [[nodiscard]] int BeginClientSocket(const std::string& address, uint16_t port);
+    [[nodiscard]] int ContinueClientSocket(bool& connected, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
+    [[nodiscard]] int GiveUpClientSocket();
     // Listens on every local address; 4205 when already open, 4204 above the
     // platform's error otherwise (socket closed).
     [[nodiscard]] int OpenServerSocket(uint16_t port, int backlog);

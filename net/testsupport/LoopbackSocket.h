@@ -89,4 +89,25 @@ inline bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
+// A listening socket at a free port whose accept queue is already full: one
+// connection that nobody accepts fills a queue of length 0, and the system
+// drops the handshake of every further connect there, which then stays under
+// way while both sockets are held. listener is empty when that fails.
+struct FullListener {
+    UniqueFd listener;
+    UniqueFd queued;
+    uint16_t port = 0;
+};
+
+inline FullListener ListenWithFullQueue()
+{
+    FullListener full;
+    full.listener = UniqueFd(BindLoopback(SOCK_STREAM, 0));
+    if (!full.listener || listen(full.listener.Get(), 0) != 0) return FullListener{};
+    full.port = BoundPort(full.listener.Get());
+    full.queued = UniqueFd(ConnectLoopback(full.port));
+    if (!full.queued) return FullListener{};
+    return full;
+}
+
 }  // namespace loopback
