@@ -123,6 +123,7 @@ int ZDoubleConnectionConnector::ChangeState(State target)
         break;
     }
     if (!allowed) return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_CHANGESTATE_BADTRANSITION, this);
+    m_connecting.reset();   // a connect belongs to the state that began it
     m_state = target;
     linkreport::LogStateChange(kClassNumber, m_state, this);
     return 0;
@@ -160,6 +161,8 @@ int ZDoubleConnectionConnector::GoScanning()
 
 int ZDoubleConnectionConnector::GoConnectingPrimary()
 {
+    if (m_connecting) return ConnectPrimary();
+
     std::unique_ptr<ZMessage> message;
     const int receiveResult = m_scan->Receive(message);
     if (receiveResult != 0 && receiveResult != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) {
@@ -177,24 +180,20 @@ int ZDoubleConnectionConnector::GoConnectingPrimary()
     m_serviceAddress = m_scan->GetSenderAddress();
     m_servicePort = static_cast<uint16_t>(m_scan->GetSenderPort());
     bool suitable = false;
-    uint32_t protocolVersion = 0;
-    std::string protocolRevision;
-    std::string description;
-    if (IsSuitable(m_serviceAddress, suitable, protocolVersion, protocolRevision, description) != 0) {
+    if (IsSuitable(m_serviceAddress, suitable, m_protocolVersion, m_protocolRevision, m_description) != 0) {
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!suitable) return 0;   // other services may still answer
     if (message->ReactToEvent(this) != 0) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     message.reset();
-    if (ConnectPrimary(m_serviceAddress, protocolVersion, protocolRevision, description) != 0) {
-        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
-    }
-    m_acceptStart = m_options.clock.Now();
-    return ChangeState(CONNECTINGSECONDARY);
+    m_primaryAttempts = 0;
+    return ConnectPrimary();
 }
 
 int ZDoubleConnectionConnector::GoConnectingSecondary()
 {
+    // The accept has come; only the secondary connect is left.
+    if (m_connecting) return ConnectSecondary();
     if (m_options.clock.ElapsedMs(m_acceptStart) > m_options.acceptTimeoutMs) return ChangeState(CONNECTINGPRIMARY);
 
     std::unique_ptr<ZMessage> message;
@@ -210,27 +209,17 @@ int ZDoubleConnectionConnector::GoConnectingSecondary()
         (void)ChangeState(CONNECTINGPRIMARY);
         return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_GO_METAPROTOCOL, this);
     }
-    const std::string acceptorDescription = accept->GetReplyText();
+    m_acceptorDescription = accept->GetReplyText();
     if (!accept->GetErrorText().empty()) {
         (void)ChangeState(CONNECTINGPRIMARY);
         GetThreadErrorHandler()->DecodeFromString(accept->GetErrorText());
         const int code = AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
-        if (OnConnectionRefused(code, acceptorDescription) == 0) return 0;
+        if (OnConnectionRefused(code, m_acceptorDescription) == 0) return 0;
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
-    const uint16_t token = accept->GetToken();
+    m_token = accept->GetToken();
     message.reset();
-    std::unique_ptr<ZNetObject> secondary;
-    if (ConnectSecondary(m_serviceAddress, token, secondary) != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
-        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
-    }
-    std::unique_ptr<ZNetObject> primary = std::move(m_primary);
-    if (TransferDoubleConnection(m_serviceAddress, acceptorDescription, primary, secondary) != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
-        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
-    }
-    return ChangeState(IDLE);
+    return ConnectSecondary();
 }
 
 int ZDoubleConnectionConnector::OnConnectionRefused(int code, const std::string&)
@@ -361,31 +350,20 @@ int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const
     return 0;
 }
 
-int ZDoubleConnectionConnector::ConnectPrimary(const std::string& address, uint32_t protocolVersion,
-                                               const std::string& protocolRevision, const std::string& description)
+TcpConnectionOptions ZDoubleConnectionConnector::PrimaryOptions() const
 {
     TcpConnectionOptions primaryOptions;
     primaryOptions.sendBufferSize = m_options.primaryBufferSize;
     primaryOptions.maximumMessageSize = m_options.primaryBufferSize;
     primaryOptions.connectSeconds = 0;
     primaryOptions.connectMicroseconds = 250000;
+    primaryOptions.connectInSteps = true;
     primaryOptions.receiveTimeoutMs = m_options.primaryReceiveTimeoutMs;
     primaryOptions.sendTimeoutMs = m_options.primarySendTimeoutMs;
-    std::unique_ptr<ZNetObjectEthernetTCP> primary;
-    for (int attempt = 0; attempt < kPrimaryAttempts && !primary; ++attempt) {
-        auto candidate =
-            std::make_unique<ZNetObjectEthernetTCP>(address.c_str(), m_options.primaryPort, primaryOptions);
-        if (candidate->IsValid()) primary = std::move(candidate);
-    }
-    if (!primary) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
-    ZMessageConnector2Acceptor_manifest manifest(kHandshakeVersion, protocolVersion, protocolRevision, description);
-    if (primary->Send(manifest) != 0) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
-    m_primary = std::move(primary);
-    return 0;
+    return primaryOptions;
 }
 
-int ZDoubleConnectionConnector::ConnectSecondary(const std::string& address, uint16_t token,
-                                                 std::unique_ptr<ZNetObject>& secondary)
+TcpConnectionOptions ZDoubleConnectionConnector::SecondaryOptions() const
 {
     TcpConnectionOptions secondaryOptions;
     secondaryOptions.sendBufferSize = m_options.secondarySendBufferSize;
@@ -393,15 +371,86 @@ int ZDoubleConnectionConnector::ConnectSecondary(const std::string& address, uin
     secondaryOptions.minimumLatency = true;
     secondaryOptions.connectSeconds = 1;
     secondaryOptions.connectMicroseconds = 0;
+    secondaryOptions.connectInSteps = true;
     secondaryOptions.receiveTimeoutMs = m_options.secondaryReceiveTimeoutMs;
     secondaryOptions.sendTimeoutMs = m_options.secondarySendTimeoutMs;
-    auto connection =
-        std::make_unique<ZNetObjectEthernetTCP>(address.c_str(), m_options.secondaryPort, secondaryOptions);
-    if (!connection->IsValid()) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
-    ZMessageConnector2Acceptor_token message(token);
-    if (connection->Send(message) != 0) return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
-    secondary = std::move(connection);
-    return 0;
+    return secondaryOptions;
+}
+
+int ZDoubleConnectionConnector::StepConnect(uint32_t port, const TcpConnectionOptions& options, bool& connected)
+{
+    connected = false;
+    if (!m_connecting) {
+        m_connecting = std::make_unique<ZNetObjectEthernetTCP>(m_serviceAddress.c_str(), port, options);
+        m_connectStart = m_options.clock.Now();
+        if (!m_connecting->IsValid()) {
+            m_connecting.reset();
+            return static_cast<int>(GetThreadErrorHandler()->GetErrorCode());
+        }
+    }
+    if (const int result = m_connecting->ContinueConnect(connected); result != 0) {
+        m_connecting.reset();
+        return result;
+    }
+    if (connected) return 0;
+    const int64_t limitMs = int64_t{options.connectSeconds} * 1000 + options.connectMicroseconds / 1000;
+    if (m_options.clock.ElapsedMs(m_connectStart) <= limitMs) return 0;   // still under way
+    const int result = m_connecting->AbandonConnect();
+    m_connecting.reset();
+    return result;
+}
+
+int ZDoubleConnectionConnector::ConnectPrimary()
+{
+    // A refused attempt is followed by the next one at once; one that is
+    // still under way waits for the next step.
+    const TcpConnectionOptions primaryOptions = PrimaryOptions();
+    bool connected = false;
+    for (;;) {
+        if (!m_connecting) ++m_primaryAttempts;
+        if (StepConnect(m_options.primaryPort, primaryOptions, connected) == 0) {
+            if (connected) break;
+            return 0;
+        }
+        if (m_primaryAttempts >= kPrimaryAttempts) {
+            (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
+            return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
+        }
+    }
+    std::unique_ptr<ZNetObjectEthernetTCP> primary = std::move(m_connecting);
+    ZMessageConnector2Acceptor_manifest manifest(kHandshakeVersion, m_protocolVersion, m_protocolRevision,
+                                                 m_description);
+    if (primary->Send(manifest) != 0) {
+        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
+        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
+    }
+    m_primary = std::move(primary);
+    m_acceptStart = m_options.clock.Now();
+    return ChangeState(CONNECTINGSECONDARY);
+}
+
+int ZDoubleConnectionConnector::ConnectSecondary()
+{
+    bool connected = false;
+    if (StepConnect(m_options.secondaryPort, SecondaryOptions(), connected) != 0) {
+        (void)ChangeState(CONNECTINGPRIMARY);
+        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
+        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
+    }
+    if (!connected) return 0;
+    std::unique_ptr<ZNetObject> secondary = std::move(m_connecting);
+    ZMessageConnector2Acceptor_token message(m_token);
+    if (secondary->Send(message) != 0) {
+        (void)ChangeState(CONNECTINGPRIMARY);
+        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
+        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
+    }
+    std::unique_ptr<ZNetObject> primary = std::move(m_primary);
+    if (TransferDoubleConnection(m_serviceAddress, m_acceptorDescription, primary, secondary) != 0) {
+        (void)ChangeState(CONNECTINGPRIMARY);
+        return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
+    }
+    return ChangeState(IDLE);
 }
 
 int ZDoubleConnectionConnector::Options::ReadRouterHelperSettings(ZArchive& archive)

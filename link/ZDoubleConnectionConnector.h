@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "link/LinkClock.h"
+#include "net/ZNetObjectEthernetTCP.h"
 
 class ZMessage;
 class ZNetObject;
-class ZNetObjectEthernetTCP;
 class ZNetObjectEthernetUDP;
 class ZRouterHelperProxy;
 
@@ -119,6 +119,8 @@ public:
     const Options& GetOptions() const { return m_options; }
     // The scan socket's local port, 0 without one (tests aim replies at it).
     uint16_t GetScanPort() const;
+    // Whether a primary or secondary connect is under way.
+    bool IsConnecting() const { return m_connecting != nullptr; }
 
     // Called by the echo reply when it reacts to the connector.
     int OnEchoReply(uint16_t replyReference, const std::string& replyText);
@@ -157,9 +159,11 @@ private:
     int Scan();
     int GetEchoReplyVersion(const std::string& replyText);
     int OnEchoReplyVersion1();
-    int ConnectPrimary(const std::string& address, uint32_t protocolVersion, const std::string& protocolRevision,
-                       const std::string& description);
-    int ConnectSecondary(const std::string& address, uint16_t token, std::unique_ptr<ZNetObject>& secondary);
+    int ConnectPrimary();
+    int ConnectSecondary();
+    int StepConnect(uint32_t port, const TcpConnectionOptions& options, bool& connected);
+    TcpConnectionOptions PrimaryOptions() const;
+    TcpConnectionOptions SecondaryOptions() const;
 
     State m_state = IDLE;
     Options m_options;
@@ -169,6 +173,18 @@ private:
     LinkClock::TimePoint m_scanStart;
     LinkClock::TimePoint m_acceptStart;
     std::unique_ptr<ZNetObjectEthernetTCP> m_primary; // while CONNECTINGSECONDARY
+    // The connect under way: the primary's in CONNECTINGPRIMARY, the
+    // secondary's in CONNECTINGSECONDARY; it runs across steps, timed on the
+    // clock, so that no step waits for the service.
+    std::unique_ptr<ZNetObjectEthernetTCP> m_connecting;
+    LinkClock::TimePoint m_connectStart;
+    int m_primaryAttempts = 0;
+    // What the handshake sends once its connection is made.
+    uint32_t m_protocolVersion = 0;
+    std::string m_protocolRevision;
+    std::string m_description;
+    uint16_t m_token = 0;
+    std::string m_acceptorDescription;
     std::string m_serviceAddress;                      // sender of the reply being followed
     uint16_t m_servicePort = 0;
     std::unique_ptr<ZRouterHelperProxy> m_routerHelper;

@@ -122,17 +122,37 @@ struct ConnectorScenario : testing::Test {
                        sizeof request.from);
     }
 
-    // Steps the connector until it leaves CONNECTINGPRIMARY or a step fails
-    // (the reply travels on real loopback sockets); the failing step's code.
-    int StepUntilReplyTaken(ZPyloConnector& connector)
+    // Steps the connector until it leaves the state or a step fails (the
+    // reply travels on real loopback sockets), or with untilConnecting until
+    // a connect is under way; the failing step's code.
+    int StepUntilReplyTaken(ZPyloConnector& connector, bool untilConnecting = false,
+                            ZDoubleConnectionConnector::State state = ZDoubleConnectionConnector::CONNECTINGPRIMARY)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline) {
             const int result = connector.Go();
-            if (result != 0 || connector.GetState() != ZDoubleConnectionConnector::CONNECTINGPRIMARY) return result;
+            if (result != 0 || connector.GetState() != state) return result;
+            if (untilConnecting && connector.IsConnecting()) return 0;
             std::this_thread::sleep_for(1ms);
         }
         return -1;
+    }
+
+    // The acceptor's answer to the manifest: refused when the error text is
+    // not empty, else accepted with the token.
+    static std::string AcceptFrame(const std::string& errorText, uint16_t token)
+    {
+        std::string payload;
+        AppendText(payload, errorText);
+        AppendText(payload, "service");
+        AppendU16(payload, token);
+        AppendText(payload, "");
+        std::string frame;
+        AppendU16(frame, static_cast<uint16_t>(8 + payload.size()));
+        AppendU16(frame, 1423);
+        AppendU16(frame, 2);
+        AppendU16(frame, 0);
+        return frame + payload;
     }
 
     linktest::ManualClock clock;
@@ -260,17 +280,7 @@ TEST_F(ConnectorScenario, PutsTheRefusingAcceptorsTreeBelowItsOwnCode)
     Reply(Scan(connector), "");
     ASSERT_EQ(StepUntilReplyTaken(connector), 0);
     const int primary = ::accept(listener, nullptr, nullptr);
-    std::string payload;
-    AppendText(payload, "5\xA7" "too many clients\xA7" "6\xA7" "refused");
-    AppendText(payload, "service");
-    AppendU16(payload, 77);
-    AppendText(payload, "");
-    std::string frame;
-    AppendU16(frame, static_cast<uint16_t>(8 + payload.size()));
-    AppendU16(frame, 1423);
-    AppendU16(frame, 2);
-    AppendU16(frame, 0);
-    ASSERT_TRUE(loopback::SendAll(primary, frame + payload));
+    ASSERT_TRUE(loopback::SendAll(primary, AcceptFrame("5\xA7" "too many clients\xA7" "6\xA7" "refused", 77)));
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (connector.GetState() == ZDoubleConnectionConnector::CONNECTINGSECONDARY &&
            std::chrono::steady_clock::now() < deadline) {
@@ -280,6 +290,67 @@ TEST_F(ConnectorScenario, PutsTheRefusingAcceptorsTreeBelowItsOwnCode)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "5:6:142100");
     EXPECT_EQ(client.established, "");
     ::close(primary);
+}
+
+// While the service does not answer a connect, every step returns at once
+// with the connect still under way; the connect time-outs (four attempts of
+// 250 ms for the primary, 1 s for the secondary) run on the connector's
+// clock, and a refusal comes back at once with the connector's own code.
+TEST_F(ConnectorScenario, AConnectNeverWaitsInAStep)
+{
+    const loopback::FullListener full = loopback::ListenWithFullQueue();
+    ASSERT_TRUE(full.listener);
+    uint16_t refusingPort = 0;
+    const UniqueFd reserved(loopback::ReserveTcpPort(refusingPort));
+    const uint16_t servingPort = loopback::BoundPort(listener);
+    struct Case {
+        const char* name;
+        bool secondary;      // the connect under test; the other one is served
+        uint16_t port;
+        std::string codes;   // of the step that gives up
+    };
+    const Case cases[] = {
+        {"PrimaryUnanswered", false, full.port, "4210:2201:142107:142100"},
+        {"PrimaryRefused", false, refusingPort, "4031:4202:2201:142107:142100"},
+        {"SecondaryUnanswered", true, full.port, "4210:2201:142108:142100"},
+        {"SecondaryRefused", true, refusingPort, "4031:4202:2201:142108:142100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.primaryPort = c.secondary ? servingPort : c.port;
+        options.secondaryPort = c.secondary ? c.port : servingPort;
+        ZPyloConnector connector(&client, info, options);
+        Reply(Scan(connector), "");
+        auto state = ZDoubleConnectionConnector::CONNECTINGPRIMARY;
+        UniqueFd primary;
+        if (c.secondary) {
+            ASSERT_EQ(StepUntilReplyTaken(connector), 0);
+            primary = UniqueFd(::accept(listener, nullptr, nullptr));
+            ASSERT_TRUE(loopback::SendAll(primary.Get(), AcceptFrame("", 77)));
+            state = ZDoubleConnectionConnector::CONNECTINGSECONDARY;
+        }
+        const bool refused = c.port == refusingPort;
+        ASSERT_EQ(StepUntilReplyTaken(connector, true, state), refused ? 142100 : 0);
+        if (!refused) {
+            const int attempts = c.secondary ? 1 : 4;
+            const auto attemptTime = c.secondary ? 1001ms : 251ms;
+            const LinkClock::TimePoint before = options.clock.Now();
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                for (int step = 0; step < 3; ++step) {
+                    EXPECT_EQ(connector.Go(), 0);
+                    EXPECT_EQ(connector.GetState(), state);
+                    EXPECT_TRUE(connector.IsConnecting());
+                }
+                EXPECT_EQ(options.clock.Now(), before + attempt * attemptTime);   // no step waited on the clock
+                clock.Advance(attemptTime);
+            }
+            EXPECT_EQ(connector.Go(), 142100);
+        }
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), c.codes);
+        EXPECT_EQ(connector.GetState(), ZDoubleConnectionConnector::CONNECTINGPRIMARY);
+        EXPECT_FALSE(connector.IsConnecting());
+        EXPECT_EQ(client.established, "");
+    }
 }
 
 TEST_F(ConnectorScenario, WithoutAServiceScansOncePerScanPeriod)
