@@ -6,8 +6,10 @@
 //
 // Both readers are the same: raw reads of the data connection, counting frames
 // by their length, so that only the sending side differs. The raw sender's
-// socket has the data connection's options (no delay), so that both put the
-// same segments on the wire.
+// socket has the data connection's options (no delay) and sends as the service
+// does when it runs back to back: 64 cycles a batch, one write per cycle, the
+// batch corked so that it leaves in full segments. Both thus put the same
+// segments on the wire.
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +40,8 @@
 namespace {
 
 const bool kRegistered = (RegisterLinkLibrary(), true);
+// The cycles the service sends in one corked batch when it runs back to back.
+constexpr int kCyclesPerBatch = 64;
 // The client's ends of the connections: as the link's, connected within a second.
 const TcpConnectionOptions kClientOptions{.minimumLatency = true, .connectSeconds = 1, .connectMicroseconds = 0,
                                           .receiveTimeoutMs = 1000};
@@ -190,8 +194,15 @@ public:
         setsockopt(m_sender, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_reader = std::make_unique<FrameReader>(client);
         m_thread = std::thread([this] {
-            while (!m_stop) {
-                if (send(m_sender, m_frame.data(), m_frame.size(), MSG_NOSIGNAL) <= 0) break;
+            const int on = 1;
+            const int off = 0;
+            bool sending = true;
+            while (sending && !m_stop) {
+                setsockopt(m_sender, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+                for (int i = 0; i < kCyclesPerBatch && sending; ++i) {
+                    sending = send(m_sender, m_frame.data(), m_frame.size(), MSG_NOSIGNAL) > 0;
+                }
+                setsockopt(m_sender, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
             }
         });
     }

@@ -1,6 +1,6 @@
 // core's hot paths beside their anchors: the trace logger's Log beside its
-// floor (one read of the same clock and one atomic increment of a shared
-// counter) on one thread and on two threads pinned to two processors; raising
+// floor (one read of the same clock and one atomic increment of the
+// thread's own counter) on one thread and on two threads pinned to two processors; raising
 // an error with its text beside a map lookup and a string copy; the critical
 // section beside std::recursive_mutex, alone and contended; creating an object
 // from its class id and asking its kind beside an unordered_map of factories.
@@ -67,12 +67,14 @@ private:
 
 // ---- Logger ----
 
-// On a cache line of its own, as a shared write counter would be: both
-// threads of the two-thread run share it, and nothing else rides on the line.
+// One counter per thread, each on a cache line of its own, as the logger
+// keeps a ring per thread: the two threads of the two-thread run never write
+// the same line, so the floor holds no contention that Log avoids.
 struct alignas(64) FloorCounter {
     std::atomic<uint32_t> value{0};
 };
-FloorCounter g_floorCounter;
+constexpr int kFloorThreads = 8;
+FloorCounter g_floorCounters[kFloorThreads];
 
 bool LogWritesItsRecord()
 {
@@ -97,10 +99,12 @@ void LogLoop(benchmark::State& state)
 void FloorLoop(benchmark::State& state)
 {
     PinnedToProcessor pinned(state.thread_index());
+    if (state.thread_index() >= kFloorThreads) return state.SkipWithError("more threads than floor counters");
+    std::atomic<uint32_t>& counter = g_floorCounters[state.thread_index()].value;
     int64_t sum = 0;
     for (auto _ : state) {
         sum += std::chrono::steady_clock::now().time_since_epoch().count();
-        g_floorCounter.value.fetch_add(1, std::memory_order_relaxed);
+        counter.fetch_add(1, std::memory_order_relaxed);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(sum);

@@ -1,18 +1,21 @@
 // One request of the controller link, its acknowledgment and its result,
-// through the connection client against a stand-in service on loopback TCP,
-// beside a raw TCP ping-pong of the same frames against the same service
-// thread (the physical limit here). The stand-in answers an arm request
-// (12 bytes) with the acknowledgment (8 bytes) and the result (10 bytes) in
-// one write. Besides the ratio of the mean times, the 50th and 99th
-// percentile round trips are reported in microseconds, each with three times
-// the raw one as its target.
+// through the connection client against the simulated controller service
+// (in this process, on 127.0.0.1 with free ports), beside a raw TCP
+// ping-pong of the same frames against the same service (the physical limit
+// here). A round trip is an arm and then a disarm, each waited for until its
+// result has arrived, so that the service is back where it started for the
+// next one. Both sides sleep in poll() while they wait for the service: ours
+// on its command connection between passes of HandleEvents, the raw one on
+// its socket. Besides the ratio of the mean times, the 50th and 99th
+// percentile round trips are reported in microseconds, with one and a half
+// and twice the raw one as their targets (the 99th spreads more with load).
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <netinet/in.h>
@@ -28,16 +31,22 @@
 #include "link/PyloConnectionOwner.h"
 #include "link/ZPyloClientInfo.h"
 #include "link/ZPyloConnectionClient.h"
-#include "net/ZNetObjectEthernetTCP.h"
+#include "net/ZNetObject.h"
 #include "net/testsupport/LoopbackSocket.h"
+#include "sim/ControllerService.h"
+#include "sim/DoubleConnectionConnector.h"
 
 namespace {
 
 const bool kRegistered = (RegisterLinkLibrary(), true);
 constexpr uint16_t kArmClassId = 1392;
-constexpr uint16_t kAcknowledgmentClassId = 1365;
+constexpr uint16_t kDisarmClassId = 1396;
+constexpr uint16_t kAcceptClassId = 1423;
 constexpr uint16_t kResultSuccessClassId = 1367;
 constexpr auto kAnswerLimit = std::chrono::seconds(1);
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kHostMask = "255.255.255.255";
+constexpr const char* kNoNetwork = "0.0.0.0";
 
 void PutU16(uint8_t* at, uint16_t value)
 {
@@ -50,86 +59,10 @@ uint16_t GetU16(const uint8_t* at)
     return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
-// Accepts any number of connections; answers every arm request on any of
-// them with the acknowledgment and the result, as the controller service does.
-class StandInService {
-public:
-    StandInService()
-        : m_listener(loopback::BindLoopback(SOCK_STREAM, 0)), m_port(loopback::BoundPort(m_listener))
-    {
-        (void)listen(m_listener, 8);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~StandInService()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (const Peer& peer : m_peers) close(peer.fd);
-        close(m_listener);
-    }
-    uint16_t Port() const { return m_port; }
-
-private:
-    struct Peer {
-        int fd;
-        std::string buffer;
-    };
-
-    void Run()
-    {
-        while (!m_stop) {
-            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
-            for (const Peer& peer : m_peers) fds.push_back({peer.fd, POLLIN, 0});
-            if (poll(fds.data(), fds.size(), 20) <= 0) continue;
-            if (fds[0].revents & POLLIN) {
-                const int fd = accept(m_listener, nullptr, nullptr);
-                if (fd >= 0) m_peers.push_back({fd, {}});
-            }
-            for (size_t i = 1; i < fds.size(); ++i) {
-                if (fds[i].revents & POLLIN) Serve(m_peers[i - 1]);
-            }
-        }
-    }
-
-    void Serve(Peer& peer)
-    {
-        char chunk[4096];
-        const ssize_t got = recv(peer.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (got <= 0) return;
-        peer.buffer.append(chunk, static_cast<size_t>(got));
-        while (peer.buffer.size() >= 8) {
-            const auto* frame = reinterpret_cast<const uint8_t*>(peer.buffer.data());
-            const uint16_t length = GetU16(frame);
-            if (length < 8 || peer.buffer.size() < length) return;
-            if (GetU16(frame + 2) == kArmClassId && length == 12) {
-                uint8_t answer[18];
-                PutU16(answer, 8);
-                PutU16(answer + 2, kAcknowledgmentClassId);
-                PutU16(answer + 4, ++m_sequence);
-                PutU16(answer + 6, GetU16(frame + 4));   // the request's sequence number
-                PutU16(answer + 8, 10);
-                PutU16(answer + 10, kResultSuccessClassId);
-                PutU16(answer + 12, ++m_sequence);
-                PutU16(answer + 14, 0);
-                PutU16(answer + 16, GetU16(frame + 8));   // the request id
-                (void)loopback::SendAll(peer.fd, std::string(reinterpret_cast<char*>(answer), sizeof answer));
-            }
-            peer.buffer.erase(0, length);
-        }
-    }
-
-    int m_listener;
-    uint16_t m_port;
-    std::vector<Peer> m_peers;
-    uint16_t m_sequence = 1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-StandInService& Service()
+int MillisecondsLeft(std::chrono::steady_clock::time_point deadline)
 {
-    static StandInService service;
-    return service;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 class ResultOwner : public PyloConnectionOwner {
@@ -142,85 +75,237 @@ public:
         if (resultCode == 0) lastResult = requestId;
         return 0;
     }
-    int OnResultDocument(uint16_t, int, const std::string&) override { return 0; }
+    int OnResultDocument(uint16_t requestId, int resultCode, const std::string&) override
+    {
+        if (resultCode == 0) lastResult = requestId;
+        return 0;
+    }
     int OnCycle(uint16_t, uint32_t, std::span<const std::unique_ptr<ZValue>>) override { return 0; }
     int OnFeedbackMessage(uint16_t, uint32_t, const std::string&) override { return 0; }
-    int OnGrantMeasurementHandle(uint16_t) override { return 0; }
+    int OnGrantMeasurementHandle(uint16_t handle) override
+    {
+        grantedHandle = handle;
+        return 0;
+    }
     int OnRevokeMeasurementHandle(uint16_t) override { return 0; }
 
     int lastResult = -1;
+    uint16_t grantedHandle = 0;
 
 private:
     ZPyloClientInfo m_info;
 };
 
-// The connection client with both connections to the stand-in, as discovery
-// would hand them over.
+// The connection client, connected to the service through its own discovery
+// and handshake.
 class OurClient {
 public:
-    OurClient() : m_client(&m_owner, 0)
-    {
-        TcpConnectionOptions options;
-        options.minimumLatency = true;
-        auto command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", Service().Port(), options);
-        auto data = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", Service().Port(), options);
-        m_ready = command->IsValid() && data->IsValid() &&
-                  m_client.ChangeState(ZPyloConnectionClient::CONNECTING) == 0 &&
-                  m_client.OnConnectionEstablished("127.0.0.1", std::move(command), std::move(data)) == 0;
-    }
-    bool RoundTrip()
+    OurClient();
+    explicit OurClient(const ZPyloConnectionClient::Options& options);
+    bool Ready() const { return m_ready; }
+    uint16_t GrantedHandle() const { return m_owner.grantedHandle; }
+
+    // A request whose acknowledgment the client waits for; then its result.
+    bool Request(int (ZPyloConnectionClient::*queue)(uint16_t, uint16_t), uint16_t handle)
     {
         if (!m_ready) return false;
         m_requestId = static_cast<uint16_t>(m_requestId + 1);
-        if (m_client.QueueInputActionArm(7, m_requestId) != 0) return false;
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
-        while (m_owner.lastResult != m_requestId) {
-            if (m_client.HandleEvents() != 0 || std::chrono::steady_clock::now() > deadline) return false;
-        }
-        return true;
+        if ((m_client.*queue)(handle, m_requestId) != 0) return false;
+        return AwaitResult();
     }
+    bool Initialise(const std::string& setup)
+    {
+        m_requestId = static_cast<uint16_t>(m_requestId + 1);
+        return m_ready && m_client.QueueGlobalActionInitialise(setup, m_requestId) == 0 && AwaitResult();
+    }
+    bool RoundTrip();
 
 private:
+    // Handles what has arrived, and sleeps in poll() on the command
+    // connection until more does.
+    bool AwaitResult()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+        for (;;) {
+            if (m_client.HandleEvents() != 0) return false;
+            if (m_owner.lastResult == m_requestId) return true;
+            ZNetObject* command = m_client.GetCommandConnection();
+            if (command == nullptr || std::chrono::steady_clock::now() > deadline) return false;
+            (void)command->WaitReadable(MillisecondsLeft(deadline));
+        }
+    }
+
     ResultOwner m_owner;
     ZPyloConnectionClient m_client;
     bool m_ready = false;
     uint16_t m_requestId = 0;
 };
 
-class RawClient {
+// The simulated controller service, with a set-up initialised (by a client
+// that stays connected, as the program that made the set-up would) so that
+// arm and disarm are answered with success.
+class Simulated {
 public:
-    RawClient() : m_fd(loopback::ConnectLoopback(Service().Port()))
+    Simulated()
     {
-        const int on = 1;
-        (void)setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        vornsim::ControllerServiceScenario scenario;
+        std::string error;
+        if (!vornsim::ControllerServiceScenario::Parse("cycle-period-us 2000\n", scenario, error)) return;
+        vornsim::ControllerServiceSettings settings;
+        settings.commandPort = 0;
+        settings.dataPort = 0;
+        settings.discoveryPort = 0;
+        settings.discoveryGroup.clear();
+        m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
+        if (!m_service->Start(error)) return;
+        m_keeper = std::make_unique<OurClient>(ClientOptions());
+        const std::string setup =
+            "<Initialisation>\n<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n"
+            "<Settings>\n<ChannelGroup>\n<Channel>\n<Number>0</Number>\n<DataType>3D</DataType>\n</Channel>\n"
+            "</ChannelGroup>\n</Settings>\n</OutputDevice>\n</Initialisation>\n";
+        if (m_keeper->Initialise(setup)) m_handle = m_keeper->GrantedHandle();
     }
-    ~RawClient() { close(m_fd); }
-    bool RoundTrip()
+
+    bool Ready() const { return m_handle != 0; }
+    uint16_t Handle() const { return m_handle; }
+    uint16_t CommandPort() const { return m_service->GetCommandPort(); }
+    uint16_t DataPort() const { return m_service->GetDataPort(); }
+
+    ZPyloConnectionClient::Options ClientOptions() const
     {
-        ++m_sequence;
-        uint8_t frame[12];
-        PutU16(frame, 12);
-        PutU16(frame + 2, kArmClassId);
-        PutU16(frame + 4, m_sequence);
-        PutU16(frame + 6, 0);
-        PutU16(frame + 8, m_sequence);   // request id
-        PutU16(frame + 10, 7);           // measurement handle
-        if (!loopback::SendAll(m_fd, std::string(reinterpret_cast<char*>(frame), sizeof frame))) return false;
-        uint8_t answer[18];
-        size_t have = 0;
-        while (have < sizeof answer) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) return false;
-            const ssize_t got = recv(m_fd, answer + have, sizeof answer - have, 0);
-            if (got <= 0) return false;
-            have += static_cast<size_t>(got);
-        }
-        return GetU16(answer + 6) == m_sequence && GetU16(answer + 16) == m_sequence;
+        ZPyloConnectionClient::Options options;
+        options.replyTimeoutMs = 2000;
+        options.connectStepMs = 5;
+        options.connector.scanAddress = kLoopback;
+        options.connector.scanPort = m_service->GetDiscoveryPort();
+        options.connector.replyGroup.clear();
+        options.connector.primaryPort = m_service->GetCommandPort();
+        options.connector.secondaryPort = m_service->GetDataPort();
+        options.connector.openingHoldOffMs = 0;
+        options.connector.scanPeriodMs = 200;
+        options.connector.routerHelperEnabled = false;
+        return options;
     }
 
 private:
-    int m_fd;
-    uint16_t m_sequence = 1;
+    std::unique_ptr<vornsim::ControllerService> m_service;
+    std::unique_ptr<OurClient> m_keeper;
+    uint16_t m_handle = 0;
+};
+
+Simulated& Service()
+{
+    static Simulated service;
+    return service;
+}
+
+OurClient::OurClient() : OurClient(Service().ClientOptions()) {}
+
+OurClient::OurClient(const ZPyloConnectionClient::Options& options) : m_client(&m_owner, options)
+{
+    m_ready = m_client.ConnectToServer(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask) == 0;
+}
+
+bool OurClient::RoundTrip()
+{
+    const uint16_t handle = Service().Handle();
+    return Request(&ZPyloConnectionClient::QueueInputActionArm, handle) &&
+           Request(&ZPyloConnectionClient::QueueInputActionDisarm, handle);
+}
+
+// Plain sockets: the handshake of the two connections, then the request
+// frames written and the answers read by hand.
+class RawClient {
+public:
+    RawClient() : m_command(loopback::ConnectLoopback(Service().CommandPort()))
+    {
+        const int on = 1;
+        (void)setsockopt(m_command, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (!loopback::SendAll(m_command, vornsim::DoubleConnectionConnector::ManifestFrame(2, "3.1", "", 2, 0))) return;
+        const std::optional<std::string> accept = NextFrame(kAcceptClassId);
+        // The accept's payload: the error text and the reply text (each a u16
+        // count and bytes), then the token.
+        if (!accept) return;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(accept->data());
+        size_t at = 0;
+        for (int text = 0; text < 2; ++text) {
+            if (accept->size() < at + 2) return;
+            at += 2 + GetU16(bytes + at);
+        }
+        if (accept->size() < at + 2) return;
+        m_data = loopback::ConnectLoopback(Service().DataPort());
+        m_ready = m_data >= 0 &&
+                  loopback::SendAll(m_data, vornsim::DoubleConnectionConnector::TokenFrame(GetU16(bytes + at), 2));
+    }
+    ~RawClient()
+    {
+        if (m_data >= 0) close(m_data);
+        if (m_command >= 0) close(m_command);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Ready() const { return m_ready; }
+    bool RoundTrip()
+    {
+        const uint16_t handle = Service().Handle();
+        return Request(kArmClassId, handle) && Request(kDisarmClassId, handle);
+    }
+
+private:
+    bool Request(uint16_t classId, uint16_t handle)
+    {
+        if (!m_ready) return false;
+        ++m_sequence;
+        uint8_t frame[12];
+        PutU16(frame, 12);
+        PutU16(frame + 2, classId);
+        PutU16(frame + 4, m_sequence);
+        PutU16(frame + 6, 0);
+        PutU16(frame + 8, m_sequence);   // request id
+        PutU16(frame + 10, handle);
+        if (!loopback::SendAll(m_command, std::string(reinterpret_cast<char*>(frame), sizeof frame))) return false;
+        // The acknowledgment and anything else go by; the result names the request.
+        for (;;) {
+            const std::optional<std::string> result = NextFrame(kResultSuccessClassId);
+            if (!result) return false;
+            if (result->size() >= 2 && GetU16(reinterpret_cast<const uint8_t*>(result->data())) == m_sequence) {
+                return true;
+            }
+        }
+    }
+
+    // The payload of the next frame of that class on the command connection,
+    // sleeping in poll() while none has arrived; frames of other classes are
+    // dropped.
+    std::optional<std::string> NextFrame(uint16_t classId)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
+        for (;;) {
+            while (m_buffer.size() >= 8) {
+                const auto* header = reinterpret_cast<const uint8_t*>(m_buffer.data());
+                const uint16_t length = GetU16(header);
+                if (length < 8) return std::nullopt;
+                if (m_buffer.size() < length) break;
+                const bool wanted = GetU16(header + 2) == classId;
+                std::string payload = m_buffer.substr(8, length - 8u);
+                m_buffer.erase(0, length);
+                if (wanted) return payload;
+            }
+            pollfd p{m_command, POLLIN, 0};
+            if (poll(&p, 1, MillisecondsLeft(deadline)) <= 0) return std::nullopt;
+            char chunk[4096];
+            const ssize_t got = recv(m_command, chunk, sizeof chunk, 0);
+            if (got <= 0) return std::nullopt;
+            m_buffer.append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    int m_command;
+    int m_data = -1;
+    bool m_ready = false;
+    uint16_t m_sequence = 2;
+    std::string m_buffer;
 };
 
 double Percentile(std::vector<double> values, double share)
@@ -240,8 +325,9 @@ double TimedRoundTripUs(Client& client, bool& answered)
 template <class Client>
 void BM_LinkRequest(benchmark::State& state)
 {
+    if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
     Client client;
-    if (!client.RoundTrip()) return state.SkipWithError("no answer from the stand-in service");
+    if (!client.RoundTrip()) return state.SkipWithError("no answer from the simulated service");
     for (auto _ : state) {
         if (!client.RoundTrip()) return state.SkipWithError("a round trip went unanswered");
     }
@@ -262,6 +348,7 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
 {
     constexpr int kSamples = 4000;
     static bool reported = false;
+    if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
     OurClient ours;
     RawClient raw;
     std::vector<double> oursUs;
@@ -279,8 +366,8 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
     reported = true;
     const double rawP50 = Percentile(rawUs, 0.50);
     const double rawP99 = Percentile(rawUs, 0.99);
-    vornbench::ReportFigure("LinkRequest/ours_p50_us", Percentile(oursUs, 0.50), "<=", 3 * rawP50);
-    vornbench::ReportFigure("LinkRequest/ours_p99_us", Percentile(oursUs, 0.99), "<=", 3 * rawP99);
+    vornbench::ReportFigure("LinkRequest/ours_p50_us", Percentile(oursUs, 0.50), "<=", 1.5 * rawP50);
+    vornbench::ReportFigure("LinkRequest/ours_p99_us", Percentile(oursUs, 0.99), "<=", 2 * rawP99);
     vornbench::ReportFigure("LinkRequest/raw_p50_us", rawP50, ">", 0);
     vornbench::ReportFigure("LinkRequest/raw_p99_us", rawP99, ">", 0);
 }
@@ -290,4 +377,4 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
 BENCHMARK(BM_LinkRequest_Anchor);
 BENCHMARK(BM_LinkRequest_Ours);
 BENCHMARK(BM_LinkRequestPercentiles)->Iterations(1);
-VORN_RATIO_TARGET(LinkRequest, "<=", 3.0);
+VORN_RATIO_TARGET(LinkRequest, "<=", 1.6);
