@@ -220,11 +220,18 @@ bool ZFileHandler::GetDirectoryOfPath(const std::string& path, std::string& dire
     const bool absolute = IsAbsolutePath(path);
     std::string joined;
     if (tokens.GetCount() >= 2 && tokens.Join(joined, 0, tokens.GetCount() - 2)) {
-        directory = absolute ? std::string(1, '/').append(joined) : joined;
+        // Built by appending, not as "/" + joined: GCC 12's -Wrestrict
+        // mistakes the inlined copy for an overlapping one.
+        if (absolute) {
+            directory.assign(1, '/');
+            directory.append(joined);
+        } else {
+            directory = joined;
+        }
         return true;
     }
     if (tokens.GetCount() == 1 && absolute) {
-        directory = "/";
+        directory.assign(1, '/');
         return true;
     }
     return false;
@@ -806,7 +813,7 @@ std::string MakeAbsolutePath(const std::string& path, const std::string& baseDir
     // and shortens the directory, so a path of many thousand such parts costs
     // no more than its length.
     const auto asBase = [&directory] {  // the directory as the next part's base
-        if (directory.empty()) directory = "/";
+        if (directory.empty()) directory.assign(1, '/');  // not = "/": GCC 12 -Wrestrict false alarm
         else if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     };
     size_t at = 0;
