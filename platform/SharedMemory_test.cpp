@@ -204,7 +204,9 @@ TEST_P(NamedObjectTest, UserFindsWhoPlantedTheObjectItCannotRemove)
     // Root plants the object in the sticky folder; a user of its own cannot
     // remove it there.
     const std::string name = TestName("Planted");
-    const int fd = ::shm_open(("/" + File(name)).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    std::string path(1, '/');  // not "/" + ...: GCC 12's -Wrestrict false alarm
+    path += File(name);
+    const int fd = ::shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
     int reason[2];

@@ -1,0 +1,23 @@
+#include "sim/ClientOptions.h"
+
+#include "sim/ControllerService.h"
+
+namespace vornsim {
+
+ZPyloConnectionClient::Options ClientOptionsFor(const ControllerService& service)
+{
+    ZPyloConnectionClient::Options options;
+    options.replyTimeoutMs = 2000;
+    options.connectStepMs = 5;
+    options.connector.scanAddress = "127.0.0.1";
+    options.connector.scanPort = service.GetDiscoveryPort();
+    options.connector.replyGroup.clear();
+    options.connector.primaryPort = service.GetCommandPort();
+    options.connector.secondaryPort = service.GetDataPort();
+    options.connector.openingHoldOffMs = 0;
+    options.connector.scanPeriodMs = 200;
+    options.connector.routerHelperEnabled = false;
+    return options;
+}
+
+}  // namespace vornsim
