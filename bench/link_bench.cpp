@@ -33,6 +33,7 @@
 #include "link/ZPyloConnectionClient.h"
 #include "net/ZNetObject.h"
 #include "net/testsupport/LoopbackSocket.h"
+#include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/DoubleConnectionConnector.h"
 
@@ -173,18 +174,7 @@ public:
 
     ZPyloConnectionClient::Options ClientOptions() const
     {
-        ZPyloConnectionClient::Options options;
-        options.replyTimeoutMs = 2000;
-        options.connectStepMs = 5;
-        options.connector.scanAddress = kLoopback;
-        options.connector.scanPort = m_service->GetDiscoveryPort();
-        options.connector.replyGroup.clear();
-        options.connector.primaryPort = m_service->GetCommandPort();
-        options.connector.secondaryPort = m_service->GetDataPort();
-        options.connector.openingHoldOffMs = 0;
-        options.connector.scanPeriodMs = 200;
-        options.connector.routerHelperEnabled = false;
-        return options;
+        return vornsim::ClientOptionsFor(*m_service);
     }
 
 private:

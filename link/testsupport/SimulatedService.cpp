@@ -1,7 +1,8 @@
 #include "link/testsupport/SimulatedService.h"
 
-
 #include <gtest/gtest.h>
+
+#include "sim/ClientOptions.h"
 
 namespace linktest {
 
@@ -41,18 +42,7 @@ bool SimulatedService::Start()
 
 ZPyloConnectionClient::Options SimulatedService::ClientOptions() const
 {
-    ZPyloConnectionClient::Options options;
-    options.replyTimeoutMs = 2000;
-    options.connectStepMs = 5;
-    options.connector.scanAddress = kLoopback;
-    options.connector.scanPort = m_service->GetDiscoveryPort();
-    options.connector.replyGroup.clear();
-    options.connector.primaryPort = m_service->GetCommandPort();
-    options.connector.secondaryPort = m_service->GetDataPort();
-    options.connector.openingHoldOffMs = 0;
-    options.connector.scanPeriodMs = 200;
-    options.connector.routerHelperEnabled = false;
-    return options;
+    return vornsim::ClientOptionsFor(*m_service);
 }
 
 std::string SimulatedService::Setup()
