@@ -181,7 +181,8 @@ TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
             listing += entry.path().filename().string() + "=" + std::to_string(int(entry.symlink_status().type()));
             if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
-                listing += ":" + ReadWholeFile(entry.path().string());
+                listing += ':';  // appended apart: GCC 12's -Wrestrict false alarm
+                listing += ReadWholeFile(entry.path().string());
             }
             listing += ";";
         }

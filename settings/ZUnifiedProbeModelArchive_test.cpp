@@ -192,11 +192,14 @@ TEST(ZUnifiedProbeModelArchive, StoreNeverReplacesAFileItCannotRead)
         const char* name;
         std::string bytes;
     };
+    // Changed in place, not through replace(): GCC 12's -Wrestrict false alarm.
+    std::string oneDigitChanged = enciphered;
+    oneDigitChanged[10] = enciphered[10] == '0' ? '1' : '0';
     const Case cases[] = {
         {"plain words", "not a probe file"},
         {"plain document, not enciphered", AerotipProbeFile()},
         {"enciphered, cut in half", enciphered.substr(0, enciphered.size() / 2)},
-        {"enciphered, one digit changed", std::string(enciphered).replace(10, 1, enciphered[10] == '0' ? "1" : "0")},
+        {"enciphered, one digit changed", oneDigitChanged},
         {"empty", ""},
     };
     for (const Case& c : cases) {
