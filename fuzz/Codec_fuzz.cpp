@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(input.size() >= 4);
     const uint32_t stated = static_cast<uint32_t>(data[0] | data[1] << 8 | data[2] << 16) |
                             static_cast<uint32_t>(data[3]) << 24;
-    FUZZ_CHECK(plain.size() == stated);
+    // The stated length is the room offered, as the controller's codec
+    // reads it: a stream may yield less, never more.
+    FUZZ_CHECK(plain.size() <= stated);
     std::string inflated;
     FUZZ_CHECK(InflateWhole(input.substr(4), plain.size(), inflated));
     FUZZ_CHECK(inflated == plain);
