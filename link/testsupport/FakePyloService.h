@@ -100,7 +100,6 @@ private:
     int m_dataListener = -1;
     int m_command = -1;
     int m_data = -1;
-    int m_pendingCommand = -1;        // handshake under way
     uint16_t m_token = 0;
     uint16_t m_echoPort = 0;
     uint16_t m_commandPort = 0;
