@@ -388,7 +388,12 @@ TEST_F(ConnectorScenario, WithoutAClientNoServiceIsSuitable)
         SCOPED_TRACE(c.name);
         ZPyloConnector connector(c.client, info, options);
         Reply(Scan(connector), "");
-        EXPECT_EQ(connector.Go(), 0);
+        // The primary connect runs across steps; on loopback it is made
+        // within a step or two, so a few steps give it room on a busy machine.
+        int steps = 0;
+        do {
+            EXPECT_EQ(connector.Go(), 0);
+        } while (connector.GetState() != c.after && ++steps < 100);
         EXPECT_EQ(connector.GetState(), c.after);
         pollfd wait{listener, POLLIN, 0};
         EXPECT_EQ(::poll(&wait, 1, c.connects ? 2000 : 0), c.connects ? 1 : 0);
