@@ -161,9 +161,9 @@ ZWorker::~ZWorker()
     linkreport::LogDestruction(kClassNumber, this);
 }
 
-uint32_t ZWorker::AddState(ZWorkerState* state)
+uint32_t ZWorker::AddState(std::unique_ptr<ZWorkerState> state)
 {
-    m_states.emplace_back(state);
+    m_states.push_back(std::move(state));
     return static_cast<uint32_t>(m_states.size() - 1);
 }
 

@@ -73,8 +73,8 @@ public:
     virtual int HandleQueuedStateChanges() = 0;
     virtual int ChangeState(uint32_t newState);
 
-    // Takes the state; returns its number.
-    uint32_t AddState(ZWorkerState* state);
+    // Takes the state; returns its number (states are numbered in the order added).
+    uint32_t AddState(std::unique_ptr<ZWorkerState> state);
     void SetTransitionTable(TransitionTable table) { m_transitions = std::move(table); }
     uint32_t GetCurrentState() const { return m_currentState; }
     ZWorkerState* GetState(uint32_t number) const;

@@ -101,14 +101,10 @@ public:
                TransitionTable table = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 3}}})
         : ZWorker(2600, "Vorn", "3.1.0", std::move(options))
     {
-        notConnected = new WithHooks<ZWorkerStateNotConnected>(this);
-        idle = new TestIdle(this, 2);
-        error = new WithHooks<ZWorkerStateError>(this);
-        measuring = new TestMeasuring(this, std::move(setup));
-        EXPECT_EQ(AddState(notConnected), 0u);
-        EXPECT_EQ(AddState(idle), 1u);
-        EXPECT_EQ(AddState(error), 2u);
-        EXPECT_EQ(AddState(measuring), 3u);
+        notConnected = Added(std::make_unique<WithHooks<ZWorkerStateNotConnected>>(this), 0u);
+        idle = Added(std::make_unique<TestIdle>(this, 2), 1u);
+        error = Added(std::make_unique<WithHooks<ZWorkerStateError>>(this), 2u);
+        measuring = Added(std::make_unique<TestMeasuring>(this, std::move(setup)), 3u);
         SetTransitionTable(std::move(table));
     }
 
@@ -125,6 +121,16 @@ public:
         const uint32_t next = PendingStateChanges().front();
         PendingStateChanges().pop_front();
         return ChangeState(next);
+    }
+
+    // Hands the state to the worker, which numbers its states in the order
+    // added, and keeps a pointer for the test; the worker outlives its use.
+    template <class State>
+    State* Added(std::unique_ptr<State> state, uint32_t number)
+    {
+        State* borrowed = state.get();
+        EXPECT_EQ(AddState(std::move(state)), number);
+        return borrowed;
     }
 
     ZWorkerStateNotConnected* notConnected;
@@ -414,13 +420,10 @@ public:
         : TestWorker(std::move(options), "",
                      {{0, {1, 2, 4}}, {1, {2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 4}}, {4, {0, 2, 5}}, {5, {1, 2}}})
     {
-        start = new StartPart(this, 3, 1, 4);
-        carry = new Part<ZWorkerStateRunningPart2>(this, 4, 1, carryLevel);
-        stop = new StopPart(this, 5, 5, 0);
         // The running state of TestWorker holds number 3; the parts follow it.
-        EXPECT_EQ(AddState(start), 4u);
-        EXPECT_EQ(AddState(carry), 5u);
-        EXPECT_EQ(AddState(stop), 6u);
+        start = Added(std::make_unique<StartPart>(this, 3, 1, 4), 4u);
+        carry = Added(std::make_unique<Part<ZWorkerStateRunningPart2>>(this, 4, 1, carryLevel), 5u);
+        stop = Added(std::make_unique<StopPart>(this, 5, 5, 0), 6u);
         SetTransitionTable({{0, {1, 2, 5}}, {1, {2, 4}}, {2, {0, 1, 2}}, {4, {1, 2, 5}}, {5, {0, 2, 6}}, {6, {1, 2}}});
     }
     StartPart* start;
