@@ -33,6 +33,7 @@
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/testsupport/LoopbackSocket.h"
+#include "sim/ClientOptions.h"
 #include "sim/ControllerServiceMessages.h"
 #include "sim/DoubleConnectionConnector.h"
 
@@ -787,17 +788,8 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_service.Start(error)) << error;
-        ZPyloConnectionClient::Options options;
+        ZPyloConnectionClient::Options options = vornsim::ClientOptionsFor(m_service);
         options.replyTimeoutMs = 300;
-        options.connectStepMs = 5;
-        options.connector.scanAddress = "127.0.0.1";
-        options.connector.scanPort = m_service.GetDiscoveryPort();
-        options.connector.replyGroup.clear();
-        options.connector.primaryPort = m_service.GetCommandPort();
-        options.connector.secondaryPort = m_service.GetDataPort();
-        options.connector.openingHoldOffMs = 0;
-        options.connector.scanPeriodMs = 200;
-        options.connector.routerHelperEnabled = false;
         m_client = std::make_unique<ZPyloConnectionClient>(&m_owner, options);
         std::string found;
         ASSERT_EQ(m_client->ConnectToServer("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255"), 0)
