@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "link/LinkClock.h"
+#include "core/Clock.h"
 #include "net/ZNetObjectEthernetTCP.h"
 
 class ZMessage;
@@ -85,7 +85,7 @@ public:
         std::string routerHelperAddress = "127.0.0.1";
         uint16_t routerHelperPort = 22022;
         int32_t routerHelperReplyTimeoutMs = 2003;
-        LinkClock clock;
+        Clock clock;
         // This machine's addresses (a service at one of them needs no route);
         // empty: the interfaces' addresses. Tests give a list of their own.
         std::function<int(std::vector<std::string>&)> localAddresses;
@@ -169,15 +169,15 @@ private:
     Options m_options;
     ZMessage* m_scanMessage;                          // the subclass's
     std::unique_ptr<ZNetObjectEthernetUDP> m_scan;    // from SCANNING until the scan states are left
-    LinkClock::TimePoint m_openingStart;
-    LinkClock::TimePoint m_scanStart;
-    LinkClock::TimePoint m_acceptStart;
+    Clock::TimePoint m_openingStart;
+    Clock::TimePoint m_scanStart;
+    Clock::TimePoint m_acceptStart;
     std::unique_ptr<ZNetObjectEthernetTCP> m_primary; // while CONNECTINGSECONDARY
     // The connect under way: the primary's in CONNECTINGPRIMARY, the
     // secondary's in CONNECTINGSECONDARY; it runs across steps, timed on the
     // clock, so that no step waits for the service.
     std::unique_ptr<ZNetObjectEthernetTCP> m_connecting;
-    LinkClock::TimePoint m_connectStart;
+    Clock::TimePoint m_connectStart;
     int m_primaryAttempts = 0;
     // What the handshake sends once its connection is made.
     uint32_t m_protocolVersion = 0;

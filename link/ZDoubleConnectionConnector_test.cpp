@@ -10,11 +10,11 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
 #include "link/LinkRegistration.h"
-#include "link/ZPyloClientInfo.h"
 #include "link/ZNetObjectPyloConfig.h"
+#include "link/ZPyloClientInfo.h"
 #include "link/ZPyloConnector.h"
-#include "link/testsupport/ManualClock.h"
 #include "link/testsupport/WireBytes.h"
 #include "net/ZNetObject.h"
 #include "net/ZSocket.h"
@@ -155,7 +155,7 @@ struct ConnectorScenario : testing::Test {
         return frame + payload;
     }
 
-    linktest::ManualClock clock;
+    ManualClock clock;
     ZDoubleConnectionConnector::Options options;
     ZPyloClientInfo info;
     FakeConnectorClient client;
@@ -334,7 +334,7 @@ TEST_F(ConnectorScenario, AConnectNeverWaitsInAStep)
         if (!refused) {
             const int attempts = c.secondary ? 1 : 4;
             const auto attemptTime = c.secondary ? 1001ms : 251ms;
-            const LinkClock::TimePoint before = options.clock.Now();
+            const Clock::TimePoint before = options.clock.Now();
             for (int attempt = 0; attempt < attempts; ++attempt) {
                 for (int step = 0; step < 3; ++step) {
                     EXPECT_EQ(connector.Go(), 0);

@@ -24,7 +24,7 @@
 #include <span>
 #include <string>
 
-#include "link/LinkClock.h"
+#include "core/Clock.h"
 #include "link/ZDoubleConnectionConnector.h"
 #include "link/ZPyloConnector.h"
 #include "net/ZMessageEventHandler.h"
@@ -166,7 +166,7 @@ public:
     ZMessageEventHandler<ZPyloConnectionClient>* GetMessageEventHandler() const { return m_handler.get(); }
     void CloseConnections();
     uint32_t GetEventBudgetMs() const { return m_options.eventBudgetMs; }
-    const LinkClock& GetClock() const { return m_options.connector.clock; }
+    const Clock& GetClock() const { return m_options.connector.clock; }
 
 private:
     // Sends a request and waits for its acknowledgment; failureCode above a failure.
@@ -183,7 +183,7 @@ private:
     std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> m_handler;   // uses m_commandConnection
     std::unique_ptr<ZNetObject> m_dataConnection;
     std::string m_serviceAddress;
-    LinkClock::TimePoint m_connectStart{};   // when the running search began
+    Clock::TimePoint m_connectStart{};   // when the running search began
     std::string m_networkMask;
     std::string m_excludedAddress;
     std::string m_excludedMask;

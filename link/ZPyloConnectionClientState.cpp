@@ -43,8 +43,8 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
     ZMessageEventHandler<ZPyloConnectionClient>* handler = m_client->GetMessageEventHandler();
     if (handler == nullptr) return 0;
     const uint32_t budget = m_client->GetEventBudgetMs();
-    const LinkClock& clock = m_client->GetClock();
-    const LinkClock::TimePoint start = clock.Now();
+    const Clock& clock = m_client->GetClock();
+    const Clock::TimePoint start = clock.Now();
     uint32_t result = 0;
     do {
         result = handler->ReactToPendingEvent();

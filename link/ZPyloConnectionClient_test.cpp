@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
 #include "link/LinkRegistration.h"
 #include "link/ZMessagePyloServer2PyloClient.h"
 #include "link/testsupport/FakePyloService.h"
-#include "link/testsupport/ManualClock.h"
 #include "link/testsupport/RecordingOwner.h"
 #include "link/testsupport/WireBytes.h"
 #include "net/testsupport/LoopbackSocket.h"
@@ -244,7 +244,7 @@ TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOu
 
 TEST(ZPyloConnectionClient, AFailedDiscoveryStepLeavesTheClientConnecting)
 {
-    linktest::ManualClock clock;
+    ManualClock clock;
     linktest::RecordingOwner owner;
     ZPyloConnectionClient::Options options;
     options.connector.scanAddress = "not an address";
@@ -263,7 +263,7 @@ TEST(ZPyloConnectionClient, AFailedDiscoveryStepLeavesTheClientConnecting)
 
 TEST(ZPyloConnectionClient, GivesUpWhenNoServiceAnswers)
 {
-    linktest::ManualClock clock;
+    ManualClock clock;
     linktest::RecordingOwner owner;
     const int silent = loopback::BindLoopback(SOCK_DGRAM, 0);   // takes echo requests, never answers
     FakePyloService unused;                                        // only for its option layout

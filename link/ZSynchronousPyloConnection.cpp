@@ -145,7 +145,7 @@ int ZSynchronousPyloConnection::Forward(int point, int32_t code, int failureCode
 
 int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
 {
-    const LinkClock& clock = m_options.clock;
+    const Clock& clock = m_options.clock;
     const int point = document ? kWaitForResultDocumentLoop : kWaitForResultLoop;
     const int failureCode = document ? ZSYNCHRONOUSPYLOCONNECTION_WAITFORRESULTDOCUEMNT
                                      : ZSYNCHRONOUSPYLOCONNECTION_WAITFRORESULT;

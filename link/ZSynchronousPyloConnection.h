@@ -76,7 +76,7 @@ public:
     struct Options {
         ZPyloConnectionClient::Options client;
         uint32_t waitTimeoutMs = 5000;   // longest wait for an answer
-        LinkClock clock;                 // times the waits and their 1 ms pauses
+        Clock clock;                 // times the waits and their 1 ms pauses
     };
 
     ZSynchronousPyloConnection(uint32_t applicationIdentifier, const std::string& applicationDisplayName,

@@ -37,9 +37,9 @@ bool EndsWith(const std::string& text, const std::string& tail)
 // The waits' clock: real time, or, while fast-forwarding, a pause of the wait
 // moves it on at once, so that a five-second wait passes without waiting.
 struct WaitClock {
-    LinkClock Clock()
+    ::Clock Clock()
     {
-        LinkClock clock;
+        ::Clock clock;
         clock.now = [this] { return std::chrono::steady_clock::now() + offset; };
         clock.sleepMs = [this](uint32_t ms) {
             if (fastForward) {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "link/LinkClock.h"
+#include "core/Clock.h"
 #include "link/ZSynchronousPyloConnection.h"
 
 enum : int {
@@ -42,7 +42,7 @@ public:
     struct Options {
         ZSynchronousPyloConnection::Options connection;
         // Times the states' pauses and their once-a-second connection check.
-        LinkClock clock;
+        Clock clock;
         // Where DumpLogs keeps its dump files ("./" resolved beside the program).
         std::string programFolder = "./";
     };
@@ -81,7 +81,7 @@ public:
     int WaitForTargetState();
 
     ZSynchronousPyloConnection* GetPyloConnection() { return m_connection.get(); }
-    const LinkClock& GetClock() const { return m_options.clock; }
+    const Clock& GetClock() const { return m_options.clock; }
     void QueueStateChange(uint32_t state) { m_pendingStateChanges.push_back(state); }
 
 protected:

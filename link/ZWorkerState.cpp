@@ -46,7 +46,7 @@ int ZWorkerState::Go()
 {
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
     if (pylo->HandleEvents() != 0) return AddCascadedError(ZWORKERSTATE_GO, this);
-    const LinkClock& clock = m_owner->GetClock();
+    const Clock& clock = m_owner->GetClock();
     if (clock.ElapsedMs(m_watchStart) <= kVerifyPeriodMs) return 0;
     m_watchStart = clock.Now();
     if (pylo->VerifyConnection() != 0) return AddCascadedError(ZWORKERSTATE_GO, this);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "link/LinkClock.h"
+#include "core/Clock.h"
 
 enum : int {
     ZWORKERSTATE_TRANSITIONTO_IDLE_ILLEGAL = 170100,
@@ -110,6 +110,6 @@ protected:
 
 private:
     ZWorker* m_owner;   // outlives the state
-    LinkClock::TimePoint m_watchStart;
+    Clock::TimePoint m_watchStart;
     uint32_t m_subState = 0;
 };

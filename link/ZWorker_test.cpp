@@ -23,12 +23,12 @@
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
+#include "core/testsupport/ManualClock.h"
 #include "link/LinkRegistration.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZWorkerStateRunning.h"
 #include "link/ZWorkerStateRunningParts.h"
 #include "link/ZWorkerStates.h"
-#include "link/testsupport/ManualClock.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
 
@@ -205,7 +205,7 @@ struct Worker : testing::Test {
     }
 
     linktest::SimulatedService sim;
-    linktest::ManualClock clock;
+    ManualClock clock;
 };
 
 TEST_F(Worker, ConnectsToAnIdleServiceAndBecomesIdle)
@@ -265,7 +265,7 @@ TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
 TEST_F(Worker, KeepsTryingWhileTheServiceIsAbsent)
 {
     ZWorker::Options options = Options();
-    linktest::ManualClock searchClock;
+    ManualClock searchClock;
     options.connection.client.connector.clock = searchClock.Clock();
     const uint32_t timeoutMs = options.connection.client.connectTimeoutMs;
     sim.Service().Stop();
@@ -482,7 +482,7 @@ TEST_F(Worker, TheStoppingPartNeverStopsARunWithoutAHandle)
 TEST(WorkerEvents, AFaultEventReachesTheStateWithTheControllersTreeBeneath)
 {
     ZWorker::Options options;
-    linktest::ManualClock clock;
+    ManualClock clock;
     options.clock = clock.Clock();
     TestWorker worker(options, "", {});
     ZCoreDeviceFaultEvent fault;
@@ -497,7 +497,7 @@ TEST(WorkerEvents, AFaultEventReachesTheStateWithTheControllersTreeBeneath)
 TEST(WorkerWait, AStateAlreadyAtItsTargetIsNotStepped)
 {
     ZWorker::Options options;
-    linktest::ManualClock clock;
+    ManualClock clock;
     options.clock = clock.Clock();
     TestWorker worker(options, "", {});
     const auto before = clock.Clock().Now();
@@ -511,7 +511,7 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
 {
     // No service: a refusal sends nothing and leaves the state where it was.
     ZWorker::Options options;
-    linktest::ManualClock clock;
+    ManualClock clock;
     options.clock = clock.Clock();
     TestWorker worker(options, "", {{0, {0, 1, 2, 3}}});
     PartsWorker parts(options, 4);
@@ -622,7 +622,7 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
         WriteFile(folder.path / name, "old", std::chrono::hours(20 - number));
     }
     ZWorker::Options options;
-    linktest::ManualClock clock;
+    ManualClock clock;
     options.clock = clock.Clock();
     options.programFolder = folder.path.string();
     TestWorker worker(options, "", {});
@@ -662,7 +662,7 @@ TEST(WorkerDumpLogs, RotatesThroughHundredDumpsInARow)
     // Left by an earlier version whose numbers ran out: ours, so it goes first.
     WriteFile(folder.path / "k_dump100.log", "stray", std::chrono::hours(1));
     ZWorker::Options options;
-    linktest::ManualClock clock;
+    ManualClock clock;
     options.clock = clock.Clock();
     options.programFolder = folder.path.string();
     TestWorker worker(options, "", {});
