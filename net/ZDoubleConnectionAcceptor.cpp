@@ -103,7 +103,7 @@ ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(uint32_t controlPort, uint3
 
 ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options, Clock clock)
     : m_options(options),
-      m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
+      m_clock(std::move(clock)),
       m_controlServer(std::make_unique<ZSocketTCP>()),
       m_dataServer(std::make_unique<ZSocketTCP>())
 {
@@ -124,7 +124,7 @@ int ZDoubleConnectionAcceptor::Start()
 {
     nettrace::LogTimingPoint(kClassNumber, kStart, 0, this);
     if (m_state != IDLE) return 0;
-    m_openStart = m_clock();
+    m_openStart = m_clock.Now();
     return ChangeState(OPENING);
 }
 
@@ -136,9 +136,9 @@ void ZDoubleConnectionAcceptor::Stop()
     }
 }
 
-bool ZDoubleConnectionAcceptor::HasTimedOut(std::chrono::steady_clock::time_point start) const
+bool ZDoubleConnectionAcceptor::HasTimedOut(Clock::TimePoint start) const
 {
-    return m_clock() - start > std::chrono::milliseconds(m_options.negotiationTimeoutMs);
+    return m_clock.Now() - start > std::chrono::milliseconds(m_options.negotiationTimeoutMs);
 }
 
 bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
@@ -184,8 +184,8 @@ int ZDoubleConnectionAcceptor::Go()
     switch (m_state) {
     case IDLE: return 0;
     case OPENING:
-        if (m_clock() - m_openStart > std::chrono::milliseconds(m_options.reopenIntervalMs)) {
-            m_openStart = m_clock();
+        if (m_clock.Now() - m_openStart > std::chrono::milliseconds(m_options.reopenIntervalMs)) {
+            m_openStart = m_clock.Now();
             return ChangeState(LISTENINGPRIMARY);
         }
         return 0;
@@ -199,7 +199,7 @@ int ZDoubleConnectionAcceptor::Go()
             return AddCascadedError(kErrGo, this);
         }
         if (!m_control) return 0;
-        m_negotiationStart = m_clock();
+        m_negotiationStart = m_clock.Now();
         return ChangeState(NEGOTIATINGPRIMARY);
     }
     case NEGOTIATINGPRIMARY: return GoNegotiatingPrimary();

@@ -25,12 +25,12 @@
 //   acceptor.Start();
 //   for (;;) { acceptor.Go(); ... }
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/Clock.h"
 
 class ZMessage;
 class ZNetObject;
@@ -78,17 +78,15 @@ public:
         NEGOTIATINGSECONDARY = 5,
     };
 
-    // The time base of the reopen interval and the negotiation time-out; tests
-    // hand in a clock they move by hand.
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
-    explicit ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options = {}, Clock clock = nullptr);
+    // The clock is the time base of the reopen interval and the negotiation
+    // time-out; tests hand in a clock they move by hand.
+    explicit ZDoubleConnectionAcceptor(const DoubleConnectionAcceptorOptions& options = {}, Clock clock = {});
     // The twelve settings in the order older code passes them.
     ZDoubleConnectionAcceptor(uint32_t controlPort, uint32_t dataPort, uint32_t reopenIntervalMs,
                               uint32_t negotiationTimeoutMs, uint32_t listenBacklog, uint32_t controlBufferSize,
                               uint32_t dataSendBufferSize, uint32_t dataMaximumMessageSize, uint32_t waitSeconds,
                               uint32_t waitMicroseconds, uint32_t receiveTimeoutMs, uint32_t sendTimeoutMs,
-                              Clock clock = nullptr);
+                              Clock clock = {});
     virtual ~ZDoubleConnectionAcceptor();
     ZDoubleConnectionAcceptor(const ZDoubleConnectionAcceptor&) = delete;
     ZDoubleConnectionAcceptor& operator=(const ZDoubleConnectionAcceptor&) = delete;
@@ -132,7 +130,7 @@ private:
     // Takes the data connections waiting on the data port into the pool.
     [[nodiscard]] int AcceptPendingData();
     bool NegotiationTimedOut() const;
-    bool HasTimedOut(std::chrono::steady_clock::time_point start) const;
+    bool HasTimedOut(Clock::TimePoint start) const;
     void DropControl();
     void DropData();
     // Sets the current control connection aside when it has sent nothing and
@@ -145,7 +143,7 @@ private:
     // A control connection that had sent nothing when another client came.
     struct SilentConnection {
         std::unique_ptr<ZNetObject> connection;
-        std::chrono::steady_clock::time_point accepted;
+        Clock::TimePoint accepted;
     };
 
     State m_state = IDLE;
@@ -154,8 +152,8 @@ private:
 
     std::unique_ptr<ZSocketTCP> m_controlServer;
     std::unique_ptr<ZSocketTCP> m_dataServer;
-    std::chrono::steady_clock::time_point m_openStart;
-    std::chrono::steady_clock::time_point m_negotiationStart;
+    Clock::TimePoint m_openStart;
+    Clock::TimePoint m_negotiationStart;
     std::string m_clientText;
     uint16_t m_token = 0;  // the token of the accept being answered; 0 outside a handshake
     std::unique_ptr<ZNetObject> m_control;

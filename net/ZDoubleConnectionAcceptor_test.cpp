@@ -9,6 +9,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
+#include "core/testsupport/ManualClock.h"
 #include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
@@ -29,9 +30,10 @@ constexpr auto kDeadline = 2s;
 // The owner: admits or refuses, and keeps what it was handed.
 class TestAcceptor : public ZDoubleConnectionAcceptor {
 public:
-    TestAcceptor(uint16_t controlPort, uint16_t dataPort, SteadyClock::time_point* now)
+    // The clock outlives the acceptor.
+    TestAcceptor(uint16_t controlPort, uint16_t dataPort, ManualClock& clock)
         : ZDoubleConnectionAcceptor(DoubleConnectionAcceptorOptions{.controlPort = controlPort, .dataPort = dataPort},
-                                    [now] { return *now; })
+                                    clock.Clock())
     {
     }
 
@@ -71,7 +73,7 @@ protected:
     AcceptorTest()
         : controlReservation(Connector::ReservePort(controlPort)),
           dataReservation(Connector::ReservePort(dataPort)),
-          acceptor(controlPort, dataPort, &now),
+          acceptor(controlPort, dataPort, clock),
           client(controlPort, dataPort)
     {
     }
@@ -79,7 +81,7 @@ protected:
     void Listen()
     {
         ASSERT_EQ(acceptor.Start(), 0u);
-        now += std::chrono::milliseconds(kReopenMs + 1);
+        clock.Advance(std::chrono::milliseconds(kReopenMs + 1));
         ASSERT_EQ(acceptor.Go(), 0u);
         ASSERT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
     }
@@ -107,7 +109,7 @@ protected:
         return client.ReadAccept(Pump(), kDeadline);
     }
 
-    SteadyClock::time_point now = SteadyClock::now();
+    ManualClock clock;
     uint16_t controlPort = 0;
     uint16_t dataPort = 0;
     UniqueFd controlReservation;  // keep both ports ours for the whole test
@@ -169,7 +171,7 @@ TEST_F(AcceptorTest, SilentClientIsDroppedAfterTheNegotiationTime)
     ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY);
-    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
     EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
@@ -212,7 +214,7 @@ TEST_F(AcceptorTest, SetAsideConnectionIsServedWhenItsManifestComes)
 
     // Both go when their negotiation time has passed: the paired client's
     // and the silent one's, which was set aside in turn.
-    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
     EXPECT_TRUE(slow.WaitControlClosed(Pump(), kDeadline));
     EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
 }
@@ -298,7 +300,7 @@ TEST_F(AcceptorTest, TokenAfterTheNegotiationTimeIsTooLate)
     Listen();
     const auto accept = SendManifestAndReadAccept();
     ASSERT_TRUE(accept.has_value());
-    now += std::chrono::milliseconds(kNegotiationMs + 1);
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
     ASSERT_TRUE(client.ConnectData());
     ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
     EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
@@ -343,11 +345,11 @@ TEST_F(AcceptorTest, OpensThePortsOnlyAfterTheReopenInterval)
 {
     ASSERT_EQ(acceptor.Start(), 0u);
     EXPECT_EQ(acceptor.Start(), 0u);
-    now += std::chrono::milliseconds(kReopenMs);
+    clock.Advance(std::chrono::milliseconds(kReopenMs));
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
     EXPECT_FALSE(client.ConnectControl());
-    now += 1ms;
+    clock.Advance(1ms);
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_TRUE(client.ConnectControl());
 }
@@ -357,15 +359,15 @@ TEST_F(AcceptorTest, BusyDataPortKeepsTryingOncePerInterval)
     // Something else listens on the data port.
     uint16_t otherPort = 0;
     const UniqueFd otherReservation = Connector::ReservePort(otherPort);
-    TestAcceptor other(dataPort, otherPort, &now);
+    TestAcceptor other(dataPort, otherPort, clock);
     ASSERT_EQ(other.Start(), 0u);
-    now += std::chrono::milliseconds(kReopenMs + 1);
+    clock.Advance(std::chrono::milliseconds(kReopenMs + 1));
     ASSERT_EQ(other.Go(), 0u);
 
     ASSERT_EQ(acceptor.Start(), 0u);
     ASSERT_EQ(acceptor.Go(), 0u);
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
-    now += std::chrono::milliseconds(kReopenMs + 1);
+    clock.Advance(std::chrono::milliseconds(kReopenMs + 1));
     EXPECT_EQ(acceptor.Go(), 142002u);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "4018:4204:142006:142002");
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);

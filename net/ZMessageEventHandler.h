@@ -9,18 +9,19 @@
 //
 // The owner creates the handler once its connection is open and destroys it
 // when it closes the connection; the handler owns neither of them and is used
-// from the owner's thread only.
+// from the owner's thread only. The time-out runs on the handler's clock (the
+// steady clock unless a test hands in its own).
 //
 //   ZMessageEventHandler<ZRouterHelperProxy> handler(this, connection);
 //   connection->Send(request);
 //   if (handler.WaitForReply(request.GetSequenceNumber(), 2003) != 0) { ... }
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
+#include <utility>
 
+#include "core/Clock.h"
 #include "core/ZErrorReport.h"
 #include "net/ZMessage.h"
 #include "net/ZNetObject.h"
@@ -45,8 +46,8 @@ template <class Owner>
 class ZMessageEventHandler {
 public:
     // Both outlive the handler.
-    ZMessageEventHandler(Owner* owner, ZNetObject* connection)
-        : m_owner(owner), m_connection(connection), m_lastReception(std::chrono::steady_clock::now())
+    ZMessageEventHandler(Owner* owner, ZNetObject* connection, Clock clock = {})
+        : m_owner(owner), m_connection(connection), m_clock(std::move(clock)), m_lastReception(m_clock.Now())
     {
         message_event_handler::RegisterNames();
         message_event_handler::LogConstruction(this);
@@ -70,7 +71,7 @@ public:
         using namespace message_event_handler;
         LogTimingPoint(2, timeoutMs, this);
         m_pending.Add(sequenceNumber);
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::TimePoint start = m_clock.Now();
         for (;;) {
             std::unique_ptr<ZMessage> message;
             if (m_connection->Receive(message) != 0) {
@@ -88,7 +89,7 @@ public:
                 answered = m_pending.RemoveIfReplied(sequenceNumber);
             }
             if (answered) return 0;
-            const int64_t elapsed = ElapsedMs(start);
+            const int64_t elapsed = m_clock.ElapsedMs(start);
             if (elapsed > timeoutMs) {
                 m_pending.Remove(sequenceNumber);
                 return SetRootErrorFromMap(kErrWaitForReplyTimeout, this);
@@ -130,31 +131,26 @@ public:
     }
 
     const ZPendingReplyList& GetPendingReplyList() const { return m_pending; }
-    std::chrono::steady_clock::time_point GetLastReception() const { return m_lastReception; }
+    Clock::TimePoint GetLastReception() const { return m_lastReception; }
 
 private:
     [[nodiscard]] int Dispatch(std::unique_ptr<ZMessage> message)
     {
-        m_lastReception = std::chrono::steady_clock::now();
+        m_lastReception = m_clock.Now();
         m_pending.MarkReplied(message->GetReferenceNumber());
         return m_owner->ReactToEvent(message.get());
-    }
-
-    static int64_t ElapsedMs(std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
     }
 
     void WaitForData(int timeoutMs)
     {
         if (!m_connection->WaitReadable(timeoutMs)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_clock.SleepMs(1);
         }
     }
 
     ZPendingReplyList m_pending;
     Owner* m_owner;            // outlives the handler
     ZNetObject* m_connection;  // the owner's; outlives the handler
-    std::chrono::steady_clock::time_point m_lastReception;
+    Clock m_clock;
+    Clock::TimePoint m_lastReception;
 };

@@ -1,6 +1,8 @@
 #include "net/ZMessageEventHandler.h"
 
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,27 @@ TEST_F(HandlerTest, AnswerTakenInTheLastPassCountsAsAnswer)
     Answer("answer", sequence);
     ASSERT_TRUE(connection.WaitReadable(2000));
     EXPECT_EQ(handler.WaitForReply(sequence, 0), 0u);
+}
+
+// The time-out runs on the handler's clock: a clock that leaps past it ends
+// the wait however long the time-out is, without the test waiting for it.
+TEST_F(HandlerTest, TimeOutRunsOnTheHandlersClock)
+{
+    constexpr int32_t kTimeoutMs = 60000;
+    Clock::TimePoint now{std::chrono::hours(1)};
+    int reads = 0;
+    Clock leaping;
+    leaping.now = [&] {
+        ++reads;
+        const Clock::TimePoint read = now;
+        now += std::chrono::milliseconds(kTimeoutMs + 1);
+        return read;
+    };
+    ZMessageEventHandler<RecordingOwner> leapingHandler(&owner, &connection, std::move(leaping));
+    const uint16_t sequence = SendRequest();
+    EXPECT_EQ(leapingHandler.WaitForReply(sequence, kTimeoutMs), 17003u);
+    EXPECT_GE(reads, 2);  // the wait read the handler's clock
+    EXPECT_EQ(leapingHandler.GetPendingReplyList().Find(sequence), 0u);
 }
 
 TEST_F(HandlerTest, FailingReactionEndsTheWait)
