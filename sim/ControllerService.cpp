@@ -31,7 +31,7 @@
 namespace vornsim {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr uint16_t kFieldMask = 1 | 4 | 8;  // payload, status, time stamp
 constexpr uint32_t kBufferSize = 65535;
@@ -148,13 +148,13 @@ private:
 
     struct Handshake {
         Connection command;
-        Clock::time_point deadline;
+        SteadyClock::time_point deadline;
         uint16_t token = 0;  // 0 until the manifest was answered
     };
 
     struct PendingData {
         Connection data;
-        Clock::time_point deadline;
+        SteadyClock::time_point deadline;
     };
 
     struct Session {
@@ -167,7 +167,7 @@ private:
         bool closed = false;
         // Since when its data connection has had no room for the next cycle
         // (on the settings' clock); empty while it has room.
-        std::optional<Clock::time_point> withoutRoomSince;
+        std::optional<SteadyClock::time_point> withoutRoomSince;
     };
 
     // A message waiting to go out; client 0 stands for every client subscribed
@@ -178,7 +178,7 @@ private:
     };
 
     struct Delayed {
-        Clock::time_point due;
+        SteadyClock::time_point due;
         Outgoing outgoing;
     };
 
@@ -203,8 +203,8 @@ private:
             fds.push_back({session->data.fd, static_cast<short>(blocked ? POLLIN | POLLOUT : POLLIN), 0});
         }
 
-        const Clock::time_point now = Clock::now();
-        Clock::time_point until = now + std::chrono::seconds(1);
+        const SteadyClock::time_point now = SteadyClock::now();
+        SteadyClock::time_point until = now + std::chrono::seconds(1);
         if (m_discovery) until = std::min(until, now + kDiscoveryPoll);
         if (!m_handshakes.empty() || !m_pendingData.empty()) until = std::min(until, now + kDiscoveryPoll);
         if (!m_delayed.empty()) until = std::min(until, m_delayed.front().due);
@@ -244,13 +244,13 @@ private:
             std::unique_ptr<ZSocketTCP> socket;
             if (m_commandServer.AcceptConnection(socket, 0, 0) != 0 || !socket) break;
             Connection command = Wrap(std::move(socket));
-            if (command.net) m_handshakes.push_back({std::move(command), Clock::now() + m_settings.handshakeTimeout, 0});
+            if (command.net) m_handshakes.push_back({std::move(command), SteadyClock::now() + m_settings.handshakeTimeout, 0});
         }
         for (;;) {
             std::unique_ptr<ZSocketTCP> socket;
             if (m_dataServer.AcceptConnection(socket, 0, 0) != 0 || !socket) break;
             Connection data = Wrap(std::move(socket));
-            if (data.net) m_pendingData.push_back({std::move(data), Clock::now() + m_settings.handshakeTimeout});
+            if (data.net) m_pendingData.push_back({std::move(data), SteadyClock::now() + m_settings.handshakeTimeout});
         }
     }
 
@@ -279,7 +279,7 @@ private:
 
     void AdvanceHandshakes()
     {
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         for (auto it = m_handshakes.begin(); it != m_handshakes.end();) {
             bool drop = now > it->deadline;
             if (!drop && it->token == 0) {
@@ -491,10 +491,10 @@ private:
 
     // Sends now, unless messages are held back: then it queues behind them, so
     // that answers keep the order of their requests.
-    void SendOrQueue(Outgoing outgoing, Clock::duration delay = Clock::duration::zero())
+    void SendOrQueue(Outgoing outgoing, SteadyClock::duration delay = SteadyClock::duration::zero())
     {
-        Clock::time_point due = Clock::now() + delay;
-        if (m_delayed.empty() && delay == Clock::duration::zero()) {
+        SteadyClock::time_point due = SteadyClock::now() + delay;
+        if (m_delayed.empty() && delay == SteadyClock::duration::zero()) {
             Deliver(outgoing);
             return;
         }
@@ -504,7 +504,7 @@ private:
 
     void SendDueMessages()
     {
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         while (!m_delayed.empty() && m_delayed.front().due <= now) {
             Outgoing outgoing = std::move(m_delayed.front().outgoing);
             m_delayed.pop_front();
@@ -599,7 +599,7 @@ private:
         answer.push_back({0, MakeStateChange(static_cast<uint16_t>(state))});
         if (state == 4) {
             m_cycle = 0;
-            m_nextCycle = Clock::now();
+            m_nextCycle = SteadyClock::now();
         }
     }
 
@@ -628,7 +628,7 @@ private:
         Record(session.id, message);
 
         bool withhold = false, early = false, fail = false;
-        Clock::duration late = Clock::duration::zero();
+        SteadyClock::duration late = SteadyClock::duration::zero();
         std::string failTree;
         for (const ControllerServiceFaultStep& step : TakeFaults(classId)) {
             switch (step.fault) {
@@ -672,7 +672,7 @@ private:
         }
         for (Outgoing& outgoing : answer) {
             SendOrQueue(std::move(outgoing), late);
-            late = Clock::duration::zero();  // the rest queue behind the first
+            late = SteadyClock::duration::zero();  // the rest queue behind the first
         }
         if (request.classId == kClientDisconnect) CloseSession(session, "the client disconnected");
     }
@@ -891,7 +891,7 @@ private:
                                                [this](const auto& group) { return group.first == m_handle; });
     }
 
-    Clock::time_point SlowReaderNow() const { return m_settings.clock ? m_settings.clock() : Clock::now(); }
+    SteadyClock::time_point SlowReaderNow() const { return m_settings.clock.Now(); }
 
     // How many more cycles, up to wanted, every subscribed client's data
     // connection takes without its send having to wait: half its send buffer
@@ -904,7 +904,7 @@ private:
     {
         int fit = wanted;
         std::vector<uint32_t> withoutRoom;
-        const Clock::time_point now = SlowReaderNow();
+        const SteadyClock::time_point now = SlowReaderNow();
         for (const auto& session : m_sessions) {
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
@@ -949,7 +949,7 @@ private:
     void SendCycles()
     {
         if (m_state != 4) return;
-        const Clock::time_point now = Clock::now();
+        const SteadyClock::time_point now = SteadyClock::now();
         if ((!BackToBack() && now < m_nextCycle) || now < m_retryAt) return;
         // Without a period the cycles go out back to back, a batch per pass so
         // that requests are still read in between.
@@ -958,7 +958,7 @@ private:
             // poll() counts a connection writable a little earlier than the
             // room test does; rather than spin between the two, look again shortly.
             if (m_sawWritable) {
-                m_retryAt = Clock::now() + std::chrono::milliseconds(1);
+                m_retryAt = SteadyClock::now() + std::chrono::milliseconds(1);
             } else {
                 m_awaitWritable = true;
             }
@@ -1005,7 +1005,7 @@ private:
         if (!BackToBack()) {
             m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
             // A service that fell far behind (a stalled reader) does not burst to catch up.
-            if (m_nextCycle < Clock::now() - std::chrono::milliseconds(100)) m_nextCycle = Clock::now();
+            if (m_nextCycle < SteadyClock::now() - std::chrono::milliseconds(100)) m_nextCycle = SteadyClock::now();
         }
     }
 
@@ -1034,10 +1034,10 @@ private:
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
     uint64_t m_cycle = 0;
-    Clock::time_point m_nextCycle;
+    SteadyClock::time_point m_nextCycle;
     bool m_awaitWritable = false;
     bool m_sawWritable = false;     // the last wait for room ended with a connection writable
-    Clock::time_point m_retryAt;    // no cycle before this: a reader's connection was full
+    SteadyClock::time_point m_retryAt;    // no cycle before this: a reader's connection was full
     std::vector<bool> m_filled;  // groups whose cycle message holds the current cycle  // a reader's connection is full: wait until it takes more
 };
 

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Clock.h"
 #include "sim/ControllerServiceScenario.h"
 
 namespace vornsim {
@@ -61,9 +62,10 @@ struct ControllerServiceSettings {
     // dropped; also how long a subscriber may lack room for the next cycle
     // before it is dropped and the cycles go on for the others.
     std::chrono::milliseconds sendTimeout{1000};
-    // The clock the slow-reader time-out runs on; empty: the steady clock.
-    // Tests move one by hand.
-    std::function<std::chrono::steady_clock::time_point()> clock;
+    // The clock the slow-reader time-out runs on (the steady clock unless
+    // set). Tests move one by hand; its hooks are called from the service's
+    // thread.
+    Clock clock;
     // The acceptor description sent in the accept.
     std::string description = "Simulated controller service";
 };

@@ -565,7 +565,7 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     scenario.cyclePeriodUs = 0;   // back to back: the silent client fills at once
     vornsim::ControllerServiceSettings settings = LoopbackSettings();
     auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
-    settings.clock = [elapsedMs] {
+    settings.clock.now = [elapsedMs] {
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsedMs->load()));
     };
     ControllerService service(scenario, settings);
