@@ -1,9 +1,7 @@
 #include "app/VornThreadInterface.h"
 
-#include <chrono>
 #include <cstdio>
 #include <deque>
-#include <thread>
 
 #include "core/NoDestructor.h"
 #include "core/ZCriticalSection.h"
@@ -44,19 +42,6 @@ void DebugLine(const char* line)
 {
     g_debugOutput.load()(line);
 }
-
-class SteadyClockWait : public ClosedLoopWait {
-public:
-    uint64_t ElapsedMs() override
-    {
-        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
-                            .count());
-    }
-    void Pause() override { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
 
 }  // namespace
 
@@ -127,20 +112,15 @@ void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExch
 }
 
 void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
-                                             unsigned timeoutMs)
+                                             unsigned timeoutMs, const Clock& clock)
 {
-    SteadyClockWait wait;
-    exchangeClosedLoop(hub, code, timeoutMs, wait);
-}
-
-void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
-                                             unsigned timeoutMs, ClosedLoopWait& wait)
-{
+    constexpr uint32_t kPauseMs = 10;
+    const Clock::TimePoint start = clock.Now();
     exchange(hub, code);
     bool done = false;
     while (!done) {
         // The time-out is looked at before the flag: a time-out of 0 always ends here.
-        if (wait.ElapsedMs() >= timeoutMs) {
+        if (clock.ElapsedMs(start) >= int64_t{timeoutMs}) {
             DebugLine("VornThreadInterface::exchangeClosedLoop - timeout\n");
             return;
         }
@@ -153,7 +133,7 @@ void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInt
                           int(JumpActive));
             DebugLine(line);
         }
-        wait.Pause();
+        clock.SleepMs(kPauseMs);
     }
 }
 

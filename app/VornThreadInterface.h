@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Clock.h"
 #include "math/Frame.h"
 
 // A point or direction: x, y, z.
@@ -65,16 +66,6 @@ enum ThreadInterfaceExchangeCode : int {
     CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub
 };
 
-// How exchangeClosedLoop measures and passes its time; tests bring their own.
-class ClosedLoopWait {
-public:
-    virtual ~ClosedLoopWait() = default;
-    // Milliseconds since the wait began.
-    virtual uint64_t ElapsedMs() = 0;
-    // Lets about 10 ms pass.
-    virtual void Pause() = 0;
-};
-
 class VornThreadInterface {
 public:
     // The fields keep the names the protocol script's variables are bound to.
@@ -111,11 +102,11 @@ public:
     void exchange(VornThreadInterface* hub, ThreadInterfaceExchangeCode code);
     // Exchanges, then for JUMP_UPDATE waits until the worker has taken the
     // update (the hub's JumpUpdatePending is cleared) or timeoutMs passed; for
-    // other codes waits one pause. A time-out of 0 ends at once; without a hub
-    // there is nothing to wait for and it ends after one pause.
-    void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs);
+    // other codes waits one pause. A pause is 10 ms on the clock (the steady
+    // clock unless a test hands in its own). A time-out of 0 ends at once;
+    // without a hub there is nothing to wait for and it ends after one pause.
     void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs,
-                            ClosedLoopWait& wait);
+                            const Clock& clock = {});
 
     // Queues a copy of the frame. While this instance is scanning, a frame
     // without force whose origin equals the last queued one is skipped.

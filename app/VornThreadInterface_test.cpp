@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "core/testsupport/ManualClock.h"
 
 namespace {
 
@@ -195,22 +198,28 @@ TEST_F(ThreadInterfaceTest, FetchKeepsTheLastValidPose)
     EXPECT_EQ(mine.Origin, CVector(0, 0, 1e-9));
 }
 
-// A clock that moves 10 ms per pause and can run the worker's part in a pause.
-class ScriptedWait : public ClosedLoopWait {
+// A clock moved only by the pauses, which can run the worker's part in a pause.
+class ScriptedWait {
 public:
-    uint64_t ElapsedMs() override { return m_elapsed; }
-    void Pause() override
+    ScriptedWait()
     {
-        ++pauses;
-        m_elapsed += 10;
-        if (pauses == clearAfterPauses && hub != nullptr) hub->JumpUpdatePending = 0;
+        m_clock = m_manual.Clock();
+        m_clock.sleepMs = [this](uint32_t ms) {
+            ++pauses;
+            m_manual.Advance(std::chrono::milliseconds(ms));
+            if (pauses == clearAfterPauses && hub != nullptr) hub->JumpUpdatePending = 0;
+        };
     }
+    // Borrows this wait, which outlives the clock's use.
+    const ::Clock& Clock() const { return m_clock; }
+
     int pauses = 0;
     int clearAfterPauses = -1;
     VornThreadInterface* hub = nullptr;
 
 private:
-    uint64_t m_elapsed = 0;
+    ManualClock m_manual;
+    ::Clock m_clock;
 };
 
 TEST_F(ThreadInterfaceTest, ClosedLoopWaitsForTheWorkerOrTheTimeout)
@@ -218,20 +227,20 @@ TEST_F(ThreadInterfaceTest, ClosedLoopWaitsForTheWorkerOrTheTimeout)
     VornThreadInterface hub, jump;
     {
         ScriptedWait wait;
-        jump.exchangeClosedLoop(&hub, PUBLISH_SCRIPT_SETTINGS, 5000, wait);
+        jump.exchangeClosedLoop(&hub, PUBLISH_SCRIPT_SETTINGS, 5000, wait.Clock());
         EXPECT_EQ(wait.pauses, 1);
         EXPECT_TRUE(Lines().empty());
     }
     {
         ScriptedWait wait;   // nobody takes the update
-        jump.exchangeClosedLoop(&hub, JUMP_UPDATE, 5000, wait);
+        jump.exchangeClosedLoop(&hub, JUMP_UPDATE, 5000, wait.Clock());
         EXPECT_EQ(wait.pauses, 500);
         EXPECT_EQ(Lines(), std::vector<std::string>{"VornThreadInterface::exchangeClosedLoop - timeout\n"});
     }
     {
         g_lines.clear();
         ScriptedWait wait;
-        jump.exchangeClosedLoop(&hub, PUBLISH_SCRIPT_SETTINGS, 0, wait);
+        jump.exchangeClosedLoop(&hub, PUBLISH_SCRIPT_SETTINGS, 0, wait.Clock());
         EXPECT_EQ(wait.pauses, 0);
         EXPECT_EQ(Lines().size(), 1u);
     }
@@ -241,7 +250,7 @@ TEST_F(ThreadInterfaceTest, ClosedLoopWaitsForTheWorkerOrTheTimeout)
         wait.hub = &hub;
         wait.clearAfterPauses = 3;
         jump.JumpActive = 1;
-        jump.exchangeClosedLoop(&hub, JUMP_UPDATE, 5000, wait);
+        jump.exchangeClosedLoop(&hub, JUMP_UPDATE, 5000, wait.Clock());
         EXPECT_EQ(wait.pauses, 4);
         EXPECT_EQ(Lines(),
                   std::vector<std::string>{"VornThreadInterface.exchangeClosedLoop JUMP_UPDATE - JumpActive = 1\n"});
@@ -252,7 +261,7 @@ TEST_F(ThreadInterfaceTest, ClosedLoopWithoutHubEndsAfterOnePause)
 {
     VornThreadInterface jump;
     ScriptedWait wait;
-    jump.exchangeClosedLoop(nullptr, JUMP_UPDATE, 5000, wait);   // no hub to watch: nothing to wait for
+    jump.exchangeClosedLoop(nullptr, JUMP_UPDATE, 5000, wait.Clock());   // no hub to watch: nothing to wait for
     EXPECT_EQ(wait.pauses, 1);
 }
 
