@@ -1,5 +1,6 @@
 #include "link/ZWorkerStates.h"
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -418,7 +419,8 @@ int ZWorkerStateError::BringToIdle()
         ZMeasurementHandle* joined = nullptr;
         std::string runText;
         if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
-            (void)pylo->CreateMeasurementHandle(&joined);
+            // A failure leaves the handle null, which the next lines report.
+            BestEffort(pylo->CreateMeasurementHandle(&joined));
         }
         std::unique_ptr<ZMeasurementHandle> handle(joined);
         if (handle == nullptr || handle->InputStop() != 0 || handle->InputDisarm() != 0) {
