@@ -71,6 +71,14 @@ public:
     bool IsRunAdopted() const { return m_runAdopted; }
 
 private:
+    // One step of the walk to Idle after connecting, by substate; each
+    // returns 0 or the code that its failing call recorded.
+    [[nodiscard]] bool Connect();                     // 0: true once connected and advanced
+    [[nodiscard]] int TakeOverOrStopRun();            // 1: a run found going is adopted or stopped
+    [[nodiscard]] int BringControllerDown();          // 2: disarmed and disabled
+    [[nodiscard]] int WaitForIdle();                  // 3: to idle, or reset to connect afresh
+    [[nodiscard]] int JoinRun(std::string& runText);  // the run's handle into m_handle
+
     std::string m_address;
     std::string m_mask;
     std::string m_excludedAddress;
