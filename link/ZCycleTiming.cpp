@@ -54,7 +54,7 @@ uint32_t ZCycleTiming::GetMaximumExposureForSlot(uint32_t slot, bool extendedTim
     // Older versions subtracted unsigned and handed out an exposure of four billion microseconds.
     if (slot <= deadTime) {
         SetRootErrorFromMap(ZCYCLETIMING_SLOTSHORTERTHANDEADTIME, nullptr,
-                                  Parameter("slot", slot) + "," + Parameter("deadTime", deadTime));
+                            Parameter("slot", slot) + "," + Parameter("deadTime", deadTime));
         return 0;
     }
     return std::min(slot - deadTime, 3000u);

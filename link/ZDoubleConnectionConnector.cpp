@@ -154,7 +154,7 @@ int ZDoubleConnectionConnector::GoScanning()
     if (m_options.clock.ElapsedMs(m_scanStart) <= m_options.scanPeriodMs) return 0;
     m_scanStart = m_options.clock.Now();
     if (Scan() != 0) {
-        BestEffort(ChangeState(OPENING));
+        BestEffort(ChangeState(OPENING));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     return ChangeState(CONNECTINGPRIMARY);
@@ -167,7 +167,7 @@ int ZDoubleConnectionConnector::GoConnectingPrimary()
     std::unique_ptr<ZMessage> message;
     const int receiveResult = m_scan->Receive(message);
     if (receiveResult != 0 && receiveResult != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) {
-        BestEffort(ChangeState(OPENING));
+        BestEffort(ChangeState(OPENING));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!message) {
@@ -201,18 +201,18 @@ int ZDoubleConnectionConnector::GoConnectingSecondary()
     const int receiveResult = m_primary->Receive(message);
     if (receiveResult == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return 0;
     if (receiveResult != 0) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!message) return 0;
     auto* accept = dynamic_cast<ZMessageAcceptor2Connector_accept*>(message.get());
     if (accept == nullptr) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_GO_METAPROTOCOL, this);
     }
     m_acceptorDescription = accept->GetReplyText();
     if (!accept->GetErrorText().empty()) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         GetThreadErrorHandler()->DecodeFromString(accept->GetErrorText());
         const int code = AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
         if (OnConnectionRefused(code, m_acceptorDescription) == 0) return 0;
@@ -434,7 +434,7 @@ int ZDoubleConnectionConnector::ConnectSecondary()
 {
     bool connected = false;
     if (StepConnect(m_options.secondaryPort, SecondaryOptions(), connected) != 0) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
@@ -442,13 +442,13 @@ int ZDoubleConnectionConnector::ConnectSecondary()
     std::unique_ptr<ZNetObject> secondary = std::move(m_connecting);
     ZMessageConnector2Acceptor_token message(m_token);
     if (secondary->Send(message) != 0) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     std::unique_ptr<ZNetObject> primary = std::move(m_primary);
     if (TransferDoubleConnection(m_serviceAddress, m_acceptorDescription, primary, secondary) != 0) {
-        BestEffort(ChangeState(CONNECTINGPRIMARY));
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     return ChangeState(IDLE);
