@@ -23,16 +23,16 @@ public:
     // Outlives the client.
     virtual const ZPyloClientInfo& GetClientInfo() const = 0;
 
-    virtual int OnCoreStateChange(uint16_t state) = 0;
-    virtual int OnEventNotification(ZCoreEvent& event) = 0;
+    [[nodiscard]] virtual int OnCoreStateChange(uint16_t state) = 0;
+    [[nodiscard]] virtual int OnEventNotification(ZCoreEvent& event) = 0;
     // resultCode 0 for success; a failure code with the service's tree in the
     // thread's error handler.
-    virtual int OnResult(uint16_t requestId, int resultCode) = 0;
-    virtual int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) = 0;
+    [[nodiscard]] virtual int OnResult(uint16_t requestId, int resultCode) = 0;
+    [[nodiscard]] virtual int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) = 0;
     // One sample: the M values of the output channel group.
-    virtual int OnCycle(uint16_t handle, uint32_t outputChannelGroup,
+    [[nodiscard]] virtual int OnCycle(uint16_t handle, uint32_t outputChannelGroup,
                         std::span<const std::unique_ptr<ZValue>> values) = 0;
-    virtual int OnFeedbackMessage(uint16_t handle, uint32_t feedbackChannel, const std::string& text) = 0;
-    virtual int OnGrantMeasurementHandle(uint16_t handle) = 0;
-    virtual int OnRevokeMeasurementHandle(uint16_t handle) = 0;
+    [[nodiscard]] virtual int OnFeedbackMessage(uint16_t handle, uint32_t feedbackChannel, const std::string& text) = 0;
+    [[nodiscard]] virtual int OnGrantMeasurementHandle(uint16_t handle) = 0;
+    [[nodiscard]] virtual int OnRevokeMeasurementHandle(uint16_t handle) = 0;
 };

@@ -33,7 +33,7 @@ struct PyloCompressedText {
 
     // Makes the block from the text at the best compression; 0 or the codec's
     // code (block then empty).
-    int Compress(const std::string& plain);
+    [[nodiscard]] int Compress(const std::string& plain);
 };
 uint32_t WireSize(const PyloCompressedText& field);
 void WirePut(WireWriter& cursor, const PyloCompressedText& field);

@@ -37,7 +37,7 @@
         BaseClass::Encode(cursor);                                                                             \
         ::wirefields::PutAll(cursor, __VA_ARGS__);                                                             \
     }                                                                                                          \
-    int Decode(WireReader& cursor) override                                                                    \
+    [[nodiscard]] int Decode(WireReader& cursor) override                                                      \
     {                                                                                                          \
         if (const int baseResult = BaseClass::Decode(cursor); baseResult != 0) return baseResult;             \
         ::wirefields::GetAll(cursor, __VA_ARGS__);                                                             \
@@ -62,7 +62,7 @@ public:
     virtual std::string GetDescription();
     // Reads the payload from the cursor and advances it; 0. A payload that
     // runs past the cursor's span leaves the cursor's overrun flag set.
-    virtual int Decode(WireReader& cursor);
+    [[nodiscard]] virtual int Decode(WireReader& cursor);
     // The payload bytes that Decode reads and Encode writes for the contents.
     virtual uint32_t GetEncodedSize() const;
     // Writes the payload in wire order (for peers and tests).

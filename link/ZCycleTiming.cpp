@@ -53,8 +53,8 @@ uint32_t ZCycleTiming::GetMaximumExposureForSlot(uint32_t slot, bool extendedTim
     const uint32_t deadTime = GetDeadTime(extendedTiming, units);
     // Older versions subtracted unsigned and handed out an exposure of four billion microseconds.
     if (slot <= deadTime) {
-        (void)SetRootErrorFromMap(ZCYCLETIMING_SLOTSHORTERTHANDEADTIME, nullptr,
-                                  Parameter("slot", slot) + "," + Parameter("deadTime", deadTime));
+        SetRootErrorFromMap(ZCYCLETIMING_SLOTSHORTERTHANDEADTIME, nullptr,
+                            Parameter("slot", slot) + "," + Parameter("deadTime", deadTime));
         return 0;
     }
     return std::min(slot - deadTime, 3000u);
@@ -83,7 +83,7 @@ int32_t ZCycleTiming::GetSlotForPeriod(double period, uint32_t ledCount, uint32_
 {
     const uint32_t k = SlotCount(ledCount, measureMode);
     if (k == 0 || ledCount == 0) {
-        (void)SetRootErrorFromMap(ZCYCLETIMING_NOLEDS, nullptr, Parameter("period", period));
+        SetRootErrorFromMap(ZCYCLETIMING_NOLEDS, nullptr, Parameter("period", period));
         return -1;
     }
     const double slot = extendedTiming ? (period - 250.0) / k : (period - 122.0) / k - 2.0;
@@ -113,7 +113,7 @@ int32_t ZCycleTiming::GetSlotForPeriodExposure(double period, uint32_t ledCount,
 double ZCycleTiming::AddPeriodOverhead(double rate)
 {
     if (!(rate > 0.0) || !std::isfinite(rate)) {
-        (void)SetRootErrorFromMap(ZCYCLETIMING_RATEOUTOFRANGE, nullptr, Parameter("rate", rate));
+        SetRootErrorFromMap(ZCYCLETIMING_RATEOUTOFRANGE, nullptr, Parameter("rate", rate));
         return 0.0;
     }
     return 1000000.0 / (1000000.0 / rate + kOverheadUs);
@@ -124,7 +124,7 @@ double ZCycleTiming::RemovePeriodOverhead(double rate)
     // At 10 kHz and above the 100 us overhead is the whole period or more:
     // older versions divided by zero or returned a negative rate.
     if (!(rate > 0.0) || !(1000000.0 / rate > kOverheadUs)) {
-        (void)SetRootErrorFromMap(ZCYCLETIMING_RATEOUTOFRANGE, nullptr, Parameter("rate", rate));
+        SetRootErrorFromMap(ZCYCLETIMING_RATEOUTOFRANGE, nullptr, Parameter("rate", rate));
         return 0.0;
     }
     return 1000000.0 / (1000000.0 / rate - kOverheadUs);

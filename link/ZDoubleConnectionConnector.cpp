@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "archive/ZArchiveXML.h"
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -69,7 +70,7 @@ ZDoubleConnectionConnector::ZDoubleConnectionConnector(ZMessage* scanMessage, Op
 
 ZDoubleConnectionConnector::~ZDoubleConnectionConnector()
 {
-    (void)Close();
+    BestEffort(Close());   // on the way out; Close logs what went wrong
     linkreport::LogDestruction(kClassNumber, this);
 }
 
@@ -153,7 +154,7 @@ int ZDoubleConnectionConnector::GoScanning()
     if (m_options.clock.ElapsedMs(m_scanStart) <= m_options.scanPeriodMs) return 0;
     m_scanStart = m_options.clock.Now();
     if (Scan() != 0) {
-        (void)ChangeState(OPENING);
+        BestEffort(ChangeState(OPENING));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     return ChangeState(CONNECTINGPRIMARY);
@@ -166,7 +167,7 @@ int ZDoubleConnectionConnector::GoConnectingPrimary()
     std::unique_ptr<ZMessage> message;
     const int receiveResult = m_scan->Receive(message);
     if (receiveResult != 0 && receiveResult != ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) {
-        (void)ChangeState(OPENING);
+        BestEffort(ChangeState(OPENING));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!message) {
@@ -200,18 +201,18 @@ int ZDoubleConnectionConnector::GoConnectingSecondary()
     const int receiveResult = m_primary->Receive(message);
     if (receiveResult == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) return 0;
     if (receiveResult != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!message) return 0;
     auto* accept = dynamic_cast<ZMessageAcceptor2Connector_accept*>(message.get());
     if (accept == nullptr) {
-        (void)ChangeState(CONNECTINGPRIMARY);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_GO_METAPROTOCOL, this);
     }
     m_acceptorDescription = accept->GetReplyText();
     if (!accept->GetErrorText().empty()) {
-        (void)ChangeState(CONNECTINGPRIMARY);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         GetThreadErrorHandler()->DecodeFromString(accept->GetErrorText());
         const int code = AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
         if (OnConnectionRefused(code, m_acceptorDescription) == 0) return 0;
@@ -341,7 +342,7 @@ int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const
         // Machines without the helper service are common: say which setting
         // to change rather than leave a bare route failure.
         LogDismissedError(static_cast<int>(GetThreadErrorHandler()->GetErrorCode()), this);
-        (void)SetRootErrorFromMap(
+        SetRootErrorFromMap(
             ZDOUBLECONNECTIONCONNECTOR_ADDROUTE_NOROUTERHELPER, this,
             ErrorParameter("$address", m_options.routerHelperAddress) + "," +
                 ErrorParameter("$port", std::to_string(m_options.routerHelperPort)));
@@ -413,7 +414,7 @@ int ZDoubleConnectionConnector::ConnectPrimary()
             return 0;
         }
         if (m_primaryAttempts >= kPrimaryAttempts) {
-            (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
+            AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
             return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
         }
     }
@@ -421,7 +422,7 @@ int ZDoubleConnectionConnector::ConnectPrimary()
     ZMessageConnector2Acceptor_manifest manifest(kHandshakeVersion, m_protocolVersion, m_protocolRevision,
                                                  m_description);
     if (primary->Send(manifest) != 0) {
-        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
+        AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTPRIMARY, this);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     m_primary = std::move(primary);
@@ -433,21 +434,21 @@ int ZDoubleConnectionConnector::ConnectSecondary()
 {
     bool connected = false;
     if (StepConnect(m_options.secondaryPort, SecondaryOptions(), connected) != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
-        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
+        AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     if (!connected) return 0;
     std::unique_ptr<ZNetObject> secondary = std::move(m_connecting);
     ZMessageConnector2Acceptor_token message(m_token);
     if (secondary->Send(message) != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
-        (void)AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
+        AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_CONNECTSECONDARY, this);
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     std::unique_ptr<ZNetObject> primary = std::move(m_primary);
     if (TransferDoubleConnection(m_serviceAddress, m_acceptorDescription, primary, secondary) != 0) {
-        (void)ChangeState(CONNECTINGPRIMARY);
+        BestEffort(ChangeState(CONNECTINGPRIMARY));   // already failing; the step reports why
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     return ChangeState(IDLE);

@@ -92,7 +92,7 @@ public:
 
         // Takes the router helper settings that the archive holds; a missing
         // one keeps its value. 0, or the archive's code of a value it could not read.
-        int ReadRouterHelperSettings(ZArchive& archive);
+        [[nodiscard]] int ReadRouterHelperSettings(ZArchive& archive);
     };
     // The names under which the settings file holds the router helper settings.
     static constexpr const char* kRouterHelperSetting = "RouterHelperEnabled";
@@ -107,13 +107,13 @@ public:
     ZDoubleConnectionConnector& operator=(const ZDoubleConnectionConnector&) = delete;
 
     // In IDLE starts a search (OPENING); elsewhere nothing. 0 or the change's code.
-    int Open();
+    [[nodiscard]] int Open();
     // Close when not IDLE, then OPENING.
-    int Restart();
+    [[nodiscard]] int Restart();
     // Back to IDLE, closing every socket; a failure is logged and returned.
-    int Close();
+    [[nodiscard]] int Close();
     // One step; 0 or an error code, the connector left where the next Go retries.
-    int Go();
+    [[nodiscard]] int Go();
 
     State GetState() const { return m_state; }
     const Options& GetOptions() const { return m_options; }
@@ -123,45 +123,45 @@ public:
     bool IsConnecting() const { return m_connecting != nullptr; }
 
     // Called by the echo reply when it reacts to the connector.
-    int OnEchoReply(uint16_t replyReference, const std::string& replyText);
+    [[nodiscard]] int OnEchoReply(uint16_t replyReference, const std::string& replyText);
 
 protected:
     // Whether the service that answered from this dotted address is wanted;
     // when it is, the three values of the manifest. 0 or an error code.
-    virtual int IsSuitable(const std::string& address, bool& suitable, uint32_t& protocolVersion,
+    [[nodiscard]] virtual int IsSuitable(const std::string& address, bool& suitable, uint32_t& protocolVersion,
                            std::string& protocolRevision, std::string& description) = 0;
     // Takes both connections over (out of the pointers); 0 or an error code.
-    virtual int TransferDoubleConnection(const std::string& address, const std::string& acceptorDescription,
+    [[nodiscard]] virtual int TransferDoubleConnection(const std::string& address, const std::string& acceptorDescription,
                                          std::unique_ptr<ZNetObject>& primary,
                                          std::unique_ptr<ZNetObject>& secondary) = 0;
     // The acceptor refused; the default logs the code as dismissed and returns 0.
-    virtual int OnConnectionRefused(int code, const std::string& acceptorDescription);
+    [[nodiscard]] virtual int OnConnectionRefused(int code, const std::string& acceptorDescription);
 
-    int ChangeState(State target);
+    [[nodiscard]] int ChangeState(State target);
     // Asks the router helper to reach the configuration address through the
     // interface that has the remote address; with the helper off, notes in the
     // log that no route was asked for and returns 0. When the helper is on and
     // its service does not take the request: 142116, which names the setting
     // that switches it off, then 142114.
-    int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
+    [[nodiscard]] int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
     // A version-2 echo reply from configAddress: a route, unless the service
     // runs on this machine.
-    int OnEchoReplyVersion2(const std::string& configAddress, uint16_t configPort, uint16_t replyReference,
+    [[nodiscard]] int OnEchoReplyVersion2(const std::string& configAddress, uint16_t configPort, uint16_t replyReference,
                             const std::string& replyText);
 
 private:
-    int GoOpening();
-    int GoScanning();
-    int GoConnectingPrimary();
-    int GoConnectingSecondary();
-    int OpenUDPSocket();
+    [[nodiscard]] int GoOpening();
+    [[nodiscard]] int GoScanning();
+    [[nodiscard]] int GoConnectingPrimary();
+    [[nodiscard]] int GoConnectingSecondary();
+    [[nodiscard]] int OpenUDPSocket();
     void CloseUDPSocket();
-    int Scan();
+    [[nodiscard]] int Scan();
     int GetEchoReplyVersion(const std::string& replyText);
-    int OnEchoReplyVersion1();
-    int ConnectPrimary();
-    int ConnectSecondary();
-    int StepConnect(uint32_t port, const TcpConnectionOptions& options, bool& connected);
+    [[nodiscard]] int OnEchoReplyVersion1();
+    [[nodiscard]] int ConnectPrimary();
+    [[nodiscard]] int ConnectSecondary();
+    [[nodiscard]] int StepConnect(uint32_t port, const TcpConnectionOptions& options, bool& connected);
     TcpConnectionOptions PrimaryOptions() const;
     TcpConnectionOptions SecondaryOptions() const;
 

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "link/ZPyloConnectionClient.h"
 #include "link/internal/LinkReport.h"
@@ -109,7 +110,7 @@ ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::ZMessagePyloClient2Py
     : InitialiseFields(requestId)
 {
     linkreport::LogConstruction(1388, this);
-    (void)m_setup.Compress(setup);
+    BestEffort(m_setup.Compress(setup));   // kept in the field; Encode reports it
 }
 
 int ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Encode(WireWriter& cursor)

@@ -31,14 +31,14 @@ class ZPyloConnectionClient;
 
 namespace link_internal {
 // Sends the message on the issuer's command connection (see above).
-int SendFromClient(ZMessage& message, ZPyloConnectionClient* issuer);
+[[nodiscard]] int SendFromClient(ZMessage& message, ZPyloConnectionClient* issuer);
 }  // namespace link_internal
 
 // In a request's class body: its GenerateEvent for the connection client.
 #define VORN_PYLO_REQUEST                                                          \
 public:                                                                            \
     using ZMessage::GenerateEvent;                                                 \
-    int GenerateEvent(ZPyloConnectionClient* issuer) override                 \
+    [[nodiscard]] int GenerateEvent(ZPyloConnectionClient* issuer) override   \
     {                                                                              \
         return link_internal::SendFromClient(*this, issuer);                       \
     }
@@ -137,8 +137,8 @@ public:
     // error tree and GetCompressionStatus, and the request then cannot be sent.
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(uint16_t requestId, const std::string& setup);
     // The codec's code when the block could not be made or read, else 0.
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     uint16_t GetRequestId() const { return GetValue(); }
     const std::string& GetSetup() const { return m_setup.text; }

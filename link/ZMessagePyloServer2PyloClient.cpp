@@ -1,6 +1,7 @@
 #include "link/ZMessagePyloServer2PyloClient.h"
 
 #include "archive/ZValue.h"
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "link/ZCoreEvent.h"
@@ -103,7 +104,7 @@ ZMessagePyloServer2PyloClient_resultStringSuccess::ZMessagePyloServer2PyloClient
     uint16_t requestId, const std::string& document)
     : ResultStringSuccessFields(requestId)
 {
-    (void)m_document.Compress(document);
+    BestEffort(m_document.Compress(document));   // kept in the field; Encode reports it
 }
 
 int ZMessagePyloServer2PyloClient_resultStringSuccess::Encode(WireWriter& cursor)
@@ -133,7 +134,7 @@ ZMessagePyloServer2PyloClient_resultStringFailure::ZMessagePyloServer2PyloClient
     : ResultStringFailureFields(requestId)
 {
     m_errorTree = errorTree;
-    (void)m_document.Compress(document);
+    BestEffort(m_document.Compress(document));   // kept in the field; Encode reports it
 }
 
 int ZMessagePyloServer2PyloClient_resultStringFailure::Encode(WireWriter& cursor)
@@ -152,7 +153,7 @@ int ZMessagePyloServer2PyloClient_resultStringFailure::Decode(WireReader& cursor
 int ZMessagePyloServer2PyloClient_resultStringFailure::ReactToEvent(ZPyloConnectionClient* destination)
 {
     GetThreadErrorHandler()->DecodeFromString(m_errorTree);
-    (void)AddCascadedError(137002, this);
+    AddCascadedError(137002, this);
     return Checked(*this, destination->OnResultStringMessage(GetRequestId(), 136802, m_document.text));
 }
 

@@ -42,7 +42,7 @@ enum ZPyloState : uint16_t {
 #define VORN_PYLO_REACTION                                                  \
 public:                                                                     \
     using ZMessage::ReactToEvent;                                           \
-    int ReactToEvent(ZPyloConnectionClient* destination) override;
+    [[nodiscard]] int ReactToEvent(ZPyloConnectionClient* destination) override;
 
 // 1364: the service ends the connection.
 class ZMessagePyloServer2PyloClient_disconnect : public ZMessageEmpty {
@@ -143,8 +143,8 @@ public:
     // Compresses the document at once (see GetCompressionStatus).
     ZMessagePyloServer2PyloClient_resultStringSuccess(uint16_t requestId, const std::string& document);
     // The codec's code when the block could not be made or read.
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     uint16_t GetRequestId() const { return GetValue(); }
     const std::string& GetDocument() const { return m_document.text; }
@@ -161,8 +161,8 @@ public:
     ZMessagePyloServer2PyloClient_resultStringFailure();
     ZMessagePyloServer2PyloClient_resultStringFailure(uint16_t requestId, const std::string& document,
                                                       const std::string& errorTree);
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     uint16_t GetRequestId() const { return GetValue(); }
     const std::string& GetDocument() const { return m_document.text; }
@@ -188,7 +188,7 @@ public:
     explicit ZMessagePyloServer2PyloClient_eventNotification(std::unique_ptr<ZCoreEvent> event);
     ~ZMessagePyloServer2PyloClient_eventNotification() override;
     // 137202 or 137203 (root) for a class id that gives no event.
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // Null before decoding.
     ZCoreEvent* GetEvent() const { return m_event.event.get(); }
@@ -204,7 +204,7 @@ public:
     ZMessagePyloServer2PyloClient_cycle(uint16_t handle, uint32_t group, PyloCycleTable table);
     ~ZMessagePyloServer2PyloClient_cycle() override;
     // 137304 cascaded above the value's error when a value cannot be read.
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     uint16_t GetMeasurementHandle() const { return GetValue(); }
     uint32_t GetOutputChannelGroup() const { return m_outputChannelGroup; }

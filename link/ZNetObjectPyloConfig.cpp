@@ -27,7 +27,7 @@ ZNetObjectPyloConfig::ZNetObjectPyloConfig(uint16_t localPort, std::string group
     linkreport::LogConstruction(kClassNumber, this);
     if (!IsValid() || m_group.empty()) return;
     if (JoinMulticastGroup(m_group, "") != 0) {
-        (void)AddCascadedError(ZNETOBJECTPYLOCONFIG_OPENING_SOCKET, this);
+        AddCascadedError(ZNETOBJECTPYLOCONFIG_OPENING_SOCKET, this);
         Close();
     }
 }

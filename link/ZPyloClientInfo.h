@@ -32,9 +32,9 @@ public:
 
     // The six values in order; the first failure stops and adds 134100.
     // An intent other than 1 to 4 reads as 0.
-    int ReadObject(ZArchive& archive) override;
+    [[nodiscard]] int ReadObject(ZArchive& archive) override;
     // The six values in order; the first failure stops and adds 134101.
-    int WriteObject(ZArchive& archive) override;
+    [[nodiscard]] int WriteObject(ZArchive& archive) override;
 
 private:
     int32_t m_applicationIdentifier = 0;

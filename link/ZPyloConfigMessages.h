@@ -36,7 +36,7 @@ public:
     ZMessagePyloConfig2Remote_echoReply() = default;
     ZMessagePyloConfig2Remote_echoReply(const std::string& text, uint16_t referenceNumber);
     using ZMessage::ReactToEvent;
-    int ReactToEvent(ZDoubleConnectionConnector* destination) override;
+    [[nodiscard]] int ReactToEvent(ZDoubleConnectionConnector* destination) override;
 };
 
 class ZMessageRemote2PyloConfig_echoRoute : public ZMessageString {

@@ -1,5 +1,6 @@
 #include "link/ZPyloConnectionClientState.h"
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -52,7 +53,7 @@ int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection(
         if (m_client->GetMessageEventHandler() != handler) return 0;
     } while (result == 0 && (budget == 0 || clock.ElapsedMs(start) < budget));
     if (result == 0 || result == message_event_handler::kNothingPending) return 0;
-    (void)AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
+    AddCascadedError(static_cast<int>(message_event_handler::kErrReactToAllPendingEvents), this);
     return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
 }
 
@@ -77,7 +78,7 @@ int ZPyloConnectionClientStateConnecting::HandleEvents()
 
 int ZPyloConnectionClientStateConnecting::TransitionTo(ZPyloConnectionClientStateIdle&)
 {
-    (void)m_connector.Close();
+    BestEffort(m_connector.Close());   // leaving for idle either way; Close logs what went wrong
     return 0;
 }
 

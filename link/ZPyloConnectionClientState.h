@@ -41,19 +41,19 @@ public:
     ZPyloConnectionClientState& operator=(const ZPyloConnectionClientState&) = delete;
 
     // One pass of event handling; 0 or an error code.
-    virtual int HandleEvents() = 0;
+    [[nodiscard]] virtual int HandleEvents() = 0;
     // Asks current to change to this state.
-    virtual int TransitionFrom(ZPyloConnectionClientState& current) = 0;
+    [[nodiscard]] virtual int TransitionFrom(ZPyloConnectionClientState& current) = 0;
     // 0 when this state may be left for the target (after tearing down what
     // leaving requires), else 134500.
-    virtual int TransitionTo(ZPyloConnectionClientStateConnected& target);
-    virtual int TransitionTo(ZPyloConnectionClientStateConnecting& target);
-    virtual int TransitionTo(ZPyloConnectionClientStateIdle& target);
+    [[nodiscard]] virtual int TransitionTo(ZPyloConnectionClientStateConnected& target);
+    [[nodiscard]] virtual int TransitionTo(ZPyloConnectionClientStateConnecting& target);
+    [[nodiscard]] virtual int TransitionTo(ZPyloConnectionClientStateIdle& target);
 
 protected:
     // Every message waiting on the data connection, then those on the command
     // connection within the client's event budget; 134503 above a failure.
-    int ReactToAllPendingEventsOnClientServerConnection();
+    [[nodiscard]] int ReactToAllPendingEventsOnClientServerConnection();
 
     ZPyloConnectionClient* m_client;
 };
@@ -61,10 +61,10 @@ protected:
 class ZPyloConnectionClientStateIdle : public ZPyloConnectionClientState {
 public:
     explicit ZPyloConnectionClientStateIdle(ZPyloConnectionClient* client);
-    int HandleEvents() override { return 0; }
-    int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
-    int TransitionTo(ZPyloConnectionClientStateConnecting&) override { return 0; }
-    int TransitionTo(ZPyloConnectionClientStateIdle&) override { return 0; }
+    [[nodiscard]] int HandleEvents() override { return 0; }
+    [[nodiscard]] int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateConnecting&) override { return 0; }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateIdle&) override { return 0; }
     using ZPyloConnectionClientState::TransitionTo;
 };
 
@@ -74,11 +74,11 @@ public:
                                          ZDoubleConnectionConnector::Options options);
     // Opens the connector (a search starts when it is idle) and lets it take
     // one step; a failed step is logged and the search goes on next pass.
-    int HandleEvents() override;
-    int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
-    int TransitionTo(ZPyloConnectionClientStateConnected&) override { return 0; }
-    int TransitionTo(ZPyloConnectionClientStateConnecting&) override { return 0; }
-    int TransitionTo(ZPyloConnectionClientStateIdle&) override;
+    [[nodiscard]] int HandleEvents() override;
+    [[nodiscard]] int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateConnected&) override { return 0; }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateConnecting&) override { return 0; }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateIdle&) override;
 
     ZPyloConnector& GetConnector() { return m_connector; }
 
@@ -89,9 +89,9 @@ private:
 class ZPyloConnectionClientStateConnected : public ZPyloConnectionClientState {
 public:
     explicit ZPyloConnectionClientStateConnected(ZPyloConnectionClient* client);
-    int HandleEvents() override;
-    int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
-    int TransitionTo(ZPyloConnectionClientStateConnected&) override { return 0; }
-    int TransitionTo(ZPyloConnectionClientStateConnecting&) override;
-    int TransitionTo(ZPyloConnectionClientStateIdle&) override;
+    [[nodiscard]] int HandleEvents() override;
+    [[nodiscard]] int TransitionFrom(ZPyloConnectionClientState& current) override { return current.TransitionTo(*this); }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateConnected&) override { return 0; }
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateConnecting&) override;
+    [[nodiscard]] int TransitionTo(ZPyloConnectionClientStateIdle&) override;
 };

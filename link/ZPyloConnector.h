@@ -28,9 +28,9 @@ class ZPyloConnectorClient {
 public:
     virtual ~ZPyloConnectorClient() = default;
     // Whether the service that answered from this dotted address is wanted.
-    virtual bool IsSuitable(const std::string& address) = 0;
+    [[nodiscard]] virtual bool IsSuitable(const std::string& address) = 0;
     // Takes both connections over, whatever it returns; 0 or an error code.
-    virtual int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
+    [[nodiscard]] virtual int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
                                         std::unique_ptr<ZNetObject> data) = 0;
 };
 
@@ -44,9 +44,9 @@ public:
     ~ZPyloConnector() override;
 
 protected:
-    int IsSuitable(const std::string& address, bool& suitable, uint32_t& protocolVersion,
+    [[nodiscard]] int IsSuitable(const std::string& address, bool& suitable, uint32_t& protocolVersion,
                    std::string& protocolRevision, std::string& description) override;
-    int TransferDoubleConnection(const std::string& address, const std::string& acceptorDescription,
+    [[nodiscard]] int TransferDoubleConnection(const std::string& address, const std::string& acceptorDescription,
                                  std::unique_ptr<ZNetObject>& primary, std::unique_ptr<ZNetObject>& secondary) override;
 
 private:

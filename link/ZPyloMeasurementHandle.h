@@ -30,23 +30,23 @@ public:
     // Whether the number is the connection's current run (false once revoked).
     bool IsValid();
 
-    int RegisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int UnregisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int RegisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int UnregisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int SubscribeToOutputChannelGroup(uint32_t outputChannelGroup);
-    int UnsubscribeFromOutputChannelGroup(uint32_t outputChannelGroup);
-    int SubscribeToFeedbackChannel(uint32_t feedbackChannel);
-    int UnsubscribeFromFeedbackChannel(uint32_t feedbackChannel);
-    int EmitMessage(const std::string& message);
-    int QueueInputArm(ZResultCallbackHandler* handler);
-    int QueueInputStart(ZResultCallbackHandler* handler);
-    int QueueInputSample(ZResultCallbackHandler* handler);
-    int QueueInputStop(ZResultCallbackHandler* handler);
-    int QueueInputDisarm(ZResultCallbackHandler* handler);
-    int QueueOutputStart(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
-    int QueueOutputSample(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
-    int QueueOutputStop(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
+    [[nodiscard]] int RegisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int UnregisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int RegisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int UnregisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int SubscribeToOutputChannelGroup(uint32_t outputChannelGroup);
+    [[nodiscard]] int UnsubscribeFromOutputChannelGroup(uint32_t outputChannelGroup);
+    [[nodiscard]] int SubscribeToFeedbackChannel(uint32_t feedbackChannel);
+    [[nodiscard]] int UnsubscribeFromFeedbackChannel(uint32_t feedbackChannel);
+    [[nodiscard]] int EmitMessage(const std::string& message);
+    [[nodiscard]] int QueueInputArm(ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueInputStart(ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueInputSample(ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueInputStop(ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueInputDisarm(ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueOutputStart(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueOutputSample(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
+    [[nodiscard]] int QueueOutputStop(uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
 
 private:
     ZPyloConnection* m_connection;   // outlives the handle

@@ -8,6 +8,7 @@
 #include <vector>
 #include <sys/stat.h>
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
@@ -146,17 +147,18 @@ ZWorker::ZWorker(uint32_t applicationIdentifier, const std::string& applicationD
     linkreport::LogConstruction(kClassNumber, this);
     m_connection = std::make_unique<ZSynchronousPyloConnection>(applicationIdentifier, applicationDisplayName,
                                                                 applicationVersion, 1, m_options.connection);
-    m_connection->RegisterEventNotificationHandler(this);
+    // A new connection holds no handler yet, so it cannot refuse this one.
+    BestEffort(m_connection->RegisterEventNotificationHandler(this));
     // The controller reports its state only to subscribers, and the walk to
     // Idle after connecting reads that state: the subscription is stored here
-    // and sent with every connection.
-    m_connection->SubscribeToNotifications(true, 0);
+    // and sent with every connection. Not connected yet, nothing is sent now.
+    BestEffort(m_connection->SubscribeToNotifications(true, 0));
 }
 
 ZWorker::~ZWorker()
 {
     m_states.clear();
-    m_connection->UnregisterEventNotificationHandler(this);
+    BestEffort(m_connection->UnregisterEventNotificationHandler(this));   // on the way out
     m_connection.reset();
     linkreport::LogDestruction(kClassNumber, this);
 }
@@ -198,7 +200,9 @@ int ZWorker::ChangeState(uint32_t newState)
 
 void ZWorker::OnEventNotification(ZCoreEvent* event)
 {
-    (void)DeliverEvent(event);
+    // The connection has no use for the result: each hook records and logs
+    // its own failures.
+    BestEffort(DeliverEvent(event));
 }
 
 int ZWorker::DeliverEvent(ZCoreEvent* event)
@@ -210,7 +214,9 @@ int ZWorker::DeliverEvent(ZCoreEvent* event)
         return OnHardwareConfigurationChange(change);
     }
     if (auto* alarm = dynamic_cast<ZCoreDeviceHardwareAlarmEvent*>(event)) {
-        OnHardwareAlarm(alarm);
+        // The alarm's own reaction is the state's; the worker's hook only
+        // takes note of it, and its result has no one to go to.
+        BestEffort(OnHardwareAlarm(alarm));
         return current->HandleHardwareAlarmEvent(alarm);
     }
     if (auto* fault = dynamic_cast<ZCoreComponentFaultEvent*>(event)) return current->OnComponentFaultEvent(fault);

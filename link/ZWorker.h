@@ -57,28 +57,28 @@ public:
     ZWorker& operator=(const ZWorker&) = delete;
 
     void OnEventNotification(ZCoreEvent* event) override;
-    virtual int Go();
-    virtual int Shutdown();
+    [[nodiscard]] virtual int Go();
+    [[nodiscard]] virtual int Shutdown();
     virtual std::string GetPyloAddress() const { return m_pyloAddress; }
     virtual void SetPyloAddress(const std::string& address) { m_pyloAddress = address; }
     // The hardware description that the controller returned to Describe; 0 when taken.
-    virtual int UpdateConnectedHardware(const std::string& description) = 0;
+    [[nodiscard]] virtual int UpdateConnectedHardware(const std::string& description) = 0;
     // Writes the program's log to the next dump of the series k_dump01.log ..
     // k_dump99.log (then 01 again) in the program folder, keeping at most ten
     // of our dumps, then asks the controller for its logs when one is known.
-    virtual int DumpLogs();
-    virtual int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) = 0;
-    virtual int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) = 0;
+    [[nodiscard]] virtual int DumpLogs();
+    [[nodiscard]] virtual int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) = 0;
+    [[nodiscard]] virtual int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) = 0;
     // The derived worker's own step, run first in every Go.
-    virtual int HandleQueuedStateChanges() = 0;
-    virtual int ChangeState(uint32_t newState);
+    [[nodiscard]] virtual int HandleQueuedStateChanges() = 0;
+    [[nodiscard]] virtual int ChangeState(uint32_t newState);
 
     // Takes the state; returns its number (states are numbered in the order added).
     uint32_t AddState(std::unique_ptr<ZWorkerState> state);
     void SetTransitionTable(TransitionTable table) { m_transitions = std::move(table); }
     uint32_t GetCurrentState() const { return m_currentState; }
     ZWorkerState* GetState(uint32_t number) const;
-    int WaitForTargetState();
+    [[nodiscard]] int WaitForTargetState();
 
     ZSynchronousPyloConnection* GetPyloConnection() { return m_connection.get(); }
     const Clock& GetClock() const { return m_options.clock; }
@@ -88,7 +88,7 @@ protected:
     std::deque<uint32_t>& PendingStateChanges() { return m_pendingStateChanges; }
 
 private:
-    int DeliverEvent(ZCoreEvent* event);
+    [[nodiscard]] int DeliverEvent(ZCoreEvent* event);
 
     Options m_options;
     std::string m_pyloAddress;

@@ -73,27 +73,27 @@ public:
     virtual uint32_t GetStateID() = 0;
     // The base step: handle what the controller sent, and verify the
     // connection at most about once a second.
-    virtual int Go();
+    [[nodiscard]] virtual int Go();
     virtual bool IsCommandAllowed(uint32_t level);
     virtual bool IsInTargetSubState() = 0;
-    virtual int HandleHardwareAlarmEvent(ZCoreDeviceHardwareAlarmEvent* event) = 0;
-    virtual int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) = 0;
-    virtual int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) = 0;
-    virtual int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) = 0;
-    virtual int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) = 0;
-    virtual int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) = 0;
-    virtual int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) = 0;
-    virtual int OnActionOverloadEvent(ZCoreActionOverloadEvent* event) = 0;
-    virtual int AcceptTransitionFrom(ZWorkerState* current) = 0;
-    virtual int TransitionTo(ZWorkerStateRunningPart3* next);
-    virtual int TransitionTo(ZWorkerStateRunningPart2* next);
-    virtual int TransitionTo(ZWorkerStateRunningPart1* next);
-    virtual int TransitionTo(ZWorkerStateRunning* next);
-    virtual int TransitionTo(ZWorkerStateError* next);
-    virtual int TransitionTo(ZWorkerStateNotConnected* next);
-    virtual int TransitionTo(ZWorkerStateIdle* next);
-    virtual int Shutdown() = 0;
-    virtual int Reset();
+    [[nodiscard]] virtual int HandleHardwareAlarmEvent(ZCoreDeviceHardwareAlarmEvent* event) = 0;
+    [[nodiscard]] virtual int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) = 0;
+    [[nodiscard]] virtual int OnActionOverloadEvent(ZCoreActionOverloadEvent* event) = 0;
+    [[nodiscard]] virtual int AcceptTransitionFrom(ZWorkerState* current) = 0;
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateRunningPart3* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateRunningPart2* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateRunningPart1* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateRunning* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateError* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateNotConnected* next);
+    [[nodiscard]] virtual int TransitionTo(ZWorkerStateIdle* next);
+    [[nodiscard]] virtual int Shutdown() = 0;
+    [[nodiscard]] virtual int Reset();
 
     uint32_t GetSubState() const { return m_subState; }
     void NextSubState();
@@ -101,7 +101,7 @@ public:
     ZSynchronousPyloConnection* GetPyloConnection();
     void QueueStateChange(uint32_t state);
     // Loads the event's error tree, logs its codes and adds 170104 on top.
-    int UnpackFaultEvent(ZCoreFaultEvent* event);
+    [[nodiscard]] int UnpackFaultEvent(ZCoreFaultEvent* event);
 
 protected:
     uint32_t PyloState();

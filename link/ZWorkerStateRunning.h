@@ -39,30 +39,30 @@ public:
     ~ZWorkerStateRunning() override;
 
     bool IsInTargetSubState() override { return GetSubState() == SUBSTATE_MEASURING; }
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunningPart1* next) override;
-    int TransitionTo(ZWorkerStateRunning* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
-    int Reset() override;
-    virtual int MoveOn();
-    virtual int StayPut();
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunningPart1* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunning* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
+    [[nodiscard]] virtual int MoveOn();
+    [[nodiscard]] virtual int StayPut();
     virtual void SaveResultDocument(std::string document) = 0;
-    virtual int CreateXml(std::string& xml) = 0;
+    [[nodiscard]] virtual int CreateXml(std::string& xml) = 0;
 
-    int EmitMessage(const std::string& message);
+    [[nodiscard]] int EmitMessage(const std::string& message);
 
 protected:
     ZMeasurementHandle* Handle() { return m_handle.get(); }
 
 private:
-    int SetUp();
-    int Step(int (ZMeasurementHandle::*action)(), uint32_t level, uint32_t target);
-    int StopStep();
-    int DisarmStep();
-    int DisableStep();
+    [[nodiscard]] int SetUp();
+    [[nodiscard]] int Step(int (ZMeasurementHandle::*action)(), uint32_t level, uint32_t target);
+    [[nodiscard]] int StopStep();
+    [[nodiscard]] int DisarmStep();
+    [[nodiscard]] int DisableStep();
 
     std::unique_ptr<ZMeasurementHandle> m_handle;
     uint32_t m_shutdownCycleLength;

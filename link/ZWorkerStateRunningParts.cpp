@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -263,7 +264,8 @@ int ZWorkerStateRunningPart3::Step()
         }
         if (state != kPyloIdle) {
             ZMeasurementHandle* handle = nullptr;
-            (void)GetPyloConnection()->CreateMeasurementHandle(&handle);
+            // A failure leaves the handle null, which the next line reports.
+            BestEffort(GetPyloConnection()->CreateMeasurementHandle(&handle));
             m_handle.reset(handle);
             if (m_handle == nullptr) return SetRootErrorFromMap(ZWORKERSTATERUNNINGPART3_MOVEON_NOHANDLE, this);
         }

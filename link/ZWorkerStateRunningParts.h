@@ -44,23 +44,23 @@ public:
     ~ZWorkerStateRunningPart1() override;
 
     bool IsInTargetSubState() override { return GetSubState() == SUBSTATE_MEASURING; }
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunningPart2* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
-    int Reset() override;
-    virtual int MoveOn();
-    virtual int StayPut();
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunningPart2* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
+    [[nodiscard]] virtual int MoveOn();
+    [[nodiscard]] virtual int StayPut();
     virtual void SaveResultDocument(std::string document) = 0;
-    virtual int CreateXml(std::string& xml) = 0;
+    [[nodiscard]] virtual int CreateXml(std::string& xml) = 0;
 
 protected:
     ZMeasurementHandle* Handle() { return m_handle.get(); }
 
 private:
-    int SetUp();
+    [[nodiscard]] int SetUp();
 
     std::unique_ptr<ZMeasurementHandle> m_handle;
     uint32_t m_shutdownCycleLength;
@@ -72,15 +72,15 @@ public:
     ZWorkerStateRunningPart2(ZWorker* owner, uint32_t shutdownCycleLength, uint32_t requiredLevel);
     ~ZWorkerStateRunningPart2() override;
 
-    int Go() override;
+    [[nodiscard]] int Go() override;
     bool IsInTargetSubState() override { return GetSubState() == 1; }
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunningPart3* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateNotConnected* next) override;
-    int Shutdown() override;
-    int Reset() override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunningPart3* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateNotConnected* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
 
 protected:
     ZMeasurementHandle* Handle() { return m_handle.get(); }
@@ -97,21 +97,21 @@ public:
     ~ZWorkerStateRunningPart3() override;
 
     bool IsInTargetSubState() override { return GetSubState() == m_finalSubState; }
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunning* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
-    int Reset() override;
-    virtual int MoveOn();
-    virtual int StayPut();
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunning* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
+    [[nodiscard]] virtual int MoveOn();
+    [[nodiscard]] virtual int StayPut();
 
 protected:
     ZMeasurementHandle* Handle() { return m_handle.get(); }
 
 private:
-    int Step();
+    [[nodiscard]] int Step();
 
     std::unique_ptr<ZMeasurementHandle> m_handle;
     uint32_t m_finalSubState;

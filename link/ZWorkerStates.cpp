@@ -1,5 +1,6 @@
 #include "link/ZWorkerStates.h"
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -69,74 +70,91 @@ void ZWorkerStateNotConnected::SetExcludedNetwork(const std::string& address, co
 
 int ZWorkerStateNotConnected::Go()
 {
-    if (!m_runAdopted && GetSubState() <= 3) {
-        ZSynchronousPyloConnection* pylo = GetPyloConnection();
+    if (!m_runAdopted) {
+        int result = 0;
         switch (GetSubState()) {
-        case 0: {
-            const int failure = ConnectToPylo();
-            if (failure != 0) {
-                SleepMs(50);
-                LogDismissedError(failure, this);
-                return 0;
-            }
-            // Still searching: no connection to pump or to check yet.
-            if (!m_connected) return 0;
-            NextSubState();
+        case 0:
+            if (!Connect()) return 0;   // no connection to pump or to check yet
             break;
-        }
-        case 1: {
-            const uint32_t state = PyloState();
-            if (state == kPyloMeasuring || state == kPyloArmed) {
-                ZMeasurementHandle* joined = nullptr;
-                std::string runText;
-                if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0) {
-                    return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-                }
-                m_handle.reset(joined);
-                if (state == kPyloMeasuring) {
-                    if (KeepCurrentMeasurementRun(runText)) {
-                        if (TakeOverMeasurementRun() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-                        m_runAdopted = true;
-                        break;
-                    }
-                    if (m_handle->InputStop() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-                }
-            }
-            NextSubState();
-            break;
-        }
-        case 2: {
-            if (PyloState() == kPyloArmed) {
-                // A controller that became Armed after the look in substate 1
-                // left no handle: join the run first, never disarm without one.
-                if (m_handle == nullptr) {
-                    ZMeasurementHandle* joined = nullptr;
-                    std::string runText;
-                    if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0) {
-                        return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-                    }
-                    m_handle.reset(joined);
-                }
-                if (m_handle->InputDisarm() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-            }
-            const uint32_t state = PyloState();
-            if (state == kPyloReady || state == kPyloError) {
-                if (pylo->Disable() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
-            }
-            NextSubState();
-            break;
-        }
-        case 3:
-            if (PyloState() == kPyloIdle) {
-                QueueStateChange(1);
-            } else {
-                Reset();
-            }
-            break;
+        case 1: result = TakeOverOrStopRun(); break;
+        case 2: result = BringControllerDown(); break;
+        case 3: result = WaitForIdle(); break;
         default: break;
         }
+        if (result != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
     }
     if (ZWorkerState::Go() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
+    return 0;
+}
+
+// A failed attempt is no failure of the step: the next step tries again.
+bool ZWorkerStateNotConnected::Connect()
+{
+    const int failure = ConnectToPylo();
+    if (failure != 0) {
+        SleepMs(50);
+        LogDismissedError(failure, this);
+        return false;
+    }
+    if (!m_connected) return false;   // still searching
+    NextSubState();
+    return true;
+}
+
+int ZWorkerStateNotConnected::TakeOverOrStopRun()
+{
+    const uint32_t state = PyloState();
+    if (state == kPyloMeasuring || state == kPyloArmed) {
+        std::string runText;
+        if (const int result = JoinRun(runText); result != 0) return result;
+        if (state == kPyloMeasuring) {
+            if (KeepCurrentMeasurementRun(runText)) {
+                if (const int result = TakeOverMeasurementRun(); result != 0) return result;
+                m_runAdopted = true;   // stays here; later steps only pump the connection
+                return 0;
+            }
+            if (const int result = m_handle->InputStop(); result != 0) return result;
+        }
+    }
+    NextSubState();
+    return 0;
+}
+
+int ZWorkerStateNotConnected::BringControllerDown()
+{
+    if (PyloState() == kPyloArmed) {
+        // A controller that became Armed after the look in substate 1
+        // left no handle: join the run first, never disarm without one.
+        if (m_handle == nullptr) {
+            std::string runText;
+            if (const int result = JoinRun(runText); result != 0) return result;
+        }
+        if (const int result = m_handle->InputDisarm(); result != 0) return result;
+    }
+    const uint32_t state = PyloState();
+    if (state == kPyloReady || state == kPyloError) {
+        if (const int result = GetPyloConnection()->Disable(); result != 0) return result;
+    }
+    NextSubState();
+    return 0;
+}
+
+int ZWorkerStateNotConnected::WaitForIdle()
+{
+    if (PyloState() == kPyloIdle) {
+        QueueStateChange(1);   // the worker makes the change on its next step
+        return 0;
+    }
+    return Reset();   // the next step connects again
+}
+
+int ZWorkerStateNotConnected::JoinRun(std::string& runText)
+{
+    ZMeasurementHandle* joined = nullptr;
+    if (const int result = GetPyloConnection()->JoinCurrentMeasurementRun(&joined, runText); result != 0) {
+        return result;
+    }
+    m_handle.reset(joined);
     return 0;
 }
 
@@ -241,16 +259,14 @@ int ZWorkerStateNotConnected::TransitionTo(ZWorkerStateIdle*)
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
     std::string description;
     if (pylo->Describe(description) != 0) {
-        Reset();
+        BestEffort(Reset());   // already failing; the tree holds the cause
         return AddCascadedError(ZWORKERSTATENOTCONNECTED_TRANSITIONTO_IDLE, this);
     }
-    if (Owner()->UpdateConnectedHardware(description) != 0) {
-        Reset();
-        return 0;
-    }
-    const int subscribed = pylo->SubscribeToNotifications(true, 0);
-    Reset();
-    if (subscribed != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_TRANSITIONTO_IDLE, this);
+    // A description the worker cannot take does not stop the change to idle;
+    // it only goes without the subscription.
+    int subscribed = 0;
+    if (Owner()->UpdateConnectedHardware(description) == 0) subscribed = pylo->SubscribeToNotifications(true, 0);
+    if (Reset() != 0 || subscribed != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_TRANSITIONTO_IDLE, this);
     return 0;
 }
 
@@ -418,7 +434,8 @@ int ZWorkerStateError::BringToIdle()
         ZMeasurementHandle* joined = nullptr;
         std::string runText;
         if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
-            (void)pylo->CreateMeasurementHandle(&joined);
+            // A failure leaves the handle null, which the next lines report.
+            BestEffort(pylo->CreateMeasurementHandle(&joined));
         }
         std::unique_ptr<ZMeasurementHandle> handle(joined);
         if (handle == nullptr || handle->InputStop() != 0 || handle->InputDisarm() != 0) {

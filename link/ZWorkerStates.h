@@ -39,31 +39,31 @@ public:
     ~ZWorkerStateNotConnected() override;
 
     uint32_t GetStateID() override { return 0; }
-    int Go() override;
+    [[nodiscard]] int Go() override;
     bool IsInTargetSubState() override { return true; }
-    int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
-    int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
-    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
-    int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
-    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
-    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
+    [[nodiscard]] int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
+    [[nodiscard]] int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
+    [[nodiscard]] int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
+    [[nodiscard]] int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
+    [[nodiscard]] int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunningPart2* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateNotConnected* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
-    int Reset() override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunningPart2* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateNotConnected* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
     // One step of the search for the service, never waiting in it: the first
     // call starts a search, later ones continue it, so that the worker's cycle
     // (commands, state reports) goes on while the service is away. 0 while
     // the search goes on or once it connected (IsConnectedToPylo); an error
     // when it failed or timed out, after which the next call starts anew.
-    virtual int ConnectToPylo();
+    [[nodiscard]] virtual int ConnectToPylo();
     bool IsConnectedToPylo() const { return m_connected; }
     virtual bool KeepCurrentMeasurementRun(const std::string& runText);
-    virtual int TakeOverMeasurementRun();
+    [[nodiscard]] virtual int TakeOverMeasurementRun();
 
     // The connection texts; empty ones take their defaults at connection time.
     void SetPyloAddress(const std::string& address, const std::string& mask);
@@ -71,6 +71,14 @@ public:
     bool IsRunAdopted() const { return m_runAdopted; }
 
 private:
+    // One step of the walk to Idle after connecting, by substate; each
+    // returns 0 or the code that its failing call recorded.
+    [[nodiscard]] bool Connect();                     // 0: true once connected and advanced
+    [[nodiscard]] int TakeOverOrStopRun();            // 1: a run found going is adopted or stopped
+    [[nodiscard]] int BringControllerDown();          // 2: disarmed and disabled
+    [[nodiscard]] int WaitForIdle();                  // 3: to idle, or reset to connect afresh
+    [[nodiscard]] int JoinRun(std::string& runText);  // the run's handle into m_handle
+
     std::string m_address;
     std::string m_mask;
     std::string m_excludedAddress;
@@ -86,17 +94,17 @@ public:
     ZWorkerStateIdle(ZWorker* owner, uint32_t shutdownCycleLength);
     ~ZWorkerStateIdle() override;
 
-    int Go() override;
+    [[nodiscard]] int Go() override;
     bool IsInTargetSubState() override { return true; }
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunningPart1* next) override;
-    int TransitionTo(ZWorkerStateRunning* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateNotConnected* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
-    int Reset() override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunningPart1* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunning* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateNotConnected* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
+    [[nodiscard]] int Reset() override;
 
 private:
     uint32_t m_shutdownCycleLength;
@@ -108,25 +116,25 @@ public:
     ~ZWorkerStateError() override;
 
     uint32_t GetStateID() override { return 2; }
-    int Go() override;
+    [[nodiscard]] int Go() override;
     bool IsInTargetSubState() override { return true; }
-    int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
-    int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
-    int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
-    int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
-    int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
-    int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
-    int AcceptTransitionFrom(ZWorkerState* current) override;
+    [[nodiscard]] int OnComponentFaultEvent(ZCoreComponentFaultEvent* event) override;
+    [[nodiscard]] int OnCoreFaultEvent(ZCoreCoreFaultEvent* event) override;
+    [[nodiscard]] int OnDeviceFaultEvent(ZCoreDeviceFaultEvent* event) override;
+    [[nodiscard]] int OnFatalFaultEvent(ZCoreFatalFaultEvent* event) override;
+    [[nodiscard]] int OnIgnoredFaultEvent(ZCoreIgnoredFaultEvent* event) override;
+    [[nodiscard]] int OnInterfaceFaultEvent(ZCoreInterfaceFaultEvent* event) override;
+    [[nodiscard]] int AcceptTransitionFrom(ZWorkerState* current) override;
     using ZWorkerState::TransitionTo;
-    int TransitionTo(ZWorkerStateRunning* next) override;
-    int TransitionTo(ZWorkerStateError* next) override;
-    int TransitionTo(ZWorkerStateNotConnected* next) override;
-    int TransitionTo(ZWorkerStateIdle* next) override;
-    int Shutdown() override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateRunning* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateError* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateNotConnected* next) override;
+    [[nodiscard]] int TransitionTo(ZWorkerStateIdle* next) override;
+    [[nodiscard]] int Shutdown() override;
     bool IsConnectionDropped() const { return m_connectionDropped; }
 
 private:
-    int BaseStepTolerated();
+    [[nodiscard]] int BaseStepTolerated();
     void DropConnection();
     int BringToIdle();
     int Resubscribe();

@@ -93,15 +93,51 @@ struct TestMeasuring : WithHooks<ZWorkerStateRunning> {
     std::vector<std::string> documents;
 };
 
+// Which reset of the not-connected state fails, as a derived state's own
+// clean-up may: none, every one, or the second of a change to idle (the
+// first is the shutdown's).
+enum class ResetFails { Never, Always, SecondOfChangeToIdle };
+
+struct FailingResetNotConnected : WithHooks<ZWorkerStateNotConnected> {
+    FailingResetNotConnected(ZWorker* owner, ResetFails fails) : WithHooks(owner), fails(fails) {}
+    using WithHooks::TransitionTo;
+    int TransitionTo(ZWorkerStateIdle* next) override
+    {
+        resetsInChange = 0;
+        changing = true;
+        const int result = WithHooks::TransitionTo(next);
+        changing = false;
+        return result;
+    }
+    int Reset() override
+    {
+        const bool secondOfChange = changing && ++resetsInChange == 2;
+        if (fails == ResetFails::Always || secondOfChange) {
+            return SetRootErrorFromMap(ZWORKERSTATEERROR_GO, this);   // a code nothing else raises
+        }
+        return WithHooks::Reset();
+    }
+    ResetFails fails;
+    bool changing = false;
+    int resetsInChange = 0;
+};
+
+// The measuring worker's transitions among not connected, idle, error and measuring.
+const ZWorker::TransitionTable kMeasuringTransitions = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 3}}};
+
 // A minimal measuring worker: not connected, idle, error and one measuring
 // state, with the measuring worker's transitions among them.
 class TestWorker : public ZWorker {
 public:
     TestWorker(Options options, std::string setup = linktest::SimulatedService::Setup(),
-               TransitionTable table = {{0, {1, 2}}, {1, {1, 2, 3}}, {2, {0, 1, 2}}, {3, {1, 2, 3}}})
+               TransitionTable table = kMeasuringTransitions, ResetFails resetFails = ResetFails::Never)
         : ZWorker(2600, "Vorn", "3.1.0", std::move(options))
     {
-        notConnected = Added(std::make_unique<WithHooks<ZWorkerStateNotConnected>>(this), 0u);
+        if (resetFails != ResetFails::Never) {
+            notConnected = Added(std::make_unique<FailingResetNotConnected>(this, resetFails), 0u);
+        } else {
+            notConnected = Added(std::make_unique<WithHooks<ZWorkerStateNotConnected>>(this), 0u);
+        }
         idle = Added(std::make_unique<TestIdle>(this, 2), 1u);
         error = Added(std::make_unique<WithHooks<ZWorkerStateError>>(this), 2u);
         measuring = Added(std::make_unique<TestMeasuring>(this, std::move(setup)), 3u);
@@ -256,6 +292,45 @@ TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
     EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
     ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
     EXPECT_EQ(sim.Service().GetState(), 0);
+}
+
+// The controller turns Ready while the state waits for Idle: the state
+// resets to connect afresh, and a reset that fails fails the step.
+TEST_F(Worker, AFailedResetWhileWaitingForIdleFailsTheStep)
+{
+    TestWorker worker(Options(), linktest::SimulatedService::Setup(), kMeasuringTransitions, ResetFails::Always);
+    ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (worker.notConnected->GetSubState() != 3 && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(worker.Go(), 0) << Tree();
+        if (Searching(worker)) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(worker.notConnected->GetSubState(), 3u);
+    auto other = Other();
+    auto run = StartRun(*other, 2);
+    while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
+    ASSERT_EQ(pylo->GetPyloState(), 2u);
+    EXPECT_EQ(worker.Go(), ZWORKER_GO);
+    EXPECT_EQ(Tree(), "170200:170400:170002");
+    EXPECT_EQ(worker.GetCurrentState(), 0u);
+}
+
+// The change to idle resets the state once it has described the hardware and
+// subscribed; when that reset fails, the change fails instead of going ahead
+// with a state that was never reset.
+TEST_F(Worker, AFailedResetOnTheWayToIdleRefusesTheChange)
+{
+    TestWorker worker(Options(), linktest::SimulatedService::Setup(), kMeasuringTransitions,
+                      ResetFails::SecondOfChangeToIdle);
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    int result = 0;
+    while (result == 0 && worker.GetCurrentState() == 0 && std::chrono::steady_clock::now() < until) {
+        result = worker.Go();
+        if (Searching(worker)) std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(result, ZWORKER_GO);
+    EXPECT_EQ(Tree(), "170200:170402:170000:170002");
+    EXPECT_EQ(worker.GetCurrentState(), 0u);
 }
 
 // While the service is away, each pass of the worker does one step of the

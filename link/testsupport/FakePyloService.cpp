@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include "core/Status.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace linktest {
@@ -180,7 +181,8 @@ void FakePyloService::Send(int fd, uint16_t classId, uint16_t reference, const s
 {
     if (fd < 0) return;
     m_sequence = static_cast<uint16_t>(m_sequence == 65535 ? 1 : m_sequence + 1);
-    (void)loopback::SendAll(fd, FrameBytes(classId, m_sequence, reference, payload));
+    // A client that has gone away is the test's to notice, not the service's.
+    BestEffort(loopback::SendAll(fd, FrameBytes(classId, m_sequence, reference, payload)));
 }
 
 void FakePyloService::CloseConnections()

@@ -61,7 +61,7 @@ public:
 
     // Waits until a frame of that class has come on the command or data
     // connection (or an echo request for 1360), at most the deadline.
-    bool WaitForReceived(uint16_t classId, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    [[nodiscard]] bool WaitForReceived(uint16_t classId, std::chrono::milliseconds deadline = std::chrono::seconds(5));
     // Class ids received so far, in order.
     std::vector<uint16_t> Received() const;
     // The payload of the last frame of that class.

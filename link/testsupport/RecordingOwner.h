@@ -22,14 +22,14 @@ public:
     };
 
     const ZPyloClientInfo& GetClientInfo() const override { return info; }
-    int OnCoreStateChange(uint16_t state) override;
-    int OnEventNotification(ZCoreEvent& event) override;
-    int OnResult(uint16_t requestId, int resultCode) override;
-    int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override;
-    int OnCycle(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values) override;
-    int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text) override;
-    int OnGrantMeasurementHandle(uint16_t handle) override;
-    int OnRevokeMeasurementHandle(uint16_t handle) override;
+    [[nodiscard]] int OnCoreStateChange(uint16_t state) override;
+    [[nodiscard]] int OnEventNotification(ZCoreEvent& event) override;
+    [[nodiscard]] int OnResult(uint16_t requestId, int resultCode) override;
+    [[nodiscard]] int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override;
+    [[nodiscard]] int OnCycle(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values) override;
+    [[nodiscard]] int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text) override;
+    [[nodiscard]] int OnGrantMeasurementHandle(uint16_t handle) override;
+    [[nodiscard]] int OnRevokeMeasurementHandle(uint16_t handle) override;
 
     ZPyloClientInfo info{2600, "Vorn", "3.1.0", 0, "3.1.3", ""};
     std::function<void()> onStateChange;   // runs inside the state-change handler
@@ -45,7 +45,7 @@ public:
     std::vector<uint16_t> revoked;
 
 private:
-    int Refuse();
+    [[nodiscard]] int Refuse();
 };
 
 }  // namespace linktest

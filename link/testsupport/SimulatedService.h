@@ -20,7 +20,7 @@ class SimulatedService {
 public:
     SimulatedService();
     // False (with a reason in the test log) when the service could not start.
-    bool Start();
+    [[nodiscard]] bool Start();
     vornsim::ControllerService& Service() { return *m_service; }
     ZPyloConnectionClient::Options ClientOptions() const;
     // The set-up that names two output channel groups of the service.
