@@ -405,11 +405,11 @@ int ZPyloConnection::DumpCoreLogs(const std::string& text)
     return 0;
 }
 
-int ZPyloConnection::JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle,
+int ZPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
                                                ZResultDocumentCallbackHandler* handler)
 {
     linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
-    *handle = nullptr;
+    handle.reset();
     if (m_measurementHandle != -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED, this);
     }
@@ -420,20 +420,20 @@ int ZPyloConnection::JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle,
                                 ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, handler,
                                 [&](uint16_t id) { return m_client->JoinMeasurementRun(id); });
     if (result != 0) return result;
-    *handle = new ZPyloMeasurementHandle(m_measurementHandle >= 0
-                                             ? ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle))
-                                             : ZPyloMeasurementHandle::AwaitingGrant(this));
+    handle = std::make_unique<ZPyloMeasurementHandle>(
+        m_measurementHandle >= 0 ? ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle))
+                                 : ZPyloMeasurementHandle::AwaitingGrant(this));
     return 0;
 }
 
-int ZPyloConnection::CreateMeasurementHandle(ZPyloMeasurementHandle** handle)
+int ZPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle)
 {
     linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, m_measurementHandle, this);
-    *handle = nullptr;
+    handle.reset();
     if (m_measurementHandle == -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT, this);
     }
-    *handle = new ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle));
+    handle = std::make_unique<ZPyloMeasurementHandle>(this, static_cast<uint16_t>(m_measurementHandle));
     return 0;
 }
 

@@ -187,10 +187,11 @@ public:
     int DumpCoreLogs(const std::string& text);
 
     // Measurement run. Join works only without a held handle (134932), Create
-    // only with one (134934); both hand out a new object the caller owns, or
-    // null on failure.
-    int JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle, ZResultDocumentCallbackHandler* handler);
-    int CreateMeasurementHandle(ZPyloMeasurementHandle** handle);
+    // only with one (134934); both hand the caller a new handle, and leave the
+    // out handle empty on failure.
+    int JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
+                                  ZResultDocumentCallbackHandler* handler);
+    int CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle);
     bool IsValidMeasurementHandle(uint16_t handle) const;
     // -1 while no run is granted.
     int32_t GetMeasurementHandle() const { return m_measurementHandle; }

@@ -171,20 +171,20 @@ TEST_F(Unconnected, RefusesStrayAnswersAndNumbersRequestsEvenWhenSendingFails)
 
 TEST_F(Unconnected, MeasurementHandleFollowsGrantsAndRevocations)
 {
-    ZPyloMeasurementHandle* handle = nullptr;
-    EXPECT_EQ(connection.CreateMeasurementHandle(&handle), ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT);
-    EXPECT_EQ(handle, nullptr);
+    std::unique_ptr<ZPyloMeasurementHandle> owned;
+    EXPECT_EQ(connection.CreateMeasurementHandle(owned), ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT);
+    EXPECT_EQ(owned, nullptr);
     connection.OnGrantMeasurementHandle(3);
     connection.OnGrantMeasurementHandle(7);   // replaces the first
-    ASSERT_EQ(connection.CreateMeasurementHandle(&handle), 0);
-    std::unique_ptr<ZPyloMeasurementHandle> owned(handle);
+    ASSERT_EQ(connection.CreateMeasurementHandle(owned), 0);
+    ASSERT_NE(owned, nullptr);
     EXPECT_EQ(owned->GetHandle(), 7);
     EXPECT_TRUE(owned->IsValid());
     connection.OnRevokeMeasurementHandle(3);  // not the current one
     EXPECT_TRUE(owned->IsValid());
-    ZPyloMeasurementHandle* second = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> second;
     Results results;
-    EXPECT_EQ(connection.JoinCurrentMeasurementRun(&second, &results),
+    EXPECT_EQ(connection.JoinCurrentMeasurementRun(second, &results),
               ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED);
     EXPECT_EQ(second, nullptr);
     connection.OnRevokeMeasurementHandle(7);
@@ -247,11 +247,10 @@ TEST_F(Connected, MatchesAnswersInOrderAndPassesOverAbandonedRequests)
 
 TEST_F(Connected, JoinTakesTheHandleOfAGrantThatCameAfterTheAcknowledgement)
 {
-    ZPyloMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results results;
     // No run yet: the service acknowledges and refuses, and grants nothing.
-    ASSERT_EQ(connection->JoinCurrentMeasurementRun(&joined, &results), 0) << Tree();
-    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    ASSERT_EQ(connection->JoinCurrentMeasurementRun(handle, &results), 0) << Tree();
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->IsValid());
     EXPECT_EQ(handle->GetHandle(), 0xFFFF);
@@ -273,10 +272,10 @@ TEST_F(Connected, JoinsARunningMeasurementWithTheGrantedHandle)
     ASSERT_EQ(results.codes[0], 0u) << Tree();
     ZPyloConnection other(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
     ASSERT_EQ(other.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
-    ZPyloMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results joinResults;
-    ASSERT_EQ(other.JoinCurrentMeasurementRun(&joined, &joinResults), 0) << Tree();
-    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    ASSERT_EQ(other.JoinCurrentMeasurementRun(handle, &joinResults), 0) << Tree();
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), connection->GetMeasurementHandle());
     EXPECT_TRUE(handle->IsValid());
 }

@@ -450,32 +450,32 @@ int ZSynchronousPyloConnection::OutputStop(uint16_t handle, uint16_t argument, c
     });
 }
 
-int ZSynchronousPyloConnection::CreateMeasurementHandle(ZMeasurementHandle** handle)
+int ZSynchronousPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZMeasurementHandle>& handle)
 {
     linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, 0, this);
-    *handle = nullptr;
-    ZPyloMeasurementHandle* made = nullptr;
-    if (m_connection->CreateMeasurementHandle(&made) != 0) {
+    handle.reset();
+    std::unique_ptr<ZPyloMeasurementHandle> made;
+    if (m_connection->CreateMeasurementHandle(made) != 0) {
         return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE, this);
     }
-    *handle = new ZMeasurementHandle(this, std::unique_ptr<ZPyloMeasurementHandle>(made));
+    handle = std::make_unique<ZMeasurementHandle>(this, std::move(made));
     return 0;
 }
 
-int ZSynchronousPyloConnection::JoinCurrentMeasurementRun(ZMeasurementHandle** handle, std::string& document)
+int ZSynchronousPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZMeasurementHandle>& handle,
+                                                          std::string& document)
 {
     linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
-    *handle = nullptr;
-    ZPyloMeasurementHandle* made = nullptr;
+    handle.reset();
+    std::unique_ptr<ZPyloMeasurementHandle> joined;
     Answer answer;
-    if (m_connection->JoinCurrentMeasurementRun(&made, &answer) != 0) {
+    if (m_connection->JoinCurrentMeasurementRun(joined, &answer) != 0) {
         return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, this);
     }
-    std::unique_ptr<ZPyloMeasurementHandle> joined(made);
     answer.requestId = m_connection->GetLastRequestId();
     if (Wait(answer, true) != 0) return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, this);
     document = answer.document;
-    *handle = new ZMeasurementHandle(this, std::move(joined));
+    handle = std::make_unique<ZMeasurementHandle>(this, std::move(joined));
     return 0;
 }
 

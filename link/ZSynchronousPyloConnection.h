@@ -10,10 +10,8 @@
 //   pylo.ConnectToPylo("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255");
 //   std::string document;
 //   if (pylo.Initialise(setup, document) != 0) ...      // the failure tree is in the thread's handler
-//   ZMeasurementHandle* run = nullptr;
-//   pylo.CreateMeasurementHandle(&run);
-//   run->InputArm();
-//   delete run;
+//   std::unique_ptr<ZMeasurementHandle> run;
+//   if (pylo.CreateMeasurementHandle(run) == 0) run->InputArm();   // the run ends with the handle
 //
 // Every call waits for the answer to its own request: a request whose wait
 // timed out (or whose pump failed) is abandoned, and its answer, should it
@@ -120,9 +118,9 @@ public:
     int LaunchRemoteUpdate(const std::string& deviceId, const std::string& serialNumber,
                            const std::string& parameters);
 
-    // Both hand the caller a new handle (null on failure).
-    int CreateMeasurementHandle(ZMeasurementHandle** handle);
-    int JoinCurrentMeasurementRun(ZMeasurementHandle** handle, std::string& document);
+    // Both hand the caller a new handle, and leave the out handle empty on failure.
+    int CreateMeasurementHandle(std::unique_ptr<ZMeasurementHandle>& handle);
+    int JoinCurrentMeasurementRun(std::unique_ptr<ZMeasurementHandle>& handle, std::string& document);
     bool IsCurrentMeasurementHandle(uint16_t handle) const;
 
     int RegisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
@@ -159,7 +157,7 @@ private:
 };
 
 // A measurement run's number bound to the blocking connection; made by
-// CreateMeasurementHandle and JoinCurrentMeasurementRun, deleted by the caller,
+// CreateMeasurementHandle and JoinCurrentMeasurementRun, owned by the caller,
 // and must not outlive the connection.
 class ZMeasurementHandle {
 public:

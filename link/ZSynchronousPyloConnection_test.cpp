@@ -86,9 +86,9 @@ struct Blocking : testing::Test {
         std::string document;
         EXPECT_EQ(pylo->Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
         // The grant precedes the initialise result.
-        ZMeasurementHandle* handle = nullptr;
-        EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), 0) << Tree();
-        return std::unique_ptr<ZMeasurementHandle>(handle);
+        std::unique_ptr<ZMeasurementHandle> handle;
+        EXPECT_EQ(pylo->CreateMeasurementHandle(handle), 0) << Tree();
+        return handle;
     }
 
     linktest::SimulatedService sim;
@@ -151,23 +151,23 @@ TEST_F(Blocking, JoinsTheRunningMeasurementWithItsHandle)
     ASSERT_NE(run, nullptr);
     std::unique_ptr<ZSynchronousPyloConnection> other = Make();
     ASSERT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
-    ZMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZMeasurementHandle> handle;
     std::string document;
-    ASSERT_EQ(other->JoinCurrentMeasurementRun(&joined, document), 0) << Tree();
-    std::unique_ptr<ZMeasurementHandle> handle(joined);
+    ASSERT_EQ(other->JoinCurrentMeasurementRun(handle, document), 0) << Tree();
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), run->GetHandle());
     EXPECT_TRUE(handle->IsValid());
     // Joined twice is refused without a request.
-    ZMeasurementHandle* again = nullptr;
-    EXPECT_EQ(other->JoinCurrentMeasurementRun(&again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
+    std::unique_ptr<ZMeasurementHandle> again;
+    EXPECT_EQ(other->JoinCurrentMeasurementRun(again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(Tree(), "134932:135215");
 }
 
 TEST_F(Blocking, RefusesAHandleWithoutARun)
 {
-    ZMeasurementHandle* handle = nullptr;
-    EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
+    std::unique_ptr<ZMeasurementHandle> handle;
+    EXPECT_EQ(pylo->CreateMeasurementHandle(handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(Tree(), "134934:135217");
 }

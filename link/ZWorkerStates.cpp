@@ -87,12 +87,12 @@ int ZWorkerStateNotConnected::Go()
         case 1: {
             const uint32_t state = PyloState();
             if (state == kPyloMeasuring || state == kPyloArmed) {
-                ZMeasurementHandle* joined = nullptr;
+                std::unique_ptr<ZMeasurementHandle> joined;
                 std::string runText;
-                if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0) {
+                if (pylo->JoinCurrentMeasurementRun(joined, runText) != 0) {
                     return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
                 }
-                m_handle.reset(joined);
+                m_handle = std::move(joined);
                 if (state == kPyloMeasuring) {
                     if (KeepCurrentMeasurementRun(runText)) {
                         if (TakeOverMeasurementRun() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
@@ -110,12 +110,12 @@ int ZWorkerStateNotConnected::Go()
                 // A controller that became Armed after the look in substate 1
                 // left no handle: join the run first, never disarm without one.
                 if (m_handle == nullptr) {
-                    ZMeasurementHandle* joined = nullptr;
+                    std::unique_ptr<ZMeasurementHandle> joined;
                     std::string runText;
-                    if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0) {
+                    if (pylo->JoinCurrentMeasurementRun(joined, runText) != 0) {
                         return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
                     }
-                    m_handle.reset(joined);
+                    m_handle = std::move(joined);
                 }
                 if (m_handle->InputDisarm() != 0) return AddCascadedError(ZWORKERSTATENOTCONNECTED_GO, this);
             }
@@ -415,12 +415,11 @@ int ZWorkerStateError::BringToIdle()
         return 1;
     case kPyloArmed:
     case kPyloMeasuring: {
-        ZMeasurementHandle* joined = nullptr;
+        std::unique_ptr<ZMeasurementHandle> handle;
         std::string runText;
-        if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
-            (void)pylo->CreateMeasurementHandle(&joined);
+        if (pylo->JoinCurrentMeasurementRun(handle, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
+            (void)pylo->CreateMeasurementHandle(handle);
         }
-        std::unique_ptr<ZMeasurementHandle> handle(joined);
         if (handle == nullptr || handle->InputStop() != 0 || handle->InputDisarm() != 0) {
             LogDismissedError(RootCode(), this);
             DropConnection();
