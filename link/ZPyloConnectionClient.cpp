@@ -1,5 +1,9 @@
 #include "link/ZPyloConnectionClient.h"
 
+#include <algorithm>
+
+#include <poll.h>
+
 #include "core/ZAnyObject.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -261,6 +265,23 @@ int ZPyloConnectionClient::HandleEvents()
     }
     --m_handlingDepth;
     return result;
+}
+
+bool ZPyloConnectionClient::WaitForTraffic(int timeoutMs)
+{
+    pollfd entries[2];
+    nfds_t count = 0;
+    for (ZNetObject* connection : {m_commandConnection.get(), m_dataConnection.get()}) {
+        if (connection == nullptr) continue;
+        // A pass within the event budget may leave whole frames in the buffer,
+        // where no poll can see them.
+        if (connection->HasBufferedBytes()) timeoutMs = std::min(timeoutMs, 1);
+        if (const int handle = connection->GetPollHandle(); handle >= 0) entries[count++] = {handle, POLLIN, 0};
+    }
+    if (count == 0) return false;
+    // EINTR and the rest end the wait early; the caller looks again and waits anew.
+    static_cast<void>(::poll(entries, count, std::max(timeoutMs, 0)));
+    return true;
 }
 
 int ZPyloConnectionClient::ReactToEvent(ZMessage* message)

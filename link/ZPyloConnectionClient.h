@@ -112,6 +112,12 @@ public:
     int DisconnectFromServer();
     // One pass of the current state's event handling.
     int HandleEvents();
+    // Sleeps in poll on both connections until either has something to read
+    // (or has closed) or the time has passed; returns at once when bytes that
+    // no pass has handled wait in a connection's buffer. False when there is
+    // nothing to wait on (not connected): the caller then measures the time
+    // itself.
+    bool WaitForTraffic(int timeoutMs);
     int ChangeState(State target);
     // Lets a received message act on the client; 134411 above its failure.
     int ReactToEvent(ZMessage* message);

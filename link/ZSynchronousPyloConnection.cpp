@@ -1,5 +1,8 @@
 #include "link/ZSynchronousPyloConnection.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -152,13 +155,20 @@ int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
     const auto start = clock.Now();
     linkreport::LogTimingPoint(kClassNumber, point, 0, this);
     while (!answer.arrived) {
-        if (clock.ElapsedMs(start) >= m_options.waitTimeoutMs) break;
+        const int64_t remainingMs = int64_t{m_options.waitTimeoutMs} - clock.ElapsedMs(start);
+        if (remainingMs <= 0) break;
         if (m_connection->HandleEvents() != 0) {
             m_connection->AbandonRequest(answer.requestId);
             return AddCascadedError(failureCode, this);
         }
         if (answer.arrived) break;
-        clock.SleepMs(1);
+        // Older versions looked again every millisecond; the wait now sleeps
+        // on the sockets, so an answer is taken in as soon as it arrives.
+        // Without a connection nothing can arrive: the rest of the time passes.
+        const int boundMs = static_cast<int>(std::min<int64_t>(remainingMs, INT32_MAX));
+        if (!m_connection->GetConnectionClient().WaitForTraffic(boundMs)) {
+            clock.SleepMs(static_cast<uint32_t>(boundMs));
+        }
     }
     if (!answer.arrived) {
         m_connection->AbandonRequest(answer.requestId);

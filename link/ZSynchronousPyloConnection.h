@@ -3,8 +3,8 @@
 // connection and offers its requests as plain calls: a call queues its
 // request and, when the service answers it with a result or a result
 // document, stays in the call until that answer has come or the wait time
-// (5000 ms) has passed, pumping the connection's event handling itself with a
-// 1 ms sleep between passes.
+// (5000 ms) has passed, pumping the connection's event handling itself and
+// sleeping in poll on the connection's sockets between passes.
 //
 //   ZSynchronousPyloConnection pylo(2600, "Vorn", "3.1.0", 0, 0);
 //   pylo.ConnectToPylo("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255");
@@ -74,7 +74,7 @@ public:
     struct Options {
         ZPyloConnectionClient::Options client;
         uint32_t waitTimeoutMs = 5000;   // longest wait for an answer
-        LinkClock clock;                 // times the waits and their 1 ms pauses
+        LinkClock clock;                 // times the waits; sleeps only while not connected
     };
 
     ZSynchronousPyloConnection(uint32_t applicationIdentifier, const std::string& applicationDisplayName,

@@ -34,23 +34,26 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The waits' clock: real time, or, while fast-forwarding, a pause of the wait
-// moves it on at once, so that a five-second wait passes without waiting.
+// The waits' clock: real time, or, while fast-forwarding, every reading moves
+// it past the whole wait, so that a five-second wait gives up at once. Its
+// sleep never sleeps and is counted: a connected wait must sleep on the
+// sockets, not on the clock.
 struct WaitClock {
     LinkClock Clock()
     {
         LinkClock clock;
-        clock.now = [this] { return std::chrono::steady_clock::now() + offset; };
+        clock.now = [this] {
+            if (fastForward) offset += std::chrono::hours(1);
+            return std::chrono::steady_clock::now() + offset;
+        };
         clock.sleepMs = [this](uint32_t ms) {
-            if (fastForward) {
-                offset += std::chrono::milliseconds(ms);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            }
+            ++sleeps;
+            offset += std::chrono::milliseconds(ms);
         };
         return clock;
     }
     bool fastForward = false;
+    int sleeps = 0;
     std::chrono::steady_clock::duration offset{};
 };
 
@@ -112,6 +115,15 @@ TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
     EXPECT_TRUE(EndsWith(tree, ":135221:135213")) << tree;
     // And the call after it gets its own answer.
     EXPECT_EQ(pylo->Shutdown(), 0) << Tree();
+}
+
+TEST_F(Blocking, ALateAnswerEndsTheWaitOnArrival)
+{
+    // Older versions paused on the clock between passes; the wait now sleeps
+    // on the sockets, so the late answer wakes it and the clock never sleeps.
+    sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 100ms});
+    EXPECT_EQ(pylo->Resume(), 0) << Tree();
+    EXPECT_EQ(clock.sleeps, 0);
 }
 
 TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
