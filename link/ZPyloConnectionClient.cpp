@@ -16,6 +16,20 @@
 #include "link/internal/NetworkAddress.h"
 #include "net/ZNetObject.h"
 
+class ZPyloConnectionClient::InUse {
+public:
+    explicit InUse(ZPyloConnectionClient& client) : m_client(client) { ++m_client.m_inUseDepth; }
+    ~InUse()
+    {
+        if (--m_client.m_inUseDepth == 0) m_client.m_retired.clear();
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    ZPyloConnectionClient& m_client;
+};
+
 namespace {
 
 constexpr int kClassNumber = 1344;
@@ -227,6 +241,7 @@ int ZPyloConnectionClient::VerifyConnection()
 {
     linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
     if (m_state == IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION, this);
+    const InUse inUse(*this);
     ZMessagePyloClient2PyloServer_ping ping;
     int result = static_cast<int>(ping.GenerateEvent(this));
     if (result == 0 && m_handler) result = static_cast<int>(m_handler->WaitForReply(ping.GetSequenceNumber(), m_options.replyTimeoutMs));
@@ -251,6 +266,7 @@ int ZPyloConnectionClient::DisconnectFromServer()
 
 int ZPyloConnectionClient::HandleEvents()
 {
+    const InUse inUse(*this);
     ++m_handlingDepth;
     int result = StateObject(m_state)->HandleEvents();
     if (result == 0) {
@@ -318,6 +334,15 @@ void ZPyloConnectionClient::CloseConnections()
     logger->UnregisterObjectName(m_handler.get());
     logger->UnregisterObjectName(m_commandConnection.get());
     logger->UnregisterObjectName(m_dataConnection.get());
+    if (m_inUseDepth > 0) {
+        // A handler closes while a wait further up still reads through the
+        // handler: end the transports now (that wait then fails at once),
+        // free the objects once it has returned.
+        for (ZNetObject* connection : {m_commandConnection.get(), m_dataConnection.get()}) {
+            if (auto* ethernet = dynamic_cast<ZNetObjectEthernet*>(connection)) ethernet->Close();
+        }
+        m_retired.push_back({std::move(m_commandConnection), std::move(m_dataConnection), std::move(m_handler)});
+    }
     m_handler.reset();
     m_commandConnection.reset();
     m_dataConnection.reset();
@@ -328,6 +353,7 @@ int ZPyloConnectionClient::Request(ZMessage& message, int point, int failureCode
 {
     linkreport::LogTimingPoint(kClassNumber, point, 0, this);
     if (m_state != CONNECTED) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_NOTCONNECTED, this);
+    const InUse inUse(*this);
     if (message.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
     if (m_handler->WaitForReply(message.GetSequenceNumber(), m_options.replyTimeoutMs) != 0) {
         return AddCascadedError(failureCode, this);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "link/LinkClock.h"
 #include "link/ZDoubleConnectionConnector.h"
@@ -168,13 +169,25 @@ public:
     int OnRevokeMeasurementHandleMessage(uint16_t handle);
 
     // For the states: the command connection's message handler (absent while
-    // not connected), and closing both connections.
+    // not connected), and closing both connections. A close made by a handler
+    // while a pass or a request's wait of this client is still running further
+    // up the stack shuts the transports at once but keeps the objects until
+    // the outermost of them has returned, for that wait still runs in them.
     ZMessageEventHandler<ZPyloConnectionClient>* GetMessageEventHandler() const { return m_handler.get(); }
     void CloseConnections();
     uint32_t GetEventBudgetMs() const { return m_options.eventBudgetMs; }
     const LinkClock& GetClock() const { return m_options.connector.clock; }
 
 private:
+    // Marks the client busy for a pass or a wait (see CloseConnections).
+    class InUse;
+    // What a close inside a pass or a wait has taken away.
+    struct Retired {
+        std::unique_ptr<ZNetObject> commandConnection;
+        std::unique_ptr<ZNetObject> dataConnection;
+        std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> handler;   // freed before the connections
+    };
+
     // Sends a request and waits for its acknowledgment; failureCode above a failure.
     int Request(ZMessage& message, int point, int failureCode);
     ZPyloConnectionClientState* StateObject(State state) const;
@@ -188,6 +201,8 @@ private:
     std::unique_ptr<ZNetObject> m_commandConnection;
     std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> m_handler;   // uses m_commandConnection
     std::unique_ptr<ZNetObject> m_dataConnection;
+    uint32_t m_inUseDepth = 0;
+    std::vector<Retired> m_retired;          // freed when m_inUseDepth is back at 0
     std::string m_serviceAddress;
     LinkClock::TimePoint m_connectStart{};   // when the running search began
     std::string m_networkMask;

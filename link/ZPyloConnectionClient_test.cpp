@@ -305,6 +305,44 @@ TEST(ZPyloConnectionClient, ARefusingServiceIsNotConnected)
     EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
 }
 
+TEST(ZPyloConnectionClient, AClosingHandlerLeavesTheRequestItInterruptsItsObjects)
+{
+    // A state change waits ahead of the acknowledgement of a request, and its
+    // handler closes the connections while the request still waits in the
+    // command connection's message handler. Older versions freed that handler
+    // under the wait, which then read its freed reply list.
+    using Close = std::function<void(ZPyloConnectionClient&, FakePyloService&)>;
+    const std::pair<const char*, Close> cases[] = {
+        {"Disconnect", [](ZPyloConnectionClient& client, FakePyloService&) {
+             EXPECT_EQ(client.DisconnectFromServer(), 0);
+         }},
+        {"NestedPassFindsTheConnectionLost", [](ZPyloConnectionClient& client, FakePyloService& service) {
+             service.DropConnections();
+             ASSERT_TRUE(client.GetDataConnection()->WaitReadable(5000));
+             EXPECT_EQ(client.HandleEvents(), ZPYLOCONNECTIONCLIENT_HANDLEEVENTS);
+         }},
+    };
+    for (const auto& [name, close] : cases) {
+        SCOPED_TRACE(name);
+        FakePyloService service;
+        linktest::RecordingOwner owner;
+        ZPyloConnectionClient client(&owner, service.ClientOptions());
+        ASSERT_EQ(client.ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 0)
+            << GetThreadErrorHandler()->GetErrorCodeList();
+        ASSERT_TRUE(service.WaitForReceived(1424));
+        FakePyloService::Script silent;   // the wait ends only through the close
+        silent.acknowledge = false;
+        service.SetScript(silent);
+        owner.onStateChange = [&, close = close] { close(client, service); };
+        service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));   // Ready
+        ASSERT_TRUE(client.GetCommandConnection()->WaitReadable(5000));
+        EXPECT_EQ(client.QueueGlobalActionResume(1), ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+        EXPECT_EQ(owner.states, std::vector<uint16_t>{2});
+        EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+        EXPECT_EQ(client.GetCommandConnection(), nullptr);
+    }
+}
+
 TEST(ZPyloConnectionClient, IdleCannotJumpToConnected)
 {
     linktest::RecordingOwner owner;
