@@ -157,25 +157,31 @@ public:
     int SubscribeToNotifications(bool subscribe, uint32_t parameter);
 
     // Numbered requests: each returns once the service has acknowledged it;
-    // the handler (may be null) hears the answer later.
-    int QueueEnumerate(ZResultDocumentCallbackHandler* handler);
-    int QueueDescribe(ZResultDocumentCallbackHandler* handler);
-    int QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler);
-    int QueueResume(ZResultCallbackHandler* handler);
-    int QueueDisable(ZResultCallbackHandler* handler);
-    int QueueShutdown(ZResultCallbackHandler* handler);
-    int QueueKill(ZResultCallbackHandler* handler);
-    int QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueOutputStart(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
+    // the handler (may be null) hears the answer later. requestId (may be
+    // null) receives the id given to this request before it is sent, also
+    // when the send fails: a handler that makes requests of its own while
+    // this one waits for its acknowledgement moves GetLastRequestId on.
+    int QueueEnumerate(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueDescribe(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler,
+                        uint16_t* requestId = nullptr);
+    int QueueResume(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueDisable(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueShutdown(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueKill(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueOutputStart(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler,
+                         uint16_t* requestId = nullptr);
     int QueueOutputSample(uint16_t handle, uint16_t argument, const std::string& text,
-                          ZResultCallbackHandler* handler);
-    int QueueOutputStop(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
+                          ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    int QueueOutputStop(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler,
+                        uint16_t* requestId = nullptr);
     int QueueRemoteUpdate(ZResultCallbackHandler* handler, std::string deviceId, std::string serialNumber,
-                          std::string parameters);
+                          std::string parameters, uint16_t* requestId = nullptr);
     // The id given to the last numbered request (also one that failed).
     uint16_t GetLastRequestId() const { return m_lastRequestId; }
     // Forgets the handler of a request still waiting for its answer: the
@@ -190,7 +196,7 @@ public:
     // only with one (134934); both hand the caller a new handle, and leave the
     // out handle empty on failure.
     int JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
-                                  ZResultDocumentCallbackHandler* handler);
+                                  ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
     int CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle);
     bool IsValidMeasurementHandle(uint16_t handle) const;
     // -1 while no run is granted.
@@ -247,7 +253,7 @@ private:
     uint16_t NextRequestId();
     template <class Handler, class Send>
     int Numbered(std::deque<PendingRequest<Handler>>& queue, int point, int32_t code, int failureCode,
-                 Handler* handler, Send send);
+                 Handler* handler, uint16_t* requestIdOut, Send send);
     template <class Handler, class Deliver>
     void Deliver(std::deque<PendingRequest<Handler>>& queue, uint16_t requestId, int resultCode, int point,
                  int emptyCode, int unexpectedCode, Deliver deliver);

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
+#include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
 
@@ -193,6 +196,71 @@ TEST_F(Blocking, InitialiseOfAnUnreadableSetupFailsWithTheServicesTree)
     EXPECT_TRUE(EndsWith(Tree(), ":135222:135211")) << Tree();
     EXPECT_EQ(Tree().substr(0, 6), "990003") << Tree();
     EXPECT_EQ(document, "unchanged");
+}
+
+struct StateChanges : ZStateChangeHandler {
+    void OnStateChange(uint32_t state) override
+    {
+        states.push_back(state);
+        if (onChange) std::exchange(onChange, nullptr)();
+    }
+    std::vector<uint32_t> states;
+    std::function<void()> onChange;   // runs once
+};
+
+struct Results : ZResultCallbackHandler {
+    void OnResult(uint32_t code) override { codes.push_back(code); }
+    std::vector<uint32_t> codes;
+};
+
+bool PumpUntil(ZSynchronousPyloConnection& pylo, const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until || pylo.HandleEvents() != 0) return false;
+    }
+    return true;
+}
+
+TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANestedCall)
+{
+    linktest::FakePyloService service;
+    WaitClock clock;
+    ZSynchronousPyloConnection::Options options;
+    options.client = service.ClientOptions();
+    options.clock = clock.Clock();
+    ZSynchronousPyloConnection pylo(2600, "Vorn", "3.1.0", 0, options);
+    ASSERT_EQ(pylo.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    StateChanges changes;
+    ASSERT_EQ(pylo.RegisterStateChangeHandler(&changes), 0);
+    ASSERT_TRUE(PumpUntil(pylo, [&] { return !changes.states.empty(); }));   // the subscription's
+
+    // The service stops answering. A state change waits ahead of the
+    // acknowledgement of Resume; its handler makes a blocking call of its own,
+    // and from then on every wait gives up at once.
+    linktest::FakePyloService::Script silent;
+    silent.answerRequests = false;
+    service.SetScript(silent);
+    changes.onChange = [&] {
+        clock.fastForward = true;
+        std::string document;
+        EXPECT_EQ(pylo.Describe(document), ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE);
+    };
+    service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));
+    ASSERT_TRUE(pylo.GetConnection().GetConnectionClient().GetCommandConnection()->WaitReadable(5000));
+    EXPECT_EQ(pylo.Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
+    EXPECT_EQ(Tree(), "135223:135212");
+    EXPECT_EQ(changes.states.size(), 2u);
+
+    // Resume abandoned its own request, not the nested one: the answer to the
+    // next request passes over it. Older versions abandoned the nested call's
+    // id, and the next answer was then refused as unexpected.
+    clock.fastForward = false;
+    service.SetScript(linktest::FakePyloService::Script());
+    Results results;
+    ASSERT_EQ(pylo.GetConnection().QueueDisable(&results), 0) << Tree();
+    ASSERT_TRUE(PumpUntil(pylo, [&] { return !results.codes.empty(); })) << Tree();
+    EXPECT_EQ(results.codes, std::vector<uint32_t>{0});
 }
 
 }  // namespace
