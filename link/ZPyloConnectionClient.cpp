@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include "core/Status.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -222,7 +223,7 @@ int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string*
 {
     connected = false;
     if (m_state == CONNECTING && StateObject(m_state)->HandleEvents() != 0) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
     }
     if (m_state == CONNECTED) {
@@ -231,7 +232,7 @@ int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string*
         return 0;
     }
     if (m_state != CONNECTING || GetClock().ElapsedMs(m_connectStart) > m_options.connectTimeoutMs) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT, this);
     }
     return 0;
@@ -246,7 +247,7 @@ int ZPyloConnectionClient::VerifyConnection()
     int result = static_cast<int>(ping.GenerateEvent(this));
     if (result == 0 && m_handler) result = static_cast<int>(m_handler->WaitForReply(ping.GetSequenceNumber(), m_options.replyTimeoutMs));
     if (result != 0) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return AddCascadedError(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION, this);
     }
     return 0;
@@ -276,7 +277,7 @@ int ZPyloConnectionClient::HandleEvents()
             if (ChangeState(IDLE) != 0) result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
         }
     } else {
-        if (IsConnectionLost()) (void)ChangeState(IDLE);
+        if (IsConnectionLost()) BestEffort(ChangeState(IDLE));
         result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
     }
     --m_handlingDepth;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
 #include "link/ZMessagePyloServer2PyloClient.h"
@@ -35,7 +36,7 @@ bool PumpUntil(ZPyloConnectionClient& client, const std::function<bool()>& done)
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        (void)client.HandleEvents();
+        BestEffort(client.HandleEvents());
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -230,7 +231,7 @@ TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOu
 {
     std::vector<int> statesSeenInside;
     owner.onStateChange = [&] {
-        (void)client->HandleEvents();   // takes in the disconnect that follows the state change
+        BestEffort(client->HandleEvents());   // takes in the disconnect that follows the state change
         statesSeenInside.push_back(client->GetState());
     };
     std::string ready;

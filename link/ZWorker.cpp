@@ -8,6 +8,7 @@
 #include <vector>
 #include <sys/stat.h>
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
@@ -146,17 +147,18 @@ ZWorker::ZWorker(uint32_t applicationIdentifier, const std::string& applicationD
     linkreport::LogConstruction(kClassNumber, this);
     m_connection = std::make_unique<ZSynchronousPyloConnection>(applicationIdentifier, applicationDisplayName,
                                                                 applicationVersion, 1, m_options.connection);
-    m_connection->RegisterEventNotificationHandler(this);
+    // Fails only for a handler already registered, which a new connection has none of.
+    BestEffort(m_connection->RegisterEventNotificationHandler(this));
     // The controller reports its state only to subscribers, and the walk to
     // Idle after connecting reads that state: the subscription is stored here
     // and sent with every connection.
-    m_connection->SubscribeToNotifications(true, 0);
+    BestEffort(m_connection->SubscribeToNotifications(true, 0));   // not connected yet: only stored
 }
 
 ZWorker::~ZWorker()
 {
     m_states.clear();
-    m_connection->UnregisterEventNotificationHandler(this);
+    BestEffort(m_connection->UnregisterEventNotificationHandler(this));
     m_connection.reset();
     linkreport::LogDestruction(kClassNumber, this);
 }

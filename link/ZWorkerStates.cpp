@@ -1,5 +1,6 @@
 #include "link/ZWorkerStates.h"
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -418,7 +419,7 @@ int ZWorkerStateError::BringToIdle()
         std::unique_ptr<ZMeasurementHandle> handle;
         std::string runText;
         if (pylo->JoinCurrentMeasurementRun(handle, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
-            (void)pylo->CreateMeasurementHandle(handle);
+            BestEffort(pylo->CreateMeasurementHandle(handle));
         }
         if (handle == nullptr || handle->InputStop() != 0 || handle->InputDisarm() != 0) {
             LogDismissedError(RootCode(), this);
