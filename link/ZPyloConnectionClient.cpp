@@ -288,14 +288,20 @@ bool ZPyloConnectionClient::WaitForTraffic(int timeoutMs)
 {
     pollfd entries[2];
     nfds_t count = 0;
+    bool any = false;
     for (ZNetObject* connection : {m_commandConnection.get(), m_dataConnection.get()}) {
         if (connection == nullptr) continue;
+        any = true;
         // A pass within the event budget may leave whole frames in the buffer,
         // where no poll can see them.
         if (connection->HasBufferedBytes()) timeoutMs = std::min(timeoutMs, 1);
-        if (const int handle = connection->GetPollHandle(); handle >= 0) entries[count++] = {handle, POLLIN, 0};
+        if (const int handle = connection->GetPollHandle(); handle >= 0) {
+            entries[count++] = {handle, POLLIN, 0};
+        } else {
+            timeoutMs = 0;   // closed under us: the next pass finds the connection lost
+        }
     }
-    if (count == 0) return false;
+    if (!any) return false;
     // EINTR and the rest end the wait early; the caller looks again and waits anew.
     static_cast<void>(::poll(entries, count, std::max(timeoutMs, 0)));
     return true;

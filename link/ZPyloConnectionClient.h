@@ -115,10 +115,10 @@ public:
     // One pass of the current state's event handling.
     [[nodiscard]] int HandleEvents();
     // Sleeps in poll on both connections until either has something to read
-    // (or has closed) or the time has passed; returns at once when bytes that
-    // no pass has handled wait in a connection's buffer. False when there is
-    // nothing to wait on (not connected): the caller then measures the time
-    // itself.
+    // (or has closed) or the time has passed; returns at once when a
+    // connection's transport is closed, and soon when bytes that no pass has
+    // handled wait in a connection's buffer. False when there is nothing to
+    // wait on (not connected): the caller then measures the time itself.
     [[nodiscard]] bool WaitForTraffic(int timeoutMs);
     [[nodiscard]] int ChangeState(State target);
     // Lets a received message act on the client; 134411 above its failure.

@@ -14,6 +14,7 @@
 #include "link/testsupport/ManualClock.h"
 #include "link/testsupport/RecordingOwner.h"
 #include "link/testsupport/WireBytes.h"
+#include "net/ZNetObject.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace {
@@ -110,6 +111,20 @@ TEST_F(ConnectedClient, ARequestWithoutAcknowledgmentTimesOutAndALateOneIsNotTak
 
     service.SetScript(FakePyloService::Script());
     EXPECT_EQ(client->QueueGlobalActionResume(3), 0);
+}
+
+TEST_F(ConnectedClient, AWaitForTrafficOnClosedTransportsReturnsForThePassThatFindsThem)
+{
+    // Transports that closed before a pass noticed leave nothing to poll; the
+    // wait must hand back to that pass, not report that nothing can arrive
+    // (its caller would then sleep out its whole wait).
+    for (ZNetObject* connection : {client->GetCommandConnection(), client->GetDataConnection()}) {
+        dynamic_cast<ZNetObjectEthernet&>(*connection).Close();
+    }
+    EXPECT_TRUE(client->WaitForTraffic(60000));
+    EXPECT_EQ(client->HandleEvents(), ZPYLOCONNECTIONCLIENT_HANDLEEVENTS);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_FALSE(client->WaitForTraffic(60000));   // nothing left to wait on
 }
 
 TEST_F(ConnectedClient, VerifyConnectionThatTimesOutFallsBackToIdle)
