@@ -258,10 +258,11 @@ int ZPyloConnection::SubscribeToNotifications(bool subscribe, uint32_t parameter
 
 template <class Handler, class Send>
 int ZPyloConnection::Numbered(std::deque<PendingRequest<Handler>>& queue, int point, int32_t code, int failureCode,
-                              Handler* handler, Send send)
+                              Handler* handler, uint16_t* requestIdOut, Send send)
 {
     linkreport::LogTimingPoint(kClassNumber, point, code, this);
     const uint16_t requestId = NextRequestId();
+    if (requestIdOut != nullptr) *requestIdOut = requestId;
     // Queued before sending: the service may answer while the client still
     // waits for the acknowledgement, and older versions refused that answer
     // and then waited for one that never came.
@@ -274,103 +275,105 @@ int ZPyloConnection::Numbered(std::deque<PendingRequest<Handler>>& queue, int po
     return 0;
 }
 
-int ZPyloConnection::QueueEnumerate(ZResultDocumentCallbackHandler* handler)
+int ZPyloConnection::QueueEnumerate(ZResultDocumentCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingDocuments, kQueueEnumerate, 0, ZPYLOCONNECTION_QUEUEENUMERATE, handler,
+    return Numbered(m_pendingDocuments, kQueueEnumerate, 0, ZPYLOCONNECTION_QUEUEENUMERATE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionEnumerate(id); });
 }
 
-int ZPyloConnection::QueueDescribe(ZResultDocumentCallbackHandler* handler)
+int ZPyloConnection::QueueDescribe(ZResultDocumentCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingDocuments, kQueueDescribe, 0, ZPYLOCONNECTION_QUEUEDESCRIBE, handler,
+    return Numbered(m_pendingDocuments, kQueueDescribe, 0, ZPYLOCONNECTION_QUEUEDESCRIBE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionDescribe(id); });
 }
 
-int ZPyloConnection::QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler)
+int ZPyloConnection::QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler,
+                                     uint16_t* requestId)
 {
-    return Numbered(m_pendingDocuments, kQueueInitialise, 0, ZPYLOCONNECTION_QUEUEINITIALISE, handler,
+    return Numbered(m_pendingDocuments, kQueueInitialise, 0, ZPYLOCONNECTION_QUEUEINITIALISE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionInitialise(setup, id); });
 }
 
-int ZPyloConnection::QueueResume(ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueResume(ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueResume, 0, ZPYLOCONNECTION_QUEUERESUME, handler,
+    return Numbered(m_pendingResults, kQueueResume, 0, ZPYLOCONNECTION_QUEUERESUME, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionResume(id); });
 }
 
-int ZPyloConnection::QueueDisable(ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueDisable(ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueDisable, 0, ZPYLOCONNECTION_QUEUEDISABLE, handler,
+    return Numbered(m_pendingResults, kQueueDisable, 0, ZPYLOCONNECTION_QUEUEDISABLE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionDisable(id); });
 }
 
-int ZPyloConnection::QueueShutdown(ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueShutdown(ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueShutdown, 0, ZPYLOCONNECTION_QUEUESHUTDOWN, handler,
+    return Numbered(m_pendingResults, kQueueShutdown, 0, ZPYLOCONNECTION_QUEUESHUTDOWN, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionShutdown(id); });
 }
 
-int ZPyloConnection::QueueKill(ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueKill(ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueKill, 0, ZPYLOCONNECTION_QUEUEKILL, handler,
+    return Numbered(m_pendingResults, kQueueKill, 0, ZPYLOCONNECTION_QUEUEKILL, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueGlobalActionKill(id); });
 }
 
-int ZPyloConnection::QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueInputArm, handle, ZPYLOCONNECTION_QUEUEINPUTARM, handler,
+    return Numbered(m_pendingResults, kQueueInputArm, handle, ZPYLOCONNECTION_QUEUEINPUTARM, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueInputActionArm(handle, id); });
 }
 
-int ZPyloConnection::QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueInputStart, handle, ZPYLOCONNECTION_QUEUEINPUTSTART, handler,
+    return Numbered(m_pendingResults, kQueueInputStart, handle, ZPYLOCONNECTION_QUEUEINPUTSTART, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueInputActionStart(handle, id); });
 }
 
-int ZPyloConnection::QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueInputSample, handle, ZPYLOCONNECTION_QUEUEINPUTSAMPLE, handler,
+    return Numbered(m_pendingResults, kQueueInputSample, handle, ZPYLOCONNECTION_QUEUEINPUTSAMPLE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueInputActionSample(handle, id); });
 }
 
-int ZPyloConnection::QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueInputStop, handle, ZPYLOCONNECTION_QUEUEINPUTSTOP, handler,
+    return Numbered(m_pendingResults, kQueueInputStop, handle, ZPYLOCONNECTION_QUEUEINPUTSTOP, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueInputActionStop(handle, id); });
 }
 
-int ZPyloConnection::QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler)
+int ZPyloConnection::QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueInputDisarm, handle, ZPYLOCONNECTION_QUEUEINPUTDISARM, handler,
+    return Numbered(m_pendingResults, kQueueInputDisarm, handle, ZPYLOCONNECTION_QUEUEINPUTDISARM, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueInputActionDisarm(handle, id); });
 }
 
 int ZPyloConnection::QueueOutputStart(uint16_t handle, uint16_t argument, const std::string& text,
-                                      ZResultCallbackHandler* handler)
+                                      ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueOutputStart, handle, ZPYLOCONNECTION_QUEUEOUTPUTSTART, handler,
+    return Numbered(m_pendingResults, kQueueOutputStart, handle, ZPYLOCONNECTION_QUEUEOUTPUTSTART, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueOutputActionStart(handle, argument, text, id); });
 }
 
 int ZPyloConnection::QueueOutputSample(uint16_t handle, uint16_t argument, const std::string& text,
-                                       ZResultCallbackHandler* handler)
+                                       ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueOutputSample, handle, ZPYLOCONNECTION_QUEUEOUTPUTSAMPLE, handler,
+    return Numbered(m_pendingResults, kQueueOutputSample, handle, ZPYLOCONNECTION_QUEUEOUTPUTSAMPLE, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueOutputActionSample(handle, argument, text, id); });
 }
 
 int ZPyloConnection::QueueOutputStop(uint16_t handle, uint16_t argument, const std::string& text,
-                                     ZResultCallbackHandler* handler)
+                                     ZResultCallbackHandler* handler, uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueOutputStop, handle, ZPYLOCONNECTION_QUEUEOUTPUTSTOP, handler,
+    return Numbered(m_pendingResults, kQueueOutputStop, handle, ZPYLOCONNECTION_QUEUEOUTPUTSTOP, handler, requestId,
                     [&](uint16_t id) { return m_client->QueueOutputActionStop(handle, argument, text, id); });
 }
 
 int ZPyloConnection::QueueRemoteUpdate(ZResultCallbackHandler* handler, std::string deviceId,
-                                       std::string serialNumber, std::string parameters)
+                                       std::string serialNumber, std::string parameters,
+                                       uint16_t* requestId)
 {
-    return Numbered(m_pendingResults, kQueueRemoteUpdate, 0, PYLOCONNECTION_QUEUEREMOTEUPDATE, handler,
+    return Numbered(m_pendingResults, kQueueRemoteUpdate, 0, PYLOCONNECTION_QUEUEREMOTEUPDATE, handler, requestId,
                     [&](uint16_t id) {
                         return m_client->QueueGlobalActionRemoteUpdate(id, deviceId, serialNumber, parameters);
                     });
@@ -405,11 +408,11 @@ int ZPyloConnection::DumpCoreLogs(const std::string& text)
     return 0;
 }
 
-int ZPyloConnection::JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle,
-                                               ZResultDocumentCallbackHandler* handler)
+int ZPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
+                                               ZResultDocumentCallbackHandler* handler, uint16_t* requestId)
 {
     linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
-    *handle = nullptr;
+    handle.reset();
     if (m_measurementHandle != -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED, this);
     }
@@ -417,23 +420,23 @@ int ZPyloConnection::JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle,
     // acknowledgement, or later; a grant that comes later is taken up by the
     // handle object when it is first used.
     const int result = Numbered(m_pendingDocuments, kJoinCurrentMeasurementRun, 0,
-                                ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, handler,
+                                ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, handler, requestId,
                                 [&](uint16_t id) { return m_client->JoinMeasurementRun(id); });
     if (result != 0) return result;
-    *handle = new ZPyloMeasurementHandle(m_measurementHandle >= 0
-                                             ? ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle))
-                                             : ZPyloMeasurementHandle::AwaitingGrant(this));
+    handle = std::make_unique<ZPyloMeasurementHandle>(
+        m_measurementHandle >= 0 ? ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle))
+                                 : ZPyloMeasurementHandle::AwaitingGrant(this));
     return 0;
 }
 
-int ZPyloConnection::CreateMeasurementHandle(ZPyloMeasurementHandle** handle)
+int ZPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle)
 {
     linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, m_measurementHandle, this);
-    *handle = nullptr;
+    handle.reset();
     if (m_measurementHandle == -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT, this);
     }
-    *handle = new ZPyloMeasurementHandle(this, static_cast<uint16_t>(m_measurementHandle));
+    handle = std::make_unique<ZPyloMeasurementHandle>(this, static_cast<uint16_t>(m_measurementHandle));
     return 0;
 }
 

@@ -140,42 +140,50 @@ public:
 
     // Connection. ConnectToPylo forgets the run and every pending request
     // first, then renews the notification subscription.
-    int ConnectToPylo(const std::string& address, const std::string& mask, std::string* connectedAddress,
-                      const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ConnectToPylo(const std::string& address, const std::string& mask,
+                                    std::string* connectedAddress, const std::string& excludedAddress,
+                                    const std::string& excludedMask);
     // The same in steps that never wait (the client's Begin and Continue):
     // connected is set on the pass that connected, after the subscription.
-    int BeginConnectToPylo(const std::string& address, const std::string& mask, const std::string& excludedAddress,
-                           const std::string& excludedMask);
-    int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
-    int DisconnectFromPylo();
+    [[nodiscard]] int BeginConnectToPylo(const std::string& address, const std::string& mask,
+                                         const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
+    [[nodiscard]] int DisconnectFromPylo();
     // The client's ping, its code unchanged.
-    int VerifyConnection();
+    [[nodiscard]] int VerifyConnection();
     uint32_t GetPyloState() const;
     bool IsConnectionLost() const;
     // One pass: merge registrations, let the client read, clean up.
-    int HandleEvents();
-    int SubscribeToNotifications(bool subscribe, uint32_t parameter);
+    [[nodiscard]] int HandleEvents();
+    [[nodiscard]] int SubscribeToNotifications(bool subscribe, uint32_t parameter);
 
     // Numbered requests: each returns once the service has acknowledged it;
-    // the handler (may be null) hears the answer later.
-    int QueueEnumerate(ZResultDocumentCallbackHandler* handler);
-    int QueueDescribe(ZResultDocumentCallbackHandler* handler);
-    int QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler);
-    int QueueResume(ZResultCallbackHandler* handler);
-    int QueueDisable(ZResultCallbackHandler* handler);
-    int QueueShutdown(ZResultCallbackHandler* handler);
-    int QueueKill(ZResultCallbackHandler* handler);
-    int QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler);
-    int QueueOutputStart(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
-    int QueueOutputSample(uint16_t handle, uint16_t argument, const std::string& text,
-                          ZResultCallbackHandler* handler);
-    int QueueOutputStop(uint16_t handle, uint16_t argument, const std::string& text, ZResultCallbackHandler* handler);
-    int QueueRemoteUpdate(ZResultCallbackHandler* handler, std::string deviceId, std::string serialNumber,
-                          std::string parameters);
+    // the handler (may be null) hears the answer later. requestId (may be
+    // null) receives the id given to this request before it is sent, also
+    // when the send fails: a handler that makes requests of its own while
+    // this one waits for its acknowledgement moves GetLastRequestId on.
+    [[nodiscard]] int QueueEnumerate(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueDescribe(ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInitialise(const std::string& setup, ZResultDocumentCallbackHandler* handler,
+                                      uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueResume(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueDisable(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueShutdown(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueKill(ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInputArm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInputStart(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInputSample(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInputStop(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueInputDisarm(uint16_t handle, ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueOutputStart(uint16_t handle, uint16_t argument, const std::string& text,
+                                       ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueOutputSample(uint16_t handle, uint16_t argument, const std::string& text,
+                                        ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueOutputStop(uint16_t handle, uint16_t argument, const std::string& text,
+                                      ZResultCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int QueueRemoteUpdate(ZResultCallbackHandler* handler, std::string deviceId,
+                                        std::string serialNumber, std::string parameters,
+                                        uint16_t* requestId = nullptr);
     // The id given to the last numbered request (also one that failed).
     uint16_t GetLastRequestId() const { return m_lastRequestId; }
     // Forgets the handler of a request still waiting for its answer: the
@@ -183,43 +191,46 @@ public:
     // passes over it. Unknown ids are ignored.
     void AbandonRequest(uint16_t requestId);
 
-    int EmitMessage(uint16_t handle, const std::string& message);
-    int DumpCoreLogs(const std::string& text);
+    [[nodiscard]] int EmitMessage(uint16_t handle, const std::string& message);
+    [[nodiscard]] int DumpCoreLogs(const std::string& text);
 
     // Measurement run. Join works only without a held handle (134932), Create
-    // only with one (134934); both hand out a new object the caller owns, or
-    // null on failure.
-    int JoinCurrentMeasurementRun(ZPyloMeasurementHandle** handle, ZResultDocumentCallbackHandler* handler);
-    int CreateMeasurementHandle(ZPyloMeasurementHandle** handle);
+    // only with one (134934); both hand the caller a new handle, and leave the
+    // out handle empty on failure.
+    [[nodiscard]] int JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
+                                                ZResultDocumentCallbackHandler* handler, uint16_t* requestId = nullptr);
+    [[nodiscard]] int CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle);
     bool IsValidMeasurementHandle(uint16_t handle) const;
     // -1 while no run is granted.
     int32_t GetMeasurementHandle() const { return m_measurementHandle; }
 
     // Handler registries (see the header comment of each kind above).
-    int RegisterStateChangeHandler(ZStateChangeHandler* handler);
-    int UnregisterStateChangeHandler(ZStateChangeHandler* handler);
-    int RegisterEventNotificationHandler(ZEventNotificationHandler* handler);
-    int UnregisterEventNotificationHandler(ZEventNotificationHandler* handler);
-    int RegisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int UnregisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int RegisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
-    int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
-    int SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
-    int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
+    [[nodiscard]] int RegisterStateChangeHandler(ZStateChangeHandler* handler);
+    [[nodiscard]] int UnregisterStateChangeHandler(ZStateChangeHandler* handler);
+    [[nodiscard]] int RegisterEventNotificationHandler(ZEventNotificationHandler* handler);
+    [[nodiscard]] int UnregisterEventNotificationHandler(ZEventNotificationHandler* handler);
+    [[nodiscard]] int RegisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int UnregisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int RegisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel,
+                                                     ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel,
+                                                       ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
+    [[nodiscard]] int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
+    [[nodiscard]] int SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
+    [[nodiscard]] int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
 
     // PyloConnectionOwner: the connection client's deliveries; all return 0.
     const ZPyloClientInfo& GetClientInfo() const override { return m_clientInfo; }
-    int OnCoreStateChange(uint16_t state) override;
-    int OnEventNotification(ZCoreEvent& event) override;
-    int OnResult(uint16_t requestId, int resultCode) override;
-    int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override;
-    int OnCycle(uint16_t handle, uint32_t outputChannelGroup,
-                std::span<const std::unique_ptr<ZValue>> values) override;
-    int OnFeedbackMessage(uint16_t handle, uint32_t feedbackChannel, const std::string& text) override;
-    int OnGrantMeasurementHandle(uint16_t handle) override;
-    int OnRevokeMeasurementHandle(uint16_t handle) override;
+    [[nodiscard]] int OnCoreStateChange(uint16_t state) override;
+    [[nodiscard]] int OnEventNotification(ZCoreEvent& event) override;
+    [[nodiscard]] int OnResult(uint16_t requestId, int resultCode) override;
+    [[nodiscard]] int OnResultDocument(uint16_t requestId, int resultCode, const std::string& document) override;
+    [[nodiscard]] int OnCycle(uint16_t handle, uint32_t outputChannelGroup,
+                              std::span<const std::unique_ptr<ZValue>> values) override;
+    [[nodiscard]] int OnFeedbackMessage(uint16_t handle, uint32_t feedbackChannel, const std::string& text) override;
+    [[nodiscard]] int OnGrantMeasurementHandle(uint16_t handle) override;
+    [[nodiscard]] int OnRevokeMeasurementHandle(uint16_t handle) override;
 
     ZPyloConnectionClient& GetConnectionClient() { return *m_client; }
 
@@ -245,8 +256,8 @@ private:
 
     uint16_t NextRequestId();
     template <class Handler, class Send>
-    int Numbered(std::deque<PendingRequest<Handler>>& queue, int point, int32_t code, int failureCode,
-                 Handler* handler, Send send);
+    [[nodiscard]] int Numbered(std::deque<PendingRequest<Handler>>& queue, int point, int32_t code, int failureCode,
+                               Handler* handler, uint16_t* requestIdOut, Send send);
     template <class Handler, class Deliver>
     void Deliver(std::deque<PendingRequest<Handler>>& queue, uint16_t requestId, int resultCode, int point,
                  int emptyCode, int unexpectedCode, Deliver deliver);

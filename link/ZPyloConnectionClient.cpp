@@ -1,5 +1,10 @@
 #include "link/ZPyloConnectionClient.h"
 
+#include <algorithm>
+
+#include <poll.h>
+
+#include "core/Status.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -11,6 +16,20 @@
 #include "link/internal/LinkReport.h"
 #include "link/internal/NetworkAddress.h"
 #include "net/ZNetObject.h"
+
+class ZPyloConnectionClient::InUse {
+public:
+    explicit InUse(ZPyloConnectionClient& client) : m_client(client) { ++m_client.m_inUseDepth; }
+    ~InUse()
+    {
+        if (--m_client.m_inUseDepth == 0) m_client.m_retired.clear();
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+private:
+    ZPyloConnectionClient& m_client;
+};
 
 namespace {
 
@@ -204,7 +223,7 @@ int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string*
 {
     connected = false;
     if (m_state == CONNECTING && StateObject(m_state)->HandleEvents() != 0) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
     }
     if (m_state == CONNECTED) {
@@ -213,7 +232,7 @@ int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string*
         return 0;
     }
     if (m_state != CONNECTING || GetClock().ElapsedMs(m_connectStart) > m_options.connectTimeoutMs) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT, this);
     }
     return 0;
@@ -223,11 +242,12 @@ int ZPyloConnectionClient::VerifyConnection()
 {
     linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
     if (m_state == IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION, this);
+    const InUse inUse(*this);
     ZMessagePyloClient2PyloServer_ping ping;
     int result = static_cast<int>(ping.GenerateEvent(this));
     if (result == 0 && m_handler) result = static_cast<int>(m_handler->WaitForReply(ping.GetSequenceNumber(), m_options.replyTimeoutMs));
     if (result != 0) {
-        (void)ChangeState(IDLE);
+        BestEffort(ChangeState(IDLE));
         return AddCascadedError(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION, this);
     }
     return 0;
@@ -247,6 +267,7 @@ int ZPyloConnectionClient::DisconnectFromServer()
 
 int ZPyloConnectionClient::HandleEvents()
 {
+    const InUse inUse(*this);
     ++m_handlingDepth;
     int result = StateObject(m_state)->HandleEvents();
     if (result == 0) {
@@ -256,11 +277,34 @@ int ZPyloConnectionClient::HandleEvents()
             if (ChangeState(IDLE) != 0) result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
         }
     } else {
-        if (IsConnectionLost()) (void)ChangeState(IDLE);
+        if (IsConnectionLost()) BestEffort(ChangeState(IDLE));
         result = AddCascadedError(ZPYLOCONNECTIONCLIENT_HANDLEEVENTS, this);
     }
     --m_handlingDepth;
     return result;
+}
+
+bool ZPyloConnectionClient::WaitForTraffic(int timeoutMs)
+{
+    pollfd entries[2];
+    nfds_t count = 0;
+    bool any = false;
+    for (ZNetObject* connection : {m_commandConnection.get(), m_dataConnection.get()}) {
+        if (connection == nullptr) continue;
+        any = true;
+        // A pass within the event budget may leave whole frames in the buffer,
+        // where no poll can see them.
+        if (connection->HasBufferedBytes()) timeoutMs = std::min(timeoutMs, 1);
+        if (const int handle = connection->GetPollHandle(); handle >= 0) {
+            entries[count++] = {handle, POLLIN, 0};
+        } else {
+            timeoutMs = 0;   // closed under us: the next pass finds the connection lost
+        }
+    }
+    if (!any) return false;
+    // EINTR and the rest end the wait early; the caller looks again and waits anew.
+    static_cast<void>(::poll(entries, count, std::max(timeoutMs, 0)));
+    return true;
 }
 
 int ZPyloConnectionClient::ReactToEvent(ZMessage* message)
@@ -297,6 +341,15 @@ void ZPyloConnectionClient::CloseConnections()
     logger->UnregisterObjectName(m_handler.get());
     logger->UnregisterObjectName(m_commandConnection.get());
     logger->UnregisterObjectName(m_dataConnection.get());
+    if (m_inUseDepth > 0) {
+        // A handler closes while a wait further up still reads through the
+        // handler: end the transports now (that wait then fails at once),
+        // free the objects once it has returned.
+        for (ZNetObject* connection : {m_commandConnection.get(), m_dataConnection.get()}) {
+            if (auto* ethernet = dynamic_cast<ZNetObjectEthernet*>(connection)) ethernet->Close();
+        }
+        m_retired.push_back({std::move(m_commandConnection), std::move(m_dataConnection), std::move(m_handler)});
+    }
     m_handler.reset();
     m_commandConnection.reset();
     m_dataConnection.reset();
@@ -307,6 +360,7 @@ int ZPyloConnectionClient::Request(ZMessage& message, int point, int failureCode
 {
     linkreport::LogTimingPoint(kClassNumber, point, 0, this);
     if (m_state != CONNECTED) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_NOTCONNECTED, this);
+    const InUse inUse(*this);
     if (message.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
     if (m_handler->WaitForReply(message.GetSequenceNumber(), m_options.replyTimeoutMs) != 0) {
         return AddCascadedError(failureCode, this);

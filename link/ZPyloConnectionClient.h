@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/Clock.h"
 #include "link/ZDoubleConnectionConnector.h"
@@ -96,81 +97,103 @@ public:
     // Searches until a service in (address, mask) and not in (excluded
     // address, excluded mask) is connected, for at most the connect time-out:
     // 134405 when not Idle; 134426 (back to Idle) when none was found.
-    int ConnectToServer(const std::string& networkAddress, const std::string& networkMask, std::string* foundAddress,
-                        const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ConnectToServer(const std::string& networkAddress, const std::string& networkMask,
+                                      std::string* foundAddress, const std::string& excludedAddress,
+                                      const std::string& excludedMask);
     // The same search in steps, for a caller that must not wait in it (the
     // worker's cycle): Begin starts it (134405 when not Idle); each Continue
     // does one pass of the search without sleeping and sets connected once a
     // service is connected; 134426 (back to Idle) when the connect time-out
     // has passed since Begin without one, 134404 (back to Idle) when a pass failed.
-    int BeginConnectToServer(const std::string& networkAddress, const std::string& networkMask,
-                             const std::string& excludedAddress, const std::string& excludedMask);
-    int ContinueConnectToServer(bool& connected, std::string* foundAddress);
+    [[nodiscard]] int BeginConnectToServer(const std::string& networkAddress, const std::string& networkMask,
+                                           const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ContinueConnectToServer(bool& connected, std::string* foundAddress);
     // A ping and its acknowledgment; a failure falls back to Idle (134406).
-    int VerifyConnection();
+    [[nodiscard]] int VerifyConnection();
     // Sends the disconnect message (not waiting) and falls back to Idle.
-    int DisconnectFromServer();
+    [[nodiscard]] int DisconnectFromServer();
     // One pass of the current state's event handling.
-    int HandleEvents();
-    int ChangeState(State target);
+    [[nodiscard]] int HandleEvents();
+    // Sleeps in poll on both connections until either has something to read
+    // (or has closed) or the time has passed; returns at once when a
+    // connection's transport is closed, and soon when bytes that no pass has
+    // handled wait in a connection's buffer. False when there is nothing to
+    // wait on (not connected): the caller then measures the time itself.
+    [[nodiscard]] bool WaitForTraffic(int timeoutMs);
+    [[nodiscard]] int ChangeState(State target);
     // Lets a received message act on the client; 134411 above its failure.
-    int ReactToEvent(ZMessage* message);
+    [[nodiscard]] int ReactToEvent(ZMessage* message);
 
     // ZPyloConnectorClient
     bool IsSuitable(const std::string& address) override;
-    int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
-                                std::unique_ptr<ZNetObject> data) override;
+    [[nodiscard]] int OnConnectionEstablished(const std::string& address, std::unique_ptr<ZNetObject> command,
+                                              std::unique_ptr<ZNetObject> data) override;
 
     // Requests; each waits for its acknowledgment.
-    int SubscribeToNotifications(uint32_t subscribe, uint16_t parameter);
-    int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group);
-    int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group);
-    int SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel);
-    int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel);
-    int EmitMessage(uint16_t handle, const std::string& text);
-    int QueueGlobalActionEnumerate(uint16_t requestId);
-    int QueueGlobalActionDescribe(uint16_t requestId);
-    int QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId);
-    int QueueGlobalActionResume(uint16_t requestId);
-    int QueueGlobalActionDisable(uint16_t requestId);
-    int QueueGlobalActionShutdown(uint16_t requestId);
-    int QueueGlobalActionKill(uint16_t requestId);
-    int QueueGlobalActionRemoteUpdate(uint16_t requestId, const std::string& deviceId, const std::string& serialNumber,
-                                      const std::string& parameters);
-    int JoinMeasurementRun(uint16_t requestId);
-    int QueueInputActionArm(uint16_t handle, uint16_t requestId);
-    int QueueInputActionStart(uint16_t handle, uint16_t requestId);
-    int QueueInputActionSample(uint16_t handle, uint16_t requestId);
-    int QueueInputActionStop(uint16_t handle, uint16_t requestId);
-    int QueueInputActionDisarm(uint16_t handle, uint16_t requestId);
-    int QueueOutputActionStart(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
-    int QueueOutputActionSample(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
-    int QueueOutputActionStop(uint16_t handle, uint16_t argument, const std::string& text, uint16_t requestId);
+    [[nodiscard]] int SubscribeToNotifications(uint32_t subscribe, uint16_t parameter);
+    [[nodiscard]] int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group);
+    [[nodiscard]] int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group);
+    [[nodiscard]] int SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel);
+    [[nodiscard]] int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel);
+    [[nodiscard]] int EmitMessage(uint16_t handle, const std::string& text);
+    [[nodiscard]] int QueueGlobalActionEnumerate(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionDescribe(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionResume(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionDisable(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionShutdown(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionKill(uint16_t requestId);
+    [[nodiscard]] int QueueGlobalActionRemoteUpdate(uint16_t requestId, const std::string& deviceId,
+                                                    const std::string& serialNumber, const std::string& parameters);
+    [[nodiscard]] int JoinMeasurementRun(uint16_t requestId);
+    [[nodiscard]] int QueueInputActionArm(uint16_t handle, uint16_t requestId);
+    [[nodiscard]] int QueueInputActionStart(uint16_t handle, uint16_t requestId);
+    [[nodiscard]] int QueueInputActionSample(uint16_t handle, uint16_t requestId);
+    [[nodiscard]] int QueueInputActionStop(uint16_t handle, uint16_t requestId);
+    [[nodiscard]] int QueueInputActionDisarm(uint16_t handle, uint16_t requestId);
+    [[nodiscard]] int QueueOutputActionStart(uint16_t handle, uint16_t argument, const std::string& text,
+                                             uint16_t requestId);
+    [[nodiscard]] int QueueOutputActionSample(uint16_t handle, uint16_t argument, const std::string& text,
+                                              uint16_t requestId);
+    [[nodiscard]] int QueueOutputActionStop(uint16_t handle, uint16_t argument, const std::string& text,
+                                            uint16_t requestId);
     // Sent whatever the state, without waiting.
-    int DumpCoreLogs(const std::string& text);
+    [[nodiscard]] int DumpCoreLogs(const std::string& text);
 
     // Reactions of the service's messages; all but the first hand their values
     // to the owner and return its result.
-    int OnDisconnectMessage();
-    int OnCoreStateChangeMessage(uint16_t state);
-    int OnEventNotificationMessage(ZCoreEvent& event);
-    int OnResultMessage(uint16_t requestId, int resultCode);
-    int OnResultStringMessage(uint16_t requestId, int resultCode, const std::string& document);
-    int OnCycleMessage(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values);
-    int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text);
-    int OnGrantMeasurementHandleMessage(uint16_t handle);
-    int OnRevokeMeasurementHandleMessage(uint16_t handle);
+    [[nodiscard]] int OnDisconnectMessage();
+    [[nodiscard]] int OnCoreStateChangeMessage(uint16_t state);
+    [[nodiscard]] int OnEventNotificationMessage(ZCoreEvent& event);
+    [[nodiscard]] int OnResultMessage(uint16_t requestId, int resultCode);
+    [[nodiscard]] int OnResultStringMessage(uint16_t requestId, int resultCode, const std::string& document);
+    [[nodiscard]] int OnCycleMessage(uint16_t handle, uint32_t group, std::span<const std::unique_ptr<ZValue>> values);
+    [[nodiscard]] int OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text);
+    [[nodiscard]] int OnGrantMeasurementHandleMessage(uint16_t handle);
+    [[nodiscard]] int OnRevokeMeasurementHandleMessage(uint16_t handle);
 
     // For the states: the command connection's message handler (absent while
-    // not connected), and closing both connections.
+    // not connected), and closing both connections. A close made by a handler
+    // while a pass or a request's wait of this client is still running further
+    // up the stack shuts the transports at once but keeps the objects until
+    // the outermost of them has returned, for that wait still runs in them.
     ZMessageEventHandler<ZPyloConnectionClient>* GetMessageEventHandler() const { return m_handler.get(); }
     void CloseConnections();
     uint32_t GetEventBudgetMs() const { return m_options.eventBudgetMs; }
     const Clock& GetClock() const { return m_options.connector.clock; }
 
 private:
+    // Marks the client busy for a pass or a wait (see CloseConnections).
+    class InUse;
+    // What a close inside a pass or a wait has taken away.
+    struct Retired {
+        std::unique_ptr<ZNetObject> commandConnection;
+        std::unique_ptr<ZNetObject> dataConnection;
+        std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> handler;   // freed before the connections
+    };
+
     // Sends a request and waits for its acknowledgment; failureCode above a failure.
-    int Request(ZMessage& message, int point, int failureCode);
+    [[nodiscard]] int Request(ZMessage& message, int point, int failureCode);
     ZPyloConnectionClientState* StateObject(State state) const;
 
     Options m_options;
@@ -182,6 +205,8 @@ private:
     std::unique_ptr<ZNetObject> m_commandConnection;
     std::unique_ptr<ZMessageEventHandler<ZPyloConnectionClient>> m_handler;   // uses m_commandConnection
     std::unique_ptr<ZNetObject> m_dataConnection;
+    uint32_t m_inUseDepth = 0;
+    std::vector<Retired> m_retired;          // freed when m_inUseDepth is back at 0
     std::string m_serviceAddress;
     Clock::TimePoint m_connectStart{};   // when the running search began
     std::string m_networkMask;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "link/LinkRegistration.h"
@@ -13,6 +14,7 @@
 #include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/RecordingOwner.h"
 #include "link/testsupport/WireBytes.h"
+#include "net/ZNetObject.h"
 #include "net/testsupport/LoopbackSocket.h"
 
 namespace {
@@ -35,7 +37,7 @@ bool PumpUntil(ZPyloConnectionClient& client, const std::function<bool()>& done)
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        (void)client.HandleEvents();
+        BestEffort(client.HandleEvents());
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -109,6 +111,20 @@ TEST_F(ConnectedClient, ARequestWithoutAcknowledgmentTimesOutAndALateOneIsNotTak
 
     service.SetScript(FakePyloService::Script());
     EXPECT_EQ(client->QueueGlobalActionResume(3), 0);
+}
+
+TEST_F(ConnectedClient, AWaitForTrafficOnClosedTransportsReturnsForThePassThatFindsThem)
+{
+    // Transports that closed before a pass noticed leave nothing to poll; the
+    // wait must hand back to that pass, not report that nothing can arrive
+    // (its caller would then sleep out its whole wait).
+    for (ZNetObject* connection : {client->GetCommandConnection(), client->GetDataConnection()}) {
+        dynamic_cast<ZNetObjectEthernet&>(*connection).Close();
+    }
+    EXPECT_TRUE(client->WaitForTraffic(60000));
+    EXPECT_EQ(client->HandleEvents(), ZPYLOCONNECTIONCLIENT_HANDLEEVENTS);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
+    EXPECT_FALSE(client->WaitForTraffic(60000));   // nothing left to wait on
 }
 
 TEST_F(ConnectedClient, VerifyConnectionThatTimesOutFallsBackToIdle)
@@ -230,7 +246,7 @@ TEST_F(ConnectedClient, ADisconnectTakenInANestedPassEndsTheConnectionAfterTheOu
 {
     std::vector<int> statesSeenInside;
     owner.onStateChange = [&] {
-        (void)client->HandleEvents();   // takes in the disconnect that follows the state change
+        BestEffort(client->HandleEvents());   // takes in the disconnect that follows the state change
         statesSeenInside.push_back(client->GetState());
     };
     std::string ready;
@@ -303,6 +319,44 @@ TEST(ZPyloConnectionClient, ARefusingServiceIsNotConnected)
     EXPECT_TRUE(service.WaitForReceived(1422));
     for (uint16_t id : service.Received()) EXPECT_NE(id, 1424);
     EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+}
+
+TEST(ZPyloConnectionClient, AClosingHandlerLeavesTheRequestItInterruptsItsObjects)
+{
+    // A state change waits ahead of the acknowledgement of a request, and its
+    // handler closes the connections while the request still waits in the
+    // command connection's message handler. Older versions freed that handler
+    // under the wait, which then read its freed reply list.
+    using Close = std::function<void(ZPyloConnectionClient&, FakePyloService&)>;
+    const std::pair<const char*, Close> cases[] = {
+        {"Disconnect", [](ZPyloConnectionClient& client, FakePyloService&) {
+             EXPECT_EQ(client.DisconnectFromServer(), 0);
+         }},
+        {"NestedPassFindsTheConnectionLost", [](ZPyloConnectionClient& client, FakePyloService& service) {
+             service.DropConnections();
+             ASSERT_TRUE(client.GetDataConnection()->WaitReadable(5000));
+             EXPECT_EQ(client.HandleEvents(), ZPYLOCONNECTIONCLIENT_HANDLEEVENTS);
+         }},
+    };
+    for (const auto& [name, close] : cases) {
+        SCOPED_TRACE(name);
+        FakePyloService service;
+        linktest::RecordingOwner owner;
+        ZPyloConnectionClient client(&owner, service.ClientOptions());
+        ASSERT_EQ(client.ConnectToServer(kAnyLocal, kHostMask, nullptr, kNoNetwork, kHostMask), 0)
+            << GetThreadErrorHandler()->GetErrorCodeList();
+        ASSERT_TRUE(service.WaitForReceived(1424));
+        FakePyloService::Script silent;   // the wait ends only through the close
+        silent.acknowledge = false;
+        service.SetScript(silent);
+        owner.onStateChange = [&, close = close] { close(client, service); };
+        service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));   // Ready
+        ASSERT_TRUE(client.GetCommandConnection()->WaitReadable(5000));
+        EXPECT_EQ(client.QueueGlobalActionResume(1), ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+        EXPECT_EQ(owner.states, std::vector<uint16_t>{2});
+        EXPECT_EQ(client.GetState(), ZPyloConnectionClient::IDLE);
+        EXPECT_EQ(client.GetCommandConnection(), nullptr);
+    }
 }
 
 TEST(ZPyloConnectionClient, IdleCannotJumpToConnected)

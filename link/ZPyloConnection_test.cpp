@@ -105,13 +105,13 @@ TEST_F(Unconnected, DeliversOnlyMergedHandlersOfTheirKey)
     ASSERT_EQ(connection.RegisterCycleHandler(3, 0, &a), 0);
     ASSERT_EQ(connection.RegisterFeedbackMessageHandler(3, 1, &a), 0);
     const std::vector<std::unique_ptr<ZValue>> none;
-    connection.OnCycle(3, 0, none);   // not merged yet
+    EXPECT_EQ(connection.OnCycle(3, 0, none), 0);   // not merged yet
     ASSERT_EQ(connection.HandleEvents(), 0);
-    connection.OnCycle(3, 0, none);
-    connection.OnCycle(3, 1, none);
-    connection.OnCycle(4, 0, none);
-    connection.OnFeedbackMessage(3, 1, "Button1Pressed");
-    connection.OnFeedbackMessage(3, 0, "elsewhere");
+    EXPECT_EQ(connection.OnCycle(3, 0, none), 0);
+    EXPECT_EQ(connection.OnCycle(3, 1, none), 0);
+    EXPECT_EQ(connection.OnCycle(4, 0, none), 0);
+    EXPECT_EQ(connection.OnFeedbackMessage(3, 1, "Button1Pressed"), 0);
+    EXPECT_EQ(connection.OnFeedbackMessage(3, 0, "elsewhere"), 0);
     EXPECT_EQ(journal, (std::vector<std::string>{"a:cycle0/0", "a:feedback1/Button1Pressed"}));
 }
 
@@ -132,19 +132,21 @@ TEST_F(Unconnected, ChangesDuringADeliveryKeepTheWalkSound)
             if (!first) return;
             first = false;
             for (auto& other : recorders) {
-                if (other.get() != self) (void)connection.UnregisterStateChangeHandler(other.get());
+                if (other.get() != self) {
+                    EXPECT_EQ(connection.UnregisterStateChangeHandler(other.get()), 0);
+                }
             }
-            (void)connection.RegisterStateChangeHandler(&late);
+            EXPECT_EQ(connection.RegisterStateChangeHandler(&late), 0);
         };
     }
-    connection.OnCoreStateChange(4);
+    EXPECT_EQ(connection.OnCoreStateChange(4), 0);
     EXPECT_EQ(journal.size(), 1u) << testing::PrintToString(journal);
     journal.clear();
-    connection.OnCoreStateChange(5);   // not merged before the next pass
+    EXPECT_EQ(connection.OnCoreStateChange(5), 0);   // not merged before the next pass
     EXPECT_EQ(journal.size(), 1u);
     journal.clear();
     ASSERT_EQ(connection.HandleEvents(), 0);
-    connection.OnCoreStateChange(6);
+    EXPECT_EQ(connection.OnCoreStateChange(6), 0);
     EXPECT_EQ(journal.size(), 2u);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "late:6"), journal.end());
 }
@@ -171,23 +173,23 @@ TEST_F(Unconnected, RefusesStrayAnswersAndNumbersRequestsEvenWhenSendingFails)
 
 TEST_F(Unconnected, MeasurementHandleFollowsGrantsAndRevocations)
 {
-    ZPyloMeasurementHandle* handle = nullptr;
-    EXPECT_EQ(connection.CreateMeasurementHandle(&handle), ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT);
-    EXPECT_EQ(handle, nullptr);
-    connection.OnGrantMeasurementHandle(3);
-    connection.OnGrantMeasurementHandle(7);   // replaces the first
-    ASSERT_EQ(connection.CreateMeasurementHandle(&handle), 0);
-    std::unique_ptr<ZPyloMeasurementHandle> owned(handle);
+    std::unique_ptr<ZPyloMeasurementHandle> owned;
+    EXPECT_EQ(connection.CreateMeasurementHandle(owned), ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT);
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(connection.OnGrantMeasurementHandle(3), 0);
+    EXPECT_EQ(connection.OnGrantMeasurementHandle(7), 0);   // replaces the first
+    ASSERT_EQ(connection.CreateMeasurementHandle(owned), 0);
+    ASSERT_NE(owned, nullptr);
     EXPECT_EQ(owned->GetHandle(), 7);
     EXPECT_TRUE(owned->IsValid());
-    connection.OnRevokeMeasurementHandle(3);  // not the current one
+    EXPECT_EQ(connection.OnRevokeMeasurementHandle(3), 0);   // not the current one
     EXPECT_TRUE(owned->IsValid());
-    ZPyloMeasurementHandle* second = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> second;
     Results results;
-    EXPECT_EQ(connection.JoinCurrentMeasurementRun(&second, &results),
+    EXPECT_EQ(connection.JoinCurrentMeasurementRun(second, &results),
               ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED);
     EXPECT_EQ(second, nullptr);
-    connection.OnRevokeMeasurementHandle(7);
+    EXPECT_EQ(connection.OnRevokeMeasurementHandle(7), 0);
     EXPECT_FALSE(owned->IsValid());
     // A revoked handle still forwards: the client refuses, not the handle.
     EXPECT_EQ(owned->QueueInputArm(nullptr), ZPYLOCONNECTION_QUEUEINPUTARM);
@@ -247,20 +249,19 @@ TEST_F(Connected, MatchesAnswersInOrderAndPassesOverAbandonedRequests)
 
 TEST_F(Connected, JoinTakesTheHandleOfAGrantThatCameAfterTheAcknowledgement)
 {
-    ZPyloMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results results;
     // No run yet: the service acknowledges and refuses, and grants nothing.
-    ASSERT_EQ(connection->JoinCurrentMeasurementRun(&joined, &results), 0) << Tree();
-    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    ASSERT_EQ(connection->JoinCurrentMeasurementRun(handle, &results), 0) << Tree();
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->IsValid());
     EXPECT_EQ(handle->GetHandle(), 0xFFFF);
     // The grant arrives later.
-    connection->OnGrantMeasurementHandle(42);
+    EXPECT_EQ(connection->OnGrantMeasurementHandle(42), 0);
     EXPECT_EQ(handle->GetHandle(), 42);
     EXPECT_TRUE(handle->IsValid());
-    connection->OnRevokeMeasurementHandle(42);
-    connection->OnGrantMeasurementHandle(43);   // a later run is not taken over
+    EXPECT_EQ(connection->OnRevokeMeasurementHandle(42), 0);
+    EXPECT_EQ(connection->OnGrantMeasurementHandle(43), 0);   // a later run is not taken over
     EXPECT_EQ(handle->GetHandle(), 42);
     EXPECT_FALSE(handle->IsValid());
 }
@@ -273,10 +274,10 @@ TEST_F(Connected, JoinsARunningMeasurementWithTheGrantedHandle)
     ASSERT_EQ(results.codes[0], 0u) << Tree();
     ZPyloConnection other(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
     ASSERT_EQ(other.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
-    ZPyloMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results joinResults;
-    ASSERT_EQ(other.JoinCurrentMeasurementRun(&joined, &joinResults), 0) << Tree();
-    std::unique_ptr<ZPyloMeasurementHandle> handle(joined);
+    ASSERT_EQ(other.JoinCurrentMeasurementRun(handle, &joinResults), 0) << Tree();
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), connection->GetMeasurementHandle());
     EXPECT_TRUE(handle->IsValid());
 }

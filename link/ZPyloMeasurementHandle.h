@@ -3,8 +3,8 @@
 // holds the grant, so that the run's operations need no number. Copied by
 // value; it borrows the connection, which outlives it.
 //
-//   ZPyloMeasurementHandle* handle = nullptr;
-//   if (connection.CreateMeasurementHandle(&handle) == 0) handle->QueueInputArm(&resultHandler);
+//   std::unique_ptr<ZPyloMeasurementHandle> handle;
+//   if (connection.CreateMeasurementHandle(handle) == 0) handle->QueueInputArm(&resultHandler);
 //
 // A handle made by joining a run before the service's grant had arrived has
 // no number yet; it takes the first number the connection is granted after

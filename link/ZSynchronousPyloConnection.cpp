@@ -1,5 +1,8 @@
 #include "link/ZSynchronousPyloConnection.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -101,6 +104,9 @@ struct ZSynchronousPyloConnection::Answer : ZResultCallbackHandler, ZResultDocum
         arrived = true;
     }
 
+    // Handed in by the queueing itself: a handler that makes a blocking call
+    // while this request waits for its acknowledgement moves the connection's
+    // last id on, and a wait that gave up then abandoned the other request.
     uint16_t requestId = 0;
     bool arrived = false;
     bool failed = false;
@@ -152,13 +158,20 @@ int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
     const auto start = clock.Now();
     linkreport::LogTimingPoint(kClassNumber, point, 0, this);
     while (!answer.arrived) {
-        if (clock.ElapsedMs(start) >= m_options.waitTimeoutMs) break;
+        const int64_t remainingMs = int64_t{m_options.waitTimeoutMs} - clock.ElapsedMs(start);
+        if (remainingMs <= 0) break;
         if (m_connection->HandleEvents() != 0) {
             m_connection->AbandonRequest(answer.requestId);
             return AddCascadedError(failureCode, this);
         }
         if (answer.arrived) break;
-        clock.SleepMs(1);
+        // Older versions looked again every millisecond; the wait now sleeps
+        // on the sockets, so an answer is taken in as soon as it arrives.
+        // Without a connection nothing can arrive: the rest of the time passes.
+        const int boundMs = static_cast<int>(std::min<int64_t>(remainingMs, INT32_MAX));
+        if (!m_connection->GetConnectionClient().WaitForTraffic(boundMs)) {
+            clock.SleepMs(static_cast<uint32_t>(boundMs));
+        }
     }
     if (!answer.arrived) {
         m_connection->AbandonRequest(answer.requestId);
@@ -177,7 +190,6 @@ int ZSynchronousPyloConnection::ResultRequest(int point, int32_t code, int failu
     linkreport::LogTimingPoint(kClassNumber, point, code, this);
     Answer answer;
     if (queue(&answer) != 0) return AddCascadedError(failureCode, this);
-    answer.requestId = m_connection->GetLastRequestId();
     if (Wait(answer, false) != 0) return AddCascadedError(failureCode, this);
     return 0;
 }
@@ -188,7 +200,6 @@ int ZSynchronousPyloConnection::DocumentRequest(int point, int failureCode, Queu
     linkreport::LogTimingPoint(kClassNumber, point, 0, this);
     Answer answer;
     if (queue(&answer) != 0) return AddCascadedError(failureCode, this);
-    answer.requestId = m_connection->GetLastRequestId();
     const int result = Wait(answer, true);
     if (point == kInitialise) {
         if (!answer.document.empty()) document = answer.document;
@@ -351,131 +362,138 @@ int ZSynchronousPyloConnection::EmitMessage(uint16_t handle, const std::string& 
 
 int ZSynchronousPyloConnection::Enumerate(std::string& document)
 {
-    return DocumentRequest(kEnumerate, ZSYNCHRONOUSPYLOCONNECTION_ENUMERATE,
-                           [&](Answer* answer) { return m_connection->QueueEnumerate(answer); }, document);
+    return DocumentRequest(kEnumerate, ZSYNCHRONOUSPYLOCONNECTION_ENUMERATE, [&](Answer* answer) {
+        return m_connection->QueueEnumerate(answer, &answer->requestId);
+    }, document);
 }
 
 int ZSynchronousPyloConnection::Describe(std::string& document)
 {
-    return DocumentRequest(kDescribe, ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE,
-                           [&](Answer* answer) { return m_connection->QueueDescribe(answer); }, document);
+    return DocumentRequest(kDescribe, ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE, [&](Answer* answer) {
+        return m_connection->QueueDescribe(answer, &answer->requestId);
+    }, document);
 }
 
 int ZSynchronousPyloConnection::Initialise(const std::string& setup, std::string& document)
 {
-    return DocumentRequest(kInitialise, ZSYNCHRONOUSPYLOCONNECTION_INITIALISE,
-                           [&](Answer* answer) { return m_connection->QueueInitialise(setup, answer); }, document);
+    return DocumentRequest(kInitialise, ZSYNCHRONOUSPYLOCONNECTION_INITIALISE, [&](Answer* answer) {
+        return m_connection->QueueInitialise(setup, answer, &answer->requestId);
+    }, document);
 }
 
 int ZSynchronousPyloConnection::Resume()
 {
     return ResultRequest(kResume, 0, ZSYNCHRONOUSPYLOCONNECTION_RESUME,
-                         [&](Answer* answer) { return m_connection->QueueResume(answer); });
+                         [&](Answer* answer) { return m_connection->QueueResume(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Disable()
 {
     return ResultRequest(kDisable, 0, ZSYNCHRONOUSPYLOCONNECTION_DISABLE,
-                         [&](Answer* answer) { return m_connection->QueueDisable(answer); });
+                         [&](Answer* answer) { return m_connection->QueueDisable(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Shutdown()
 {
     return ResultRequest(kShutdown, 0, ZSYNCHRONOUSPYLOCONNECTION_SHUTDOWN,
-                         [&](Answer* answer) { return m_connection->QueueShutdown(answer); });
+                         [&](Answer* answer) { return m_connection->QueueShutdown(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Kill()
 {
     return ResultRequest(kKill, 0, ZSYNCHRONOUSPYLOCONNECTION_KILL,
-                         [&](Answer* answer) { return m_connection->QueueKill(answer); });
+                         [&](Answer* answer) { return m_connection->QueueKill(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::LaunchRemoteUpdate(const std::string& deviceId, const std::string& serialNumber,
                                                    const std::string& parameters)
 {
     return ResultRequest(kLaunchRemoteUpdate, 0, ZSYNCHRONOUSPYLOCONNECTION_LAUNCHREMOTEUPDATE, [&](Answer* answer) {
-        return m_connection->QueueRemoteUpdate(answer, deviceId, serialNumber, parameters);
+        return m_connection->QueueRemoteUpdate(answer, deviceId, serialNumber, parameters, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputArm(uint16_t handle)
 {
-    return ResultRequest(kInputArm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTARM,
-                         [&](Answer* answer) { return m_connection->QueueInputArm(handle, answer); });
+    return ResultRequest(kInputArm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTARM, [&](Answer* answer) {
+        return m_connection->QueueInputArm(handle, answer, &answer->requestId);
+    });
 }
 
 int ZSynchronousPyloConnection::InputStart(uint16_t handle)
 {
-    return ResultRequest(kInputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTART,
-                         [&](Answer* answer) { return m_connection->QueueInputStart(handle, answer); });
+    return ResultRequest(kInputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTART, [&](Answer* answer) {
+        return m_connection->QueueInputStart(handle, answer, &answer->requestId);
+    });
 }
 
 int ZSynchronousPyloConnection::InputSample(uint16_t handle)
 {
-    return ResultRequest(kInputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSAMPLE,
-                         [&](Answer* answer) { return m_connection->QueueInputSample(handle, answer); });
+    return ResultRequest(kInputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSAMPLE, [&](Answer* answer) {
+        return m_connection->QueueInputSample(handle, answer, &answer->requestId);
+    });
 }
 
 int ZSynchronousPyloConnection::InputStop(uint16_t handle)
 {
-    return ResultRequest(kInputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTOP,
-                         [&](Answer* answer) { return m_connection->QueueInputStop(handle, answer); });
+    return ResultRequest(kInputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTOP, [&](Answer* answer) {
+        return m_connection->QueueInputStop(handle, answer, &answer->requestId);
+    });
 }
 
 int ZSynchronousPyloConnection::InputDisarm(uint16_t handle)
 {
-    return ResultRequest(kInputDisarm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTDISARM,
-                         [&](Answer* answer) { return m_connection->QueueInputDisarm(handle, answer); });
+    return ResultRequest(kInputDisarm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTDISARM, [&](Answer* answer) {
+        return m_connection->QueueInputDisarm(handle, answer, &answer->requestId);
+    });
 }
 
 int ZSynchronousPyloConnection::OutputStart(uint16_t handle, uint16_t argument, const std::string& text)
 {
     return ResultRequest(kOutputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTART, [&](Answer* answer) {
-        return m_connection->QueueOutputStart(handle, argument, text, answer);
+        return m_connection->QueueOutputStart(handle, argument, text, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::OutputSample(uint16_t handle, uint16_t argument, const std::string& text)
 {
     return ResultRequest(kOutputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSAMPLE, [&](Answer* answer) {
-        return m_connection->QueueOutputSample(handle, argument, text, answer);
+        return m_connection->QueueOutputSample(handle, argument, text, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::OutputStop(uint16_t handle, uint16_t argument, const std::string& text)
 {
     return ResultRequest(kOutputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTOP, [&](Answer* answer) {
-        return m_connection->QueueOutputStop(handle, argument, text, answer);
+        return m_connection->QueueOutputStop(handle, argument, text, answer, &answer->requestId);
     });
 }
 
-int ZSynchronousPyloConnection::CreateMeasurementHandle(ZMeasurementHandle** handle)
+int ZSynchronousPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZMeasurementHandle>& handle)
 {
     linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, 0, this);
-    *handle = nullptr;
-    ZPyloMeasurementHandle* made = nullptr;
-    if (m_connection->CreateMeasurementHandle(&made) != 0) {
+    handle.reset();
+    std::unique_ptr<ZPyloMeasurementHandle> made;
+    if (m_connection->CreateMeasurementHandle(made) != 0) {
         return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE, this);
     }
-    *handle = new ZMeasurementHandle(this, std::unique_ptr<ZPyloMeasurementHandle>(made));
+    handle = std::make_unique<ZMeasurementHandle>(this, std::move(made));
     return 0;
 }
 
-int ZSynchronousPyloConnection::JoinCurrentMeasurementRun(ZMeasurementHandle** handle, std::string& document)
+int ZSynchronousPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZMeasurementHandle>& handle,
+                                                          std::string& document)
 {
     linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
-    *handle = nullptr;
-    ZPyloMeasurementHandle* made = nullptr;
+    handle.reset();
+    std::unique_ptr<ZPyloMeasurementHandle> joined;
     Answer answer;
-    if (m_connection->JoinCurrentMeasurementRun(&made, &answer) != 0) {
+    if (m_connection->JoinCurrentMeasurementRun(joined, &answer, &answer.requestId) != 0) {
         return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, this);
     }
-    std::unique_ptr<ZPyloMeasurementHandle> joined(made);
-    answer.requestId = m_connection->GetLastRequestId();
     if (Wait(answer, true) != 0) return AddCascadedError(ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN, this);
     document = answer.document;
-    *handle = new ZMeasurementHandle(this, std::move(joined));
+    handle = std::make_unique<ZMeasurementHandle>(this, std::move(joined));
     return 0;
 }
 

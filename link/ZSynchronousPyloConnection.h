@@ -3,17 +3,15 @@
 // connection and offers its requests as plain calls: a call queues its
 // request and, when the service answers it with a result or a result
 // document, stays in the call until that answer has come or the wait time
-// (5000 ms) has passed, pumping the connection's event handling itself with a
-// 1 ms sleep between passes.
+// (5000 ms) has passed, pumping the connection's event handling itself and
+// sleeping in poll on the connection's sockets between passes.
 //
 //   ZSynchronousPyloConnection pylo(2600, "Vorn", "3.1.0", 0, 0);
 //   pylo.ConnectToPylo("127.0.0.1", "255.255.255.255", &found, "0.0.0.0", "255.255.255.255");
 //   std::string document;
 //   if (pylo.Initialise(setup, document) != 0) ...      // the failure tree is in the thread's handler
-//   ZMeasurementHandle* run = nullptr;
-//   pylo.CreateMeasurementHandle(&run);
-//   run->InputArm();
-//   delete run;
+//   std::unique_ptr<ZMeasurementHandle> run;
+//   if (pylo.CreateMeasurementHandle(run) == 0) run->InputArm();   // the run ends with the handle
 //
 // Every call waits for the answer to its own request: a request whose wait
 // timed out (or whose pump failed) is abandoned, and its answer, should it
@@ -76,7 +74,7 @@ public:
     struct Options {
         ZPyloConnectionClient::Options client;
         uint32_t waitTimeoutMs = 5000;   // longest wait for an answer
-        Clock clock;                 // times the waits and their 1 ms pauses
+        Clock clock;                     // times the waits; sleeps only while not connected
     };
 
     ZSynchronousPyloConnection(uint32_t applicationIdentifier, const std::string& applicationDisplayName,
@@ -88,78 +86,81 @@ public:
     ZSynchronousPyloConnection(const ZSynchronousPyloConnection&) = delete;
     ZSynchronousPyloConnection& operator=(const ZSynchronousPyloConnection&) = delete;
 
-    int ConnectToPylo(const std::string& address, const std::string& mask, std::string* connectedAddress,
-                      const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ConnectToPylo(const std::string& address, const std::string& mask,
+                                    std::string* connectedAddress, const std::string& excludedAddress,
+                                    const std::string& excludedMask);
     // ConnectToPylo in steps that never wait, for the worker's cycle.
-    int BeginConnectToPylo(const std::string& address, const std::string& mask, const std::string& excludedAddress,
-                           const std::string& excludedMask);
-    int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
-    int DisconnectFromPylo();
-    int VerifyConnection();
-    int HandleEvents();
+    [[nodiscard]] int BeginConnectToPylo(const std::string& address, const std::string& mask,
+                                         const std::string& excludedAddress, const std::string& excludedMask);
+    [[nodiscard]] int ContinueConnectToPylo(bool& connected, std::string* connectedAddress);
+    [[nodiscard]] int DisconnectFromPylo();
+    [[nodiscard]] int VerifyConnection();
+    [[nodiscard]] int HandleEvents();
     uint32_t GetPyloState() const;
     bool IsConnectionLost() const;
 
-    int RegisterStateChangeHandler(ZStateChangeHandler* handler);
-    int UnregisterStateChangeHandler(ZStateChangeHandler* handler);
-    int RegisterEventNotificationHandler(ZEventNotificationHandler* handler);
-    int UnregisterEventNotificationHandler(ZEventNotificationHandler* handler);
-    int SubscribeToNotifications(bool subscribe, uint32_t parameter);
-    int DumpCoreLogs(const std::string& text);
+    [[nodiscard]] int RegisterStateChangeHandler(ZStateChangeHandler* handler);
+    [[nodiscard]] int UnregisterStateChangeHandler(ZStateChangeHandler* handler);
+    [[nodiscard]] int RegisterEventNotificationHandler(ZEventNotificationHandler* handler);
+    [[nodiscard]] int UnregisterEventNotificationHandler(ZEventNotificationHandler* handler);
+    [[nodiscard]] int SubscribeToNotifications(bool subscribe, uint32_t parameter);
+    [[nodiscard]] int DumpCoreLogs(const std::string& text);
 
     // Wait for a result document; the out text is left alone on failure,
     // except that Initialise hands out any document that came, also with a failure.
-    int Enumerate(std::string& document);
-    int Describe(std::string& document);
-    int Initialise(const std::string& setup, std::string& document);
+    [[nodiscard]] int Enumerate(std::string& document);
+    [[nodiscard]] int Describe(std::string& document);
+    [[nodiscard]] int Initialise(const std::string& setup, std::string& document);
     // Wait for a result.
-    int Resume();
-    int Disable();
-    int Shutdown();
-    int Kill();
-    int LaunchRemoteUpdate(const std::string& deviceId, const std::string& serialNumber,
-                           const std::string& parameters);
+    [[nodiscard]] int Resume();
+    [[nodiscard]] int Disable();
+    [[nodiscard]] int Shutdown();
+    [[nodiscard]] int Kill();
+    [[nodiscard]] int LaunchRemoteUpdate(const std::string& deviceId, const std::string& serialNumber,
+                                         const std::string& parameters);
 
-    // Both hand the caller a new handle (null on failure).
-    int CreateMeasurementHandle(ZMeasurementHandle** handle);
-    int JoinCurrentMeasurementRun(ZMeasurementHandle** handle, std::string& document);
+    // Both hand the caller a new handle, and leave the out handle empty on failure.
+    [[nodiscard]] int CreateMeasurementHandle(std::unique_ptr<ZMeasurementHandle>& handle);
+    [[nodiscard]] int JoinCurrentMeasurementRun(std::unique_ptr<ZMeasurementHandle>& handle, std::string& document);
     bool IsCurrentMeasurementHandle(uint16_t handle) const;
 
-    int RegisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int UnregisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int RegisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
-    int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
-    int SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
-    int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
-    int InputArm(uint16_t handle);
-    int InputStart(uint16_t handle);
-    int InputSample(uint16_t handle);
-    int InputStop(uint16_t handle);
-    int InputDisarm(uint16_t handle);
-    int OutputStart(uint16_t handle, uint16_t argument, const std::string& text);
-    int OutputSample(uint16_t handle, uint16_t argument, const std::string& text);
-    int OutputStop(uint16_t handle, uint16_t argument, const std::string& text);
-    int EmitMessage(uint16_t handle, const std::string& message);
+    [[nodiscard]] int RegisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int UnregisterCycleHandler(uint16_t handle, uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int RegisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel,
+                                                     ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t feedbackChannel,
+                                                       ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int SubscribeToOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
+    [[nodiscard]] int UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup);
+    [[nodiscard]] int SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
+    [[nodiscard]] int UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t feedbackChannel);
+    [[nodiscard]] int InputArm(uint16_t handle);
+    [[nodiscard]] int InputStart(uint16_t handle);
+    [[nodiscard]] int InputSample(uint16_t handle);
+    [[nodiscard]] int InputStop(uint16_t handle);
+    [[nodiscard]] int InputDisarm(uint16_t handle);
+    [[nodiscard]] int OutputStart(uint16_t handle, uint16_t argument, const std::string& text);
+    [[nodiscard]] int OutputSample(uint16_t handle, uint16_t argument, const std::string& text);
+    [[nodiscard]] int OutputStop(uint16_t handle, uint16_t argument, const std::string& text);
+    [[nodiscard]] int EmitMessage(uint16_t handle, const std::string& message);
 
     ZPyloConnection& GetConnection() { return *m_connection; }
 
 private:
     struct Answer;
     template <class Queue>
-    int ResultRequest(int point, int32_t code, int failureCode, Queue queue);
+    [[nodiscard]] int ResultRequest(int point, int32_t code, int failureCode, Queue queue);
     template <class Queue>
-    int DocumentRequest(int point, int failureCode, Queue queue, std::string& document);
-    int Wait(Answer& answer, bool document);
-    int Forward(int point, int32_t code, int failureCode, int result);
+    [[nodiscard]] int DocumentRequest(int point, int failureCode, Queue queue, std::string& document);
+    [[nodiscard]] int Wait(Answer& answer, bool document);
+    [[nodiscard]] int Forward(int point, int32_t code, int failureCode, int result);
 
     Options m_options;
     std::unique_ptr<ZPyloConnection> m_connection;
 };
 
 // A measurement run's number bound to the blocking connection; made by
-// CreateMeasurementHandle and JoinCurrentMeasurementRun, deleted by the caller,
+// CreateMeasurementHandle and JoinCurrentMeasurementRun, owned by the caller,
 // and must not outlive the connection.
 class ZMeasurementHandle {
 public:
@@ -169,23 +170,23 @@ public:
     uint16_t GetHandle();
     bool IsValid();
 
-    int RegisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int UnregisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
-    int RegisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int UnregisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
-    int SubscribeToOutputChannelGroup(uint32_t outputChannelGroup);
-    int UnsubscribeFromOutputChannelGroup(uint32_t outputChannelGroup);
-    int SubscribeToFeedbackChannel(uint32_t feedbackChannel);
-    int UnsubscribeFromFeedbackChannel(uint32_t feedbackChannel);
-    int InputArm();
-    int InputStart();
-    int InputSample();
-    int InputStop();
-    int InputDisarm();
-    int OutputStart(uint16_t argument, const std::string& text);
-    int OutputSample(uint16_t argument, const std::string& text);
-    int OutputStop(uint16_t argument, const std::string& text);
-    int EmitMessage(const std::string& message);
+    [[nodiscard]] int RegisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int UnregisterCycleHandler(uint32_t outputChannelGroup, ZCycleHandler* handler);
+    [[nodiscard]] int RegisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int UnregisterFeedbackMessageHandler(uint32_t feedbackChannel, ZFeedbackMessageHandler* handler);
+    [[nodiscard]] int SubscribeToOutputChannelGroup(uint32_t outputChannelGroup);
+    [[nodiscard]] int UnsubscribeFromOutputChannelGroup(uint32_t outputChannelGroup);
+    [[nodiscard]] int SubscribeToFeedbackChannel(uint32_t feedbackChannel);
+    [[nodiscard]] int UnsubscribeFromFeedbackChannel(uint32_t feedbackChannel);
+    [[nodiscard]] int InputArm();
+    [[nodiscard]] int InputStart();
+    [[nodiscard]] int InputSample();
+    [[nodiscard]] int InputStop();
+    [[nodiscard]] int InputDisarm();
+    [[nodiscard]] int OutputStart(uint16_t argument, const std::string& text);
+    [[nodiscard]] int OutputSample(uint16_t argument, const std::string& text);
+    [[nodiscard]] int OutputStop(uint16_t argument, const std::string& text);
+    [[nodiscard]] int EmitMessage(const std::string& message);
 
 private:
     ZSynchronousPyloConnection* m_connection;   // outlives the handle

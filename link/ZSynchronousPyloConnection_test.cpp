@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "link/LinkRegistration.h"
+#include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
 
@@ -34,23 +37,26 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The waits' clock: real time, or, while fast-forwarding, a pause of the wait
-// moves it on at once, so that a five-second wait passes without waiting.
+// The waits' clock: real time, or, while fast-forwarding, every reading moves
+// it past the whole wait, so that a five-second wait gives up at once. Its
+// sleep never sleeps and is counted: a connected wait must sleep on the
+// sockets, not on the clock.
 struct WaitClock {
     ::Clock Clock()
     {
         ::Clock clock;
-        clock.now = [this] { return std::chrono::steady_clock::now() + offset; };
+        clock.now = [this] {
+            if (fastForward) offset += std::chrono::hours(1);
+            return std::chrono::steady_clock::now() + offset;
+        };
         clock.sleepMs = [this](uint32_t ms) {
-            if (fastForward) {
-                offset += std::chrono::milliseconds(ms);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            }
+            ++sleeps;
+            offset += std::chrono::milliseconds(ms);
         };
         return clock;
     }
     bool fastForward = false;
+    int sleeps = 0;
     std::chrono::steady_clock::duration offset{};
 };
 
@@ -86,9 +92,9 @@ struct Blocking : testing::Test {
         std::string document;
         EXPECT_EQ(pylo->Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
         // The grant precedes the initialise result.
-        ZMeasurementHandle* handle = nullptr;
-        EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), 0) << Tree();
-        return std::unique_ptr<ZMeasurementHandle>(handle);
+        std::unique_ptr<ZMeasurementHandle> handle;
+        EXPECT_EQ(pylo->CreateMeasurementHandle(handle), 0) << Tree();
+        return handle;
     }
 
     linktest::SimulatedService sim;
@@ -112,6 +118,15 @@ TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
     EXPECT_TRUE(EndsWith(tree, ":135221:135213")) << tree;
     // And the call after it gets its own answer.
     EXPECT_EQ(pylo->Shutdown(), 0) << Tree();
+}
+
+TEST_F(Blocking, ALateAnswerEndsTheWaitOnArrival)
+{
+    // Older versions paused on the clock between passes; the wait now sleeps
+    // on the sockets, so the late answer wakes it and the clock never sleeps.
+    sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 100ms});
+    EXPECT_EQ(pylo->Resume(), 0) << Tree();
+    EXPECT_EQ(clock.sleeps, 0);
 }
 
 TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
@@ -151,23 +166,23 @@ TEST_F(Blocking, JoinsTheRunningMeasurementWithItsHandle)
     ASSERT_NE(run, nullptr);
     std::unique_ptr<ZSynchronousPyloConnection> other = Make();
     ASSERT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
-    ZMeasurementHandle* joined = nullptr;
+    std::unique_ptr<ZMeasurementHandle> handle;
     std::string document;
-    ASSERT_EQ(other->JoinCurrentMeasurementRun(&joined, document), 0) << Tree();
-    std::unique_ptr<ZMeasurementHandle> handle(joined);
+    ASSERT_EQ(other->JoinCurrentMeasurementRun(handle, document), 0) << Tree();
+    ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), run->GetHandle());
     EXPECT_TRUE(handle->IsValid());
     // Joined twice is refused without a request.
-    ZMeasurementHandle* again = nullptr;
-    EXPECT_EQ(other->JoinCurrentMeasurementRun(&again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
+    std::unique_ptr<ZMeasurementHandle> again;
+    EXPECT_EQ(other->JoinCurrentMeasurementRun(again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
     EXPECT_EQ(again, nullptr);
     EXPECT_EQ(Tree(), "134932:135215");
 }
 
 TEST_F(Blocking, RefusesAHandleWithoutARun)
 {
-    ZMeasurementHandle* handle = nullptr;
-    EXPECT_EQ(pylo->CreateMeasurementHandle(&handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
+    std::unique_ptr<ZMeasurementHandle> handle;
+    EXPECT_EQ(pylo->CreateMeasurementHandle(handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(Tree(), "134934:135217");
 }
@@ -181,6 +196,71 @@ TEST_F(Blocking, InitialiseOfAnUnreadableSetupFailsWithTheServicesTree)
     EXPECT_TRUE(EndsWith(Tree(), ":135222:135211")) << Tree();
     EXPECT_EQ(Tree().substr(0, 6), "990003") << Tree();
     EXPECT_EQ(document, "unchanged");
+}
+
+struct StateChanges : ZStateChangeHandler {
+    void OnStateChange(uint32_t state) override
+    {
+        states.push_back(state);
+        if (onChange) std::exchange(onChange, nullptr)();
+    }
+    std::vector<uint32_t> states;
+    std::function<void()> onChange;   // runs once
+};
+
+struct Results : ZResultCallbackHandler {
+    void OnResult(uint32_t code) override { codes.push_back(code); }
+    std::vector<uint32_t> codes;
+};
+
+bool PumpUntil(ZSynchronousPyloConnection& pylo, const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until || pylo.HandleEvents() != 0) return false;
+    }
+    return true;
+}
+
+TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANestedCall)
+{
+    linktest::FakePyloService service;
+    WaitClock clock;
+    ZSynchronousPyloConnection::Options options;
+    options.client = service.ClientOptions();
+    options.clock = clock.Clock();
+    ZSynchronousPyloConnection pylo(2600, "Vorn", "3.1.0", 0, options);
+    ASSERT_EQ(pylo.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    StateChanges changes;
+    ASSERT_EQ(pylo.RegisterStateChangeHandler(&changes), 0);
+    ASSERT_TRUE(PumpUntil(pylo, [&] { return !changes.states.empty(); }));   // the subscription's
+
+    // The service stops answering. A state change waits ahead of the
+    // acknowledgement of Resume; its handler makes a blocking call of its own,
+    // and from then on every wait gives up at once.
+    linktest::FakePyloService::Script silent;
+    silent.answerRequests = false;
+    service.SetScript(silent);
+    changes.onChange = [&] {
+        clock.fastForward = true;
+        std::string document;
+        EXPECT_EQ(pylo.Describe(document), ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE);
+    };
+    service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));
+    ASSERT_TRUE(pylo.GetConnection().GetConnectionClient().GetCommandConnection()->WaitReadable(5000));
+    EXPECT_EQ(pylo.Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
+    EXPECT_EQ(Tree(), "135223:135212");
+    EXPECT_EQ(changes.states.size(), 2u);
+
+    // Resume abandoned its own request, not the nested one: the answer to the
+    // next request passes over it. Older versions abandoned the nested call's
+    // id, and the next answer was then refused as unexpected.
+    clock.fastForward = false;
+    service.SetScript(linktest::FakePyloService::Script());
+    Results results;
+    ASSERT_EQ(pylo.GetConnection().QueueDisable(&results), 0) << Tree();
+    ASSERT_TRUE(PumpUntil(pylo, [&] { return !results.codes.empty(); })) << Tree();
+    EXPECT_EQ(results.codes, std::vector<uint32_t>{0});
 }
 
 }  // namespace

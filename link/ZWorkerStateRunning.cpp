@@ -57,10 +57,7 @@ int ZWorkerStateRunning::SetUp()
     const int initialised = pylo->Initialise(xml, document);
     SaveResultDocument(document);
     if (initialised != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
-    ZMeasurementHandle* handle = nullptr;
-    const int created = pylo->CreateMeasurementHandle(&handle);
-    m_handle.reset(handle);
-    if (created != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
+    if (pylo->CreateMeasurementHandle(m_handle) != 0) return AddCascadedError(ZWORKERSTATERUNNING_MOVEON, this);
     if (!IsCommandAllowed(kPyloReady)) return SetRootErrorFromMap(ZWORKERSTATERUNNING_MOVEON_BADPYLOSTATE, this);
     NextSubState();
     return 0;

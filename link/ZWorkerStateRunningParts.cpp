@@ -68,10 +68,7 @@ int ZWorkerStateRunningPart1::SetUp()
     const int initialised = pylo->Initialise(xml, document);
     SaveResultDocument(document);
     if (initialised != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART1_MOVEON, this);
-    ZMeasurementHandle* handle = nullptr;
-    const int created = pylo->CreateMeasurementHandle(&handle);
-    m_handle.reset(handle);
-    if (created != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART1_MOVEON, this);
+    if (pylo->CreateMeasurementHandle(m_handle) != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART1_MOVEON, this);
     NextSubState();
     return 0;
 }
@@ -179,10 +176,7 @@ int ZWorkerStateRunningPart2::Go()
         if (!IsCommandAllowed(m_requiredLevel)) {
             return SetRootErrorFromMap(ZWORKERSTATERUNNINGPART2_GO_BADPYLOSTATE, this);
         }
-        ZMeasurementHandle* handle = nullptr;
-        const int created = GetPyloConnection()->CreateMeasurementHandle(&handle);
-        m_handle.reset(handle);
-        if (created != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART2_GO, this);
+        if (GetPyloConnection()->CreateMeasurementHandle(m_handle) != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART2_GO, this);
         NextSubState();
         break;
     }
@@ -263,11 +257,9 @@ int ZWorkerStateRunningPart3::Step()
             return SetRootErrorFromMap(ZWORKERSTATERUNNINGPART3_MOVEON_BADPYLOSTATE, this);
         }
         if (state != kPyloIdle) {
-            ZMeasurementHandle* handle = nullptr;
-            // A failure leaves the handle null, which the next line reports.
-            BestEffort(GetPyloConnection()->CreateMeasurementHandle(&handle));
-            m_handle.reset(handle);
-            if (m_handle == nullptr) return SetRootErrorFromMap(ZWORKERSTATERUNNINGPART3_MOVEON_NOHANDLE, this);
+            if (GetPyloConnection()->CreateMeasurementHandle(m_handle) != 0) {
+                return SetRootErrorFromMap(ZWORKERSTATERUNNINGPART3_MOVEON_NOHANDLE, this);
+            }
         }
         break;
     }

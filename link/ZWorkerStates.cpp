@@ -150,11 +150,12 @@ int ZWorkerStateNotConnected::WaitForIdle()
 
 int ZWorkerStateNotConnected::JoinRun(std::string& runText)
 {
-    ZMeasurementHandle* joined = nullptr;
-    if (const int result = GetPyloConnection()->JoinCurrentMeasurementRun(&joined, runText); result != 0) {
+    // Through a local, so that a failed join leaves the handle held so far.
+    std::unique_ptr<ZMeasurementHandle> joined;
+    if (const int result = GetPyloConnection()->JoinCurrentMeasurementRun(joined, runText); result != 0) {
         return result;
     }
-    m_handle.reset(joined);
+    m_handle = std::move(joined);
     return 0;
 }
 
@@ -431,13 +432,12 @@ int ZWorkerStateError::BringToIdle()
         return 1;
     case kPyloArmed:
     case kPyloMeasuring: {
-        ZMeasurementHandle* joined = nullptr;
+        std::unique_ptr<ZMeasurementHandle> handle;
         std::string runText;
-        if (pylo->JoinCurrentMeasurementRun(&joined, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
+        if (pylo->JoinCurrentMeasurementRun(handle, runText) != 0 && RootCode() == kHandleAlreadyHeld) {
             // A failure leaves the handle null, which the next lines report.
-            BestEffort(pylo->CreateMeasurementHandle(&joined));
+            BestEffort(pylo->CreateMeasurementHandle(handle));
         }
-        std::unique_ptr<ZMeasurementHandle> handle(joined);
         if (handle == nullptr || handle->InputStop() != 0 || handle->InputDisarm() != 0) {
             LogDismissedError(RootCode(), this);
             DropConnection();

@@ -221,9 +221,8 @@ struct Worker : testing::Test {
     {
         std::string document;
         EXPECT_EQ(other.Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
-        ZMeasurementHandle* handle = nullptr;
-        EXPECT_EQ(other.CreateMeasurementHandle(&handle), 0) << Tree();
-        std::unique_ptr<ZMeasurementHandle> run(handle);
+        std::unique_ptr<ZMeasurementHandle> run;
+        EXPECT_EQ(other.CreateMeasurementHandle(run), 0) << Tree();
         if (level >= 3) {
             EXPECT_EQ(run->InputArm(), 0) << Tree();
         }

@@ -116,6 +116,10 @@ public:
         static_cast<void>(timeoutMs);
         return false;
     }
+    // The descriptor an owner waits on when it watches several connections in
+    // one poll; -1 without one (closed, or a transport that cannot be waited on).
+    // The connection keeps it: never close it or read from it.
+    virtual int GetPollHandle() { return -1; }
 
     // Writes total length, class id, the current sequence counter and the
     // reference number; advances the cursor by 8.

@@ -225,6 +225,11 @@ bool ZNetObjectEthernetTCP::WaitReadable(int timeoutMs)
     return net_internal::PollOne(m_socket->GetHandle(), POLLIN, timeoutMs, events) > 0;
 }
 
+int ZNetObjectEthernetTCP::GetPollHandle()
+{
+    return m_socket && !m_socket->IsClosed() ? m_socket->GetHandle() : -1;
+}
+
 bool ZNetObjectEthernetTCP::WaitWritable(int timeoutMs)
 {
     if (!m_socket || m_socket->IsClosed()) return false;

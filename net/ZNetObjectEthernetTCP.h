@@ -82,6 +82,7 @@ public:
     [[nodiscard]] int Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received) override;
     bool WaitReadable(int timeoutMs) override;
     bool WaitWritable(int timeoutMs) override;
+    int GetPollHandle() override;
 
 private:
     [[nodiscard]] int ApplyOptions(bool nonBlocking, bool minimumLatency);

@@ -214,6 +214,11 @@ uint16_t ZNetObjectEthernetUDP::GetLocalPort() const
     return m_socket ? m_socket->GetLocalPort() : 0;
 }
 
+int ZNetObjectEthernetUDP::GetPollHandle()
+{
+    return m_socket && !m_socket->IsClosed() ? m_socket->GetHandle() : -1;
+}
+
 bool ZNetObjectEthernetUDP::WaitReadable(int timeoutMs)
 {
     if (!m_socket || m_socket->IsClosed()) return false;

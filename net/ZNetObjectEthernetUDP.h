@@ -73,6 +73,7 @@ public:
     // The local port the socket is bound to; 0 without socket.
     uint16_t GetLocalPort() const;
     bool WaitReadable(int timeoutMs) override;
+    int GetPollHandle() override;
 
 protected:
     bool IsDatagramTransport() const override { return true; }
