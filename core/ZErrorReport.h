@@ -42,25 +42,25 @@ concept ReportingObject = !std::is_same_v<std::remove_cv_t<T>, char>;
 // Starts a new error tree in the calling thread with the code and its text
 // (with the parameters appended in parentheses when there are any).
 template <error_report_detail::ReportingObject T>
-[[nodiscard]] int SetRootErrorFromMap(int code, T* object, const std::string& parameters = {},
-                                      ErrorSite where = ErrorSite::Current())
+int SetRootErrorFromMap(int code, T* object, const std::string& parameters = {},
+                        ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::SetRootError(code, object, parameters, where);
 }
-[[nodiscard]] inline int SetRootErrorFromMap(int code, std::nullptr_t = nullptr, const std::string& parameters = {},
-                                             ErrorSite where = ErrorSite::Current())
+inline int SetRootErrorFromMap(int code, std::nullptr_t = nullptr, const std::string& parameters = {},
+                               ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::SetRootError(code, nullptr, parameters, where);
 }
 
 // Adds the code and its text on top of the calling thread's error tree.
 template <error_report_detail::ReportingObject T>
-[[nodiscard]] int AddCascadedError(int code, T* object, ErrorSite where = ErrorSite::Current())
+int AddCascadedError(int code, T* object, ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::AddCascaded(code, object, where);
 }
-[[nodiscard]] inline int AddCascadedError(int code, std::nullptr_t = nullptr,
-                                          ErrorSite where = ErrorSite::Current())
+inline int AddCascadedError(int code, std::nullptr_t = nullptr,
+                            ErrorSite where = ErrorSite::Current())
 {
     return error_report_detail::AddCascaded(code, nullptr, where);
 }
@@ -88,5 +88,5 @@ inline std::string ErrorParameter(const std::string& name, const std::string& va
 // The same two without a log record, for the failures that older versions
 // record in the tree alone (host look-ups, a message's refusal of an endpoint,
 // a quiet wait): logs and peers compare against those.
-[[nodiscard]] int SetRootErrorQuietly(int code);
-[[nodiscard]] int AddCascadedErrorQuietly(int code);
+int SetRootErrorQuietly(int code);
+int AddCascadedErrorQuietly(int code);
