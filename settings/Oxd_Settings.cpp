@@ -19,7 +19,7 @@ namespace {
 // A vector stored as matrix text. The archive's matrix read takes any shape,
 // but the colours and positions are indexed as four components: a text of
 // another shape fails like one that does not parse and leaves the vector.
-int ReadVector(ZArchive& archive, const char* name, Vector& vector)
+[[nodiscard]] int ReadVector(ZArchive& archive, const char* name, Vector& vector)
 {
     FltMatrix read;
     if (int status = archive.ReadObject(name, &read)) return status;

@@ -189,7 +189,7 @@ int VornSettings::ReadCustom(ZArchive& archive, size_t index)
         // A client's text holds the full form here, read by ReadObject.
         if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID) {
             LogDismissedError(status, this);
-            (void)SetRootErrorFromMap(0, this);
+            SetRootErrorFromMap(0, this);
         }
         return 0;
     }
