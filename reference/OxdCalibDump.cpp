@@ -11,6 +11,8 @@
 
 namespace {
 
+// One per program: the result dump carries the time of the data dump written
+// before it, whichever object or thread wrote that one.
 std::mutex g_timeLock;
 std::string g_timeText;   // the last data dump's time, guarded by g_timeLock
 
