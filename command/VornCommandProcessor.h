@@ -148,6 +148,9 @@ private:
     VornSettingsOperations m_settingsOperations;
     std::shared_ptr<VornSettings> m_workingSettings;  // the copy a lock holder edits
     std::unique_ptr<VornAppSettings> m_appSettings;  // the processor's own copy
+    // A leaf lock: held only while m_hardwareConfiguration is copied in or
+    // out, never across a call into the boundary (whose lists and stored
+    // description take the boundary's own locks) or into a source.
     mutable ZCriticalSection m_hardwareSection;
     VornWorkerHardwareConfiguration m_hardwareConfiguration;  // under m_hardwareSection
     uint32_t m_commandIdCounter = 1;
