@@ -20,8 +20,8 @@
 // takes no boundary lock, and calls no source, inside it.
 //
 //   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
-//   while (running) { processor.Go(); (void)boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
-//   processor.Shutdown();
+//   while (running) { processor.Go(); boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
+//   BestEffort(processor.Shutdown());   // the error report holds any failure
 
 #include <array>
 #include <cstddef>

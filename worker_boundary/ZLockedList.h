@@ -13,7 +13,7 @@
 // after the lock is let go). Any thread.
 //
 //   ZLockedList<int> events(256, kDropCode);
-//   events.PushBack(3);                    // worker
+//   if (!events.PushBack(3)) ...           // worker; the oldest was dropped
 //   int code;
 //   while (events.PopFront(code)) ...      // command processor
 
