@@ -112,8 +112,8 @@ private:
     int32_t Number(size_t index) const { return m_keys.Get<int32_t>(index, nullptr); }
     void SetMarkerCount(size_t index, int32_t count);
 
-    int ReadCustom(ZArchive& archive, size_t index) override;
-    int WriteCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int WriteCustom(ZArchive& archive, size_t index) override;
 
     settings_keys::Table m_keys;
     bool m_hasInitialDynRef = false;

@@ -4,6 +4,7 @@
 
 #include "app/internal/OwnedEntry.h"
 #include "archive/ZArchiveXML.h"
+#include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "settings/ZZ740CameraSettings.h"
 #include "settings/ZZ740CycleSettings.h"
@@ -31,7 +32,7 @@ constexpr std::string_view kBelow11000Series = "Z3Q-10999";
 
 // A list that fails to read stays as it was.
 template <class Settings>
-int ReadList(ZArchiveXML& archive, const char* key, std::vector<std::unique_ptr<Settings>>& list)
+[[nodiscard]] int ReadList(ZArchiveXML& archive, const char* key, std::vector<std::unique_ptr<Settings>>& list)
 {
     std::vector<app_internal::OwnedEntry<Settings>> entries;
     if (int status = archive.ReadObjectContainer(key, entries)) return status;
@@ -111,7 +112,9 @@ void VornAppSettings::Assign(const VornAppSettings& source)
         SizeList(m_cycleSettings[series]);
         SizeList(m_cameraSettings[series]);
         for (int set = 0; set < kSetsPerSeries; ++set) {
-            source.GetSeriesSettings(set, series, *m_cycleSettings[series][set], *m_cameraSettings[series][set]);
+            // A set the source lacks keeps its defaults.
+            BestEffort(source.GetSeriesSettings(set, series, *m_cycleSettings[series][set],
+                                                *m_cameraSettings[series][set]));
         }
     }
 }

@@ -93,13 +93,14 @@ public:
     // The set of the series a camera belongs to: serial numbers strictly
     // between "Z3Q-10999" and "Z3Q-12000" in byte order use the 11000 series,
     // all others the 12000 series. False, outputs untouched, as below.
-    bool GetCameraSeriesSettings(int setIndex, const std::string& cameraSerialNumber,
-                                 ZZ740CycleSettings& cycleSettings, ZZ740CameraSettings& cameraSettings) const;
+    [[nodiscard]] bool GetCameraSeriesSettings(int setIndex, const std::string& cameraSerialNumber,
+                                               ZZ740CycleSettings& cycleSettings,
+                                               ZZ740CameraSettings& cameraSettings) const;
     // Copies entry setIndex of the series' two lists into the outputs with
     // the classes' own Assign. False, outputs untouched, for an index or
     // series outside the lists.
-    bool GetSeriesSettings(int setIndex, int seriesIndex, ZZ740CycleSettings& cycleSettings,
-                           ZZ740CameraSettings& cameraSettings) const;
+    [[nodiscard]] bool GetSeriesSettings(int setIndex, int seriesIndex, ZZ740CycleSettings& cycleSettings,
+                                         ZZ740CameraSettings& cameraSettings) const;
     static Series SeriesOfCamera(const std::string& cameraSerialNumber);
 
     // The lists of a series, for the preference pages and tests.

@@ -9,8 +9,17 @@
 
 namespace {
 
-// Taken by every exchange; guards every hub field.
-ZCriticalSection g_exchangeSection;
+// Process-wide state. The hub and the probe-frame buffer are shared by the
+// worker, the output-protocol and camera-jump threads and the application,
+// which reach the buffer through static calls: one of each per program.
+//
+// Lock order: the exchange section and the buffer's section are never held
+// together, and nothing outside this file is called under either (the debug
+// output runs after the buffer's section is let go).
+
+// Taken by every exchange; guards every hub field. Never destroyed, so a
+// thread still exchanging during shut-down finds it.
+constinit NoDestructor<ZCriticalSection> g_exchangeSection;
 
 struct ProbeFrameBuffer {
     ZCriticalSection section;              // guards everything below but the atomics' writes
@@ -25,17 +34,20 @@ struct ProbeFrameBuffer {
 
 ProbeFrameBuffer& Buffer()
 {
+    // Built on first use, also when threads ask at the same time; never destroyed.
     static NoDestructor<ProbeFrameBuffer> buffer;
     return *buffer;
 }
 
-std::atomic<int32_t> g_dialogReservation{0};
+std::atomic<int32_t> g_dialogReservation{0};   // read and written whole, without a lock
 
 void WriteToStderr(const char* line)
 {
     std::fputs(line, stderr);
 }
 
+// Replaced whole by the application; a thread that loaded the old function
+// may still finish one line with it.
 std::atomic<VornThreadInterface::DebugOutput> g_debugOutput{&WriteToStderr};
 
 void DebugLine(const char* line)
@@ -48,7 +60,7 @@ void DebugLine(const char* line)
 void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExchangeCode code)
 {
     if (hub == nullptr) return;
-    ZScopedLock lock(g_exchangeSection);
+    ZScopedLock lock(*g_exchangeSection);
     switch (code) {
     case FETCH_PROBE_DATA:
         Scanning = hub->Scanning;
@@ -140,30 +152,36 @@ void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInt
 void VornThreadInterface::PushProbeFrame(const CProbeFrame& frame, bool force)
 {
     ProbeFrameBuffer& buffer = Buffer();
-    ZScopedLock lock(buffer.section);
-    if (Scanning != 0 && !force && frame.Origin == LastQueuedFrame.Origin) {
-        LastQueuedFrame.Origin = frame.Origin;
-        return;
-    }
-    // Nobody takes frames while no script runs; the buffer keeps the newest.
-    if (buffer.frames.size() >= buffer.capacity) {
-        buffer.frames.pop_front();
-        ++buffer.dropped;
-        const uint64_t dropped = ++buffer.droppedSinceEmpty;
-        // Noted at the 1st, 2nd, 4th, 8th ... drop since the buffer was last
-        // empty: each overflow is seen without flooding the output.
-        if ((dropped & (dropped - 1)) == 0) {
-            char line[128];
-            std::snprintf(line, sizeof line,
-                          "VornThreadInterface::PushProbeFrame - buffer full, %llu oldest frames dropped\n",
-                          static_cast<unsigned long long>(dropped));
-            DebugLine(line);
+    uint64_t droppedToNote = 0;
+    {
+        ZScopedLock lock(buffer.section);
+        if (Scanning != 0 && !force && frame.Origin == LastQueuedFrame.Origin) {
+            LastQueuedFrame.Origin = frame.Origin;
+            return;
         }
+        // Nobody takes frames while no script runs; the buffer keeps the newest.
+        if (buffer.frames.size() >= buffer.capacity) {
+            buffer.frames.pop_front();
+            ++buffer.dropped;
+            const uint64_t dropped = ++buffer.droppedSinceEmpty;
+            // Noted at the 1st, 2nd, 4th, 8th ... drop since the buffer was last
+            // empty: each overflow is seen without flooding the output.
+            if ((dropped & (dropped - 1)) == 0) droppedToNote = dropped;
+        }
+        buffer.frames.push_back(frame);
+        buffer.bufferSize = double(buffer.frames.size());
+        buffer.bufferFilled = 1;
+        if (Scanning != 0) LastQueuedFrame.Origin = frame.Origin;
     }
-    buffer.frames.push_back(frame);
-    buffer.bufferSize = double(buffer.frames.size());
-    buffer.bufferFilled = 1;
-    if (Scanning != 0) LastQueuedFrame.Origin = frame.Origin;
+    // Outside the section: the debug output is the application's code and may
+    // wait for a thread that is waiting for this buffer.
+    if (droppedToNote != 0) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "VornThreadInterface::PushProbeFrame - buffer full, %llu oldest frames dropped\n",
+                      static_cast<unsigned long long>(droppedToNote));
+        DebugLine(line);
+    }
 }
 
 int VornThreadInterface::PopProbeFrame(CProbeFrame& frame)

@@ -113,7 +113,7 @@ public:
     void PushProbeFrame(const CProbeFrame& frame, bool force);
     // Takes the oldest frame: 1, or 0 with the frame untouched when the
     // buffer is empty.
-    static int PopProbeFrame(CProbeFrame& frame);
+    [[nodiscard]] static int PopProbeFrame(CProbeFrame& frame);
     // Empties the buffer.
     static void ClearProbeFrames();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -358,6 +359,29 @@ TEST_F(ThreadInterfaceTest, FullBufferDropsTheOldestAndSaysSo)
                            "VornThreadInterface::PushProbeFrame - buffer full, 1 oldest frames dropped\n",
                            "VornThreadInterface::PushProbeFrame - buffer full, 2 oldest frames dropped\n",
                            "VornThreadInterface::PushProbeFrame - buffer full, 4 oldest frames dropped\n"}));
+}
+
+// A debug output that, like a window's, waits for another thread that asks
+// the buffer for something while the line is written.
+std::future<size_t> g_bufferQuestion;
+std::atomic<bool> g_bufferAnsweredDuringOutput{false};
+
+void OutputThatWaitsForTheBuffer(const char*)
+{
+    g_bufferQuestion = std::async(std::launch::async, [] { return VornThreadInterface::GetProbeFrameCapacity(); });
+    g_bufferAnsweredDuringOutput = g_bufferQuestion.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+}
+
+TEST_F(ThreadInterfaceTest, DebugOutputRunsWithTheBufferFree)
+{
+    VornThreadInterface::SetProbeFrameCapacity(1);
+    VornThreadInterface::SetDebugOutput(&OutputThatWaitsForTheBuffer);
+    VornThreadInterface worker;
+    worker.PushProbeFrame(MakeFrame(1), true);
+    worker.PushProbeFrame(MakeFrame(2), true);   // the drop is noted
+    ASSERT_TRUE(g_bufferQuestion.valid());
+    EXPECT_EQ(g_bufferQuestion.get(), 1u);
+    EXPECT_TRUE(g_bufferAnsweredDuringOutput);
 }
 
 TEST_F(ThreadInterfaceTest, ManyThreadsPushAndPopWithoutLosingOrder)

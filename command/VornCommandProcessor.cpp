@@ -4,6 +4,7 @@
 
 #include "app/VornAppSettings.h"
 #include "command/CommandErrors.h"
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -239,14 +240,14 @@ int VornCommandProcessor::OnIncomingStateChange(int reportedState)
 void VornCommandProcessor::OnIncomingError(const std::string& text)
 {
     LogTimingPoint(kPointIncomingError, 0);
-    (void)ChangeState(ERROR);  // every state allows ERROR
+    BestEffort(ChangeState(ERROR));  // every state allows ERROR
     VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
-    if (holder) (void)holder->OnError(text);
+    if (holder) BestEffort(holder->OnError(text));
 }
 
 int VornCommandProcessor::OnIncomingCallback(uint32_t commandId, const std::string& text)
 {
-    if (!text.empty()) (void)ChangeState(ERROR);
+    if (!text.empty()) BestEffort(ChangeState(ERROR));
     // The worker answers in the order it was asked. A request whose answer
     // never came (lost when a full result list dropped its oldest entry) is
     // older than this answer: forget it, so that one lost answer does not
@@ -290,9 +291,9 @@ void VornCommandProcessor::GenerateSpontaneousError()
     }
     ++m_spontaneousErrorDepth;
     const std::string text = GetThreadErrorHandler()->EncodeToString();
-    (void)ChangeState(ERROR);
+    BestEffort(ChangeState(ERROR));
     VornCommandSource* holder = m_sources[static_cast<size_t>(m_sourceInControl)].get();
-    if (holder) (void)holder->OnError(text);
+    if (holder) BestEffort(holder->OnError(text));
     --m_spontaneousErrorDepth;
 }
 
@@ -329,7 +330,8 @@ int VornCommandProcessor::ChangeState(int newState)
 void VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
 {
     LogTimingPoint(kPointExecuteCommand, commandCode);
-    m_boundary.GetCommandList().PushBack(VornWorkerCommandItem{commandId, commandCode});
+    // A full list drops its oldest command and logs the drop itself.
+    BestEffort(m_boundary.GetCommandList().PushBack(VornWorkerCommandItem{commandId, commandCode}));
 }
 
 uint32_t VornCommandProcessor::NextCommandId()
@@ -383,7 +385,7 @@ int VornCommandProcessor::RequestControl(int sourceIndex)
     if (m_sources[0]) m_sources[0]->RevokeControl();
     m_currentSettings = nullptr;
     if (GrantControl(sourceIndex) != 0) {
-        (void)GrantControl(0);
+        BestEffort(GrantControl(0));
         return AddCascadedError(VORNCOMMANDPROCESSOR_REQUESTCONTROL, this);
     }
     return 0;

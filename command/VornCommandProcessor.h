@@ -20,8 +20,8 @@
 // takes no boundary lock, and calls no source, inside it.
 //
 //   VornCommandProcessor processor(std::move(gui), std::move(others), boundary, app, ops);
-//   while (running) { processor.Go(); (void)boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
-//   processor.Shutdown();
+//   while (running) { processor.Go(); boundary.GetCommandSideWakeSignal().WaitFor(2ms); }
+//   BestEffort(processor.Shutdown());   // the error report holds any failure
 
 #include <array>
 #include <cstddef>
@@ -84,33 +84,33 @@ public:
     // every source's HandleEvents. Failures go to the source in control.
     void Go();
     // Once after the loop: control back to the default source.
-    int Shutdown();
+    [[nodiscard]] int Shutdown();
 
     // Requests of the sources, by source index.
-    int RequestControl(int sourceIndex);
-    int RenounceControl(int sourceIndex);
-    int QueueStart(int sourceIndex, uint32_t requestNumber);
-    int QueueStop(int sourceIndex, uint32_t requestNumber);
-    int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
-    int QueueTrigger(int sourceIndex, uint32_t requestNumber);
-    int QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber);
-    int QueueCalibrateCamera(int sourceIndex, uint32_t requestNumber);
-    int QueueCalibrateCameraOxd(int sourceIndex, uint32_t requestNumber);
-    int QueueCalibrateLeds(int sourceIndex, uint32_t requestNumber);
-    int QueueCalibrateJump(int sourceIndex, uint32_t requestNumber);
-    int QueueCalibrateAerotip(int sourceIndex, uint32_t requestNumber);
-    int QueueResume(int sourceIndex, uint32_t requestNumber);
-    int AcquireCurrentSettings(int sourceIndex, VornSettings** settings);
-    int ReleaseCurrentSettings(int sourceIndex, bool changed, uint32_t requestNumber);
+    [[nodiscard]] int RequestControl(int sourceIndex);
+    [[nodiscard]] int RenounceControl(int sourceIndex);
+    [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueEndInterrupt(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueTrigger(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateCamera(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateCameraOxd(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateLeds(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateJump(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateAerotip(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueResume(int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int AcquireCurrentSettings(int sourceIndex, VornSettings** settings);
+    [[nodiscard]] int ReleaseCurrentSettings(int sourceIndex, bool changed, uint32_t requestNumber);
     void GetCurrentSettings(VornSettings& out) const;
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;
     const VornAppSettings* GetAppSettings() const { return m_appSettings.get(); }
     int GetTargetWorkerState() const { return m_targetWorkerState; }
 
     // For the states.
-    int ChangeState(int newState);
+    [[nodiscard]] int ChangeState(int newState);
     void ExecuteCommand(int commandCode, uint32_t commandId);
-    int HandleWorkerEvents();
+    [[nodiscard]] int HandleWorkerEvents();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
     void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }
     int GetCurrentStateId() const { return m_currentState; }
@@ -122,14 +122,14 @@ public:
     uint64_t GetDroppedPendingRequests() const { return m_droppedPendingRequests; }
 
 private:
-    int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
-                         int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
+                                       int sourceIndex, uint32_t requestNumber);
     void QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
-    int GrantControl(int sourceIndex);
-    int OnIncomingStateChange(int reportedState);
-    int OnIncomingButtonEvent(int code);
+    [[nodiscard]] int GrantControl(int sourceIndex);
+    [[nodiscard]] int OnIncomingStateChange(int reportedState);
+    [[nodiscard]] int OnIncomingButtonEvent(int code);
     void OnIncomingError(const std::string& text);
-    int OnIncomingCallback(uint32_t commandId, const std::string& text);
+    [[nodiscard]] int OnIncomingCallback(uint32_t commandId, const std::string& text);
     void GenerateSpontaneousError();
     uint32_t NextCommandId();
     void DistributeCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values);
@@ -148,6 +148,9 @@ private:
     VornSettingsOperations m_settingsOperations;
     std::shared_ptr<VornSettings> m_workingSettings;  // the copy a lock holder edits
     std::unique_ptr<VornAppSettings> m_appSettings;  // the processor's own copy
+    // A leaf lock: held only while m_hardwareConfiguration is copied in or
+    // out, never across a call into the boundary (whose lists and stored
+    // description take the boundary's own locks) or into a source.
     mutable ZCriticalSection m_hardwareSection;
     VornWorkerHardwareConfiguration m_hardwareConfiguration;  // under m_hardwareSection
     uint32_t m_commandIdCounter = 1;

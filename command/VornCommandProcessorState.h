@@ -36,26 +36,26 @@ public:
     VornCommandProcessorState(const VornCommandProcessorState&) = delete;
     VornCommandProcessorState& operator=(const VornCommandProcessorState&) = delete;
 
-    virtual int HandleWorkerEvents() = 0;
-    virtual int OnWorkerStateChange(int previousReported, int newReported);
+    [[nodiscard]] virtual int HandleWorkerEvents() = 0;
+    [[nodiscard]] virtual int OnWorkerStateChange(int previousReported, int newReported);
     // 0 when the current state allows the change to this one.
-    virtual int EnterFrom(VornCommandProcessorState& current) = 0;
+    [[nodiscard]] virtual int EnterFrom(VornCommandProcessorState& current) = 0;
 
     // 0 allows the change to the given state (possibly queuing a command);
     // otherwise the illegal-transition error, raised.
-    virtual int TransitionTo(VornCommandProcessorStateError* to);
-    virtual int TransitionTo(VornCommandProcessorStateInactiveInterrupted* to);
-    virtual int TransitionTo(VornCommandProcessorStateActiveInterrupted* to);
-    virtual int TransitionTo(VornCommandProcessorStateInactiveUpdating* to);
-    virtual int TransitionTo(VornCommandProcessorStateActiveUpdating* to);
-    virtual int TransitionTo(VornCommandProcessorStateInactive* to);
-    virtual int TransitionTo(VornCommandProcessorStateActive* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateError* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateInactiveInterrupted* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateActiveInterrupted* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateInactiveUpdating* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateActiveUpdating* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateInactive* to);
+    [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateActive* to);
 
 protected:
     void ExecuteCommand(int commandCode, unsigned int commandId);
     // Changes from -> to when the processor is in from; 158200 on top of a
     // failed change; 0 and nothing done in any other state.
-    int RequestStateChange(int fromState, int toState);
+    [[nodiscard]] int RequestStateChange(int fromState, int toState);
     int GetTargetWorkerState() const;
     void ResetTargetWorkerState();
     VornCommandProcessor* Processor() const { return m_processor; }
@@ -68,43 +68,43 @@ class VornCommandProcessorStateActive : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
     using VornCommandProcessorState::TransitionTo;
-    int HandleWorkerEvents() override;
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateError* to) override;
-    int TransitionTo(VornCommandProcessorStateActiveInterrupted* to) override;
-    int TransitionTo(VornCommandProcessorStateActiveUpdating* to) override;
-    int TransitionTo(VornCommandProcessorStateInactive* to) override;
-    int TransitionTo(VornCommandProcessorStateActive* to) override;
+    [[nodiscard]] int HandleWorkerEvents() override;
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateError* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActiveInterrupted* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActiveUpdating* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActive* to) override;
 };
 
 class VornCommandProcessorStateInactive : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
     using VornCommandProcessorState::TransitionTo;
-    int HandleWorkerEvents() override;
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateInactiveInterrupted* to) override;
-    int TransitionTo(VornCommandProcessorStateInactiveUpdating* to) override;
-    int TransitionTo(VornCommandProcessorStateInactive* to) override;
-    int TransitionTo(VornCommandProcessorStateActive* to) override;
+    [[nodiscard]] int HandleWorkerEvents() override;
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactiveInterrupted* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactiveUpdating* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActive* to) override;
 };
 
 class VornCommandProcessorStateActiveUpdating : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
     using VornCommandProcessorState::TransitionTo;
-    int HandleWorkerEvents() override { return 0; }
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateActive* to) override;
+    [[nodiscard]] int HandleWorkerEvents() override { return 0; }
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActive* to) override;
 };
 
 class VornCommandProcessorStateInactiveUpdating : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
     using VornCommandProcessorState::TransitionTo;
-    int HandleWorkerEvents() override { return 0; }
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int HandleWorkerEvents() override { return 0; }
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
 };
 
 // Watches the worker enter the target state and leave it again, then ends
@@ -112,13 +112,13 @@ public:
 class VornCommandProcessorStateInterrupted : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
-    int HandleWorkerEvents() override;
-    int OnWorkerStateChange(int previousReported, int newReported) override;
+    [[nodiscard]] int HandleWorkerEvents() override;
+    [[nodiscard]] int OnWorkerStateChange(int previousReported, int newReported) override;
     bool IsTargetReached() const { return m_targetReached; }
 
 protected:
-    virtual int OnWorkerTargetStateReached() { return 0; }
-    virtual int OnWorkerTargetStateLeft() = 0;
+    [[nodiscard]] virtual int OnWorkerTargetStateReached() { return 0; }
+    [[nodiscard]] virtual int OnWorkerTargetStateLeft() = 0;
     virtual int WatchErrorCode() const = 0;
 
 private:
@@ -129,11 +129,11 @@ class VornCommandProcessorStateActiveInterrupted : public VornCommandProcessorSt
 public:
     using VornCommandProcessorStateInterrupted::VornCommandProcessorStateInterrupted;
     using VornCommandProcessorState::TransitionTo;
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateActive* to) override;
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateActive* to) override;
 
 protected:
-    int OnWorkerTargetStateLeft() override;
+    [[nodiscard]] int OnWorkerTargetStateLeft() override;
     int WatchErrorCode() const override;
 };
 
@@ -141,11 +141,11 @@ class VornCommandProcessorStateInactiveInterrupted : public VornCommandProcessor
 public:
     using VornCommandProcessorStateInterrupted::VornCommandProcessorStateInterrupted;
     using VornCommandProcessorState::TransitionTo;
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
 
 protected:
-    int OnWorkerTargetStateLeft() override;
+    [[nodiscard]] int OnWorkerTargetStateLeft() override;
     int WatchErrorCode() const override;
 };
 
@@ -153,7 +153,7 @@ class VornCommandProcessorStateError : public VornCommandProcessorState {
 public:
     using VornCommandProcessorState::VornCommandProcessorState;
     using VornCommandProcessorState::TransitionTo;
-    int HandleWorkerEvents() override { return 0; }
-    int EnterFrom(VornCommandProcessorState& current) override;
-    int TransitionTo(VornCommandProcessorStateInactive* to) override;
+    [[nodiscard]] int HandleWorkerEvents() override { return 0; }
+    [[nodiscard]] int EnterFrom(VornCommandProcessorState& current) override;
+    [[nodiscard]] int TransitionTo(VornCommandProcessorStateInactive* to) override;
 };

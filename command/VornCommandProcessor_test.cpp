@@ -303,10 +303,10 @@ TEST_F(ProcessorTest, CalibrationWhileMeasuringStopsAndRestartsByItself)
     ASSERT_EQ(m_gui->QueueCalibrateCamera(2), 0);
     EXPECT_EQ(worker.TakeCommands(), "1/0 3/2");
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
-    for (int reported : {3, 1, 4}) worker.GetStateChangeList().PushBack(reported);
+    for (int reported : {3, 1, 4}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
-    worker.GetStateChangeList().PushBack(1);
+    EXPECT_TRUE(worker.GetStateChangeList().PushBack(1));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
     EXPECT_EQ(worker.TakeCommands(), "0/0");
@@ -329,16 +329,16 @@ TEST_F(ProcessorTest, EndingAnInterruptionByHandQueuesNoStart)
 TEST_F(ProcessorTest, CalibrationFromIdleEndsIdleWithoutCommand)
 {
     Settle();
-    worker.GetStateChangeList().PushBack(6);  // the worker already reports the calibration state
+    EXPECT_TRUE(worker.GetStateChangeList().PushBack(6));  // the worker already reports the calibration state
     processor->Go();
     ASSERT_EQ(m_gui->QueueCalibrateAerotip(1), 0);
     EXPECT_EQ(worker.TakeCommands(), "7/1");
     // A change from the target into the target does not count as reaching it,
     // so leaving it then does not end the interruption.
-    for (int reported : {6, 1}) worker.GetStateChangeList().PushBack(reported);
+    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEINTERRUPTED);
-    for (int reported : {6, 1}) worker.GetStateChangeList().PushBack(reported);
+    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
     EXPECT_EQ(processor->GetTargetWorkerState(), VornCommandProcessor::kNoTarget);
@@ -349,12 +349,12 @@ TEST_F(ProcessorTest, WorkerEventsWaitWhileSettingsAreLocked)
 {
     Settle();
     ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
-    worker.GetButtonEventList().PushBack(17);
+    EXPECT_TRUE(worker.GetButtonEventList().PushBack(17));
     VornWorkerDataBlock block;
     block.channelGroup = 3;
     block.values.push_back(std::make_unique<ZValue1D>());
     block.values.push_back(std::make_unique<ZValue3D>());
-    worker.GetDataBlockList().PushBack(std::move(block));
+    EXPECT_TRUE(worker.GetDataBlockList().PushBack(std::move(block)));
     processor->Go();
     EXPECT_TRUE(journal.Matching("gui:Button").empty());
     EXPECT_EQ(worker.GetDataBlockList().GetCount(), 1u);
@@ -439,8 +439,8 @@ TEST_F(ProcessorTest, FailedButtonEventLeavesTheRestOfThePassQueued)
 {
     Settle();
     m_monitor->m_failButtonEvents = true;
-    worker.GetButtonEventList().PushBack(1);
-    worker.GetStateChangeList().PushBack(kWorkerReportedIdle);
+    EXPECT_TRUE(worker.GetButtonEventList().PushBack(1));
+    EXPECT_TRUE(worker.GetStateChangeList().PushBack(kWorkerReportedIdle));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
     EXPECT_EQ(worker.GetStateChangeList().GetCount(), 1u);

@@ -28,51 +28,51 @@ public:
     VornCommandSource& operator=(const VornCommandSource&) = delete;
 
     // Once in every pass, after the worker's events.
-    virtual int HandleEvents() = 0;
+    [[nodiscard]] virtual int HandleEvents() = 0;
     // After every change of the processor's state (VornCommandProcessorStateId).
-    virtual int OnVornStateChange(int processorState) = 0;
+    [[nodiscard]] virtual int OnVornStateChange(int processorState) = 0;
     // After control was granted and after changed settings were released.
-    virtual int OnVornSettingsChange() = 0;
+    [[nodiscard]] virtual int OnVornSettingsChange() = 0;
     // The worker described new hardware; read it with GetHardwareConfiguration.
-    virtual int OnHardwareConfigurationChange() = 0;
+    [[nodiscard]] virtual int OnHardwareConfigurationChange() = 0;
     // One block of values; the processor owns them and frees them after the
     // call, so a source copies what it keeps.
-    virtual int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) = 0;
-    virtual int OnButtonEvent(int buttonEventCode) = 0;
-    virtual int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) = 0;
+    [[nodiscard]] virtual int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) = 0;
+    [[nodiscard]] virtual int OnButtonEvent(int buttonEventCode) = 0;
+    [[nodiscard]] virtual int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) = 0;
     // The source in control only: the encoded error tree of a failure.
-    virtual int OnError(const std::string& errorTree) = 0;
+    [[nodiscard]] virtual int OnError(const std::string& errorTree) = 0;
     // The requesting source only: empty text for success, else the encoded tree.
-    virtual int OnResult(uint32_t requestNumber, const std::string& result) = 0;
+    [[nodiscard]] virtual int OnResult(uint32_t requestNumber, const std::string& result) = 0;
     // This source receives control: store a pointer to its own settings,
     // which become the processor's current settings. Non-zero refuses.
-    virtual int GrantControl(VornSettings** settings) = 0;
+    [[nodiscard]] virtual int GrantControl(VornSettings** settings) = 0;
     virtual void RevokeControl() = 0;
 
     // The requests. Each takes the number under which the source wants to
     // hear the result (0 is allowed) and returns the processor's status.
-    int QueueStart(uint32_t requestNumber);
-    int QueueStop(uint32_t requestNumber);
-    int QueueEndInterrupt(uint32_t requestNumber);
-    int QueueTrigger(uint32_t requestNumber);
-    int QueueImageModeTrigger(uint32_t requestNumber);
-    int QueueCalibrateCamera(uint32_t requestNumber);
-    int QueueCalibrateCameraOxd(uint32_t requestNumber);
-    int QueueCalibrateLeds(uint32_t requestNumber);
-    int QueueCalibrateJump(uint32_t requestNumber);
-    int QueueCalibrateAerotip(uint32_t requestNumber);
-    int QueueResume(uint32_t requestNumber);
-    int RequestControl();
-    int RenounceControl();
+    [[nodiscard]] int QueueStart(uint32_t requestNumber);
+    [[nodiscard]] int QueueStop(uint32_t requestNumber);
+    [[nodiscard]] int QueueEndInterrupt(uint32_t requestNumber);
+    [[nodiscard]] int QueueTrigger(uint32_t requestNumber);
+    [[nodiscard]] int QueueImageModeTrigger(uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateCamera(uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateCameraOxd(uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateLeds(uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateJump(uint32_t requestNumber);
+    [[nodiscard]] int QueueCalibrateAerotip(uint32_t requestNumber);
+    [[nodiscard]] int QueueResume(uint32_t requestNumber);
+    [[nodiscard]] int RequestControl();
+    [[nodiscard]] int RenounceControl();
 
     // The settings lock: on success the source edits the processor's working
     // copy through its acquired-settings pointer until it releases it.
     // 158001 when this source holds it already, 158000 on top of the
     // processor's refusal.
-    int AcquireCurrentSettings();
+    [[nodiscard]] int AcquireCurrentSettings();
     // 158003 when this source does not hold the lock, 158002 on top of the
     // processor's refusal (the lock then stays with this source).
-    int ReleaseCurrentSettings(bool changed, uint32_t requestNumber);
+    [[nodiscard]] int ReleaseCurrentSettings(bool changed, uint32_t requestNumber);
 
     void GetCurrentSettings(VornSettings& out) const;
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;

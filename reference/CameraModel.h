@@ -39,15 +39,15 @@ struct QidentResult {
 // Finds "<serial>_*.tpc" in folder (exactly the serial followed by "_", never
 // another camera whose serial starts the same). True for exactly one match,
 // with path = folder/name; false for an empty serial or folder, none or several.
-bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder);
+[[nodiscard]] bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder);
 // Reads M (column 0 turned 0-based), h and tgAlfa0; a missing or negative h or
 // tgAlfa0 gives both defaults. False (the reason raised) when the file is no
 // regular file, is too large or cannot be read, and when it holds no
 // matrix of at least 3 × 7.
-bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0);
+[[nodiscard]] bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0);
 // Writes M (column 0 1-based), h and tgAlfa0, replacing the file whole; false
 // on any failure (the old file then stays).
-bool WriteTPCFile(const std::string& path, const FltMatrix& M, double h, double tgAlfa0);
+[[nodiscard]] bool WriteTPCFile(const std::string& path, const FltMatrix& M, double h, double tgAlfa0);
 
 // The three sensor angles of a point.
 void GetSensorAngles(double x, double y, double z, double h, double tgAlfa0, double angles[3]);
@@ -66,8 +66,9 @@ Vector GetCorrectionDerivative(const Vector& point, const FltArray& unitVector, 
 // are identified. Fills p and result; true when the RMS residual is at most
 // residualTolerance. False without a result for fewer lengths than pairs, a
 // free index outside 0-9, no free index or no pair.
-bool Qident_Oxd(const VectorArray& points, const std::vector<double>& lengths, const IntArray& freeIndices,
-                double residualTolerance, FltArray& p, QidentResult& result, double h, double tgAlfa0);
+[[nodiscard]] bool Qident_Oxd(const VectorArray& points, const std::vector<double>& lengths,
+                              const IntArray& freeIndices, double residualTolerance, FltArray& p,
+                              QidentResult& result, double h, double tgAlfa0);
 
 // Adds p into the gain (5) and offset (6) columns of M's first three rows.
 void ApplyIdentifiedCorrection(const FltArray& p, FltMatrix& M);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/RegularFile.h"
+#include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/LoadedFileCap.h"
@@ -275,7 +276,7 @@ TEST(ReadTPCParameters, ReadsOnlyRegularFilesOfASaneSize)
             return std::make_pair(read, GetThreadErrorHandler()->GetErrorCode());
         });
         if (reading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
-            (void)writer.Reset();   // the end of the FIFO's data lets the reader go
+            BestEffort(writer.Reset());   // the end of the FIFO's data lets the reader go
             ADD_FAILURE() << "the reader blocked";
         }
         const auto [read, code] = reading.get();

@@ -7,6 +7,7 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "core/Status.h"
 #include "reference/HtmlReportDocument.h"
 
 namespace {
@@ -30,8 +31,8 @@ std::string Format(const char* format, double value)
 
 // Reads the header after the date (and for the manual file its second text)
 // and the positions; false at the first value that is missing.
-bool ReadResultFile(const std::string& path, bool automatic, int& orientation, DovanResultList& results,
-                    std::string& date, double temperatures[3])
+[[nodiscard]] bool ReadResultFile(const std::string& path, bool automatic, int& orientation, DovanResultList& results,
+                                  std::string& date, double temperatures[3])
 {
     ZArchiveXML archive(path);
     if (archive.Open(true) != 0) return false;
@@ -91,13 +92,13 @@ void DeleteDovanResultFiles(const std::string& folder, const std::string& camera
 
 ZArchive& WriteArchiveTextValue(ZArchive& archive, const std::string& text)
 {
-    (void)archive.WriteObject("", text);
+    BestEffort(archive.WriteObject("", text));
     return archive;
 }
 
 ZArchive& WriteArchiveNumberValue(ZArchive& archive, double value)
 {
-    (void)archive.WriteObject("", value);
+    BestEffort(archive.WriteObject("", value));
     return archive;
 }
 

@@ -41,15 +41,15 @@ void DeleteDovanResultFiles(const std::string& folder, const std::string& camera
 // Writes the automatic file, dated now; then deletes the manual file. False
 // for an empty camera name or when the file cannot be written (both files
 // then stay as they were).
-bool WriteAutoDovanResults(const std::string& folder, const std::string& camera, int orientation,
-                           const DovanResultList& results, const double temperatures[3]);
+[[nodiscard]] bool WriteAutoDovanResults(const std::string& folder, const std::string& camera, int orientation,
+                                         const DovanResultList& results, const double temperatures[3]);
 // False for an empty name, a missing file or one that does not hold a whole
 // result (outputs untouched then).
-bool ReadAutoDovanResults(const std::string& folder, const std::string& camera, int& orientation,
-                          DovanResultList& results, std::string& date, double temperatures[3]);
+[[nodiscard]] bool ReadAutoDovanResults(const std::string& folder, const std::string& camera, int& orientation,
+                                        DovanResultList& results, std::string& date, double temperatures[3]);
 // The manual file; its positions carry no nominal distance (0.0).
-bool ReadDovanResults(const std::string& folder, const std::string& camera, DovanResultList& results,
-                      std::string& date, double temperatures[3]);
+[[nodiscard]] bool ReadDovanResults(const std::string& folder, const std::string& camera, DovanResultList& results,
+                                    std::string& date, double temperatures[3]);
 
 // 0 "horizontal, handle up", 1 "vertical, handle right", 2 "horizontal,
 // handle down", 3 "vertical, handle left"; empty for any other index.
@@ -58,9 +58,9 @@ void GetCameraOrientationText(int index, std::string& text);
 // Writes the HTML report (see HtmlReportDocument). barText is the bar's serial number when
 // serialFlag is set, else its nominal length; temperatures may be null.
 // Every inserted text is escaped. False when the file cannot be written.
-bool WriteDovanReport(const std::string& path, const std::string& title, int orientation,
-                      const std::string& barText, const DovanResultList& results, const std::string& date,
-                      const double* temperatures, bool serialFlag);
+[[nodiscard]] bool WriteDovanReport(const std::string& path, const std::string& title, int orientation,
+                                    const std::string& barText, const DovanResultList& results, const std::string& date,
+                                    const double* temperatures, bool serialFlag);
 
 // One unnamed TEXT or DOUBLE value; the archive records a failure.
 ZArchive& WriteArchiveTextValue(ZArchive& archive, const std::string& text);

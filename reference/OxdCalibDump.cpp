@@ -6,10 +6,13 @@
 #include <mutex>
 
 #include "core/AtomicFileWriter.h"
+#include "core/Status.h"
 #include "core/ZFileHandler.h"
 
 namespace {
 
+// One per program: the result dump carries the time of the data dump written
+// before it, whichever object or thread wrote that one.
 std::mutex g_timeLock;
 std::string g_timeText;   // the last data dump's time, guarded by g_timeLock
 
@@ -32,7 +35,7 @@ std::string RememberedTimeText()
 }
 
 // The absolute folder, created with its parents; false when it cannot be.
-bool PrepareFolder(const std::string& folder, std::string& absolute)
+[[nodiscard]] bool PrepareFolder(const std::string& folder, std::string& absolute)
 {
     absolute = MakeAbsolutePath(folder);
     std::error_code error;
@@ -65,7 +68,7 @@ std::string WriteOxdCalibData(const std::string& folder, const VectorArray& samp
                       samplePairs(1, 2 * i + 1), samplePairs(2, 2 * i + 1), lengths[i]);
         text += line;
     }
-    (void)WriteFileAtomically(fileName, text);   // a lost dump is not worth more than its absence
+    BestEffort(WriteFileAtomically(fileName, text));   // a lost dump is not worth more than its absence
     return fileName;
 }
 
@@ -83,6 +86,6 @@ std::string WriteOxdCalibResult(const std::string& folder, const FltArray& p, co
         }
         text += "\n";
     }
-    (void)WriteFileAtomically(fileName, text);
+    BestEffort(WriteFileAtomically(fileName, text));
     return fileName;
 }

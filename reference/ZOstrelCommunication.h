@@ -37,8 +37,8 @@ public:
     int GetGroupFlag() const { return m_groupFlag; }
 
 protected:
-    int WritePayload() override;
-    int ReadPayload() override;
+    [[nodiscard]] int WritePayload() override;
+    [[nodiscard]] int ReadPayload() override;
 
 private:
     int m_groupFlag = 0;
@@ -70,9 +70,9 @@ public:
     int GetRecordCount() const { return static_cast<int>(m_recordReferencePoints.size()); }
 
 protected:
-    int WritePayload() override;
-    int ReadPayload() override;
-    bool WriteBackup() override;
+    [[nodiscard]] int WritePayload() override;
+    [[nodiscard]] int ReadPayload() override;
+    [[nodiscard]] bool WriteBackup() override;
     void DiscardLastGroup() override;
 
 private:

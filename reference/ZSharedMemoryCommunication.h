@@ -59,7 +59,7 @@ public:
     // creator never takes over the names of one that still runs; why it
     // failed (the process holding the names, or their owner) goes to the user
     // message handler.
-    bool Open(bool creator, bool backupOnClose);
+    [[nodiscard]] bool Open(bool creator, bool backupOnClose);
     bool IsOpen() const { return m_block.IsOpen(); }
     // Writes the backup when asked to at Open (a failure goes to the user
     // message handler), releases everything; always true.
@@ -70,11 +70,11 @@ public:
     // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3 not
     // acknowledged, or a NewData refused because the companion has not yet
     // taken the previous block; -1 a code this role does not send.
-    int Send(int code);
+    [[nodiscard]] int Send(int code);
     // Takes at most one code from the other side and acknowledges it: 0 (1
     // when the creator's ReadPayload refused the block); code -1 and result 3
     // when nothing came. The opener never waits, the creator up to 250 ms.
-    int Receive(int& code);
+    [[nodiscard]] int Receive(int& code);
 
     // Receives the texts that older versions showed in a message box.
     void SetUserMessageHandler(std::function<void(const std::string&)> handler);
@@ -82,12 +82,12 @@ public:
 protected:
     // Writes the object's data into the block: 0 on success, non-zero when
     // there is nothing (or too much) to send.
-    virtual int WritePayload() = 0;
+    [[nodiscard]] virtual int WritePayload() = 0;
     // Reads the block into the object: 0 on success, non-zero when the block
     // is not of this kind or not sound.
-    virtual int ReadPayload() = 0;
+    [[nodiscard]] virtual int ReadPayload() = 0;
     // Writes what was collected while the channel was open; true on success.
-    virtual bool WriteBackup() { return true; }
+    [[nodiscard]] virtual bool WriteBackup() { return true; }
     // Forgets on the sending side the record of the last group sent.
     virtual void DiscardLastGroup() {}
 
@@ -108,7 +108,7 @@ private:
     void ResetFlag(Flag flag);
     uint32_t* FlagWord(Flag flag) const;
     void Acknowledge();
-    bool WaitForAck();
+    [[nodiscard]] bool WaitForAck();
     void Release();
 
     std::string m_baseName;

@@ -104,7 +104,8 @@ TEST(ZSharedMemoryCommunication, CarriesCodesAndPayloadsBetweenProcesses)
     int code = SharedMemoryCode::None;
     const timespec pause{0, 1000000};
     for (int poll = 0; poll < 20000 && code == SharedMemoryCode::None; ++poll) {
-        vorn.Receive(code);
+        const int result = vorn.Receive(code);
+        EXPECT_EQ(result, code == SharedMemoryCode::None ? 3 : 0);
         if (code == SharedMemoryCode::None) ::nanosleep(&pause, nullptr);   // the worker's cycle
     }
     EXPECT_EQ(code, SharedMemoryCode::Complete);

@@ -10,6 +10,7 @@
 
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "settings/internal/FailureFlag.h"
@@ -27,7 +28,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 // One number as scanf's %f reads it (blanks before it, a sign), whatever
 // the locale; false, value untouched, when none stands at pos.
 template <class T>
-bool ScanNumber(const std::string& text, size_t& pos, T& value)
+[[nodiscard]] bool ScanNumber(const std::string& text, size_t& pos, T& value)
 {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     size_t start = pos;
@@ -44,7 +45,7 @@ bool ScanNumber(const std::string& text, size_t& pos, T& value)
 
 // "%f<separator>%f": the number of values scanned, each stored as it scans.
 template <class T>
-int ScanPair(const std::string& text, char separator, T& first, T& second)
+[[nodiscard]] int ScanPair(const std::string& text, char separator, T& first, T& second)
 {
     size_t pos = 0;
     if (!ScanNumber(text, pos, first)) return 0;
@@ -108,7 +109,7 @@ int DovanZoneTolerances::ReadObject(ZArchive& archive)
         const int status = archive.ReadObject(key, &text);
         failure.Note(status);
         // A text that does not scan is no failure: what scans is taken.
-        if (status == 0) ScanPair(text, '+', (*zone)[0], (*zone)[1]);
+        if (status == 0) BestEffort(ScanPair(text, '+', (*zone)[0], (*zone)[1]));
     }
     return failure.Failed() ? AddCascadedError(DOVANZONETOLERANCES_READOBJECT, this) : 0;
 }
@@ -237,7 +238,7 @@ namespace {
 // fails (another class, a key missing inside) ends it too and is returned,
 // since dropping it would lose it and every later entry on the next save.
 template <class Entry>
-int ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
+[[nodiscard]] int ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
 {
     Entry working;
     for (size_t n = 1;; ++n) {
@@ -249,7 +250,7 @@ int ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& lis
 }
 
 template <class Entry>
-int WriteNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
+[[nodiscard]] int WriteNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
 {
     FailureFlag failure;
     for (size_t i = 0; i < list.size(); ++i) {

@@ -19,7 +19,7 @@ namespace {
 // A vector stored as matrix text. The archive's matrix read takes any shape,
 // but the colours and positions are indexed as four components: a text of
 // another shape fails like one that does not parse and leaves the vector.
-int ReadVector(ZArchive& archive, const char* name, Vector& vector)
+[[nodiscard]] int ReadVector(ZArchive& archive, const char* name, Vector& vector)
 {
     FltMatrix read;
     if (int status = archive.ReadObject(name, &read)) return status;
@@ -178,10 +178,12 @@ int Oxd_ResultGUISettings::WriteObject(ZArchive& archive)
     return failure.Failed() ? AddCascadedError(OXD_GUISETTIGS_WRITEOBJECT, this) : 0;
 }
 
-Oxd_ResultGUISettings& Oxd_ResultGUISettings::GetDefault()
+const Oxd_ResultGUISettings& Oxd_ResultGUISettings::GetDefault()
 {
     // Made once, also when threads ask at the same time; destroyed at exit.
-    static Oxd_ResultGUISettings defaults;
+    // Const: settings read on the worker, a procedure's and the GUI thread
+    // all fall back to it at once.
+    static const Oxd_ResultGUISettings defaults;
     return defaults;
 }
 

@@ -79,12 +79,17 @@ public:
     Vector& GetDevBefore_NotInToleranceColor() { return m_devBeforeNotInTolerance; }
     Vector& GetDevAfter_InToleranceColor() { return m_devAfterInTolerance; }
     Vector& GetDevAfter_NotInToleranceColor() { return m_devAfterNotInTolerance; }
+    const Vector& GetDevBefore_InToleranceColor() const { return m_devBeforeInTolerance; }
+    const Vector& GetDevBefore_NotInToleranceColor() const { return m_devBeforeNotInTolerance; }
+    const Vector& GetDevAfter_InToleranceColor() const { return m_devAfterInTolerance; }
+    const Vector& GetDevAfter_NotInToleranceColor() const { return m_devAfterNotInTolerance; }
     void SetDevBefore_InToleranceColor(const Vector& colour) { m_devBeforeInTolerance = colour; }
 
-    // The process-wide default colours, made on the first call (from any
-    // thread) and kept to exit; what a caller changes here, later readers
-    // without colours of their own fall back to.
-    static Oxd_ResultGUISettings& GetDefault();
+    // The default colours, made on the first call (from any thread) and kept
+    // to exit; what a file without colours of its own falls back to. They
+    // never change, so every thread reads them without a lock; a caller that
+    // wants other colours changes its own copy.
+    static const Oxd_ResultGUISettings& GetDefault();
 
 private:
     Vector m_devBeforeInTolerance{0.0, 120.0, 0.0, 1.0};

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,15 +174,16 @@ TEST(Oxd_Settings, MissingOrForeignColoursFallBackToTheDefaults)
         EXPECT_EQ(Read(document, "OxdSettings", target), 0);
         EXPECT_EQ(target.GetGUISettings().GetDevBefore_InToleranceColor()[1], 120.0);
     }
-    // The process-wide defaults are what a file without colours falls back to.
-    Oxd_ResultGUISettings& defaults = Oxd_ResultGUISettings::GetDefault();
-    EXPECT_EQ(&defaults, &Oxd_ResultGUISettings::GetDefault());
-    const Vector saved = defaults.GetDevBefore_InToleranceColor();
-    defaults.SetDevBefore_InToleranceColor(Vector(7.0, 8.0, 9.0, 1.0));
-    Oxd_Settings target;
-    EXPECT_EQ(Read(without, "OxdSettings", target), 0);
-    EXPECT_EQ(target.GetGUISettings().GetDevBefore_InToleranceColor()[0], 7.0);
-    defaults.SetDevBefore_InToleranceColor(saved);
+}
+
+TEST(Oxd_Settings, DefaultColoursCannotBeChangedForEveryone)
+{
+    // Once a caller could change the shared defaults through the reference,
+    // while other threads read settings that fall back to them.
+    static_assert(std::is_const_v<std::remove_reference_t<decltype(Oxd_ResultGUISettings::GetDefault())>>);
+    Oxd_ResultGUISettings mine = Oxd_ResultGUISettings::GetDefault();
+    mine.SetDevBefore_InToleranceColor(Vector(7.0, 8.0, 9.0, 1.0));
+    EXPECT_EQ(Oxd_ResultGUISettings::GetDefault().GetDevBefore_InToleranceColor()[0], 0.0);
 }
 
 TEST(Oxd_Settings, ColourOfAnotherShapeIsRefused)

@@ -42,8 +42,8 @@ struct Key {
 // list, a point stored as matrix text).
 class CustomValues {
 public:
-    virtual int ReadCustom(ZArchive& archive, size_t index) = 0;
-    virtual int WriteCustom(ZArchive& archive, size_t index) = 0;
+    [[nodiscard]] virtual int ReadCustom(ZArchive& archive, size_t index) = 0;
+    [[nodiscard]] virtual int WriteCustom(ZArchive& archive, size_t index) = 0;
     // Runs between the values and the access levels.
     virtual void AfterValuesRead() {}
 

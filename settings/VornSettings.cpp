@@ -1,8 +1,10 @@
 #include "settings/VornSettings.h"
 
 #include <array>
+#include <mutex>
 
 #include "archive/ZArchiveXML.h"
+#include "core/NoDestructor.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 
@@ -49,10 +51,25 @@ const std::array<Key, 26> kKeys = {{
     {"LanguageSelection", int32_t{0}, 32, Tolerance::Required, !kValue},
 }};
 
-std::string& DiagnosticModeWord()
+// The word is the installation's, one for the whole program: every settings
+// object compares against the same word, whichever thread reads a file or a
+// client's text. The lock lets the program set it while other threads read.
+struct GuardedWord {
+    std::mutex lock;
+    std::string word = "vemblor";  // under lock
+};
+
+GuardedWord& DiagnosticModeWordStore()
 {
-    static std::string word = "vemblor";
-    return word;
+    static NoDestructor<GuardedWord> store;
+    return *store;
+}
+
+std::string DiagnosticModeWord()
+{
+    GuardedWord& store = DiagnosticModeWordStore();
+    std::lock_guard<std::mutex> lock(store.lock);
+    return store.word;
 }
 
 std::string SettingsFilePath(const std::string& path)
@@ -66,7 +83,9 @@ VORN_DEFINE_SETTINGS_OBJECT(VornSettings, kKeys)
 
 void VornSettings::SetDiagnosticModeWord(std::string word)
 {
-    DiagnosticModeWord() = std::move(word);
+    GuardedWord& store = DiagnosticModeWordStore();
+    std::lock_guard<std::mutex> lock(store.lock);
+    store.word = std::move(word);
 }
 
 void VornSettings::Copy(const VornSettings& other)
@@ -189,7 +208,7 @@ int VornSettings::ReadCustom(ZArchive& archive, size_t index)
         // A client's text holds the full form here, read by ReadObject.
         if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID) {
             LogDismissedError(status, this);
-            (void)SetRootErrorFromMap(0, this);
+            SetRootErrorFromMap(0, this);
         }
         return 0;
     }

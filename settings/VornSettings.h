@@ -146,8 +146,8 @@ public:
     static void SetDiagnosticModeWord(std::string word);
 
 private:
-    int ReadCustom(ZArchive& archive, size_t index) override;
-    int WriteCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int WriteCustom(ZArchive& archive, size_t index) override;
     ZAnyObject* Child(size_t index);
 
     settings_keys::Table m_keys;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,29 @@ TEST(VornSettings, DiagnosticModeNeedsTheExactWord)
     EXPECT_FALSE(installed.GetDiagnosticMode());
     installed.SetDiagnosticMode(true);
     EXPECT_NE(WriteFileKeys(installed).find("<DiagnosticMode>other</DiagnosticMode>"), std::string::npos);
+    VornSettings::SetDiagnosticModeWord("vemblor");
+}
+
+TEST(VornSettings, DiagnosticModeWordChangesWhileAnotherThreadReads)
+{
+    // Words too long to sit inside the string object: an unguarded change
+    // frees the text that a reader on another thread is comparing against.
+    const std::string first = "first-word-of-an-installation-with-a-long-one";
+    const std::string second = "second-word-of-another-installation-longer-still";
+    VornSettings source;
+    source.SetDiagnosticMode(true);
+    const std::string on = Replace(WriteFileKeys(source), ">vemblor<", ">" + second + "<");
+    VornSettings::SetDiagnosticModeWord(first);
+    std::thread reader([&] {
+        VornSettings settings;
+        for (int i = 0; i < 2000; ++i) EXPECT_EQ(ReadFileKeys(on, settings), 0);
+    });
+    for (int i = 0; i < 2000; ++i) VornSettings::SetDiagnosticModeWord(i % 2 == 0 ? second : first);
+    reader.join();
+    VornSettings::SetDiagnosticModeWord(second);
+    VornSettings settings;
+    EXPECT_EQ(ReadFileKeys(on, settings), 0);
+    EXPECT_TRUE(settings.GetDiagnosticMode());
     VornSettings::SetDiagnosticModeWord("vemblor");
 }
 

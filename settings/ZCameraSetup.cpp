@@ -4,6 +4,7 @@
 #include <array>
 
 #include "archive/ZArchiveXML.h"
+#include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 
@@ -80,7 +81,7 @@ int ZCameraSpecificSettings::ReadObject(ZArchive& archive)
 {
     JumpFileReader jumpFile(m_keys);
     const int status = m_keys.Read(archive, this, ZCAMERASPECIFICSETTINGS_READOBJECT, &jumpFile);
-    (void)MakeFilePathsAbsolute();
+    BestEffort(MakeFilePathsAbsolute());
     return status;
 }
 

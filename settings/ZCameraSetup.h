@@ -45,7 +45,7 @@ public:
 
     // Resolves the three file keys against the program's folder; true when
     // one of them changed.
-    bool MakeFilePathsAbsolute();
+    [[nodiscard]] bool MakeFilePathsAbsolute();
 
 private:
     class JumpFileReader;

@@ -125,14 +125,14 @@ int ZCameraTemperatureTestSettings::LoadSettings(const char* serialNumber, const
     const std::string& path = matches.front();
     ZArchiveXML archive(path, 0, true, "");
     if (const int status = archive.Open(true); status != 0) {
-        (void)SetRootErrorFromMap(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_OPEN, this, Parameter("filepath", path));
-        (void)AddCascadedError(status, this);
+        SetRootErrorFromMap(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_OPEN, this, Parameter("filepath", path));
+        AddCascadedError(status, this);
         return ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_OPEN;
     }
     if (const int status = ReadObject(archive); status != 0) {
-        (void)SetRootErrorFromMap(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE, this,
+        SetRootErrorFromMap(ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE, this,
                                   Parameter("filepath", path));
-        (void)AddCascadedError(status, this);
+        AddCascadedError(status, this);
         return ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_READFILE;
     }
     return archive.Close();

@@ -27,8 +27,8 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     // No payload: 0 bytes, the cursor stays.
     uint32_t GetEncodedSize() const override;
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // False for every argument, this object included.
     virtual bool IsEqual(const ZControllerInterfaceSettings& other) const;

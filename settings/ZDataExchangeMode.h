@@ -40,8 +40,8 @@ public:
 
     // 4 bytes; both always 0 (a short payload shows in the cursor's overrun
     // flag and leaves the flags as they were).
-    int Encode(WireWriter& cursor) const;
-    int Decode(WireReader& cursor);
+    [[nodiscard]] int Encode(WireWriter& cursor) const;
+    [[nodiscard]] int Decode(WireReader& cursor);
     uint16_t GetEncodedSize() const;
     // A line end, "\tData Exchange Mode = " and the names of the set flags.
     void Print(std::ostream& stream) const;

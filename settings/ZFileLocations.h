@@ -28,7 +28,7 @@ public:
     VORN_SETTING(std::string, DiagnosticFile)
     // Makes the three paths absolute against the program's folder; true
     // when at least one changed. An empty path stays empty.
-    bool ResolvePaths();
+    [[nodiscard]] bool ResolvePaths();
 
 
 private:

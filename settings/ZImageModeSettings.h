@@ -51,8 +51,8 @@ public:
 
 
 private:
-    int ReadCustom(ZArchive& archive, size_t index) override;
-    int WriteCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int WriteCustom(ZArchive& archive, size_t index) override;
     settings_keys::Table m_keys;
     ZMarkerList m_markerList;
 };

@@ -5,12 +5,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/Status.h"
 #include "math/InputLiteral.h"
 
 ZMarkerList::ZMarkerList(int count, const int* amounts)
 {
     if (amounts == nullptr) return;
-    for (int i = 0; i < count; ++i) (void)Add(i, amounts[i]);
+    for (int i = 0; i < count; ++i) BestEffort(Add(i, amounts[i]));
 }
 
 bool ZMarkerList::FitsSum(int64_t sizes, int amount)
@@ -131,6 +132,6 @@ std::ostream& operator<<(std::ostream& stream, const ZMarkerList* list)
 
 std::istream& operator>>(std::istream& stream, ZMarkerList& list)
 {
-    list.Parse(stream);
+    BestEffort(list.Parse(stream));   // a refused list has set the stream's failbit
     return stream;
 }

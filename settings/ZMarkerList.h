@@ -28,7 +28,7 @@ public:
 
     // Appends one entry and adds the amount to the total. False, and the list
     // unchanged, when the amounts would add up past kMaxAmountSum.
-    bool Add(int markerIndex, int amount);
+    [[nodiscard]] bool Add(int markerIndex, int amount);
     // Removes every entry of the marker; the total follows.
     void Remove(int markerIndex);
     void Clear();
@@ -36,7 +36,7 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     int GetTotal() const { return m_total; }
     // The entry at the index: true; otherwise 0 into both and false.
-    bool GetEntry(int index, int* markerIndex, int* amount) const;
+    [[nodiscard]] bool GetEntry(int index, int* markerIndex, int* amount) const;
     // The sum of the amounts of every entry of the marker.
     int GetAmount(int markerIndex) const;
 
@@ -45,7 +45,7 @@ public:
     // Parses the text form; a malformed text leaves the list empty. False only for a
     // text whose amounts add up past kMaxAmountSum: the list is left empty as well, the
     // stream failed, and the caller reports it.
-    bool Parse(std::istream& stream);
+    [[nodiscard]] bool Parse(std::istream& stream);
 
 private:
     struct Entry {

@@ -13,7 +13,7 @@ namespace {
 ZMarkerList Parsed(const std::string& text)
 {
     ZMarkerList list;
-    list.Add(9, 9);   // parsing replaces whatever was there
+    EXPECT_TRUE(list.Add(9, 9));   // parsing replaces whatever was there
     std::istringstream stream(text);
     stream >> list;
     return list;
@@ -99,7 +99,7 @@ TEST(ZImageModeSettings, RefusesAStoredListThatWouldOverflowWithItsOwnError)
 {
     ZImageModeSettings settings;
     ZMarkerList list;
-    list.Add(0, 5);
+    ASSERT_TRUE(list.Add(0, 5));
     settings.SetMarkerList(list);
     std::string document = settings_test::Write(settings, "ImageMode");
     document.replace(document.find("(1:5)"), 5, "(1:2147483647, 2:1)");
@@ -140,8 +140,8 @@ TEST(ZImageModeSettings, StoresTheListAsTextAndAnEmptyTotalAsNothing)
 {
     ZImageModeSettings settings;
     ZMarkerList list;
-    list.Add(0, 5);
-    list.Add(2, 2);
+    ASSERT_TRUE(list.Add(0, 5));
+    ASSERT_TRUE(list.Add(2, 2));
     settings.SetMarkerList(list);
     const std::string document = settings_test::Write(settings, "ImageMode");
     EXPECT_NE(document.find("<MarkerList>(1:5, 3:2)</MarkerList>"), std::string::npos);
@@ -150,7 +150,7 @@ TEST(ZImageModeSettings, StoresTheListAsTextAndAnEmptyTotalAsNothing)
     EXPECT_EQ(back.GetMarkerList()->GetAmount(2), 2);
 
     ZMarkerList zeros;
-    zeros.Add(1, 0);
+    ASSERT_TRUE(zeros.Add(1, 0));
     settings.SetMarkerList(zeros);
     EXPECT_NE(settings_test::Write(settings, "ImageMode").find("<MarkerList/>"), std::string::npos);
 

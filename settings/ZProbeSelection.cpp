@@ -18,7 +18,8 @@ bool ValidSlot(int slot) { return slot >= 0 && slot < ZProbeSelection::kSlots; }
 
 // Reads an int key; a value outside [low, high] is not stored. Returns whether the
 // archive read failed, and *outOfRange whether the value was refused.
-bool ReadChecked(ZArchive& archive, const char* name, int32_t low, int32_t high, int32_t& member, bool* outOfRange)
+[[nodiscard]] bool ReadChecked(ZArchive& archive, const char* name, int32_t low, int32_t high, int32_t& member,
+                               bool* outOfRange)
 {
     int32_t value = 0;
     if (archive.ReadObject(name, &value) != 0) return true;
@@ -254,7 +255,7 @@ void ZProbeSelection::LoadModel(int slot, const std::string& serialNumber, const
         // The serial number or name comes from a probe or a user: it must name a file
         // inside the folder, never a path out of it.
         if (!ZFileHandler::IsValidFileName(serialNumber, true)) {
-            (void)SetRootErrorFromMap(ZPROBESELECTION_LOADPROBEMODEL_INVALIDFILENAME, this,
+            SetRootErrorFromMap(ZPROBESELECTION_LOADPROBEMODEL_INVALIDFILENAME, this,
                                       "$name=\"" + serialNumber + "\"");
         } else if (file.ReadFromFile(ZFileHandler::JoinPath(directory, serialNumber + ".probe")) == 0) {
             if (slot == kAerotip) found = FindModel<ZUnifiedAerotipModel>(file, tipNumber);

@@ -41,8 +41,8 @@ public:
 
 
 private:
-    int ReadCustom(ZArchive& archive, size_t index) override;
-    int WriteCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int WriteCustom(ZArchive& archive, size_t index) override;
     void AfterValuesRead() override;
     settings_keys::Table m_keys;
     std::string m_serialDevicePath;   // empty: derived from the port number

@@ -55,8 +55,8 @@ public:
 
 
 private:
-    int ReadCustom(ZArchive& archive, size_t index) override;
-    int WriteCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;
+    [[nodiscard]] int WriteCustom(ZArchive& archive, size_t index) override;
     settings_keys::Table m_keys;
     Vector m_workpieceCenterPoint{0.0, 0.0, -4000.0, 1.0};
 };

@@ -46,8 +46,8 @@ public:
     uint32_t GetEncodedSize() const override;
     // Always 0. A short payload leaves every value as it was and sets the
     // cursor's overrun flag, which the caller checks.
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // False for an object of another class (a bare base included).
     bool IsEqual(const ZControllerInterfaceSettings& other) const override;

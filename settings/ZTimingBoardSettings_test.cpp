@@ -76,7 +76,7 @@ TEST(ZTimingBoardSettings, ShortPayloadLeavesValuesAndSetsOverrun)
     ZTimingBoardSettings board = Numbered();
     const std::vector<uint8_t> bytes(23, 0);
     WireReader reader(bytes.data(), bytes.size());
-    (void)board.Decode(reader);
+    EXPECT_EQ(board.Decode(reader), 0);
     EXPECT_TRUE(reader.Overrun());
     EXPECT_TRUE(board.IsEqual(Numbered()));
 }

@@ -14,12 +14,12 @@ VORN_DEFINE_CLASS(ZUnifiedEzqModel, ZUnifiedProbeModel, 12507)
 namespace {
 
 // Matrices go through the archive's matrix text (six significant digits).
-int ReadMatrix(ZArchive& archive, const char* name, FltMatrix& matrix)
+[[nodiscard]] int ReadMatrix(ZArchive& archive, const char* name, FltMatrix& matrix)
 {
     return archive.ReadObject(name, &matrix);
 }
 
-int WriteMatrix(ZArchive& archive, const char* name, const FltMatrix& matrix)
+[[nodiscard]] int WriteMatrix(ZArchive& archive, const char* name, const FltMatrix& matrix)
 {
     return archive.WriteObject(name, matrix);
 }

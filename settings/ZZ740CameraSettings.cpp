@@ -16,7 +16,7 @@ using SensorArray = std::array<std::unique_ptr<ZZ740SensorSettings>, Camera::kSe
 // The DigitalIO byte: one byte on the wire, four cells in settings files,
 // cell i holding line i's bit value (0/1, 0/2, 0/4, 0/8).
 struct DigitalLines : payload_fields::Scalar<Camera, uint8_t, uint8_t, uint8_t> {
-    int Read(ZArchive& archive, Camera& camera) const
+    [[nodiscard]] int Read(ZArchive& archive, Camera& camera) const
     {
         std::array<uint16_t, kDigitalLines> cells{};
         if (const int status = archive.ReadFixedArray(key.name, cells.data(), static_cast<int>(kDigitalLines))) {
@@ -32,7 +32,7 @@ struct DigitalLines : payload_fields::Scalar<Camera, uint8_t, uint8_t, uint8_t> 
         camera.*member = lines;
         return 0;
     }
-    int Write(ZArchive& archive, const Camera& camera) const
+    [[nodiscard]] int Write(ZArchive& archive, const Camera& camera) const
     {
         std::array<uint8_t, kDigitalLines> cells{};
         for (size_t i = 0; i < kDigitalLines; ++i) cells[i] = static_cast<uint8_t>((camera.*member) & (1u << i));
@@ -59,14 +59,14 @@ struct Sensors {
         for (const auto& sensor : camera.*member) size += sensor->GetEncodedSize();
         return size;
     }
-    int Put(WireWriter& cursor, const Camera& camera) const
+    [[nodiscard]] int Put(WireWriter& cursor, const Camera& camera) const
     {
         for (const auto& sensor : camera.*member) {
             if (const int status = sensor->Encode(cursor)) return status;
         }
         return 0;
     }
-    int Get(WireReader& cursor, Staged& staged) const
+    [[nodiscard]] int Get(WireReader& cursor, Staged& staged) const
     {
         for (ZZ740SensorSettings& sensor : staged) {
             if (const int status = sensor.Decode(cursor)) return status;
@@ -88,12 +88,12 @@ struct Sensors {
     {
         for (size_t i = 0; i < Camera::kSensorCount; ++i) (to.*member)[i]->Assign(*(from.*member)[i]);
     }
-    int Read(ZArchive& archive, Camera& camera) const
+    [[nodiscard]] int Read(ZArchive& archive, Camera& camera) const
     {
         std::array<ZAnyObject*, Camera::kSensorCount> cells = Cells(camera);
         return archive.ReadObject(key.name, cells.data(), static_cast<int>(cells.size()));
     }
-    int Write(ZArchive& archive, Camera& camera) const
+    [[nodiscard]] int Write(ZArchive& archive, Camera& camera) const
     {
         std::array<ZAnyObject*, Camera::kSensorCount> cells = Cells(camera);
         return archive.WriteObject(key.name, cells.data(), static_cast<int>(cells.size()));

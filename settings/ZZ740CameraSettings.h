@@ -40,9 +40,9 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     uint32_t GetEncodedSize() const override;
     // 0, or 8500 cascaded when a sensor fails.
-    int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
     // 0; root error 8501 when the payload runs out, the object then as it was.
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     virtual bool IsEqual(const ZZ740CameraSettings& other) const;
     void Print(std::ostream& stream) const;

@@ -34,7 +34,7 @@ constexpr uint16_t kXYZMode2 = 32;
 // The observation mask: a u16 on the wire, a ZThingsToObserve object in
 // settings files.
 struct ObservationMask : payload_fields::Scalar<Cycle, uint16_t, uint16_t, uint16_t> {
-    int Read(ZArchive& archive, Cycle& cycle) const
+    [[nodiscard]] int Read(ZArchive& archive, Cycle& cycle) const
     {
         std::unique_ptr<ZAnyObject> read;
         if (const int status = archive.ReadObject(key.name, read)) return status;
@@ -46,7 +46,7 @@ struct ObservationMask : payload_fields::Scalar<Cycle, uint16_t, uint16_t, uint1
         cycle.*member = mask;
         return 0;
     }
-    int Write(ZArchive& archive, const Cycle& cycle) const
+    [[nodiscard]] int Write(ZArchive& archive, const Cycle& cycle) const
     {
         const uint16_t mask = cycle.*member;
         ZThingsToObserve things;
@@ -70,12 +70,12 @@ struct ExchangeMode {
     using Staged = ZDataExchangeMode;
     ZDataExchangeMode Stage(const Cycle& cycle) const { return cycle.*member; }
     uint32_t Size(const Cycle& cycle) const { return (cycle.*member).GetEncodedSize(); }
-    int Put(WireWriter& cursor, const Cycle& cycle) const { return (cycle.*member).Encode(cursor); }
-    int Get(WireReader& cursor, ZDataExchangeMode& staged) const { return staged.Decode(cursor); }
+    [[nodiscard]] int Put(WireWriter& cursor, const Cycle& cycle) const { return (cycle.*member).Encode(cursor); }
+    [[nodiscard]] int Get(WireReader& cursor, ZDataExchangeMode& staged) const { return staged.Decode(cursor); }
     void Commit(Cycle& cycle, ZDataExchangeMode& staged) const { cycle.*member = staged; }
     bool Equal(const Cycle& a, const Cycle& b) const { return (a.*member).IsEqual(b.*member); }
     void Copy(Cycle& to, const Cycle& from) const { to.SetDataExchangeModeCode(from.GetDataExchangeModeCode()); }
-    int Read(ZArchive& archive, Cycle& cycle) const
+    [[nodiscard]] int Read(ZArchive& archive, Cycle& cycle) const
     {
         std::unique_ptr<ZAnyObject> read;
         if (const int status = archive.ReadObject(key.name, read)) return status;
@@ -86,7 +86,7 @@ struct ExchangeMode {
         cycle.SetGetAllCyclesAtNextCall(mode->IsStreamAll() ? 0 : 1);
         return 0;
     }
-    int Write(ZArchive& archive, Cycle& cycle) const
+    [[nodiscard]] int Write(ZArchive& archive, Cycle& cycle) const
     {
         return archive.WriteObject(key.name, static_cast<ZAnyObject&>(cycle.*member));
     }
@@ -106,14 +106,14 @@ struct BoardSettings {
         const Board& board = cycle.*member;
         return wirefields::WireSize(uint16_t{}) + (board != nullptr ? board->GetEncodedSize() : 0);
     }
-    int Put(WireWriter& cursor, const Cycle& cycle) const
+    [[nodiscard]] int Put(WireWriter& cursor, const Cycle& cycle) const
     {
         const Board& board = cycle.*member;
         cursor.PutU16(board != nullptr ? static_cast<uint16_t>(board->GetClassID()) : 0);
         return board != nullptr ? board->Encode(cursor) : 0;
     }
     // kWrongClass for a class id that names no board settings.
-    int Get(WireReader& cursor, Board& staged) const
+    [[nodiscard]] int Get(WireReader& cursor, Board& staged) const
     {
         uint16_t classId = 0;
         cursor.GetU16(classId);
@@ -144,7 +144,7 @@ struct BoardSettings {
         return first->IsEqual(*second);
     }
     void Copy(Cycle& to, const Cycle& from) const { to.*member = CopyOf((from.*member).get()); }
-    int Read(ZArchive& archive, Cycle& cycle) const
+    [[nodiscard]] int Read(ZArchive& archive, Cycle& cycle) const
     {
         std::unique_ptr<ZAnyObject> read = std::make_unique<ZControllerInterfaceSettings>();
         const int status = archive.ReadPolymorfObject(read, ZControllerInterfaceSettings::ClassInfo().m_classId);
@@ -162,7 +162,7 @@ struct BoardSettings {
         (cycle.*member).reset(board);
         return 0;
     }
-    int Write(ZArchive& archive, const Cycle& cycle) const
+    [[nodiscard]] int Write(ZArchive& archive, const Cycle& cycle) const
     {
         const Board& board = cycle.*member;
         return board != nullptr ? archive.WriteObject(key.name, static_cast<ZAnyObject&>(*board)) : 0;
@@ -312,11 +312,11 @@ int ZZ740CycleSettings::Encode(WireWriter& cursor)
 
 int ZZ740CycleSettings::Decode(WireReader& cursor)
 {
-    switch (const int status = payload_fields::GetAll(cursor, *this, FieldList())) {
+    switch (payload_fields::GetAll(cursor, *this, FieldList())) {
     case 0: return 0;
     case payload_fields::kRanOut: return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE, this);
     case payload_fields::kWrongClass: return SetRootErrorFromMap(Z740CYCLESETTINGS_DECODE_CONTROLLERINTERFACESETTINGS, this);
-    default: (void)status; return AddCascadedError(Z740CYCLESETTINGS_DECODE, this);
+    default: return AddCascadedError(Z740CYCLESETTINGS_DECODE, this);
     }
 }
 

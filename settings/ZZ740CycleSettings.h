@@ -49,11 +49,11 @@ public:
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
     uint32_t GetEncodedSize() const override;
-    int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
     // 0; 8330 when the payload runs out (the object then stays as it was);
     // root error 8331 for a board class id that is not registered or not
     // board settings. A class id 0 keeps the board settings held.
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // Every field, the mode and the board settings by their own IsEqual; no
     // board on both sides is equal, on one side only not equal.

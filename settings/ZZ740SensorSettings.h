@@ -31,8 +31,8 @@ public:
     uint32_t GetEncodedSize() const override;
     // Always 0. A short payload leaves every field as it was and shows in the
     // cursor's overrun flag, which the caller checks.
-    int Encode(WireWriter& cursor) override;
-    int Decode(WireReader& cursor) override;
+    [[nodiscard]] int Encode(WireWriter& cursor) override;
+    [[nodiscard]] int Decode(WireReader& cursor) override;
 
     // Every field, the index included; the ratio compared exactly.
     virtual bool IsEqual(const ZZ740SensorSettings& other) const;

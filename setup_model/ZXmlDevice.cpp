@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/NoDestructor.h"
 #include "setup_model/internal/XmlText.h"
 
 using setup_text::AppendInt;
@@ -9,15 +10,18 @@ using setup_text::AppendText;
 
 namespace {
 
+// One agent description per program: the set-up root states who writes the
+// set-up, and every device's settings text names that writer, whichever
+// thread builds it. The lock lets one thread replace it while others read.
 struct GuardedAgent {
     std::mutex lock;
-    ZXmlAgentDescription agent;
+    ZXmlAgentDescription agent;  // under lock
 };
 
 GuardedAgent& Agent()
 {
     // Never destroyed: a set-up written while the program exits still finds it.
-    static GuardedAgent* const agent = new GuardedAgent;
+    static NoDestructor<GuardedAgent> agent;
     return *agent;
 }
 

@@ -12,6 +12,11 @@
 // hardware description and the last hardware alarm sit under the boundary's
 // own lock.
 //
+// Every lock of the boundary is a leaf: an implementation calls nothing
+// outside the boundary while it holds one, and a caller holds none of its
+// own locks while it calls in (the processor copies the hardware description
+// out first and takes its own section only around its copy).
+//
 // The lists are bounded: while the command side holds the worker's events
 // back (settings locked, an error being handled) or stops reading, a full
 // list drops its oldest entry and counts it, instead of growing until memory

@@ -9,8 +9,8 @@
 // calls nothing under it.
 //
 //   WakeSignal wake;
-//   ZLockedList<int> events(256, kDropCode, &wake);   // producer: events.PushBack(3)
-//   while (running) { Drain(events); (void)wake.WaitFor(2ms); }   // consumer
+//   ZLockedList<int> events(256, kDropCode, &wake);   // producer: PushBack
+//   while (running) { Drain(events); wake.WaitFor(2ms); }   // consumer
 
 #include <chrono>
 #include <condition_variable>

@@ -18,7 +18,7 @@ TEST(WakeSignal, PushOntoAListWakesItsConsumerAtOnce)
 {
     WakeSignal wake;
     ZLockedList<int> events(4, 1, &wake);
-    std::thread producer([&] { events.PushBack(7); });
+    std::thread producer([&] { EXPECT_TRUE(events.PushBack(7)); });
     EXPECT_TRUE(wake.WaitFor(kLongWait));
     producer.join();
     int value = 0;

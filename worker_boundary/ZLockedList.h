@@ -13,7 +13,7 @@
 // after the lock is let go). Any thread.
 //
 //   ZLockedList<int> events(256, kDropCode);
-//   events.PushBack(3);                    // worker
+//   if (!events.PushBack(3)) ...           // worker; the oldest was dropped
 //   int code;
 //   while (events.PopFront(code)) ...      // command processor
 
@@ -40,7 +40,7 @@ public:
 
     // Appends the item; on a full list the oldest goes first. True when
     // nothing had to be dropped.
-    bool PushBack(T item)
+    [[nodiscard]] bool PushBack(T item)
     {
         bool dropped = false;
         {
@@ -58,7 +58,7 @@ public:
     }
 
     // Moves the oldest item into out and removes it; false on an empty list.
-    bool PopFront(T& out)
+    [[nodiscard]] bool PopFront(T& out)
     {
         ZScopedLock lock(m_section);
         if (m_items.empty()) return false;

@@ -11,7 +11,7 @@ constexpr int kDropCode = 158140;
 TEST(ZLockedList, FullListDropsTheOldestAndCountsIt)
 {
     ZLockedList<int> list(3, kDropCode);
-    for (int i = 1; i <= 5; ++i) list.PushBack(i);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(list.PushBack(i), i <= 3);
     EXPECT_EQ(list.GetDroppedCount(), 2u);
     int value = 0;
     std::vector<int> left;

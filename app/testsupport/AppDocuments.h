@@ -11,7 +11,7 @@ namespace app_test {
 // archive, carriage returns removed; status receives the write result.
 std::string WriteRoot(ZAnyObject& object, int* status = nullptr);
 // Reads the object from the root of the document (line ends "\n" or "\r\n").
-int ReadRoot(const std::string& document, ZAnyObject& object);
+[[nodiscard]] int ReadRoot(const std::string& document, ZAnyObject& object);
 // The document without the line "<name>...</name>".
 std::string WithoutLine(const std::string& document, const std::string& name);
 // The folder the running test binary sits in, without the final "/", cut

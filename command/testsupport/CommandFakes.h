@@ -16,6 +16,7 @@
 #include "command/CommandProcessorThread.h"
 #include "command/VornCommandProcessor.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
+#include "core/Status.h"
 #include "link/ZCoreEvent.h"
 #include "settings/VornSettings.h"
 #include "settings/VornWorkerHardwareConfiguration.h"
@@ -41,7 +42,8 @@ public:
 
     // The commands queued since the last call, as "code/id" ("2/0 0/1").
     std::string TakeCommands();
-    void PushResult(uint32_t commandId, const std::string& text) { m_results.PushBack({commandId, text}); }
+    // Drops the oldest result on a full list, as the worker's list does.
+    void PushResult(uint32_t commandId, const std::string& text) { BestEffort(m_results.PushBack({commandId, text})); }
     void StoreHardware(const VornWorkerHardwareConfiguration& hardware);
     void StoreAlarm(int code);
 
@@ -75,16 +77,16 @@ public:
     RecordingSource(std::string name, Journal& journal, int settingsValue = 0);
     ~RecordingSource() override;
 
-    int HandleEvents() override;
-    int OnVornStateChange(int processorState) override;
-    int OnVornSettingsChange() override;
-    int OnHardwareConfigurationChange() override;
-    int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) override;
-    int OnButtonEvent(int buttonEventCode) override;
-    int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) override;
-    int OnError(const std::string& errorTree) override;
-    int OnResult(uint32_t requestNumber, const std::string& result) override;
-    int GrantControl(VornSettings** settings) override;
+    [[nodiscard]] int HandleEvents() override;
+    [[nodiscard]] int OnVornStateChange(int processorState) override;
+    [[nodiscard]] int OnVornSettingsChange() override;
+    [[nodiscard]] int OnHardwareConfigurationChange() override;
+    [[nodiscard]] int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) override;
+    [[nodiscard]] int OnButtonEvent(int buttonEventCode) override;
+    [[nodiscard]] int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) override;
+    [[nodiscard]] int OnError(const std::string& errorTree) override;
+    [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
+    [[nodiscard]] int GrantControl(VornSettings** settings) override;
     void RevokeControl() override;
 
     VornSettings* AcquiredSettings() const { return m_acquiredSettings; }

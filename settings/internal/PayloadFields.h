@@ -77,12 +77,12 @@ struct Scalar {
     using Staged = Member;
     Member Stage(const Owner& owner) const { return owner.*member; }
     uint32_t Size(const Owner&) const { return onWire ? wirefields::WireSize(WireAs{}) : 0; }
-    int Put(WireWriter& cursor, const Owner& owner) const
+    [[nodiscard]] int Put(WireWriter& cursor, const Owner& owner) const
     {
         if (onWire) wirefields::WirePut(cursor, static_cast<WireAs>(owner.*member));
         return 0;
     }
-    int Get(WireReader& cursor, Member& staged) const
+    [[nodiscard]] int Get(WireReader& cursor, Member& staged) const
     {
         if (!onWire) return 0;
         WireAs value = static_cast<WireAs>(staged);
@@ -93,14 +93,14 @@ struct Scalar {
     void Commit(Owner& owner, Member& staged) const { owner.*member = staged; }
     bool Equal(const Owner& a, const Owner& b) const { return a.*member == b.*member; }
     void Copy(Owner& to, const Owner& from) const { to.*member = from.*member; }
-    int Read(ZArchive& archive, Owner& owner) const
+    [[nodiscard]] int Read(ZArchive& archive, Owner& owner) const
     {
         ArchiveAs value{};
         const int status = archive.ReadObject(key.name, &value);
         if (status == 0) owner.*member = static_cast<Member>(value);
         return status;
     }
-    int Write(ZArchive& archive, const Owner& owner) const
+    [[nodiscard]] int Write(ZArchive& archive, const Owner& owner) const
     {
         return archive.WriteObject(key.name, static_cast<ArchiveAs>(owner.*member));
     }
@@ -134,12 +134,12 @@ struct Element {
     using Staged = T;
     T Stage(const Owner& owner) const { return (owner.*member)[index]; }
     uint32_t Size(const Owner&) const { return wirefields::WireSize(T{}); }
-    int Put(WireWriter& cursor, const Owner& owner) const
+    [[nodiscard]] int Put(WireWriter& cursor, const Owner& owner) const
     {
         wirefields::WirePut(cursor, (owner.*member)[index]);
         return 0;
     }
-    int Get(WireReader& cursor, T& staged) const
+    [[nodiscard]] int Get(WireReader& cursor, T& staged) const
     {
         wirefields::WireGet(cursor, staged);
         return 0;
@@ -147,8 +147,11 @@ struct Element {
     void Commit(Owner& owner, T& staged) const { (owner.*member)[index] = staged; }
     bool Equal(const Owner& a, const Owner& b) const { return (a.*member)[index] == (b.*member)[index]; }
     void Copy(Owner& to, const Owner& from) const { (to.*member)[index] = (from.*member)[index]; }
-    int Read(ZArchive& archive, Owner& owner) const { return archive.ReadObject(key.name, &(owner.*member)[index]); }
-    int Write(ZArchive& archive, const Owner& owner) const
+    [[nodiscard]] int Read(ZArchive& archive, Owner& owner) const
+    {
+        return archive.ReadObject(key.name, &(owner.*member)[index]);
+    }
+    [[nodiscard]] int Write(ZArchive& archive, const Owner& owner) const
     {
         return archive.WriteObject(key.name, (owner.*member)[index]);
     }
@@ -164,12 +167,12 @@ struct Array {
     using Staged = std::array<T, N>;
     Staged Stage(const Owner& owner) const { return owner.*member; }
     uint32_t Size(const Owner&) const { return static_cast<uint32_t>(N) * wirefields::WireSize(T{}); }
-    int Put(WireWriter& cursor, const Owner& owner) const
+    [[nodiscard]] int Put(WireWriter& cursor, const Owner& owner) const
     {
         for (const T& value : owner.*member) wirefields::WirePut(cursor, value);
         return 0;
     }
-    int Get(WireReader& cursor, Staged& staged) const
+    [[nodiscard]] int Get(WireReader& cursor, Staged& staged) const
     {
         for (T& value : staged) wirefields::WireGet(cursor, value);
         return 0;
@@ -177,11 +180,11 @@ struct Array {
     void Commit(Owner& owner, Staged& staged) const { owner.*member = staged; }
     bool Equal(const Owner& a, const Owner& b) const { return a.*member == b.*member; }
     void Copy(Owner& to, const Owner& from) const { to.*member = from.*member; }
-    int Read(ZArchive& archive, Owner& owner) const
+    [[nodiscard]] int Read(ZArchive& archive, Owner& owner) const
     {
         return archive.ReadFixedArray(key.name, (owner.*member).data(), static_cast<int>(N));
     }
-    int Write(ZArchive& archive, const Owner& owner) const
+    [[nodiscard]] int Write(ZArchive& archive, const Owner& owner) const
     {
         return archive.WriteArray(key.name, (owner.*member).data(), static_cast<int>(N));
     }
@@ -205,7 +208,7 @@ void ForEach(const std::tuple<F...>& fields, Visit&& visit)
 // Calls visit(field) for every archived field in key order, until it
 // returns a non-zero status; returns that status or 0.
 template <class... F, class Visit>
-int ForEachKey(const std::tuple<F...>& fields, Visit&& visit)
+[[nodiscard]] int ForEachKey(const std::tuple<F...>& fields, Visit&& visit)
 {
     int status = 0;
     for (int position = 0; status == 0 && position < static_cast<int>(sizeof...(F)); ++position) {
@@ -218,7 +221,7 @@ int ForEachKey(const std::tuple<F...>& fields, Visit&& visit)
 }
 
 template <class Owner, class... F, size_t... I>
-int GetAll(WireReader& cursor, Owner& owner, const std::tuple<F...>& fields, std::index_sequence<I...>)
+[[nodiscard]] int GetAll(WireReader& cursor, Owner& owner, const std::tuple<F...>& fields, std::index_sequence<I...>)
 {
     std::tuple<typename F::Staged...> staged{std::get<I>(fields).Stage(owner)...};
     int status = 0;
@@ -239,7 +242,7 @@ uint32_t SizeOf(const Owner& owner, const std::tuple<F...>& fields)
 
 // 0, or the first field's non-zero status (the later fields unwritten).
 template <class Owner, class... F>
-int PutAll(WireWriter& cursor, const Owner& owner, const std::tuple<F...>& fields)
+[[nodiscard]] int PutAll(WireWriter& cursor, const Owner& owner, const std::tuple<F...>& fields)
 {
     int status = 0;
     std::apply([&](const F&... field) { (void)(((status = field.Put(cursor, owner)) == 0) && ...); }, fields);

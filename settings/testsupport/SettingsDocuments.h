@@ -12,7 +12,7 @@ namespace settings_test {
 // the object's write result.
 std::string Write(ZAnyObject& object, const std::string& key, int* status = nullptr);
 // Reads the object from the document under the key; the object's result.
-int Read(const std::string& document, const std::string& key, ZAnyObject& object);
+[[nodiscard]] int Read(const std::string& document, const std::string& key, ZAnyObject& object);
 // The document without the element of that name (one line "<name>...</name>").
 std::string Without(const std::string& document, const std::string& name);
 // The lines inside the object element written under key, each ended by "\n"
