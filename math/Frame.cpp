@@ -235,8 +235,9 @@ void Frame::Invert()
 
 ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
 {
-    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
-    if (result.GetCount() == 0) return ReturnVectorArray(result);
+    // Every component of every vector is written below.
+    ReturnVectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, ForOverwrite{});
+    if (result.GetCount() == 0) return result;
     // The frame's elements in locals: the result could alias them as far as the compiler
     // knows, and reloading them for every point halves the speed of large arrays.
     double f[16];
@@ -248,13 +249,14 @@ ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
         for (int i = 0; i < 3; ++i) r[i] = f[12 + i] * w + f[8 + i] * z + f[4 + i] * y + x * f[i];
         r[3] = w * f[15];
     }
-    return ReturnVectorArray(result);
+    return result;
 }
 
 ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
 {
-    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
-    if (result.GetCount() == 0) return ReturnVectorArray(result);
+    // Every component of every vector is written below.
+    ReturnVectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, ForOverwrite{});
+    if (result.GetCount() == 0) return result;
     const Frame& f = *this;
     const bool mapsPoints = MapsPoints(f(3, 3));
     const double* p = vectors.GetElements();
@@ -267,7 +269,7 @@ ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
         for (int i = 0; i < 3; ++i) r[i] = z * f(2, i) + y * f(1, i) + x * f(0, i);
         r[3] = mapsPoints ? p[3] : 0.0;
     }
-    return ReturnVectorArray(result);
+    return result;
 }
 
 bool Frame::Read(std::istream& stream)

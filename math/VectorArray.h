@@ -88,6 +88,11 @@ public:
     ReturnVectorArray(const ReturnVectorArray&) = delete;
     ReturnVectorArray& operator=(const ReturnVectorArray&) = delete;
     ~ReturnVectorArray() override = default;
+
+private:
+    friend class Frame;
+    // A result built in place: count vectors, every element unwritten.
+    ReturnVectorArray(int count, ForOverwrite tag) : VectorArray(count, tag) {}
 };
 
 ReturnVectorArray Scaled(const VectorArray& a, double s);
