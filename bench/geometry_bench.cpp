@@ -15,14 +15,16 @@
 #include "math/VectorArray.h"
 
 // Each target lies below twice today's ratio, so that a path that becomes twice as slow
-// fails; where no figure was set, the target is today's ratio plus 30%. A frame is a heap
-// matrix, an Isometry3d a fixed-size value: inverse and compose pay an allocation each.
+// fails; where no figure was set, the target is today's ratio plus 30%. A frame keeps its
+// 4 x 4 inside the object as an Isometry3d does, so inverse and compose stay within twice
+// the fixed-size value's time; compose multiplies the full 4 x 4 (64 products, Eigen's
+// isometry 36), as a frame's bottom row is not assumed.
 VORN_RATIO_TARGET(BestFitFew, "<=", 1.0);
 VORN_RATIO_TARGET(BestFitMany, "<=", 0.95);
 VORN_RATIO_TARGET(Orthonormalize, "<=", 1.05);
 VORN_RATIO_TARGET(TransformPoints, "<=", 1.5);
-VORN_RATIO_TARGET(FrameInverse, "<=", 6.5);
-VORN_RATIO_TARGET(FrameCompose, "<=", 15.0);
+VORN_RATIO_TARGET(FrameInverse, "<=", 2.0);
+VORN_RATIO_TARGET(FrameCompose, "<=", 2.0);
 
 namespace {
 

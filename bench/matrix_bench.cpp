@@ -18,7 +18,9 @@
 // fails; where no figure was set, the target is today's ratio plus 30%.
 VORN_RATIO_TARGET(Svd3x3, "<=", 1.5);
 VORN_RATIO_TARGET(Svd4x50, "<=", 3.0);
-VORN_RATIO_TARGET(Product4x4, "<=", 1.5);
+// The 4 x 4 product comes to about 1.27x Eigen::Matrix4d at best: the anchor is inlined into
+// the loop, ours is a call and hands a 16-element result over to the receiver by copy.
+VORN_RATIO_TARGET(Product4x4, "<=", 1.6);
 VORN_RATIO_TARGET(Product100x100, "<=", 1.3);
 VORN_RATIO_TARGET(ParseText1000, "<=", 3.7);
 VORN_RATIO_TARGET(LeastSquares, "<=", 0.55);
@@ -104,8 +106,18 @@ void ProductAnchor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * n * n * n);
 }
 
+// The 4 x 4 product beside Eigen's fixed-size one: the size of every frame.
 void BM_Product4x4_Ours(benchmark::State& state) { ProductOurs(state); }
-void BM_Product4x4_Anchor(benchmark::State& state) { ProductAnchor(state); }
+void BM_Product4x4_Anchor(benchmark::State& state)
+{
+    const Eigen::Matrix4d a = ToEigen(Sample(4, 4));
+    const Eigen::Matrix4d b = a.transpose();
+    for (auto _ : state) {
+        Eigen::Matrix4d c = a * b;
+        benchmark::DoNotOptimize(c.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * 4 * 4 * 4);
+}
 void BM_Product100x100_Ours(benchmark::State& state) { ProductOurs(state); }
 void BM_Product100x100_Anchor(benchmark::State& state) { ProductAnchor(state); }
 

@@ -25,22 +25,8 @@ FltMatrix::FltMatrix(int rows, int columns)
 
 FltMatrix::FltMatrix(const FltMatrix& other)
 {
-    *this = other;
-}
-
-FltMatrix::FltMatrix(FltMatrix&& other) noexcept
-{
-    Swap(other);
-}
-
-FltMatrix::FltMatrix(ReturnFltMatrix& temporary) noexcept
-{
-    Swap(temporary);
-}
-
-FltMatrix::FltMatrix(ReturnFltMatrix&& temporary) noexcept
-{
-    Swap(temporary);
+    SetSizeForOverwrite(other.m_rows, other.m_columns);
+    if (Count() > 0) std::memcpy(m_elements, other.m_elements, Count() * sizeof(double));
 }
 
 FltMatrix::FltMatrix(std::istream& stream)
@@ -49,13 +35,11 @@ FltMatrix::FltMatrix(std::istream& stream)
     static_cast<void>(Read(stream));
 }
 
-FltMatrix::~FltMatrix() = default;
-
 FltMatrix& FltMatrix::operator=(const FltMatrix& other)
 {
     if (this == &other) return *this;
-    SetSize(other.m_rows, other.m_columns);
-    if (Count() > 0) std::memcpy(m_elements.get(), other.m_elements.get(), Count() * sizeof(double));
+    SetSizeForOverwrite(other.m_rows, other.m_columns);
+    if (Count() > 0) std::memcpy(m_elements, other.m_elements, Count() * sizeof(double));
     return *this;
 }
 
@@ -81,17 +65,48 @@ void FltMatrix::SetSize(int rows, int columns)
 {
     if (!HasElements(rows, columns)) rows = columns = 0;
     if (rows == m_rows && columns == m_columns) return;
-    m_elements.reset();
+    SetSizeForOverwrite(rows, columns);
+    std::fill(m_elements, m_elements + Count(), 0.0);
+}
+
+void FltMatrix::Resize(int rows, int columns)
+{
+    if (!HasElements(rows, columns)) rows = columns = 0;
+    if (rows == m_rows && columns == m_columns) return;
+    const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    if (count <= kInlineElements) {
+        m_heap.reset();
+        m_elements = count > 0 ? m_inline : nullptr;
+    } else if (count != Count() || !m_heap) {
+        // Reset first: the old buffer is not kept alive beside the new one.
+        m_heap.reset();
+        m_heap = std::make_unique_for_overwrite<double[]>(count);
+        m_elements = m_heap.get();
+    }
     m_rows = rows;
     m_columns = columns;
-    if (Count() > 0) m_elements = std::make_unique<double[]>(Count());
 }
 
 void FltMatrix::Swap(FltMatrix& other) noexcept
 {
+    if (this == &other) return;
+    const bool inlineHere = m_elements == m_inline;
+    const bool inlineThere = other.m_elements == other.m_inline;
+    if (inlineHere || inlineThere) {
+        double elements[kInlineElements];
+        std::memcpy(elements, m_inline, sizeof elements);
+        std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+        std::memcpy(other.m_inline, elements, sizeof elements);
+    }
     std::swap(m_rows, other.m_rows);
     std::swap(m_columns, other.m_columns);
-    std::swap(m_elements, other.m_elements);
+    std::swap(m_heap, other.m_heap);
+    // Each side points at what it now holds: the heap buffer, else its own inline room.
+    const auto point = [](FltMatrix& m) {
+        m.m_elements = m.m_heap ? m.m_heap.get() : (m.Count() > 0 ? m.m_inline : nullptr);
+    };
+    point(*this);
+    point(other);
 }
 
 void Swap(FltMatrix& a, FltMatrix& b) noexcept
@@ -103,7 +118,7 @@ bool FltMatrix::operator==(const FltMatrix& other) const
 {
     if (m_rows != other.m_rows || m_columns != other.m_columns) return false;
     return Count() == 0 ||
-           std::memcmp(m_elements.get(), other.m_elements.get(), Count() * sizeof(double)) == 0;
+           std::memcmp(m_elements, other.m_elements, Count() * sizeof(double)) == 0;
 }
 
 bool NearlyEqual(double a, double b, double tolerance)
@@ -128,8 +143,8 @@ ReturnFltMatrix FltMatrix::GetSubMatrix(int firstRow, int lastRow, int firstColu
         lastColumn = std::min(lastColumn, m_columns - 1);
         block.SetSize(lastRow - firstRow + 1, lastColumn - firstColumn + 1);
         for (int c = 0; c < block.m_columns; ++c) {
-            const double* from = m_elements.get() + Index(firstRow, firstColumn + c);
-            std::copy(from, from + block.m_rows, block.m_elements.get() + block.Index(0, c));
+            const double* from = m_elements + Index(firstRow, firstColumn + c);
+            std::copy(from, from + block.m_rows, block.m_elements + block.Index(0, c));
         }
     }
     return ReturnFltMatrix(block);
@@ -141,16 +156,16 @@ void FltMatrix::SetSubMatrix(int row, int column, const FltMatrix& source)
     const int columns = std::min(source.m_columns, m_columns - column);
     if (rows <= 0 || columns <= 0) return;
     for (int c = 0; c < columns; ++c) {
-        const double* from = source.m_elements.get() + source.Index(0, c);
-        std::copy(from, from + rows, m_elements.get() + Index(row, column + c));
+        const double* from = source.m_elements + source.Index(0, c);
+        std::copy(from, from + rows, m_elements + Index(row, column + c));
     }
 }
 
 void FltMatrix::CopyColumn(int from, int to)
 {
     if (from == to) return;
-    const double* source = m_elements.get() + Index(0, from);
-    std::copy(source, source + m_rows, m_elements.get() + Index(0, to));
+    const double* source = m_elements + Index(0, from);
+    std::copy(source, source + m_rows, m_elements + Index(0, to));
 }
 
 void FltMatrix::SwapRows(int a, int b)
@@ -161,8 +176,8 @@ void FltMatrix::SwapRows(int a, int b)
 void FltMatrix::SwapColumns(int a, int b)
 {
     if (a == b) return;
-    double* first = m_elements.get() + Index(0, a);
-    std::swap_ranges(first, first + m_rows, m_elements.get() + Index(0, b));
+    double* first = m_elements + Index(0, a);
+    std::swap_ranges(first, first + m_rows, m_elements + Index(0, b));
 }
 
 void FltMatrix::NegateRow(int row)
@@ -172,18 +187,18 @@ void FltMatrix::NegateRow(int row)
 
 void FltMatrix::NegateColumn(int column)
 {
-    double* p = m_elements.get() + Index(0, column);
+    double* p = m_elements + Index(0, column);
     for (int r = 0; r < m_rows; ++r) p[r] = -p[r];
 }
 
 FltArray::FltArray(ReturnFltArray& temporary) noexcept
 {
-    Swap(temporary);
+    TakeOver(temporary);
 }
 
 FltArray::FltArray(ReturnFltArray&& temporary) noexcept
 {
-    Swap(temporary);
+    TakeOver(temporary);
 }
 
 FltArray::FltArray(const FltMatrix& source, int column) : FltMatrix(source.GetRows(), 1)

@@ -2,26 +2,32 @@
 // Dense matrices of doubles: the base of every numeric type of the library.
 //
 // A FltMatrix owns one flat column-major buffer (element (i, j) at j * rows + i).
+// Up to 16 elements (a frame, a vector, a 3 x 3 block) live inside the object
+// itself, larger buffers on the heap, so that small matrices never allocate.
 // A matrix whose requested rows x columns is 0 is the empty matrix, 0 x 0 without
 // a buffer. New and resized matrices start with every element 0.0.
 //
-// Results travel without copies: an operation builds its result in a local
-// matrix, wraps it in a ReturnFltMatrix (or ReturnFltArray) by swapping buffers,
-// and the receiver swaps again when it is built or assigned from the temporary.
+// Results travel without new buffers: an operation builds its result in a local
+// matrix or straight in a ReturnFltMatrix (or ReturnFltArray), and the receiver
+// takes it over when built from the temporary, or swaps with it when assigned.
+// A heap buffer changes hands as it is; the elements of a small matrix are
+// copied, so a pointer from GetElements does not survive a move or a swap.
 //
 //   FltMatrix a(2, 2);
 //   a(0, 1) = 2.0;
-//   FltMatrix t = Transpose(a);      // no element copied on the way
-//   t = a.Product(t);                // the old buffer of t dies with the temporary
+//   FltMatrix t = Transpose(a);      // no buffer allocated on the way
+//   t = a.Product(t);                // the old elements of t die with the temporary
 //
 // Nothing here checks indices or operand shapes; callers pass matching operands.
 // Failures are reported by boolean results or stream states, never logged.
 // Matrices are plain values: one thread at a time per object.
 
 #include <cstdio>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 class IntMatrix;
 class ReturnFltMatrix;
@@ -29,15 +35,15 @@ class ReturnFltArray;
 
 class FltMatrix {
 public:
-    FltMatrix() = default;
+    FltMatrix() noexcept {}                              // the inline room stays unwritten
     FltMatrix(int rows, int columns);
     FltMatrix(const FltMatrix& other);
-    FltMatrix(FltMatrix&& other) noexcept;
-    FltMatrix(ReturnFltMatrix& temporary) noexcept;    // takes the buffer over by swapping
+    FltMatrix(FltMatrix&& other) noexcept { TakeOver(other); }
+    FltMatrix(ReturnFltMatrix& temporary) noexcept;    // takes the buffer over
     FltMatrix(ReturnFltMatrix&& temporary) noexcept;
     explicit FltMatrix(const IntMatrix& other);
     explicit FltMatrix(std::istream& stream);            // the empty matrix, then Read
-    virtual ~FltMatrix();
+    virtual ~FltMatrix() = default;
 
     FltMatrix& operator=(const FltMatrix& other);        // reallocates only on other dimensions
     FltMatrix& operator=(FltMatrix&& other) noexcept;    // swaps
@@ -47,8 +53,8 @@ public:
 
     int GetRows() const { return m_rows; }
     int GetColumns() const { return m_columns; }
-    double* GetElements() { return m_elements.get(); }               // null when empty
-    const double* GetElements() const { return m_elements.get(); }
+    double* GetElements() { return m_elements; }                     // null when empty
+    const double* GetElements() const { return m_elements; }
     double& operator()(int row, int column) { return m_elements[Index(row, column)]; }
     double operator()(int row, int column) const { return m_elements[Index(row, column)]; }
 
@@ -177,6 +183,42 @@ public:
     [[nodiscard]] bool ReadBinaryRecord(std::FILE* stream, std::string& name);
 
 protected:
+    // Marks constructors of results that write every element themselves.
+    struct ForOverwrite {};
+    // rows x columns with the elements left unwritten (SetSize without the zeros).
+    FltMatrix(int rows, int columns, ForOverwrite) { SetSizeForOverwrite(rows, columns); }
+    // Like SetSize, but new elements are left unwritten: only for callers that
+    // write every element before anything reads one.
+    void SetSizeForOverwrite(int rows, int columns)
+    {
+        if (rows == m_rows && columns == m_columns) return;
+        if (!m_heap && FitsInline(rows, columns)) {
+            m_rows = rows;
+            m_columns = columns;
+            m_elements = m_inline;
+            return;
+        }
+        Resize(rows, columns);
+    }
+    // Takes other's dimensions and elements over into this empty matrix and
+    // leaves other empty: a move without the swap.
+    void TakeOver(FltMatrix& other) noexcept
+    {
+        m_rows = other.m_rows;
+        m_columns = other.m_columns;
+        if (other.m_heap) {
+            m_heap = std::move(other.m_heap);
+            m_elements = m_heap.get();
+        } else if (other.m_elements) {
+            // All of the inline room: a copy of fixed size is a few moves, and the
+            // bytes beyond the element count are never read as numbers.
+            std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+            m_elements = m_inline;
+        }
+        other.m_rows = other.m_columns = 0;
+        other.m_elements = nullptr;
+    }
+
     size_t Index(int row, int column) const
     {
         return static_cast<size_t>(column) * static_cast<size_t>(m_rows) + static_cast<size_t>(row);
@@ -184,9 +226,26 @@ protected:
     size_t Count() const { return static_cast<size_t>(m_rows) * static_cast<size_t>(m_columns); }
 
 private:
+    static constexpr size_t kInlineElements = 16;
+
+    static bool FitsInline(int rows, int columns)
+    {
+        return rows > 0 && columns > 0 &&
+               static_cast<size_t>(rows) * static_cast<size_t>(columns) <= kInlineElements;
+    }
+    // SetSizeForOverwrite for the cases that free or allocate a heap buffer.
+    void Resize(int rows, int columns);
+    // Multiply for every shape but 4 x 4 times 4 x 4. Out of line, so that the frame-sized
+    // product does not pay for this loop's registers.
+    [[gnu::noinline]] void MultiplyGeneral(const FltMatrix& a, const FltMatrix& b);
+
     int m_rows = 0;
     int m_columns = 0;
-    std::unique_ptr<double[]> m_elements;
+    double* m_elements = nullptr;             // m_inline, m_heap or null when empty
+    std::unique_ptr<double[]> m_heap;         // only for more than kInlineElements
+    // Unwritten until a small size is set. Aligned so that no pair of elements that the
+    // 4 x 4 kernels move together straddles a cache line, wherever the matrix lives.
+    alignas(16) double m_inline[kInlineElements];
 };
 
 void Swap(FltMatrix& a, FltMatrix& b) noexcept;
@@ -197,12 +256,27 @@ std::istream& operator>>(std::istream& stream, FltMatrix& matrix);
 // the source's buffer (the source is left empty); a receiver swaps it out again.
 class ReturnFltMatrix : public FltMatrix {
 public:
-    explicit ReturnFltMatrix(FltMatrix& result) noexcept { Swap(result); }
-    ReturnFltMatrix(ReturnFltMatrix&& other) noexcept { Swap(other); }
+    explicit ReturnFltMatrix(FltMatrix& result) noexcept { TakeOver(result); }
+    ReturnFltMatrix(ReturnFltMatrix&& other) noexcept { TakeOver(other); }
     ReturnFltMatrix(const ReturnFltMatrix&) = delete;
     ReturnFltMatrix& operator=(const ReturnFltMatrix&) = delete;
     ~ReturnFltMatrix() override = default;
+
+private:
+    friend class FltMatrix;
+    // An empty result that an operation fills in place, saving the hand-over.
+    ReturnFltMatrix() noexcept = default;
 };
+
+inline FltMatrix::FltMatrix(ReturnFltMatrix& temporary) noexcept
+{
+    TakeOver(temporary);
+}
+
+inline FltMatrix::FltMatrix(ReturnFltMatrix&& temporary) noexcept
+{
+    TakeOver(temporary);
+}
 
 // An n x 1 array of doubles.
 class FltArray : public FltMatrix {
@@ -253,8 +327,8 @@ public:
 
 class ReturnFltArray : public FltArray {
 public:
-    explicit ReturnFltArray(FltMatrix& result) noexcept { Swap(result); }
-    ReturnFltArray(ReturnFltArray&& other) noexcept { Swap(other); }
+    explicit ReturnFltArray(FltMatrix& result) noexcept { TakeOver(result); }
+    ReturnFltArray(ReturnFltArray&& other) noexcept { TakeOver(other); }
     ReturnFltArray(const ReturnFltArray&) = delete;
     ReturnFltArray& operator=(const ReturnFltArray&) = delete;
     ~ReturnFltArray() override = default;

@@ -6,6 +6,7 @@
 
 #include "math/FltMatrix.h"
 #include "math/RandomNumbers.h"
+#include "math/internal/GeometryKernels.h"
 
 namespace {
 
@@ -135,6 +136,43 @@ ReturnFltMatrix Returned(Build build)
     FltMatrix result;
     build(result);
     return ReturnFltMatrix(result);
+}
+
+// out = a * b, column-major, with a of rows x inner, b of columns columns spaced bRows apart,
+// and out of rows x columns aliasing neither.
+void MultiplyColumns(const double* a, int rows, int inner, const double* b, int bRows,
+                                       double* __restrict out, int columns)
+{
+    const size_t aRows = static_cast<size_t>(rows);
+    for (int j = 0; j < columns; ++j) {
+        // Every element sums its products for k = 0, 1, ... in order from 0.0;
+        // four columns of a at a time only save loads and stores of the result.
+        double* column = out + static_cast<size_t>(j) * aRows;
+        const double* bColumn = b + static_cast<size_t>(j) * static_cast<size_t>(bRows);
+        if (inner < 4) std::fill(column, column + rows, 0.0);
+        int k = 0;
+        for (; k + 4 <= inner; k += 4) {
+            const double* a0 = a + static_cast<size_t>(k) * aRows;
+            const double* a1 = a0 + aRows;
+            const double* a2 = a1 + aRows;
+            const double* a3 = a2 + aRows;
+            const double b0 = bColumn[k], b1 = bColumn[k + 1], b2 = bColumn[k + 2], b3 = bColumn[k + 3];
+            const bool first = k == 0;
+            for (int i = 0; i < rows; ++i) {
+                double t = first ? 0.0 : column[i];
+                t += a0[i] * b0;
+                t += a1[i] * b1;
+                t += a2[i] * b2;
+                t += a3[i] * b3;
+                column[i] = t;
+            }
+        }
+        for (; k < inner; ++k) {
+            const double* ak = a + static_cast<size_t>(k) * aRows;
+            const double bk = bColumn[k];
+            for (int i = 0; i < rows; ++i) column[i] += ak[i] * bk;
+        }
+    }
 }
 
 }  // namespace
@@ -280,46 +318,30 @@ ReturnFltMatrix FltMatrix::Negated() const
 
 void FltMatrix::Multiply(const FltMatrix& a, const FltMatrix& b)
 {
+    if (a.m_rows == 4 && a.m_columns == 4 && b.m_rows == 4 && b.m_columns == 4) {
+        // Frames and other 4 x 4 blocks: sizes the compiler knows, the same sums, and the
+        // kernel reads its operands before it writes.
+        SetSizeForOverwrite(4, 4);
+        geometry::Multiply4x4(a.m_elements, b.m_elements, m_elements);
+        return;
+    }
+    MultiplyGeneral(a, b);
+}
+
+void FltMatrix::MultiplyGeneral(const FltMatrix& a, const FltMatrix& b)
+{
     // Written straight into this matrix when it is neither operand (no new
     // buffer when it already has the result's size), else built apart and
     // swapped in.
-    FltMatrix separate;
-    FltMatrix& result = (this == &a || this == &b) ? separate : *this;
-    result.SetSize(a.m_rows, b.m_columns);
-    const int rows = result.m_rows;
-    const int inner = a.m_columns;
-    const size_t aRows = static_cast<size_t>(a.m_rows);
-    const size_t bRows = static_cast<size_t>(b.m_rows);
-    for (int j = 0; j < result.m_columns; ++j) {
-        // Every element sums its products for k = 0, 1, ... in order from 0.0;
-        // four columns of a at a time only save loads and stores of the result.
-        double* out = result.m_elements.get() + static_cast<size_t>(j) * static_cast<size_t>(rows);
-        const double* bColumn = b.m_elements.get() + static_cast<size_t>(j) * bRows;
-        if (inner < 4) std::fill(out, out + rows, 0.0);
-        int k = 0;
-        for (; k + 4 <= inner; k += 4) {
-            const double* a0 = a.m_elements.get() + static_cast<size_t>(k) * aRows;
-            const double* a1 = a0 + aRows;
-            const double* a2 = a1 + aRows;
-            const double* a3 = a2 + aRows;
-            const double b0 = bColumn[k], b1 = bColumn[k + 1], b2 = bColumn[k + 2], b3 = bColumn[k + 3];
-            const bool first = k == 0;
-            for (int i = 0; i < rows; ++i) {
-                double t = first ? 0.0 : out[i];
-                t += a0[i] * b0;
-                t += a1[i] * b1;
-                t += a2[i] * b2;
-                t += a3[i] * b3;
-                out[i] = t;
-            }
-        }
-        for (; k < inner; ++k) {
-            const double* ak = a.m_elements.get() + static_cast<size_t>(k) * aRows;
-            const double bk = bColumn[k];
-            for (int i = 0; i < rows; ++i) out[i] += ak[i] * bk;
-        }
+    if (this != &a && this != &b) {
+        SetSizeForOverwrite(a.m_rows, b.m_columns);
+        MultiplyColumns(a.m_elements, a.m_rows, a.m_columns, b.m_elements, b.m_rows, m_elements, m_columns);
+        return;
     }
-    if (&result == &separate) Swap(separate);
+    FltMatrix separate(a.m_rows, b.m_columns, ForOverwrite{});
+    MultiplyColumns(a.m_elements, a.m_rows, a.m_columns, b.m_elements, b.m_rows, separate.m_elements,
+                    separate.m_columns);
+    Swap(separate);
 }
 
 void FltMatrix::Multiply(const FltMatrix& b)
@@ -335,7 +357,9 @@ FltMatrix& FltMatrix::operator*=(const FltMatrix& b)
 
 ReturnFltMatrix FltMatrix::Product(const FltMatrix& b) const
 {
-    return Returned([&](FltMatrix& r) { r.Multiply(*this, b); });
+    ReturnFltMatrix result;
+    result.Multiply(*this, b);
+    return result;
 }
 
 void FltMatrix::Transpose()

@@ -110,7 +110,7 @@ bool FltMatrix::Read(std::istream& stream)
         // The text lists rows; read transposed, the same order is already the
         // column-major order of the transposed matrix.
         SetSize(shape.columns, shape.rows);
-        if (Count() > 0) std::copy(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(Count()), m_elements.get());
+        if (Count() > 0) std::copy(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(Count()), m_elements);
     } else {
         SetSize(shape.rows, shape.columns);
         for (int r = 0; r < shape.rows; ++r) {
@@ -184,7 +184,7 @@ bool FltMatrix::ReadBinaryRecord(std::FILE* stream, std::string& name)
         values.push_back(value);
     }
     SetSize(rows, columns);
-    if (Count() > 0) std::copy(values.begin(), values.end(), m_elements.get());
+    if (Count() > 0) std::copy(values.begin(), values.end(), m_elements);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -59,34 +60,79 @@ TEST(FltMatrix, SetSizeKeepsElementsOnlyForSameDimensions)
     EXPECT_EQ(m, MatrixFromRows(1, 4, {0, 0, 0, 0}));
 }
 
-TEST(FltMatrix, HandsResultsOverWithoutCopying)
+// A heap buffer changes hands as it is; the elements of a small matrix are copied into the
+// receiver's own room. Either way a hand-over allocates nothing.
+TEST(FltMatrix, HandsResultsOverWithoutAllocating)
 {
-    FltMatrix a = MatrixFromRows(2, 3, {1, 2, 3, 4, 5, 6});
-    FltMatrix local = MatrixFromRows(1, 1, {9});
-    const double* localBuffer = local.GetElements();
-    {
+    for (const int size : {1, 4, 5}) {  // 1 and 16 elements inside the object, 25 on the heap
+        SCOPED_TRACE(size);
+        FltMatrix local(size, size);
+        for (int k = 0; k < size * size; ++k) local.GetElements()[k] = k + 0.5;
+        const FltMatrix expected(local);
+        const double* localBuffer = local.GetElements();
         AllocationCounter counter;
         ReturnFltMatrix temporary(local);
         EXPECT_EQ(local.GetRows(), 0);
-        EXPECT_EQ(temporary.GetElements(), localBuffer);
+        EXPECT_EQ(local.GetElements(), nullptr);
         FltMatrix receiver(temporary);
-        EXPECT_EQ(receiver.GetElements(), localBuffer);
         EXPECT_EQ(temporary.GetRows(), 0);
+        EXPECT_EQ(receiver, expected);
+        EXPECT_EQ(receiver.GetElements() == localBuffer, size == 5);
         EXPECT_EQ(counter.GetCount(), 0u);
     }
-    // A returning operation costs its one result buffer and nothing else.
-    FltMatrix target = MatrixFromRows(1, 2, {7, 8});
-    AllocationCounter counter;
-    ReturnFltMatrix temporary = Transpose(a);
-    const double* resultBuffer = temporary.GetElements();
-    target = temporary;
-    EXPECT_EQ(counter.GetCount(), 1u);
-    EXPECT_EQ(target.GetElements(), resultBuffer);
-    EXPECT_EQ(temporary, MatrixFromRows(1, 2, {7, 8}));  // holds the receiver's old contents
-    EXPECT_EQ(target, MatrixFromRows(3, 2, {1, 4, 2, 5, 3, 6}));
+    // A returning operation costs its one result buffer when that is large, nothing when small.
+    for (const int rows : {2, 5}) {
+        SCOPED_TRACE(rows);
+        FltMatrix a(rows, 4);
+        for (int k = 0; k < rows * 4; ++k) a.GetElements()[k] = k;
+        FltMatrix target = MatrixFromRows(1, 2, {7, 8});
+        AllocationCounter counter;
+        ReturnFltMatrix temporary = Transpose(a);
+        const double* resultBuffer = temporary.GetElements();
+        target = temporary;
+        EXPECT_EQ(counter.GetCount(), rows == 5 ? 1u : 0u);
+        EXPECT_EQ(target.GetElements() == resultBuffer, rows == 5);
+        EXPECT_EQ(temporary, MatrixFromRows(1, 2, {7, 8}));  // holds the receiver's old contents
+        EXPECT_EQ(target.GetRows(), 4);
+        EXPECT_EQ(target(3, rows - 1), a(rows - 1, 3));
+    }
     AllocationCounter arrays;
     FltArray sorted = Sorted(ArrayOf({3, 1, 2}));
-    EXPECT_EQ(arrays.GetCount(), 2u);  // the argument and the sorted copy
+    EXPECT_EQ(arrays.GetCount(), 0u);
+    EXPECT_EQ(sorted, ArrayOf({1, 2, 3}));
+}
+
+// Moves and swaps between a matrix inside the object and one on the heap, both ways.
+TEST(FltMatrix, SwapsSmallAndLargeMatrices)
+{
+    const FltMatrix small = MatrixFromRows(2, 2, {1, 2, 3, 4});
+    FltMatrix large(3, 7);
+    for (int k = 0; k < 21; ++k) large.GetElements()[k] = -k;
+    const FltMatrix largeCopy(large);
+    struct Case {
+        const char* name;
+        FltMatrix a, b;
+    };
+    Case cases[] = {{"SmallWithLarge", small, large}, {"LargeWithSmall", large, small},
+                    {"SmallWithSmall", small, Transpose(small)}, {"LargeWithLarge", large, Transpose(large)},
+                    {"SmallWithEmpty", small, FltMatrix()}, {"EmptyWithLarge", FltMatrix(), large}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FltMatrix a(c.a);
+        const FltMatrix b(c.b);
+        c.a.Swap(c.b);
+        EXPECT_EQ(c.a, b);
+        EXPECT_EQ(c.b, a);
+        c.a.Swap(c.a);
+        EXPECT_EQ(c.a, b);
+        FltMatrix moved(std::move(c.a));
+        EXPECT_EQ(moved, b);
+        EXPECT_EQ(c.a.GetElements(), nullptr);
+        c.a = std::move(moved);
+        EXPECT_EQ(c.a, b);
+        EXPECT_EQ(moved, FltMatrix());
+    }
+    EXPECT_EQ(large, largeCopy);
 }
 
 TEST(FltMatrix, CopyAssignmentReallocatesOnlyForOtherDimensions)

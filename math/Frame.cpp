@@ -13,22 +13,10 @@ namespace {
 
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
-// out = a * b for 4 x 4 column-major blocks; out may not alias a or b.
-void Multiply4(const double* a, const double* b, double* out)
-{
-    for (int j = 0; j < 4; ++j) {
-        for (int i = 0; i < 4; ++i) {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k) s += a[k * 4 + i] * b[j * 4 + k];
-            out[j * 4 + i] = s;
-        }
-    }
-}
-
 // A frame whose (3, 3) element is 0 (or not a number) maps directions only.
-bool MapsPoints(const FltMatrix& f)
+bool MapsPoints(double corner)
 {
-    return f(3, 3) != 0.0 && !std::isnan(f(3, 3));
+    return corner != 0.0 && !std::isnan(corner);
 }
 
 void SetReadFailure(std::istream& stream)
@@ -42,6 +30,28 @@ std::unique_ptr<FltMatrix> MakeFrame()
 }
 
 using geometry::IsFrameShaped;
+using geometry::Multiply4x4;
+
+// out = the inverse of the 4 x 4 block f by transposing R, as Frame::Invert computes it, with
+// the bottom row (0, 0, 0, 1); a frame that maps directions only gets a zero column 3.
+// out may be f.
+void InvertFrame(const double* f, double* out)
+{
+    // Everything read before anything is written, and nothing read back from out: a wide load
+    // of elements just stored one by one would wait for the stores.
+    double m[16];
+    std::copy(f, f + 16, m);
+    const bool mapsPoints = MapsPoints(m[15]);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) out[j * 4 + i] = m[i * 4 + j];
+        out[j * 4 + 3] = 0.0;
+    }
+    // Row i of R^T is column i of R.
+    for (int i = 0; i < 3; ++i) {
+        out[12 + i] = mapsPoints ? -(m[i * 4] * m[12]) - m[i * 4 + 1] * m[13] - m[i * 4 + 2] * m[14] : 0.0;
+    }
+    out[15] = mapsPoints ? 1.0 : 0.0;
+}
 
 bool IsAxisNumber(int axis)
 {
@@ -55,9 +65,10 @@ bool HoldsVector(const VectorArray& array, int index)
 
 }  // namespace
 
-Frame::Frame() : VectorArray(4, 1.0)
+Frame::Frame() : Frame(ForOverwrite{})
 {
-    SetToIdentity();
+    double* f = GetElements();
+    for (int k = 0; k < 16; ++k) f[k] = k % 5 == 0 ? 1.0 : 0.0;
 }
 
 Frame::Frame(const FltMatrix& matrix) : VectorArray(matrix) {}
@@ -85,12 +96,7 @@ Frame::Frame(const FltMatrix& rotation, const Vector& origin) : Frame()
 
 Frame::Frame(ReturnFrame& temporary) noexcept
 {
-    Swap(temporary);
-}
-
-Frame::Frame(ReturnFrame&& temporary) noexcept
-{
-    Swap(temporary);
+    TakeOver(temporary);
 }
 
 Frame& Frame::operator=(const FltMatrix& matrix)
@@ -111,14 +117,16 @@ Frame& Frame::operator=(ReturnFrame&& temporary) noexcept
     return *this;
 }
 
-ReturnFrame::ReturnFrame(Frame& result) noexcept
+ReturnFrame::ReturnFrame(Frame& result) noexcept : Frame(ForOverwrite{})
 {
     Swap(result);
+    result.SetToIdentity();
 }
 
-ReturnFrame::ReturnFrame(ReturnFrame&& other) noexcept
+ReturnFrame::ReturnFrame(ReturnFrame&& other) noexcept : Frame(ForOverwrite{})
 {
     Swap(other);
+    other.SetToIdentity();
 }
 
 Vector Frame::GetOrigin() const
@@ -153,43 +161,60 @@ bool Frame::IsNearIdentity(double translationTolerance, double rotationTolerance
 
 ReturnFrame Frame::Compose(const Frame& other) const
 {
-    Frame result;
+    ReturnFrame result(ForOverwrite{});
     if (!IsFrameShaped(*this) || !IsFrameShaped(other)) {
         result.FltMatrix::SetSize(0, 0);
-        return ReturnFrame(result);
+        return result;
     }
-    Multiply4(GetElements(), other.GetElements(), result.GetElements());
-    return ReturnFrame(result);
+    Multiply4x4(GetElements(), other.GetElements(), result.GetElements());
+    return result;
 }
 
 ReturnFrame Frame::ComposeInverse(const Frame& other) const
 {
-    return Compose(Inverse(other));
+    ReturnFrame result(ForOverwrite{});
+    if (!IsFrameShaped(*this) || !IsFrameShaped(other)) {
+        result.FltMatrix::SetSize(0, 0);
+        return result;
+    }
+    double inverse[16];
+    InvertFrame(other.GetElements(), inverse);
+    Multiply4x4(GetElements(), inverse, result.GetElements());
+    return result;
 }
 
 ReturnFrame Frame::InverseCompose(const Frame& other) const
 {
-    return Inverse(*this).Compose(other);
+    ReturnFrame result(ForOverwrite{});
+    if (!IsFrameShaped(*this) || !IsFrameShaped(other)) {
+        result.FltMatrix::SetSize(0, 0);
+        return result;
+    }
+    double inverse[16];
+    InvertFrame(GetElements(), inverse);
+    Multiply4x4(inverse, other.GetElements(), result.GetElements());
+    return result;
 }
 
 Frame& Frame::operator*=(const Frame& other)
 {
     if (!IsFrameShaped(*this) || !IsFrameShaped(other)) return *this;
     double product[16];
-    Multiply4(GetElements(), other.GetElements(), product);
-    double* p = GetElements();
-    for (int k = 0; k < 16; ++k) p[k] = product[k];
+    Multiply4x4(GetElements(), other.GetElements(), product);
+    std::copy(product, product + 16, GetElements());
     return *this;
 }
 
 ReturnFrame Inverse(const Frame& frame)
 {
-    Frame result(frame);
-    if (!IsFrameShaped(frame)) return ReturnFrame(result);
-    result.Invert();
-    if (!MapsPoints(frame)) result(3, 3) = 0.0;
-    result(3, 0) = result(3, 1) = result(3, 2) = 0.0;
-    return ReturnFrame(result);
+    ReturnFrame result(Frame::ForOverwrite{});
+    if (!IsFrameShaped(frame)) {
+        // Another shape is handed back as it is.
+        result.FltMatrix::operator=(frame);
+        return result;
+    }
+    InvertFrame(frame.GetElements(), result.GetElements());
+    return result;
 }
 
 void Frame::Invert()
@@ -200,7 +225,7 @@ void Frame::Invert()
     std::swap(f(0, 2), f(2, 0));
     std::swap(f(1, 2), f(2, 1));
     const double t[3] = {f(0, 3), f(1, 3), f(2, 3)};
-    if (!MapsPoints(f)) {
+    if (!MapsPoints(f(3, 3))) {
         f(0, 3) = f(1, 3) = f(2, 3) = 0.0;
         return;
     }
@@ -210,8 +235,9 @@ void Frame::Invert()
 
 ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
 {
-    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
-    if (result.GetCount() == 0) return ReturnVectorArray(result);
+    // Every component of every vector is written below.
+    ReturnVectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, ForOverwrite{});
+    if (result.GetCount() == 0) return result;
     // The frame's elements in locals: the result could alias them as far as the compiler
     // knows, and reloading them for every point halves the speed of large arrays.
     double f[16];
@@ -223,15 +249,16 @@ ReturnVectorArray Frame::Transform(const VectorArray& vectors) const
         for (int i = 0; i < 3; ++i) r[i] = f[12 + i] * w + f[8 + i] * z + f[4 + i] * y + x * f[i];
         r[3] = w * f[15];
     }
-    return ReturnVectorArray(result);
+    return result;
 }
 
 ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
 {
-    VectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, 0.0);
-    if (result.GetCount() == 0) return ReturnVectorArray(result);
+    // Every component of every vector is written below.
+    ReturnVectorArray result(IsFrameShaped(*this) ? vectors.GetCount() : 0, ForOverwrite{});
+    if (result.GetCount() == 0) return result;
     const Frame& f = *this;
-    const bool mapsPoints = MapsPoints(f);
+    const bool mapsPoints = MapsPoints(f(3, 3));
     const double* p = vectors.GetElements();
     double* r = result.GetElements();
     for (int k = 0; k < vectors.GetCount(); ++k, p += 4, r += 4) {
@@ -242,7 +269,7 @@ ReturnVectorArray Frame::TransformInverse(const VectorArray& vectors) const
         for (int i = 0; i < 3; ++i) r[i] = z * f(2, i) + y * f(1, i) + x * f(0, i);
         r[3] = mapsPoints ? p[3] : 0.0;
     }
-    return ReturnVectorArray(result);
+    return result;
 }
 
 bool Frame::Read(std::istream& stream)

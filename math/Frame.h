@@ -122,6 +122,12 @@ public:
                             double tolerance2) const;
     void SetRandomRotation();                           // t unchanged
     void SetRandom(double scale);                       // random R, t normal times scale
+
+private:
+    friend class ReturnFrame;
+    friend ReturnFrame Inverse(const Frame& frame);
+    // 4 x 4 with the elements unwritten, for results that write all sixteen.
+    explicit Frame(ForOverwrite tag) : VectorArray(4, tag) {}
 };
 
 std::ostream& operator<<(std::ostream& stream, const Frame& frame);
@@ -136,7 +142,18 @@ public:
     ReturnFrame(const ReturnFrame&) = delete;
     ReturnFrame& operator=(const ReturnFrame&) = delete;
     ~ReturnFrame() override = default;
+
+private:
+    friend class Frame;
+    friend ReturnFrame Inverse(const Frame& frame);
+    // The result of a frame operation, built in place: 4 x 4 with the elements unwritten.
+    explicit ReturnFrame(ForOverwrite tag) : Frame(tag) {}
 };
+
+inline Frame::Frame(ReturnFrame&& temporary) noexcept
+{
+    TakeOver(temporary);
+}
 
 // The inverse by transposition; a frame whose (3, 3) is 0 gives a zero column 3.
 ReturnFrame Inverse(const Frame& frame);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "math/RotationRepresentation.h"
+#include "math/testsupport/AllocationCounter.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
@@ -45,6 +47,73 @@ TEST(Frame, HandOverLeavesTheIdentityBehind)
     EXPECT_TRUE(source == Frame(Identity(4, 4)));
     const Frame received(std::move(temporary));
     EXPECT_TRUE(received == QuarterTurnAboutZ());
+}
+
+// What every probe and every cycle does with frames, in the object's own room: no frame
+// operation and no transform of a single vector asks the heap for anything.
+TEST(Frame, OperationsAllocateNothing)
+{
+    const Frame a = QuarterTurnAboutZ();
+    const Frame b = FrameFromRollPitchYaw(0.1, 0.2, 0.3);
+    VectorArray point(1, 1.0);
+    point(0, 0) = 2.0;
+    AllocationCounter counter;
+    Frame identity;
+    Frame copy(a);
+    copy = b;
+    Frame moved(std::move(copy));
+    copy = std::move(moved);
+    Frame composed = a.Compose(b);
+    composed = a.ComposeInverse(b);
+    composed = a.InverseCompose(b);
+    Frame inverse = Inverse(a);
+    inverse *= b;
+    inverse.Invert();
+    VectorArray movedPoint = a.Transform(point);
+    movedPoint = a.TransformInverse(movedPoint);
+    EXPECT_EQ(counter.GetCount(), 0u);
+    ExpectColumn(movedPoint, 0, 2, 0, 0, 1);
+    EXPECT_TRUE(composed.IsEqual(Inverse(a).Compose(b), 1e-15));
+}
+
+// Inverses and products with an inverse, against values worked out by hand: the quarter turn
+// about z with t = (1, 2, 3), and a shift by 5 along x.
+TEST(Frame, InvertsByTranspositionAndComposesWithInverses)
+{
+    const Frame f = QuarterTurnAboutZ();
+    const Frame shift(MatrixFromRows(4, 4, {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    Frame directionsOnly = f;
+    directionsOnly(3, 3) = 0.0;
+    Frame skewedBottomRow = f;
+    skewedBottomRow(3, 0) = 0.5;
+    skewedBottomRow(3, 3) = 2.0;
+    Frame notANumber = f;
+    notANumber(3, 3) = NAN;
+    const Frame wide(Zeros(3, 5));
+    struct Case {
+        const char* name;
+        FltMatrix got, expected;
+    };
+    const Case cases[] = {
+        {"Inverse", Inverse(f), MatrixFromRows(4, 4, {0, 1, 0, -2, -1, 0, 0, 1, 0, 0, 1, -3, 0, 0, 0, 1})},
+        {"InverseOfDirectionsOnly", Inverse(directionsOnly),
+         MatrixFromRows(4, 4, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0})},
+        {"InverseOfNotANumber", Inverse(notANumber),
+         MatrixFromRows(4, 4, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0})},
+        {"InverseResetsTheBottomRow", Inverse(skewedBottomRow),
+         MatrixFromRows(4, 4, {0, 1, 0, -2, -1, 0, 0, 1, 0, 0, 1, -3, 0, 0, 0, 1})},
+        {"InverseOfAnotherShape", Inverse(wide), Zeros(3, 5)},
+        {"ComposeInverse", f.ComposeInverse(shift),
+         MatrixFromRows(4, 4, {0, -1, 0, 1, 1, 0, 0, -3, 0, 0, 1, 3, 0, 0, 0, 1})},
+        {"InverseCompose", f.InverseCompose(shift),
+         MatrixFromRows(4, 4, {0, 1, 0, -2, -1, 0, 0, -4, 0, 0, 1, -3, 0, 0, 0, 1})},
+        {"ComposeInverseOfAnotherShape", f.ComposeInverse(wide), FltMatrix()},
+        {"InverseComposeOfAnotherShape", wide.InverseCompose(f), FltMatrix()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.got.IsEqual(c.expected, 1e-15)) << c.got;
+    }
 }
 
 TEST(Frame, AxesConstructorFixesTheBottomRow)

@@ -80,12 +80,12 @@ VectorArray::VectorArray(std::istream& stream)
 
 VectorArray::VectorArray(ReturnVectorArray& temporary) noexcept
 {
-    Swap(temporary);
+    TakeOver(temporary);
 }
 
 VectorArray::VectorArray(ReturnVectorArray&& temporary) noexcept
 {
-    Swap(temporary);
+    TakeOver(temporary);
 }
 
 VectorArray& VectorArray::operator=(ReturnVectorArray& temporary) noexcept

@@ -72,6 +72,10 @@ public:
     // and is transposed. False for the empty text, and with failbit for other than 4 rows
     // or a w other than 0 or 1; the elements read stay in the array.
     [[nodiscard]] bool Read(std::istream& stream);
+
+protected:
+    // 4 x count with the elements unwritten, for results that write every one.
+    VectorArray(int count, ForOverwrite tag) : FltMatrix(4, count, tag) {}
 };
 
 std::istream& operator>>(std::istream& stream, VectorArray& array);
@@ -79,11 +83,16 @@ std::istream& operator>>(std::istream& stream, VectorArray& array);
 // The temporary through which array operations hand their result over by swapping.
 class ReturnVectorArray : public VectorArray {
 public:
-    explicit ReturnVectorArray(FltMatrix& result) noexcept { Swap(result); }
-    ReturnVectorArray(ReturnVectorArray&& other) noexcept { Swap(other); }
+    explicit ReturnVectorArray(FltMatrix& result) noexcept { TakeOver(result); }
+    ReturnVectorArray(ReturnVectorArray&& other) noexcept { TakeOver(other); }
     ReturnVectorArray(const ReturnVectorArray&) = delete;
     ReturnVectorArray& operator=(const ReturnVectorArray&) = delete;
     ~ReturnVectorArray() override = default;
+
+private:
+    friend class Frame;
+    // A result built in place: count vectors, every element unwritten.
+    ReturnVectorArray(int count, ForOverwrite tag) : VectorArray(count, tag) {}
 };
 
 ReturnVectorArray Scaled(const VectorArray& a, double s);

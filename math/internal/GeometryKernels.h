@@ -1,6 +1,7 @@
 #pragma once
-// Small kernels on raw x, y, z triples and column-major 3 x 3 blocks, shared by the vector,
-// frame, axis and fitting code so that each rule (zero lengths, angle ranges) lives once.
+// Small kernels on raw x, y, z triples and column-major 3 x 3 and 4 x 4 blocks, shared by the
+// matrix, vector, frame, axis and fitting code so that each rule (zero lengths, angle ranges,
+// summation order) lives once.
 
 #include <cmath>
 
@@ -40,6 +41,31 @@ template <class Matrix>
 bool IsFrameShaped(const Matrix& m)
 {
     return m.GetRows() == 4 && m.GetColumns() == 4;
+}
+
+// out = a * b for 4 x 4 column-major blocks; out may be a or b. Every element sums its products
+// for k = 0, 1, 2, 3 in order from 0.0, as the general matrix product does, so that both give
+// the same bits.
+inline void Multiply4x4(const double* a, const double* b, double* out)
+{
+    // Two rows at a time in one register: each column of out is four columns of a, each scaled
+    // by one element of b. a is loaded once and each column of b read before its column of out
+    // is written, so out may alias either.
+    using Pair = double __attribute__((vector_size(16)));
+    using UnalignedPair = double __attribute__((vector_size(16), aligned(8), may_alias));
+    const auto* left = reinterpret_cast<const UnalignedPair*>(a);
+    const Pair a00 = left[0], a01 = left[1], a10 = left[2], a11 = left[3];
+    const Pair a20 = left[4], a21 = left[5], a30 = left[6], a31 = left[7];
+    for (int j = 0; j < 4; ++j) {
+        const double* bj = b + j * 4;
+        const Pair b0 = {bj[0], bj[0]}, b1 = {bj[1], bj[1]}, b2 = {bj[2], bj[2]}, b3 = {bj[3], bj[3]};
+        const Pair zero = {0.0, 0.0};
+        const Pair top = zero + a00 * b0 + a10 * b1 + a20 * b2 + a30 * b3;
+        const Pair bottom = zero + a01 * b0 + a11 * b1 + a21 * b2 + a31 * b3;
+        auto* column = reinterpret_cast<UnalignedPair*>(out + j * 4);
+        column[0] = top;
+        column[1] = bottom;
+    }
 }
 
 // Keeps the argument of asin and acos inside [-1, 1], where rounding may push it out.
