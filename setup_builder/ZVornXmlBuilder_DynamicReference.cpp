@@ -12,7 +12,7 @@
 #include "math/BestFitFrame.h"
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"

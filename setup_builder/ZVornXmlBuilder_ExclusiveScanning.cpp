@@ -2,10 +2,10 @@
 // buttons 1-4 toggle scanning; no trigger points are taken.
 
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_builder/internal/AerotipTriggeringParts.h"
+#include "setup_builder/internal/AerotipTrigger.h"
 #include "setup_model/ZXmlCondition.h"
 
-using namespace aerotip_triggering;
+using namespace aerotip_trigger;
 
 int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
 {
@@ -73,7 +73,7 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     if (AddAerotipScanPointOutput(serial, settings, period, refused)) {
         ZXmlTransitionEvent sendFromReady("Initialised", "Ready");
         AddOutput(sendFromReady, "Start", id("Aerotip %s Send Scan Point Out Group"));
-        Add(root, sendFromReady);
+        AddEvent(root, sendFromReady);
     }
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
@@ -83,7 +83,7 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     for (int button = 1; button <= 4; ++button) {
         ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
         AddOutput(release, "Sample", toggleGroup);
-        Add(root, release);
+        AddEvent(root, release);
     }
 
     ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
@@ -91,11 +91,11 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     ZXmlMessageEvent stopRequest(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
     AddFeedback(stopRequest, "STOPSCANNING", kCommandFeedback);
 
-    Add(root, start);
-    Add(root, stop);
-    Add(root, tip);
-    Add(root, ready);
-    Add(root, stopRequest);
+    AddEvent(root, start);
+    AddEvent(root, stop);
+    AddEvent(root, tip);
+    AddEvent(root, ready);
+    AddEvent(root, stopRequest);
 
     m_exclusiveScanningDefined = true;
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);

@@ -7,7 +7,7 @@
 
 #include "math/FltMatrix.h"
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlProbeDevices.h"

@@ -10,10 +10,11 @@
 #include <limits>
 #include <string>
 
-#include "setup_builder/SetupPieces.h"
-#include "setup_builder/SetupPieces3D.h"
+#include "setup_builder/Triggers.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"

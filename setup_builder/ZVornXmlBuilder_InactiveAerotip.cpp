@@ -4,7 +4,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include "math/FltMatrix.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"

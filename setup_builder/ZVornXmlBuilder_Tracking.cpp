@@ -2,7 +2,7 @@
 // jump and the workpiece temperature, becomes "Tracked Aerotip %s Tip", which
 // triggering and scanning sample, and is streamed to the program.
 
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/StatusEvents.h"

@@ -10,10 +10,10 @@
 
 #include "math/Vector.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/Triggers.h"
 #include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/AerotipTrigger.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/AerotipTriggeringParts.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -36,7 +36,7 @@ struct ZVornXmlBuilder::AerotipTriggerCounts {
     int32_t sequence = 0;
 };
 
-using namespace aerotip_triggering;
+using namespace aerotip_trigger;
 
 namespace {
 
@@ -171,7 +171,7 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
             AddVariable(root, distanceTriggered, sendOut, k6D, 0x10);
             ZXmlUpdateEvent sent(distanceTriggered);
             AddFeedback(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
-            Add(root, sent);
+            AddEvent(root, sent);
         }
         AddVariable(root, id("Aerotip %s Scanned Point Output"), sendOut, k6D, 0x10);
     }
@@ -289,7 +289,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     const auto trigger = [&](ZXmlEvent& event) {
         AddOutput(event, "Sample", beepUpdaterGroup);
         AddOutput(event, "Start", recordGroup);
-        Add(root, event);
+        AddEvent(root, event);
     };
     if (!noButtonTrigger) {
         for (int button = 1; button <= 4; ++button) {
@@ -303,17 +303,17 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     if (everyUpdate) {
         ZXmlUpdateEvent recorded(buffer);
         AddFeedback(recorded, "19", kMessageFeedback);
-        Add(root, recorded);
+        AddEvent(root, recorded);
 
         ZXmlUpdateEvent beep(id("Aerotip %s Beep On Trigger Value"));
         AddFeedback(beep, TriggerLed(counts.sequence), id.Led());
         AddFeedback(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
-        Add(root, beep);
+        AddEvent(root, beep);
     }
     if (delayed) {
         ZXmlUpdateEvent delaying(id("Aerotip %s Trigger Point For Delaying"));
         AddOutput(delaying, "Sample", delayCopyGroup);
-        Add(root, delaying);
+        AddEvent(root, delaying);
     }
 
     // The buffer is full when its timer's counter reaches L - 1: recording
@@ -345,7 +345,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         AddFeedback(slip, "11", kMessageFeedback);
         AddAlarm(slip, id);
         AddFeedback(slip, "RED", id.TriColor());
-        Add(root, slip);
+        AddEvent(root, slip);
     }
     if (orange) {
         AddStatusFeedback(root, averaged, StatusTest::kEquals, 40,
@@ -411,7 +411,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     if (settings.GetScanButtonMode() == 1) {
         ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
         AddFeedback(startScanning, "STARTSCANNING", kCommandFeedback);
-        Add(root, startScanning);
+        AddEvent(root, startScanning);
     }
 
     if (scanning) {
@@ -425,7 +425,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
             if (scanMode == 0 || scanMode == 1) {
                 AddFeedback(start, Beep(-1, {{1000, h}, {0, scanBeepPause}}), id.Beeper());
             }
-            Add(root, start);
+            AddEvent(root, start);
         }
         for (int32_t code : scanStopEvents) {
             ZXmlMessageEvent stop(kProbeControl, GetProbeButtonEventMessage(serial, code));
@@ -434,20 +434,20 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
             AddFeedback(stop, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
             AddOutput(stop, "Stop", takeScanPointsGroup);
             if (scanMode == 0 || scanMode == 1) AddFeedback(stop, BeepOff(), id.Beeper());
-            Add(root, stop);
+            AddEvent(root, stop);
         }
         if (AddAerotipScanPointOutput(serial, settings, scanPeriod, refused)) {
             AddOutput(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
         }
         ZXmlUpdateEvent scanTip(id("Tracked Aerotip %s Tip"));
         AddOutput(scanTip, "Sample", takeScanPointsGroup);
-        Add(root, scanTip);
+        AddEvent(root, scanTip);
     } else if (beepOnLongPress) {
         AddLongPressBeeps(root, id);
     }
 
-    Add(root, ready);
-    Add(root, tip);
+    AddEvent(root, ready);
+    AddEvent(root, tip);
     if (!outputTriggerBuffer) {
         const ZXmlValueCondition value(0);
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
@@ -456,7 +456,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
         const ZXmlOrCondition accepted(&above, &at);
         ZXmlConditionEvent release(id("Aerotip %s Tip Slip Error"), &accepted);
         AddOutput(release, "Sample", sendOutGroup);
-        Add(root, release);
+        AddEvent(root, release);
     }
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
     return 0;
@@ -515,8 +515,8 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
 
     AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
     if (beepOnLongPress) AddLongPressBeeps(root, id);
-    Add(root, ready);
-    Add(root, tip);
+    AddEvent(root, ready);
+    AddEvent(root, tip);
 
     // The pre-touch point: the tip pose from the pre-touch trigger on.
     AddCopyEvaluation(root, recordPretouch, id("Tracked Aerotip %s Tip"), recordPretouchGroup, refused);
@@ -528,7 +528,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     AddFeedback(preTouch, Led("ACQUISITION", -1, -1, -1), id.Led());
     AddFeedback(preTouch, Beep(-1, {{0, 100}, {600, 233}}), id.Beeper());
     AddOutput(preTouch, "Start", recordPretouchGroup);
-    Add(root, preTouch);
+    AddEvent(root, preTouch);
 
     // The touch: the pose made of the touch position, the line to the
     // pre-touch position and the Z axis of the averaged trigger pose.
@@ -583,7 +583,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
         AddOutput(touch, "Sample", group);
     }
     AddFeedback(touch, "19", kMessageFeedback);
-    Add(root, touch);
+    AddEvent(root, touch);
 
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
     return 0;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/PositionCorrections.h"
+#include "setup_builder/Triggers.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/MarkerLeds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -32,11 +34,6 @@ constexpr int32_t kInvalidPoseStatus = 32767;
 // The counters and the conditions on them take 31-bit counts (the
 // conditions write their constants as signed 32-bit numbers).
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
-
-void AddEvent(ZXmlInitialisation& root, const ZXmlEvent& event)
-{
-    root.GetEventMapping()->AddEvent(&event);
-}
 
 // A group of its own holding one evaluation, added to engine 0.
 void AddEvaluationGroup(ZXmlInitialisation& root, const std::string& groupId, const ZXmlFunction& evaluation)

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/MarkerLeds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"

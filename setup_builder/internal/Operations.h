@@ -1,10 +1,10 @@
 #pragma once
-// Small parts the builder's operations make their pieces of: operand lists
-// and the actions of an event.
+// The operations of engine 0 that several builder operations make: operand
+// lists, the transform of a value by a pose, and the switch that lets a
+// value through only while a measure keeps to its limit.
 //
 //   const ZXmlOperandList leds = Operands({led1, led2, led3});
-//   AddFeedback(event, "RED", serial + " TriColor Led Feedback");
-//   AddOutput(ready, "Start", group);
+//   AddTransformed<ZXmlTransform6D>(root, id, tip, transformation, result, k6D, 0x14);
 
 #include <string>
 #include <vector>
@@ -15,18 +15,8 @@
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
 
-class ZXmlEvent;
-
 // An operand list naming the ids in order.
 ZXmlOperandList Operands(const std::vector<std::string>& ids);
-// Adds a feedback action (message to a feedback channel) to the event.
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel);
-// Adds an output action (Start, Stop, Sample ... of an evaluation group) to the event.
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group);
-// The four events of one probe button (pressed, released, long pressed,
-// long released) on "Probe Control"; each sends its number, `firstCode` and
-// the next three, on "Vorn Button Feedback".
-void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, int button, int firstCode);
 
 // The operation `id` of engine 0 that transforms `value` (a position with
 // ZXmlTransform3D, a pose with ZXmlTransform6D) by the pose `transformation`,
