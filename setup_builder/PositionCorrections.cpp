@@ -4,6 +4,7 @@
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/ValueKinds.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using value_kinds::FrameAt;
-using value_kinds::k6D;
-using value_kinds::kStandard;
 
 // `position` scaled by `scaleFactor` about the workpiece `centre` into `result`.
 template <class Kind>

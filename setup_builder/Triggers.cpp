@@ -4,6 +4,7 @@
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/ValueKinds.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -15,10 +16,6 @@
 #include "setup_model/ZXmlValue.h"
 
 namespace {
-
-using value_kinds::k1D;
-using value_kinds::kHoldsValues;
-using value_kinds::kStandard;
 
 // The counter "<name> Timer" with its CircularIncrement in a group of its
 // own: rows 1-3 of a timer.

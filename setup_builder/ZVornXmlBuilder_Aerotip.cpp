@@ -15,6 +15,7 @@
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -28,12 +29,7 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-constexpr uint32_t kEngine = 0;
-constexpr int32_t kInvalidStatus = 32767;
 constexpr int kLedsPerProbe = 9;
-constexpr char kProbeFeedback[] = "Probe Feedback";
-constexpr char kMessageFeedback[] = "Vorn Message Feedback";
 
 // A quality level a0 + a1 z + a2 z^2 of the depth z (mm) from the three
 // tolerance settings, which give it in micrometres about a depth of 1 m:

@@ -12,6 +12,7 @@
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-enum : uint32_t { k3D = 2 };
-enum : uint32_t { kStandard = 0 };
-constexpr uint32_t kImageOutGroup = 2;
 constexpr int kLedsOfAerotip = 9;
 
 // One of the nine LEDs: triplet p and LED l within it, both from 1.
@@ -97,8 +95,8 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     for (int button = 1; button <= 4; ++button) {
         std::string message;
         FormatProbeButtonEvent(probeSerial, button, "SHORTRELEASED", message);
-        ZXmlMessageEvent& event = takeImage.emplace_back("Probe Control", message);
-        AddFeedback(event, std::to_string(4 * button + 1), "Vorn Button Feedback");
+        ZXmlMessageEvent& event = takeImage.emplace_back(kProbeControl, message);
+        AddFeedback(event, std::to_string(4 * button + 1), kButtonFeedback);
         FormatBeepSequence(t, {{1500, t}}, message);
         AddFeedback(event, message, beeper);
     }
@@ -109,10 +107,10 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     }
 
     AddStatusFeedback(root, verification, StatusTest::kAbove, kReservedStatus,
-                      {{"8", "Vorn Message Feedback"}, {"RED", triColor}});
+                      {{"8", kMessageFeedback}, {"RED", triColor}});
     if (!leaveOutStatus40) {
         AddStatusFeedback(root, verification, StatusTest::kEquals, kReservedStatus,
-                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
+                          {{"6", kMessageFeedback}, {orangeOrRed, triColor}});
     }
 
     ZXmlOperandList averaged;
@@ -236,7 +234,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     }
     if (!leaveOutStatus40) {
         AddStatusFeedback(root, combined, StatusTest::kEquals, kReservedStatus,
-                          {{"6", "Vorn Message Feedback"}, {orangeOrRed, triColor}});
+                          {{"6", kMessageFeedback}, {orangeOrRed, triColor}});
     }
     AddProbeActivationEvents(probeSerial);
     for (const ZXmlMessageEvent& event : takeImage) mapping->AddEvent(&event);
@@ -255,9 +253,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     const auto addButton = [&](int button, int word, const std::string& beepBefore, const std::string& beepAfter) {
         std::string message;
         FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
+        ZXmlMessageEvent event(kProbeControl, message);
         if (!beepBefore.empty()) AddFeedback(event, beepBefore, beeper);
-        AddFeedback(event, std::to_string(4 * button + word), "Vorn Button Feedback");
+        AddFeedback(event, std::to_string(4 * button + word), kButtonFeedback);
         if (!beepAfter.empty()) AddFeedback(event, beepAfter, beeper);
         mapping->AddEvent(&event);
     };

@@ -9,6 +9,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-enum : uint32_t { k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0 };
 // The bar's pose always comes from its first six LEDs.
 constexpr int kBarLeds = 6;
 

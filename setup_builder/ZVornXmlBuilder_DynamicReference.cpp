@@ -13,6 +13,7 @@
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -25,11 +26,7 @@
 
 namespace {
 
-enum : uint32_t { k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0 };
-constexpr uint32_t kEngine = 0;
 constexpr char kTimeInput[] = "time-in";
-constexpr char kMessageFeedback[] = "Vorn Message Feedback";
 // The registration's rank tolerance for both kinds of reference.
 constexpr double kRankTolerance = 0.0001;
 

@@ -15,6 +15,7 @@
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k3D = 2 };
-enum : uint32_t { kStandard = 0 };
-constexpr uint32_t kImageOutGroup = 2;
 enum : int32_t { kManualTrigger = 0, kDistanceTrigger = 1, kTimeTrigger = 2 };
 
 const char kTimerValue[] = "Image Mode Averaging Timer Value";
@@ -181,13 +179,13 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
     // Every trigger but the command reports each averaging window it starts.
     const auto reportEachWindow = [&] {
         ZXmlUpdateEvent report(kTimerValue);
-        AddFeedback(report, "18", "Vorn Message Feedback");
+        AddFeedback(report, "18", kMessageFeedback);
         mapping->AddEvent(&report);
     };
     if (triggerType == kManualTrigger) {
         ZXmlMessageEvent command("Vorn Control", "TAKEIMAGETRIGGER");
         AddOutput(command, "Start", kTimerGroup);
-        AddFeedback(command, "18", "Vorn Message Feedback");
+        AddFeedback(command, "18", kMessageFeedback);
         mapping->AddEvent(&command);
     } else if (triggerType == kDistanceTrigger) {
         const std::string watched = BuilderId("Post Dynamic Reference Image Mode Led %d", 1);

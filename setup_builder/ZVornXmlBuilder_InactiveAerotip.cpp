@@ -5,6 +5,7 @@
 
 #include "math/FltMatrix.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -31,7 +32,7 @@ FltMatrix TemperatureMonitoring(const ZTemperatureSettings& temperatureSettings)
 void ZVornXmlBuilder::AddProbeControlDeviceOnce()
 {
     ZXmlControlDeviceGroup* controls = m_pInitialisation->GetControlDeviceGroup();
-    if (controls->GetDevice("Probe Control") == nullptr) controls->AddDevice(ZXmlProbeControlDevice("Probe Control"));
+    if (controls->GetDevice(kProbeControl) == nullptr) controls->AddDevice(ZXmlProbeControlDevice(kProbeControl));
 }
 
 int ZVornXmlBuilder::RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings, ErrorSite where) const
@@ -59,7 +60,7 @@ void ZVornXmlBuilder::AddProbeDescription(const std::string& probeSerial, int32_
 {
     // Every document starts with "Probe Feedback" (DefineStandardDevices).
     auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
     if (feedback == nullptr) return;
     // The drivers take the volume the other way round: 0 is the loudest.
     const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
@@ -75,9 +76,9 @@ void ZVornXmlBuilder::AddProbeFeedbackChannels(const std::string& probeSerial, u
 {
     const auto first = static_cast<int32_t>(3 * probeNumber);
     ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
-    group.AddChannel("Probe Feedback", first, probeSerial + " TriColor Led Feedback");
-    group.AddChannel("Probe Feedback", first + 1, probeSerial + " Led Feedback");
-    group.AddChannel("Probe Feedback", first + 2, probeSerial + " Beeper Feedback");
+    group.AddChannel(kProbeFeedback, first, probeSerial + " TriColor Led Feedback");
+    group.AddChannel(kProbeFeedback, first + 1, probeSerial + " Led Feedback");
+    group.AddChannel(kProbeFeedback, first + 2, probeSerial + " Beeper Feedback");
     m_pInitialisation->GetEventMapping()->AddFeedbackChannelGroup(&group);
 }
 

@@ -10,6 +10,7 @@
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -20,9 +21,6 @@
 #include "setup_model/ZXmlValue.h"
 
 namespace {
-
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0, kHoldsValues = 1 };
 
 // The registration statuses after which the points' movement since the last
 // good registration is measured.

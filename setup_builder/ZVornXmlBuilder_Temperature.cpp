@@ -9,6 +9,7 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -20,9 +21,6 @@
 #include "setup_model/ZXmlValue.h"
 
 namespace {
-
-enum : uint32_t { k1D = 1, k3D = 2 };
-enum : uint32_t { kStandard = XVT_STANDARD, kHoldsValues = 1 };
 
 // The scale factor of the fixed mode. The temperatures are single precision
 // in the settings and their difference has always been taken in single

@@ -13,6 +13,7 @@
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0 };
-// The status the turbulence checks give a pose they throw away.
-constexpr int32_t kInvalidPoseStatus = 32767;
 // The counters and the conditions on them take 31-bit counts (the
 // conditions write their constants as signed 32-bit numbers).
 constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
@@ -52,14 +49,6 @@ void AddCopyGroup(ZXmlInitialisation& root, const std::string& groupId, const st
     AddEvaluationGroup(root, groupId, copy);
 }
 
-void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
-                 uint32_t debugMask, uint32_t length = 1)
-{
-    ZXmlVariable variable(id, source, valueType, kStandard);
-    if (length != 1) (void)variable.SetLength(length);   // at least 1: the caller checked
-    root.AddVariable(0, &variable, debugMask);
-}
-
 }  // namespace
 
 std::string ZVornXmlBuilder::LedInput(uint32_t cameraIndex, int64_t ledNumber) const
@@ -74,14 +63,14 @@ void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::stri
     ZXmlInitialisation& root = *m_pInitialisation;
     // Every document gets the device and the five output channel groups
     // when it is started; nothing else removes them.
-    auto* device = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice("Pylo output driver"));
+    auto* device = dynamic_cast<ZXmlPyloOutputDevice*>(root.GetOutputDeviceGroup()->GetDevice(kPyloOutput));
     ZXmlOutputChannelGroup* group = root.GetOutputChannelGroup(0, groupNumber);
     if (device == nullptr || group == nullptr) return;
     uint32_t number = 0;
     // A group the device lacks adds no channel; the output channel still
     // takes the number the device reports, as the service's peers expect.
     (void)device->CreateOutputChannel(valueType, number, groupNumber);
-    group->AddChannel("Pylo output driver", static_cast<int32_t>(number), id, source);
+    group->AddChannel(kPyloOutput, static_cast<int32_t>(number), id, source);
 }
 
 int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
@@ -133,7 +122,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
 
     // The pose chain: registration, dynamic reference, turbulence checks.
     const std::string invalidPose = BuilderId("User Probe %s Invalid Position", p);
-    const ZXmlValue6D invalidValue(Frame(), 0.0, kInvalidPoseStatus);
+    const ZXmlValue6D invalidValue(Frame(), 0.0, kInvalidStatus);
     const ZXmlConstant invalidConstant(invalidPose, firstInput, &invalidValue);
     root.AddConstant(0, &invalidConstant);
 
@@ -256,7 +245,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     }
 
     // Feedback for the measurement worker on the buffer and the pose status.
-    const std::string messages = "Vorn Message Feedback";
+    const std::string messages = kMessageFeedback;
     ZXmlUpdateEvent bufferUpdated(buffer);
     AddFeedback(bufferUpdated, "20", messages);
     AddEvent(root, bufferUpdated);
@@ -267,7 +256,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     };
     for (const StatusFeedback& row : {StatusFeedback{280, "22"}, StatusFeedback{250, "23"}, StatusFeedback{230, "24"},
                                       StatusFeedback{210, "23"}, StatusFeedback{220, "24"}, StatusFeedback{200, "26"},
-                                      StatusFeedback{kInvalidPoseStatus, "22"}, StatusFeedback{22222, "22"}}) {
+                                      StatusFeedback{kInvalidStatus, "22"}, StatusFeedback{22222, "22"}}) {
         AddStatusMessage(root, compensated, StatusTest::kEquals, row.status, row.message);
     }
 

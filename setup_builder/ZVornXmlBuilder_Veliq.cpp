@@ -13,6 +13,7 @@
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/MarkerLeds.h"
 #include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -28,11 +29,7 @@
 
 namespace {
 
-constexpr uint32_t kEngine = 0;
 // Value types of variables and constants.
-constexpr uint32_t k6D = 3;
-// The status the service gives a value it could not measure.
-constexpr int32_t kInvalidStatus = 32767;
 // Fewer markers than this do not give the pose search enough to work with.
 constexpr int kMinimumVeliqMarkers = 9;
 // The Veliq's button codes on "Vorn Button Feedback": button 0 from 20,
@@ -49,7 +46,7 @@ constexpr int32_t kVeliqButtonDelay_ms = 1500;
 bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
 {
     const auto* feedback = dynamic_cast<const ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
     if (feedback == nullptr) return false;
     for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
         if (feedback->GetProbe(i)->GetIdentity() == serial) return true;
@@ -187,7 +184,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
 
     const std::string red = "RED";
     const std::string orange = "ORANGE";
-    const std::string message = "Vorn Message Feedback";
+    const std::string message = kMessageFeedback;
     const std::pair<std::string, std::string> redLed{red, triColour};
     const std::pair<std::string, std::string> orangeLed{orange, triColour};
     auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
@@ -254,8 +251,8 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
         // The LED channel comes first although its number is higher; the
         // beeper's number 3k + 2 stays unused.
         ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, probeSerial + " Led Feedback");
-        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
+        group.AddChannel(kProbeFeedback, 3 * probeNumber + 1, probeSerial + " Led Feedback");
+        group.AddChannel(kProbeFeedback, 3 * probeNumber, triColour);
         events->AddFeedbackChannelGroup(&group);
     }
     {

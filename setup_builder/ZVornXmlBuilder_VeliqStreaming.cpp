@@ -9,6 +9,7 @@
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kEngine = 0;
-constexpr uint32_t k6D = 3;
 constexpr int32_t kZyzEuler = 4;
 
 // The scanner's line formats. The "\r\n" in them are the two-character
@@ -82,7 +81,7 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
         for (int word : {0, 1, 3}) {
             std::string message;
             FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
-            ZXmlMessageEvent event("Probe Control", message);
+            ZXmlMessageEvent event(kProbeControl, message);
             const bool pressed = word == 0;
             if (button != 0) {
                 std::string ledCommand;

@@ -11,6 +11,8 @@
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -18,14 +20,6 @@
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace aerotip_trigger {
-
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-inline constexpr uint32_t kStandard = 0;
-inline constexpr uint32_t kEngine = 0;
-inline constexpr char kPyloOutput[] = "Pylo output driver";
-inline constexpr char kProbeControl[] = "Probe Control";
-inline constexpr char kMessageFeedback[] = "Vorn Message Feedback";
-inline constexpr char kCommandFeedback[] = "Vorn Command Feedback";
 
 // The first refusal stays; later ones change nothing.
 inline void Note(int& refused, int result)
@@ -79,14 +73,6 @@ inline std::string TriggerBeep(int pause, int total)
 inline std::string TriggerLed(int total)
 {
     return Led("ACQUISITION", total, total, total);
-}
-
-// A standard variable of engine 0.
-inline void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source,
-                        uint32_t valueType, uint32_t debugMask)
-{
-    const ZXmlVariable variable(id, source, valueType, kStandard);
-    root.AddVariable(kEngine, &variable, debugMask);
 }
 
 // An evaluation function in an evaluation group of its own, `group`.

@@ -1,6 +1,7 @@
 #include "setup_builder/internal/EventActions.h"
 
 #include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -27,8 +28,8 @@ void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, 
     for (int word = 0; word < 4; ++word) {
         std::string message;
         FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
-        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
+        ZXmlMessageEvent event(kProbeControl, message);
+        AddFeedback(event, std::to_string(firstCode + word), kButtonFeedback);
         AddEvent(root, event);
     }
 }

@@ -1,5 +1,7 @@
 #include "setup_builder/internal/Operations.h"
 
+#include "setup_builder/internal/SetupConstants.h"
+
 ZXmlOperandList Operands(const std::vector<std::string>& ids)
 {
     ZXmlOperandList list;
@@ -8,4 +10,12 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids)
         list.AddOperand(&operand);
     }
     return list;
+}
+
+void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
+                 uint32_t debugMask, uint32_t length)
+{
+    ZXmlVariable variable(id, source, valueType, kStandard);
+    if (length != 1) (void)variable.SetLength(length);
+    root.AddVariable(kEngine, &variable, debugMask);
 }

@@ -17,6 +17,10 @@
 
 // An operand list naming the ids in order.
 ZXmlOperandList Operands(const std::vector<std::string>& ids);
+// A standard variable of engine 0 holding `length` values (at least 1; the
+// callers check).
+void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
+                 uint32_t debugMask, uint32_t length = 1);
 
 // The operation `id` of engine 0 that transforms `value` (a position with
 // ZXmlTransform3D, a pose with ZXmlTransform6D) by the pose `transformation`,

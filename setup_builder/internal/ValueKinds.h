@@ -9,13 +9,11 @@
 
 #include "math/Frame.h"
 #include "math/Vector.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlValue.h"
 
 namespace value_kinds {
-
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0, kHoldsValues = 1 };
 
 // The pose with identity rotation whose origin is the point.
 inline Frame FrameAt(const Vector& origin)
