@@ -1,5 +1,6 @@
 #include "setup_builder/PositionCorrections.h"
 
+#include "core/Status.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
@@ -43,7 +44,7 @@ void AddCentreCompensation(ZXmlInitialisation* root, const std::string& position
     typename Kind::InverseTransform inverse(XFK_OPERATION, toCentre);
     const ZXmlOperand positionOperand(position);
     inverse.SetOperands(&positionOperand, &centreOperand);
-    (void)root->AddOperation(engine, &inverse);
+    BestEffort(root->AddOperation(engine, &inverse));
     const ZXmlVariable atCentreVariable(atCentre, toCentre, Kind::kValueType, kStandard);
     root->AddVariable(engine, &atCentreVariable, 0x40);
 
@@ -51,14 +52,14 @@ void AddCentreCompensation(ZXmlInitialisation* root, const std::string& position
     const ZXmlOperand atCentreOperand(atCentre);
     const ZXmlOperand factorOperand(scaleFactor);
     scaling.SetOperands(&atCentreOperand, &factorOperand);
-    (void)root->AddOperation(engine, &scaling);
+    BestEffort(root->AddOperation(engine, &scaling));
     const ZXmlVariable scaledVariable(scaled, scale, Kind::kValueType, kStandard);
     root->AddVariable(engine, &scaledVariable, 0x40);
 
     typename Kind::Transform transform(XFK_OPERATION, back);
     const ZXmlOperand scaledOperand(scaled);
     transform.SetOperands(&scaledOperand, &centreOperand);
-    (void)root->AddOperation(engine, &transform);
+    BestEffort(root->AddOperation(engine, &transform));
     const ZXmlVariable resultVariable(result, back, Kind::kValueType, kStandard);
     root->AddVariable(engine, &resultVariable, 0x14);
 }
@@ -73,7 +74,7 @@ void AddJumpTransform(ZXmlInitialisation* root, const std::string& position, con
     const ZXmlOperand positionOperand(position);
     const ZXmlOperand transformationOperand(transformation);
     transform.SetOperands(&positionOperand, &transformationOperand);
-    (void)root->AddOperation(engine, &transform);
+    BestEffort(root->AddOperation(engine, &transform));
 
     ZXmlVariable variable(result, jump, k6D, kStandard);
     root->AddVariable(engine, &variable, 0x14);

@@ -1,5 +1,6 @@
 #include "setup_builder/Triggers.h"
 
+#include "core/Status.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/BuilderIds.h"
@@ -31,9 +32,9 @@ void AddCounter(ZXmlInitialisation* root, const std::string& name, uint32_t peri
     increment.SetOperand(&operand);
     // A period of 0 is refused by the element with its own error (the
     // callers refuse it before they get here).
-    (void)increment.SetModulus(period);
+    BestEffort(increment.SetModulus(period));
     ZXmlEvaluationGroup group(counter + " Group", "");
-    (void)group.AddEvaluation(&increment);
+    BestEffort(group.AddEvaluation(&increment));
     root->AddEvaluationGroup(engine, &group);
 }
 
@@ -72,19 +73,19 @@ void AddDistanceTrigger(ZXmlInitialisation* root, const std::string& source, con
     const ZXmlOperand sourceOperand(source);
     copy.SetOperand(&sourceOperand);
     ZXmlEvaluationGroup saveEvaluation(saveGroup, "");
-    (void)saveEvaluation.AddEvaluation(&copy);
+    BestEffort(saveEvaluation.AddEvaluation(&copy));
     root->AddEvaluationGroup(engine, &saveEvaluation);
 
     ZXmlVariable start(startId, save, Kind::kValueType, kHoldsValues);
     const auto startValue = Kind::Start(startPoint);
-    (void)start.AddValue(&startValue);
+    BestEffort(start.AddValue(&startValue));
     root->AddVariable(engine, &start, 0x40);
 
     typename Kind::Distance measure(XFK_EVALUATION, find);
     const ZXmlOperand startOperand(startId);
     measure.SetOperands(&sourceOperand, &startOperand);
     ZXmlEvaluationGroup findEvaluation(findGroup, "");
-    (void)findEvaluation.AddEvaluation(&measure);
+    BestEffort(findEvaluation.AddEvaluation(&measure));
     root->AddEvaluationGroup(engine, &findEvaluation);
 
     const ZXmlVariable distanceVariable(distance, find, k1D, kStandard);
@@ -165,9 +166,9 @@ void DefineDelayTimer(ZXmlInitialisation* root, const std::string& triggerSource
     increment.SetOperand(&operand);
     // A count of 0 is refused by the element with its own error; the
     // callers refuse it before they get here.
-    (void)increment.SetModulus(count);
+    BestEffort(increment.SetModulus(count));
     ZXmlEvaluationGroup group(counterGroup, "");
-    (void)group.AddEvaluation(&increment);
+    BestEffort(group.AddEvaluation(&increment));
     root->AddEvaluationGroup(engine, &group);
 
     ZXmlUpdateEvent started(triggerSource);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
@@ -114,13 +115,13 @@ public:
     }
     // Every function given here is built as an operation, which the engine
     // takes.
-    void Operation(const ZXmlFunction& function) { (void)m_root.AddOperation(kEngine, &function); }
+    void Operation(const ZXmlFunction& function) { BestEffort(m_root.AddOperation(kEngine, &function)); }
     // An evaluation in a group of its own, the group added before the
     // evaluation's variable.
     void EvaluationInGroup(const ZXmlFunction& evaluation, const std::string& group)
     {
         ZXmlEvaluationGroup evaluations(group, "");
-        (void)evaluations.AddEvaluation(&evaluation);
+        BestEffort(evaluations.AddEvaluation(&evaluation));
         m_root.AddEvaluationGroup(kEngine, &evaluations);
     }
     // A check of the quantity against its level (level minus quantity,
@@ -147,8 +148,8 @@ ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::
 {
     ZXmlSwitch6D function(XFK_OPERATION, id);
     // Two inputs and the types 0 and 1: values the element takes.
-    (void)function.SetNumberOfInputs(static_cast<uint32_t>(select.size()));
-    (void)function.SetSwitchType(type);
+    BestEffort(function.SetNumberOfInputs(static_cast<uint32_t>(select.size())));
+    BestEffort(function.SetSwitchType(type));
     const ZXmlOperandList selectList = Operands(select);
     const ZXmlOperandList valueList = Operands(values);
     function.SetOperands(&selectList, &valueList);
@@ -210,7 +211,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
 
     AddProbeControlDeviceOnce();
-    (void)DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
+    DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
 
     const uint64_t k = m_aerotipProbes.size();
     m_aerotipProbes[serial] = probeSettings;
@@ -265,7 +266,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
         const std::string findTip = BuilderId("Find Aerotip %s Probe %d Tip", s, p);
         ZXmlRegisterPose registration(XFK_OPERATION, findTip);
-        (void)registration.SetNumberOfPoints(3);
+        BestEffort(registration.SetNumberOfPoints(3));
         registration.SetOperands(&toleranceOperand, &positions, &models);
         engine.Operation(registration);
         tips.push_back(BuilderId("Aerotip %s Probe %d Tip", s, p));
@@ -273,7 +274,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
         const std::string findResidual = BuilderId("Find Aerotip %s Probe %d Tip Residual", s, p);
         ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
-        (void)residual.SetNumberOfPoints(3);
+        BestEffort(residual.SetNumberOfPoints(3));
         residual.SetOperands(&positions, &models);
         engine.Operation(residual);
         tipResiduals.push_back(BuilderId("Aerotip %s Probe %d Tip Residual", s, p));
@@ -298,7 +299,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string towardsCamera = BuilderId("Aerotip %s Position Towards Camera", s);
     {
         ZXmlRegisterPose registration(XFK_OPERATION, findTowardsCamera);
-        (void)registration.SetNumberOfPoints(3);
+        BestEffort(registration.SetNumberOfPoints(3));
         const ZXmlOperandList positions =
             Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1), BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
                       BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
@@ -314,7 +315,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string findYAxis = BuilderId("Find Aerotip %s Y Axis", s);
     const std::string yAxis = BuilderId("Aerotip %s Y Axis", s);
     ZXmlGetAxis getAxis(XFK_OPERATION, findYAxis);
-    (void)getAxis.SetAxis(XAT_Y);
+    BestEffort(getAxis.SetAxis(XAT_Y));
     getAxis.SetOperand(&towardsCameraOperand);
     engine.Operation(getAxis);
     engine.Variable(yAxis, findYAxis, k3D, 0x40);
@@ -360,7 +361,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
     const std::string residualSum = BuilderId("Sum Of Aerotip %s Tip Residual Errors", s);
     ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
-    (void)sum.SetNumberOfOperands(3);
+    BestEffort(sum.SetNumberOfOperands(3));
     const ZXmlOperandList residualOperands = Operands(tipResiduals);
     sum.SetOperands(&residualOperands);
     engine.Operation(sum);
@@ -378,7 +379,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string fullResidual = BuilderId("Aerotip %s Full Mapping Residual Error", s);
     {
         ZXmlRegistrationResidual residual(XFK_OPERATION, findFullResidual);
-        (void)residual.SetNumberOfPoints(kLedsPerProbe);
+        BestEffort(residual.SetNumberOfPoints(kLedsPerProbe));
         const ZXmlOperandList positions = Operands(allPositions);
         const ZXmlOperandList models = Operands(allModels);
         residual.SetOperands(&positions, &models);
@@ -397,7 +398,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string findAverage = BuilderId("Find Average Aerotip %s Tip", s);
     const std::string averagedTip = BuilderId("Averaged Aerotip %s Tip Position", s);
     ZXmlAverageAndSelect6D average(XFK_OPERATION, findAverage);
-    (void)average.SetNumberOfOperands(3);
+    BestEffort(average.SetNumberOfOperands(3));
     const ZXmlOperandList tipOperands = Operands(tips);
     average.SetOperands(&tipOperands);
     engine.Operation(average);
@@ -407,8 +408,8 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const std::string maxDistance = BuilderId("Max Aerotip %s Tip Distance", s);
     {
         ZXmlSwitch1D largest(XFK_OPERATION, findMaxDistance);
-        (void)largest.SetNumberOfInputs(3);
-        (void)largest.SetSwitchType(1);
+        BestEffort(largest.SetNumberOfInputs(3));
+        BestEffort(largest.SetSwitchType(1));
         const ZXmlOperandList distances = Operands(tipDistances);
         largest.SetOperands(&distances, &distances);
         engine.Operation(largest);
@@ -584,7 +585,7 @@ void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coeffi
         ZXmlMultiply product(XFK_OPERATION, multiply);
         const ZXmlOperand power(BuilderId("%s Power %d", l, k));
         product.SetOperands(&power, &x);
-        (void)root->AddOperation(engine, &product);
+        BestEffort(root->AddOperation(engine, &product));
         const std::string multiplied = BuilderId("%s Multiplied To Coefficient %d", l, k);
         const ZXmlVariable multipliedVariable(multiplied, multiply, k1D, XVT_STANDARD);
         root->AddVariable(engine, &multipliedVariable, 0x40);
@@ -594,10 +595,10 @@ void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coeffi
 
         const std::string add = BuilderId("%s Add To Coefficient %d", l, k);
         ZXmlAdd1D addition(XFK_OPERATION, add);
-        (void)addition.SetNumberOfOperands(2);
+        BestEffort(addition.SetNumberOfOperands(2));
         const ZXmlOperandList terms = Operands({multiplied, coefficient});
         addition.SetOperands(&terms);
-        (void)root->AddOperation(engine, &addition);
+        BestEffort(root->AddOperation(engine, &addition));
         const std::string result = k > 1 ? BuilderId("%s Power %d", l, k - 1) : output;
         const ZXmlVariable resultVariable(result, add, k1D, XVT_STANDARD);
         root->AddVariable(engine, &resultVariable, k > 1 ? 0x40 : 0x14);

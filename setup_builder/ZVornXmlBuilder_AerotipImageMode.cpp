@@ -1,6 +1,7 @@
 // Image mode with the Aerotip: the nine LEDs of the probe measured one by one,
 // each averaged over a trigger buffer that a short button release fills.
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
@@ -159,21 +160,21 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         const ZXmlOperand highPassOperand(highPassed);
         copyFunction.SetOperand(&highPassOperand);
         ZXmlEvaluationGroup copyEvaluation(copyGroup, "");
-        (void)copyEvaluation.AddEvaluation(&copyFunction);
+        BestEffort(copyEvaluation.AddEvaluation(&copyFunction));
         root.AddEvaluationGroup(0, &copyEvaluation);
 
         // k is at least 1 and n at least 1 (checked above): the model takes them.
         ZXmlVariable bufferVariable(buffer, copy, k3D, kStandard);
-        (void)bufferVariable.SetLength(k);
+        BestEffort(bufferVariable.SetLength(k));
         root.AddVariable(0, &bufferVariable, 0x40);
 
         ZXmlAverageValid3D averageFunction(XFK_EVALUATION, average);
-        (void)averageFunction.SetAveragingLength(k);
-        (void)averageFunction.SetMinimumNumberOfValidElements(n);
+        BestEffort(averageFunction.SetAveragingLength(k));
+        BestEffort(averageFunction.SetMinimumNumberOfValidElements(n));
         const ZXmlOperand bufferOperand(buffer);
         averageFunction.SetOperand(&bufferOperand);
         ZXmlEvaluationGroup averageEvaluation(averageGroup, "");
-        (void)averageEvaluation.AddEvaluation(&averageFunction);
+        BestEffort(averageEvaluation.AddEvaluation(&averageFunction));
         root.AddEvaluationGroup(0, &averageEvaluation);
 
         const ZXmlVariable averagedVariable(averagedTrigger, average, k3D, kStandard);
@@ -183,7 +184,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
         ZXmlCopy3D outputCopy(XFK_OPERATION, LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, p, l));
         outputCopy.SetOperand(&bufferOperand);
-        (void)root.AddOperation(0, &outputCopy);
+        BestEffort(root.AddOperation(0, &outputCopy));
 
         // The channels go out in the order of the camera's LED channels, so
         // each names the copy of the LED with triplet and LED exchanged.
@@ -216,9 +217,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
     const std::string combine = BuilderId("Combine Aerotip %s Averaged Triggers", serial);
     ZXmlAdd3D combineFunction(XFK_OPERATION, combine);
-    (void)combineFunction.SetNumberOfOperands(kLedsOfAerotip);
+    BestEffort(combineFunction.SetNumberOfOperands(kLedsOfAerotip));
     combineFunction.SetOperands(&averaged);
-    (void)root.AddOperation(0, &combineFunction);
+    BestEffort(root.AddOperation(0, &combineFunction));
     const ZXmlVariable combinedVariable(combined, combine, k3D, kStandard);
     root.AddVariable(0, &combinedVariable, 0x40);
 
@@ -241,9 +242,9 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
 
     const std::string verify = BuilderId("Verify Aerotip %s Image Mode Leds", serial);
     ZXmlAdd3D verifyFunction(XFK_OPERATION, verify);
-    (void)verifyFunction.SetNumberOfOperands(kLedsOfAerotip);
+    BestEffort(verifyFunction.SetNumberOfOperands(kLedsOfAerotip));
     verifyFunction.SetOperands(&verified);
-    (void)root.AddOperation(0, &verifyFunction);
+    BestEffort(root.AddOperation(0, &verifyFunction));
     const ZXmlVariable verificationVariable(verification, verify, k3D, kStandard);
     root.AddVariable(0, &verificationVariable, 0x10);
 

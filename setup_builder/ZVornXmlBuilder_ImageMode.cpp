@@ -2,6 +2,7 @@
 // compensated and buffered, is averaged over a window after each trigger and
 // streamed on the image output.
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string&
     ZXmlCopy3D copy(XFK_OPERATION, id);
     const ZXmlOperand operand(from);
     copy.SetOperand(&operand);
-    (void)root.AddOperation(0, &copy);
+    BestEffort(root.AddOperation(0, &copy));
 }
 
 void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t debugMask)
@@ -108,11 +109,11 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
     root.AddVariable(0, &timerValue, 0x40);
     {
         ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
-        (void)timer.SetModulus(window);   // at least 1
+        BestEffort(timer.SetModulus(window));   // at least 1
         const ZXmlOperand operand(kTimerValue);
         timer.SetOperand(&operand);
         ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
-        (void)timerGroup.AddEvaluation(&timer);
+        BestEffort(timerGroup.AddEvaluation(&timer));
         root.AddEvaluationGroup(0, &timerGroup);
     }
 
@@ -144,15 +145,15 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
                                             workpieceCenter, 0);
         AddCopy(root, toBuffer, compensated);
         ZXmlVariable bufferVariable(buffer, toBuffer, k3D, kStandard);
-        (void)bufferVariable.SetLength(window);
+        BestEffort(bufferVariable.SetLength(window));
         root.AddVariable(0, &bufferVariable, 0x20);
 
         ZXmlAverageValid3D average(XFK_EVALUATION, copyFinal);
-        (void)average.SetAveragingLength(window);
-        (void)average.SetMinimumNumberOfValidElements(minimumValid);
+        BestEffort(average.SetAveragingLength(window));
+        BestEffort(average.SetMinimumNumberOfValidElements(minimumValid));
         const ZXmlOperand bufferOperand(buffer);
         average.SetOperand(&bufferOperand);
-        (void)copyFinalGroup.AddEvaluation(&average);
+        BestEffort(copyFinalGroup.AddEvaluation(&average));
 
         // The camera marks an LED it could not measure with the status 90.
         AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
@@ -195,7 +196,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const ZXmlOperand operand(watched);
         copy.SetOperand(&operand);
         ZXmlEvaluationGroup distanceGroup(kDistanceGroup, "");
-        (void)distanceGroup.AddEvaluation(&copy);
+        BestEffort(distanceGroup.AddEvaluation(&copy));
         root.AddEvaluationGroup(0, &distanceGroup);
         AddOutput(start, "Start", kDistanceGroup);
         AddVariable3D(root, kDistanceValue, kDistanceCopy, 0x40);

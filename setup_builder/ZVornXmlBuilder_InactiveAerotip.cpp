@@ -1,6 +1,7 @@
 // The Aerotip probes that are connected but not measured, and the probe
 // devices, descriptions, channels and events every probe operation shares.
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include "math/FltMatrix.h"
@@ -67,9 +68,9 @@ void ZVornXmlBuilder::AddProbeDescription(const std::string& probeSerial, int32_
     // The lifetick is given longer the more cameras the service serves.
     const auto cameras = static_cast<uint32_t>(m_definedCameras.size());
     // Not described yet, so the description is taken.
-    (void)feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
+    BestEffort(feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
                              static_cast<uint32_t>(buttonDelay_ms), 500, 400, 5,
-                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000);
+                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000));
 }
 
 void ZVornXmlBuilder::AddProbeFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber)
@@ -110,7 +111,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
 
     AddProbeControlDeviceOnce();
-    (void)DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
+    DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
 
     // A second call for the same serial counts the probe among those before
     // it, as older versions did; the worker calls once per probe.

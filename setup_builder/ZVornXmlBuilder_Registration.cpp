@@ -1,6 +1,7 @@
 // The registration of a camera's reference points onto their model, guarded
 // so that a bad registration or points that moved since the last good one
 // leave the last good transformation in place.
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
@@ -52,10 +53,10 @@ void AddSwitch(ZXmlInitialisation* root, uint32_t engine, const std::string& id,
                const ZXmlOperandList& select, const ZXmlOperandList& values, const std::string& result)
 {
     ZXmlSwitch1D choice(XFK_OPERATION, id);
-    (void)choice.SetNumberOfInputs(2);
-    (void)choice.SetSwitchType(type);
+    BestEffort(choice.SetNumberOfInputs(2));
+    BestEffort(choice.SetSwitchType(type));
     choice.SetOperands(&select, &values);
-    (void)root->AddOperation(engine, &choice);
+    BestEffort(root->AddOperation(engine, &choice));
     AddStandardVariable(root, engine, result, id, k1D, 0x40);
 }
 
@@ -125,18 +126,18 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
 
         ZXmlCopy3D copy(XFK_EVALUATION, backup);
         copy.SetOperand(&positionOperand);
-        (void)backupGroup.AddEvaluation(&copy);
+        BestEffort(backupGroup.AddEvaluation(&copy));
         AddStandardVariable(root, engine, backuped, backup, k3D, 0x20);
 
         ZXmlDistance3D measure(XFK_EVALUATION, check);
         const ZXmlOperand backupedOperand(backuped);
         measure.SetOperands(&positionOperand, &backupedOperand);
-        (void)checkGroup.AddEvaluation(&measure);
+        BestEffort(checkGroup.AddEvaluation(&measure));
         AddStandardVariable(root, engine, distance, check, k1D, 0x40);
 
         ZXmlDotProduct dot(XFK_OPERATION, create1D);
         dot.SetOperands(&positionOperand, &positionOperand);
-        (void)root->AddOperation(engine, &dot);
+        BestEffort(root->AddOperation(engine, &dot));
         AddStandardVariable(root, engine, BuilderId("1D From %s Led %d", s, n), create1D, k1D, 0x40);
 
         AddOperand(deviations, distance);
@@ -149,27 +150,27 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
     // The registration refuses what it cannot take and keeps its own
     // default; ask it only for what it takes.
     ZXmlRegisterTransform registration(XFK_OPERATION, find);
-    if (numberOfPoints >= 3) (void)registration.SetNumberOfPoints(numberOfPoints);
-    if (rankTolerance > 0.0) (void)registration.SetRankTolerance(rankTolerance);
-    if (conditionTolerance > 1.0) (void)registration.SetConditionTolerance(conditionTolerance);
-    (void)registration.SetDiameterTolerance(diameterTolerance);
+    if (numberOfPoints >= 3) BestEffort(registration.SetNumberOfPoints(numberOfPoints));
+    if (rankTolerance > 0.0) BestEffort(registration.SetRankTolerance(rankTolerance));
+    if (conditionTolerance > 1.0) BestEffort(registration.SetConditionTolerance(conditionTolerance));
+    BestEffort(registration.SetDiameterTolerance(diameterTolerance));
     const ZXmlOperand residualOperand(residual);
     registration.SetOperands(&residualOperand, &positions, &models);
-    (void)root->AddOperation(engine, &registration);
+    BestEffort(root->AddOperation(engine, &registration));
     AddStandardVariable(root, engine, found, find, k6D, 0x10);
 
     ZXmlCopy6D saveCopy(XFK_EVALUATION, save);
     const ZXmlOperand foundOperand(found);
     saveCopy.SetOperand(&foundOperand);
     ZXmlEvaluationGroup saveGroup(saveGroupId, "");
-    (void)saveGroup.AddEvaluation(&saveCopy);
+    BestEffort(saveGroup.AddEvaluation(&saveCopy));
     root->AddEvaluationGroup(engine, &saveGroup);
 
     // Until the first good registration the last good one is the identity
     // that stands for "not measured".
     ZXmlVariable lastGoodVariable(lastGood, save, k6D, kHoldsValues);
     const ZXmlValue6D identity(Frame(), 0.0, 22222);
-    (void)lastGoodVariable.AddValue(&identity);
+    BestEffort(lastGoodVariable.AddValue(&identity));
     root->AddVariable(engine, &lastGoodVariable, 0x40);
 
     // The found transformation's origin as a 1D value: it selects, in the
@@ -177,13 +178,13 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
     // or without points (290).
     ZXmlGetPosition getPosition(XFK_OPERATION, getFound3D);
     getPosition.SetOperand(&foundOperand);
-    (void)root->AddOperation(engine, &getPosition);
+    BestEffort(root->AddOperation(engine, &getPosition));
     AddStandardVariable(root, engine, found3D, getFound3D, k3D, 0x40);
 
     ZXmlDotProduct found1DProduct(XFK_OPERATION, getFound1D);
     const ZXmlOperand found3DOperand(found3D);
     found1DProduct.SetOperands(&found3DOperand, &found3DOperand);
-    (void)root->AddOperation(engine, &found1DProduct);
+    BestEffort(root->AddOperation(engine, &found1DProduct));
     AddStandardVariable(root, engine, found1D, getFound1D, k1D, 0x40);
 
     Add1DConstant(root, engine, outOfTolerance, find, 0.0, 220);
@@ -203,30 +204,30 @@ void ZVornXmlBuilder::DefineReferenceRegistration(ZXmlInitialisation* root, uint
               Operands({intermediate2, zero}), hackNoPoints);
 
     ZXmlAdd1D add(XFK_OPERATION, combine);
-    (void)add.SetNumberOfOperands(2);
+    BestEffort(add.SetNumberOfOperands(2));
     const ZXmlOperandList summands = Operands({hackOutOfTolerance, hackNoPoints});
     add.SetOperands(&summands);
-    (void)root->AddOperation(engine, &add);
+    BestEffort(root->AddOperation(engine, &add));
     AddStandardVariable(root, engine, hackValue, combine, k1D, 0x40);
     AddOperand(deviations, hackValue);
 
     ZXmlSwitch1D maximumSwitch(XFK_OPERATION, findMaximum);
-    (void)maximumSwitch.SetNumberOfInputs(numberOfPoints + 1);
-    (void)maximumSwitch.SetSwitchType(1);
+    BestEffort(maximumSwitch.SetNumberOfInputs(numberOfPoints + 1));
+    BestEffort(maximumSwitch.SetSwitchType(1));
     maximumSwitch.SetOperands(&deviations, &deviations);
-    (void)root->AddOperation(engine, &maximumSwitch);
+    BestEffort(root->AddOperation(engine, &maximumSwitch));
     AddStandardVariable(root, engine, maximum, findMaximum, k1D, 0x40);
 
     Add1DConstant(root, engine, limit, findMaximum, maxMovement, 0);
 
     ZXmlSwitch6D validation(XFK_EVALUATION, validate);
-    (void)validation.SetNumberOfInputs(2);
-    (void)validation.SetSwitchType(0);
+    BestEffort(validation.SetNumberOfInputs(2));
+    BestEffort(validation.SetSwitchType(0));
     const ZXmlOperandList validationSelect = Operands({maximum, limit});
     const ZXmlOperandList validationValues = Operands({lastGood, found});
     validation.SetOperands(&validationSelect, &validationValues);
     ZXmlEvaluationGroup validateGroup(validateGroupId, "");
-    (void)validateGroup.AddEvaluation(&validation);
+    BestEffort(validateGroup.AddEvaluation(&validation));
     root->AddEvaluationGroup(engine, &validateGroup);
     AddStandardVariable(root, engine, transformationName, validate, k6D, 0x14);
 

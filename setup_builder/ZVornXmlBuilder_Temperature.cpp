@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/SetupConstants.h"
@@ -47,7 +48,7 @@ void AddVariable1D(ZXmlInitialisation& root, const std::string& id, const std::s
 // Operations are made with the operation kind, which the engine never refuses.
 void AddOperation(ZXmlInitialisation& root, const ZXmlFunction& operation)
 {
-    (void)root.AddOperation(0, &operation);
+    BestEffort(root.AddOperation(0, &operation));
 }
 
 void AddSubtraction(ZXmlInitialisation& root, const std::string& id, const std::string& first,
@@ -73,7 +74,7 @@ void AddMultiplication(ZXmlInitialisation& root, const std::string& id, const st
 void AddSum(ZXmlInitialisation& root, const std::string& id, const std::string& first, const std::string& second)
 {
     ZXmlAdd1D add(XFK_OPERATION, id);
-    (void)add.SetNumberOfOperands(2);   // never refused: 2 is a valid count
+    BestEffort(add.SetNumberOfOperands(2));   // never refused: 2 is a valid count
     ZXmlOperandList summands;
     const ZXmlOperand firstOperand(first);
     const ZXmlOperand secondOperand(second);
@@ -185,14 +186,14 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
     // optimum of each search.
     ZXmlVariable currentVariable(current, copyOptimal, k1D, kHoldsValues);
     const ZXmlValue1D startValue(settings.GetWorkpieceTemperature(), 0.0, 0);
-    (void)currentVariable.AddValue(&startValue);   // never refused: a 1D value for a variable of values
+    BestEffort(currentVariable.AddValue(&startValue));   // never refused: a 1D value for a variable of values
     root.AddVariable(0, &currentVariable, 0x42);
 
     ZXmlCopy1D copyCurrent(XFK_EVALUATION, createStart);
     const ZXmlOperand currentOperand(current);
     copyCurrent.SetOperand(&currentOperand);
     ZXmlEvaluationGroup group(startGroup, "");
-    (void)group.AddEvaluation(&copyCurrent);   // never refused: an evaluation
+    BestEffort(group.AddEvaluation(&copyCurrent));   // never refused: an evaluation
     root.AddEvaluationGroup(0, &group);
     AddVariable1D(root, start, createStart, 0x10);
 
@@ -210,8 +211,8 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
     // million.
     AddConstant1D(root, avoidInvalid, createStart, 1000000.0);
     ZXmlSwitch1D select(XFK_OPERATION, findOptimal);
-    (void)select.SetNumberOfInputs(4);   // never refused: 4 inputs
-    (void)select.SetSwitchType(0);       // never refused: type 0
+    BestEffort(select.SetNumberOfInputs(4));   // never refused: 4 inputs
+    BestEffort(select.SetSwitchType(0));       // never refused: type 0
     ZXmlOperandList residuals;
     ZXmlOperandList candidates;
     for (const std::string* candidate : {&start, &decreased, &increased}) {
@@ -309,7 +310,7 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
     // Fewer than three positions are refused here and the count stays 3;
     // DefineTemperatureCompensation refuses such a reference before.
-    (void)residual.SetNumberOfPoints(static_cast<uint32_t>(positions));
+    BestEffort(residual.SetNumberOfPoints(static_cast<uint32_t>(positions)));
     residual.SetOperands(&measured, &scaledModel);
     AddOperation(root, residual);
     AddVariable1D(root, BuilderId("%s Residual Error", name), findResidual, 0x14);

@@ -2,6 +2,7 @@
 // jump and the workpiece temperature, becomes "Tracked Aerotip %s Tip", which
 // triggering and scanning sample, and is streamed to the program.
 
+#include "core/Status.h"
 #include "setup_builder/PositionCorrections.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
@@ -57,7 +58,7 @@ int ZVornXmlBuilder::TrackAerotip(std::string serial, const Vector& workpieceCen
     ZXmlCopy6D copy(XFK_OPERATION, outputTip);
     const ZXmlOperand trackedOperand(tracked);
     copy.SetOperand(&trackedOperand);
-    (void)root.AddOperation(kEngine, &copy);
+    BestEffort(root.AddOperation(kEngine, &copy));
 
     AddStatusFeedback(root, tracked, StatusTest::kEquals, 90,
                       {{"RED", serial + " TriColor Led Feedback"}, {"10", kMessageFeedback}});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Status.h"
 #include "math/Vector.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/Triggers.h"
@@ -144,7 +145,7 @@ void ZVornXmlBuilder::AddAerotipOutputChannel(uint32_t deviceGroup, const std::s
     m_pInitialisation->GetOutputDeviceGroup()->GetDevice(kPyloOutput, device);
     uint32_t number = 0;
     // CheckAerotipOutputChannels vouched for the device and its groups.
-    (void)static_cast<ZXmlPyloOutputDevice*>(device)->CreateOutputChannel(k6D, number, deviceGroup);
+    BestEffort(static_cast<ZXmlPyloOutputDevice*>(device)->CreateOutputChannel(k6D, number, deviceGroup));
     m_pInitialisation->GetOutputChannelGroup(kEngine, 0)->AddChannel(kPyloOutput, static_cast<int32_t>(number), id,
                                                                      source);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/PositionCorrections.h"
 #include "setup_builder/Triggers.h"
 #include "setup_builder/ZVornXmlBuilder.h"
@@ -36,7 +37,7 @@ constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 void AddEvaluationGroup(ZXmlInitialisation& root, const std::string& groupId, const ZXmlFunction& evaluation)
 {
     ZXmlEvaluationGroup group(groupId, "");
-    (void)group.AddEvaluation(&evaluation);
+    BestEffort(group.AddEvaluation(&evaluation));
     root.AddEvaluationGroup(0, &group);
 }
 
@@ -69,7 +70,7 @@ void ZVornXmlBuilder::AddPyloOutputChannel(uint32_t groupNumber, const std::stri
     uint32_t number = 0;
     // A group the device lacks adds no channel; the output channel still
     // takes the number the device reports, as the service's peers expect.
-    (void)device->CreateOutputChannel(valueType, number, groupNumber);
+    BestEffort(device->CreateOutputChannel(valueType, number, groupNumber));
     group->AddChannel(kPyloOutput, static_cast<int32_t>(number), id, source);
 }
 
@@ -136,7 +137,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     const ZXmlRegisterPose registration =
         MarkerRegistration(root, mapping, BuilderId("User Probe %s Max Mapping Residual", p), maxResidualError,
                            firstInput, positions, model, static_cast<uint32_t>(markerCount));
-    (void)root.AddOperation(0, &registration);
+    BestEffort(root.AddOperation(0, &registration));
     const std::string position = BuilderId("User Probe %s Position", p);
     AddVariable(root, position, mapping, k6D, 0x10);
 
@@ -170,7 +171,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     ZXmlCopy6D tracking(XFK_OPERATION, track);
     const ZXmlOperand compensatedOperand(compensated);
     tracking.SetOperand(&compensatedOperand);
-    (void)root.AddOperation(0, &tracking);
+    BestEffort(root.AddOperation(0, &tracking));
     AddPyloOutputChannel(1, BuilderId("User Probe %s Tracking Output", p), track, k6D);
 
     // Triggering: TAKETRIGGER lets the poses into the buffer (directly or
@@ -204,8 +205,8 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     const std::string average = BuilderId("Average User Probe %s Trigger Buffer", p);
     const std::string averageGroup = average + " Group";
     ZXmlAverageValid6D averaging(XFK_EVALUATION, average);
-    (void)averaging.SetAveragingLength(bufferLength);
-    (void)averaging.SetMinimumNumberOfValidElements(minimumValid);
+    BestEffort(averaging.SetAveragingLength(bufferLength));
+    BestEffort(averaging.SetMinimumNumberOfValidElements(minimumValid));
     const ZXmlOperand bufferOperand(buffer);
     averaging.SetOperand(&bufferOperand);
     AddEvaluationGroup(root, averageGroup, averaging);

@@ -2,6 +2,7 @@
 // correction chain, and a connected probe that another probe's measurement
 // only keeps informed (description, LEDs, buttons).
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
@@ -155,9 +156,9 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
         }
         // None of these can refuse: at least 9 points, a condition tolerance
         // above 1 and five arrays of one value per point, all checked above.
-        (void)find.SetNumberOfPoints(static_cast<uint32_t>(markers));
-        (void)find.SetConditionTolerance(6);
-        (void)find.SetParameter4(79);
+        BestEffort(find.SetNumberOfPoints(static_cast<uint32_t>(markers)));
+        BestEffort(find.SetConditionTolerance(6));
+        BestEffort(find.SetParameter4(79));
         find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
         find.SetReflectionTolerances(settings.GetReflectionTolerancePrimaryFactor(),
                                      settings.GetReflectionTolerancePrimaryDivider(),
@@ -166,7 +167,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
                                      orangeRed[2]);
         find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
         find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
-        (void)find.AddPointParameters(first, second, normalX, normalY, normalZ);
+        BestEffort(find.AddPointParameters(first, second, normalX, normalY, normalZ));
     }
     const std::string maximalResidual = BuilderId("VeliqProbe %s Maximal Mapping Residual", probe);
     {
@@ -177,7 +178,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     {
         const ZXmlOperand residual(maximalResidual);
         find.SetOperands(&residual, &positions, &model);
-        (void)root->AddOperation(kEngine, &find);
+        BestEffort(root->AddOperation(kEngine, &find));
         const ZXmlVariable verified(BuilderId("Verified VeliqProbe %s Position", probe), mapping, k6D, XVT_STANDARD);
         root->AddVariable(kEngine, &verified, 17);
     }

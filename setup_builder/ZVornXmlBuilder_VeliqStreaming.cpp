@@ -2,6 +2,7 @@
 // interface sends the probe's position as text lines and passes its button
 // events on as short commands.
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <string>
@@ -61,7 +62,7 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
         ZXmlCopy6D copy(XFK_OPERATION, send);
         const ZXmlOperand position(BuilderId("Post Temperature Compensation VeliqProbe %s Position", probe));
         copy.SetOperand(&position);
-        (void)root->AddOperation(kEngine, &copy);
+        BestEffort(root->AddOperation(kEngine, &copy));
     }
 
     ZXmlStaticTCPOutputDevice output(outputDevice, 10, invalidThreshold);

@@ -1,5 +1,6 @@
 #include "setup_builder/internal/MarkerLeds.h"
 
+#include "core/Status.h"
 #include "math/Vector.h"
 #include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlElement.h"
@@ -36,7 +37,7 @@ ZXmlRegisterPose MarkerRegistration(ZXmlInitialisation& root, const std::string&
     const ZXmlConstant residualConstant(residualId, residualSource, &residualValue);
     root.AddConstant(0, &residualConstant);
     ZXmlRegisterPose registration(XFK_OPERATION, mapping);
-    (void)registration.SetNumberOfPoints(count);   // at least 3: the callers checked
+    BestEffort(registration.SetNumberOfPoints(count));   // at least 3: the callers checked
     const ZXmlOperand residualOperand(residualId);
     registration.SetOperands(&residualOperand, &positions, &model);
     return registration;

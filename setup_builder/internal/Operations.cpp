@@ -1,5 +1,6 @@
 #include "setup_builder/internal/Operations.h"
 
+#include "core/Status.h"
 #include "setup_builder/internal/SetupConstants.h"
 
 ZXmlOperandList Operands(const std::vector<std::string>& ids)
@@ -16,6 +17,6 @@ void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::str
                  uint32_t debugMask, uint32_t length)
 {
     ZXmlVariable variable(id, source, valueType, kStandard);
-    if (length != 1) (void)variable.SetLength(length);
+    if (length != 1) BestEffort(variable.SetLength(length));
     root.AddVariable(kEngine, &variable, debugMask);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
@@ -34,7 +35,7 @@ void AddTransformed(ZXmlInitialisation& root, const std::string& id, const std::
     const ZXmlOperand valueOperand(value);
     const ZXmlOperand transformationOperand(transformation);
     transform.SetOperands(&valueOperand, &transformationOperand);
-    (void)root.AddOperation(0, &transform);
+    BestEffort(root.AddOperation(0, &transform));
     const ZXmlVariable variable(result, id, valueType, XVT_STANDARD);
     root.AddVariable(0, &variable, debugMask);
 }
@@ -48,10 +49,10 @@ void AddLimitSwitch(ZXmlInitialisation& root, const std::string& id, const std::
 {
     Switch verification(XFK_OPERATION, id);
     // Two inputs and the type 1: values every switch takes.
-    (void)verification.SetSwitchType(1);
-    (void)verification.SetNumberOfInputs(2);
+    BestEffort(verification.SetSwitchType(1));
+    BestEffort(verification.SetNumberOfInputs(2));
     const ZXmlOperandList select = Operands({limit, measured});
     const ZXmlOperandList values = Operands({value, invalid});
     verification.SetOperands(&select, &values);
-    (void)root.AddOperation(0, &verification);
+    BestEffort(root.AddOperation(0, &verification));
 }
