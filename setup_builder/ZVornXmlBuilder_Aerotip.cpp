@@ -46,11 +46,11 @@ FltArray LevelCoefficients(double c1, double c2, double c3)
 
 // The seven levels in the order they are defined.
 struct QualityLevel {
-    const char* id;
+    std::string id;
     FltArray coefficients;
 };
 
-std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
+std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s, const char* serial)
 {
     const FltArray warning3x3 = LevelCoefficients(s.GetC1Tolerance_sum3x3mappingResiduGreenOrange(),
                                                   s.GetC2Tolerance_sum3x3mappingResiduGreenOrange(),
@@ -77,13 +77,13 @@ std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
                                                               s.GetC3Tolerance_3x3TipMaxDistanceOrangeRed())
                                           : warningDistance;
     return {
-        {"Aerotip %s 3x3 Residual Warning Level", warning3x3},
-        {"Aerotip %s 3x3 Residual Error Level", error3x3},
-        {"Aerotip %s 1x9 Residual Warning Level", warning1x9},
-        {"Aerotip %s 1x9 Residual Error Level", error1x9},
-        {"Aerotip %s Tip Distance Warning Level", warningDistance},
-        {"Aerotip %s Tip Distance Error Level", errorDistance},
-        {"Aerotip %s Tip Slip Error Level",
+        {BuilderId("Aerotip %s 3x3 Residual Warning Level", serial), warning3x3},
+        {BuilderId("Aerotip %s 3x3 Residual Error Level", serial), error3x3},
+        {BuilderId("Aerotip %s 1x9 Residual Warning Level", serial), warning1x9},
+        {BuilderId("Aerotip %s 1x9 Residual Error Level", serial), error1x9},
+        {BuilderId("Aerotip %s Tip Distance Warning Level", serial), warningDistance},
+        {BuilderId("Aerotip %s Tip Distance Error Level", serial), errorDistance},
+        {BuilderId("Aerotip %s Tip Slip Error Level", serial),
          LevelCoefficients(s.GetC1Tolerance_ProbeMaxTipSlipGreenRed(), s.GetC2Tolerance_ProbeMaxTipSlipGreenRed(),
                            s.GetC3Tolerance_ProbeMaxTipSlipGreenRed())},
     };
@@ -187,8 +187,8 @@ int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial,
                         ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)));
     }
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
-    if (dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) ==
-        nullptr) {
+    if (dynamic_cast<ZXmlProbeFeedbackDevice*>(
+            m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) == nullptr) {
         return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE);
     }
 
@@ -208,7 +208,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     const bool allowOrange = probeSettings.GetAllowOrangeMeasurements();
     const double angleLimit = std::cos(probeSettings.GetProbeFeedbackAngle() * std::numbers::pi / 180.0);
 
-    const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
+    const std::vector<QualityLevel> levels = QualityLevels(probeSettings, s);
 
     AddProbeControlDeviceOnce();
     DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
@@ -300,9 +300,9 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     {
         ZXmlRegisterPose registration(XFK_OPERATION, findTowardsCamera);
         BestEffort(registration.SetNumberOfPoints(3));
-        const ZXmlOperandList positions =
-            Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1), BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
-                      BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
+        const ZXmlOperandList positions = Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1),
+                                                    BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
+                                                    BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
         const ZXmlOperandList models = Operands({BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 1, 1),
                                                  BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 2, 1),
                                                  BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 3, 1)});
@@ -351,7 +351,7 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
 
     // The quality levels at the probe's depth.
     for (const QualityLevel& level : levels) {
-        DefinePolynomial(&root, level.coefficients, depth, findDepth, BuilderId(level.id, s), kEngine);
+        DefinePolynomial(&root, level.coefficients, depth, findDepth, level.id, kEngine);
     }
     const std::string error3x3Level = BuilderId("Aerotip %s 3x3 Residual Error Level", s);
     const std::string error1x9Level = BuilderId("Aerotip %s 1x9 Residual Error Level", s);

@@ -29,12 +29,6 @@ namespace {
 
 constexpr int kLedsOfAerotip = 9;
 
-// One of the nine LEDs: triplet p and LED l within it, both from 1.
-std::string LedId(const char* format, const std::string& serial, int p, int l)
-{
-    return BuilderId(format, serial.c_str(), p, l);
-}
-
 // The controller's mark of a value it accepted with reservations; a status
 // above it marks a value it refused.
 constexpr int32_t kReservedStatus = 40;
@@ -119,25 +113,25 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     for (int i = 0; i < kLedsOfAerotip; ++i) {
         const int p = i % 3 + 1;
         const int l = i / 3 + 1;
-        const std::string led = LedId("Aerotip %s Image Mode Probe %d Led %d", probeSerial, p, l);
-        const std::string lowPass = LedId("Aerotip %s Image Mode Probe %d Led %d LowPass Turbu Verification",
-                                          probeSerial, p, l);
+        const std::string led = BuilderId("Aerotip %s Image Mode Probe %d Led %d", serial, p, l);
+        const std::string lowPass =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d LowPass Turbu Verification", serial, p, l);
         // "LowPas": the service's set-ups have it so.
-        const std::string lowPassed = LedId("Aerotip %s Image Mode Probe %d Led %d LowPas Turbu Verified",
-                                            probeSerial, p, l);
-        const std::string highPass = LedId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verification",
-                                           probeSerial, p, l);
-        const std::string highPassed = LedId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verified",
-                                             probeSerial, p, l);
-        const std::string copy = LedId("Aerotip %s Image Mode Probe %d Led %d Copy To Trigger Buffer",
-                                       probeSerial, p, l);
+        const std::string lowPassed =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d LowPas Turbu Verified", serial, p, l);
+        const std::string highPass =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verification", serial, p, l);
+        const std::string highPassed =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d HighPass Turbu Verified", serial, p, l);
+        const std::string copy =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d Copy To Trigger Buffer", serial, p, l);
         const std::string copyGroup = copy + " Group";
-        const std::string buffer = LedId("Aerotip %s Image Mode Probe %d Led %d Trigger Buffer", probeSerial, p, l);
-        const std::string average = LedId("Aerotip %s Image Mode Probe %d Led %d Average Trigger Buffer",
-                                          probeSerial, p, l);
+        const std::string buffer = BuilderId("Aerotip %s Image Mode Probe %d Led %d Trigger Buffer", serial, p, l);
+        const std::string average =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d Average Trigger Buffer", serial, p, l);
         const std::string averageGroup = average + " Group";
-        const std::string averagedTrigger = LedId("Aerotip %s Image Mode Probe %d Led %d Averaged Trigger",
-                                                  probeSerial, p, l);
+        const std::string averagedTrigger =
+            BuilderId("Aerotip %s Image Mode Probe %d Led %d Averaged Trigger", serial, p, l);
 
         const ZXmlVariable ledVariable(led, LedInput(cameraIndex, 3 * (p - 1) + l), k3D, kStandard);
         root.AddVariable(0, &ledVariable, 0x12);
@@ -182,15 +176,15 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
         const ZXmlOperand averagedOperand(averagedTrigger);
         averaged.AddOperand(&averagedOperand);
 
-        ZXmlCopy3D outputCopy(XFK_OPERATION, LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, p, l));
+        ZXmlCopy3D outputCopy(XFK_OPERATION, BuilderId("Aerotip %s Image Mode Output Probe %d Led %d", serial, p, l));
         outputCopy.SetOperand(&bufferOperand);
         BestEffort(root.AddOperation(0, &outputCopy));
 
         // The channels go out in the order of the camera's LED channels, so
         // each names the copy of the LED with triplet and LED exchanged.
         AddPyloOutputChannel(kImageOutGroup,
-                             LedId("Aerotip %s Image Mode Probe %d Led %d Output Channel", probeSerial, l, p),
-                             LedId("Aerotip %s Image Mode Output Probe %d Led %d", probeSerial, l, p), k3D);
+                             BuilderId("Aerotip %s Image Mode Probe %d Led %d Output Channel", serial, l, p),
+                             BuilderId("Aerotip %s Image Mode Output Probe %d Led %d", serial, l, p), k3D);
 
         verified.AddOperand(&highPassOperand);
         AddOutput(ready, "Start", averageGroup);

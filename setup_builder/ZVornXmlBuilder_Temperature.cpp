@@ -150,31 +150,32 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const char* const serial = cameraSerial.c_str();
-    const auto id = [serial](const char* format) { return BuilderId(format, serial); };
 
-    const std::string calibration = id("Camera %s Calibration Temperature");
-    const std::string coefficient = id("Camera %s Fixture Expansion Coefficient");
-    const std::string fixtureOne = id("Camera %s Fixture Expansion Coefficient To Fixture Scale Factor Constant");
-    const std::string deltaT = id("Camera %s Delta T");
-    const std::string current = id("Camera %s Current Temperature");
-    const std::string startGroup = id("Camera %s Create Thermometer Start Temperature Group");
-    const std::string createStart = id("Camera %s Create Thermometer Start Temperature");
-    const std::string start = id("Camera %s Start Temperature");
-    const std::string decrease = id("Camera %s Decrease Temperature");
-    const std::string decreased = id("Camera %s Decreased Temperature");
-    const std::string increase = id("Camera %s Increase Temperature");
-    const std::string increased = id("Camera %s Increased Temperature");
-    const std::string avoidInvalid = id("Camera %s Avoid Invalid Temperature");
-    const std::string findOptimal = id("Camera %s Find Optimal Temperature");
-    const std::string optimal = id("Camera %s Optimal Temperature");
-    const std::string copyOptimal = id("Camera %s Copy Optimal Temperature To Current Temperature");
-    const std::string findDeviation = id("Camera %s Find Temperature Deviation");
-    const std::string deviation = id("Camera %s Temperature Deviation");
-    const std::string findExpansion = id("Camera %s Find Workpiece Expansion");
-    const std::string expansion = id("Camera %s Workpiece Expansion");
-    const std::string workpieceOne = id("Camera %s Workpiece Expansion To Workpiece Scale Factor Constant");
-    const std::string findFactor = id("Camera %s Find Workpiece Scale Factor");
-    const std::string factor = id("Camera %s Workpiece Scale Factor");
+    const std::string calibration = BuilderId("Camera %s Calibration Temperature", serial);
+    const std::string coefficient = BuilderId("Camera %s Fixture Expansion Coefficient", serial);
+    const std::string fixtureOne =
+        BuilderId("Camera %s Fixture Expansion Coefficient To Fixture Scale Factor Constant", serial);
+    const std::string deltaT = BuilderId("Camera %s Delta T", serial);
+    const std::string current = BuilderId("Camera %s Current Temperature", serial);
+    const std::string startGroup = BuilderId("Camera %s Create Thermometer Start Temperature Group", serial);
+    const std::string createStart = BuilderId("Camera %s Create Thermometer Start Temperature", serial);
+    const std::string start = BuilderId("Camera %s Start Temperature", serial);
+    const std::string decrease = BuilderId("Camera %s Decrease Temperature", serial);
+    const std::string decreased = BuilderId("Camera %s Decreased Temperature", serial);
+    const std::string increase = BuilderId("Camera %s Increase Temperature", serial);
+    const std::string increased = BuilderId("Camera %s Increased Temperature", serial);
+    const std::string avoidInvalid = BuilderId("Camera %s Avoid Invalid Temperature", serial);
+    const std::string findOptimal = BuilderId("Camera %s Find Optimal Temperature", serial);
+    const std::string optimal = BuilderId("Camera %s Optimal Temperature", serial);
+    const std::string copyOptimal = BuilderId("Camera %s Copy Optimal Temperature To Current Temperature", serial);
+    const std::string findDeviation = BuilderId("Camera %s Find Temperature Deviation", serial);
+    const std::string deviation = BuilderId("Camera %s Temperature Deviation", serial);
+    const std::string findExpansion = BuilderId("Camera %s Find Workpiece Expansion", serial);
+    const std::string expansion = BuilderId("Camera %s Workpiece Expansion", serial);
+    const std::string workpieceOne =
+        BuilderId("Camera %s Workpiece Expansion To Workpiece Scale Factor Constant", serial);
+    const std::string findFactor = BuilderId("Camera %s Find Workpiece Scale Factor", serial);
+    const std::string factor = BuilderId("Camera %s Workpiece Scale Factor", serial);
 
     const std::string ledInput = BuilderId("Led %d in", firstLed);
     AddConstant1D(root, calibration, ledInput, settings.GetWorkpieceReferenceTemperature());
@@ -268,8 +269,6 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     const int positions = isPerivo ? modelCount / 4 : modelCount;
     const char* const serial = cameraSerial.c_str();
     const char* const name = temperature.c_str();
-    const char* const positionFormat =
-        isPerivo ? "Perivo Reference Camera %s Position %d" : "Dynamic Reference Camera %s Position %d";
 
     const std::string findDeviation = BuilderId("Find %s Temperature Deviation", name);
     const std::string deviation = BuilderId("%s Temperature Deviation", name);
@@ -290,7 +289,8 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     ZXmlOperandList measured;
     ZXmlOperandList scaledModel;
     for (int i = 1; i <= positions; ++i) {
-        const std::string position = BuilderId(positionFormat, serial, i);
+        const std::string position = isPerivo ? BuilderId("Perivo Reference Camera %s Position %d", serial, i)
+                                              : BuilderId("Dynamic Reference Camera %s Position %d", serial, i);
         const std::string scale = BuilderId("Scale Reference %d Model For %s", i, name);
         const std::string scaled = BuilderId("Scaled Reference %d Model For %s", i, name);
 

@@ -155,9 +155,10 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string sendOut = id("Aerotip %s Send Scan Point Out");
-    const std::string scannedPoint = id("Aerotip %s Scanned Point");
-    const std::string sendGroup = id("Aerotip %s Send Scan Point Out Group");
+    const char* const s = serial.c_str();
+    const std::string sendOut = BuilderId("Aerotip %s Send Scan Point Out", s);
+    const std::string scannedPoint = BuilderId("Aerotip %s Scanned Point", s);
+    const std::string sendGroup = BuilderId("Aerotip %s Send Scan Point Out Group", s);
     const int32_t mode = settings.GetScanTriggerMode();
     if (mode == 0) {
         AddCopyOperation(root, sendOut, scannedPoint, refused);
@@ -168,13 +169,13 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
         } else {
             Add6DDistanceTrigger(&root, scannedPoint, sendGroup, settings.GetScanPositionStep_mm(),
                                  Vector(0.0, 0.0, 0.0, 1.0), kEngine, "Sample");
-            const std::string distanceTriggered = id("Aerotip %s Distance Triggered Scan Point");
+            const std::string distanceTriggered = BuilderId("Aerotip %s Distance Triggered Scan Point", s);
             AddVariable(root, distanceTriggered, sendOut, k6D, 0x10);
             ZXmlUpdateEvent sent(distanceTriggered);
             AddFeedback(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
             AddEvent(root, sent);
         }
-        AddVariable(root, id("Aerotip %s Scanned Point Output"), sendOut, k6D, 0x10);
+        AddVariable(root, BuilderId("Aerotip %s Scanned Point Output", s), sendOut, k6D, 0x10);
     }
     // The scan points travel in the device's scanning group but reach the
     // program through the trigger group, where it has always read them.
@@ -186,27 +187,28 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
                                               AerotipTriggerOutput output, int& refused)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
-    const ProbeIds id{serial};
-    const std::string record = id("Record Aerotip %s Triggers");
-    const std::string buffer = id("Aerotip %s Trigger Buffer");
-    const std::string forDelaying = id("Aerotip %s Trigger Point For Delaying");
-    const std::string delayCopy = id("Aerotip %s Trigger Point Delay Copy");
-    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
-    const std::string average = id("Average Aerotip %s Trigger Points");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string findAmplitude = id("Find Maximal Aerotip %s Tip Amplitude");
-    const std::string maximalAmplitude = id("Maximal Aerotip %s Tip Amplitude");
-    const std::string checkSlip = id("Check Maximal Aerotip %s Tip Amplitude With The Tip Slip Error Level");
-    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
-    const std::string beepUpdater = id("Aerotip %s Beep On Trigger Updater");
-    const std::string sendOut = id("Send Aerotip %s Trigger Out");
+    const char* const s = serial.c_str();
+    const std::string record = BuilderId("Record Aerotip %s Triggers", s);
+    const std::string buffer = BuilderId("Aerotip %s Trigger Buffer", s);
+    const std::string forDelaying = BuilderId("Aerotip %s Trigger Point For Delaying", s);
+    const std::string delayCopy = BuilderId("Aerotip %s Trigger Point Delay Copy", s);
+    const std::string delayCopyGroup = BuilderId("Aerotip %s Trigger Point Delay Copy Group", s);
+    const std::string average = BuilderId("Average Aerotip %s Trigger Points", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string findAmplitude = BuilderId("Find Maximal Aerotip %s Tip Amplitude", s);
+    const std::string maximalAmplitude = BuilderId("Maximal Aerotip %s Tip Amplitude", s);
+    const std::string checkSlip = BuilderId("Check Maximal Aerotip %s Tip Amplitude With The Tip Slip Error Level", s);
+    const std::string beepValue = BuilderId("Aerotip %s Beep On Trigger Value", s);
+    const std::string beepUpdater = BuilderId("Aerotip %s Beep On Trigger Updater", s);
+    const std::string sendOut = BuilderId("Send Aerotip %s Trigger Out", s);
     const bool delayed = counts.delayCycles > 0;
     const uint32_t length = counts.bufferLength;
 
     // Recording: every tip pose while the record group runs goes into the
     // buffer, or with a delay into the point for delaying, whose copy into
     // the buffer the delay timer starts.
-    AddCopyEvaluation(root, record, id("Tracked Aerotip %s Tip"), id("Record Aerotip %s Triggers Group"), refused);
+    AddCopyEvaluation(root, record, BuilderId("Tracked Aerotip %s Tip", s),
+                      BuilderId("Record Aerotip %s Triggers Group", s), refused);
     ZXmlVariable bufferVariable(buffer, delayed ? delayCopy : record, k6D, kStandard);
     Note(refused, bufferVariable.SetLength(length));
     if (delayed) {
@@ -221,8 +223,8 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
         const ZXmlEqualCondition reached(&counter, &last);
         delayOver.SetCondition(&reached);
         AddOutput(delayOver, "Start", delayCopyGroup);
-        AddTimerWithEvents(&root, delayCopy, id("Aerotip %s Trigger Delay Timer"), 1, &delayOver, counts.delayCycles,
-                           kEngine);
+        AddTimerWithEvents(&root, delayCopy, BuilderId("Aerotip %s Trigger Delay Timer", s), 1, &delayOver,
+                           counts.delayCycles, kEngine);
     }
 
     // The average, and the largest deviation of the buffered poses from it
@@ -232,7 +234,7 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     averageFunction.SetOperand(&bufferOperand);
     Note(refused, averageFunction.SetAveragingLength(length));
     Note(refused, averageFunction.SetMinimumNumberOfValidElements(counts.averaging));
-    AddEvaluation(root, averageFunction, id("Average Aerotip %s Trigger Points Group"), refused);
+    AddEvaluation(root, averageFunction, BuilderId("Average Aerotip %s Trigger Points Group", s), refused);
     AddVariable(root, averaged, average, k6D, 0x11);
 
     ZXmlAmplitudeValid6D amplitude(XFK_OPERATION, findAmplitude);
@@ -244,11 +246,11 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     AddVariable(root, maximalAmplitude, findAmplitude, k1D, 0x20);
 
     ZXmlSubtract1D subtract(XFK_OPERATION, checkSlip);
-    const ZXmlOperand level(id("Aerotip %s Tip Slip Error Level"));
+    const ZXmlOperand level(BuilderId("Aerotip %s Tip Slip Error Level", s));
     const ZXmlOperand maximal(maximalAmplitude);
     subtract.SetOperands(&level, &maximal);
     Note(refused, root.AddOperation(kEngine, &subtract));
-    AddVariable(root, id("Aerotip %s Tip Slip Error"), checkSlip, k1D, 0x20);
+    AddVariable(root, BuilderId("Aerotip %s Tip Slip Error", s), checkSlip, k1D, 0x20);
 
     // The beep value flips between 0 and 1 on every trigger.
     AddVariable(root, beepValue, beepUpdater, k1D, 0x40);
@@ -256,15 +258,15 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     const ZXmlOperand beepOperand(beepValue);
     updater.SetOperand(&beepOperand);
     Note(refused, updater.SetModulus(2));
-    AddEvaluation(root, updater, id("Aerotip %s Beep On Trigger Updater Group"), refused);
+    AddEvaluation(root, updater, BuilderId("Aerotip %s Beep On Trigger Updater Group", s), refused);
 
     switch (output) {
     case AerotipTriggerOutput::Averaged:
-        AddCopyEvaluation(root, sendOut, averaged, id("Send Aerotip %s Trigger Out Group"), refused);
+        AddCopyEvaluation(root, sendOut, averaged, BuilderId("Send Aerotip %s Trigger Out Group", s), refused);
         break;
     case AerotipTriggerOutput::PretouchPose:
-        AddCopyEvaluation(root, sendOut, id("Aerotip %s PretouchPose"), id("Send Aerotip %s Trigger Out Group"),
-                          refused);
+        AddCopyEvaluation(root, sendOut, BuilderId("Aerotip %s PretouchPose", s),
+                          BuilderId("Send Aerotip %s Trigger Out Group", s), refused);
         break;
     case AerotipTriggerOutput::Buffer:
         AddCopyOperation(root, sendOut, buffer, refused);
@@ -279,11 +281,12 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string recordGroup = id("Record Aerotip %s Triggers Group");
-    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
-    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string buffer = id("Aerotip %s Trigger Buffer");
+    const char* const s = serial.c_str();
+    const std::string recordGroup = BuilderId("Record Aerotip %s Triggers Group", s);
+    const std::string beepUpdaterGroup = BuilderId("Aerotip %s Beep On Trigger Updater Group", s);
+    const std::string delayCopyGroup = BuilderId("Aerotip %s Trigger Point Delay Copy Group", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string buffer = BuilderId("Aerotip %s Trigger Buffer", s);
     const bool delayed = counts.delayCycles > 0;
 
     // A trigger sounds its beep (through the beep value) and starts recording.
@@ -306,13 +309,13 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         AddFeedback(recorded, "19", kMessageFeedback);
         AddEvent(root, recorded);
 
-        ZXmlUpdateEvent beep(id("Aerotip %s Beep On Trigger Value"));
+        ZXmlUpdateEvent beep(BuilderId("Aerotip %s Beep On Trigger Value", s));
         AddFeedback(beep, TriggerLed(counts.sequence), id.Led());
         AddFeedback(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
         AddEvent(root, beep);
     }
     if (delayed) {
-        ZXmlUpdateEvent delaying(id("Aerotip %s Trigger Point For Delaying"));
+        ZXmlUpdateEvent delaying(BuilderId("Aerotip %s Trigger Point For Delaying", s));
         AddOutput(delaying, "Sample", delayCopyGroup);
         AddEvent(root, delaying);
     }
@@ -326,8 +329,8 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     full.SetCondition(&reached);
     if (delayed) AddOutput(full, "Stop", delayCopyGroup);
     AddOutput(full, "Stop", recordGroup);
-    AddOutput(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
-    AddTimerWithEvents(&root, buffer, id("Aerotip %s Trigger Timer"), 1, &full, counts.bufferLength, kEngine);
+    AddOutput(full, "Sample", BuilderId("Average Aerotip %s Trigger Points Group", s));
+    AddTimerWithEvents(&root, buffer, BuilderId("Aerotip %s Trigger Timer", s), 1, &full, counts.bufferLength, kEngine);
 
     const auto alarm = [&](StatusTest test, int32_t status, const char* message) {
         FeedbackList feedback = Alarm(id);
@@ -342,7 +345,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
         const ZXmlValueCondition value(0);
         const ZXmlGreaterCondition slipped(&zero, &value);
-        ZXmlConditionEvent slip(id("Aerotip %s Tip Slip Error"), &slipped);
+        ZXmlConditionEvent slip(BuilderId("Aerotip %s Tip Slip Error", s), &slipped);
         AddFeedback(slip, "11", kMessageFeedback);
         AddAlarm(slip, id);
         AddFeedback(slip, "RED", id.TriColor());
@@ -387,25 +390,26 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     m_triggeredAerotipSerial = serial;
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
-    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
-    const std::string takeScanPoints = id("Aerotip %s Take Scan Points");
-    const std::string takeScanPointsGroup = id("Aerotip %s Take Scan Points Group");
+    const char* const s = serial.c_str();
+    const std::string beepUpdaterGroup = BuilderId("Aerotip %s Beep On Trigger Updater Group", s);
+    const std::string sendOutGroup = BuilderId("Send Aerotip %s Trigger Out Group", s);
+    const std::string takeScanPoints = BuilderId("Aerotip %s Take Scan Points", s);
+    const std::string takeScanPointsGroup = BuilderId("Aerotip %s Take Scan Points Group", s);
     int refused = 0;
 
     AddAerotipTriggerPieces(serial, counts,
                             outputTriggerBuffer ? AerotipTriggerOutput::Buffer : AerotipTriggerOutput::Averaged,
                             refused);
-    AddCopyEvaluation(root, takeScanPoints, id("Tracked Aerotip %s Tip"), takeScanPointsGroup, refused);
-    AddVariable(root, id("Aerotip %s Scanned Point"), takeScanPoints, k6D, 0x10);
+    AddCopyEvaluation(root, takeScanPoints, BuilderId("Tracked Aerotip %s Tip", s), takeScanPointsGroup, refused);
+    AddVariable(root, BuilderId("Aerotip %s Scanned Point", s), takeScanPoints, k6D, 0x10);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     if (!outputTriggerBuffer) AddOutput(ready, "Start", sendOutGroup);
     AddOutput(ready, "Start", beepUpdaterGroup);
-    AddOutput(ready, "Start", id("Average Aerotip %s Trigger Points Group"));
+    AddOutput(ready, "Start", BuilderId("Average Aerotip %s Trigger Points Group", s));
     AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
-    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
+    AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
     AddAerotipTriggerEvents(serial, counts, noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
                             allowOrangeMeasurements);
@@ -438,9 +442,9 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
             AddEvent(root, stop);
         }
         if (AddAerotipScanPointOutput(serial, settings, scanPeriod, refused)) {
-            AddOutput(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
+            AddOutput(ready, "Start", BuilderId("Aerotip %s Send Scan Point Out Group", s));
         }
-        ZXmlUpdateEvent scanTip(id("Tracked Aerotip %s Tip"));
+        ZXmlUpdateEvent scanTip(BuilderId("Tracked Aerotip %s Tip", s));
         AddOutput(scanTip, "Sample", takeScanPointsGroup);
         AddEvent(root, scanTip);
     } else if (beepOnLongPress) {
@@ -455,7 +459,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
         const ZXmlGreaterCondition above(&value, &zero);
         const ZXmlEqualCondition at(&value, &zero);
         const ZXmlOrCondition accepted(&above, &at);
-        ZXmlConditionEvent release(id("Aerotip %s Tip Slip Error"), &accepted);
+        ZXmlConditionEvent release(BuilderId("Aerotip %s Tip Slip Error", s), &accepted);
         AddOutput(release, "Sample", sendOutGroup);
         AddEvent(root, release);
     }
@@ -484,35 +488,36 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     m_triggeredAerotipSerial = serial;
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string pretouchPoint = id("Aerotip %s Pretouch Point");
-    const std::string recordPretouch = id("Record Aerotip %s Pretouch Point");
-    const std::string recordPretouchGroup = id("Record Aerotip %s Pretouch Point Group");
-    const std::string pretouchPosition = id("Aerotip %s Pretouch3DPos");
-    const std::string pretouchPositionGroup = id("Aerotip %s Pretouch3DPosGroup");
-    const std::string touchPosition = id("Aerotip %s Touch3DPos");
-    const std::string touchPositionGroup = id("Aerotip %s Touch3DPosGroup");
-    const std::string distanceVector = id("Aerotip %s PretouchDistanceVector");
-    const std::string distanceVectorGroup = id("Aerotip %s PretouchDistanceVectorGroup");
-    const std::string zAxis = id("Aerotip %s PretouchZAxis");
-    const std::string zAxisGroup = id("Aerotip %s PretouchZAxisGroup");
-    const std::string makePose = id("Aerotip %s Pretouch MakePose");
-    const std::string makePoseGroup = id("Aerotip %s Pretouch MakePose Group");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
-    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
+    const char* const s = serial.c_str();
+    const std::string pretouchPoint = BuilderId("Aerotip %s Pretouch Point", s);
+    const std::string recordPretouch = BuilderId("Record Aerotip %s Pretouch Point", s);
+    const std::string recordPretouchGroup = BuilderId("Record Aerotip %s Pretouch Point Group", s);
+    const std::string pretouchPosition = BuilderId("Aerotip %s Pretouch3DPos", s);
+    const std::string pretouchPositionGroup = BuilderId("Aerotip %s Pretouch3DPosGroup", s);
+    const std::string touchPosition = BuilderId("Aerotip %s Touch3DPos", s);
+    const std::string touchPositionGroup = BuilderId("Aerotip %s Touch3DPosGroup", s);
+    const std::string distanceVector = BuilderId("Aerotip %s PretouchDistanceVector", s);
+    const std::string distanceVectorGroup = BuilderId("Aerotip %s PretouchDistanceVectorGroup", s);
+    const std::string zAxis = BuilderId("Aerotip %s PretouchZAxis", s);
+    const std::string zAxisGroup = BuilderId("Aerotip %s PretouchZAxisGroup", s);
+    const std::string makePose = BuilderId("Aerotip %s Pretouch MakePose", s);
+    const std::string makePoseGroup = BuilderId("Aerotip %s Pretouch MakePose Group", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string beepValue = BuilderId("Aerotip %s Beep On Trigger Value", s);
+    const std::string sendOutGroup = BuilderId("Send Aerotip %s Trigger Out Group", s);
     int refused = 0;
 
     AddAerotipTriggerPieces(serial, counts, AerotipTriggerOutput::PretouchPose, refused);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    for (const std::string& group : {sendOutGroup, id("Aerotip %s Beep On Trigger Updater Group"),
-                                     id("Average Aerotip %s Trigger Points Group"), touchPositionGroup,
+    for (const std::string& group : {sendOutGroup, BuilderId("Aerotip %s Beep On Trigger Updater Group", s),
+                                     BuilderId("Average Aerotip %s Trigger Points Group", s), touchPositionGroup,
                                      pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup}) {
         AddOutput(ready, "Start", group);
     }
     AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
-    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
+    AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
     AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
     if (beepOnLongPress) AddLongPressBeeps(root, id);
@@ -520,7 +525,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     AddEvent(root, tip);
 
     // The pre-touch point: the tip pose from the pre-touch trigger on.
-    AddCopyEvaluation(root, recordPretouch, id("Tracked Aerotip %s Tip"), recordPretouchGroup, refused);
+    AddCopyEvaluation(root, recordPretouch, BuilderId("Tracked Aerotip %s Tip", s), recordPretouchGroup, refused);
     AddVariable(root, pretouchPoint, recordPretouch, k6D, 0x12);
     const ZXmlValueCondition value(0);
     const ZXmlConstCondition zero(static_cast<int32_t>(0));
@@ -541,10 +546,10 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
         AddEvaluation(root, position, group, refused);
         AddVariable(root, result, evaluation, k3D, 0x12);
     };
-    addPosition(id("Aerotip %s Pretouch3DPosEval"), pretouchPoint, pretouchPositionGroup, pretouchPosition);
-    addPosition(id("Aerotip %s Touch3DPosEval"), averaged, touchPositionGroup, touchPosition);
+    addPosition(BuilderId("Aerotip %s Pretouch3DPosEval", s), pretouchPoint, pretouchPositionGroup, pretouchPosition);
+    addPosition(BuilderId("Aerotip %s Touch3DPosEval", s), averaged, touchPositionGroup, touchPosition);
 
-    const std::string distanceEvaluation = id("Aerotip %s PretouchDistanceVectorEval");
+    const std::string distanceEvaluation = BuilderId("Aerotip %s PretouchDistanceVectorEval", s);
     ZXmlSubtract3D subtract(XFK_EVALUATION, distanceEvaluation);
     const ZXmlOperand pretouchOperand(pretouchPosition);
     const ZXmlOperand touchOperand(touchPosition);
@@ -552,7 +557,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     AddEvaluation(root, subtract, distanceVectorGroup, refused);
     AddVariable(root, distanceVector, distanceEvaluation, k3D, 0x12);
 
-    const std::string axisEvaluation = id("Aerotip %s PretouchZAxisEval");
+    const std::string axisEvaluation = BuilderId("Aerotip %s PretouchZAxisEval", s);
     ZXmlGetAxis axis(XFK_EVALUATION, axisEvaluation);
     Note(refused, axis.SetAxis(XAT_Z));
     const ZXmlOperand averagedOperand(averaged);
@@ -571,7 +576,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     const ZXmlOperand axisOperand(zAxis);
     pose.SetOperands(&touchOperand, &lineOperand, &axisOperand);
     AddEvaluation(root, pose, makePoseGroup, refused);
-    AddVariable(root, id("Aerotip %s PretouchPose"), makePose, k6D, 0x11);
+    AddVariable(root, BuilderId("Aerotip %s PretouchPose", s), makePose, k6D, 0x11);
 
     const ZXmlConstCondition one(static_cast<int32_t>(1));
     const ZXmlEqualCondition touchTrigger(&one, &value);

@@ -27,10 +27,9 @@ inline void Note(int& refused, int result)
     if (refused == 0) refused = result;
 }
 
-// The ids of one probe: id("Aerotip %s Trigger Buffer"), and its channels.
+// The feedback channels of one probe.
 struct ProbeIds {
     const std::string& serial;
-    std::string operator()(const char* format) const { return BuilderId(format, serial.c_str()); }
     std::string Led() const { return serial + " Led Feedback"; }
     std::string Beeper() const { return serial + " Beeper Feedback"; }
     std::string TriColor() const { return serial + " TriColor Led Feedback"; }
