@@ -289,8 +289,6 @@ public:
                                      double maxMappingResidualTolerance, double maxMappingConditionTolerance);
 
 protected:
-    friend class ZVornXmlBuilderTestAccess;
-
     // The failure of a check: the code's text (with the parameters in
     // parentheses when there are any) becomes the thread's root error, a
     // Root_error record is logged for the builder, and the code returned.
