@@ -46,6 +46,25 @@ inline constexpr int kVornXmlBuilderClassId = 12300;
 // The agent identity written into every set-up the builder makes.
 inline constexpr int32_t kVornXmlBuilderAgentIdentity = 2600;
 
+// How a triggered Aerotip behaves besides its averaging and its delay
+// (ZVornXmlBuilder::TriggerAerotip, TriggerAerotipPreTouch).
+struct AerotipTriggerOptions {
+    // Scanning button event codes (4 x button + word) that switch from
+    // triggering to scanning and back; the pre-touch triggering takes them
+    // and sets up no scanning.
+    std::vector<int32_t> scanStartEvents;
+    std::vector<int32_t> scanStopEvents;
+    // Only the program's "TAKETRIGGER" triggers, no short button release.
+    bool noButtonTrigger = false;
+    // Poses the service accepted with reservations (orange) count as measured.
+    bool allowOrangeMeasurements = false;
+    // Without scanning, a long press of buttons 1-4 beeps until the release.
+    bool beepOnLongPress = false;
+    // The whole trigger buffer goes out on every cycle, without the slip
+    // gate (TriggerAerotip only).
+    bool outputTriggerBuffer = false;
+};
+
 class ZVornXmlBuilder {
 public:
     // Registers the class name with the logger, reads the program's version
@@ -140,9 +159,7 @@ public:
     // that gives no whole cycle, a cycle period of 0 where the delay or the
     // scan time step needs it, and scanning codes of the trigger buttons.
     [[nodiscard]] int TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                                     std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                                     bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                                     bool outputTriggerBuffer);
+                                     const AerotipTriggerOptions& options);
     // The triggering above with a pre-touch point: triggers alternate between
     // the pre-touch point and the touch, and the pose made of the touch
     // position, the line to the pre-touch position and the touch's Z axis
@@ -150,9 +167,7 @@ public:
     // are taken and not used; the checks are those of TriggerAerotip without
     // the scanning ones.
     [[nodiscard]] int TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                                             std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                                             bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                                             int32_t preTouchDelay_ms);
+                                             const AerotipTriggerOptions& options, int32_t preTouchDelay_ms);
     // The tracked Aerotip as a hand-held scanner: a short release of buttons
     // 1-4 toggles scanning, and scan points go out on "Aerotip Scanning
     // Output" every cycle, per time step or per distance step (ScanTriggerMode

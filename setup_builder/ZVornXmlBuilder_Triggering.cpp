@@ -358,10 +358,11 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
 }
 
 int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                                    std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                                    bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                                    bool outputTriggerBuffer)
+                                    const AerotipTriggerOptions& options)
 {
+    const std::vector<int32_t>& scanStartEvents = options.scanStartEvents;
+    const std::vector<int32_t>& scanStopEvents = options.scanStopEvents;
+    const bool outputTriggerBuffer = options.outputTriggerBuffer;
     // Every check comes first, the scanning ones included: older versions
     // refused conflicting scanning buttons only after the trigger pieces
     // were in the document and the probe recorded as triggered.
@@ -411,8 +412,8 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
     AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
-                            allowOrangeMeasurements);
+    AddAerotipTriggerEvents(serial, counts, options.noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
+                            options.allowOrangeMeasurements);
     if (settings.GetScanButtonMode() == 1) {
         ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
         AddFeedback(startScanning, "STARTSCANNING", kCommandFeedback);
@@ -447,7 +448,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
         ZXmlUpdateEvent scanTip(BuilderId("Tracked Aerotip %s Tip", s));
         AddOutput(scanTip, "Sample", takeScanPointsGroup);
         AddEvent(root, scanTip);
-    } else if (beepOnLongPress) {
+    } else if (options.beepOnLongPress) {
         AddLongPressBeeps(root, id);
     }
 
@@ -467,16 +468,11 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     return 0;
 }
 
-int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging,
-                                            int32_t triggerPointDelay_s, std::vector<int32_t> scanStartEvents,
-                                            std::vector<int32_t> scanStopEvents, bool noButtonTrigger,
-                                            bool allowOrangeMeasurements, bool beepOnLongPress,
-                                            int32_t preTouchDelay_ms)
+int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                            const AerotipTriggerOptions& options, int32_t preTouchDelay_ms)
 {
     // The worker hands the scanning lists and the pre-touch delay to both
     // triggering operations; this one sets up no scanning and no delay.
-    (void)scanStartEvents;
-    (void)scanStopEvents;
     (void)preTouchDelay_ms;
     if (const int code = CheckAerotipTriggering(serial, triggerAveraging); code != 0) return code;
     AerotipTriggerCounts counts;
@@ -519,8 +515,10 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
     AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
-    if (beepOnLongPress) AddLongPressBeeps(root, id);
+    AddAerotipTriggerEvents(serial, counts, options.noButtonTrigger, false, false, true,
+                            options.allowOrangeMeasurements);
+    if (options.beepOnLongPress)
+        AddLongPressBeeps(root, id);
     AddEvent(root, ready);
     AddEvent(root, tip);
 
