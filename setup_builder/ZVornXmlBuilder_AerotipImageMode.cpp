@@ -1,7 +1,6 @@
 // Image mode with the Aerotip: the nine LEDs of the probe measured one by one,
 // each averaged over a trigger buffer that a short button release fills.
 
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"

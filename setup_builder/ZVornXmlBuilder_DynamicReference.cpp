@@ -3,13 +3,13 @@
 // the correction of a camera jump ("Camera %s Jump Transformation"), with
 // the chains that measure a dynamic reference of LEDs or of Perivo
 // reference probes.
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "core/Status.h"
 #include "math/BestFitFrame.h"
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"

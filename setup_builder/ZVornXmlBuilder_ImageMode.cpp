@@ -2,7 +2,6 @@
 // compensated and buffered, is averaged over a window after each trigger and
 // streamed on the image output.
 
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/Triggers.h"
 #include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"

@@ -1,9 +1,9 @@
 // The Aerotip probes that are connected but not measured, and the probe
 // devices, descriptions, channels and events every probe operation shares.
 
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
+#include "core/Status.h"
 #include "math/FltMatrix.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/SetupConstants.h"

@@ -1,13 +1,13 @@
 // The registration of a camera's reference points onto their model, guarded
 // so that a bad registration or points that moved since the last good one
 // leave the last good transformation in place.
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/Operations.h"

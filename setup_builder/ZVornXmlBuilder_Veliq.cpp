@@ -2,13 +2,13 @@
 // correction chain, and a connected probe that another probe's measurement
 // only keeps informed (description, LEDs, buttons).
 
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"

@@ -2,11 +2,11 @@
 // interface sends the probe's position as text lines and passes its button
 // events on as short commands.
 
-#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
