@@ -30,7 +30,6 @@
 
 namespace {
 
-// Value types of variables and constants.
 // Fewer markers than this do not give the pose search enough to work with.
 constexpr int kMinimumVeliqMarkers = 9;
 // The Veliq's button codes on "Vorn Button Feedback": button 0 from 20,
@@ -41,6 +40,67 @@ constexpr int kOtherButtonsCode = 24;
 // delay of its buttons.
 constexpr int32_t kVeliqTip = 12;
 constexpr int32_t kVeliqButtonDelay_ms = 1500;
+
+// The pose search's tolerances and the markers' parameters and normals
+// (one column per marker in both, which the caller checked).
+void ConfigureVeliqPoseSearch(ZXmlFindProbePoseReflectionFiltered& find, const VeliqProbeSettings& settings,
+                              bool allowOrange, const VectorArray& normalModel, const FltMatrix& modelParameters)
+{
+    const int markers = normalModel.GetCount();
+    const double orangeRed[3] = {settings.GetC1Tolerance_mappingResiduOrangeRed(),
+                                 settings.GetC2Tolerance_mappingResiduOrangeRed(),
+                                 settings.GetC3Tolerance_mappingResiduOrangeRed()};
+    // Without orange measurements the green limit is the red one: a
+    // pose is either good or refused.
+    const double greenOrange[3] = {allowOrange ? settings.GetC1Tolerance_mappingResiduGreenOrange() : orangeRed[0],
+                                   allowOrange ? settings.GetC2Tolerance_mappingResiduGreenOrange() : orangeRed[1],
+                                   allowOrange ? settings.GetC3Tolerance_mappingResiduGreenOrange() : orangeRed[2]};
+    std::vector<double> first(markers), second(markers), normalX(markers), normalY(markers), normalZ(markers);
+    for (int marker = 0; marker < markers; ++marker) {
+        first[marker] = modelParameters(0, marker);
+        second[marker] = modelParameters(1, marker);
+        normalX[marker] = normalModel(0, marker);
+        normalY[marker] = normalModel(1, marker);
+        normalZ[marker] = normalModel(2, marker);
+    }
+    // None of these can refuse: at least 9 points, a condition tolerance
+    // above 1 and five arrays of one value per point, all checked above.
+    BestEffort(find.SetNumberOfPoints(static_cast<uint32_t>(markers)));
+    BestEffort(find.SetConditionTolerance(6));
+    BestEffort(find.SetParameter4(79));
+    find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
+    find.SetReflectionTolerances(
+        settings.GetReflectionTolerancePrimaryFactor(), settings.GetReflectionTolerancePrimaryDivider(),
+        settings.GetReflectionToleranceSecondaryFactor(), settings.GetReflectionToleranceSecondaryDivider(),
+        orangeRed[0], orangeRed[1], orangeRed[2]);
+    find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
+    find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
+    BestEffort(find.AddPointParameters(first, second, normalX, normalY, normalZ));
+}
+
+// The tri-colour LED and the message numbers for the statuses of the
+// probe's pose.
+void AddVeliqStatusFeedback(ZXmlInitialisation& root, const std::string& position, const std::string& triColour,
+                            bool allowOrange)
+{
+    const std::string red = "RED";
+    const std::string orange = "ORANGE";
+    const std::string message = kMessageFeedback;
+    const std::pair<std::string, std::string> redLed{red, triColour};
+    const std::pair<std::string, std::string> orangeLed{orange, triColour};
+    auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
+    AddStatusFeedback(root, position, StatusTest::kEquals, 280, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 250, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 230, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 210, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 220, {redLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 200, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 90, {redLed, number("16")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 20, {redLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
+    AddStatusFeedback(root, position, StatusTest::kAbove, 70, {redLed, number("15")});
+}
 
 }  // namespace
 
@@ -136,39 +196,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     AddMarkerLeds(*root, BuilderId("VeliqProbe %s", probe), inputs, ledModel, "", positions, model);
 
     ZXmlFindProbePoseReflectionFiltered find(XFK_OPERATION, mapping);
-    {
-        const double orangeRed[3] = {settings.GetC1Tolerance_mappingResiduOrangeRed(),
-                                     settings.GetC2Tolerance_mappingResiduOrangeRed(),
-                                     settings.GetC3Tolerance_mappingResiduOrangeRed()};
-        // Without orange measurements the green limit is the red one: a
-        // pose is either good or refused.
-        const double greenOrange[3] = {
-            allowOrange ? settings.GetC1Tolerance_mappingResiduGreenOrange() : orangeRed[0],
-            allowOrange ? settings.GetC2Tolerance_mappingResiduGreenOrange() : orangeRed[1],
-            allowOrange ? settings.GetC3Tolerance_mappingResiduGreenOrange() : orangeRed[2]};
-        std::vector<double> first(markers), second(markers), normalX(markers), normalY(markers), normalZ(markers);
-        for (int marker = 0; marker < markers; ++marker) {
-            first[marker] = modelParameters(0, marker);
-            second[marker] = modelParameters(1, marker);
-            normalX[marker] = normalModel(0, marker);
-            normalY[marker] = normalModel(1, marker);
-            normalZ[marker] = normalModel(2, marker);
-        }
-        // None of these can refuse: at least 9 points, a condition tolerance
-        // above 1 and five arrays of one value per point, all checked above.
-        BestEffort(find.SetNumberOfPoints(static_cast<uint32_t>(markers)));
-        BestEffort(find.SetConditionTolerance(6));
-        BestEffort(find.SetParameter4(79));
-        find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
-        find.SetReflectionTolerances(settings.GetReflectionTolerancePrimaryFactor(),
-                                     settings.GetReflectionTolerancePrimaryDivider(),
-                                     settings.GetReflectionToleranceSecondaryFactor(),
-                                     settings.GetReflectionToleranceSecondaryDivider(), orangeRed[0], orangeRed[1],
-                                     orangeRed[2]);
-        find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
-        find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
-        BestEffort(find.AddPointParameters(first, second, normalX, normalY, normalZ));
-    }
+    ConfigureVeliqPoseSearch(find, settings, allowOrange, normalModel, modelParameters);
     const std::string maximalResidual = BuilderId("VeliqProbe %s Maximal Mapping Residual", probe);
     {
         const ZXmlValue1D residual(1000.0, 0.0, 0);
@@ -183,23 +211,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
         root->AddVariable(kEngine, &verified, 17);
     }
 
-    const std::string red = "RED";
-    const std::string orange = "ORANGE";
-    const std::string message = kMessageFeedback;
-    const std::pair<std::string, std::string> redLed{red, triColour};
-    const std::pair<std::string, std::string> orangeLed{orange, triColour};
-    auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 280, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 250, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 230, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 210, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 220, {redLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 200, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 90, {redLed, number("16")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 20, {redLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
-    AddStatusFeedback(*root, position, StatusTest::kAbove, 70, {redLed, number("15")});
+    AddVeliqStatusFeedback(*root, position, triColour, allowOrange);
 
     const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
     const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
