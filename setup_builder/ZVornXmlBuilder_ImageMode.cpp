@@ -61,6 +61,21 @@ void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::s
     root.AddVariable(0, &variable, debugMask);
 }
 
+// The counter of the averaging window: it counts the cycles modulo
+// `window` (at least 1).
+void AddImageModeTimer(ZXmlInitialisation& root, uint32_t window)
+{
+    const ZXmlVariable timerValue(kTimerValue, kTimer, k1D, kStandard);
+    root.AddVariable(0, &timerValue, 0x40);
+    ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
+    BestEffort(timer.SetModulus(window));
+    const ZXmlOperand operand(kTimerValue);
+    timer.SetOperand(&operand);
+    ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
+    BestEffort(timerGroup.AddEvaluation(&timer));
+    root.AddEvaluationGroup(0, &timerGroup);
+}
+
 }  // namespace
 
 int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
@@ -105,17 +120,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
     ZXmlInitialisation& root = *m_pInitialisation;
     ZXmlEventMapping* mapping = root.GetEventMapping();
 
-    const ZXmlVariable timerValue(kTimerValue, kTimer, k1D, kStandard);
-    root.AddVariable(0, &timerValue, 0x40);
-    {
-        ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
-        BestEffort(timer.SetModulus(window));   // at least 1
-        const ZXmlOperand operand(kTimerValue);
-        timer.SetOperand(&operand);
-        ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
-        BestEffort(timerGroup.AddEvaluation(&timer));
-        root.AddEvaluationGroup(0, &timerGroup);
-    }
+    AddImageModeTimer(root, window);
 
     ZXmlEvaluationGroup copyFinalGroup(kCopyFinalGroup, "");
     for (size_t index = 0; index < imageModeLeds.size(); ++index) {
