@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/Status.h"
@@ -630,12 +631,12 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     }
     AddEvent(root, startChecks);
     AddProbeActivationEvents(serial);
-    ZXmlTransitionEvent toError("Measuring", "Error");
-    AddFeedback(toError, "DEACTIVATE", triColour);
-    AddEvent(root, toError);
-    ZXmlTransitionEvent fromError("Error", "Measuring");
-    AddFeedback(fromError, "ACTIVATE", triColour);
-    AddEvent(root, fromError);
+    for (const auto& [from, to, colour] : {std::tuple{"Measuring", "Error", "DEACTIVATE"},
+                                           std::tuple{"Error", "Measuring", "ACTIVATE"}}) {
+        ZXmlTransitionEvent transition(from, to);
+        AddFeedback(transition, colour, triColour);
+        AddEvent(root, transition);
+    }
     AddAerotipCheckEvents(root, serial, ids, angleLimit, allowOrange, withoutStatus40Event);
 
     // The probe's feedback channels, numbered by its place among the
