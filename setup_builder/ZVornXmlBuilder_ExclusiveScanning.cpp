@@ -3,6 +3,8 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/AerotipTrigger.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_model/ZXmlCondition.h"
 
 using namespace aerotip_trigger;

@@ -15,6 +15,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/AerotipTrigger.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"

@@ -9,9 +9,7 @@
 #include <string>
 
 #include "setup_builder/ProbeFeedbackTexts.h"
-#include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/EventActions.h"
-#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlElement.h"
