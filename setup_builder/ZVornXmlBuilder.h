@@ -377,12 +377,16 @@ protected:
     // is kept in `refused`.
     void AddAerotipTriggerPieces(const std::string& serial, const AerotipTriggerCounts& counts,
                                  AerotipTriggerOutput output, int& refused);
-    // The trigger events from the button releases to the status alarms;
-    // `everyUpdate` adds the buffer's message and the beep on every trigger,
-    // `slipAlarm` the tip-slip alarm, `orange` the doubtful-point event.
+    // Which of the optional trigger events a triggering adds.
+    struct AerotipTriggerEventSet {
+        bool everyUpdate;   // the buffer's message and the beep on every trigger
+        bool slipAlarm;     // the tip-slip alarm
+        bool orange;        // the doubtful-point event
+    };
+    // The trigger events from the button releases to the status alarms; the
+    // options give the button trigger and the colour of a doubtful point.
     void AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
-                                 bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
-                                 bool allowOrangeMeasurements);
+                                 const AerotipTriggerOptions& options, AerotipTriggerEventSet events);
     // "Aerotip %s Send Scan Point Out" by the ScanTriggerMode, with its
     // timer or distance trigger and the channel "Aerotip Scanning Output";
     // true when it made the group "Aerotip %s Send Scan Point Out Group".

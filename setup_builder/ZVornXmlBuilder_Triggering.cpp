@@ -277,8 +277,7 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
 }
 
 void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
-                                              bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
-                                              bool allowOrangeMeasurements)
+                                              const AerotipTriggerOptions& options, AerotipTriggerEventSet events)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
@@ -296,7 +295,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         AddOutput(event, "Start", recordGroup);
         AddEvent(root, event);
     };
-    if (!noButtonTrigger) {
+    if (!options.noButtonTrigger) {
         for (int button = 1; button <= 4; ++button) {
             ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
             trigger(release);
@@ -305,7 +304,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     ZXmlMessageEvent takeTrigger("Vorn Control", "TAKETRIGGER");
     trigger(takeTrigger);
 
-    if (everyUpdate) {
+    if (events.everyUpdate) {
         ZXmlUpdateEvent recorded(buffer);
         AddFeedback(recorded, "19", kMessageFeedback);
         AddEvent(root, recorded);
@@ -342,7 +341,7 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     alarm(StatusTest::kEquals, 90, "10");
     alarm(StatusTest::kAbove, 40, "8");
 
-    if (slipAlarm) {
+    if (events.slipAlarm) {
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
         const ZXmlValueCondition value(0);
         const ZXmlGreaterCondition slipped(&zero, &value);
@@ -352,9 +351,10 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
         AddFeedback(slip, "RED", id.TriColor());
         AddEvent(root, slip);
     }
-    if (orange) {
-        AddStatusFeedback(root, averaged, StatusTest::kEquals, 40,
-                          {{"6", kMessageFeedback}, {allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor()}});
+    if (events.orange) {
+        AddStatusFeedback(
+            root, averaged, StatusTest::kEquals, 40,
+            {{"6", kMessageFeedback}, {options.allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor()}});
     }
 }
 
@@ -413,8 +413,8 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
     AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, options.noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
-                            options.allowOrangeMeasurements);
+    AddAerotipTriggerEvents(serial, counts, options,
+                            {.everyUpdate = true, .slipAlarm = !outputTriggerBuffer, .orange = !outputTriggerBuffer});
     if (settings.GetScanButtonMode() == 1) {
         ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
         AddFeedback(startScanning, "STARTSCANNING", kCommandFeedback);
@@ -516,10 +516,8 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
     AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, options.noButtonTrigger, false, false, true,
-                            options.allowOrangeMeasurements);
-    if (options.beepOnLongPress)
-        AddLongPressBeeps(root, id);
+    AddAerotipTriggerEvents(serial, counts, options, {.everyUpdate = false, .slipAlarm = false, .orange = true});
+    if (options.beepOnLongPress) AddLongPressBeeps(root, id);
     AddEvent(root, ready);
     AddEvent(root, tip);
 
