@@ -482,12 +482,12 @@ const std::string kAlreadyDefined =
 std::vector<RefusalCase> RefusalCases()
 {
     return {
-        {"AlreadyDefinedByIdentity", [](ZVornXmlBuilder& b) { (void)b.DefineIdentityDynamicReference("C1"); },
+        {"AlreadyDefinedByIdentity", [](ZVornXmlBuilder& b) { EXPECT_EQ(b.DefineIdentityDynamicReference("C1"), 0); },
          Reference("C1", true, false, {1, 2, 3}, 1, 3), 1230016, kAlreadyDefined, false},
         {"AlreadyDefinedInactive",
          [](ZVornXmlBuilder& b) {
              const ZDynRefSettings s;
-             (void)b.DefineDynamicReference("C1", false, false, nullptr, &s, 1, nullptr);
+             EXPECT_EQ(b.DefineDynamicReference("C1", false, false, nullptr, &s, 1, nullptr), 0);
          },
          Reference("C1", false, false, {}, 1, kNoModel), 1230016, kAlreadyDefined, false},
         {"PerivoWithoutModel", Nothing, Reference("C1", true, true, {1, 2, 3}, 1, kNoModel), 1230021,
@@ -526,7 +526,8 @@ std::vector<RefusalCase> RefusalCases()
          "points: ${requiredModelPoints}. \n\t (ZVORNXMLBUIDLER_DEFINEPERIVOREF_NUMBEROFPROBESDOESNOTMATCHNUMBEROFLEDS)"
          "(&numberOfModelPoints=\"13\",&requiredModelPoints=\"16\")",
          true},
-        {"JumpTwice", [](ZVornXmlBuilder& b) { (void)b.DefineJumpTransformation("C1", Frame()); }, Jump("C1"), 1230017,
+        {"JumpTwice", [](ZVornXmlBuilder& b) { EXPECT_EQ(b.DefineJumpTransformation("C1", Frame()), 0); }, Jump("C1"),
+         1230017,
          "ZVornXmlBuilder::DefineJumpTransformation() \n\t The jump transformation has already been defined. \n\t "
          "(ZVORNXMLBUILDER_DEFINEJUMPTRANSFORMATION_JUMPTRANSFORMATIONALREADYDEFINED)",
          false},

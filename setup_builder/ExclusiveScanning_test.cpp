@@ -151,8 +151,8 @@ TEST(ExclusiveScanningAerotip, ExcludesTriggeringAndItself)
     ASSERT_EQ(setup.builder.ExclusiveScanningAerotip(kTestAerotip), 0);
     const std::string document = setup.Document();
     EXPECT_EQ(setup.builder.ExclusiveScanningAerotip(kTestAerotip), 1230036);
-    EXPECT_EQ(setup.builder.TriggerAerotip(kTestAerotip, 6, 0, {}, {}, false, false, false, false), 1230033);
-    EXPECT_EQ(setup.builder.TriggerAerotipPreTouch(kTestAerotip, 6, 0, {}, {}, false, false, false, 0), 1230033);
+    EXPECT_EQ(setup.builder.TriggerAerotip(kTestAerotip, 6, 0, {}), 1230033);
+    EXPECT_EQ(setup.builder.TriggerAerotipPreTouch(kTestAerotip, 6, 0, {}, 0), 1230033);
     EXPECT_EQ(setup.Document(), document);
 }
 

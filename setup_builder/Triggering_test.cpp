@@ -39,13 +39,14 @@ struct TriggerCall {
 
     int Run(ZVornXmlBuilder& builder, const std::string& serial = kTestAerotip) const
     {
-        return builder.TriggerAerotip(serial, averaging, delay_s, starts, stops, noButtonTrigger, allowOrange,
-                                      beepOnLongPress, outputTriggerBuffer);
+        return builder.TriggerAerotip(
+            serial, averaging, delay_s,
+            {starts, stops, noButtonTrigger, allowOrange, beepOnLongPress, outputTriggerBuffer});
     }
     int RunPreTouch(ZVornXmlBuilder& builder, const std::string& serial = kTestAerotip) const
     {
-        return builder.TriggerAerotipPreTouch(serial, averaging, delay_s, starts, stops, noButtonTrigger, allowOrange,
-                                              beepOnLongPress, 350);
+        return builder.TriggerAerotipPreTouch(serial, averaging, delay_s,
+                                              {starts, stops, noButtonTrigger, allowOrange, beepOnLongPress}, 350);
     }
 };
 
@@ -377,7 +378,7 @@ TEST(TriggerAerotipPreTouch, IgnoresScanningListsAndPreTouchDelay)
     TriggeringSetup setup;
     setup.DefineProbe(settings);
     const std::string before = setup.Document();
-    ASSERT_EQ(setup.builder.TriggerAerotipPreTouch(kTestAerotip, 6, 0, {}, {}, false, false, false, -70000), 0);
+    ASSERT_EQ(setup.builder.TriggerAerotipPreTouch(kTestAerotip, 6, 0, {}, -70000), 0);
     EXPECT_EQ(AddedLines(before, setup.Document()), document);
     EXPECT_EQ(document.find("Scan Point"), std::string::npos);
 }

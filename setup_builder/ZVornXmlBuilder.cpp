@@ -3,6 +3,7 @@
 #include "core/ZLogger.h"
 #include "core/ZVersionInfo.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlProbeDevices.h"
@@ -39,8 +40,8 @@ void ZVornXmlBuilder::DefineStandardDevices()
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     root.GetFeedbackDeviceGroup()->AddDevice(ZXmlPyloFeedbackDevice("Vorn Feedback"));
-    root.GetFeedbackDeviceGroup()->AddDevice(ZXmlProbeFeedbackDevice("Probe Feedback"));
-    root.GetOutputDeviceGroup()->AddDevice(ZXmlPyloOutputDevice("Pylo output driver", 5, 1000, 0));
+    root.GetFeedbackDeviceGroup()->AddDevice(ZXmlProbeFeedbackDevice(kProbeFeedback));
+    root.GetOutputDeviceGroup()->AddDevice(ZXmlPyloOutputDevice(kPyloOutput, 5, 1000, 0));
     root.GetControlDeviceGroup()->AddDevice(ZXmlPyloControlDevice("Vorn Control"));
 
     for (const char* label :
@@ -62,7 +63,7 @@ void ZVornXmlBuilder::AddStandardFeedbackChannels(ZXmlInitialisation& root)
     ZXmlFeedbackChannelGroup feedback("Vorn Feedback");
     int32_t number = 0;
     for (const char* channel :
-         {"Vorn Message Feedback", "Vorn Gui Feedback", "Vorn Button Feedback", "Vorn Command Feedback"}) {
+         {kMessageFeedback, "Vorn Gui Feedback", kButtonFeedback, kCommandFeedback}) {
         feedback.AddChannel("Vorn Feedback", number++, channel);
     }
     root.GetEventMapping()->AddFeedbackChannelGroup(&feedback);

@@ -46,6 +46,25 @@ inline constexpr int kVornXmlBuilderClassId = 12300;
 // The agent identity written into every set-up the builder makes.
 inline constexpr int32_t kVornXmlBuilderAgentIdentity = 2600;
 
+// How a triggered Aerotip behaves besides its averaging and its delay
+// (ZVornXmlBuilder::TriggerAerotip, TriggerAerotipPreTouch).
+struct AerotipTriggerOptions {
+    // Scanning button event codes (4 x button + word) that switch from
+    // triggering to scanning and back; the pre-touch triggering takes them
+    // and sets up no scanning.
+    std::vector<int32_t> scanStartEvents;
+    std::vector<int32_t> scanStopEvents;
+    // Only the program's "TAKETRIGGER" triggers, no short button release.
+    bool noButtonTrigger = false;
+    // Poses the service accepted with reservations (orange) count as measured.
+    bool allowOrangeMeasurements = false;
+    // Without scanning, a long press of buttons 1-4 beeps until the release.
+    bool beepOnLongPress = false;
+    // The whole trigger buffer goes out on every cycle, without the slip
+    // gate (TriggerAerotip only).
+    bool outputTriggerBuffer = false;
+};
+
 class ZVornXmlBuilder {
 public:
     // Registers the class name with the logger, reads the program's version
@@ -78,14 +97,16 @@ public:
     // records the cameras, the LEDs per camera and the cycle period. Comes
     // before every other operation that adds pieces. The cycle settings of
     // the second and later cameras are switched to follower state in place.
-    int DefineZ740Systems(const std::vector<std::pair<std::string, std::string>>& cameras,
-                          const std::vector<std::string>& compensationParameters,
-                          const std::vector<ZCameraTemperatureTestSettings>& temperatureTestSettings,
-                          const std::vector<FltArray>& temperatureArrays, ZZ740CycleSettings* cycleSettings,
-                          const ZZ740CameraSettings* cameraSettings, bool initialisationCaching, bool filtering,
-                          double passband_Hz, double stopband_Hz, double attenuation_dB, double monitoringRetention,
-                          double monitoringWarningLevel, double monitoringCutoffLevel,
-                          const std::string& targetPlatform, int32_t alarmRefreshPeriod, int32_t bufferSize);
+    [[nodiscard]] int DefineZ740Systems(const std::vector<std::pair<std::string, std::string>>& cameras,
+                                        const std::vector<std::string>& compensationParameters,
+                                        const std::vector<ZCameraTemperatureTestSettings>& temperatureTestSettings,
+                                        const std::vector<FltArray>& temperatureArrays,
+                                        ZZ740CycleSettings* cycleSettings, const ZZ740CameraSettings* cameraSettings,
+                                        bool initialisationCaching, bool filtering, double passband_Hz,
+                                        double stopband_Hz, double attenuation_dB, double monitoringRetention,
+                                        double monitoringWarningLevel, double monitoringCutoffLevel,
+                                        const std::string& targetPlatform, int32_t alarmRefreshPeriod,
+                                        int32_t bufferSize);
     // Completes every defined camera with the default pieces it lacks (and
     // tracks the triggered Aerotip when nothing is tracked), then writes the
     // whole document.
@@ -106,9 +127,10 @@ public:
     // Refused (nothing changed) for an unknown camera, a model of another
     // size, a camera of fewer than nine LEDs (1230050), a negative button
     // delay (1230051) and a document without "Probe Feedback" (1230052).
-    int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber, const VectorArray& ledModel,
-                      const VectorArray& orientationModel, const ZProbeSettings& probeSettings,
-                      const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
+    [[nodiscard]] int DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber,
+                                    const VectorArray& ledModel, const VectorArray& orientationModel,
+                                    const ZProbeSettings& probeSettings,
+                                    const ZTemperatureSettings& temperatureSettings, bool withoutStatus40Event);
     // The polynomial sum(coefficients[i] * input^i) as the variable `output`,
     // evaluated by Horner's rule in the engine; `source` is the source of its
     // first constant. An empty coefficient array adds nothing.
@@ -120,7 +142,7 @@ public:
     // on "Aerotip Tracking Output". Refused (nothing changed) for an unknown
     // probe, when a probe is tracked already, when another probe is
     // triggered, and for a document without the tracking output (1230053).
-    int TrackAerotip(std::string serial, const Vector& workpieceCentre);
+    [[nodiscard]] int TrackAerotip(std::string serial, const Vector& workpieceCentre);
 
     // ---- triggering, pre-touch triggering, exclusive scanning --------------
 
@@ -136,26 +158,22 @@ public:
     // or one whose buffer or beep exceeds 32 bits, a negative delay or one
     // that gives no whole cycle, a cycle period of 0 where the delay or the
     // scan time step needs it, and scanning codes of the trigger buttons.
-    int TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                       std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                       bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                       bool outputTriggerBuffer);
+    [[nodiscard]] int TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                     const AerotipTriggerOptions& options);
     // The triggering above with a pre-touch point: triggers alternate between
     // the pre-touch point and the touch, and the pose made of the touch
     // position, the line to the pre-touch position and the touch's Z axis
     // goes out on "Aerotip Trigger Output". The scanning lists and the delay
     // are taken and not used; the checks are those of TriggerAerotip without
     // the scanning ones.
-    int TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                               std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                               bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                               int32_t preTouchDelay_ms);
+    [[nodiscard]] int TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                             const AerotipTriggerOptions& options, int32_t preTouchDelay_ms);
     // The tracked Aerotip as a hand-held scanner: a short release of buttons
     // 1-4 toggles scanning, and scan points go out on "Aerotip Scanning
     // Output" every cycle, per time step or per distance step (ScanTriggerMode
     // 0, 1, other). Refuses a second call, a triggered probe, an undefined
     // probe, and for the time step a cycle period of 0 or a negative step.
-    int ExclusiveScanningAerotip(std::string serial);
+    [[nodiscard]] int ExclusiveScanningAerotip(std::string serial);
 
     // ---- inactive Aerotip, Aerotip image mode, image mode ------------------
 
@@ -164,8 +182,9 @@ public:
     // tri-colour LED switched off when measuring starts and every button event
     // reported on "Vorn Button Feedback" as 4 x button + word (0 to 19, the
     // same numbers as the measured probe). Records the probe like DefineAerotip.
-    int DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
-                              const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings);
+    [[nodiscard]] int DefineInactiveAerotip(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                                            const ZProbeSettings& probeSettings,
+                                            const ZTemperatureSettings& temperatureSettings);
     // Image mode with a defined Aerotip: a short release of button 1 to 4
     // collects 1.5 x `averaging` turbulence-checked positions of each of its
     // nine LEDs, averages them (at least `averaging` valid, 0 read as 1) and
@@ -173,9 +192,10 @@ public:
     // `leaveOutStatus40` drops the two events on the status 40 (orange).
     // Refuses an averaging count whose buffer or acquisition time would not
     // fit a 32-bit signed number.
-    int AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
-                         const ZProbeSettings& probeSettings, const ZTemperatureSettings& temperatureSettings,
-                         uint32_t averaging, bool leaveOutStatus40);
+    [[nodiscard]] int AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
+                                       const ZProbeSettings& probeSettings,
+                                       const ZTemperatureSettings& temperatureSettings, uint32_t averaging,
+                                       bool leaveOutStatus40);
     // Image mode on single LEDs of one camera (`imageModeLeds`: numbers from
     // 1 within the camera, at least one): each trigger (TriggerType 0 the
     // command "TAKEIMAGETRIGGER", 1 a travelled distance, 2 a period, any
@@ -184,8 +204,9 @@ public:
     // of "Vorn Image Out". Refuses a negative averaging count, and for the
     // time and distance triggers a negative time or delay, or a cycle
     // period of 0 (a document started anew before its cameras).
-    int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
-                        const std::vector<int>& imageModeLeds, const Vector& workpieceCenter, int averaging);
+    [[nodiscard]] int DefineImageMode(std::string cameraSerial, const ZImageModeSettings& imageModeSettings,
+                                      const std::vector<int>& imageModeLeds, const Vector& workpieceCenter,
+                                      int averaging);
 
     // ---- Veliq probe -------------------------------------------------------
 
@@ -198,21 +219,22 @@ public:
     // 20-27 for its buttons. ledNumbers, normalModel and the columns of
     // modelParameters (rows 0 and 1 used) go one per marker of ledModel, which
     // needs at least 9.
-    int DefineVeliqProbe(std::string cameraSerial, std::string serial, const std::vector<int32_t>& ledNumbers,
-                         const VectorArray& ledModel, const VeliqProbeSettings& veliqProbeSettings,
-                         const ZTemperatureSettings& temperatureSettings, bool allowOrange,
-                         const Vector& workpieceCentre, const VectorArray& normalModel,
-                         const FltMatrix& modelParameters);
+    [[nodiscard]] int DefineVeliqProbe(std::string cameraSerial, std::string serial,
+                                       const std::vector<int32_t>& ledNumbers, const VectorArray& ledModel,
+                                       const VeliqProbeSettings& veliqProbeSettings,
+                                       const ZTemperatureSettings& temperatureSettings, bool allowOrange,
+                                       const Vector& workpieceCentre, const VectorArray& normalModel,
+                                       const FltMatrix& modelParameters);
     // A Veliq probe that is connected but not measured: its description,
     // its LED and tri-colour channels, "DEACTIVATE" when a measurement starts
     // and the codes 20-27 for buttons 0 and 1.
-    int DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
-                                 const VeliqProbeSettings& veliqProbeSettings,
-                                 const ZTemperatureSettings& temperatureSettings);
+    [[nodiscard]] int DefineInactiveVeliqProbe(std::string cameraSerial, std::string probeSerial,
+                                               const VeliqProbeSettings& veliqProbeSettings,
+                                               const ZTemperatureSettings& temperatureSettings);
     // Sends a defined Veliq probe's position to the scanner over the static
     // TCP interface as "T..." lines (internal triggers) or "M..." lines, and
     // its button events as "A1"/"A0" (button 0) or "B1"/"B0" (the others).
-    int StreamVeliqProbe(std::string probeSerial, bool useInternalTriggers, int32_t invalidThreshold);
+    [[nodiscard]] int StreamVeliqProbe(std::string probeSerial, bool useInternalTriggers, int32_t invalidThreshold);
 
     // ---- dynamic references, jump transformations --------------------------
 
@@ -229,27 +251,29 @@ public:
     // 1230077 for an averaging count that gives no averaging window; the
     // reference's own refusals (camera, points, probes, LEDs) come back as
     // 1230004 on top of theirs. A refused call changes nothing.
-    int DefineDynamicReference(std::string cameraSerial, bool dynamicReferenceActive, bool isPerivoReference,
-                               const std::vector<int32_t>* leds, const class ZDynRefSettings* settings,
-                               int32_t averagingCount, const VectorArray* model);
+    [[nodiscard]] int DefineDynamicReference(std::string cameraSerial, bool dynamicReferenceActive,
+                                             bool isPerivoReference, const std::vector<int32_t>* leds,
+                                             const class ZDynRefSettings* settings, int32_t averagingCount,
+                                             const VectorArray* model);
     // "Dynamic Reference Camera %s Transformation" as the identity with status
     // 22222, which marks a requested reference that cannot be used; every
     // update sends message 27. Records the camera; always 0, no check.
-    int DefineIdentityDynamicReference(std::string cameraSerial);
+    [[nodiscard]] int DefineIdentityDynamicReference(std::string cameraSerial);
     // The plain identity (status 0) for a camera without a dynamic reference;
     // records nothing, always 0.
-    int DefineDefaultDynamicReference(std::string cameraSerial);
+    [[nodiscard]] int DefineDefaultDynamicReference(std::string cameraSerial);
     // "Camera %s Jump Transformation" from the frame; 1230017 when the camera
     // has one already.
-    int DefineJumpTransformation(std::string cameraSerial, Frame jumpTransformation);
+    [[nodiscard]] int DefineJumpTransformation(std::string cameraSerial, Frame jumpTransformation);
 
     // ---- temperature compensation, LED turbulence --------------------------
 
     // "Camera %s Workpiece Scale Factor" and its compensation pieces; 0 at
     // once for a camera that has them.
-    int DefineTemperatureCompensation(std::string cameraSerial, const ZTemperatureSettings& temperatureSettings);
+    [[nodiscard]] int DefineTemperatureCompensation(std::string cameraSerial,
+                                                    const ZTemperatureSettings& temperatureSettings);
     // The four LED turbulence constants of the camera.
-    int DefineTrubuLed(std::string cameraSerial);
+    [[nodiscard]] int DefineTrubuLed(std::string cameraSerial);
 
     // ---- user-defined probe, delay timer, reference bar --------------------
 
@@ -265,22 +289,21 @@ public:
     // one whose buffer needs more than 31 bits (1230086), a model that does
     // not match its LEDs (1230087), and a delay without a cycle period or of
     // less than one or more than 2^31-1 cycles (1230085).
-    int DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
-                        int32_t triggerPointDelay, const VectorArray& markers, const std::vector<int32_t>& ledNumbers,
-                        double maxResidualError, const Vector& workpieceCenter);
+    [[nodiscard]] int DefineUserProbe(std::string cameraSerial, std::string probeName, int32_t triggerAveraging,
+                                      int32_t triggerPointDelay, const VectorArray& markers,
+                                      const std::vector<int32_t>& ledNumbers, double maxResidualError,
+                                      const Vector& workpieceCenter);
     // The automatic reference bar seen by the camera: the pose of its first
     // six LEDs (input picked by their exposure indices) registered to the
     // model, streamed on "Vorn Oxd Tracking Out", and its LED and pose status
     // reported on "Vorn Message Feedback". Refuses a camera that is not
     // defined (1230048), a model with fewer than six markers or exposure
     // indices (1230088) and a condition tolerance not above 1 (1230089).
-    int DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
-                       const std::vector<int>& exposureIndices, double minMappingModelDiameter,
-                       double maxMappingResidualTolerance, double maxMappingConditionTolerance);
+    [[nodiscard]] int DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
+                                     const std::vector<int>& exposureIndices, double minMappingModelDiameter,
+                                     double maxMappingResidualTolerance, double maxMappingConditionTolerance);
 
 protected:
-    friend class ZVornXmlBuilderTestAccess;
-
     // The failure of a check: the code's text (with the parameters in
     // parentheses when there are any) becomes the thread's root error, a
     // Root_error record is logged for the builder, and the code returned.
@@ -338,28 +361,32 @@ protected:
     // What "Send Aerotip %s Trigger Out" sends.
     enum class AerotipTriggerOutput { Averaged, Buffer, PretouchPose };
     // The checks older versions made on a trigger, in their order.
-    int CheckAerotipTriggering(const std::string& serial, uint32_t triggerAveraging) const;
+    [[nodiscard]] int CheckAerotipTriggering(const std::string& serial, uint32_t triggerAveraging) const;
     // Our checks on the numbers of a trigger; 0 and the counts, or the code.
-    int CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                                  AerotipTriggerCounts& counts) const;
+    [[nodiscard]] int CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                                AerotipTriggerCounts& counts) const;
     // The scan time step in cycles (at least 1) and the pause that ends the
     // start beep of a time-stepped scan; 0, or the code raised for a cycle
     // period of 0 or a step that is negative or too long.
-    int CheckScanTimeStep(double scanTimeStep_ms, uint32_t& period, int32_t& beepPause) const;
+    [[nodiscard]] int CheckScanTimeStep(double scanTimeStep_ms, uint32_t& period, int32_t& beepPause) const;
     // Whether the output device and channel group the Aerotip outputs need
     // exist (the standard devices make them); raises the code when not.
-    int CheckAerotipOutputChannels();
+    [[nodiscard]] int CheckAerotipOutputChannels();
     // The recording, averaging, tip-slip, beep-updater and trigger-output
     // pieces (with the delay timer's events). A refusal of a set-up element
     // is kept in `refused`.
     void AddAerotipTriggerPieces(const std::string& serial, const AerotipTriggerCounts& counts,
                                  AerotipTriggerOutput output, int& refused);
-    // The trigger events from the button releases to the status alarms;
-    // `everyUpdate` adds the buffer's message and the beep on every trigger,
-    // `slipAlarm` the tip-slip alarm, `orange` the doubtful-point event.
+    // Which of the optional trigger events a triggering adds.
+    struct AerotipTriggerEventSet {
+        bool everyUpdate;   // the buffer's message and the beep on every trigger
+        bool slipAlarm;     // the tip-slip alarm
+        bool orange;        // the doubtful-point event
+    };
+    // The trigger events from the button releases to the status alarms; the
+    // options give the button trigger and the colour of a doubtful point.
     void AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
-                                 bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
-                                 bool allowOrangeMeasurements);
+                                 const AerotipTriggerOptions& options, AerotipTriggerEventSet events);
     // "Aerotip %s Send Scan Point Out" by the ScanTriggerMode, with its
     // timer or distance trigger and the channel "Aerotip Scanning Output";
     // true when it made the group "Aerotip %s Send Scan Point Out Group".
@@ -375,8 +402,8 @@ protected:
     void AddProbeControlDeviceOnce();
     // 0, or the refusal of a negative scanning button delay, which every
     // operation that describes an Aerotip shares.
-    int RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings,
-                                  ErrorSite where = ErrorSite::Current()) const;
+    [[nodiscard]] int RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings,
+                                                ErrorSite where = ErrorSite::Current()) const;
     // Describes the Aerotip on "Probe Feedback" unless a description with its
     // serial is there; true when one was there already.
     bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,
@@ -412,13 +439,13 @@ protected:
     // the pointers and the averaging count. A reference of points: 1230010
     // for a camera not defined, 1230011 for fewer than 3 model points, 1230078
     // when the LED list and the model differ in length.
-    int DefineDynRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
-                     const ZDynRefSettings* settings, int32_t averagingCount);
+    [[nodiscard]] int DefineDynRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
+                                   const ZDynRefSettings* settings, int32_t averagingCount);
     // A Perivo reference: 1230009 for a camera not defined, 1230012 for fewer
     // than 3 probes, 1230013 for a model that is not 4 vectors per probe,
     // 1230079 for fewer than 3 LEDs.
-    int DefinePerivoRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
-                        const ZDynRefSettings* settings, int32_t averagingCount);
+    [[nodiscard]] int DefinePerivoRef(std::string cameraSerial, std::vector<int32_t> leds, const VectorArray* model,
+                                      const ZDynRefSettings* settings, int32_t averagingCount);
     // The registration of the points "<prefix> Position %d" onto
     // "<prefix> Position %d Model" (d from 1 to numberOfPoints, both made by
     // the caller) into the 6D variable transformationName, guarded by the
@@ -437,7 +464,7 @@ protected:
     // reference that cannot be fitted: none, no model or no LEDs (1230018),
     // a model that does not fit its LEDs (1230080), fewer than three
     // positions (1230081).
-    int CheckTemperatureEstimate(const std::string& cameraSerial, int32_t& firstLed) const;
+    [[nodiscard]] int CheckTemperatureEstimate(const std::string& cameraSerial, int32_t& firstLed) const;
     // The continuous estimate of the fixture temperature and the scale factor
     // from it; the constants are clocked by the input of firstLed.
     void DefineTemperatureEstimate(const std::string& cameraSerial, const ZTemperatureSettings& settings,

@@ -9,11 +9,15 @@
 #include <initializer_list>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -27,12 +31,7 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-constexpr uint32_t kEngine = 0;
-constexpr int32_t kInvalidStatus = 32767;
 constexpr int kLedsPerProbe = 9;
-constexpr char kProbeFeedback[] = "Probe Feedback";
-constexpr char kMessageFeedback[] = "Vorn Message Feedback";
 
 // A quality level a0 + a1 z + a2 z^2 of the depth z (mm) from the three
 // tolerance settings, which give it in micrometres about a depth of 1 m:
@@ -48,11 +47,11 @@ FltArray LevelCoefficients(double c1, double c2, double c3)
 
 // The seven levels in the order they are defined.
 struct QualityLevel {
-    const char* id;
+    std::string id;
     FltArray coefficients;
 };
 
-std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
+std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s, const char* serial)
 {
     const FltArray warning3x3 = LevelCoefficients(s.GetC1Tolerance_sum3x3mappingResiduGreenOrange(),
                                                   s.GetC2Tolerance_sum3x3mappingResiduGreenOrange(),
@@ -79,13 +78,13 @@ std::vector<QualityLevel> QualityLevels(const ZProbeSettings& s)
                                                               s.GetC3Tolerance_3x3TipMaxDistanceOrangeRed())
                                           : warningDistance;
     return {
-        {"Aerotip %s 3x3 Residual Warning Level", warning3x3},
-        {"Aerotip %s 3x3 Residual Error Level", error3x3},
-        {"Aerotip %s 1x9 Residual Warning Level", warning1x9},
-        {"Aerotip %s 1x9 Residual Error Level", error1x9},
-        {"Aerotip %s Tip Distance Warning Level", warningDistance},
-        {"Aerotip %s Tip Distance Error Level", errorDistance},
-        {"Aerotip %s Tip Slip Error Level",
+        {BuilderId("Aerotip %s 3x3 Residual Warning Level", serial), warning3x3},
+        {BuilderId("Aerotip %s 3x3 Residual Error Level", serial), error3x3},
+        {BuilderId("Aerotip %s 1x9 Residual Warning Level", serial), warning1x9},
+        {BuilderId("Aerotip %s 1x9 Residual Error Level", serial), error1x9},
+        {BuilderId("Aerotip %s Tip Distance Warning Level", serial), warningDistance},
+        {BuilderId("Aerotip %s Tip Distance Error Level", serial), errorDistance},
+        {BuilderId("Aerotip %s Tip Slip Error Level", serial),
          LevelCoefficients(s.GetC1Tolerance_ProbeMaxTipSlipGreenRed(), s.GetC2Tolerance_ProbeMaxTipSlipGreenRed(),
                            s.GetC3Tolerance_ProbeMaxTipSlipGreenRed())},
     };
@@ -117,13 +116,13 @@ public:
     }
     // Every function given here is built as an operation, which the engine
     // takes.
-    void Operation(const ZXmlFunction& function) { (void)m_root.AddOperation(kEngine, &function); }
+    void Operation(const ZXmlFunction& function) { BestEffort(m_root.AddOperation(kEngine, &function)); }
     // An evaluation in a group of its own, the group added before the
     // evaluation's variable.
     void EvaluationInGroup(const ZXmlFunction& evaluation, const std::string& group)
     {
         ZXmlEvaluationGroup evaluations(group, "");
-        (void)evaluations.AddEvaluation(&evaluation);
+        BestEffort(evaluations.AddEvaluation(&evaluation));
         m_root.AddEvaluationGroup(kEngine, &evaluations);
     }
     // A check of the quantity against its level (level minus quantity,
@@ -150,8 +149,8 @@ ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::
 {
     ZXmlSwitch6D function(XFK_OPERATION, id);
     // Two inputs and the types 0 and 1: values the element takes.
-    (void)function.SetNumberOfInputs(static_cast<uint32_t>(select.size()));
-    (void)function.SetSwitchType(type);
+    BestEffort(function.SetNumberOfInputs(static_cast<uint32_t>(select.size())));
+    BestEffort(function.SetSwitchType(type));
     const ZXmlOperandList selectList = Operands(select);
     const ZXmlOperandList valueList = Operands(values);
     function.SetOperands(&selectList, &valueList);
@@ -161,6 +160,392 @@ ZXmlSwitch6D Switch(int32_t type, const std::string& id, const std::vector<std::
 void AddActions(ZXmlEvent& event, std::initializer_list<const ZXmlAction*> actions)
 {
     for (const ZXmlAction* action : actions) event.AddAction(action);
+}
+
+// The ids that more than one step of an Aerotip's pieces names.
+struct AerotipIds {
+    explicit AerotipIds(const char* s)
+        : residualTolerance(BuilderId("Aerotip %s Maximal Mapping Residual Error", s)),
+          position(BuilderId("Aerotip %s Position", s)),
+          angle(BuilderId("Aerotip %s Angle Towards Camera", s)),
+          angleLimit(BuilderId("Aerotip %s Angle Towards Camera Limit", s)),
+          depth(BuilderId("Aerotip %s Z-Depth", s)),
+          findDepth(BuilderId("Find Aerotip %s Z-Depth", s)),
+          residualSum(BuilderId("Sum Of Aerotip %s Tip Residual Errors", s)),
+          fullResidual(BuilderId("Aerotip %s Full Mapping Residual Error", s)),
+          findAverage(BuilderId("Find Average Aerotip %s Tip", s)),
+          averagedTip(BuilderId("Averaged Aerotip %s Tip Position", s)),
+          maxDistance(BuilderId("Max Aerotip %s Tip Distance", s)),
+          invalidTip(BuilderId("Invalid Aerotip %s Tip Position", s)),
+          tipPosition(BuilderId("Aerotip %s Tip Position", s)),
+          error3x3Level(BuilderId("Aerotip %s 3x3 Residual Error Level", s)),
+          error1x9Level(BuilderId("Aerotip %s 1x9 Residual Error Level", s)),
+          errorDistanceLevel(BuilderId("Aerotip %s Tip Distance Error Level", s)),
+          verification3x3Error(BuilderId("Aerotip %s Tip 3x3 Error Verification", s)),
+          verification3x3Warning(BuilderId("Aerotip %s Tip 3x3 Warning Verification", s)),
+          verification1x9Error(BuilderId("Aerotip %s 1x9 Error Verification", s)),
+          verification1x9Warning(BuilderId("Aerotip %s Tip 1x9 Warning Verification", s)),
+          verificationDistanceError(BuilderId("Aerotip %s Tip Distance Error Verification", s)),
+          verificationDistanceWarning(BuilderId("Aerotip %s Tip Distance Warning Verification", s)),
+          distanceWarningGroup(BuilderId("Check Aerotip %s Tip Distance Warning Group", s)),
+          warning1x9Group(BuilderId("Check Aerotip %s Tip 1x9 Warning Group", s)),
+          error3x3Group(BuilderId("Check Aerotip %s Tip 3x3 Error Group", s)),
+          warning3x3Group(BuilderId("Check Aerotip %s Tip 3x3 Warning Group", s))
+    {
+    }
+
+    std::string residualTolerance;
+    std::string position;
+    std::string angle;
+    std::string angleLimit;
+    std::string depth;
+    std::string findDepth;
+    std::string residualSum;
+    std::string fullResidual;
+    std::string findAverage;
+    std::string averagedTip;
+    std::string maxDistance;
+    std::string invalidTip;
+    std::string tipPosition;
+    std::string error3x3Level;
+    std::string error1x9Level;
+    std::string errorDistanceLevel;
+    std::string verification3x3Error;
+    std::string verification3x3Warning;
+    std::string verification1x9Error;
+    std::string verification1x9Warning;
+    std::string verificationDistanceError;
+    std::string verificationDistanceWarning;
+    std::string distanceWarningGroup;
+    std::string warning1x9Group;
+    std::string error3x3Group;
+    std::string warning3x3Group;
+};
+
+// The nine LED positions and model points, by triplet and all together.
+struct AerotipLeds {
+    std::vector<std::string> tripletPositions[3];
+    std::vector<std::string> tripletModels[3];
+    std::vector<std::string> allPositions;
+    std::vector<std::string> allModels;
+};
+
+// The LEDs, triplet by triplet within each LED number, read from the
+// camera's nine LED inputs; the residual tolerance constant comes before the
+// first model point.
+AerotipLeds AddAerotipLeds(EngineWriter& engine, const char* s, const AerotipIds& ids,
+                           const std::vector<std::string>& inputs, const VectorArray& ledModel)
+{
+    const std::string& firstLed = inputs[0];
+    AerotipLeds leds;
+    for (int i = 0; i < kLedsPerProbe; ++i) {
+        const int p = i % 3 + 1;
+        const int l = i / 3 + 1;
+        if (i == 0) engine.Constant(ids.residualTolerance, firstLed, ZXmlValue1D(1000.0, 0.0, 0));
+        const int ledIndex = 3 * (p - 1) + (l - 1);
+        const std::string model = BuilderId("Aerotip %s Probe %d Led %d Model", s, p, l);
+        engine.Constant(model, firstLed, ZXmlValue3D(Vector(ledModel, ledIndex), 0.0, 0));
+        const std::string position = BuilderId("Aerotip %s Probe %d Led %d", s, p, l);
+        engine.Variable(position, inputs[static_cast<size_t>(ledIndex)], k3D, 0x12);
+        leds.tripletPositions[p - 1].push_back(position);
+        leds.allPositions.push_back(position);
+        leds.tripletModels[p - 1].push_back(model);
+        leds.allModels.push_back(model);
+    }
+    return leds;
+}
+
+// The tip of each triplet, its residual and its distance to the next one's.
+struct AerotipTips {
+    std::vector<std::string> tips;
+    std::vector<std::string> residuals;
+    std::vector<std::string> distances;
+};
+
+AerotipTips AddAerotipTips(EngineWriter& engine, const char* s, const AerotipIds& ids, const AerotipLeds& leds,
+                           const std::string& firstLed, const VectorArray& orientationModel)
+{
+    const ZXmlOperand toleranceOperand(ids.residualTolerance);
+    AerotipTips tips;
+    for (int p = 1; p <= 3; ++p) {
+        const int q = p % 3 + 1;
+        const ZXmlOperandList positions = Operands(leds.tripletPositions[p - 1]);
+        const ZXmlOperandList models = Operands(leds.tripletModels[p - 1]);
+
+        const std::string findTip = BuilderId("Find Aerotip %s Probe %d Tip", s, p);
+        ZXmlRegisterPose registration(XFK_OPERATION, findTip);
+        BestEffort(registration.SetNumberOfPoints(3));
+        registration.SetOperands(&toleranceOperand, &positions, &models);
+        engine.Operation(registration);
+        tips.tips.push_back(BuilderId("Aerotip %s Probe %d Tip", s, p));
+        engine.Variable(tips.tips.back(), findTip, k6D, 0x10);
+
+        const std::string findResidual = BuilderId("Find Aerotip %s Probe %d Tip Residual", s, p);
+        ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
+        BestEffort(residual.SetNumberOfPoints(3));
+        residual.SetOperands(&positions, &models);
+        engine.Operation(residual);
+        tips.residuals.push_back(BuilderId("Aerotip %s Probe %d Tip Residual", s, p));
+        engine.Variable(tips.residuals.back(), findResidual, k1D, 0x10);
+
+        const std::string findDistance = BuilderId("Find Aerotip %s Probe %d - Probe %d Distance", s, p, q);
+        ZXmlDistance6D distance(XFK_OPERATION, findDistance);
+        const ZXmlOperand point1(BuilderId("Aerotip %s Probe %d Tip", s, p));
+        const ZXmlOperand point2(BuilderId("Aerotip %s Probe %d Tip", s, q));
+        distance.SetOperands(&point1, &point2);
+        engine.Operation(distance);
+        tips.distances.push_back(BuilderId("Aerotip %s Tip Distance %d", s, p));
+        engine.Variable(tips.distances.back(), findDistance, k1D, 0x40);
+
+        engine.Constant(BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, p, 1), firstLed,
+                        ZXmlValue3D(Vector(orientationModel, p - 1), 0.0, 0));
+    }
+    return tips;
+}
+
+// The probe's pose towards the camera from LED 1 of each triplet: its angle
+// to the viewing direction and its depth.
+void AddAerotipOrientation(EngineWriter& engine, const char* s, const AerotipIds& ids, const std::string& firstLed,
+                           double angleLimit)
+{
+    const std::string findTowardsCamera = BuilderId("Find Aerotip %s Position Towards Camera", s);
+    const std::string towardsCamera = BuilderId("Aerotip %s Position Towards Camera", s);
+    {
+        ZXmlRegisterPose registration(XFK_OPERATION, findTowardsCamera);
+        BestEffort(registration.SetNumberOfPoints(3));
+        const ZXmlOperand toleranceOperand(ids.residualTolerance);
+        const ZXmlOperandList positions = Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1),
+                                                    BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
+                                                    BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
+        const ZXmlOperandList models = Operands({BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 1, 1),
+                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 2, 1),
+                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 3, 1)});
+        registration.SetOperands(&toleranceOperand, &positions, &models);
+        engine.Operation(registration);
+    }
+    engine.Variable(towardsCamera, findTowardsCamera, k6D, 0x40);
+    const ZXmlOperand towardsCameraOperand(towardsCamera);
+
+    const std::string findYAxis = BuilderId("Find Aerotip %s Y Axis", s);
+    const std::string yAxis = BuilderId("Aerotip %s Y Axis", s);
+    ZXmlGetAxis getAxis(XFK_OPERATION, findYAxis);
+    BestEffort(getAxis.SetAxis(XAT_Y));
+    getAxis.SetOperand(&towardsCameraOperand);
+    engine.Operation(getAxis);
+    engine.Variable(yAxis, findYAxis, k3D, 0x40);
+
+    const std::string cameraMinusZ = BuilderId("%s Camera -Z", s);
+    engine.Constant(cameraMinusZ, findYAxis, ZXmlValue3D(Vector(0, 0, -1, 1), 0.0, 0));
+    const ZXmlOperand minusZOperand(cameraMinusZ);
+
+    const std::string findAngle = BuilderId("Find Aerotip %s Angle Towards Camera", s);
+    ZXmlDotProduct angleProduct(XFK_OPERATION, findAngle);
+    const ZXmlOperand yAxisOperand(yAxis);
+    angleProduct.SetOperands(&yAxisOperand, &minusZOperand);
+    engine.Operation(angleProduct);
+    engine.Variable(ids.angle, findAngle, k1D, 0x40);
+    engine.Constant(ids.angleLimit, firstLed, ZXmlValue1D(angleLimit, 0.0, 0));
+
+    const std::string findPosition = BuilderId("Find Aerotip %s Position", s);
+    ZXmlGetPosition getPosition(XFK_OPERATION, findPosition);
+    getPosition.SetOperand(&towardsCameraOperand);
+    engine.Operation(getPosition);
+    engine.Variable(ids.position, findPosition, k3D, 0x40);
+
+    ZXmlDotProduct depthProduct(XFK_OPERATION, ids.findDepth);
+    const ZXmlOperand positionOperand(ids.position);
+    depthProduct.SetOperands(&positionOperand, &minusZOperand);
+    engine.Operation(depthProduct);
+    engine.Variable(ids.depth, ids.findDepth, k1D, 0x20);
+}
+
+// The quantities under test (the residual sum of the triplets, the residual
+// of all nine LEDs, the largest tip distance), the averaged tip, and the
+// checks of each quantity against its levels.
+void AddAerotipQualityChecks(EngineWriter& engine, const char* s, const AerotipIds& ids, const AerotipLeds& leds,
+                             const AerotipTips& tips)
+{
+    const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
+    ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
+    BestEffort(sum.SetNumberOfOperands(3));
+    const ZXmlOperandList residualOperands = Operands(tips.residuals);
+    sum.SetOperands(&residualOperands);
+    engine.Operation(sum);
+    engine.Variable(ids.residualSum, findResidualSum, k1D, 0x40);
+
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Error Level", s), ids.error3x3Level, ids.residualSum,
+                        ids.error3x3Group, ids.verification3x3Error);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s),
+                        BuilderId("Aerotip %s 3x3 Residual Warning Level", s), ids.residualSum, ids.warning3x3Group,
+                        ids.verification3x3Warning);
+
+    const std::string findFullResidual = BuilderId("Find Aerotip %s Full Mapping Residual Error", s);
+    {
+        ZXmlRegistrationResidual residual(XFK_OPERATION, findFullResidual);
+        BestEffort(residual.SetNumberOfPoints(kLedsPerProbe));
+        const ZXmlOperandList positions = Operands(leds.allPositions);
+        const ZXmlOperandList models = Operands(leds.allModels);
+        residual.SetOperands(&positions, &models);
+        engine.Operation(residual);
+    }
+    engine.Variable(ids.fullResidual, findFullResidual, k1D, 0x20);
+
+    engine.Verification(BuilderId("Check Aerotip %s 1x9 Error Level", s), ids.error1x9Level, ids.fullResidual, "",
+                        ids.verification1x9Error);
+    engine.Verification(BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s),
+                        BuilderId("Aerotip %s 1x9 Residual Warning Level", s), ids.fullResidual, ids.warning1x9Group,
+                        ids.verification1x9Warning);
+
+    ZXmlAverageAndSelect6D average(XFK_OPERATION, ids.findAverage);
+    BestEffort(average.SetNumberOfOperands(3));
+    const ZXmlOperandList tipOperands = Operands(tips.tips);
+    average.SetOperands(&tipOperands);
+    engine.Operation(average);
+    engine.Variable(ids.averagedTip, ids.findAverage, k6D, 0x10);
+
+    const std::string findMaxDistance = BuilderId("Find Max Aerotip %s Tip Distance", s);
+    {
+        ZXmlSwitch1D largest(XFK_OPERATION, findMaxDistance);
+        BestEffort(largest.SetNumberOfInputs(3));
+        BestEffort(largest.SetSwitchType(1));
+        const ZXmlOperandList distances = Operands(tips.distances);
+        largest.SetOperands(&distances, &distances);
+        engine.Operation(largest);
+    }
+    engine.Variable(ids.maxDistance, findMaxDistance, k1D, 0x20);
+
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Error Level", s), ids.errorDistanceLevel,
+                        ids.maxDistance, "", ids.verificationDistanceError);
+    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Warning Level", s),
+                        BuilderId("Aerotip %s Tip Distance Warning Level", s), ids.maxDistance,
+                        ids.distanceWarningGroup, ids.verificationDistanceWarning);
+}
+
+// The verification chain: each stage passes the tip while its check holds
+// and the invalid tip otherwise, the dynamic reference between the checks
+// of the probe and those of the camera's turbulence.
+void AddAerotipVerificationChain(ZXmlInitialisation& root, EngineWriter& engine, const char* s, const char* c,
+                                 const AerotipIds& ids, bool allowOrange)
+{
+    engine.Constant(ids.invalidTip, ids.findAverage, ZXmlValue6D(Frame(), 0.0, kInvalidStatus));
+
+    struct Stage {
+        int32_t type;
+        std::string id;
+        std::vector<std::string> select;
+        std::vector<std::string> values;
+        std::string result;
+        uint32_t debugMask;
+    };
+    const auto add = [&engine](const Stage& stage) {
+        engine.Operation(Switch(stage.type, stage.id, stage.select, stage.values));
+        engine.Variable(stage.result, stage.id, k6D, stage.debugMask);
+    };
+    const std::string postDistance = BuilderId("Post Tip Distance Verification Aerotip %s Tip", s);
+    const std::string post1x9 = BuilderId("Post 1x9 Verification Aerotip %s Tip", s);
+    const std::string postMapping = BuilderId("Post Mapping Verification Aerotip %s Tip", s);
+    const std::string postAngle = BuilderId("Post Aerotip %s angle verification Tip", s);
+    const std::string postDynamicReference = BuilderId("Post Dynamic Reference Aerotip %s Tip", s);
+    const std::string postLowPass = BuilderId("Post LowPass TurbuLed Verification Aerotip %s Tip", s);
+    const std::string& invalid = ids.invalidTip;
+    const Stage before[] = {
+        {0, BuilderId("Verify Aerotip %s Tip With Tip Distance", s), {ids.maxDistance, ids.errorDistanceLevel},
+         {ids.averagedTip, invalid}, postDistance, 0x20},
+        {0, BuilderId("Verify Aerotip %s Tip With 1x9 Residual Error", s), {ids.fullResidual, ids.error1x9Level},
+         {postDistance, invalid}, post1x9, 0x20},
+        {0, BuilderId("Verify Aerotip %s Tip With 3x3 Residual Error", s), {ids.residualSum, ids.error3x3Level},
+         {post1x9, invalid}, postMapping, 0x10},
+        // With orange measurements allowed the angle only warns.
+        {1, BuilderId("Aerotip %s angle verification", s), {ids.angle, ids.angleLimit},
+         {postMapping, allowOrange ? postMapping : invalid}, postAngle, 0x40},
+    };
+    for (const Stage& stage : before) add(stage);
+
+    const std::string dynamicReference = BuilderId("Dynamic Reference Aerotip %s Tip", s);
+    AddTransformed<ZXmlTransform6D>(root, dynamicReference, postAngle,
+                                    BuilderId("Dynamic Reference Camera %s Transformation", c), postDynamicReference,
+                                    k6D, 0x10);
+
+    const Stage after[] = {
+        {1, BuilderId("LowPass TurbuLed Verification Aerotip %s Tip", s),
+         {BuilderId("Camera %s LowPass TurbuLed Limit", c), BuilderId("Camera %s LowPass TurbuLed", c)},
+         {postDynamicReference, invalid}, postLowPass, 0x40},
+        {1, BuilderId("HighPass TurbuLed Verification Aerotip %s Tip", s),
+         {BuilderId("Camera %s TurbuLed Magnitude Limit", c), BuilderId("Camera %s TurbuLed Magnitude", c)},
+         {postLowPass, invalid}, ids.tipPosition, 0x11},
+    };
+    for (const Stage& stage : after) add(stage);
+}
+
+// The condition events on the checks: the colours of the tri-colour LED and
+// the messages to the program, and the chain of sampled checks (each check
+// that passes samples the next one's group).
+void AddAerotipCheckEvents(ZXmlInitialisation& root, const std::string& serial, const AerotipIds& ids,
+                           double angleLimit, bool allowOrange, bool withoutStatus40Event)
+{
+    ZXmlEventMapping& events = *root.GetEventMapping();
+    const std::string triColour = serial + " TriColor Led Feedback";
+    const ZXmlFeedbackAction red("RED", triColour);
+    const ZXmlFeedbackAction orange("ORANGE", triColour);
+    const auto message = [](const char* number) { return ZXmlFeedbackAction(number, kMessageFeedback); };
+    const ZXmlFeedbackAction message6 = message("6");
+    const ZXmlFeedbackAction message7 = message("7");
+    const ZXmlFeedbackAction message8 = message("8");
+    const ZXmlFeedbackAction message9 = message("9");
+    const ZXmlFeedbackAction message12 = message("12");
+    const ZXmlStatusCondition status(0);
+    const ZXmlValueCondition value(0);
+    const ZXmlConstCondition zero(static_cast<int32_t>(0));
+    const auto addCondition = [&events](const std::string& source, const ZXmlConditionExpression& condition,
+                                        std::initializer_list<const ZXmlAction*> actions) {
+        ZXmlConditionEvent event(source, &condition);
+        AddActions(event, actions);
+        events.AddEvent(&event);
+    };
+    const ZXmlGreaterCondition fails(&zero, &value);
+    const ZXmlEqualCondition valueZero(&value, &zero);
+    const ZXmlGreaterCondition valueAboveZero(&value, &zero);
+    const ZXmlOrCondition passes(&valueZero, &valueAboveZero);
+    const auto statusIs = [&status](int32_t number) {
+        const ZXmlConstCondition constant(number);
+        return ZXmlEqualCondition(&status, &constant);
+    };
+    const auto statusAbove = [&status](int32_t number) {
+        const ZXmlConstCondition constant(number);
+        return ZXmlGreaterCondition(&status, &constant);
+    };
+    const auto sample = [](const std::string& group) { return ZXmlOutputAction("Sample", group); };
+
+    addCondition(ids.tipPosition, statusAbove(40), {&message7, &red});
+    if (!withoutStatus40Event) addCondition(ids.tipPosition, statusIs(40), {&message6, allowOrange ? &orange : &red});
+    addCondition(ids.averagedTip, statusIs(280), {&red, &message8});
+    addCondition(ids.verificationDistanceError, fails, {&message7, &red});
+    const ZXmlOutputAction sampleDistanceWarning = sample(ids.distanceWarningGroup);
+    addCondition(ids.verificationDistanceError, passes, {&sampleDistanceWarning});
+    addCondition(ids.verificationDistanceWarning, fails, {&orange});
+    {
+        const ZXmlConstCondition limit(angleLimit);
+        const ZXmlGreaterCondition belowLimit(&limit, &value);
+        const ZXmlEqualCondition valid = statusIs(0);
+        const ZXmlAndCondition validBelowLimit(&belowLimit, &valid);
+        if (allowOrange) {
+            addCondition(ids.angle, validBelowLimit, {&message9, &orange});
+        } else {
+            addCondition(ids.angle, validBelowLimit, {&red, &message12});
+        }
+    }
+    addCondition(ids.verification1x9Error, fails, {&message7, &red});
+    const ZXmlOutputAction sample3x3Error = sample(ids.error3x3Group);
+    addCondition(ids.verification1x9Error, passes, {&sample3x3Error});
+    addCondition(ids.verification3x3Error, fails, {&message7, &red});
+    const ZXmlOutputAction sample1x9Warning = sample(ids.warning1x9Group);
+    addCondition(ids.verification3x3Error, passes, {&sample1x9Warning});
+    addCondition(ids.verification1x9Warning, fails, {&orange});
+    const ZXmlOutputAction sample3x3Warning = sample(ids.warning3x3Group);
+    addCondition(ids.verification1x9Warning, passes, {&sample3x3Warning});
+    addCondition(ids.verification3x3Warning, fails, {&orange});
+    addCondition(ids.tipPosition, statusIs(220), {&red, &message7});
+    addCondition(ids.position, statusAbove(100), {&message8});
 }
 
 }  // namespace
@@ -189,8 +574,8 @@ int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial,
                         ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)));
     }
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
-    if (dynamic_cast<ZXmlProbeFeedbackDevice*>(m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) ==
-        nullptr) {
+    if (dynamic_cast<ZXmlProbeFeedbackDevice*>(
+            m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) == nullptr) {
         return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOPROBEFEEDBACKDEVICE);
     }
 
@@ -207,354 +592,52 @@ void ZVornXmlBuilder::AddAerotipPieces(const std::string& cameraSerial, const st
     ZXmlInitialisation& root = *m_pInitialisation;
     EngineWriter engine(root);
     const char* const s = serial.c_str();
+    const AerotipIds ids(s);
     const bool allowOrange = probeSettings.GetAllowOrangeMeasurements();
     const double angleLimit = std::cos(probeSettings.GetProbeFeedbackAngle() * std::numbers::pi / 180.0);
 
-    const std::vector<QualityLevel> levels = QualityLevels(probeSettings);
-
     AddProbeControlDeviceOnce();
-    (void)DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
+    DescribeAerotipOnce(serial, tipNumber, probeSettings, temperatureSettings);
 
     const uint64_t k = m_aerotipProbes.size();
     m_aerotipProbes[serial] = probeSettings;
     m_aerotipProbeCameras[serial] = cameraSerial;
 
     const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
-    const std::string firstLed = LedInput(cameraIndex, 1);
-
+    std::vector<std::string> inputs;
+    for (int led = 1; led <= kLedsPerProbe; ++led) inputs.push_back(LedInput(cameraIndex, led));
+    const std::string& firstLed = inputs[0];
     engine.Constant(BuilderId("%s Invalid Led", s), firstLed, ZXmlValue3D(Vector(0, 0, 0, 1), 0.0, kInvalidStatus));
 
-    const std::string triColour = serial + " TriColor Led Feedback";
+    const AerotipLeds leds = AddAerotipLeds(engine, s, ids, inputs, ledModel);
+    const AerotipTips tips = AddAerotipTips(engine, s, ids, leds, firstLed, orientationModel);
+    AddAerotipOrientation(engine, s, ids, firstLed, angleLimit);
+    // The quality levels at the probe's depth.
+    for (const QualityLevel& level : QualityLevels(probeSettings, s)) {
+        DefinePolynomial(&root, level.coefficients, ids.depth, ids.findDepth, level.id, kEngine);
+    }
+    AddAerotipQualityChecks(engine, s, ids, leds, tips);
+    AddAerotipVerificationChain(root, engine, s, cameraSerial.c_str(), ids, allowOrange);
 
-    const std::string distanceWarningGroup = BuilderId("Check Aerotip %s Tip Distance Warning Group", s);
-    const std::string warning1x9Group = BuilderId("Check Aerotip %s Tip 1x9 Warning Group", s);
-    const std::string error3x3Group = BuilderId("Check Aerotip %s Tip 3x3 Error Group", s);
-    const std::string warning3x3Group = BuilderId("Check Aerotip %s Tip 3x3 Warning Group", s);
+    // The transitions: the check groups start when the service is ready, and
+    // the tri-colour LED follows measuring and errors. The event mapping
+    // keeps each kind of event in a list of its own, so these stand apart
+    // from the condition events whatever the order they are added in.
+    const std::string triColour = serial + " TriColor Led Feedback";
     ZXmlTransitionEvent startChecks("Initialised", "Ready");
-    for (const std::string* group : {&distanceWarningGroup, &warning1x9Group, &error3x3Group, &warning3x3Group}) {
+    for (const std::string* group :
+         {&ids.distanceWarningGroup, &ids.warning1x9Group, &ids.error3x3Group, &ids.warning3x3Group}) {
         AddOutput(startChecks, "Start", *group);
     }
-
-    // The LEDs, triplet by triplet within each LED number.
-    const std::string residualTolerance = BuilderId("Aerotip %s Maximal Mapping Residual Error", s);
-    std::vector<std::string> tripletPositions[3];
-    std::vector<std::string> tripletModels[3];
-    std::vector<std::string> allPositions;
-    std::vector<std::string> allModels;
-    for (int i = 0; i < kLedsPerProbe; ++i) {
-        const int p = i % 3 + 1;
-        const int l = i / 3 + 1;
-        if (i == 0) engine.Constant(residualTolerance, firstLed, ZXmlValue1D(1000.0, 0.0, 0));
-        const int ledIndex = 3 * (p - 1) + (l - 1);
-        const std::string model = BuilderId("Aerotip %s Probe %d Led %d Model", s, p, l);
-        engine.Constant(model, firstLed, ZXmlValue3D(Vector(ledModel, ledIndex), 0.0, 0));
-        const std::string position = BuilderId("Aerotip %s Probe %d Led %d", s, p, l);
-        engine.Variable(position, LedInput(cameraIndex, ledIndex + 1), k3D, 0x12);
-        tripletPositions[p - 1].push_back(position);
-        allPositions.push_back(position);
-        tripletModels[p - 1].push_back(model);
-        allModels.push_back(model);
-    }
-
-    // A tip per triplet, its residual and its distance to the next triplet's tip.
-    const ZXmlOperand toleranceOperand(residualTolerance);
-    std::vector<std::string> tips;
-    std::vector<std::string> tipResiduals;
-    std::vector<std::string> tipDistances;
-    for (int p = 1; p <= 3; ++p) {
-        const int q = p % 3 + 1;
-        const ZXmlOperandList positions = Operands(tripletPositions[p - 1]);
-        const ZXmlOperandList models = Operands(tripletModels[p - 1]);
-
-        const std::string findTip = BuilderId("Find Aerotip %s Probe %d Tip", s, p);
-        ZXmlRegisterPose registration(XFK_OPERATION, findTip);
-        (void)registration.SetNumberOfPoints(3);
-        registration.SetOperands(&toleranceOperand, &positions, &models);
-        engine.Operation(registration);
-        tips.push_back(BuilderId("Aerotip %s Probe %d Tip", s, p));
-        engine.Variable(tips.back(), findTip, k6D, 0x10);
-
-        const std::string findResidual = BuilderId("Find Aerotip %s Probe %d Tip Residual", s, p);
-        ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
-        (void)residual.SetNumberOfPoints(3);
-        residual.SetOperands(&positions, &models);
-        engine.Operation(residual);
-        tipResiduals.push_back(BuilderId("Aerotip %s Probe %d Tip Residual", s, p));
-        engine.Variable(tipResiduals.back(), findResidual, k1D, 0x10);
-
-        const std::string findDistance = BuilderId("Find Aerotip %s Probe %d - Probe %d Distance", s, p, q);
-        ZXmlDistance6D distance(XFK_OPERATION, findDistance);
-        const ZXmlOperand point1(BuilderId("Aerotip %s Probe %d Tip", s, p));
-        const ZXmlOperand point2(BuilderId("Aerotip %s Probe %d Tip", s, q));
-        distance.SetOperands(&point1, &point2);
-        engine.Operation(distance);
-        tipDistances.push_back(BuilderId("Aerotip %s Tip Distance %d", s, p));
-        engine.Variable(tipDistances.back(), findDistance, k1D, 0x40);
-
-        engine.Constant(BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, p, 1), firstLed,
-                        ZXmlValue3D(Vector(orientationModel, p - 1), 0.0, 0));
-    }
-
-    // The probe's pose towards the camera from LED 1 of each triplet: its
-    // angle to the viewing direction and its depth.
-    const std::string findTowardsCamera = BuilderId("Find Aerotip %s Position Towards Camera", s);
-    const std::string towardsCamera = BuilderId("Aerotip %s Position Towards Camera", s);
-    {
-        ZXmlRegisterPose registration(XFK_OPERATION, findTowardsCamera);
-        (void)registration.SetNumberOfPoints(3);
-        const ZXmlOperandList positions =
-            Operands({BuilderId("Aerotip %s Probe %d Led %d", s, 1, 1), BuilderId("Aerotip %s Probe %d Led %d", s, 2, 1),
-                      BuilderId("Aerotip %s Probe %d Led %d", s, 3, 1)});
-        const ZXmlOperandList models = Operands({BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 1, 1),
-                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 2, 1),
-                                                 BuilderId("Aerotip %s Probe %d Led %d Orientation Model", s, 3, 1)});
-        registration.SetOperands(&toleranceOperand, &positions, &models);
-        engine.Operation(registration);
-    }
-    engine.Variable(towardsCamera, findTowardsCamera, k6D, 0x40);
-    const ZXmlOperand towardsCameraOperand(towardsCamera);
-
-    const std::string findYAxis = BuilderId("Find Aerotip %s Y Axis", s);
-    const std::string yAxis = BuilderId("Aerotip %s Y Axis", s);
-    ZXmlGetAxis getAxis(XFK_OPERATION, findYAxis);
-    (void)getAxis.SetAxis(XAT_Y);
-    getAxis.SetOperand(&towardsCameraOperand);
-    engine.Operation(getAxis);
-    engine.Variable(yAxis, findYAxis, k3D, 0x40);
-
-    const std::string cameraMinusZ = BuilderId("%s Camera -Z", s);
-    engine.Constant(cameraMinusZ, findYAxis, ZXmlValue3D(Vector(0, 0, -1, 1), 0.0, 0));
-    const ZXmlOperand minusZOperand(cameraMinusZ);
-
-    const std::string findAngle = BuilderId("Find Aerotip %s Angle Towards Camera", s);
-    const std::string angle = BuilderId("Aerotip %s Angle Towards Camera", s);
-    const std::string angleLimitId = BuilderId("Aerotip %s Angle Towards Camera Limit", s);
-    ZXmlDotProduct angleProduct(XFK_OPERATION, findAngle);
-    const ZXmlOperand yAxisOperand(yAxis);
-    angleProduct.SetOperands(&yAxisOperand, &minusZOperand);
-    engine.Operation(angleProduct);
-    engine.Variable(angle, findAngle, k1D, 0x40);
-    engine.Constant(angleLimitId, firstLed, ZXmlValue1D(angleLimit, 0.0, 0));
-
-    const std::string findPosition = BuilderId("Find Aerotip %s Position", s);
-    const std::string position = BuilderId("Aerotip %s Position", s);
-    ZXmlGetPosition getPosition(XFK_OPERATION, findPosition);
-    getPosition.SetOperand(&towardsCameraOperand);
-    engine.Operation(getPosition);
-    engine.Variable(position, findPosition, k3D, 0x40);
-
-    const std::string findDepth = BuilderId("Find Aerotip %s Z-Depth", s);
-    const std::string depth = BuilderId("Aerotip %s Z-Depth", s);
-    ZXmlDotProduct depthProduct(XFK_OPERATION, findDepth);
-    const ZXmlOperand positionOperand(position);
-    depthProduct.SetOperands(&positionOperand, &minusZOperand);
-    engine.Operation(depthProduct);
-    engine.Variable(depth, findDepth, k1D, 0x20);
-
-    // The quality levels at the probe's depth.
-    for (const QualityLevel& level : levels) {
-        DefinePolynomial(&root, level.coefficients, depth, findDepth, BuilderId(level.id, s), kEngine);
-    }
-    const std::string error3x3Level = BuilderId("Aerotip %s 3x3 Residual Error Level", s);
-    const std::string error1x9Level = BuilderId("Aerotip %s 1x9 Residual Error Level", s);
-    const std::string errorDistanceLevel = BuilderId("Aerotip %s Tip Distance Error Level", s);
-
-    // The quantities under test and their checks.
-    const std::string findResidualSum = BuilderId("Find Sum Of Aerotip %s Tip Residual Errors", s);
-    const std::string residualSum = BuilderId("Sum Of Aerotip %s Tip Residual Errors", s);
-    ZXmlAdd1D sum(XFK_OPERATION, findResidualSum);
-    (void)sum.SetNumberOfOperands(3);
-    const ZXmlOperandList residualOperands = Operands(tipResiduals);
-    sum.SetOperands(&residualOperands);
-    engine.Operation(sum);
-    engine.Variable(residualSum, findResidualSum, k1D, 0x40);
-
-    const std::string verification3x3Error = BuilderId("Aerotip %s Tip 3x3 Error Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Error Level", s), error3x3Level, residualSum,
-                        error3x3Group, verification3x3Error);
-    const std::string verification3x3Warning = BuilderId("Aerotip %s Tip 3x3 Warning Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s Tip 3x3 Warning Level", s),
-                        BuilderId("Aerotip %s 3x3 Residual Warning Level", s), residualSum, warning3x3Group,
-                        verification3x3Warning);
-
-    const std::string findFullResidual = BuilderId("Find Aerotip %s Full Mapping Residual Error", s);
-    const std::string fullResidual = BuilderId("Aerotip %s Full Mapping Residual Error", s);
-    {
-        ZXmlRegistrationResidual residual(XFK_OPERATION, findFullResidual);
-        (void)residual.SetNumberOfPoints(kLedsPerProbe);
-        const ZXmlOperandList positions = Operands(allPositions);
-        const ZXmlOperandList models = Operands(allModels);
-        residual.SetOperands(&positions, &models);
-        engine.Operation(residual);
-    }
-    engine.Variable(fullResidual, findFullResidual, k1D, 0x20);
-
-    const std::string verification1x9Error = BuilderId("Aerotip %s 1x9 Error Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s 1x9 Error Level", s), error1x9Level, fullResidual, "",
-                        verification1x9Error);
-    const std::string verification1x9Warning = BuilderId("Aerotip %s Tip 1x9 Warning Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s Tip 1x9 Warning Level", s),
-                        BuilderId("Aerotip %s 1x9 Residual Warning Level", s), fullResidual, warning1x9Group,
-                        verification1x9Warning);
-
-    const std::string findAverage = BuilderId("Find Average Aerotip %s Tip", s);
-    const std::string averagedTip = BuilderId("Averaged Aerotip %s Tip Position", s);
-    ZXmlAverageAndSelect6D average(XFK_OPERATION, findAverage);
-    (void)average.SetNumberOfOperands(3);
-    const ZXmlOperandList tipOperands = Operands(tips);
-    average.SetOperands(&tipOperands);
-    engine.Operation(average);
-    engine.Variable(averagedTip, findAverage, k6D, 0x10);
-
-    const std::string findMaxDistance = BuilderId("Find Max Aerotip %s Tip Distance", s);
-    const std::string maxDistance = BuilderId("Max Aerotip %s Tip Distance", s);
-    {
-        ZXmlSwitch1D largest(XFK_OPERATION, findMaxDistance);
-        (void)largest.SetNumberOfInputs(3);
-        (void)largest.SetSwitchType(1);
-        const ZXmlOperandList distances = Operands(tipDistances);
-        largest.SetOperands(&distances, &distances);
-        engine.Operation(largest);
-    }
-    engine.Variable(maxDistance, findMaxDistance, k1D, 0x20);
-
-    const std::string verificationDistanceError = BuilderId("Aerotip %s Tip Distance Error Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Error Level", s), errorDistanceLevel, maxDistance, "",
-                        verificationDistanceError);
-    const std::string verificationDistanceWarning = BuilderId("Aerotip %s Tip Distance Warning Verification", s);
-    engine.Verification(BuilderId("Check Aerotip %s Tip Distance Warning Level", s),
-                        BuilderId("Aerotip %s Tip Distance Warning Level", s), maxDistance, distanceWarningGroup,
-                        verificationDistanceWarning);
-
-    const std::string invalidTip = BuilderId("Invalid Aerotip %s Tip Position", s);
-    engine.Constant(invalidTip, findAverage, ZXmlValue6D(Frame(), 0.0, kInvalidStatus));
-
-    // The verification chain: each stage passes the tip while its check
-    // holds and the invalid tip otherwise.
-    struct Stage {
-        int32_t type;
-        std::string id;
-        std::vector<std::string> select;
-        std::vector<std::string> values;
-        std::string result;
-        uint32_t debugMask;
-    };
-    const char* const c = cameraSerial.c_str();
-    const std::string postDistance = BuilderId("Post Tip Distance Verification Aerotip %s Tip", s);
-    const std::string post1x9 = BuilderId("Post 1x9 Verification Aerotip %s Tip", s);
-    const std::string postMapping = BuilderId("Post Mapping Verification Aerotip %s Tip", s);
-    const std::string postAngle = BuilderId("Post Aerotip %s angle verification Tip", s);
-    const std::string postDynamicReference = BuilderId("Post Dynamic Reference Aerotip %s Tip", s);
-    const std::string postLowPass = BuilderId("Post LowPass TurbuLed Verification Aerotip %s Tip", s);
-    const std::string tipPosition = BuilderId("Aerotip %s Tip Position", s);
-    const Stage before[] = {
-        {0, BuilderId("Verify Aerotip %s Tip With Tip Distance", s), {maxDistance, errorDistanceLevel},
-         {averagedTip, invalidTip}, postDistance, 0x20},
-        {0, BuilderId("Verify Aerotip %s Tip With 1x9 Residual Error", s), {fullResidual, error1x9Level},
-         {postDistance, invalidTip}, post1x9, 0x20},
-        {0, BuilderId("Verify Aerotip %s Tip With 3x3 Residual Error", s), {residualSum, error3x3Level},
-         {post1x9, invalidTip}, postMapping, 0x10},
-        // With orange measurements allowed the angle only warns.
-        {1, BuilderId("Aerotip %s angle verification", s), {angle, angleLimitId},
-         {postMapping, allowOrange ? postMapping : invalidTip}, postAngle, 0x40},
-    };
-    for (const Stage& stage : before) {
-        engine.Operation(Switch(stage.type, stage.id, stage.select, stage.values));
-        engine.Variable(stage.result, stage.id, k6D, stage.debugMask);
-    }
-
-    const std::string dynamicReference = BuilderId("Dynamic Reference Aerotip %s Tip", s);
-    AddTransformed<ZXmlTransform6D>(root, dynamicReference, postAngle,
-                                    BuilderId("Dynamic Reference Camera %s Transformation", c), postDynamicReference,
-                                    k6D, 0x10);
-
-    const Stage after[] = {
-        {1, BuilderId("LowPass TurbuLed Verification Aerotip %s Tip", s),
-         {BuilderId("Camera %s LowPass TurbuLed Limit", c), BuilderId("Camera %s LowPass TurbuLed", c)},
-         {postDynamicReference, invalidTip}, postLowPass, 0x40},
-        {1, BuilderId("HighPass TurbuLed Verification Aerotip %s Tip", s),
-         {BuilderId("Camera %s TurbuLed Magnitude Limit", c), BuilderId("Camera %s TurbuLed Magnitude", c)},
-         {postLowPass, invalidTip}, tipPosition, 0x11},
-    };
-    for (const Stage& stage : after) {
-        engine.Operation(Switch(stage.type, stage.id, stage.select, stage.values));
-        engine.Variable(stage.result, stage.id, k6D, stage.debugMask);
-    }
-
-    // The events: colours, messages, and the chain of sampled checks.
-    ZXmlEventMapping& events = *root.GetEventMapping();
-    const ZXmlFeedbackAction red("RED", triColour);
-    const ZXmlFeedbackAction orange("ORANGE", triColour);
-    const ZXmlFeedbackAction activate("ACTIVATE", triColour);
-    const ZXmlFeedbackAction deactivate("DEACTIVATE", triColour);
-    const auto message = [](const char* number) { return ZXmlFeedbackAction(number, kMessageFeedback); };
-    const ZXmlFeedbackAction message6 = message("6");
-    const ZXmlFeedbackAction message7 = message("7");
-    const ZXmlFeedbackAction message8 = message("8");
-    const ZXmlFeedbackAction message9 = message("9");
-    const ZXmlFeedbackAction message12 = message("12");
-    const ZXmlStatusCondition status(0);
-    const ZXmlValueCondition value(0);
-    const ZXmlConstCondition zero(static_cast<int32_t>(0));
-    const auto addCondition = [&events](const std::string& source, const ZXmlConditionExpression& condition,
-                                        std::initializer_list<const ZXmlAction*> actions) {
-        ZXmlConditionEvent event(source, &condition);
-        AddActions(event, actions);
-        events.AddEvent(&event);
-    };
-    const auto addTransition = [&events](const char* from, const char* to, const ZXmlAction& action) {
-        ZXmlTransitionEvent event(from, to);
-        event.AddAction(&action);
-        events.AddEvent(&event);
-    };
-    const ZXmlGreaterCondition fails(&zero, &value);
-    const ZXmlEqualCondition valueZero(&value, &zero);
-    const ZXmlGreaterCondition valueAboveZero(&value, &zero);
-    const ZXmlOrCondition passes(&valueZero, &valueAboveZero);
-    const auto statusIs = [&status](int32_t number) {
-        const ZXmlConstCondition constant(number);
-        return ZXmlEqualCondition(&status, &constant);
-    };
-    const auto statusAbove = [&status](int32_t number) {
-        const ZXmlConstCondition constant(number);
-        return ZXmlGreaterCondition(&status, &constant);
-    };
-    const auto sample = [](const std::string& group) { return ZXmlOutputAction("Sample", group); };
-
-    addCondition(tipPosition, statusAbove(40), {&message7, &red});
-    if (!withoutStatus40Event) addCondition(tipPosition, statusIs(40), {&message6, allowOrange ? &orange : &red});
-    events.AddEvent(&startChecks);
+    AddEvent(root, startChecks);
     AddProbeActivationEvents(serial);
-    addTransition("Measuring", "Error", deactivate);
-    addTransition("Error", "Measuring", activate);
-    addCondition(averagedTip, statusIs(280), {&red, &message8});
-    addCondition(verificationDistanceError, fails, {&message7, &red});
-    const ZXmlOutputAction sampleDistanceWarning = sample(distanceWarningGroup);
-    addCondition(verificationDistanceError, passes, {&sampleDistanceWarning});
-    addCondition(verificationDistanceWarning, fails, {&orange});
-    {
-        const ZXmlConstCondition limit(angleLimit);
-        const ZXmlGreaterCondition belowLimit(&limit, &value);
-        const ZXmlEqualCondition valid = statusIs(0);
-        const ZXmlAndCondition validBelowLimit(&belowLimit, &valid);
-        if (allowOrange) {
-            addCondition(angle, validBelowLimit, {&message9, &orange});
-        } else {
-            addCondition(angle, validBelowLimit, {&red, &message12});
-        }
+    for (const auto& [from, to, colour] : {std::tuple{"Measuring", "Error", "DEACTIVATE"},
+                                           std::tuple{"Error", "Measuring", "ACTIVATE"}}) {
+        ZXmlTransitionEvent transition(from, to);
+        AddFeedback(transition, colour, triColour);
+        AddEvent(root, transition);
     }
-    addCondition(verification1x9Error, fails, {&message7, &red});
-    const ZXmlOutputAction sample3x3Error = sample(error3x3Group);
-    addCondition(verification1x9Error, passes, {&sample3x3Error});
-    addCondition(verification3x3Error, fails, {&message7, &red});
-    const ZXmlOutputAction sample1x9Warning = sample(warning1x9Group);
-    addCondition(verification3x3Error, passes, {&sample1x9Warning});
-    addCondition(verification1x9Warning, fails, {&orange});
-    const ZXmlOutputAction sample3x3Warning = sample(warning3x3Group);
-    addCondition(verification1x9Warning, passes, {&sample3x3Warning});
-    addCondition(verification3x3Warning, fails, {&orange});
-    addCondition(tipPosition, statusIs(220), {&red, &message7});
-    addCondition(position, statusAbove(100), {&message8});
+    AddAerotipCheckEvents(root, serial, ids, angleLimit, allowOrange, withoutStatus40Event);
 
     // The probe's feedback channels, numbered by its place among the
     // Aerotips: 3k, 3k + 1, 3k + 2.
@@ -587,7 +670,7 @@ void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coeffi
         ZXmlMultiply product(XFK_OPERATION, multiply);
         const ZXmlOperand power(BuilderId("%s Power %d", l, k));
         product.SetOperands(&power, &x);
-        (void)root->AddOperation(engine, &product);
+        BestEffort(root->AddOperation(engine, &product));
         const std::string multiplied = BuilderId("%s Multiplied To Coefficient %d", l, k);
         const ZXmlVariable multipliedVariable(multiplied, multiply, k1D, XVT_STANDARD);
         root->AddVariable(engine, &multipliedVariable, 0x40);
@@ -597,10 +680,10 @@ void ZVornXmlBuilder::DefinePolynomial(ZXmlInitialisation* root, FltArray coeffi
 
         const std::string add = BuilderId("%s Add To Coefficient %d", l, k);
         ZXmlAdd1D addition(XFK_OPERATION, add);
-        (void)addition.SetNumberOfOperands(2);
+        BestEffort(addition.SetNumberOfOperands(2));
         const ZXmlOperandList terms = Operands({multiplied, coefficient});
         addition.SetOperands(&terms);
-        (void)root->AddOperation(engine, &addition);
+        BestEffort(root->AddOperation(engine, &addition));
         const std::string result = k > 1 ? BuilderId("%s Power %d", l, k - 1) : output;
         const ZXmlVariable resultVariable(result, add, k1D, XVT_STANDARD);
         root->AddVariable(engine, &resultVariable, k > 1 ? 0x40 : 0x14);

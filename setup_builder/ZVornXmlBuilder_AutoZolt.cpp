@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/MarkerLeds.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -21,8 +23,6 @@
 
 namespace {
 
-enum : uint32_t { k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0 };
 // The bar's pose always comes from its first six LEDs.
 constexpr int kBarLeds = 6;
 
@@ -83,9 +83,9 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     ZXmlRegisterPose registration =
         MarkerRegistration(root, mapping, BuilderId("Ezq %s Max Mapping Residual", s), maxMappingResidualTolerance,
                            modelSource, positions, model, static_cast<uint32_t>(markers.GetCount()));
-    (void)registration.SetDiameterTolerance(minMappingModelDiameter);
-    (void)registration.SetConditionTolerance(maxMappingConditionTolerance);
-    (void)root.AddOperation(0, &registration);
+    BestEffort(registration.SetDiameterTolerance(minMappingModelDiameter));
+    BestEffort(registration.SetConditionTolerance(maxMappingConditionTolerance));
+    BestEffort(root.AddOperation(0, &registration));
 
     const std::string position = BuilderId("Ezq %s Position", s);
     const ZXmlVariable pose(position, mapping, k6D, kStandard);
@@ -95,7 +95,7 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     ZXmlCopy6D copy(XFK_OPERATION, track);
     const ZXmlOperand positionOperand(position);
     copy.SetOperand(&positionOperand);
-    (void)root.AddOperation(0, &copy);
+    BestEffort(root.AddOperation(0, &copy));
     AddPyloOutputChannel(4, BuilderId("Ezq %s Tracking Output", s), track, k6D);
 
     for (const int32_t status : {220, 210, 230, 250}) {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Status.h"
 #include "math/BestFitFrame.h"
 #include "settings/ZDynRefSettings.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlElement.h"
@@ -25,11 +27,7 @@
 
 namespace {
 
-enum : uint32_t { k3D = 2, k6D = 3 };
-enum : uint32_t { kStandard = 0 };
-constexpr uint32_t kEngine = 0;
 constexpr char kTimeInput[] = "time-in";
-constexpr char kMessageFeedback[] = "Vorn Message Feedback";
 // The registration's rank tolerance for both kinds of reference.
 constexpr double kRankTolerance = 0.0001;
 
@@ -61,7 +59,7 @@ void AddFrameConstant(ZXmlInitialisation& root, const std::string& id, const Fra
 // count, widened by the share of samples that may be invisible. False when
 // there is no such number: a negative count, a window below 1 or beyond 32
 // bits (the service sizes its buffers by it).
-bool AveragingWindow(int32_t averagingCount, double pctInvisiblesAllowed, uint32_t& window)
+[[nodiscard]] bool AveragingWindow(int32_t averagingCount, double pctInvisiblesAllowed, uint32_t& window)
 {
     if (averagingCount < 0) return false;
     if (averagingCount <= 1) {
@@ -83,17 +81,19 @@ void AddAveragedLed(ZXmlInitialisation& root, const std::string& input, const st
                     int32_t averagingCount)
 {
     ZXmlVariable bufferVariable(buffer, input, k3D, kStandard);
-    if (bufferLength > 1) (void)bufferVariable.SetLength(bufferLength);
+    if (bufferLength > 1) BestEffort(bufferVariable.SetLength(bufferLength));
     root.AddVariable(kEngine, &bufferVariable, 0x12);
 
     ZXmlAverageValid3D averaging(XFK_OPERATION, average);
-    (void)averaging.SetAveragingLength(window);
+    BestEffort(averaging.SetAveragingLength(window));
     // A count of 0 keeps the element's own minimum of 1, which is what the
     // service has always received for it.
-    if (averagingCount > 0) (void)averaging.SetMinimumNumberOfValidElements(static_cast<uint32_t>(averagingCount));
+    if (averagingCount > 0) {
+        BestEffort(averaging.SetMinimumNumberOfValidElements(static_cast<uint32_t>(averagingCount)));
+    }
     const ZXmlOperand bufferOperand(buffer);
     averaging.SetOperand(&bufferOperand);
-    (void)root.AddOperation(kEngine, &averaging);
+    BestEffort(root.AddOperation(kEngine, &averaging));
 
     const ZXmlVariable averagedVariable(averaged, average, k3D, kStandard);
     root.AddVariable(kEngine, &averagedVariable, 0x10);
@@ -121,7 +121,7 @@ void ShapeTolerances(const VectorArray& points, int32_t mappingCondition, double
     FltArray singularValues(3);
     for (int i = 0; i < 3; ++i) singularValues[i] = 0.0;
     int rank = 0;
-    (void)SolveBestFitFrame(centre, centre, scatter, fit, singularValues, &rank, 0.0);
+    BestEffort(SolveBestFitFrame(centre, centre, scatter, fit, singularValues, &rank, 0.0));
     conditionTolerance = singularValues[1] != 0.0 ? mappingCondition * std::sqrt(singularValues[0] / singularValues[1])
                                                   : static_cast<double>(mappingCondition);
     diameterTolerance = shapeSizeLimit * std::sqrt(singularValues[0]);
@@ -167,7 +167,7 @@ int ZVornXmlBuilder::DefineDynamicReference(std::string cameraSerial, bool dynam
     }
 
     if (!dynamicReferenceActive) {
-        (void)DefineDefaultDynamicReference(cameraSerial);
+        BestEffort(DefineDefaultDynamicReference(cameraSerial));
     } else if (isPerivoReference) {
         if (DefinePerivoRef(cameraSerial, *leds, model, &ownSettings, averagingCount) != 0) {
             return Cascade(ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE);
@@ -190,7 +190,7 @@ int ZVornXmlBuilder::DefineDynamicReference(std::string cameraSerial, bool dynam
         const ZXmlOperand transformationOperand(transformation);
         copy.SetOperand(&transformationOperand);
         ZXmlEvaluationGroup group(groupId, "");
-        (void)group.AddEvaluation(&copy);
+        BestEffort(group.AddEvaluation(&copy));
         root.AddEvaluationGroup(kEngine, &group);
 
         const ZXmlVariable copiedVariable(copied, copyId, k6D, kStandard);
@@ -279,7 +279,7 @@ int ZVornXmlBuilder::DefineDynRef(std::string cameraSerial, std::vector<int32_t>
     }
 
     uint32_t window = 1;
-    (void)AveragingWindow(averagingCount, ownSettings.GetAveragingPctInvisiblesAllowed(), window);
+    BestEffort(AveragingWindow(averagingCount, ownSettings.GetAveragingPctInvisiblesAllowed(), window));
     const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
     ZXmlInitialisation& root = *m_pInitialisation;
     const char* const s = cameraSerial.c_str();
@@ -330,7 +330,7 @@ int ZVornXmlBuilder::DefinePerivoRef(std::string cameraSerial, std::vector<int32
     }
 
     uint32_t window = 1;
-    (void)AveragingWindow(averagingCount, ownSettings.GetAveragingPctInvisiblesAllowed(), window);
+    BestEffort(AveragingWindow(averagingCount, ownSettings.GetAveragingPctInvisiblesAllowed(), window));
     const uint32_t cameraIndex = GetCameraIndex(cameraSerial);
     ZXmlInitialisation& root = *m_pInitialisation;
     const char* const s = cameraSerial.c_str();
@@ -363,9 +363,9 @@ int ZVornXmlBuilder::DefinePerivoRef(std::string cameraSerial, std::vector<int32
         const std::string find = BuilderId("Find Perivo Reference Camera %s Probe %d Tip", s, p);
         const std::string tip = BuilderId("Perivo Reference Camera %s Probe %d Tip", s, p);
         ZXmlRegisterPose pose(XFK_OPERATION, find);
-        (void)pose.SetNumberOfPoints(3);
+        BestEffort(pose.SetNumberOfPoints(3));
         pose.SetOperands(&residualOperand, &measured, &modelLeds);
-        (void)root.AddOperation(kEngine, &pose);
+        BestEffort(root.AddOperation(kEngine, &pose));
         const ZXmlVariable tipVariable(tip, find, k6D, kStandard);
         root.AddVariable(kEngine, &tipVariable, 0x20);
 
@@ -373,7 +373,7 @@ int ZVornXmlBuilder::DefinePerivoRef(std::string cameraSerial, std::vector<int32
         ZXmlGetPosition position(XFK_OPERATION, get);
         const ZXmlOperand tipOperand(tip);
         position.SetOperand(&tipOperand);
-        (void)root.AddOperation(kEngine, &position);
+        BestEffort(root.AddOperation(kEngine, &position));
         const ZXmlVariable positionVariable(BuilderId("Perivo Reference Camera %s Position %d", s, p), get, k3D,
                                             kStandard);
         root.AddVariable(kEngine, &positionVariable, 0x40);

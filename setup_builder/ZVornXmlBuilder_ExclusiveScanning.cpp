@@ -2,10 +2,12 @@
 // buttons 1-4 toggle scanning; no trigger points are taken.
 
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_builder/internal/AerotipTriggeringParts.h"
+#include "setup_builder/internal/AerotipTrigger.h"
+#include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_model/ZXmlCondition.h"
 
-using namespace aerotip_triggering;
+using namespace aerotip_trigger;
 
 int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
 {
@@ -36,11 +38,12 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     m_triggeredAerotipSerial = serial;
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string toggler = id("Aerotip %s Toggler");
-    const std::string toggle = id("Aerotip %s Toggle Scanning");
-    const std::string toggleGroup = id("Aerotip %s Toggle Scanning Group");
-    const std::string takeScanPoints = id("Aerotip %s Take Scan Points");
-    const std::string takeScanPointsGroup = id("Aerotip %s Take Scan Points Group");
+    const char* const s = serial.c_str();
+    const std::string toggler = BuilderId("Aerotip %s Toggler", s);
+    const std::string toggle = BuilderId("Aerotip %s Toggle Scanning", s);
+    const std::string toggleGroup = BuilderId("Aerotip %s Toggle Scanning Group", s);
+    const std::string takeScanPoints = BuilderId("Aerotip %s Take Scan Points", s);
+    const std::string takeScanPointsGroup = BuilderId("Aerotip %s Take Scan Points Group", s);
     int refused = 0;
 
     // Each sample of the toggle group moves the toggler between 0 and 1.
@@ -51,8 +54,8 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     Note(refused, increment.SetModulus(2));
     AddEvaluation(root, increment, toggleGroup, refused);
 
-    AddCopyEvaluation(root, takeScanPoints, id("Tracked Aerotip %s Tip"), takeScanPointsGroup, refused);
-    AddVariable(root, id("Aerotip %s Scanned Point"), takeScanPoints, k6D, 0x11);
+    AddCopyEvaluation(root, takeScanPoints, BuilderId("Tracked Aerotip %s Tip", s), takeScanPointsGroup, refused);
+    AddVariable(root, BuilderId("Aerotip %s Scanned Point", s), takeScanPoints, k6D, 0x11);
 
     const ZXmlValueCondition value(0);
     const ZXmlConstCondition zero(static_cast<int32_t>(0));
@@ -72,8 +75,8 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
 
     if (AddAerotipScanPointOutput(serial, settings, period, refused)) {
         ZXmlTransitionEvent sendFromReady("Initialised", "Ready");
-        AddOutput(sendFromReady, "Start", id("Aerotip %s Send Scan Point Out Group"));
-        Add(root, sendFromReady);
+        AddOutput(sendFromReady, "Start", BuilderId("Aerotip %s Send Scan Point Out Group", s));
+        AddEvent(root, sendFromReady);
     }
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
@@ -83,19 +86,19 @@ int ZVornXmlBuilder::ExclusiveScanningAerotip(std::string serial)
     for (int button = 1; button <= 4; ++button) {
         ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
         AddOutput(release, "Sample", toggleGroup);
-        Add(root, release);
+        AddEvent(root, release);
     }
 
-    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
+    ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
     AddOutput(tip, "Sample", takeScanPointsGroup);
     ZXmlMessageEvent stopRequest(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
     AddFeedback(stopRequest, "STOPSCANNING", kCommandFeedback);
 
-    Add(root, start);
-    Add(root, stop);
-    Add(root, tip);
-    Add(root, ready);
-    Add(root, stopRequest);
+    AddEvent(root, start);
+    AddEvent(root, stop);
+    AddEvent(root, tip);
+    AddEvent(root, ready);
+    AddEvent(root, stopRequest);
 
     m_exclusiveScanningDefined = true;
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);

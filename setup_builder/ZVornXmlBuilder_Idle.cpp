@@ -7,16 +7,14 @@
 
 #include "math/FltMatrix.h"
 #include "setup_builder/ZVornXmlBuilder.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlProbeDevices.h"
 #include "setup_model/ZXmlPyloDevices.h"
 
 namespace {
-
-constexpr char kProbeFeedback[] = "Probe Feedback";
-constexpr char kProbeControl[] = "Probe Control";
 
 // The Veliq probe's button events follow the Aerotip probe's 20.
 constexpr int32_t kVeliqFirstEventNumber = 20;

@@ -10,10 +10,13 @@
 #include <limits>
 #include <string>
 
-#include "setup_builder/SetupPieces.h"
-#include "setup_builder/SetupPieces3D.h"
+#include "core/Status.h"
+#include "setup_builder/Triggers.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -26,9 +29,6 @@
 
 namespace {
 
-enum : uint32_t { k1D = 1, k3D = 2 };
-enum : uint32_t { kStandard = 0 };
-constexpr uint32_t kImageOutGroup = 2;
 enum : int32_t { kManualTrigger = 0, kDistanceTrigger = 1, kTimeTrigger = 2 };
 
 const char kTimerValue[] = "Image Mode Averaging Timer Value";
@@ -52,13 +52,28 @@ void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string&
     ZXmlCopy3D copy(XFK_OPERATION, id);
     const ZXmlOperand operand(from);
     copy.SetOperand(&operand);
-    (void)root.AddOperation(0, &copy);
+    BestEffort(root.AddOperation(0, &copy));
 }
 
 void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t debugMask)
 {
     const ZXmlVariable variable(id, source, k3D, kStandard);
     root.AddVariable(0, &variable, debugMask);
+}
+
+// The counter of the averaging window: it counts the cycles modulo
+// `window` (at least 1).
+void AddImageModeTimer(ZXmlInitialisation& root, uint32_t window)
+{
+    const ZXmlVariable timerValue(kTimerValue, kTimer, k1D, kStandard);
+    root.AddVariable(0, &timerValue, 0x40);
+    ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
+    BestEffort(timer.SetModulus(window));
+    const ZXmlOperand operand(kTimerValue);
+    timer.SetOperand(&operand);
+    ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
+    BestEffort(timerGroup.AddEvaluation(&timer));
+    root.AddEvaluationGroup(0, &timerGroup);
 }
 
 }  // namespace
@@ -105,17 +120,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
     ZXmlInitialisation& root = *m_pInitialisation;
     ZXmlEventMapping* mapping = root.GetEventMapping();
 
-    const ZXmlVariable timerValue(kTimerValue, kTimer, k1D, kStandard);
-    root.AddVariable(0, &timerValue, 0x40);
-    {
-        ZXmlCircularIncrement timer(XFK_EVALUATION, kTimer);
-        (void)timer.SetModulus(window);   // at least 1
-        const ZXmlOperand operand(kTimerValue);
-        timer.SetOperand(&operand);
-        ZXmlEvaluationGroup timerGroup(kTimerGroup, "");
-        (void)timerGroup.AddEvaluation(&timer);
-        root.AddEvaluationGroup(0, &timerGroup);
-    }
+    AddImageModeTimer(root, window);
 
     ZXmlEvaluationGroup copyFinalGroup(kCopyFinalGroup, "");
     for (size_t index = 0; index < imageModeLeds.size(); ++index) {
@@ -145,15 +150,15 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
                                             workpieceCenter, 0);
         AddCopy(root, toBuffer, compensated);
         ZXmlVariable bufferVariable(buffer, toBuffer, k3D, kStandard);
-        (void)bufferVariable.SetLength(window);
+        BestEffort(bufferVariable.SetLength(window));
         root.AddVariable(0, &bufferVariable, 0x20);
 
         ZXmlAverageValid3D average(XFK_EVALUATION, copyFinal);
-        (void)average.SetAveragingLength(window);
-        (void)average.SetMinimumNumberOfValidElements(minimumValid);
+        BestEffort(average.SetAveragingLength(window));
+        BestEffort(average.SetMinimumNumberOfValidElements(minimumValid));
         const ZXmlOperand bufferOperand(buffer);
         average.SetOperand(&bufferOperand);
-        (void)copyFinalGroup.AddEvaluation(&average);
+        BestEffort(copyFinalGroup.AddEvaluation(&average));
 
         // The camera marks an LED it could not measure with the status 90.
         AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
@@ -180,13 +185,13 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
     // Every trigger but the command reports each averaging window it starts.
     const auto reportEachWindow = [&] {
         ZXmlUpdateEvent report(kTimerValue);
-        AddFeedback(report, "18", "Vorn Message Feedback");
+        AddFeedback(report, "18", kMessageFeedback);
         mapping->AddEvent(&report);
     };
     if (triggerType == kManualTrigger) {
         ZXmlMessageEvent command("Vorn Control", "TAKEIMAGETRIGGER");
         AddOutput(command, "Start", kTimerGroup);
-        AddFeedback(command, "18", "Vorn Message Feedback");
+        AddFeedback(command, "18", kMessageFeedback);
         mapping->AddEvent(&command);
     } else if (triggerType == kDistanceTrigger) {
         const std::string watched = BuilderId("Post Dynamic Reference Image Mode Led %d", 1);
@@ -196,7 +201,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const ZXmlOperand operand(watched);
         copy.SetOperand(&operand);
         ZXmlEvaluationGroup distanceGroup(kDistanceGroup, "");
-        (void)distanceGroup.AddEvaluation(&copy);
+        BestEffort(distanceGroup.AddEvaluation(&copy));
         root.AddEvaluationGroup(0, &distanceGroup);
         AddOutput(start, "Start", kDistanceGroup);
         AddVariable3D(root, kDistanceValue, kDistanceCopy, 0x40);

@@ -3,8 +3,10 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 
+#include "core/Status.h"
 #include "math/FltMatrix.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -31,7 +33,7 @@ FltMatrix TemperatureMonitoring(const ZTemperatureSettings& temperatureSettings)
 void ZVornXmlBuilder::AddProbeControlDeviceOnce()
 {
     ZXmlControlDeviceGroup* controls = m_pInitialisation->GetControlDeviceGroup();
-    if (controls->GetDevice("Probe Control") == nullptr) controls->AddDevice(ZXmlProbeControlDevice("Probe Control"));
+    if (controls->GetDevice(kProbeControl) == nullptr) controls->AddDevice(ZXmlProbeControlDevice(kProbeControl));
 }
 
 int ZVornXmlBuilder::RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings, ErrorSite where) const
@@ -59,25 +61,25 @@ void ZVornXmlBuilder::AddProbeDescription(const std::string& probeSerial, int32_
 {
     // Every document starts with "Probe Feedback" (DefineStandardDevices).
     auto* feedback = dynamic_cast<ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
     if (feedback == nullptr) return;
     // The drivers take the volume the other way round: 0 is the loudest.
     const auto beeperVolume = static_cast<uint32_t>(2 - ClampProbeVolume(probeVolume));
     // The lifetick is given longer the more cameras the service serves.
     const auto cameras = static_cast<uint32_t>(m_definedCameras.size());
     // Not described yet, so the description is taken.
-    (void)feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
+    BestEffort(feedback->AddProbe(probeSerial, static_cast<uint32_t>(tip), beeperVolume,
                              static_cast<uint32_t>(buttonDelay_ms), 500, 400, 5,
-                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000);
+                             TemperatureMonitoring(temperatureSettings), 400, (cameras + 3) * 5000));
 }
 
 void ZVornXmlBuilder::AddProbeFeedbackChannels(const std::string& probeSerial, uint32_t probeNumber)
 {
     const auto first = static_cast<int32_t>(3 * probeNumber);
     ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
-    group.AddChannel("Probe Feedback", first, probeSerial + " TriColor Led Feedback");
-    group.AddChannel("Probe Feedback", first + 1, probeSerial + " Led Feedback");
-    group.AddChannel("Probe Feedback", first + 2, probeSerial + " Beeper Feedback");
+    group.AddChannel(kProbeFeedback, first, probeSerial + " TriColor Led Feedback");
+    group.AddChannel(kProbeFeedback, first + 1, probeSerial + " Led Feedback");
+    group.AddChannel(kProbeFeedback, first + 2, probeSerial + " Beeper Feedback");
     m_pInitialisation->GetEventMapping()->AddFeedbackChannelGroup(&group);
 }
 
@@ -109,7 +111,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
 
     AddProbeControlDeviceOnce();
-    (void)DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
+    DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
 
     // A second call for the same serial counts the probe among those before
     // it, as older versions did; the worker calls once per probe.

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
@@ -20,9 +22,6 @@
 #include "setup_model/ZXmlValue.h"
 
 namespace {
-
-enum : uint32_t { k1D = 1, k3D = 2 };
-enum : uint32_t { kStandard = XVT_STANDARD, kHoldsValues = 1 };
 
 // The scale factor of the fixed mode. The temperatures are single precision
 // in the settings and their difference has always been taken in single
@@ -49,7 +48,7 @@ void AddVariable1D(ZXmlInitialisation& root, const std::string& id, const std::s
 // Operations are made with the operation kind, which the engine never refuses.
 void AddOperation(ZXmlInitialisation& root, const ZXmlFunction& operation)
 {
-    (void)root.AddOperation(0, &operation);
+    BestEffort(root.AddOperation(0, &operation));
 }
 
 void AddSubtraction(ZXmlInitialisation& root, const std::string& id, const std::string& first,
@@ -75,7 +74,7 @@ void AddMultiplication(ZXmlInitialisation& root, const std::string& id, const st
 void AddSum(ZXmlInitialisation& root, const std::string& id, const std::string& first, const std::string& second)
 {
     ZXmlAdd1D add(XFK_OPERATION, id);
-    (void)add.SetNumberOfOperands(2);   // never refused: 2 is a valid count
+    BestEffort(add.SetNumberOfOperands(2));   // never refused: 2 is a valid count
     ZXmlOperandList summands;
     const ZXmlOperand firstOperand(first);
     const ZXmlOperand secondOperand(second);
@@ -151,31 +150,32 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const char* const serial = cameraSerial.c_str();
-    const auto id = [serial](const char* format) { return BuilderId(format, serial); };
 
-    const std::string calibration = id("Camera %s Calibration Temperature");
-    const std::string coefficient = id("Camera %s Fixture Expansion Coefficient");
-    const std::string fixtureOne = id("Camera %s Fixture Expansion Coefficient To Fixture Scale Factor Constant");
-    const std::string deltaT = id("Camera %s Delta T");
-    const std::string current = id("Camera %s Current Temperature");
-    const std::string startGroup = id("Camera %s Create Thermometer Start Temperature Group");
-    const std::string createStart = id("Camera %s Create Thermometer Start Temperature");
-    const std::string start = id("Camera %s Start Temperature");
-    const std::string decrease = id("Camera %s Decrease Temperature");
-    const std::string decreased = id("Camera %s Decreased Temperature");
-    const std::string increase = id("Camera %s Increase Temperature");
-    const std::string increased = id("Camera %s Increased Temperature");
-    const std::string avoidInvalid = id("Camera %s Avoid Invalid Temperature");
-    const std::string findOptimal = id("Camera %s Find Optimal Temperature");
-    const std::string optimal = id("Camera %s Optimal Temperature");
-    const std::string copyOptimal = id("Camera %s Copy Optimal Temperature To Current Temperature");
-    const std::string findDeviation = id("Camera %s Find Temperature Deviation");
-    const std::string deviation = id("Camera %s Temperature Deviation");
-    const std::string findExpansion = id("Camera %s Find Workpiece Expansion");
-    const std::string expansion = id("Camera %s Workpiece Expansion");
-    const std::string workpieceOne = id("Camera %s Workpiece Expansion To Workpiece Scale Factor Constant");
-    const std::string findFactor = id("Camera %s Find Workpiece Scale Factor");
-    const std::string factor = id("Camera %s Workpiece Scale Factor");
+    const std::string calibration = BuilderId("Camera %s Calibration Temperature", serial);
+    const std::string coefficient = BuilderId("Camera %s Fixture Expansion Coefficient", serial);
+    const std::string fixtureOne =
+        BuilderId("Camera %s Fixture Expansion Coefficient To Fixture Scale Factor Constant", serial);
+    const std::string deltaT = BuilderId("Camera %s Delta T", serial);
+    const std::string current = BuilderId("Camera %s Current Temperature", serial);
+    const std::string startGroup = BuilderId("Camera %s Create Thermometer Start Temperature Group", serial);
+    const std::string createStart = BuilderId("Camera %s Create Thermometer Start Temperature", serial);
+    const std::string start = BuilderId("Camera %s Start Temperature", serial);
+    const std::string decrease = BuilderId("Camera %s Decrease Temperature", serial);
+    const std::string decreased = BuilderId("Camera %s Decreased Temperature", serial);
+    const std::string increase = BuilderId("Camera %s Increase Temperature", serial);
+    const std::string increased = BuilderId("Camera %s Increased Temperature", serial);
+    const std::string avoidInvalid = BuilderId("Camera %s Avoid Invalid Temperature", serial);
+    const std::string findOptimal = BuilderId("Camera %s Find Optimal Temperature", serial);
+    const std::string optimal = BuilderId("Camera %s Optimal Temperature", serial);
+    const std::string copyOptimal = BuilderId("Camera %s Copy Optimal Temperature To Current Temperature", serial);
+    const std::string findDeviation = BuilderId("Camera %s Find Temperature Deviation", serial);
+    const std::string deviation = BuilderId("Camera %s Temperature Deviation", serial);
+    const std::string findExpansion = BuilderId("Camera %s Find Workpiece Expansion", serial);
+    const std::string expansion = BuilderId("Camera %s Workpiece Expansion", serial);
+    const std::string workpieceOne =
+        BuilderId("Camera %s Workpiece Expansion To Workpiece Scale Factor Constant", serial);
+    const std::string findFactor = BuilderId("Camera %s Find Workpiece Scale Factor", serial);
+    const std::string factor = BuilderId("Camera %s Workpiece Scale Factor", serial);
 
     const std::string ledInput = BuilderId("Led %d in", firstLed);
     AddConstant1D(root, calibration, ledInput, settings.GetWorkpieceReferenceTemperature());
@@ -187,14 +187,14 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
     // optimum of each search.
     ZXmlVariable currentVariable(current, copyOptimal, k1D, kHoldsValues);
     const ZXmlValue1D startValue(settings.GetWorkpieceTemperature(), 0.0, 0);
-    (void)currentVariable.AddValue(&startValue);   // never refused: a 1D value for a variable of values
+    BestEffort(currentVariable.AddValue(&startValue));   // never refused: a 1D value for a variable of values
     root.AddVariable(0, &currentVariable, 0x42);
 
     ZXmlCopy1D copyCurrent(XFK_EVALUATION, createStart);
     const ZXmlOperand currentOperand(current);
     copyCurrent.SetOperand(&currentOperand);
     ZXmlEvaluationGroup group(startGroup, "");
-    (void)group.AddEvaluation(&copyCurrent);   // never refused: an evaluation
+    BestEffort(group.AddEvaluation(&copyCurrent));   // never refused: an evaluation
     root.AddEvaluationGroup(0, &group);
     AddVariable1D(root, start, createStart, 0x10);
 
@@ -212,8 +212,8 @@ void ZVornXmlBuilder::DefineTemperatureEstimate(const std::string& cameraSerial,
     // million.
     AddConstant1D(root, avoidInvalid, createStart, 1000000.0);
     ZXmlSwitch1D select(XFK_OPERATION, findOptimal);
-    (void)select.SetNumberOfInputs(4);   // never refused: 4 inputs
-    (void)select.SetSwitchType(0);       // never refused: type 0
+    BestEffort(select.SetNumberOfInputs(4));   // never refused: 4 inputs
+    BestEffort(select.SetSwitchType(0));       // never refused: type 0
     ZXmlOperandList residuals;
     ZXmlOperandList candidates;
     for (const std::string* candidate : {&start, &decreased, &increased}) {
@@ -269,8 +269,6 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     const int positions = isPerivo ? modelCount / 4 : modelCount;
     const char* const serial = cameraSerial.c_str();
     const char* const name = temperature.c_str();
-    const char* const positionFormat =
-        isPerivo ? "Perivo Reference Camera %s Position %d" : "Dynamic Reference Camera %s Position %d";
 
     const std::string findDeviation = BuilderId("Find %s Temperature Deviation", name);
     const std::string deviation = BuilderId("%s Temperature Deviation", name);
@@ -291,7 +289,8 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     ZXmlOperandList measured;
     ZXmlOperandList scaledModel;
     for (int i = 1; i <= positions; ++i) {
-        const std::string position = BuilderId(positionFormat, serial, i);
+        const std::string position = isPerivo ? BuilderId("Perivo Reference Camera %s Position %d", serial, i)
+                                              : BuilderId("Dynamic Reference Camera %s Position %d", serial, i);
         const std::string scale = BuilderId("Scale Reference %d Model For %s", i, name);
         const std::string scaled = BuilderId("Scaled Reference %d Model For %s", i, name);
 
@@ -311,7 +310,7 @@ void ZVornXmlBuilder::DefineTemperatureResidual(std::string cameraSerial, std::s
     ZXmlRegistrationResidual residual(XFK_OPERATION, findResidual);
     // Fewer than three positions are refused here and the count stays 3;
     // DefineTemperatureCompensation refuses such a reference before.
-    (void)residual.SetNumberOfPoints(static_cast<uint32_t>(positions));
+    BestEffort(residual.SetNumberOfPoints(static_cast<uint32_t>(positions)));
     residual.SetOperands(&measured, &scaledModel);
     AddOperation(root, residual);
     AddVariable1D(root, BuilderId("%s Residual Error", name), findResidual, 0x14);

@@ -2,9 +2,11 @@
 // jump and the workpiece temperature, becomes "Tracked Aerotip %s Tip", which
 // triggering and scanning sample, and is streamed to the program.
 
-#include "setup_builder/SetupPieces.h"
+#include "core/Status.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -16,10 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kEngine = 0;
 constexpr uint32_t kTrackingGroup = 1;
-constexpr uint32_t k6D = 3;
-constexpr char kPyloOutput[] = "Pylo output driver";
 
 }  // namespace
 
@@ -59,10 +58,10 @@ int ZVornXmlBuilder::TrackAerotip(std::string serial, const Vector& workpieceCen
     ZXmlCopy6D copy(XFK_OPERATION, outputTip);
     const ZXmlOperand trackedOperand(tracked);
     copy.SetOperand(&trackedOperand);
-    (void)root.AddOperation(kEngine, &copy);
+    BestEffort(root.AddOperation(kEngine, &copy));
 
     AddStatusFeedback(root, tracked, StatusTest::kEquals, 90,
-                      {{"RED", serial + " TriColor Led Feedback"}, {"10", "Vorn Message Feedback"}});
+                      {{"RED", serial + " TriColor Led Feedback"}, {"10", kMessageFeedback}});
 
     // The device and both groups exist (checked above).
     AddPyloOutputChannel(kTrackingGroup, "Aerotip Tracking Output", outputTip, k6D);

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/Status.h"
 #include "math/Vector.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/Triggers.h"
 #include "setup_builder/ZVornXmlBuilder.h"
+#include "setup_builder/internal/AerotipTrigger.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/AerotipTriggeringParts.h"
+#include "setup_builder/internal/Operations.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlCondition.h"
@@ -36,7 +38,7 @@ struct ZVornXmlBuilder::AerotipTriggerCounts {
     int32_t sequence = 0;
 };
 
-using namespace aerotip_triggering;
+using namespace aerotip_trigger;
 
 namespace {
 
@@ -144,7 +146,7 @@ void ZVornXmlBuilder::AddAerotipOutputChannel(uint32_t deviceGroup, const std::s
     m_pInitialisation->GetOutputDeviceGroup()->GetDevice(kPyloOutput, device);
     uint32_t number = 0;
     // CheckAerotipOutputChannels vouched for the device and its groups.
-    (void)static_cast<ZXmlPyloOutputDevice*>(device)->CreateOutputChannel(k6D, number, deviceGroup);
+    BestEffort(static_cast<ZXmlPyloOutputDevice*>(device)->CreateOutputChannel(k6D, number, deviceGroup));
     m_pInitialisation->GetOutputChannelGroup(kEngine, 0)->AddChannel(kPyloOutput, static_cast<int32_t>(number), id,
                                                                      source);
 }
@@ -154,9 +156,10 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string sendOut = id("Aerotip %s Send Scan Point Out");
-    const std::string scannedPoint = id("Aerotip %s Scanned Point");
-    const std::string sendGroup = id("Aerotip %s Send Scan Point Out Group");
+    const char* const s = serial.c_str();
+    const std::string sendOut = BuilderId("Aerotip %s Send Scan Point Out", s);
+    const std::string scannedPoint = BuilderId("Aerotip %s Scanned Point", s);
+    const std::string sendGroup = BuilderId("Aerotip %s Send Scan Point Out Group", s);
     const int32_t mode = settings.GetScanTriggerMode();
     if (mode == 0) {
         AddCopyOperation(root, sendOut, scannedPoint, refused);
@@ -167,13 +170,13 @@ bool ZVornXmlBuilder::AddAerotipScanPointOutput(const std::string& serial, const
         } else {
             Add6DDistanceTrigger(&root, scannedPoint, sendGroup, settings.GetScanPositionStep_mm(),
                                  Vector(0.0, 0.0, 0.0, 1.0), kEngine, "Sample");
-            const std::string distanceTriggered = id("Aerotip %s Distance Triggered Scan Point");
+            const std::string distanceTriggered = BuilderId("Aerotip %s Distance Triggered Scan Point", s);
             AddVariable(root, distanceTriggered, sendOut, k6D, 0x10);
             ZXmlUpdateEvent sent(distanceTriggered);
             AddFeedback(sent, Beep(501, {{0, 1}, {1000, 500}}), id.Beeper());
-            Add(root, sent);
+            AddEvent(root, sent);
         }
-        AddVariable(root, id("Aerotip %s Scanned Point Output"), sendOut, k6D, 0x10);
+        AddVariable(root, BuilderId("Aerotip %s Scanned Point Output", s), sendOut, k6D, 0x10);
     }
     // The scan points travel in the device's scanning group but reach the
     // program through the trigger group, where it has always read them.
@@ -185,27 +188,28 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
                                               AerotipTriggerOutput output, int& refused)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
-    const ProbeIds id{serial};
-    const std::string record = id("Record Aerotip %s Triggers");
-    const std::string buffer = id("Aerotip %s Trigger Buffer");
-    const std::string forDelaying = id("Aerotip %s Trigger Point For Delaying");
-    const std::string delayCopy = id("Aerotip %s Trigger Point Delay Copy");
-    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
-    const std::string average = id("Average Aerotip %s Trigger Points");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string findAmplitude = id("Find Maximal Aerotip %s Tip Amplitude");
-    const std::string maximalAmplitude = id("Maximal Aerotip %s Tip Amplitude");
-    const std::string checkSlip = id("Check Maximal Aerotip %s Tip Amplitude With The Tip Slip Error Level");
-    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
-    const std::string beepUpdater = id("Aerotip %s Beep On Trigger Updater");
-    const std::string sendOut = id("Send Aerotip %s Trigger Out");
+    const char* const s = serial.c_str();
+    const std::string record = BuilderId("Record Aerotip %s Triggers", s);
+    const std::string buffer = BuilderId("Aerotip %s Trigger Buffer", s);
+    const std::string forDelaying = BuilderId("Aerotip %s Trigger Point For Delaying", s);
+    const std::string delayCopy = BuilderId("Aerotip %s Trigger Point Delay Copy", s);
+    const std::string delayCopyGroup = BuilderId("Aerotip %s Trigger Point Delay Copy Group", s);
+    const std::string average = BuilderId("Average Aerotip %s Trigger Points", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string findAmplitude = BuilderId("Find Maximal Aerotip %s Tip Amplitude", s);
+    const std::string maximalAmplitude = BuilderId("Maximal Aerotip %s Tip Amplitude", s);
+    const std::string checkSlip = BuilderId("Check Maximal Aerotip %s Tip Amplitude With The Tip Slip Error Level", s);
+    const std::string beepValue = BuilderId("Aerotip %s Beep On Trigger Value", s);
+    const std::string beepUpdater = BuilderId("Aerotip %s Beep On Trigger Updater", s);
+    const std::string sendOut = BuilderId("Send Aerotip %s Trigger Out", s);
     const bool delayed = counts.delayCycles > 0;
     const uint32_t length = counts.bufferLength;
 
     // Recording: every tip pose while the record group runs goes into the
     // buffer, or with a delay into the point for delaying, whose copy into
     // the buffer the delay timer starts.
-    AddCopyEvaluation(root, record, id("Tracked Aerotip %s Tip"), id("Record Aerotip %s Triggers Group"), refused);
+    AddCopyEvaluation(root, record, BuilderId("Tracked Aerotip %s Tip", s),
+                      BuilderId("Record Aerotip %s Triggers Group", s), refused);
     ZXmlVariable bufferVariable(buffer, delayed ? delayCopy : record, k6D, kStandard);
     Note(refused, bufferVariable.SetLength(length));
     if (delayed) {
@@ -220,8 +224,8 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
         const ZXmlEqualCondition reached(&counter, &last);
         delayOver.SetCondition(&reached);
         AddOutput(delayOver, "Start", delayCopyGroup);
-        AddTimerWithEvents(&root, delayCopy, id("Aerotip %s Trigger Delay Timer"), 1, &delayOver, counts.delayCycles,
-                           kEngine);
+        AddTimerWithEvents(&root, delayCopy, BuilderId("Aerotip %s Trigger Delay Timer", s), 1, &delayOver,
+                           counts.delayCycles, kEngine);
     }
 
     // The average, and the largest deviation of the buffered poses from it
@@ -231,7 +235,7 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     averageFunction.SetOperand(&bufferOperand);
     Note(refused, averageFunction.SetAveragingLength(length));
     Note(refused, averageFunction.SetMinimumNumberOfValidElements(counts.averaging));
-    AddEvaluation(root, averageFunction, id("Average Aerotip %s Trigger Points Group"), refused);
+    AddEvaluation(root, averageFunction, BuilderId("Average Aerotip %s Trigger Points Group", s), refused);
     AddVariable(root, averaged, average, k6D, 0x11);
 
     ZXmlAmplitudeValid6D amplitude(XFK_OPERATION, findAmplitude);
@@ -243,11 +247,11 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     AddVariable(root, maximalAmplitude, findAmplitude, k1D, 0x20);
 
     ZXmlSubtract1D subtract(XFK_OPERATION, checkSlip);
-    const ZXmlOperand level(id("Aerotip %s Tip Slip Error Level"));
+    const ZXmlOperand level(BuilderId("Aerotip %s Tip Slip Error Level", s));
     const ZXmlOperand maximal(maximalAmplitude);
     subtract.SetOperands(&level, &maximal);
     Note(refused, root.AddOperation(kEngine, &subtract));
-    AddVariable(root, id("Aerotip %s Tip Slip Error"), checkSlip, k1D, 0x20);
+    AddVariable(root, BuilderId("Aerotip %s Tip Slip Error", s), checkSlip, k1D, 0x20);
 
     // The beep value flips between 0 and 1 on every trigger.
     AddVariable(root, beepValue, beepUpdater, k1D, 0x40);
@@ -255,15 +259,15 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
     const ZXmlOperand beepOperand(beepValue);
     updater.SetOperand(&beepOperand);
     Note(refused, updater.SetModulus(2));
-    AddEvaluation(root, updater, id("Aerotip %s Beep On Trigger Updater Group"), refused);
+    AddEvaluation(root, updater, BuilderId("Aerotip %s Beep On Trigger Updater Group", s), refused);
 
     switch (output) {
     case AerotipTriggerOutput::Averaged:
-        AddCopyEvaluation(root, sendOut, averaged, id("Send Aerotip %s Trigger Out Group"), refused);
+        AddCopyEvaluation(root, sendOut, averaged, BuilderId("Send Aerotip %s Trigger Out Group", s), refused);
         break;
     case AerotipTriggerOutput::PretouchPose:
-        AddCopyEvaluation(root, sendOut, id("Aerotip %s PretouchPose"), id("Send Aerotip %s Trigger Out Group"),
-                          refused);
+        AddCopyEvaluation(root, sendOut, BuilderId("Aerotip %s PretouchPose", s),
+                          BuilderId("Send Aerotip %s Trigger Out Group", s), refused);
         break;
     case AerotipTriggerOutput::Buffer:
         AddCopyOperation(root, sendOut, buffer, refused);
@@ -273,25 +277,25 @@ void ZVornXmlBuilder::AddAerotipTriggerPieces(const std::string& serial, const A
 }
 
 void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const AerotipTriggerCounts& counts,
-                                              bool noButtonTrigger, bool everyUpdate, bool slipAlarm, bool orange,
-                                              bool allowOrangeMeasurements)
+                                              const AerotipTriggerOptions& options, AerotipTriggerEventSet events)
 {
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string recordGroup = id("Record Aerotip %s Triggers Group");
-    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
-    const std::string delayCopyGroup = id("Aerotip %s Trigger Point Delay Copy Group");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string buffer = id("Aerotip %s Trigger Buffer");
+    const char* const s = serial.c_str();
+    const std::string recordGroup = BuilderId("Record Aerotip %s Triggers Group", s);
+    const std::string beepUpdaterGroup = BuilderId("Aerotip %s Beep On Trigger Updater Group", s);
+    const std::string delayCopyGroup = BuilderId("Aerotip %s Trigger Point Delay Copy Group", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string buffer = BuilderId("Aerotip %s Trigger Buffer", s);
     const bool delayed = counts.delayCycles > 0;
 
     // A trigger sounds its beep (through the beep value) and starts recording.
     const auto trigger = [&](ZXmlEvent& event) {
         AddOutput(event, "Sample", beepUpdaterGroup);
         AddOutput(event, "Start", recordGroup);
-        Add(root, event);
+        AddEvent(root, event);
     };
-    if (!noButtonTrigger) {
+    if (!options.noButtonTrigger) {
         for (int button = 1; button <= 4; ++button) {
             ZXmlMessageEvent release(kProbeControl, ButtonMessage(serial, button, "SHORTRELEASED"));
             trigger(release);
@@ -300,20 +304,20 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     ZXmlMessageEvent takeTrigger("Vorn Control", "TAKETRIGGER");
     trigger(takeTrigger);
 
-    if (everyUpdate) {
+    if (events.everyUpdate) {
         ZXmlUpdateEvent recorded(buffer);
         AddFeedback(recorded, "19", kMessageFeedback);
-        Add(root, recorded);
+        AddEvent(root, recorded);
 
-        ZXmlUpdateEvent beep(id("Aerotip %s Beep On Trigger Value"));
+        ZXmlUpdateEvent beep(BuilderId("Aerotip %s Beep On Trigger Value", s));
         AddFeedback(beep, TriggerLed(counts.sequence), id.Led());
         AddFeedback(beep, TriggerBeep(counts.pause, counts.sequence), id.Beeper());
-        Add(root, beep);
+        AddEvent(root, beep);
     }
     if (delayed) {
-        ZXmlUpdateEvent delaying(id("Aerotip %s Trigger Point For Delaying"));
+        ZXmlUpdateEvent delaying(BuilderId("Aerotip %s Trigger Point For Delaying", s));
         AddOutput(delaying, "Sample", delayCopyGroup);
-        Add(root, delaying);
+        AddEvent(root, delaying);
     }
 
     // The buffer is full when its timer's counter reaches L - 1: recording
@@ -325,8 +329,8 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     full.SetCondition(&reached);
     if (delayed) AddOutput(full, "Stop", delayCopyGroup);
     AddOutput(full, "Stop", recordGroup);
-    AddOutput(full, "Sample", id("Average Aerotip %s Trigger Points Group"));
-    AddTimerWithEvents(&root, buffer, id("Aerotip %s Trigger Timer"), 1, &full, counts.bufferLength, kEngine);
+    AddOutput(full, "Sample", BuilderId("Average Aerotip %s Trigger Points Group", s));
+    AddTimerWithEvents(&root, buffer, BuilderId("Aerotip %s Trigger Timer", s), 1, &full, counts.bufferLength, kEngine);
 
     const auto alarm = [&](StatusTest test, int32_t status, const char* message) {
         FeedbackList feedback = Alarm(id);
@@ -337,27 +341,29 @@ void ZVornXmlBuilder::AddAerotipTriggerEvents(const std::string& serial, const A
     alarm(StatusTest::kEquals, 90, "10");
     alarm(StatusTest::kAbove, 40, "8");
 
-    if (slipAlarm) {
+    if (events.slipAlarm) {
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
         const ZXmlValueCondition value(0);
         const ZXmlGreaterCondition slipped(&zero, &value);
-        ZXmlConditionEvent slip(id("Aerotip %s Tip Slip Error"), &slipped);
+        ZXmlConditionEvent slip(BuilderId("Aerotip %s Tip Slip Error", s), &slipped);
         AddFeedback(slip, "11", kMessageFeedback);
         AddAlarm(slip, id);
         AddFeedback(slip, "RED", id.TriColor());
-        Add(root, slip);
+        AddEvent(root, slip);
     }
-    if (orange) {
-        AddStatusFeedback(root, averaged, StatusTest::kEquals, 40,
-                          {{"6", kMessageFeedback}, {allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor()}});
+    if (events.orange) {
+        AddStatusFeedback(
+            root, averaged, StatusTest::kEquals, 40,
+            {{"6", kMessageFeedback}, {options.allowOrangeMeasurements ? "ORANGE" : "RED", id.TriColor()}});
     }
 }
 
 int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
-                                    std::vector<int32_t> scanStartEvents, std::vector<int32_t> scanStopEvents,
-                                    bool noButtonTrigger, bool allowOrangeMeasurements, bool beepOnLongPress,
-                                    bool outputTriggerBuffer)
+                                    const AerotipTriggerOptions& options)
 {
+    const std::vector<int32_t>& scanStartEvents = options.scanStartEvents;
+    const std::vector<int32_t>& scanStopEvents = options.scanStopEvents;
+    const bool outputTriggerBuffer = options.outputTriggerBuffer;
     // Every check comes first, the scanning ones included: older versions
     // refused conflicting scanning buttons only after the trigger pieces
     // were in the document and the probe recorded as triggered.
@@ -386,32 +392,33 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     m_triggeredAerotipSerial = serial;
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string beepUpdaterGroup = id("Aerotip %s Beep On Trigger Updater Group");
-    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
-    const std::string takeScanPoints = id("Aerotip %s Take Scan Points");
-    const std::string takeScanPointsGroup = id("Aerotip %s Take Scan Points Group");
+    const char* const s = serial.c_str();
+    const std::string beepUpdaterGroup = BuilderId("Aerotip %s Beep On Trigger Updater Group", s);
+    const std::string sendOutGroup = BuilderId("Send Aerotip %s Trigger Out Group", s);
+    const std::string takeScanPoints = BuilderId("Aerotip %s Take Scan Points", s);
+    const std::string takeScanPointsGroup = BuilderId("Aerotip %s Take Scan Points Group", s);
     int refused = 0;
 
     AddAerotipTriggerPieces(serial, counts,
                             outputTriggerBuffer ? AerotipTriggerOutput::Buffer : AerotipTriggerOutput::Averaged,
                             refused);
-    AddCopyEvaluation(root, takeScanPoints, id("Tracked Aerotip %s Tip"), takeScanPointsGroup, refused);
-    AddVariable(root, id("Aerotip %s Scanned Point"), takeScanPoints, k6D, 0x10);
+    AddCopyEvaluation(root, takeScanPoints, BuilderId("Tracked Aerotip %s Tip", s), takeScanPointsGroup, refused);
+    AddVariable(root, BuilderId("Aerotip %s Scanned Point", s), takeScanPoints, k6D, 0x10);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
     if (!outputTriggerBuffer) AddOutput(ready, "Start", sendOutGroup);
     AddOutput(ready, "Start", beepUpdaterGroup);
-    AddOutput(ready, "Start", id("Average Aerotip %s Trigger Points Group"));
+    AddOutput(ready, "Start", BuilderId("Average Aerotip %s Trigger Points Group", s));
     AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
-    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
+    AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, true, !outputTriggerBuffer, !outputTriggerBuffer,
-                            allowOrangeMeasurements);
+    AddAerotipTriggerEvents(serial, counts, options,
+                            {.everyUpdate = true, .slipAlarm = !outputTriggerBuffer, .orange = !outputTriggerBuffer});
     if (settings.GetScanButtonMode() == 1) {
         ZXmlMessageEvent startScanning(kProbeControl, ButtonMessage(serial, 0, "SHORTRELEASED"));
         AddFeedback(startScanning, "STARTSCANNING", kCommandFeedback);
-        Add(root, startScanning);
+        AddEvent(root, startScanning);
     }
 
     if (scanning) {
@@ -425,7 +432,7 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
             if (scanMode == 0 || scanMode == 1) {
                 AddFeedback(start, Beep(-1, {{1000, h}, {0, scanBeepPause}}), id.Beeper());
             }
-            Add(root, start);
+            AddEvent(root, start);
         }
         for (int32_t code : scanStopEvents) {
             ZXmlMessageEvent stop(kProbeControl, GetProbeButtonEventMessage(serial, code));
@@ -434,44 +441,39 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
             AddFeedback(stop, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
             AddOutput(stop, "Stop", takeScanPointsGroup);
             if (scanMode == 0 || scanMode == 1) AddFeedback(stop, BeepOff(), id.Beeper());
-            Add(root, stop);
+            AddEvent(root, stop);
         }
         if (AddAerotipScanPointOutput(serial, settings, scanPeriod, refused)) {
-            AddOutput(ready, "Start", id("Aerotip %s Send Scan Point Out Group"));
+            AddOutput(ready, "Start", BuilderId("Aerotip %s Send Scan Point Out Group", s));
         }
-        ZXmlUpdateEvent scanTip(id("Tracked Aerotip %s Tip"));
+        ZXmlUpdateEvent scanTip(BuilderId("Tracked Aerotip %s Tip", s));
         AddOutput(scanTip, "Sample", takeScanPointsGroup);
-        Add(root, scanTip);
-    } else if (beepOnLongPress) {
+        AddEvent(root, scanTip);
+    } else if (options.beepOnLongPress) {
         AddLongPressBeeps(root, id);
     }
 
-    Add(root, ready);
-    Add(root, tip);
+    AddEvent(root, ready);
+    AddEvent(root, tip);
     if (!outputTriggerBuffer) {
         const ZXmlValueCondition value(0);
         const ZXmlConstCondition zero(static_cast<int32_t>(0));
         const ZXmlGreaterCondition above(&value, &zero);
         const ZXmlEqualCondition at(&value, &zero);
         const ZXmlOrCondition accepted(&above, &at);
-        ZXmlConditionEvent release(id("Aerotip %s Tip Slip Error"), &accepted);
+        ZXmlConditionEvent release(BuilderId("Aerotip %s Tip Slip Error", s), &accepted);
         AddOutput(release, "Sample", sendOutGroup);
-        Add(root, release);
+        AddEvent(root, release);
     }
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
     return 0;
 }
 
-int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging,
-                                            int32_t triggerPointDelay_s, std::vector<int32_t> scanStartEvents,
-                                            std::vector<int32_t> scanStopEvents, bool noButtonTrigger,
-                                            bool allowOrangeMeasurements, bool beepOnLongPress,
-                                            int32_t preTouchDelay_ms)
+int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t triggerAveraging, int32_t triggerPointDelay_s,
+                                            const AerotipTriggerOptions& options, int32_t preTouchDelay_ms)
 {
     // The worker hands the scanning lists and the pre-touch delay to both
     // triggering operations; this one sets up no scanning and no delay.
-    (void)scanStartEvents;
-    (void)scanStopEvents;
     (void)preTouchDelay_ms;
     if (const int code = CheckAerotipTriggering(serial, triggerAveraging); code != 0) return code;
     AerotipTriggerCounts counts;
@@ -483,43 +485,44 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     m_triggeredAerotipSerial = serial;
     ZXmlInitialisation& root = *m_pInitialisation;
     const ProbeIds id{serial};
-    const std::string pretouchPoint = id("Aerotip %s Pretouch Point");
-    const std::string recordPretouch = id("Record Aerotip %s Pretouch Point");
-    const std::string recordPretouchGroup = id("Record Aerotip %s Pretouch Point Group");
-    const std::string pretouchPosition = id("Aerotip %s Pretouch3DPos");
-    const std::string pretouchPositionGroup = id("Aerotip %s Pretouch3DPosGroup");
-    const std::string touchPosition = id("Aerotip %s Touch3DPos");
-    const std::string touchPositionGroup = id("Aerotip %s Touch3DPosGroup");
-    const std::string distanceVector = id("Aerotip %s PretouchDistanceVector");
-    const std::string distanceVectorGroup = id("Aerotip %s PretouchDistanceVectorGroup");
-    const std::string zAxis = id("Aerotip %s PretouchZAxis");
-    const std::string zAxisGroup = id("Aerotip %s PretouchZAxisGroup");
-    const std::string makePose = id("Aerotip %s Pretouch MakePose");
-    const std::string makePoseGroup = id("Aerotip %s Pretouch MakePose Group");
-    const std::string averaged = id("Averaged Aerotip %s Trigger");
-    const std::string beepValue = id("Aerotip %s Beep On Trigger Value");
-    const std::string sendOutGroup = id("Send Aerotip %s Trigger Out Group");
+    const char* const s = serial.c_str();
+    const std::string pretouchPoint = BuilderId("Aerotip %s Pretouch Point", s);
+    const std::string recordPretouch = BuilderId("Record Aerotip %s Pretouch Point", s);
+    const std::string recordPretouchGroup = BuilderId("Record Aerotip %s Pretouch Point Group", s);
+    const std::string pretouchPosition = BuilderId("Aerotip %s Pretouch3DPos", s);
+    const std::string pretouchPositionGroup = BuilderId("Aerotip %s Pretouch3DPosGroup", s);
+    const std::string touchPosition = BuilderId("Aerotip %s Touch3DPos", s);
+    const std::string touchPositionGroup = BuilderId("Aerotip %s Touch3DPosGroup", s);
+    const std::string distanceVector = BuilderId("Aerotip %s PretouchDistanceVector", s);
+    const std::string distanceVectorGroup = BuilderId("Aerotip %s PretouchDistanceVectorGroup", s);
+    const std::string zAxis = BuilderId("Aerotip %s PretouchZAxis", s);
+    const std::string zAxisGroup = BuilderId("Aerotip %s PretouchZAxisGroup", s);
+    const std::string makePose = BuilderId("Aerotip %s Pretouch MakePose", s);
+    const std::string makePoseGroup = BuilderId("Aerotip %s Pretouch MakePose Group", s);
+    const std::string averaged = BuilderId("Averaged Aerotip %s Trigger", s);
+    const std::string beepValue = BuilderId("Aerotip %s Beep On Trigger Value", s);
+    const std::string sendOutGroup = BuilderId("Send Aerotip %s Trigger Out Group", s);
     int refused = 0;
 
     AddAerotipTriggerPieces(serial, counts, AerotipTriggerOutput::PretouchPose, refused);
 
     ZXmlTransitionEvent ready("Initialised", "Ready");
-    for (const std::string& group : {sendOutGroup, id("Aerotip %s Beep On Trigger Updater Group"),
-                                     id("Average Aerotip %s Trigger Points Group"), touchPositionGroup,
+    for (const std::string& group : {sendOutGroup, BuilderId("Aerotip %s Beep On Trigger Updater Group", s),
+                                     BuilderId("Average Aerotip %s Trigger Points Group", s), touchPositionGroup,
                                      pretouchPositionGroup, zAxisGroup, distanceVectorGroup, makePoseGroup}) {
         AddOutput(ready, "Start", group);
     }
     AddFeedback(ready, Led("EXTERIORBUTTON", 0, 0, 0), id.Led());
-    ZXmlUpdateEvent tip(id("Tracked Aerotip %s Tip"));
-    AddOutput(tip, "Sample", id("Record Aerotip %s Triggers Group"));
+    ZXmlUpdateEvent tip(BuilderId("Tracked Aerotip %s Tip", s));
+    AddOutput(tip, "Sample", BuilderId("Record Aerotip %s Triggers Group", s));
 
-    AddAerotipTriggerEvents(serial, counts, noButtonTrigger, false, false, true, allowOrangeMeasurements);
-    if (beepOnLongPress) AddLongPressBeeps(root, id);
-    Add(root, ready);
-    Add(root, tip);
+    AddAerotipTriggerEvents(serial, counts, options, {.everyUpdate = false, .slipAlarm = false, .orange = true});
+    if (options.beepOnLongPress) AddLongPressBeeps(root, id);
+    AddEvent(root, ready);
+    AddEvent(root, tip);
 
     // The pre-touch point: the tip pose from the pre-touch trigger on.
-    AddCopyEvaluation(root, recordPretouch, id("Tracked Aerotip %s Tip"), recordPretouchGroup, refused);
+    AddCopyEvaluation(root, recordPretouch, BuilderId("Tracked Aerotip %s Tip", s), recordPretouchGroup, refused);
     AddVariable(root, pretouchPoint, recordPretouch, k6D, 0x12);
     const ZXmlValueCondition value(0);
     const ZXmlConstCondition zero(static_cast<int32_t>(0));
@@ -528,7 +531,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     AddFeedback(preTouch, Led("ACQUISITION", -1, -1, -1), id.Led());
     AddFeedback(preTouch, Beep(-1, {{0, 100}, {600, 233}}), id.Beeper());
     AddOutput(preTouch, "Start", recordPretouchGroup);
-    Add(root, preTouch);
+    AddEvent(root, preTouch);
 
     // The touch: the pose made of the touch position, the line to the
     // pre-touch position and the Z axis of the averaged trigger pose.
@@ -540,10 +543,10 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
         AddEvaluation(root, position, group, refused);
         AddVariable(root, result, evaluation, k3D, 0x12);
     };
-    addPosition(id("Aerotip %s Pretouch3DPosEval"), pretouchPoint, pretouchPositionGroup, pretouchPosition);
-    addPosition(id("Aerotip %s Touch3DPosEval"), averaged, touchPositionGroup, touchPosition);
+    addPosition(BuilderId("Aerotip %s Pretouch3DPosEval", s), pretouchPoint, pretouchPositionGroup, pretouchPosition);
+    addPosition(BuilderId("Aerotip %s Touch3DPosEval", s), averaged, touchPositionGroup, touchPosition);
 
-    const std::string distanceEvaluation = id("Aerotip %s PretouchDistanceVectorEval");
+    const std::string distanceEvaluation = BuilderId("Aerotip %s PretouchDistanceVectorEval", s);
     ZXmlSubtract3D subtract(XFK_EVALUATION, distanceEvaluation);
     const ZXmlOperand pretouchOperand(pretouchPosition);
     const ZXmlOperand touchOperand(touchPosition);
@@ -551,7 +554,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     AddEvaluation(root, subtract, distanceVectorGroup, refused);
     AddVariable(root, distanceVector, distanceEvaluation, k3D, 0x12);
 
-    const std::string axisEvaluation = id("Aerotip %s PretouchZAxisEval");
+    const std::string axisEvaluation = BuilderId("Aerotip %s PretouchZAxisEval", s);
     ZXmlGetAxis axis(XFK_EVALUATION, axisEvaluation);
     Note(refused, axis.SetAxis(XAT_Z));
     const ZXmlOperand averagedOperand(averaged);
@@ -570,7 +573,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
     const ZXmlOperand axisOperand(zAxis);
     pose.SetOperands(&touchOperand, &lineOperand, &axisOperand);
     AddEvaluation(root, pose, makePoseGroup, refused);
-    AddVariable(root, id("Aerotip %s PretouchPose"), makePose, k6D, 0x11);
+    AddVariable(root, BuilderId("Aerotip %s PretouchPose", s), makePose, k6D, 0x11);
 
     const ZXmlConstCondition one(static_cast<int32_t>(1));
     const ZXmlEqualCondition touchTrigger(&one, &value);
@@ -583,7 +586,7 @@ int ZVornXmlBuilder::TriggerAerotipPreTouch(std::string serial, uint32_t trigger
         AddOutput(touch, "Sample", group);
     }
     AddFeedback(touch, "19", kMessageFeedback);
-    Add(root, touch);
+    AddEvent(root, touch);
 
     if (refused != 0) return Cascade(ZVORNXMLBUILDER_AEROTIPTRIGGERING_SETUPREFUSEDPIECE);
     return 0;

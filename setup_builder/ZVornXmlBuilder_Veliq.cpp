@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "setup_builder/SetupPieces.h"
+#include "core/Status.h"
+#include "setup_builder/PositionCorrections.h"
 #include "setup_builder/internal/BuilderIds.h"
+#include "setup_builder/internal/EventActions.h"
 #include "setup_builder/internal/MarkerLeds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/Operations.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlChannelGroup.h"
@@ -27,11 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kEngine = 0;
-// Value types of variables and constants.
-constexpr uint32_t k6D = 3;
-// The status the service gives a value it could not measure.
-constexpr int32_t kInvalidStatus = 32767;
 // Fewer markers than this do not give the pose search enough to work with.
 constexpr int kMinimumVeliqMarkers = 9;
 // The Veliq's button codes on "Vorn Button Feedback": button 0 from 20,
@@ -43,12 +41,73 @@ constexpr int kOtherButtonsCode = 24;
 constexpr int32_t kVeliqTip = 12;
 constexpr int32_t kVeliqButtonDelay_ms = 1500;
 
+// The pose search's tolerances and the markers' parameters and normals
+// (one column per marker in both, which the caller checked).
+void ConfigureVeliqPoseSearch(ZXmlFindProbePoseReflectionFiltered& find, const VeliqProbeSettings& settings,
+                              bool allowOrange, const VectorArray& normalModel, const FltMatrix& modelParameters)
+{
+    const int markers = normalModel.GetCount();
+    const double orangeRed[3] = {settings.GetC1Tolerance_mappingResiduOrangeRed(),
+                                 settings.GetC2Tolerance_mappingResiduOrangeRed(),
+                                 settings.GetC3Tolerance_mappingResiduOrangeRed()};
+    // Without orange measurements the green limit is the red one: a
+    // pose is either good or refused.
+    const double greenOrange[3] = {allowOrange ? settings.GetC1Tolerance_mappingResiduGreenOrange() : orangeRed[0],
+                                   allowOrange ? settings.GetC2Tolerance_mappingResiduGreenOrange() : orangeRed[1],
+                                   allowOrange ? settings.GetC3Tolerance_mappingResiduGreenOrange() : orangeRed[2]};
+    std::vector<double> first(markers), second(markers), normalX(markers), normalY(markers), normalZ(markers);
+    for (int marker = 0; marker < markers; ++marker) {
+        first[marker] = modelParameters(0, marker);
+        second[marker] = modelParameters(1, marker);
+        normalX[marker] = normalModel(0, marker);
+        normalY[marker] = normalModel(1, marker);
+        normalZ[marker] = normalModel(2, marker);
+    }
+    // None of these can refuse: at least 9 points, a condition tolerance
+    // above 1 and five arrays of one value per point, all checked above.
+    BestEffort(find.SetNumberOfPoints(static_cast<uint32_t>(markers)));
+    BestEffort(find.SetConditionTolerance(6));
+    BestEffort(find.SetParameter4(79));
+    find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
+    find.SetReflectionTolerances(
+        settings.GetReflectionTolerancePrimaryFactor(), settings.GetReflectionTolerancePrimaryDivider(),
+        settings.GetReflectionToleranceSecondaryFactor(), settings.GetReflectionToleranceSecondaryDivider(),
+        orangeRed[0], orangeRed[1], orangeRed[2]);
+    find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
+    find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
+    BestEffort(find.AddPointParameters(first, second, normalX, normalY, normalZ));
+}
+
+// The tri-colour LED and the message numbers for the statuses of the
+// probe's pose.
+void AddVeliqStatusFeedback(ZXmlInitialisation& root, const std::string& position, const std::string& triColour,
+                            bool allowOrange)
+{
+    const std::string red = "RED";
+    const std::string orange = "ORANGE";
+    const std::string message = kMessageFeedback;
+    const std::pair<std::string, std::string> redLed{red, triColour};
+    const std::pair<std::string, std::string> orangeLed{orange, triColour};
+    auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
+    AddStatusFeedback(root, position, StatusTest::kEquals, 280, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 250, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 230, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 210, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 220, {redLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 200, {redLed, number("15")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 90, {redLed, number("16")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 20, {redLed, number("14")});
+    AddStatusFeedback(root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
+    AddStatusFeedback(root, position, StatusTest::kAbove, 70, {redLed, number("15")});
+}
+
 }  // namespace
 
 bool ZVornXmlBuilder::IsProbeDescribed(const std::string& serial) const
 {
     const auto* feedback = dynamic_cast<const ZXmlProbeFeedbackDevice*>(
-        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice("Probe Feedback"));
+        m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback));
     if (feedback == nullptr) return false;
     for (uint32_t i = 0; i < feedback->GetNumberOfProbes(); ++i) {
         if (feedback->GetProbe(i)->GetIdentity() == serial) return true;
@@ -137,39 +196,7 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     AddMarkerLeds(*root, BuilderId("VeliqProbe %s", probe), inputs, ledModel, "", positions, model);
 
     ZXmlFindProbePoseReflectionFiltered find(XFK_OPERATION, mapping);
-    {
-        const double orangeRed[3] = {settings.GetC1Tolerance_mappingResiduOrangeRed(),
-                                     settings.GetC2Tolerance_mappingResiduOrangeRed(),
-                                     settings.GetC3Tolerance_mappingResiduOrangeRed()};
-        // Without orange measurements the green limit is the red one: a
-        // pose is either good or refused.
-        const double greenOrange[3] = {
-            allowOrange ? settings.GetC1Tolerance_mappingResiduGreenOrange() : orangeRed[0],
-            allowOrange ? settings.GetC2Tolerance_mappingResiduGreenOrange() : orangeRed[1],
-            allowOrange ? settings.GetC3Tolerance_mappingResiduGreenOrange() : orangeRed[2]};
-        std::vector<double> first(markers), second(markers), normalX(markers), normalY(markers), normalZ(markers);
-        for (int marker = 0; marker < markers; ++marker) {
-            first[marker] = modelParameters(0, marker);
-            second[marker] = modelParameters(1, marker);
-            normalX[marker] = normalModel(0, marker);
-            normalY[marker] = normalModel(1, marker);
-            normalZ[marker] = normalModel(2, marker);
-        }
-        // None of these can refuse: at least 9 points, a condition tolerance
-        // above 1 and five arrays of one value per point, all checked above.
-        (void)find.SetNumberOfPoints(static_cast<uint32_t>(markers));
-        (void)find.SetConditionTolerance(6);
-        (void)find.SetParameter4(79);
-        find.SetMinimumTotalWeight(settings.GetMinimumTotalWeight());
-        find.SetReflectionTolerances(settings.GetReflectionTolerancePrimaryFactor(),
-                                     settings.GetReflectionTolerancePrimaryDivider(),
-                                     settings.GetReflectionToleranceSecondaryFactor(),
-                                     settings.GetReflectionToleranceSecondaryDivider(), orangeRed[0], orangeRed[1],
-                                     orangeRed[2]);
-        find.SetFirstResidualTolerance(1, greenOrange[0], greenOrange[1], greenOrange[2]);
-        find.SetSecondResidualTolerance(1, orangeRed[0], orangeRed[1], orangeRed[2]);
-        (void)find.AddPointParameters(first, second, normalX, normalY, normalZ);
-    }
+    ConfigureVeliqPoseSearch(find, settings, allowOrange, normalModel, modelParameters);
     const std::string maximalResidual = BuilderId("VeliqProbe %s Maximal Mapping Residual", probe);
     {
         const ZXmlValue1D residual(1000.0, 0.0, 0);
@@ -179,28 +206,12 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     {
         const ZXmlOperand residual(maximalResidual);
         find.SetOperands(&residual, &positions, &model);
-        (void)root->AddOperation(kEngine, &find);
+        BestEffort(root->AddOperation(kEngine, &find));
         const ZXmlVariable verified(BuilderId("Verified VeliqProbe %s Position", probe), mapping, k6D, XVT_STANDARD);
         root->AddVariable(kEngine, &verified, 17);
     }
 
-    const std::string red = "RED";
-    const std::string orange = "ORANGE";
-    const std::string message = "Vorn Message Feedback";
-    const std::pair<std::string, std::string> redLed{red, triColour};
-    const std::pair<std::string, std::string> orangeLed{orange, triColour};
-    auto number = [&message](const char* text) { return std::pair<std::string, std::string>{text, message}; };
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 280, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 250, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 230, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 210, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 70, {orangeLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 220, {redLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 200, {redLed, number("15")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 90, {redLed, number("16")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 20, {redLed, number("14")});
-    AddStatusFeedback(*root, position, StatusTest::kEquals, 40, {number("6"), allowOrange ? orangeLed : redLed});
-    AddStatusFeedback(*root, position, StatusTest::kAbove, 70, {redLed, number("15")});
+    AddVeliqStatusFeedback(*root, position, triColour, allowOrange);
 
     const std::string dynamicReference = BuilderId("Dynamic Reference VeliqProbe %s", probe);
     const std::string referenced = BuilderId("Dynamic Referenced VeliqProbe %s", probe);
@@ -253,8 +264,8 @@ int ZVornXmlBuilder::DefineInactiveVeliqProbe(std::string cameraSerial, std::str
         // The LED channel comes first although its number is higher; the
         // beeper's number 3k + 2 stays unused.
         ZXmlFeedbackChannelGroup group(probeSerial + " Probe Feedback Group");
-        group.AddChannel("Probe Feedback", 3 * probeNumber + 1, probeSerial + " Led Feedback");
-        group.AddChannel("Probe Feedback", 3 * probeNumber, triColour);
+        group.AddChannel(kProbeFeedback, 3 * probeNumber + 1, probeSerial + " Led Feedback");
+        group.AddChannel(kProbeFeedback, 3 * probeNumber, triColour);
         events->AddFeedbackChannelGroup(&group);
     }
     {

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "core/Status.h"
 #include "setup_builder/ProbeFeedbackTexts.h"
 #include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlChannelGroup.h"
 #include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
@@ -18,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kEngine = 0;
-constexpr uint32_t k6D = 3;
 constexpr int32_t kZyzEuler = 4;
 
 // The scanner's line formats. The "\r\n" in them are the two-character
@@ -62,7 +62,7 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
         ZXmlCopy6D copy(XFK_OPERATION, send);
         const ZXmlOperand position(BuilderId("Post Temperature Compensation VeliqProbe %s Position", probe));
         copy.SetOperand(&position);
-        (void)root->AddOperation(kEngine, &copy);
+        BestEffort(root->AddOperation(kEngine, &copy));
     }
 
     ZXmlStaticTCPOutputDevice output(outputDevice, 10, invalidThreshold);
@@ -82,7 +82,7 @@ int ZVornXmlBuilder::StreamVeliqProbe(std::string probeSerial, bool useInternalT
         for (int word : {0, 1, 3}) {
             std::string message;
             FormatProbeButtonEvent(probeSerial, button, kButtonEventWords[word], message);
-            ZXmlMessageEvent event("Probe Control", message);
+            ZXmlMessageEvent event(kProbeControl, message);
             const bool pressed = word == 0;
             if (button != 0) {
                 std::string ledCommand;

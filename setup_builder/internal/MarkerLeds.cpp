@@ -1,6 +1,8 @@
 #include "setup_builder/internal/MarkerLeds.h"
 
+#include "core/Status.h"
 #include "math/Vector.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlInitialisation.h"
@@ -11,7 +13,6 @@ void AddMarkerLeds(ZXmlInitialisation& root, const std::string& prefix, const st
                    const VectorArray& markers, const std::string& modelSource, ZXmlOperandList& positions,
                    ZXmlOperandList& model)
 {
-    constexpr uint32_t k3D = 2;
     for (size_t i = 0; i < inputs.size(); ++i) {
         const std::string led = prefix + " Led " + std::to_string(i + 1);
         const ZXmlVariable variable(led, inputs[i], k3D, XVT_STANDARD);
@@ -36,7 +37,7 @@ ZXmlRegisterPose MarkerRegistration(ZXmlInitialisation& root, const std::string&
     const ZXmlConstant residualConstant(residualId, residualSource, &residualValue);
     root.AddConstant(0, &residualConstant);
     ZXmlRegisterPose registration(XFK_OPERATION, mapping);
-    (void)registration.SetNumberOfPoints(count);   // at least 3: the callers checked
+    BestEffort(registration.SetNumberOfPoints(count));   // at least 3: the callers checked
     const ZXmlOperand residualOperand(residualId);
     registration.SetOperands(&residualOperand, &positions, &model);
     return registration;

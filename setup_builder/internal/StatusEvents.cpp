@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
 #include "setup_model/ZXmlEventMapping.h"
@@ -29,5 +30,5 @@ void AddStatusFeedback(ZXmlInitialisation& root, const std::string& source, Stat
 void AddStatusMessage(ZXmlInitialisation& root, const std::string& source, StatusTest test, int32_t status,
                       const std::string& message)
 {
-    AddStatusFeedback(root, source, test, status, {{message, "Vorn Message Feedback"}});
+    AddStatusFeedback(root, source, test, status, {{message, kMessageFeedback}});
 }

@@ -26,7 +26,7 @@ struct TestAerotip {
     // 15 to 35 and every tolerance 0.
     TestAerotip(std::string serial, std::string camera);
 
-    int Define(ZVornXmlBuilder& builder, bool withoutStatus40Event = false);
+    [[nodiscard]] int Define(ZVornXmlBuilder& builder, bool withoutStatus40Event = false);
     // The tolerances the golden documents of one tracked probe were written
     // with (testdata/aerotip-one-probe.xml and the completed set-up); every
     // other tolerance stays 0.

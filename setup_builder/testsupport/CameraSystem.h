@@ -24,7 +24,7 @@ struct TestCameraSystem {
 
     // DefineZ740Systems with these values, the worker's buffer size 500,
     // alarm refresh 400, platform "2.7" and filtering off.
-    int Define(ZVornXmlBuilder& builder);
+    [[nodiscard]] int Define(ZVornXmlBuilder& builder);
 
     std::vector<std::pair<std::string, std::string>> cameras;   // serial, "Camera <serial>"
     std::vector<std::string> compensationParameters;             // "" per camera

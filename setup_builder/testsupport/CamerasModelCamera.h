@@ -15,5 +15,5 @@ class ZVornXmlBuilder;
 // DefineZ740Systems for the camera "C0815" ("Left & right"): cycle period
 // 20000 us, pulses 5 and 3, filtering and initialisation caching on. Another
 // serial or other pulses change only those values in the written device.
-int DefineModelCamera(ZVornXmlBuilder& builder, const std::string& serial = "C0815",
-                      std::array<uint16_t, 5> pulses = {5, 3, 0, 0, 0});
+[[nodiscard]] int DefineModelCamera(ZVornXmlBuilder& builder, const std::string& serial = "C0815",
+                                    std::array<uint16_t, 5> pulses = {5, 3, 0, 0, 0});

@@ -42,7 +42,7 @@ struct VeliqProbeArguments {
         }
     }
 
-    int Define(ZVornXmlBuilder& builder) const
+    [[nodiscard]] int Define(ZVornXmlBuilder& builder) const
     {
         return builder.DefineVeliqProbe(camera, serial, ledNumbers, model, settings, temperatures, allowOrange, centre,
                                         normals, parameters);

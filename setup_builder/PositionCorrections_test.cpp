@@ -1,15 +1,22 @@
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/PositionCorrections.h"
 
 #include <gtest/gtest.h>
 
 #include "math/Vector.h"
+#include "setup_builder/Triggers.h"
 #include "setup_builder/testsupport/AerotipDocument.h"
 #include "setup_builder/testsupport/DocumentText.h"
 #include "setup_model/ZXmlInitialisation.h"
 
 namespace {
 
-// The engine block of a root that holds nothing but the piece.
+// A root with nothing in it but what the test adds.
+ZXmlInitialisation BareRoot()
+{
+    return ZXmlInitialisation("Vorn", 2600, "1.0.0.0", "", 0, kSetupNamespaceUri);
+}
+
+// The engine block of a root that holds nothing but what the call added.
 std::string EngineOf(const ZXmlInitialisation& root)
 {
     const std::string document = root.WriteXml();
@@ -61,7 +68,7 @@ TEST(AddWorkpieceTemperatureCompensation, ScalesAboutTheWorkpieceCentre)
               "</Engine>");
 }
 
-TEST(TrackingPieces, GoToTheEngineGivenAndCopyTheirDebugCategories)
+TEST(PositionCorrections, GoToTheEngineGivenAndCopyTheirDebugCategories)
 {
     struct Case {
         uint8_t debugFlags;
@@ -85,6 +92,34 @@ TEST(TrackingPieces, GoToTheEngineGivenAndCopyTheirDebugCategories)
         EXPECT_EQ(root.GetEngine(1)->GetNumberOfConstants(), 1u);
         EXPECT_EQ(DebugOutputIds(root.WriteXml()), c.copied);
     }
+}
+
+TEST(DefineWorkpieceCenterCompensation3D, MatchesGoldenDocumentBesideADelayTimer)
+{
+    ZXmlInitialisation root = BareRoot();
+    DefineDelayTimer(&root, "Trigger Image Mode Led 1", "time-in", "Image Mode Averaging Timer Group", 15, 0,
+                     "Sample");
+    DefineWorkpieceCenterCompensation3D(&root, "Triggered Image Mode Led 4", "Trigger Image Mode Led 4",
+                                        "Camera C1 Workpiece Scale Factor", "Temperature Compensated Image Mode Led 4",
+                                        Vector(100, -50.25, -4000, 1), 0);
+    const std::string golden = ReadTestData("userprobe-delay-timer-and-compensation-3d.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(root.WriteXml(), golden);
+}
+
+TEST(DefineWorkpieceCenterCompensation3D, EachInputHasItsOwnCentreConstant)
+{
+    ZXmlInitialisation root = BareRoot();
+    for (const char* input : {"A", "B"}) {
+        DefineWorkpieceCenterCompensation3D(&root, input, "S", "F", std::string("Out ") + input, Vector(0, 0, 0, 1), 0);
+    }
+    const std::string document = root.WriteXml();
+    const std::string identity =
+        "value = [1.000000000,0.000000000,0.000000000,0.000000000;0.000000000,1.000000000,0.000000000,0.000000000;"
+        "0.000000000,0.000000000,1.000000000,0.000000000;0.000000000,0.000000000,0.000000000,1.000000000];";
+    EXPECT_EQ(CountOf(document, identity), 2u);
+    EXPECT_NE(document.find("<Constant id=\"A Workpiece Center Point\">"), std::string::npos);
+    EXPECT_NE(document.find("<Constant id=\"B Workpiece Center Point\">"), std::string::npos);
 }
 
 }  // namespace

@@ -1,32 +1,23 @@
 #pragma once
-// Small parts that the Aerotip triggering and exclusive scanning share: the
-// probe's ids and feedback channels, the texts of its beeps and LED flashes,
-// and one-line adders of model pieces to engine 0 and the event mapping.
-// A refusal of a model piece is kept in `refused` (the first one) so that the
-// operation can fail with it once its pieces are in.
+// What the Aerotip trigger and exclusive scanning share: the probe's ids and
+// feedback channels, the texts of its beeps and LED flashes, its alarm, and
+// one-line adders of variables, copies and evaluations to engine 0.
+// A refusal of a model element is kept in `refused` (the first one) so that the
+// operation can fail with it once its elements are in.
 
 #include <cstdint>
 #include <string>
 
 #include "setup_builder/ProbeFeedbackTexts.h"
-#include "setup_builder/internal/BuilderIds.h"
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_builder/internal/StatusEvents.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
-#include "setup_model/ZXmlEventMapping.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 
-namespace aerotip_triggering {
-
-enum : uint32_t { k1D = 1, k3D = 2, k6D = 3 };
-inline constexpr uint32_t kStandard = 0;
-inline constexpr uint32_t kEngine = 0;
-inline constexpr char kPyloOutput[] = "Pylo output driver";
-inline constexpr char kProbeControl[] = "Probe Control";
-inline constexpr char kMessageFeedback[] = "Vorn Message Feedback";
-inline constexpr char kCommandFeedback[] = "Vorn Command Feedback";
+namespace aerotip_trigger {
 
 // The first refusal stays; later ones change nothing.
 inline void Note(int& refused, int result)
@@ -34,19 +25,13 @@ inline void Note(int& refused, int result)
     if (refused == 0) refused = result;
 }
 
-// The ids of one probe: id("Aerotip %s Trigger Buffer"), and its channels.
+// The feedback channels of one probe.
 struct ProbeIds {
     const std::string& serial;
-    std::string operator()(const char* format) const { return BuilderId(format, serial.c_str()); }
     std::string Led() const { return serial + " Led Feedback"; }
     std::string Beeper() const { return serial + " Beeper Feedback"; }
     std::string TriColor() const { return serial + " TriColor Led Feedback"; }
 };
-
-inline void Add(ZXmlInitialisation& root, const ZXmlEvent& event)
-{
-    root.GetEventMapping()->AddEvent(&event);
-}
 
 inline std::string Beep(int total, const ToneList& tones)
 {
@@ -85,14 +70,6 @@ inline std::string TriggerBeep(int pause, int total)
 inline std::string TriggerLed(int total)
 {
     return Led("ACQUISITION", total, total, total);
-}
-
-// A standard variable of engine 0.
-inline void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source,
-                        uint32_t valueType, uint32_t debugMask)
-{
-    const ZXmlVariable variable(id, source, valueType, kStandard);
-    root.AddVariable(kEngine, &variable, debugMask);
 }
 
 // An evaluation function in an evaluation group of its own, `group`.
@@ -149,11 +126,11 @@ inline void AddLongPressBeeps(ZXmlInitialisation& root, const ProbeIds& id)
     for (int button = 1; button <= 4; ++button) {
         ZXmlMessageEvent press(kProbeControl, ButtonMessage(id.serial, button, "LONGPRESSED"));
         AddFeedback(press, continuous, id.Beeper());
-        Add(root, press);
+        AddEvent(root, press);
         ZXmlMessageEvent release(kProbeControl, ButtonMessage(id.serial, button, "LONGRELEASED"));
         AddFeedback(release, BeepOff(), id.Beeper());
-        Add(root, release);
+        AddEvent(root, release);
     }
 }
 
-}  // namespace aerotip_triggering
+}  // namespace aerotip_trigger

@@ -1,9 +1,11 @@
+#include "setup_builder/Triggers.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "math/Vector.h"
-#include "setup_builder/SetupPieces.h"
+#include "setup_builder/testsupport/DocumentText.h"
 #include "setup_builder/testsupport/TriggeringSetup.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlCondition.h"
@@ -14,9 +16,9 @@
 namespace {
 
 // A root whose engine 0 and event mapping exist already, so that the text a
-// piece adds is the piece alone.
-struct PieceRoot {
-    PieceRoot()
+// call adds is that block alone.
+struct BlockRoot {
+    BlockRoot()
     {
         const ZXmlVariable existing("Existing", "", 1, 0);
         root.AddVariable(0, &existing, 0);
@@ -28,6 +30,12 @@ struct PieceRoot {
     ZXmlInitialisation root{"Vorn", 2600, "1.0.0.0", "", 0, kSetupNamespaceUri};
     std::string before;
 };
+
+// A root with nothing in it but what the test adds.
+ZXmlInitialisation BareRoot()
+{
+    return ZXmlInitialisation("Vorn", 2600, "1.0.0.0", "", 0, kSetupNamespaceUri);
+}
 
 std::string Counter(const std::string& name, const std::string& modulus)
 {
@@ -65,9 +73,9 @@ class AddTimerTest : public testing::TestWithParam<TimerCase> {};
 
 TEST_P(AddTimerTest, CountsUpdatesAndFiresOncePerPeriod)
 {
-    PieceRoot piece;
-    AddTimer(&piece.root, "time-in", "Scan Group", GetParam().period, 0, "Sample");
-    EXPECT_EQ(piece.Added(), Counter("Scan Group", GetParam().modulus) + CounterEvents("time-in", "Scan Group") +
+    BlockRoot block;
+    AddTimer(&block.root, "time-in", "Scan Group", GetParam().period, 0, "Sample");
+    EXPECT_EQ(block.Added(), Counter("Scan Group", GetParam().modulus) + CounterEvents("time-in", "Scan Group") +
                                  Reached("Scan Group Timer", GetParam().last, "Sample", "Scan Group"));
 }
 
@@ -79,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Periods, AddTimerTest,
 
 TEST(AddTimerWithEvents, CallerEventsListenToTheTimerAndComeFirst)
 {
-    PieceRoot none;
+    BlockRoot none;
     AddTimerWithEvents(&none.root, "time-in", "Delay", 0, nullptr, 3, 0);
     EXPECT_EQ(none.Added(), Counter("Delay", "3.000000") + CounterEvents("time-in", "Delay"));
 
-    PieceRoot two;
+    BlockRoot two;
     ZXmlConditionEvent events[2] = {ZXmlConditionEvent("", nullptr), ZXmlConditionEvent("stale source", nullptr)};
     const ZXmlValueCondition value(0);
     const ZXmlConstCondition first(static_cast<uint32_t>(1));
@@ -112,11 +120,11 @@ TEST(AddTimerWithEvents, CallerEventsListenToTheTimerAndComeFirst)
 
 TEST(AddTimer, TimersWithOtherNamesShareNoNode)
 {
-    PieceRoot piece;
-    AddTimer(&piece.root, "time-in", "First", 2, 0, "Sample");
-    const std::string afterFirst = piece.root.WriteXml();
-    AddTimer(&piece.root, "time-in", "Second", 2, 0, "Sample");
-    const std::string second = AddedLines(afterFirst, piece.root.WriteXml());
+    BlockRoot block;
+    AddTimer(&block.root, "time-in", "First", 2, 0, "Sample");
+    const std::string afterFirst = block.root.WriteXml();
+    AddTimer(&block.root, "time-in", "Second", 2, 0, "Sample");
+    const std::string second = AddedLines(afterFirst, block.root.WriteXml());
     EXPECT_EQ(second.find("First"), std::string::npos);
     // each event kind has a list of its own, after the first timer's events
     std::string events = CounterEvents("time-in", "Second");
@@ -126,8 +134,8 @@ TEST(AddTimer, TimersWithOtherNamesShareNoNode)
 
 TEST(Add6DDistanceTrigger, FiresOnceTheSourceHasMovedTheStep)
 {
-    PieceRoot piece;
-    Add6DDistanceTrigger(&piece.root, "Scanned Point", "Send Group", 0.5, Vector(1.0, 2.0, 3.0, 1.0), 0, "Sample");
+    BlockRoot block;
+    Add6DDistanceTrigger(&block.root, "Scanned Point", "Send Group", 0.5, Vector(1.0, 2.0, 3.0, 1.0), 0, "Sample");
     const std::string save = "Save Send Group Position As Start Position For 6D Distance Trigger";
     const std::string saveGroup = "Save Send Group Poisition As Start Position For 6D Distance Trigger Group";
     const std::string find = "Find Send Group Distance From Start Point For 6D Distance Trigger";
@@ -165,7 +173,51 @@ TEST(Add6DDistanceTrigger, FiresOnceTheSourceHasMovedTheStep)
         "<OutputAction>\n<Message>Sample</Message>\n<Group ref=\"" + saveGroup + "\"/></OutputAction>\n"
         "<OutputAction>\n<Message>Sample</Message>\n<Group ref=\"Send Group\"/></OutputAction>\n"
         "</ConditionEvent>\n";
-    EXPECT_EQ(piece.Added(), expected);
+    EXPECT_EQ(block.Added(), expected);
+}
+
+TEST(DefineDistanceTrigger3D, MatchesGoldenDocumentInItsEngine)
+{
+    ZXmlInitialisation root = BareRoot();
+    DefineDistanceTrigger3D(&root, "Led 3", "Image Mode Capture Group", 2.5, Vector(10, -20.5, -4000, 1), 2,
+                            "Capture");
+    const std::string golden = ReadTestData("userprobe-distance-trigger-3d.xml");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(root.WriteXml(), golden);
+    EXPECT_EQ(root.GetNumberOfEngines(), 1u);
+}
+
+TEST(DefineDelayTimer, CountsToItsCountAndFiresOnce)
+{
+    struct Case {
+        uint32_t count;
+        const char* modulus;
+        const char* last;
+    };
+    for (const Case& c : {Case{1, "<Parameter>1.000000</Parameter>", "<Const value=\"0\"/>\n"},
+                          Case{15, "<Parameter>15.000000</Parameter>", "<Const value=\"14\"/>\n"},
+                          Case{200, "<Parameter>200.000000</Parameter>", "<Const value=\"199\"/>\n"}}) {
+        SCOPED_TRACE(c.count);
+        ZXmlInitialisation root = BareRoot();
+        DefineDelayTimer(&root, "Start Source", "Clock", "Target", c.count, 0, "Go");
+        const std::string document = root.WriteXml();
+        EXPECT_NE(document.find(c.modulus), std::string::npos);
+        EXPECT_NE(document.find("<Equal>\n<Value index=\"0\"/>\n" + std::string(c.last) + "</Equal>\n"),
+                  std::string::npos);
+        // One-shot: no Ready transition restarts it; only the trigger source does.
+        EXPECT_EQ(document.find("<TransitionEvent>"), std::string::npos);
+        EXPECT_EQ(CountOf(document, "<Message>Go</Message>\n<Group ref=\"Target\"/>"), 1u);
+    }
+}
+
+TEST(DefineDistanceTrigger3D, FiresAtTheStepItself)
+{
+    ZXmlInitialisation root = BareRoot();
+    DefineDistanceTrigger3D(&root, "P", "T", 0.5, Vector(0, 0, 0, 1), 0, "Sample");
+    const std::string document = root.WriteXml();
+    EXPECT_NE(document.find("<Or>\n<Greater>\n<Value index=\"0\"/>\n<Const value=\"0.500000\"/>\n</Greater>\n"
+                            "<Equal>\n<Value index=\"0\"/>\n<Const value=\"0.500000\"/>\n</Equal>\n</Or>\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,32 +1,27 @@
 #pragma once
-// Small parts the builder's operations make their pieces of: operand lists
-// and the actions of an event.
+// The operations of engine 0 that several builder operations make: operand
+// lists, the transform of a value by a pose, and the switch that lets a
+// value through only while a measure keeps to its limit.
 //
 //   const ZXmlOperandList leds = Operands({led1, led2, led3});
-//   AddFeedback(event, "RED", serial + " TriColor Led Feedback");
-//   AddOutput(ready, "Start", group);
+//   AddTransformed<ZXmlTransform6D>(root, id, tip, transformation, result, k6D, 0x14);
 
 #include <string>
 #include <vector>
 
+#include "core/Status.h"
 #include "setup_model/ZXmlElement.h"
 #include "setup_model/ZXmlEngine.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlInitialisation.h"
 #include "setup_model/ZXmlOperand.h"
 
-class ZXmlEvent;
-
 // An operand list naming the ids in order.
 ZXmlOperandList Operands(const std::vector<std::string>& ids);
-// Adds a feedback action (message to a feedback channel) to the event.
-void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel);
-// Adds an output action (Start, Stop, Sample ... of an evaluation group) to the event.
-void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& group);
-// The four events of one probe button (pressed, released, long pressed,
-// long released) on "Probe Control"; each sends its number, `firstCode` and
-// the next three, on "Vorn Button Feedback".
-void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, int button, int firstCode);
+// A standard variable of engine 0 holding `length` values (at least 1; the
+// callers check).
+void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
+                 uint32_t debugMask, uint32_t length = 1);
 
 // The operation `id` of engine 0 that transforms `value` (a position with
 // ZXmlTransform3D, a pose with ZXmlTransform6D) by the pose `transformation`,
@@ -40,7 +35,7 @@ void AddTransformed(ZXmlInitialisation& root, const std::string& id, const std::
     const ZXmlOperand valueOperand(value);
     const ZXmlOperand transformationOperand(transformation);
     transform.SetOperands(&valueOperand, &transformationOperand);
-    (void)root.AddOperation(0, &transform);
+    BestEffort(root.AddOperation(0, &transform));
     const ZXmlVariable variable(result, id, valueType, XVT_STANDARD);
     root.AddVariable(0, &variable, debugMask);
 }
@@ -54,10 +49,10 @@ void AddLimitSwitch(ZXmlInitialisation& root, const std::string& id, const std::
 {
     Switch verification(XFK_OPERATION, id);
     // Two inputs and the type 1: values every switch takes.
-    (void)verification.SetSwitchType(1);
-    (void)verification.SetNumberOfInputs(2);
+    BestEffort(verification.SetSwitchType(1));
+    BestEffort(verification.SetNumberOfInputs(2));
     const ZXmlOperandList select = Operands({limit, measured});
     const ZXmlOperandList values = Operands({value, invalid});
     verification.SetOperands(&select, &values);
-    (void)root.AddOperation(0, &verification);
+    BestEffort(root.AddOperation(0, &verification));
 }

@@ -1,18 +1,10 @@
-#include "setup_builder/internal/PieceParts.h"
+#include "setup_builder/internal/EventActions.h"
 
 #include "setup_builder/ProbeFeedbackTexts.h"
+#include "setup_builder/internal/SetupConstants.h"
 #include "setup_model/ZXmlAction.h"
 #include "setup_model/ZXmlEventMapping.h"
-
-ZXmlOperandList Operands(const std::vector<std::string>& ids)
-{
-    ZXmlOperandList list;
-    for (const std::string& id : ids) {
-        const ZXmlOperand operand(id);
-        list.AddOperand(&operand);
-    }
-    return list;
-}
+#include "setup_model/ZXmlInitialisation.h"
 
 void AddFeedback(ZXmlEvent& event, const std::string& message, const std::string& channel)
 {
@@ -26,13 +18,18 @@ void AddOutput(ZXmlEvent& event, const std::string& message, const std::string& 
     event.AddAction(&action);
 }
 
+void AddEvent(ZXmlInitialisation& root, const ZXmlEvent& event)
+{
+    root.GetEventMapping()->AddEvent(&event);
+}
+
 void AddButtonNumberEvents(ZXmlInitialisation& root, const std::string& serial, int button, int firstCode)
 {
     for (int word = 0; word < 4; ++word) {
         std::string message;
         FormatProbeButtonEvent(serial, button, kButtonEventWords[word], message);
-        ZXmlMessageEvent event("Probe Control", message);
-        AddFeedback(event, std::to_string(firstCode + word), "Vorn Button Feedback");
-        root.GetEventMapping()->AddEvent(&event);
+        ZXmlMessageEvent event(kProbeControl, message);
+        AddFeedback(event, std::to_string(firstCode + word), kButtonFeedback);
+        AddEvent(root, event);
     }
 }
