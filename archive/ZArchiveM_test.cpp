@@ -6,17 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/internal/ValueErrorTexts.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "math/FltMatrix.h"
 
 namespace {
-
-const bool kRegistered = (AddValueErrorTexts(), true);
-
-int RootCode() { return GetThreadErrorHandler()->GetErrorCode(); }
 
 TEST(ZArchiveM, WritesTheStatementFormsThroughTheInterface)
 {

@@ -9,28 +9,23 @@
 #include <gtest/gtest.h>
 
 #include "archive/testsupport/ArchiveTestObjects.h"
+#include "archive/testsupport/WritableArchive.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
 
-const bool kRegistered = (RegisterArchiveTestClasses(), true);
-
 const std::string kBlanks19(19, ' ');
 
-class WritableArchive : public ZArchiveXML {
-public:
-    WritableArchive() : ZArchiveXML("") { (void)SetContents("", false); }
-};
-
 // An archive reading the document whose root holds `body`.
-class Reader : public ZArchiveXML {
+class ArrayReader : public ZArchiveXML {
 public:
-    explicit Reader(const std::string& body) : ZArchiveXML("")
+    explicit ArrayReader(const std::string& body) : ZArchiveXML("")
     {
         (void)SetContents("<ZArchiveXML version=\"2.0\">" + body + "</ZArchiveXML>", true);
     }
 };
 
-std::string Body(ZArchiveXML& archive)
+std::string ArrayBody(ZArchiveXML& archive)
 {
     const std::string text = archive.GetContents();
     const size_t open = text.find(">\r\n") + 3;
@@ -39,7 +34,6 @@ std::string Body(ZArchiveXML& archive)
 
 TEST(ZArchiveXMLArray, WritesCellsNamedByIndex)
 {
-    ASSERT_TRUE(kRegistered);
     WritableArchive archive;
     const int32_t limits[] = {7, -1, 20};
     ASSERT_EQ(archive.WriteArray("Limits", limits, 3), 0);
@@ -50,7 +44,7 @@ TEST(ZArchiveXMLArray, WritesCellsNamedByIndex)
     const double third[] = {1.0 / 3.0};
     ASSERT_EQ(archive.WriteArray("Third", third, 1), 0);
     ASSERT_EQ(archive.WriteArray("None", limits, 0), 0);
-    EXPECT_EQ(Body(archive),
+    EXPECT_EQ(ArrayBody(archive),
               "<Limits>\r\n<cell0>7</cell0>\r\n<cell1>-1</cell1>\r\n<cell2>20</cell2>\r\n</Limits>\r\n"
               "<Chars>\r\n<cell0>65</cell0>\r\n<cell1>-1</cell1>\r\n</Chars>\r\n"
               "<Bytes>\r\n<cell0>255</cell0>\r\n</Bytes>\r\n"
@@ -64,11 +58,11 @@ TEST(ZArchiveXMLArray, NumbersUnnamedArraysAndReadsThemInOrder)
     const int32_t first[] = {1, 2}, second[] = {3};
     ASSERT_EQ(archive.WriteArray("", first, 2), 0);
     ASSERT_EQ(archive.WriteArray("", second, 1), 0);
-    const std::string body = Body(archive);
+    const std::string body = ArrayBody(archive);
     EXPECT_NE(body.find("<ARRAY ref=\"1\">"), std::string::npos);
     EXPECT_NE(body.find("<ARRAY ref=\"4\">"), std::string::npos);  // 1 + one per cell of the first
 
-    Reader reader(Body(archive));
+    ArrayReader reader(ArrayBody(archive));
     std::unique_ptr<int32_t[]> values;
     int size = 0;
     ASSERT_EQ(reader.ReadArray("", values, size), 0);
@@ -80,7 +74,7 @@ TEST(ZArchiveXMLArray, NumbersUnnamedArraysAndReadsThemInOrder)
     EXPECT_EQ(reader.ReadArray("", values, size), ZARCHIVEXML_READARRAY_OBJECTNOTFOUND);
     EXPECT_EQ(reader.ReadFixedArray("", fixed, 1), ZARCHIVEXML_READFIXEDARRAY_OBJECTNOTFOUND);
 
-    Reader bare("<ARRAY><cell0>1</cell0></ARRAY>");
+    ArrayReader bare("<ARRAY><cell0>1</cell0></ARRAY>");
     EXPECT_EQ(bare.ReadFixedArray("", fixed, 1), ZARCHIVEXML_READFIXEDARRAY_OBJECTNOTFOUND);
 }
 
@@ -91,12 +85,12 @@ TEST(ZArchiveXMLArray, ReplacesAnArrayWrittenTwice)
     ASSERT_EQ(archive.WriteArray("A", a, 3), 0);
     ASSERT_EQ(archive.WriteObject("B", int32_t{0}), 0);
     ASSERT_EQ(archive.WriteArray("A", b, 1), 0);
-    EXPECT_EQ(Body(archive), "<A>\r\n<cell0>9</cell0>\r\n</A>\r\n<B>0</B>\r\n");
+    EXPECT_EQ(ArrayBody(archive), "<A>\r\n<cell0>9</cell0>\r\n</A>\r\n<B>0</B>\r\n");
 }
 
 TEST(ZArchiveXMLArray, ReadsFixedArraysOfExactlyTheirSize)
 {
-    Reader reader("<A><cell2>c</cell2><cell0>a</cell0><cell1>b</cell1></A><Two><cell0>1</cell0><cell1>2</cell1></Two>"
+    ArrayReader reader("<A><cell2>c</cell2><cell0>a</cell0><cell1>b</cell1></A><Two><cell0>1</cell0><cell1>2</cell1></Two>"
                   "<Empty/>");
     std::string texts[3];
     ASSERT_EQ(reader.ReadFixedArray("A", texts, 3), 0);
@@ -117,10 +111,10 @@ TEST(ZArchiveXMLArray, LeavesTheArrayAndTheCallersValuesAfterAFailedCell)
 {
     // Three children, of which cell2 is missing.
     int32_t values[3] = {9, 9, 9};
-    Reader flat("<A><cell0>1</cell0><cell1>2</cell1><extra>3</extra></A><After>7</After>");
+    ArrayReader flat("<A><cell0>1</cell0><cell1>2</cell1><extra>3</extra></A><After>7</After>");
     EXPECT_EQ(flat.ReadFixedArray("A", values, 2), ZARCHIVEXML_READFIXEDARRAY_SIZEMISMATCH);
     EXPECT_EQ(flat.ReadFixedArray("A", values, 3), ZARCHIVEXML_READFIXEDARRAY);
-    EXPECT_EQ(ErrorCodes(), "1113:1109");
+    EXPECT_EQ(ErrorCodeList(), "1113:1109");
     EXPECT_EQ(values[0], 9);  // nothing half-read
     int32_t after = 0;
     ASSERT_EQ(flat.ReadObject("After", &after), 0);  // the caller's level again
@@ -130,7 +124,7 @@ TEST(ZArchiveXMLArray, LeavesTheArrayAndTheCallersValuesAfterAFailedCell)
     buffer[0] = 4;
     int size = 1;
     EXPECT_EQ(flat.ReadArray("A", buffer, size), ZARCHIVEXML_READARRAY);
-    EXPECT_EQ(ErrorCodes(), "1113:1128");
+    EXPECT_EQ(ErrorCodeList(), "1113:1128");
     EXPECT_EQ(size, 1);
     EXPECT_EQ(buffer[0], 4);
     ASSERT_EQ(flat.ReadObject("After", &after), 0);
@@ -138,7 +132,7 @@ TEST(ZArchiveXMLArray, LeavesTheArrayAndTheCallersValuesAfterAFailedCell)
 
 TEST(ZArchiveXMLArray, ReadsArraysOfTheLengthStored)
 {
-    Reader reader("<Four><cell0>1</cell0><cell1>2</cell1><cell2>3</cell2><cell3>4</cell3></Four><Empty/>"
+    ArrayReader reader("<Four><cell0>1</cell0><cell1>2</cell1><cell2>3</cell2><cell3>4</cell3></Four><Empty/>"
                   "<Chars><cell0>300</cell0><cell1>-1</cell1><cell2>abc</cell2><cell3>12abc</cell3><cell4/></Chars>");
     std::unique_ptr<double[]> values;
     int size = 0;
@@ -228,22 +222,22 @@ TEST(ZArchiveXMLArray, WritesMatrixRowsOfTwentyCharacterFields)
         SCOPED_TRACE(c.name);
         WritableArchive archive;
         ASSERT_EQ(c.write(archive), 0);
-        EXPECT_EQ(Body(archive), c.body);
+        EXPECT_EQ(ArrayBody(archive), c.body);
     }
     WritableArchive archive;
     const int32_t six[] = {1, 2, 3, 4, 5, 6};
     EXPECT_EQ(archive.WriteMatrix("M", six, 4, 6), ZARCHIVEXML_WRITEMATRIX_INVALID_SIZE);
     EXPECT_EQ(archive.WriteMatrix("M", six, 0, 6), ZARCHIVEXML_WRITEMATRIX_INVALID_SIZE);
     EXPECT_EQ(archive.WriteObject("", int32_t{1}), 0);
-    EXPECT_EQ(Body(archive), "<INT ref=\"1\">1</INT>\r\n");  // nothing written, number not advanced
+    EXPECT_EQ(ArrayBody(archive), "<INT ref=\"1\">1</INT>\r\n");  // nothing written, number not advanced
     const std::string zero[] = {std::string("a\0b", 3)};
     EXPECT_EQ(archive.WriteMatrix("Z", zero, 1, 1), ZARCHIVEXML_WRITEMATRIX);
-    EXPECT_EQ(ErrorCodes(), "1150:1118:1118");
+    EXPECT_EQ(ErrorCodeList(), "1150:1118:1118");
 }
 
 TEST(ZArchiveXMLArray, ConvertsMatrixCellsByTheElementType)
 {
-    Reader reader("<D><row0>1; 0.5</row0><row1>1e-005; -3</row1></D>"
+    ArrayReader reader("<D><row0>1; 0.5</row0><row1>1e-005; -3</row1></D>"
                   "<I><row0>" + kBlanks19 + "7; " + std::string(18, ' ') + "-2</row0></I>"
                   "<C><row0>A;7;-1</row0></C>"
                   "<U><row0>4294967295;70000</row0></U>"
@@ -292,13 +286,13 @@ TEST(ZArchiveXMLArray, ConvertsMatrixCellsByTheElementType)
 
 TEST(ZArchiveXMLArray, ReportsMatrixReadFailuresAndKeepsTheBuffer)
 {
-    Reader reader("<M><row0>1;2</row0><row2>5;6</row2></M><After>3</After><Zero/>");
+    ArrayReader reader("<M><row0>1;2</row0><row2>5;6</row2></M><After>3</After><Zero/>");
     int32_t values[6] = {9, 9, 9, 9, 9, 9};
     EXPECT_EQ(reader.ReadMatrix("M", values, 4, 6), ZARCHIVEXML_READMATRIX_INVALID_SIZE);
     EXPECT_EQ(reader.ReadMatrix("Missing", static_cast<int32_t*>(nullptr), 2, 6), ZARCHIVEXML_READMATRIX_OBJECTNOTFOUND);
     EXPECT_EQ(reader.ReadMatrix("M", static_cast<int32_t*>(nullptr), 2, 6), ZARCHIVEXML_READMATRIX_NOMEMORY);
     EXPECT_EQ(reader.ReadMatrix("M", values, 2, 6), ZARCHIVEXML_READMATRIX);
-    EXPECT_EQ(ErrorCodes(), "1113:1135");
+    EXPECT_EQ(ErrorCodeList(), "1113:1135");
     EXPECT_EQ(values[0], 9);
     int32_t after = 0;
     ASSERT_EQ(reader.ReadObject("After", &after), 0);
@@ -313,7 +307,7 @@ TEST(ZArchiveXMLArray, ReadsMatrixRowsByTheirTags)
     const double first[] = {1, 2}, second[] = {3, 4};
     ASSERT_EQ(archive.WriteMatrix("", first, 1, 2), 0);
     ASSERT_EQ(archive.WriteMatrix("", second, 1, 2), 0);
-    Reader reader(Body(archive) + "<R><row1>2</row1><row0>1</row0><row2>0</row2><row3>x</row3></R>");
+    ArrayReader reader(ArrayBody(archive) + "<R><row1>2</row1><row0>1</row0><row2>0</row2><row3>x</row3></R>");
     double read[2] = {};
     ASSERT_EQ(reader.ReadMatrix("", read, 1, 2), 0);
     EXPECT_EQ(read[1], 2.0);

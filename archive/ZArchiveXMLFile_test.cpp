@@ -9,15 +9,13 @@
 
 #include "archive/BlowfishCipher.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
+#include "archive/testsupport/WritableArchive.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/testsupport/LoadedFileCap.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
-
-const bool kRegistered = (RegisterArchiveTestClasses(), true);
-
-const std::string kEmptyDocument = "<ZArchiveXML version=\"2.0\"/>\r\n";
 
 std::string RootText() { return GetThreadErrorHandler()->GetRootErrorText(); }
 
@@ -32,7 +30,6 @@ int StoreValue(const std::string& path, int32_t value, bool encipher, const std:
 
 TEST(ZArchiveXMLFile, CreatesAMissingFileWhenWritable)
 {
-    ASSERT_TRUE(kRegistered);
     TempFolder folder;
     ZArchiveXML archive(folder / "new.xml");
     ASSERT_EQ(archive.Open(false), 0);
@@ -125,13 +122,13 @@ TEST(ZArchiveXMLFile, RefusesFilesItCannotReadAndNeverReplacesThem)
         const std::string before = ReadWholeFile(c.path);
         ZArchiveXML archive(c.path, 0, c.encipher, c.key);
         EXPECT_EQ(archive.Open(false), ZARCHIVEXML_OPEN);
-        EXPECT_EQ(ErrorCodes(), "1126:1121");
+        EXPECT_EQ(ErrorCodeList(), "1126:1121");
         EXPECT_NE(RootText().find("The XML document in the file"), std::string::npos);
         EXPECT_EQ(archive.GetContents(), "");
         // Storing the empty document now would destroy the file.
         (void)archive.WriteObject("Value", int32_t{9});
         EXPECT_EQ(archive.Close(), ZARCHIVEXML_CLOSE);
-        EXPECT_EQ(ErrorCodes(), "1134:1120");
+        EXPECT_EQ(ErrorCodeList(), "1134:1120");
         EXPECT_EQ(ReadWholeFile(c.path), before);
     }
 }
@@ -146,7 +143,7 @@ TEST(ZArchiveXMLFile, KeepsTheOldFileWhenStoringFails)
     ASSERT_EQ(gone.Open(false), 0);
     std::filesystem::remove_all(sub);
     EXPECT_EQ(gone.Close(), ZARCHIVEXML_CLOSE);
-    EXPECT_EQ(ErrorCodes(), "1134:1120");
+    EXPECT_EQ(ErrorCodeList(), "1134:1120");
     // The save failure carries its registered text alone, without the path.
     EXPECT_EQ(RootText(), ZErrorMap::GetInstance().GetErrorText(ZARCHIVEXML_CLOSE_SAVE_FAILED));
 }
@@ -194,7 +191,7 @@ TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
         for (const bool readOnly : {true, false}) {
             ZArchiveXML archive(folder / c.file);
             EXPECT_EQ(archive.Open(readOnly), ZARCHIVEXML_OPEN);
-            EXPECT_EQ(ErrorCodes(), c.codes);
+            EXPECT_EQ(ErrorCodeList(), c.codes);
             (void)archive.WriteObject("Value", int32_t{9});
             EXPECT_EQ(archive.Close(), readOnly ? 0 : ZARCHIVEXML_CLOSE);
         }
@@ -202,7 +199,7 @@ TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
     }
     ZArchiveXML fresh(folder / std::string("keep\0new.xml", 12));
     EXPECT_EQ(fresh.OpenNew(), ZARCHIVEXML_OPEN);
-    EXPECT_EQ(ErrorCodes(), "1903:1121");
+    EXPECT_EQ(ErrorCodeList(), "1903:1121");
     EXPECT_EQ(fresh.Close(), ZARCHIVEXML_CLOSE);
     EXPECT_EQ(snapshot(), before);
 }

@@ -11,22 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "archive/testsupport/ArchiveTestObjects.h"
+#include "archive/testsupport/WritableArchive.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
-#include "math/Frame.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "math/FltMatrix.h"
+#include "math/Frame.h"
 
 namespace {
-
-const bool kRegistered = (RegisterArchiveTestClasses(), true);
-
-const std::string kEmptyDocument = "<ZArchiveXML version=\"2.0\"/>\r\n";
-
-// An archive open for writing on a new document, without a file.
-class WritableArchive : public ZArchiveXML {
-public:
-    WritableArchive() : ZArchiveXML("") { (void)SetContents("", false); }
-};
 
 // The document between the root's lines.
 std::string Body(ZArchiveXML& archive)
@@ -40,7 +32,6 @@ std::string Body(ZArchiveXML& archive)
 
 TEST(ZArchiveXML, WritesTheVornSettingsDocumentByteForByte)
 {
-    ASSERT_TRUE(kRegistered);
     TempFolder folder;
     const std::string path = folder / "VORN_settings.xml";
     ZArchiveXML archive(path);
@@ -150,7 +141,7 @@ TEST(ZArchiveXML, RefusesATextHoldingAZeroByte)
 {
     WritableArchive archive;
     EXPECT_EQ(archive.WriteObject("T", std::string("ab\0cd", 5)), ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER);
-    EXPECT_EQ(ErrorCodes(), "1150");
+    EXPECT_EQ(ErrorCodeList(), "1150");
     EXPECT_EQ(Body(archive), kEmptyDocument);
 }
 
@@ -216,9 +207,9 @@ TEST(ZArchiveXML, RefusesWritesWhileReadOnly)
     ASSERT_EQ(archive.SetContents("", true), 0);
     const int32_t values[] = {1, 2};
     EXPECT_EQ(archive.WriteArray("A", values, 2), ZARCHIVEXML_WRITEARRAY);
-    EXPECT_EQ(ErrorCodes(), "1115:1116");
+    EXPECT_EQ(ErrorCodeList(), "1115:1116");
     EXPECT_EQ(archive.WriteMatrix("M", values, 1, 2), ZARCHIVEXML_WRITEMATRIX);
-    EXPECT_EQ(ErrorCodes(), "1115:1118:1118");
+    EXPECT_EQ(ErrorCodeList(), "1115:1118:1118");
     // The elements stay without cells, and the next write lands at the caller's level.
     EXPECT_EQ(Body(archive), "<A/>\r\n<M/>\r\n");
 }
@@ -246,7 +237,7 @@ TEST(ZArchiveXML, ReadsUnnamedValuesInTheOrderWritten)
     EXPECT_EQ(b, 8);
     EXPECT_EQ(&(reader >> c), &reader);
     EXPECT_EQ(c, 99);
-    EXPECT_EQ(ErrorCodes(), "1113");
+    EXPECT_EQ(ErrorCodeList(), "1113");
 
     // An unnamed element without "ref" is never taken by an unnamed read.
     ZArchiveXML bare("");
@@ -371,7 +362,7 @@ TEST(ZArchiveXML, ReportsAnObjectThatFailsToWrite)
     ZProbeSettings probe("p");
     probe.failWrite = true;
     EXPECT_EQ(archive.WriteObject("P", probe), ZARCHIVEXML_WRITEOBJECT_ANYOBJECT);
-    EXPECT_EQ(ErrorCodes(), "1144:1114");
+    EXPECT_EQ(ErrorCodeList(), "1144:1114");
     EXPECT_EQ(Body(archive), "<P type=\"ZProbeSettings\" classID=\"901\">\r\n<Name>p</Name>\r\n</P>\r\n");
 
     ZProbeSettings a("a"), b("b"), c("c");
@@ -522,7 +513,7 @@ TEST(ZArchiveXML, LeavesNoErrorAfterReadingAContainerToItsEnd)
     std::vector<std::string> names;
     ASSERT_EQ(reader.ReadContainer("N", names), 0);
     EXPECT_EQ(names, std::vector<std::string>{"a"});
-    EXPECT_EQ(ErrorCodes(), "4242");
+    EXPECT_EQ(ErrorCodeList(), "4242");
 }
 
 TEST(ZArchiveXML, ReadsOwnedObjectsOfEachEntrysClass)
@@ -549,7 +540,7 @@ TEST(ZArchiveXML, ReadsOwnedObjectsOfEachEntrysClass)
         ASSERT_EQ(bad.SetContents(std::string("<r><T><value0 classID=\"") + classId + "\"/></T></r>", true), 0);
         std::vector<std::unique_ptr<ZTemperatureSettings>> none;
         EXPECT_EQ(bad.ReadObjectContainer("T", none), ZARCHIVEXML_READOBJECTCONTAINER);
-        EXPECT_EQ(ErrorCodes(), "1102:1130");
+        EXPECT_EQ(ErrorCodeList(), "1102:1130");
         EXPECT_TRUE(none.empty());
     }
 }
@@ -565,7 +556,7 @@ TEST(ZArchiveXML, KeepsTheEntriesReadBeforeABrokenOne)
     std::vector<std::unique_ptr<ZTemperatureSettings>> read;
     read.push_back(std::make_unique<ZTemperatureSettings>());
     EXPECT_EQ(reader.ReadObjectContainer("T", read), ZARCHIVEXML_READOBJECTCONTAINER);
-    EXPECT_EQ(ErrorCodes(), "1102:1130");
+    EXPECT_EQ(ErrorCodeList(), "1102:1130");
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0]->workpieceTemperature, 21.5f);
     // The archive stands at the caller's level again.

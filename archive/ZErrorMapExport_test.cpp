@@ -12,8 +12,6 @@
 
 namespace {
 
-const bool kRegistered = (RegisterArchiveTestClasses(), true);
-
 std::string Deciphered(const std::string& path)
 {
     std::string text = ReadWholeFile(path);
@@ -33,7 +31,6 @@ struct MapOfThreeCodes : ZErrorMap {
 
 TEST(ZErrorMapExport, WritesEveryCodeAsKeyAndDataInCodeOrder)
 {
-    ASSERT_TRUE(kRegistered);
     TempFolder folder;
     ASSERT_EQ(MapOfThreeCodes().WriteXml(folder / "VORNErrorCodes.lmx"), 0);
     EXPECT_EQ(Deciphered(folder / "VORNErrorCodes.lmx"), ReadWholeFile(VORN_TESTDATA_DIR "/ErrorCodes.xml"));

@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZValueBufferFifo.h"
-#include "archive/internal/ValueErrorTexts.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
-
-const bool kRegistered = (AddValueErrorTexts(), true);
-
-int RootCode() { return GetThreadErrorHandler()->GetErrorCode(); }
 
 TEST(ZFifo, WrapsAroundAndRefusesOverflowAndUnderflow)
 {

@@ -15,10 +15,9 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
 #include "core/ZProcess.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
-
-const bool kRegistered = (RegisterArchiveTestClasses(), true);
 
 // Base64 decoding for the checks, skipping line ends; independent of the dump's encoder.
 std::string DecodeBase64(const std::string& text)
@@ -72,7 +71,6 @@ std::string TakeElementText(std::string& document, const std::string& tag)
 
 TEST(ZLoggerBinaryDump, StoresCountersNamesAndRingInDumpOrder)
 {
-    ASSERT_TRUE(kRegistered);
     ZLogger logger(2);
     logger.RegisterClassName(35, "ZThread");
     logger.RegisterObjectName(reinterpret_cast<const void*>(uintptr_t{0x10}), "worker");
@@ -237,7 +235,7 @@ TEST(ZLoggerBinaryDump, ReportsADumpItCouldNotStore)
 
     // A text the document cannot carry stops the dump instead of storing part of it.
     EXPECT_EQ(logger.WriteBinary(folder / "k_dump.log", std::string("Vo\0rn", 5), "b"), ZLOGGER_WRITEBINARY);
-    EXPECT_EQ(ErrorCodes().substr(0, 5), "1150:") << ErrorCodes();
+    EXPECT_EQ(ErrorCodeList().substr(0, 5), "1150:") << ErrorCodeList();
 }
 
 TEST(ZLoggerBinaryDump, EnciphersNamesInBlocksOfEightBytes)

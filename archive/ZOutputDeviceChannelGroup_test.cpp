@@ -2,18 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/internal/ValueErrorTexts.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
-
-const bool kRegistered = (AddValueErrorTexts(), true);
 
 // A counter the tests move by hand: nanoseconds, like the performance counter.
 int64_t g_now = 0;
 int64_t ManualCounter() { return g_now; }
 
-int RootCode() { return GetThreadErrorHandler()->GetErrorCode(); }
 
 ZValue3D Point(double x)
 {

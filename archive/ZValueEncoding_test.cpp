@@ -11,13 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZValue.h"
-#include "archive/internal/ValueErrorTexts.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
 
 namespace {
 
-const bool kRegistered = (AddValueErrorTexts(), true);
 constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;   // 13
 
 std::vector<char> Encode(uint16_t mask, const ZValue& value)

@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "archive/internal/ValueErrorTexts.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 
 namespace {
-
-const bool kRegistered = (AddValueErrorTexts(), true);
-
-int RootCode() { return GetThreadErrorHandler()->GetErrorCode(); }
 
 TEST(ZValue, StartsUnfilled)
 {

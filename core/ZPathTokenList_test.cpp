@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Tokens(const ZPathTokenList& list)
+std::string TokenText(const ZPathTokenList& list)
 {
     std::string joined;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -50,7 +50,7 @@ TEST(ZPathTokenList, SplitsPathsAsTheTableSays)
         } else {
             list.Split(c.input, '.');  // clears the list first
         }
-        EXPECT_EQ(Tokens(list), c.tokens);
+        EXPECT_EQ(TokenText(list), c.tokens);
     }
 }
 
@@ -59,7 +59,7 @@ TEST(ZPathTokenList, TokenizeAppendsWithoutEmptyTokens)
     ZPathTokenList list;
     list.Add("first");
     list.Tokenize(";;a;b;;c;", ";");
-    EXPECT_EQ(Tokens(list), "first;a;b;c");
+    EXPECT_EQ(TokenText(list), "first;a;b;c");
     list.Split(nullptr, '.');
     EXPECT_EQ(list.GetCount(), 4) << "a null text leaves the list untouched";
 }
@@ -78,11 +78,11 @@ TEST(ZPathTokenList, ClampsIndicesAndSurvivesEmptying)
     EXPECT_FALSE(list.Contains("B"));
     EXPECT_FALSE(list.Contains(nullptr));
     EXPECT_TRUE(list.RemoveLast());
-    EXPECT_EQ(Tokens(list), "a;b");
+    EXPECT_EQ(TokenText(list), "a;b");
     list.RemoveAll();
     EXPECT_EQ(list.GetCount(), 0);
     list.Add("x");
-    EXPECT_EQ(Tokens(list), "x");
+    EXPECT_EQ(TokenText(list), "x");
 }
 
 TEST(ZPathTokenList, JoinsRangesWithSlashes)

@@ -21,7 +21,7 @@
 
 namespace {
 
-ZLogRecord RecordFromEnd(uint32_t back)
+ZLogRecord ThreadRecordFromEnd(uint32_t back)
 {
     const ZLogger* logger = ZLogger::GetInstance();
     return logger->GetRecord((logger->GetWriteCounter() - back) & (logger->GetCapacity() - 1));
@@ -180,7 +180,7 @@ TEST(ZThread, JoinWithoutAThreadFailsWith3511)
     GetThreadErrorHandler()->SetRootError(1, "earlier");
     EXPECT_EQ(thread.Join(), 3511);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "3511");
-    const ZLogRecord timing = RecordFromEnd(1), root = RecordFromEnd(0);
+    const ZLogRecord timing = ThreadRecordFromEnd(1), root = ThreadRecordFromEnd(0);
     EXPECT_EQ(timing.eventType, kLogTimingPoint);
     EXPECT_EQ(timing.point, 21);
     EXPECT_EQ(timing.code, ESRCH);
@@ -199,7 +199,7 @@ TEST(ZThread, FailedStartReports3503AfterTheSystemError)
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 3503);
     EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(),
               "ZThread::Create() Error  \n\t Cannot launch thread for unknown reasons. (ZTHREAD_CREATE_UNKNOWN)");
-    const ZLogRecord timing = RecordFromEnd(1), root = RecordFromEnd(0);
+    const ZLogRecord timing = ThreadRecordFromEnd(1), root = ThreadRecordFromEnd(0);
     EXPECT_EQ(timing.point, 11);
     EXPECT_EQ(timing.code, EAGAIN);
     EXPECT_EQ(root.eventType, kLogRootError);
@@ -214,9 +214,9 @@ TEST(ZThread, LogsConstructionAndDestructionWithoutCreate)
     {
         CountingThread thread;
         object = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&thread));
-        EXPECT_EQ(RecordFromEnd(0).eventType, kLogConstruction);
+        EXPECT_EQ(ThreadRecordFromEnd(0).eventType, kLogConstruction);
     }
-    const ZLogRecord destruction = RecordFromEnd(0);
+    const ZLogRecord destruction = ThreadRecordFromEnd(0);
     EXPECT_EQ(destruction.eventType, kLogDestruction);
     EXPECT_EQ(destruction.classNumber, 35);
     EXPECT_EQ(destruction.object, object);

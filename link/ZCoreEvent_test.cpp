@@ -7,15 +7,12 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
-#include "link/LinkRegistration.h"
 #include "link/testsupport/WireBytes.h"
 
 namespace {
 
 using linktest::AppendText;
 using linktest::AppendU32;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
 
 // Everything after the time text's line.
 std::string AfterTime(ZCoreEvent& event)

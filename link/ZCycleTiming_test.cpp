@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "link/LinkRegistration.h"
 
 namespace {
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
 
 struct PeriodCase {
     const char* name;

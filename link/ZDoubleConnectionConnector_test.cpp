@@ -11,7 +11,7 @@
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
-#include "link/LinkRegistration.h"
+#include "link/ZPyloClientInfo.h"
 #include "link/ZNetObjectPyloConfig.h"
 #include "link/ZPyloClientInfo.h"
 #include "link/ZPyloConnector.h"
@@ -26,8 +26,6 @@ using linktest::AppendText;
 using linktest::AppendU16;
 using linktest::ToHex;
 using namespace std::chrono_literals;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
 
 class FakeConnectorClient : public ZPyloConnectorClient {
 public:

@@ -8,7 +8,6 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
-#include "link/LinkRegistration.h"
 #include "link/testsupport/WireBytes.h"
 
 namespace {
@@ -16,8 +15,6 @@ namespace {
 using linktest::EncodePayload;
 using linktest::Hex;
 using linktest::ToHex;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
 
 struct RequestCase {
     const char* name;

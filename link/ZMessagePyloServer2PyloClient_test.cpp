@@ -8,7 +8,6 @@
 #include "archive/ZValue.h"
 #include "archive/ZValueEncoding.h"
 #include "core/ZErrorHandler.h"
-#include "link/LinkRegistration.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZPyloConnectionClient.h"
 #include "link/testsupport/RecordingOwner.h"
@@ -25,8 +24,6 @@ using linktest::AppendU32;
 using linktest::DecodePayload;
 using linktest::Hex;
 using linktest::ToHex;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
 
 // A cycle payload written byte by byte: N samples of M values of one type.
 std::string CyclePayload(uint16_t samples, uint16_t values, uint16_t mask, uint8_t type = 1)

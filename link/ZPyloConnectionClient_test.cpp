@@ -9,10 +9,10 @@
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
-#include "link/LinkRegistration.h"
 #include "link/ZMessagePyloServer2PyloClient.h"
 #include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/RecordingOwner.h"
+#include "link/testsupport/SimulatedService.h"
 #include "link/testsupport/WireBytes.h"
 #include "net/ZNetObject.h"
 #include "net/testsupport/LoopbackSocket.h"
@@ -24,11 +24,9 @@ using linktest::Hex;
 using linktest::ToHex;
 using namespace std::chrono_literals;
 
-const bool kRegistered = (RegisterLinkLibrary(), true);
-
 constexpr const char* kAnyLocal = "127.0.0.1";
-constexpr const char* kHostMask = "255.255.255.255";
-constexpr const char* kNoNetwork = "0.0.0.0";
+using linktest::kHostMask;
+using linktest::kNoNetwork;
 
 // Lets the client handle events until the condition holds or a generous
 // deadline has passed.

@@ -12,7 +12,6 @@
 
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
-#include "link/LinkRegistration.h"
 #include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
@@ -23,14 +22,8 @@ using namespace std::chrono_literals;
 using linktest::kHostMask;
 using linktest::kLoopback;
 using linktest::kNoNetwork;
+using linktest::Tree;
 using vornsim::ControllerServiceFault;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
-
-std::string Tree()
-{
-    return GetThreadErrorHandler()->GetErrorCodeList();
-}
 
 bool EndsWith(const std::string& text, const std::string& tail)
 {

@@ -24,7 +24,6 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
 #include "core/testsupport/ManualClock.h"
-#include "link/LinkRegistration.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZWorkerStateRunning.h"
 #include "link/ZWorkerStateRunningParts.h"
@@ -38,13 +37,7 @@ using namespace std::chrono_literals;
 using linktest::kHostMask;
 using linktest::kLoopback;
 using linktest::kNoNetwork;
-
-const bool kRegistered = (RegisterLinkLibrary(), true);
-
-std::string Tree()
-{
-    return GetThreadErrorHandler()->GetErrorCodeList();
-}
+using linktest::Tree;
 
 // The two hooks that every state of a worker that hears controller events
 // must have, and the rest for the idle state.

@@ -11,11 +11,10 @@
 #include "math/RandomNumbers.h"
 #include "math/RotationRepresentation.h"
 #include "math/Vector.h"
+#include "math/testsupport/Angles.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 bool SameRotation(const Frame& a, const Frame& b, double tolerance)
 {

@@ -9,11 +9,10 @@
 
 #include "math/RotationRepresentation.h"
 #include "math/testsupport/AllocationCounter.h"
+#include "math/testsupport/Angles.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 // The quarter turn about z with t = (1, 2, 3), written out by hand.
 Frame QuarterTurnAboutZ()

@@ -9,13 +9,12 @@
 
 #include "math/Frame.h"
 #include "math/RandomNumbers.h"
+#include "math/testsupport/Angles.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-bool SameRotation(const Frame& a, const Frame& b, double tolerance)
+bool SameRotationMatrix(const Frame& a, const Frame& b, double tolerance)
 {
     return a.GetRotation().IsEqual(b.GetRotation(), tolerance);
 }
@@ -123,7 +122,7 @@ TEST(RotationRepresentation, ContinuityKeepsTheRotation)
             c.adjust(0.35, 0.25, -0.9, a1, a2, a3);
             Frame after;
             (after.*c.set)(a1, a2, a3);
-            EXPECT_TRUE(SameRotation(before, after, 1e-13));
+            EXPECT_TRUE(SameRotationMatrix(before, after, 1e-13));
             EXPECT_LT(std::fabs(a1 - 0.35), kPi / 2);
         }
     }

@@ -8,10 +8,9 @@
 
 #include "math/InvalidPoint.h"
 #include "math/Vector.h"
+#include "math/testsupport/Angles.h"
 
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 VectorArray ArrayOfVectors(std::initializer_list<Vector> vectors)
 {
@@ -21,7 +20,7 @@ VectorArray ArrayOfVectors(std::initializer_list<Vector> vectors)
     return array;
 }
 
-void ExpectVector(const Vector& v, double x, double y, double z, double w)
+void ExpectVectorEqual(const Vector& v, double x, double y, double z, double w)
 {
     EXPECT_DOUBLE_EQ(v[0], x);
     EXPECT_DOUBLE_EQ(v[1], y);
@@ -36,31 +35,31 @@ TEST(VectorArray, EmptyArraysHaveNoRowsOrVectors)
     EXPECT_EQ(none.GetRows(), 0);
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_EQ(defaulted.GetCount(), 0);
-    ExpectVector(Mean(none), 0, 0, 0, 1);
+    ExpectVectorEqual(Mean(none), 0, 0, 0, 1);
 }
 
 TEST(VectorArray, ResultsKeepTheLeftOperandsW)
 {
     const Vector a(1, 2, 3, 1), b(4, 6, 8, 1);
-    ExpectVector(a.Difference(b), -3, -4, -5, 1);
-    ExpectVector(CrossProduct(Vector(1, 0, 0, 1), Vector(0, 1, 0, 1)), 0, 0, 1, 0);
+    ExpectVectorEqual(a.Difference(b), -3, -4, -5, 1);
+    ExpectVectorEqual(CrossProduct(Vector(1, 0, 0, 1), Vector(0, 1, 0, 1)), 0, 0, 1, 0);
     const VectorArray directions = ArrayOfVectors({Vector(2, 0, 0, 0), Vector(0, 4, 0, 1)});
-    ExpectVector(Mean(directions), 1, 2, 0, 0);
+    ExpectVectorEqual(Mean(directions), 1, 2, 0, 0);
     const VectorArray sum = directions.Sum(ArrayOfVectors({Vector(1, 1, 1, 1), Vector(1, 1, 1, 0)}));
-    ExpectVector(Vector(sum, 0), 3, 1, 1, 0);
-    ExpectVector(Vector(sum, 1), 1, 5, 1, 1);
-    ExpectVector(Vector(Quotient(directions, 2.0), 1), 0, 2, 0, 1);
+    ExpectVectorEqual(Vector(sum, 0), 3, 1, 1, 0);
+    ExpectVectorEqual(Vector(sum, 1), 1, 5, 1, 1);
+    ExpectVectorEqual(Vector(Quotient(directions, 2.0), 1), 0, 2, 0, 1);
 }
 
 TEST(VectorArray, NormalizeSkipsZeroVectorsAndReportsThem)
 {
     Vector zero(0, 0, 0, 1);
     EXPECT_FALSE(zero.Normalize());
-    ExpectVector(zero, 0, 0, 0, 1);
+    ExpectVectorEqual(zero, 0, 0, 0, 1);
     VectorArray mixed = ArrayOfVectors({Vector(3, 0, 4, 1), Vector(0, 0, 0, 0), Vector(0, -2, 0, 0)});
     EXPECT_FALSE(mixed.Normalize());
-    ExpectVector(Vector(mixed, 0), 0.6, 0, 0.8, 1);
-    ExpectVector(Vector(mixed, 2), 0, -1, 0, 0);
+    ExpectVectorEqual(Vector(mixed, 0), 0.6, 0, 0.8, 1);
+    ExpectVectorEqual(Vector(mixed, 2), 0, -1, 0, 0);
     VectorArray empty;
     EXPECT_TRUE(empty.Normalize());
 }
@@ -102,7 +101,7 @@ TEST(VectorArray, IndicesOutsideTheArrayAreRefused)
     EXPECT_TRUE(array == before);
 }
 
-struct ReadCase {
+struct VectorReadCase {
     const char* name;
     const char* text;
     bool result;
@@ -110,11 +109,11 @@ struct ReadCase {
     int count;
 };
 
-class VectorArrayReadTest : public testing::TestWithParam<ReadCase> {};
+class VectorArrayReadTest : public testing::TestWithParam<VectorReadCase> {};
 
 TEST_P(VectorArrayReadTest, AcceptsOnlyHomogeneousColumns)
 {
-    const ReadCase& c = GetParam();
+    const VectorReadCase& c = GetParam();
     std::istringstream text(c.text);
     VectorArray array;
     EXPECT_EQ(array.Read(text), c.result);
@@ -127,11 +126,11 @@ TEST_P(VectorArrayReadTest, AcceptsOnlyHomogeneousColumns)
 INSTANTIATE_TEST_SUITE_P(
     Texts, VectorArrayReadTest,
     testing::Values(
-        ReadCase{"EmptyIsNoFaultOfTheStream", "[]", false, false, 0},
-        ReadCase{"FiveRowsOfFourAreFiveVectors", "[1,2,3,1; 4,5,6,1; 7,8,9,1; 1,1,1,0; 2,2,2,1]", true, false, 5},
-        ReadCase{"FourByFourIsTakenColumnWise", "[1,2,3,4; 5,6,7,8; 1,2,3,4; 1,0,1,1]", true, false, 4},
-        ReadCase{"ThreeRowsFail", "[1,2,3,4; 5,6,7,8; 1,1,1,1]", false, true, 0},
-        ReadCase{"HalfWFails", "[1; 2; 3; 0.5]", false, true, 0}),
+        VectorReadCase{"EmptyIsNoFaultOfTheStream", "[]", false, false, 0},
+        VectorReadCase{"FiveRowsOfFourAreFiveVectors", "[1,2,3,1; 4,5,6,1; 7,8,9,1; 1,1,1,0; 2,2,2,1]", true, false, 5},
+        VectorReadCase{"FourByFourIsTakenColumnWise", "[1,2,3,4; 5,6,7,8; 1,2,3,4; 1,0,1,1]", true, false, 4},
+        VectorReadCase{"ThreeRowsFail", "[1,2,3,4; 5,6,7,8; 1,1,1,1]", false, true, 0},
+        VectorReadCase{"HalfWFails", "[1; 2; 3; 0.5]", false, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failed read keeps what it read; nothing that walks the vectors may read past it then.
@@ -152,7 +151,7 @@ TEST(VectorArray, ReadsAListOfPointsOnePerRow)
     std::istringstream text("[1,2,3,1; 4,5,6,1; 7,8,9,1; 1,1,1,0; 2,2,2,1]");
     VectorArray array;
     ASSERT_TRUE(array.Read(text));
-    ExpectVector(Vector(array, 3), 1, 1, 1, 0);
+    ExpectVectorEqual(Vector(array, 3), 1, 1, 1, 0);
 }
 
 TEST(VectorArraySet, TransposesPointListsAndRefusesOtherShapes)
@@ -162,7 +161,7 @@ TEST(VectorArraySet, TransposesPointListsAndRefusesOtherShapes)
     ASSERT_TRUE(set.Read(good));
     ASSERT_EQ(set.GetCount(), 2);
     EXPECT_EQ(set.GetVectorArray(0).GetCount(), 5);
-    ExpectVector(Vector(set.GetVectorArray(0), 1), 4, 5, 6, 1);
+    ExpectVectorEqual(Vector(set.GetVectorArray(0), 1), 4, 5, 6, 1);
 
     std::istringstream bad("[[1,2,3; 4,5,6; 7,8,9]]");
     EXPECT_FALSE(set.Read(bad));
@@ -179,7 +178,7 @@ TEST(VectorArray, RandomPointsAddTheirPatternToNoise)
         return a;
     }();
     const VectorArray circle = RandomPointsOnCircle(10.0, angles, 0.0);
-    ExpectVector(Vector(circle, 0), 10, 0, 0, 1);
+    ExpectVectorEqual(Vector(circle, 0), 10, 0, 0, 1);
     EXPECT_NEAR(circle(1, 1), 10.0, 1e-12);
     EXPECT_NEAR(circle(0, 2), -10.0, 1e-12);
     const VectorArray noisy = RandomVectorArray(200, 0.0);

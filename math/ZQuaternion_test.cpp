@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "math/Vector.h"
+#include "math/testsupport/Angles.h"
 #include "math/testsupport/MatrixBuilders.h"
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 const double kHalfRoot = std::sqrt(0.5);
 
 TEST(ZQuaternion, ExpAndLogOfAQuarterTurn)

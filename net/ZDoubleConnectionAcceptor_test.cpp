@@ -10,15 +10,12 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/testsupport/ManualClock.h"
-#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/internal/WireFrame.h"
 
 namespace {
-
-const bool kRegistered = (RegisterNetLibrary(), true);
 
 using namespace std::chrono_literals;
 using Connector = vornsim::DoubleConnectionConnector;

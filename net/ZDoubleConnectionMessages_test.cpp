@@ -6,13 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZAnyObject.h"
-#include "net/NetRegistration.h"
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
-
-const bool kRegistered = (RegisterNetLibrary(), true);
 
 std::map<std::string, std::string> GoldenFrames()
 {

@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
-
-const bool kRegistered = (RegisterNetLibrary(), true);
 
 // Records what acted on it; a text message saying "fail" fails to act.
 struct RecordingOwner {

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/NetRegistration.h"
 #include "net/ZMessageString.h"
 #include "net/ZSocketTCP.h"
 #include "net/testsupport/LoopbackSocket.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
-
-const bool kRegistered = (RegisterNetLibrary(), true);
 
 int LastCode()
 {

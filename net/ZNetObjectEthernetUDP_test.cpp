@@ -7,13 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/NetRegistration.h"
 #include "net/ZMessageEmpty.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
-
-const bool kRegistered = (RegisterNetLibrary(), true);
 
 const std::string kEmptyFrame("\x08\x00\x97\x00\x09\x00\x00\x00", 8);
 

@@ -6,37 +6,27 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "net/NetRegistration.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/ZRouterHelperProxy.h"
 #include "net/testsupport/RawLoopback.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), true);
-
-std::map<std::string, std::string> GoldenFrames()
+std::map<std::string, std::string> RouterGoldenFrames()
 {
     return rawloopback::LoadFrames(VORN_TESTDATA_DIR "/router_frames.txt");
 }
 
-std::vector<int> ErrorCodes()
-{
-    std::vector<int> codes;
-    const ZErrorHandler* handler = GetThreadErrorHandler();
-    for (int i = 0; i < handler->GetErrorCount(); ++i) codes.push_back(handler->GetErrorCodeAt(i));
-    return codes;
-}
-
-struct EncodeCase {
+struct RouterEncodeCase {
     const char* name;
     std::function<std::unique_ptr<ZMessage>()> make;
 };
 
 TEST(ZRouterHelperMessages, RequestsEncodeAsTheGoldenFrames)
 {
-    const auto golden = GoldenFrames();
-    const EncodeCase cases[] = {
+    const auto golden = RouterGoldenFrames();
+    const RouterEncodeCase cases[] = {
         {"getNetworkStatus", [] { return std::make_unique<ZMessage2RouterGetNetworkStatus>(0); }},
         {"addIPAddress", [] { return std::make_unique<ZMessage2RouterAddIPAddress>("10.0.0.7", 0); }},
         {"deleteIPAddress", [] { return std::make_unique<ZMessage2RouterDeleteIPAddress>("10.0.0.7", 0); }},
@@ -50,7 +40,7 @@ TEST(ZRouterHelperMessages, RequestsEncodeAsTheGoldenFrames)
         // The time-out does not travel: 20000 ms gives the same frame as 5000.
         {"updateLANnetworkGateway", [] { return std::make_unique<ZMessage2RouterUpdateLANnetworkGateway>(0, 20000); }},
     };
-    for (const EncodeCase& c : cases) {
+    for (const RouterEncodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         uint16_t peerPort = 0;
         rawloopback::Fd peer = rawloopback::OpenUdp(peerPort);
@@ -64,7 +54,7 @@ TEST(ZRouterHelperMessages, RequestsEncodeAsTheGoldenFrames)
 
 TEST(ZRouterHelperMessages, AnswersDecodeFromTheGoldenFrames)
 {
-    const auto golden = GoldenFrames();
+    const auto golden = RouterGoldenFrames();
     ZNetObjectEthernetUDP connection(256, 256, "127.0.0.1", 1, 0, true, false, 0, 0);
     ASSERT_TRUE(connection.IsValid());
     uint16_t peerPort = 0;
@@ -115,7 +105,7 @@ TEST(ZRouterHelperMessages, ServiceErrorHeadsTheErrorTree)
     ZRouterHelperProxy proxy;
     ZMessageFromRouter_Error answer("5001\xA7" "first\xA7" "5002\xA7" "second", 0);
     EXPECT_EQ(answer.ReactToEvent(&proxy), 94301u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{5001, 5002, 94301}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{5001, 5002, 94301}));
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorTextAt(1), "second");
 }
 
@@ -139,7 +129,7 @@ TEST(ZRouterHelperMessages, LanNameFillsTheFrameButNotMore)
     EXPECT_EQ(rawloopback::ReceiveDatagram(peer).size(), 256u);
 
     EXPECT_EQ(proxy.SetLANname(std::string(247, 'n')), 93310u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{2102, 93901, 93310}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{2102, 93901, 93310}));
     EXPECT_FALSE(rawloopback::DatagramWaiting(peer, 50));
 }
 
@@ -147,7 +137,7 @@ TEST(ZRouterHelperMessages, LanNameFillsTheFrameButNotMore)
 // the wrong role stops the taking-in.
 TEST(ZRouterHelperMessages, PendingAnswersActWhenTakenIn)
 {
-    const auto golden = GoldenFrames();
+    const auto golden = RouterGoldenFrames();
     uint16_t servicePort = 0;
     rawloopback::Fd service = rawloopback::OpenUdp(servicePort);
     ZRouterHelperProxy proxy("127.0.0.1", servicePort, 20);
@@ -162,7 +152,7 @@ TEST(ZRouterHelperMessages, PendingAnswersActWhenTakenIn)
     ASSERT_TRUE(rawloopback::SendTo(service, golden.at("addIPAddress"), clientPort));
     ASSERT_TRUE(proxy.GetNetworkConnection()->WaitReadable(2000));
     EXPECT_EQ(proxy.ReactToAllPendingEventsOnNetworkConnection(), 93307u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{15027, 93306, 17004, 17000, 93307}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{15027, 93306, 17004, 17000, 93307}));
 }
 
 }  // namespace

@@ -7,24 +7,14 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
-#include "net/NetRegistration.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "net/ZNetObjectEthernetUDP.h"
 #include "sim/RouterHelperService.h"
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), true);
-
 using Service = vornsim::RouterHelperService;
 constexpr int32_t kShortWaitMs = 150;
-
-std::vector<int> ErrorCodes()
-{
-    std::vector<int> codes;
-    const ZErrorHandler* handler = GetThreadErrorHandler();
-    for (int i = 0; i < handler->GetErrorCount(); ++i) codes.push_back(handler->GetErrorCodeAt(i));
-    return codes;
-}
 
 struct ScenarioCase {
     const char* name;
@@ -50,7 +40,7 @@ TEST_P(ProxyScenario, ReportsAsExpected)
 
     EXPECT_EQ(c.operation(proxy), c.expected);
     if (c.expected != 0) {
-        EXPECT_EQ(ErrorCodes(), c.codes);
+        EXPECT_EQ(ErrorCodeSequence(), c.codes);
     }
     EXPECT_EQ(service.GetRequests().size(), 1u);
 }
@@ -133,7 +123,7 @@ TEST(ZRouterHelperProxy, LateAnswerActsDuringTheNextWait)
     ZRouterHelperProxy proxy("127.0.0.1", service.GetPort(), kShortWaitMs);
 
     EXPECT_EQ(proxy.UpdateLANnetworkGateway(kShortWaitMs), 93305u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{17003, 93304, 94101, 93305}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{17003, 93304, 94101, 93305}));
     EXPECT_EQ(proxy.GetGatewayIPaddress(), "0.0.0.0");
 
     EXPECT_EQ(proxy.TestNetworkConnection(), 0u);
@@ -171,10 +161,10 @@ TEST(ZRouterHelperProxy, SocketThatCannotOpenFailsEachOperationAndIsTriedAgain)
 {
     ZRouterHelperProxy proxy("127.0.0.300", 22022, kShortWaitMs);  // no address to bind to
     EXPECT_EQ(proxy.SetLANname("Z-Network"), 93310u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{4004, 4300, 2300, 93308, 93310}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{4004, 4300, 2300, 93308, 93310}));
     EXPECT_EQ(proxy.GetLANname(), "");
     EXPECT_EQ(proxy.TestNetworkConnection(), 93302u);
-    EXPECT_EQ(ErrorCodes(), (std::vector<int>{4004, 4300, 2300, 93308, 93302}));
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{4004, 4300, 2300, 93308, 93302}));
     EXPECT_EQ(proxy.GetNetworkConnection(), nullptr);
 }
 

@@ -8,14 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
-
-std::string Codes()
-{
-    return GetThreadErrorHandler()->GetErrorCodeList();
-}
 
 TEST(ZSocketLocalDGram, SendsToAPathAndNamesTheSender)
 {
@@ -41,14 +37,14 @@ TEST(ZSocketLocalDGram, SendsToAPathAndNamesTheSender)
     receiver.Close();
     EXPECT_NE(::access((folder.Path() + "/rx").c_str(), F_OK), 0);
     EXPECT_EQ(sender.Send("late", 4, folder.Path() + "/rx", sent), ZSOCKETLOCALDGRAM_SEND);
-    EXPECT_EQ(Codes(), "4054:4503");
+    EXPECT_EQ(ErrorCodeList(), "4054:4503");
 }
 
 TEST(ZSocketLocalDGram, RefusesAPathThatDoesNotFit)
 {
     ZSocketLocalDGram socket;
     EXPECT_EQ(socket.Open("/tmp/" + std::string(200, 'p')), ZSOCKETLOCALDGRAM_OPEN);
-    EXPECT_EQ(Codes(), "4032:4500");
+    EXPECT_EQ(ErrorCodeList(), "4032:4500");
     EXPECT_TRUE(socket.IsClosed());
 }
 
@@ -62,7 +58,7 @@ TEST(ZSocketLocalDGram, DropsADatagramTooLongForTheBuffer)
     char buffer[8];
     int received = 0;
     EXPECT_EQ(socket.Receive(buffer, sizeof buffer, received), ZSOCKETLOCALDGRAMCONNECTED_RECEIVE);
-    EXPECT_EQ(Codes(), "4010:4603");
+    EXPECT_EQ(ErrorCodeList(), "4010:4603");
     ASSERT_EQ(socket.Receive(buffer, sizeof buffer, received), 0u);
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(received)), "ok");
 }
@@ -90,7 +86,7 @@ TEST(ZSocketLocalDGramConnected, GivesUpWhenThePeerNeverComes)
     TempFolder folder;
     ZSocketLocalDGramConnected socket;
     EXPECT_EQ(socket.Open("", folder.Path() + "/nobody", 0, 1000), ZSOCKETLOCALDGRAMCONNECTED_OPEN_TIMEOUT);
-    EXPECT_EQ(Codes(), "4601");
+    EXPECT_EQ(ErrorCodeList(), "4601");
 }
 
 }  // namespace

@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
-
-std::string Codes()
-{
-    return GetThreadErrorHandler()->GetErrorCodeList();
-}
 
 // A listening socket on a free loopback port and one accepted connection.
 struct ConnectedPair {
@@ -38,7 +34,7 @@ TEST(ZSocketTCP, AcceptWithNobodyWaitingReturnsNothing)
     std::unique_ptr<ZSocketTCP> connection = std::make_unique<ZSocketTCP>();
     EXPECT_EQ(server.AcceptConnection(connection, 0, 0), 0u);
     EXPECT_EQ(connection, nullptr);
-    EXPECT_EQ(Codes(), "77");
+    EXPECT_EQ(ErrorCodeList(), "77");
 }
 
 TEST(ZSocketTCP, CarriesBytesBothWays)
@@ -79,7 +75,7 @@ TEST(ZSocketTCP, RefusedConnectionFailsAtOnce)
     ZSocketTCP client;
     // A long time-out: a refusal must not wait for it.
     EXPECT_EQ(client.OpenClientSocket("127.0.0.1", freePort, 60, 0), ZSOCKETTCP_OPENCLIENTSOCKET);
-    EXPECT_EQ(Codes(), "4031:4202");
+    EXPECT_EQ(ErrorCodeList(), "4031:4202");
     EXPECT_TRUE(client.IsClosed());
 }
 
@@ -89,7 +85,7 @@ TEST(ZSocketTCP, BadAddressTextIsRefusedNotBroadcast)
         SCOPED_TRACE(address);
         ZSocketTCP client;
         EXPECT_EQ(client.OpenClientSocket(address, 9, 0, 1000), ZSOCKETTCP_OPENCLIENTSOCKET);
-        EXPECT_EQ(Codes(), "4004:4202");
+        EXPECT_EQ(ErrorCodeList(), "4004:4202");
         EXPECT_TRUE(client.IsClosed());
     }
 }
@@ -100,7 +96,7 @@ TEST(ZSocketTCP, OneClientServerTimesOutThenStartsAfresh)
     EXPECT_EQ(server.OpenServerSocketAndConnect(0, 0, 1000), ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT);
     EXPECT_FALSE(server.IsClosed());
     EXPECT_EQ(server.OpenServerSocketAndConnect(0, 0, 1000), ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT);
-    EXPECT_EQ(Codes(), "4205:4200");
+    EXPECT_EQ(ErrorCodeList(), "4205:4200");
     EXPECT_TRUE(server.IsClosed());
     EXPECT_EQ(server.OpenServerSocketAndConnect(0, 0, 1000), ZSOCKETTCP_OPENSERVERSOCKETANDCONNECT_TIMEOUT);
 }
@@ -128,7 +124,7 @@ TEST(ZSocketTCP, FullSendBufferWouldBlockWithoutAnError)
     for (int i = 0; i < 10000 && result == 0; ++i) result = pair.client.Send(chunk.data(), static_cast<int>(chunk.size()), sent);
     EXPECT_EQ(result, Z740_EWOULDBLOCK);
     EXPECT_EQ(sent, 0);
-    EXPECT_EQ(Codes(), "77");
+    EXPECT_EQ(ErrorCodeList(), "77");
     EXPECT_FALSE(pair.client.IsClosed());
 }
 
@@ -138,7 +134,7 @@ TEST(ZSocketTCP, ListeningOnATakenPortFails)
     ASSERT_EQ(first.OpenServerSocket(0, 1), 0u);
     ZSocketTCP second;
     EXPECT_EQ(second.OpenServerSocket(first.GetLocalPort(), 1), ZSOCKETTCP_OPENSERVERSOCKET);
-    EXPECT_EQ(Codes(), "4018:4204");
+    EXPECT_EQ(ErrorCodeList(), "4018:4204");
     EXPECT_TRUE(second.IsClosed());
     EXPECT_EQ(first.OpenServerSocket(0, 1), ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN);
 }
@@ -153,7 +149,7 @@ TEST(ZSocketTCP, PeerResetMarksTheConnectionLost)
     char buffer[4];
     int received = 0;
     EXPECT_EQ(pair.accepted->Receive(buffer, sizeof buffer, received), ZSOCKETTCP_RECEIVE);
-    EXPECT_EQ(Codes(), "4024:4208");
+    EXPECT_EQ(ErrorCodeList(), "4024:4208");
     EXPECT_TRUE(pair.accepted->IsClosed());
 }
 

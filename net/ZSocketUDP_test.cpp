@@ -7,14 +7,10 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZTiming.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
-
-std::string Codes()
-{
-    return GetThreadErrorHandler()->GetErrorCodeList();
-}
 
 // Receives one datagram, waiting up to two seconds for it.
 uint32_t ReceiveSoon(ZSocketUDP& socket, std::string& bytes, std::string& sender, uint32_t& port)
@@ -73,7 +69,7 @@ TEST(ZSocketUDP, DropsADatagramTooLongForTheBufferWhole)
     std::string address;
     uint32_t port = 0;
     EXPECT_EQ(ReceiveSoon(receiver, bytes, address, port), ZSOCKETUDP_RECEIVE);
-    EXPECT_EQ(Codes(), "4010:4303");
+    EXPECT_EQ(ErrorCodeList(), "4010:4303");
     EXPECT_EQ(bytes, "");
     ASSERT_EQ(ReceiveSoon(receiver, bytes, address, port), 0u);
     EXPECT_EQ(bytes, "small");
@@ -97,7 +93,7 @@ TEST(ZSocketUDP, BadDestinationIsRefusedNotBroadcast)
     ASSERT_EQ(socket.Open(0), 0u);
     int sent = 0;
     EXPECT_EQ(socket.Send("x", 1, "255.255.255.255x", 9, sent), ZSOCKETUDP_SEND);
-    EXPECT_EQ(Codes(), "4004:4309:4302");
+    EXPECT_EQ(ErrorCodeList(), "4004:4309:4302");
 }
 
 TEST(ZSocketUDP, RefusesGroupsThatAreNotMulticast)
@@ -132,7 +128,7 @@ TEST(ZSocketUDP, JoinsSendsAndLeavesOnEveryInterface)
     ASSERT_EQ(member.Open(0), 0u);
     if (member.JoinMulticastGroup("225.0.0.39", "") != 0) GTEST_SKIP() << "the interfaces take no group membership";
     ASSERT_EQ(member.JoinMulticastGroup("225.0.0.39", local.front()), ZSOCKETUDP_JOINMULTICASTGROUP);
-    EXPECT_EQ(Codes(), "4018:4304");   // already a member there
+    EXPECT_EQ(ErrorCodeList(), "4018:4304");   // already a member there
     EXPECT_FALSE(member.IsClosed());
     ZSocketUDP sender;
     ASSERT_EQ(sender.Open(0), 0u);

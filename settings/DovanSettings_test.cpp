@@ -15,17 +15,12 @@
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/testsupport/SettingsDocuments.h"
 
 namespace {
 
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != '\r') plain += c;
-    }
-    return plain;
-}
+using settings_test::Plain;
+using settings_test::Replaced;
 
 // The settings' keys at the top level of a document, as their users store them.
 std::string WriteTop(DovanSettings& settings, int* status = nullptr)
@@ -42,14 +37,6 @@ int ReadTop(const std::string& document, DovanSettings& settings)
     ZArchiveXML archive("");
     EXPECT_EQ(archive.SetContents(document, true), 0);
     return settings.ReadObject(archive);
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 // The part of the document before the procedure's settings.

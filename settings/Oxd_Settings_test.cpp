@@ -21,23 +21,8 @@ namespace {
 using settings_test::Body;
 using settings_test::Read;
 using settings_test::Write;
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != '\r') plain += c;
-    }
-    return plain;
-}
+using settings_test::Plain;
+using settings_test::Replaced;
 
 std::string Colour(const char* key, const char* r, const char* g, const char* b)
 {
@@ -45,7 +30,7 @@ std::string Colour(const char* key, const char* r, const char* g, const char* b)
 }
 
 // The default settings as the reference-verification file holds them.
-std::string DefaultBody()
+std::string OxdDefaultBody()
 {
     return "<MaxMappingResidualTolerance>50</MaxMappingResidualTolerance>\n"
            "<MaxMappingConditionTolerance>100</MaxMappingConditionTolerance>\n"
@@ -77,7 +62,7 @@ TEST(Oxd_Settings, DefaultsAreStoredAndReadBack)
     int status = -1;
     const std::string document = Write(defaults, "OxdSettings", &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(Body(document, "OxdSettings"), DefaultBody());
+    EXPECT_EQ(Body(document, "OxdSettings"), OxdDefaultBody());
 
     Oxd_Settings changed;
     changed.SetCalibIndices({9});

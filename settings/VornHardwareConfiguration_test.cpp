@@ -11,17 +11,11 @@
 #include "core/ZErrorHandler.h"
 #include "settings/VornWorkerHardwareConfigurationInterface.h"
 #include "settings/ZCameraSetup.h"
+#include "settings/testsupport/SettingsDocuments.h"
 
 namespace {
 
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != '\r') plain += c;
-    }
-    return plain;
-}
+using settings_test::Plain;
 
 std::string WriteDocument(VornHardwareConfiguration& configuration)
 {
@@ -38,7 +32,7 @@ int ReadDocument(const std::string& document, VornHardwareConfiguration& configu
     return configuration.ReadObject(archive);
 }
 
-std::string Without(std::string document, const std::string& name)
+std::string WithoutIfPresent(std::string document, const std::string& name)
 {
     const size_t begin = document.find("<" + name + ">");
     if (begin == std::string::npos) return document;
@@ -112,7 +106,7 @@ TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
 
     VornHardwareConfiguration older;
     older.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
-    std::string withoutTip = Without(Without(Without(document, "VeliqCameraSerialNumber"), "ActiveProbeTipRadius"),
+    std::string withoutTip = WithoutIfPresent(WithoutIfPresent(WithoutIfPresent(document, "VeliqCameraSerialNumber"), "ActiveProbeTipRadius"),
                                      "ActiveProbeTipNumber");
     ASSERT_EQ(ReadDocument(withoutTip, older), 0);
     EXPECT_EQ(older.GetActiveProbeTipRadius(), -1.0);
@@ -121,7 +115,7 @@ TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
 
     VornHardwareConfiguration broken;
     broken.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
-    std::string withoutLeds = Without(document, "TotalNumberOfLeds");
+    std::string withoutLeds = WithoutIfPresent(document, "TotalNumberOfLeds");
     withoutLeds.replace(withoutLeds.find("1.5"), 3, "2.5");
     EXPECT_EQ(ReadDocument(withoutLeds, broken), 159100);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(159100));

@@ -13,17 +13,12 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/testsupport/SettingsDocuments.h"
 
 namespace {
 
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != '\r') plain += c;
-    }
-    return plain;
-}
+using settings_test::Plain;
+using settings_test::Without;
 
 // The document with the keys inside the children whose own tests cover them
 // left out: their element lines stay, their bodies become "...".
@@ -56,14 +51,6 @@ int ReadFileKeys(const std::string& document, VornSettings& settings)
     ZArchiveXML archive("");
     EXPECT_EQ(archive.SetContents(document, true), 0);
     return settings.ReadSettings(archive);
-}
-
-std::string Without(std::string document, const std::string& name)
-{
-    const size_t begin = document.find("<" + name + ">");
-    EXPECT_NE(begin, std::string::npos) << name;
-    if (begin == std::string::npos) return document;
-    return document.erase(begin, document.find('\n', begin) + 1 - begin);
 }
 
 std::string Replace(std::string document, const std::string& from, const std::string& to)

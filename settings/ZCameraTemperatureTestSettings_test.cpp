@@ -11,17 +11,12 @@
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/testsupport/SettingsDocuments.h"
 
 namespace {
 
-std::string Plain(const std::string& text)
-{
-    std::string plain;
-    for (char c : text) {
-        if (c != '\r') plain += c;
-    }
-    return plain;
-}
+using settings_test::Plain;
+using settings_test::Replaced;
 
 // The keys written in the order the camera files hold them.
 const char* const kDefaultDocument =
@@ -70,14 +65,6 @@ void StoreFile(const std::string& path, double marker)
     ZCameraTemperatureTestSettings settings;
     settings.m_cameraWarmupTestC = marker;
     StoreEnciphered(path, WrittenDocument(settings));
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 TEST(ZCameraTemperatureTestSettings, WritesTheKeysInTheFilesOrder)

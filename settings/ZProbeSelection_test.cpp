@@ -19,20 +19,13 @@ namespace {
 using settings_test::Body;
 using settings_test::Read;
 using settings_test::Write;
+using settings_test::Replaced;
 
 int Count(const std::string& text, const std::string& part)
 {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
 }
 
 ZUnifiedAerotipModel Tip(int number, double radius)

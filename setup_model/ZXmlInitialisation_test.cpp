@@ -10,6 +10,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/TempFolder.h"
 #include "setup_model/ZXmlFileOutputDevice.h"
 #include "setup_model/ZXmlFunctionCatalogue.h"
 #include "setup_model/ZXmlProbeDevices.h"
@@ -33,14 +34,6 @@ size_t Count(const std::string& text, const std::string& piece)
     size_t count = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
     return count;
-}
-
-std::string ReadTestFile(const char* name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 TEST(ZXmlInitialisation, EmptyRootWritesTheFourGroupsOnly)
@@ -282,7 +275,7 @@ std::unique_ptr<ZXmlInitialisation> SmallSetup()
 
 TEST(ZXmlInitialisation, WritesASmallSetupAsExpected)
 {
-    const std::string expected = ReadTestFile("small_setup.xml");
+    const std::string expected = ReadWholeFile(std::string(VORN_TESTDATA_DIR) + "/" + "small_setup.xml");
     ASSERT_FALSE(expected.empty());
     auto root = SmallSetup();
     EXPECT_EQ(root->WriteXml(), expected);

@@ -36,14 +36,6 @@ namespace {
 constexpr char kNoCameraSettings[] =
     "<TargetPlatform>2.7</TargetPlatform>\n<BufferSize>500</BufferSize>\n<AlarmRefreshPeriod>400</AlarmRefreshPeriod>";
 
-std::string ReadTestFile(const char* name)
-{
-    std::ifstream file(std::string(VORN_TESTDATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::unique_ptr<ZXmlZ740InputDevice> PlainDevice()
 {
     return std::make_unique<ZXmlZ740InputDevice>("Z-Network driver", "2.7", 500, 400, false, false, 0, 0, 0, 0, 0, 0);
@@ -75,7 +67,7 @@ int AddCamera(ZXmlZ740InputDevice& device, const std::string& identity, const ZZ
 
 TEST(ZXmlZ740InputDevice, WritesASetupWithOneCameraAsExpected)
 {
-    const std::string expected = ReadTestFile("camera_setup.xml");
+    const std::string expected = ReadWholeFile(std::string(VORN_TESTDATA_DIR) + "/" + "camera_setup.xml");
     ASSERT_FALSE(expected.empty());
     ZXmlZ740InputDevice device("Z-Network driver", "2.7", 500, 400, true, true, 100, 150.5, 40, 0.25, 1e-7, 1234567);
     device.SetCritical(true);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/TempFolder.h"
 #include "sim/ControllerServiceSetup.h"
 
 namespace {
@@ -134,19 +135,13 @@ TEST(ControllerServiceScenario, LoadsTheExampleScenario)
     EXPECT_FALSE(ControllerServiceScenario::Load(VORN_TESTDATA_DIR "/../scenarios/missing.txt", scenario, error));
 }
 
-// A set-up as the set-up model writes it: the link's output device with two
-// channel groups in its settings, among other devices and engines.
-std::string ReadSetup()
-{
-    std::ifstream file(VORN_TESTDATA_DIR "/controller-service-setup.xml");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
+// The set-up file is one as the set-up model writes it: the link's output
+// device with two channel groups in its settings, among other devices and engines.
 TEST(ControllerServiceSetup, ReadsTheLinkOutputDevicesChannelGroups)
 {
     std::vector<vornsim::ControllerServiceChannelGroup> groups;
     std::string error;
-    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(ReadSetup(), groups, error)) << error;
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"), groups, error)) << error;
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].valueTypes, std::vector<int>({3}));
     EXPECT_EQ(groups[1].valueTypes, std::vector<int>({2, 2, 4, 1}));
@@ -175,7 +170,7 @@ TEST(ControllerServiceSetup, RefusesWhatItCannotMeasure)
     std::string error;
     EXPECT_FALSE(vornsim::ReadOutputChannelGroups("<Initialisation><Engine>", groups, error));
     EXPECT_NE(error.find("no XML"), std::string::npos);
-    std::string centroid = ReadSetup();
+    std::string centroid = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
     centroid.replace(centroid.find("<DataType>time</DataType>"), 25, "<DataType></DataType>");
     EXPECT_FALSE(vornsim::ReadOutputChannelGroups(centroid, groups, error));
     EXPECT_EQ(error, "channel group 1 has a channel of data type \"\"");

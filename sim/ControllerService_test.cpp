@@ -21,14 +21,15 @@
 
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
-#include "link/PyloConnectionOwner.h"
-#include "link/ZPyloClientInfo.h"
-#include "link/ZPyloConnectionClient.h"
+#include "core/testsupport/TempFolder.h"
 #include "link/LinkRegistration.h"
+#include "link/PyloConnectionOwner.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZMessagePyloClient2PyloServer.h"
 #include "link/ZMessagePyloServer2PyloClient.h"
+#include "link/ZPyloClientInfo.h"
 #include "link/ZPyloConfigMessages.h"
+#include "link/ZPyloConnectionClient.h"
 #include "net/ZDoubleConnectionMessages.h"
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/ZNetObjectEthernetUDP.h"
@@ -62,12 +63,6 @@ const char kScenario[] =
     "cycle-period-us 2000\n"
     "pose circle 0 0 1500 radius 100 cycles 4\n"
     "feedback 2 0 Button1Pressed\n";
-
-std::string ReadSetup()
-{
-    std::ifstream file(VORN_TESTDATA_DIR "/controller-service-setup.xml");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 vornsim::ControllerServiceScenario Scenario()
 {
@@ -223,7 +218,7 @@ protected:
         ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
         Request(subscribe);
         ExpectState(0);
-        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadSetup());
+        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
         Request(initialise);
         ExpectState(1);
         ExpectState(2);
@@ -345,7 +340,7 @@ TEST_F(ControllerServiceTest, RefusesRequestsOutOfOrderWithAnErrorTree)
     EXPECT_EQ(refused->GetErrorTree().substr(0, 7), "990004\xA7");
 
     const uint16_t handle = Initialise();
-    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise again(3, ReadSetup());
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise again(3, ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
     Request(again);
     auto twice = m_client.Expect<ZMessagePyloServer2PyloClient_resultStringFailure>();
     ASSERT_TRUE(twice);
@@ -376,7 +371,7 @@ TEST_F(ControllerServiceTest, GrantsTheRunToAJoiningClientBeforeItsAcknowledgeme
     auto run = second.Expect<ZMessagePyloServer2PyloClient_resultStringSuccess>();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->GetRequestId(), 9);
-    EXPECT_EQ(run->GetDocument(), ReadSetup());
+    EXPECT_EQ(run->GetDocument(), ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
 
     // Both clients hear of the state the other one causes.
     ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
@@ -578,7 +573,7 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     ASSERT_TRUE(silent.Connect(service));
     ASSERT_TRUE(service.WaitForClients(2, kDeadline));
 
-    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadSetup());
+    ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
     reader.Send(initialise);
     auto grant = reader.Expect<ZMessagePyloServer2PyloClient_grantMeasurementHandle>();
     ASSERT_TRUE(grant);
@@ -820,7 +815,7 @@ TEST_F(ControllerServiceLinkClient, MeasuresThroughTheConnectionClient)
 {
     ASSERT_EQ(m_client->SubscribeToNotifications(1, 0), 0);
     ASSERT_EQ(m_client->QueueGlobalActionDescribe(1), 0);
-    ASSERT_EQ(m_client->QueueGlobalActionInitialise(ReadSetup(), 2), 0);
+    ASSERT_EQ(m_client->QueueGlobalActionInitialise(ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"), 2), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_owner.results.size() == 2 && !m_owner.granted.empty(); }));
     EXPECT_EQ(m_owner.results[0], std::make_pair(uint16_t{1}, 0));
     EXPECT_EQ(m_owner.documents[0], Scenario().DescribeHardware());

@@ -75,4 +75,3 @@ void RegisterArchiveTestClasses()
     (void)registered;
 }
 
-std::string ErrorCodes() { return GetThreadErrorHandler()->GetErrorCodeList(); }

@@ -58,5 +58,3 @@ public:
 // Registers the archive library and the classes above once.
 void RegisterArchiveTestClasses();
 
-// The calling thread's error codes, root first, joined by ":".
-std::string ErrorCodes();

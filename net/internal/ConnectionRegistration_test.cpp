@@ -10,7 +10,7 @@
 
 namespace {
 
-const bool kRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
+const bool kConnectionLayerRegistered = (RegisterNetLibrary(), RegisterConnectionLayer(), true);
 
 TEST(ConnectionRegistration, EveryCodeHasItsText)
 {

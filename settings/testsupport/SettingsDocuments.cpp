@@ -32,6 +32,23 @@ std::string Without(const std::string& document, const std::string& name)
     return document.substr(0, begin) + document.substr(end + 1);
 }
 
+std::string Plain(const std::string& text)
+{
+    std::string plain;
+    for (char c : text) {
+        if (c != '\r') plain += c;
+    }
+    return plain;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string Body(const std::string& document, const std::string& key)
 {
     std::string plain;
