@@ -15,7 +15,7 @@ constexpr int32_t kNoLevel = 0;
 
 // File order; no access levels. PerivoReference and InitialDynRef came later,
 // so files of older versions lack them.
-const std::array<Key, 14> kKeys = {{
+const std::array<Key, 14> kDynRefConfigurationKeys = {{
     {"ReadOnly", false, kNoLevel, Tolerance::Required, true, false},
     {"PerivoReference", false, kNoLevel, Tolerance::Ignored, true, false},
     {"DynRef1Description", std::string("Ref1"), kNoLevel, Tolerance::Required, true, false},
@@ -36,14 +36,14 @@ const std::array<Key, 14> kKeys = {{
 
 std::span<const settings_keys::Key> CDynRefConfiguration::KeyTable()
 {
-    return kKeys;
+    return kDynRefConfigurationKeys;
 }
 
-CDynRefConfiguration::CDynRefConfiguration() : m_keys(kKeys) {}
+CDynRefConfiguration::CDynRefConfiguration() : m_keys(kDynRefConfigurationKeys) {}
 
 CDynRefConfiguration::CDynRefConfiguration(const CDynRefConfiguration& other)
     : ZAnyObject(other),
-      m_keys(kKeys),
+      m_keys(kDynRefConfigurationKeys),
       m_hasInitialDynRef(other.m_hasInitialDynRef),
       m_initialDynRef(other.m_initialDynRef)
 {

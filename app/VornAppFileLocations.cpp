@@ -13,7 +13,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order. Texts without access levels; every key is required.
-const std::array<Key, 7> kKeys = {{
+const std::array<Key, 7> kVornAppFileLocationsKeys = {{
     {"OstrelExe", std::string("../bin/Ostrel.exe"), 0, Tolerance::Required, true, false},
     // Was the fixed folder "C:\ZCamera\calib" on the Windows installations.
     {"CameraCalibrationPath", std::string("../data/calib"), 0, Tolerance::Required, true, false},
@@ -28,15 +28,15 @@ const std::array<Key, 7> kKeys = {{
 
 std::span<const settings_keys::Key> VornAppFileLocations::KeyTable()
 {
-    return kKeys;
+    return kVornAppFileLocationsKeys;
 }
 
-VornAppFileLocations::VornAppFileLocations() : m_keys(kKeys)
+VornAppFileLocations::VornAppFileLocations() : m_keys(kVornAppFileLocationsKeys)
 {
     MakePathsAbsolute();
 }
 
-VornAppFileLocations::VornAppFileLocations(const VornAppFileLocations& other) : ZAnyObject(other), m_keys(kKeys)
+VornAppFileLocations::VornAppFileLocations(const VornAppFileLocations& other) : ZAnyObject(other), m_keys(kVornAppFileLocationsKeys)
 {
     m_keys.CopyFrom(other.m_keys);
 }
@@ -54,7 +54,7 @@ VornAppFileLocations::~VornAppFileLocations() = default;
 
 void VornAppFileLocations::MakePathsAbsolute()
 {
-    for (size_t i = 0; i < kKeys.size(); ++i) SetPath(i, MakeAbsolutePath(Path(i)));
+    for (size_t i = 0; i < kVornAppFileLocationsKeys.size(); ++i) SetPath(i, MakeAbsolutePath(Path(i)));
 }
 
 int VornAppFileLocations::ReadObject(ZArchive& archive)

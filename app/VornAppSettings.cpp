@@ -15,7 +15,7 @@ namespace {
 
 using settings_keys::Key;
 
-const std::array<Key, 4> kKeys = {{
+const std::array<Key, 4> kVornAppSettingsKeys = {{
     {"ProbeAssistantSetting", int32_t{1}, 16},
     {"ToolbarPosTop", true, 32},
     {"AutoShowToolbarTopMost", false, 32},
@@ -55,10 +55,10 @@ void SizeList(std::vector<std::unique_ptr<Settings>>& list)
 
 std::span<const settings_keys::Key> VornAppSettings::KeyTable()
 {
-    return kKeys;
+    return kVornAppSettingsKeys;
 }
 
-VornAppSettings::VornAppSettings() : m_keys(kKeys) {}
+VornAppSettings::VornAppSettings() : m_keys(kVornAppSettingsKeys) {}
 
 VornAppSettings::~VornAppSettings() = default;
 
@@ -156,14 +156,14 @@ int VornAppSettings::ReadObject(ZArchive& archive)
     const auto count = [&failed](int status) { failed = failed || status != 0; };
     // Each value is read aside and taken only when its read succeeded.
     int32_t probeAssistant = GetProbeAssistantSetting();
-    if (int status = archive.ReadObject(kKeys[kProbeAssistantSetting].name, &probeAssistant); status == 0) {
+    if (int status = archive.ReadObject(kVornAppSettingsKeys[kProbeAssistantSetting].name, &probeAssistant); status == 0) {
         SetProbeAssistantSetting(probeAssistant);
     } else {
         count(status);
     }
     for (size_t index : {kToolbarPosTop, kAutoShowToolbarTopMost, kAutoScrollToolbar}) {
         bool flag = m_keys.Get<bool>(index, nullptr);
-        const int status = archive.ReadObject(kKeys[index].name, &flag);
+        const int status = archive.ReadObject(kVornAppSettingsKeys[index].name, &flag);
         if (status == 0) m_keys.Set<bool>(index, flag, nullptr);
         count(status);
     }
@@ -182,9 +182,9 @@ int VornAppSettings::ReadObject(ZArchive& archive)
         }
     }
 
-    for (size_t index = 0; index < kKeys.size(); ++index) {
+    for (size_t index = 0; index < kVornAppSettingsKeys.size(); ++index) {
         int32_t level = m_keys.GetLevel(index);
-        const int status = archive.ReadObject(std::string(kKeys[index].name) + "_AL", &level);
+        const int status = archive.ReadObject(std::string(kVornAppSettingsKeys[index].name) + "_AL", &level);
         if (status == 0) m_keys.SetLevel(index, level);
         count(status);
     }
@@ -195,9 +195,9 @@ int VornAppSettings::WriteObject(ZArchive& archive)
 {
     bool failed = false;
     const auto count = [&failed](int status) { failed = failed || status != 0; };
-    count(archive.WriteObject(kKeys[kProbeAssistantSetting].name, GetProbeAssistantSetting()));
+    count(archive.WriteObject(kVornAppSettingsKeys[kProbeAssistantSetting].name, GetProbeAssistantSetting()));
     for (size_t index : {kToolbarPosTop, kAutoShowToolbarTopMost, kAutoScrollToolbar}) {
-        count(archive.WriteObject(kKeys[index].name, m_keys.Get<bool>(index, nullptr)));
+        count(archive.WriteObject(kVornAppSettingsKeys[index].name, m_keys.Get<bool>(index, nullptr)));
     }
     count(archive.WriteObject("PathSettings", static_cast<ZAnyObject&>(m_fileLocations)));
     count(archive.WriteObject("ToolbarConfiguration", static_cast<ZAnyObject&>(m_toolbarConfiguration)));
@@ -210,8 +210,8 @@ int VornAppSettings::WriteObject(ZArchive& archive)
         count(xml->WriteContainer(kCycleKeys[series], m_cycleSettings[series]));
         count(xml->WriteContainer(kCameraKeys[series], m_cameraSettings[series]));
     }
-    for (size_t index = 0; index < kKeys.size(); ++index) {
-        count(archive.WriteObject(std::string(kKeys[index].name) + "_AL", m_keys.GetLevel(index)));
+    for (size_t index = 0; index < kVornAppSettingsKeys.size(); ++index) {
+        count(archive.WriteObject(std::string(kVornAppSettingsKeys[index].name) + "_AL", m_keys.GetLevel(index)));
     }
     return failed ? AddCascadedError(VORNAPPSETTINGS_WRITEOBJECT, this) : 0;
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kModule = 12700;
+constexpr int kFifoModule = 12700;
 
-constexpr ErrorText kTexts[] = {
+constexpr ErrorText kFifoTexts[] = {
     {kErrFifoOverflow, true, "ZFifo::PushBack() \n\t Error: Buffer overflow (ZFIFO_PUSHBACK_OVERFLOW)"},
     {kErrFifoNullItem, true,
      "ZFifo::PushBack() \n\t Error: Illegal argument: Null-pointer (ZFIFO_PUSHBACK_ILLEGALARGUMENT_NULL)"},
@@ -17,13 +17,13 @@ constexpr ErrorText kTexts[] = {
 
 }  // namespace
 
-std::span<const ErrorText> FifoErrorTexts() { return kTexts; }
+std::span<const ErrorText> FifoErrorTexts() { return kFifoTexts; }
 
 void LogFifoConstruction(const void* fifo, bool constructed)
 {
     ZLogger* logger = ZLogger::GetInstance();
-    if (constructed) logger->RegisterClassName(kModule, "ZFifo");
-    logger->Log(constructed ? kLogConstruction : kLogDestruction, 0, kModule, __LINE__, fifo, nullptr);
+    if (constructed) logger->RegisterClassName(kFifoModule, "ZFifo");
+    logger->Log(constructed ? kLogConstruction : kLogDestruction, 0, kFifoModule, __LINE__, fifo, nullptr);
 }
 
 int ReportFifoError(int code, const void* fifo) { return SetRootErrorFromMap(code, fifo); }

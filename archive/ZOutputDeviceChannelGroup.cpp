@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kModule = 1062;
+constexpr int kChannelGroupModule = 1062;
 
-constexpr ErrorText kTexts[] = {
+constexpr ErrorText kChannelGroupTexts[] = {
     {kErrChannelGroupBufferFull, true,
      "ZOutputDeviceChannelGroup::PushBack() \n\t Output device channel group cycle buffer is full. \n\t "
      "(ZCOREOUTPUTDEVICECHANNELGROUP_PUSHBACK_BUFFERFULL)"},
@@ -26,7 +26,7 @@ constexpr ErrorText kTexts[] = {
 
 }  // namespace
 
-std::span<const ErrorText> ChannelGroupErrorTexts() { return kTexts; }
+std::span<const ErrorText> ChannelGroupErrorTexts() { return kChannelGroupTexts; }
 
 ZOutputDeviceChannelGroup::ZOutputDeviceChannelGroup(const std::vector<int>& channelTypes, int bufferSize,
                                                      CounterSource counter)
@@ -35,8 +35,8 @@ ZOutputDeviceChannelGroup::ZOutputDeviceChannelGroup(const std::vector<int>& cha
       m_counter(counter != nullptr ? counter : &GetPerformanceCounter)
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kModule, "ZOutputDeviceChannelGroup");
-    logger->Log(kLogConstruction, 0, kModule, __LINE__, this, nullptr);
+    logger->RegisterClassName(kChannelGroupModule, "ZOutputDeviceChannelGroup");
+    logger->Log(kLogConstruction, 0, kChannelGroupModule, __LINE__, this, nullptr);
     m_channels.reserve(channelTypes.size());
     for (int valueType : channelTypes) m_channels.push_back(CreateValueBufferFifo(valueType, bufferSize));
     m_oldestValues.assign(m_channels.size(), nullptr);
@@ -44,7 +44,7 @@ ZOutputDeviceChannelGroup::ZOutputDeviceChannelGroup(const std::vector<int>& cha
 
 ZOutputDeviceChannelGroup::~ZOutputDeviceChannelGroup()
 {
-    ZLogger::GetInstance()->Log(kLogDestruction, 0, kModule, __LINE__, this, nullptr);
+    ZLogger::GetInstance()->Log(kLogDestruction, 0, kChannelGroupModule, __LINE__, this, nullptr);
 }
 
 int ZOutputDeviceChannelGroup::AddChannel(int valueType)

@@ -38,7 +38,7 @@ constexpr int kWriteOn6D = 107803;
 constexpr int kReadFromOther = 107400;
 constexpr int kWriteOnOther = 107401;
 
-constexpr ErrorText kTexts[] = {
+constexpr ErrorText kValueTexts[] = {
     {kAssignTo1D, true, "ZValue::AssignTo() Error \n\t Could not convert to 1D value. "
      "(ZCOREVALUE_ASSIGNTO_ASSIGNMENTOFINCOMPATIBLETYPES_1D)"},
     {kAssignTo3D, true, "ZValue::AssignTo() Error \n\t Could not convert to 3D value. "
@@ -141,7 +141,7 @@ bool IsNonZeroNumber(double x) { return !std::isnan(x) && x != 0.0; }
 
 }  // namespace
 
-std::span<const ErrorText> ValueErrorTexts() { return kTexts; }
+std::span<const ErrorText> ValueErrorTexts() { return kValueTexts; }
 
 ZValue::~ZValue() = default;
 

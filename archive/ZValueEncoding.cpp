@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEncodedNaN = std::numeric_limits<double>::quiet_NaN();
 
-constexpr ErrorText kTexts[] = {
+constexpr ErrorText kEncodingTexts[] = {
     {kErrValueBufferTooShort, true,
      "DecodeValue() Error \n\t The buffer ends inside an encoded value. (ZCOREVALUE_DECODEVALUE_BUFFERTOOSHORT)"},
     {kErrValueUnknownType, true,
@@ -149,7 +149,7 @@ int DecodeIntoWith(uint16_t mask, const char** cursor, const char* end, TValue& 
 
 }  // namespace
 
-std::span<const ErrorText> ValueEncodingErrorTexts() { return kTexts; }
+std::span<const ErrorText> ValueEncodingErrorTexts() { return kEncodingTexts; }
 
 int GetEncodedValueSize(uint16_t mask, int valueType) { return EncodedSize(mask, valueType); }
 
@@ -164,7 +164,7 @@ void WritePayload(char*& at, const ZValue3D& value)
     // Plain IEEE divisions: a direction (w = 0) goes out as infinities or NaN.
     const Vector& point = value.GetValue();
     if (!IsPoint(point)) {
-        for (int i = 0; i < 3; ++i) Put(at, kNaN);
+        for (int i = 0; i < 3; ++i) Put(at, kEncodedNaN);
         return;
     }
     Put(at, point[0] / point[3]);
@@ -175,7 +175,7 @@ void WritePayload(char*& at, const ZValue3D& value)
 void WritePayload(char*& at, const ZValue6D& value)
 {
     if (!IsFrame(value.GetValue())) {
-        for (int i = 0; i < 12; ++i) Put(at, kNaN);
+        for (int i = 0; i < 12; ++i) Put(at, kEncodedNaN);
         return;
     }
     const double* elements = value.GetValue().GetElements();   // column-major 4 x 4

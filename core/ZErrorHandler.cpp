@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kSeparator = '\xA7';
+constexpr char kTreeSeparator = '\xA7';
 const char* const kMaxReachedText = "Maximum Number of Error Messages exceeded. (ERRORTREE_MAX_REACHED)";
 
 // Reads a code field as the C runtime's atoi would, but never overflows: a
@@ -157,9 +157,9 @@ std::string ZErrorHandler::EncodeToString() const
 {
     std::string encoded;
     for (int i = 0; i <= m_lastIndex; ++i) {
-        if (i > 0) encoded += kSeparator;
+        if (i > 0) encoded += kTreeSeparator;
         encoded += std::to_string(m_codes[i]);
-        encoded += kSeparator;
+        encoded += kTreeSeparator;
         encoded += m_texts[i];
     }
     return encoded;
@@ -168,11 +168,11 @@ std::string ZErrorHandler::EncodeToString() const
 void ZErrorHandler::DecodeFromString(const std::string& text)
 {
     const std::string_view all(text);
-    size_t separator = all.find(kSeparator);
+    size_t separator = all.find(kTreeSeparator);
     if (separator == std::string_view::npos) return;
 
     const auto textUntilSeparator = [&all](size_t start, size_t& next) {
-        next = all.find(kSeparator, start);
+        next = all.find(kTreeSeparator, start);
         return std::string(all.substr(start, next == std::string_view::npos ? all.npos : next - start));
     };
 
@@ -183,7 +183,7 @@ void ZErrorHandler::DecodeFromString(const std::string& text)
 
     while (next != std::string_view::npos) {
         const size_t codeStart = next + 1;
-        separator = all.find(kSeparator, codeStart);
+        separator = all.find(kTreeSeparator, codeStart);
         if (separator == std::string_view::npos) {
             // A code without its text: keep the code when there is one.
             if (codeStart < all.size()) {
@@ -236,7 +236,7 @@ bool ParseUserMessageLine(std::string_view line, int32_t& rootCode, ZErrorMapFil
     if (separator == std::string_view::npos) return true;
     entry.message.assign(line.substr(separator + 1));
     for (char& c : entry.message)
-        if (c == kSeparator) c = '\n';
+        if (c == kTreeSeparator) c = '\n';
     return true;
 }
 
@@ -401,7 +401,7 @@ bool ZErrorHandler::WriteUserMessageFile(const std::string& filePath)
         text += ';';
         text += std::to_string(entry.detailCode);
         text += ';';
-        for (const char c : entry.message) text += c == '\n' ? kSeparator : c;
+        for (const char c : entry.message) text += c == '\n' ? kTreeSeparator : c;
         text += "\r\n";
     }
     return WriteFileAtomically(filePath, text) == 0;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "math/internal/GeometryKernels.h"
+#include "math/internal/MatrixTextReader.h"
 #include "math/internal/SmallSvd.h"
 
 namespace {
@@ -17,11 +18,6 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 bool MapsPoints(double corner)
 {
     return corner != 0.0 && !std::isnan(corner);
-}
-
-void SetReadFailure(std::istream& stream)
-{
-    stream.setstate(stream.rdbuf() ? std::ios::failbit : std::ios::failbit | std::ios::badbit);
 }
 
 std::unique_ptr<FltMatrix> MakeFrame()
@@ -282,12 +278,12 @@ bool Frame::Read(std::istream& stream)
     if (frameShaped) Swap(read);
     if (!stream.good()) return false;
     if (!frameShaped) {
-        SetReadFailure(stream);
+        matrixtext::SetReadFailure(stream);
         return false;
     }
     const Frame& f = *this;
     if (f(3, 0) != 0.0 || f(3, 1) != 0.0 || f(3, 2) != 0.0 || !HasProperRotation(0.1)) {
-        SetReadFailure(stream);
+        matrixtext::SetReadFailure(stream);
         result = false;
     }
     // A block with no nearest rotation keeps its values; the result already says whether the

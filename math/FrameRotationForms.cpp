@@ -17,7 +17,7 @@ using geometry::kPi;
 
 namespace {
 
-bool IsCode(int code)
+bool IsRotationCode(int code)
 {
     return code >= kRotationNone && code <= kRotationSteerCamberSpin;
 }
@@ -74,7 +74,7 @@ Rotation3 AxisProduct(int first, double a, int second, double b, int third, doub
     return Product3(Product3(AxisRotation(first, a), AxisRotation(second, b)), AxisRotation(third, c));
 }
 
-constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoAngle = std::numeric_limits<double>::quiet_NaN();
 
 // A frame without its 4 x 4 block reads as a rotation of not-a-numbers, so every getter
 // answers not-a-number instead of reading past the elements; writes to it do nothing.
@@ -82,7 +82,7 @@ Rotation3 ReadRotation(const Frame& f)
 {
     Rotation3 r{};
     if (!geometry::IsFrameShaped(f)) {
-        for (auto& row : r.m) std::fill(row, row + 3, kNotANumber);
+        for (auto& row : r.m) std::fill(row, row + 3, kNoAngle);
         return r;
     }
     for (int i = 0; i < 3; ++i) {
@@ -181,7 +181,7 @@ void Frame::GetQuaternion(FltArray& q) const
 {
     if (q.GetSize() != 4) q.SetSize(4);
     if (!geometry::IsFrameShaped(*this)) {
-        q.Fill(kNotANumber);
+        q.Fill(kNoAngle);
         return;
     }
     const Frame& r = *this;
@@ -330,7 +330,7 @@ void Frame::GetAbcKrc(double& a, double& b, double& c) const
 
 bool Frame::GetRotationParameters(RotationRepresentation code, FltArray& out) const
 {
-    if (!IsCode(code)) return false;
+    if (!IsRotationCode(code)) return false;
     const int count = GetRotationParameterCount(code);
     if (out.GetSize() != count) out.SetSize(count);
     if (code == kRotationNone) return false;
@@ -366,7 +366,7 @@ bool Frame::GetRotationParameters(RotationRepresentation code, FltArray& out) co
 
 bool Frame::SetRotationParameters(RotationRepresentation code, FltArray parameters)
 {
-    if (!IsCode(code) || code == kRotationNone) return false;
+    if (!IsRotationCode(code) || code == kRotationNone) return false;
     if (parameters.GetSize() != GetRotationParameterCount(code)) return false;
     const double* p = parameters.GetElements();
     Rotation3 r{};
@@ -431,7 +431,7 @@ void Frame::QuaternionDerivative(const FltArray& q, FltArray& dq) const
 {
     if (dq.GetSize() != 4) dq.SetSize(4);
     if (!geometry::IsFrameShaped(*this)) {
-        dq.Fill(kNotANumber);
+        dq.Fill(kNoAngle);
         return;
     }
     int m = 0;
@@ -477,7 +477,7 @@ bool Frame::GetOffsetsAndAngle(double* x, double* z, double* angleDegrees, doubl
                                double tolerance2) const
 {
     if (!geometry::IsFrameShaped(*this)) {
-        *x = *z = *angleDegrees = kNotANumber;
+        *x = *z = *angleDegrees = kNoAngle;
         return false;
     }
     const Frame& f = *this;

@@ -18,7 +18,7 @@ namespace {
 // Older versions collected elements in 10000 blocks of 1000; texts and dumps
 // never held more, and the cap keeps a damaged one from exhausting memory.
 constexpr size_t kMaxElements = 10000u * 1000u;
-constexpr size_t kMaxSetMatrices = 10000u * 1000u;
+constexpr size_t kMaxIntSetMatrices = 10000u * 1000u;
 
 // What the processor's conversion gives: floor, and the "integer indefinite"
 // -2147483648 for values outside the 32-bit range or not a number.
@@ -534,7 +534,7 @@ bool IntMatrixSet::Read(std::istream& stream)
     if (!stream.good()) return false;
     m_matrices.Resize(0);
     std::vector<std::unique_ptr<IntMatrix>> read;
-    matrixtext::ReadSet(stream, kMaxSetMatrices, matrixtext::BadSeparator::Fail,
+    matrixtext::ReadSet(stream, kMaxIntSetMatrices, matrixtext::BadSeparator::Fail,
                         [this]() { return m_matrices.Make(); }, read);
     if (!stream.good()) return false;
     m_matrices.Take(read);

@@ -7,17 +7,11 @@
 #include "math/RandomNumbers.h"
 #include "math/Vector.h"
 #include "math/internal/GeometryKernels.h"
+#include "math/internal/MatrixTextReader.h"
 
 using geometry::kPi;
 
 namespace {
-
-// Marks a reader's failure the way the matrix reader does: failbit, and badbit when the
-// stream has no buffer to read from.
-void SetReadFailure(std::istream& stream)
-{
-    stream.setstate(stream.rdbuf() ? std::ios::failbit : std::ios::failbit | std::ios::badbit);
-}
 
 // Applies op to x, y, z of every vector of a with the matching vector of b; w of a stays.
 template <class Op>
@@ -200,13 +194,13 @@ bool VectorArray::Read(std::istream& stream)
     if (GetRows() == 0) return false;   // "[]": no vectors, and no fault of the stream
     if (GetColumns() == 4 && GetRows() > 4) Transpose();
     if (GetRows() != 4) {
-        SetReadFailure(stream);
+        matrixtext::SetReadFailure(stream);
         return false;
     }
     for (int k = 0; k < GetCount(); ++k) {
         const double w = (*this)(3, k);
         if (w != 1.0 && w != 0.0) {
-            SetReadFailure(stream);
+            matrixtext::SetReadFailure(stream);
             return false;
         }
     }
@@ -350,7 +344,7 @@ bool VectorArraySet::Read(std::istream& stream)
         const int rows = element.GetRows();
         const int columns = element.GetColumns();
         if (rows != 4 && columns != 4 && rows != 0 && columns != 0) {
-            SetReadFailure(stream);
+            matrixtext::SetReadFailure(stream);
             return false;
         }
         if (columns == 4 && rows > 4) element.Transpose();

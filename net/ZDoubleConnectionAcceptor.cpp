@@ -16,7 +16,7 @@
 #include "net/internal/SocketSupport.h"
 
 namespace {
-constexpr int kClassNumber = 1420;
+constexpr int kAcceptorClass = 1420;
 constexpr int kErrGo = 142000;
 constexpr int kErrGoMetaprotocol = 142001;
 constexpr int kErrChangeState = 142002;
@@ -25,21 +25,21 @@ constexpr int kErrAccept = 142004;
 constexpr int kErrOpenControl = 142005;
 constexpr int kErrOpenData = 142006;
 
-enum TimingPoint { kStart = 3, kStop = 4, kOpenServerSockets = 5, kCloseServerSockets = 6, kAcceptPrimary = 8,
+enum AcceptorTimingPoint { kStart = 3, kStop = 4, kOpenServerSockets = 5, kCloseServerSockets = 6, kAcceptPrimary = 8,
                    kAcceptSecondary = 9 };
 
-void RegisterNames()
+void RegisterAcceptorNames()
 {
-    nettrace::RegisterClassName(kClassNumber, "ZDoubleConnectionAcceptor");
+    nettrace::RegisterClassName(kAcceptorClass, "ZDoubleConnectionAcceptor");
     const char* const states[] = {"IDLE", "OPENING", "LISTENINGPRIMARY", "NEGOTIATINGPRIMARY", "LISTENINGSECONDARY",
                                   "NEGOTIATINGSECONDARY"};
-    for (int i = 0; i < 6; ++i) nettrace::RegisterStateName(kClassNumber, i, states[i]);
-    nettrace::RegisterTimingPointName(kClassNumber, kStart, "Start()");
-    nettrace::RegisterTimingPointName(kClassNumber, kStop, "Stop()");
-    nettrace::RegisterTimingPointName(kClassNumber, kOpenServerSockets, "OpenServerSockets()");
-    nettrace::RegisterTimingPointName(kClassNumber, kCloseServerSockets, "CloseServerSockets()");
-    nettrace::RegisterTimingPointName(kClassNumber, kAcceptPrimary, "AcceptPrimary()");
-    nettrace::RegisterTimingPointName(kClassNumber, kAcceptSecondary, "AcceptSecondary()");
+    for (int i = 0; i < 6; ++i) nettrace::RegisterStateName(kAcceptorClass, i, states[i]);
+    nettrace::RegisterTimingPointName(kAcceptorClass, kStart, "Start()");
+    nettrace::RegisterTimingPointName(kAcceptorClass, kStop, "Stop()");
+    nettrace::RegisterTimingPointName(kAcceptorClass, kOpenServerSockets, "OpenServerSockets()");
+    nettrace::RegisterTimingPointName(kAcceptorClass, kCloseServerSockets, "CloseServerSockets()");
+    nettrace::RegisterTimingPointName(kAcceptorClass, kAcceptPrimary, "AcceptPrimary()");
+    nettrace::RegisterTimingPointName(kAcceptorClass, kAcceptSecondary, "AcceptSecondary()");
     nettrace::RegisterClassName(1422, "ZMessageConnector2Acceptor_manifest");
     nettrace::RegisterClassName(1423, "ZMessageAcceptor2Connector_accept");
     nettrace::RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
@@ -108,21 +108,21 @@ ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(const DoubleConnectionAccep
       m_dataServer(std::make_unique<ZSocketTCP>())
 {
     RegisterConnectionLayer();
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterAcceptorNames();
+    nettrace::LogConstruction(kAcceptorClass, this);
 }
 
 ZDoubleConnectionAcceptor::~ZDoubleConnectionAcceptor()
 {
     Stop();
-    nettrace::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kAcceptorClass, this);
     m_dataServer.reset();
     m_controlServer.reset();
 }
 
 int ZDoubleConnectionAcceptor::Start()
 {
-    nettrace::LogTimingPoint(kClassNumber, kStart, 0, this);
+    nettrace::LogTimingPoint(kAcceptorClass, kStart, 0, this);
     if (m_state != IDLE) return 0;
     m_openStart = m_clock.Now();
     return ChangeState(OPENING);
@@ -130,7 +130,7 @@ int ZDoubleConnectionAcceptor::Start()
 
 void ZDoubleConnectionAcceptor::Stop()
 {
-    nettrace::LogTimingPoint(kClassNumber, kStop, 0, this);
+    nettrace::LogTimingPoint(kAcceptorClass, kStop, 0, this);
     if (const int result = ChangeState(IDLE); result != 0) {
         LogDismissedError(result, this);
     }
@@ -341,7 +341,7 @@ int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
         m_setAside.clear();
     }
     m_state = static_cast<State>(newState);
-    nettrace::LogStateChange(kClassNumber, static_cast<int>(newState), this);
+    nettrace::LogStateChange(kAcceptorClass, static_cast<int>(newState), this);
     return 0;
 }
 
@@ -359,7 +359,7 @@ void ZDoubleConnectionAcceptor::DropData()
 
 int ZDoubleConnectionAcceptor::OpenServerSockets()
 {
-    nettrace::LogTimingPoint(kClassNumber, kOpenServerSockets, 0, this);
+    nettrace::LogTimingPoint(kAcceptorClass, kOpenServerSockets, 0, this);
     if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_options.controlPort),
                                           static_cast<int>(m_options.listenBacklog)) != 0) {
         return AddCascadedError(kErrOpenControl, this);
@@ -374,7 +374,7 @@ int ZDoubleConnectionAcceptor::OpenServerSockets()
 
 void ZDoubleConnectionAcceptor::CloseServerSockets()
 {
-    nettrace::LogTimingPoint(kClassNumber, kCloseServerSockets, 0, this);
+    nettrace::LogTimingPoint(kAcceptorClass, kCloseServerSockets, 0, this);
     m_controlServer->Close();
     m_dataServer->Close();
 }
@@ -403,7 +403,7 @@ int ZDoubleConnectionAcceptor::Accept(ZSocketTCP& server, bool control, std::uni
         return AddCascadedError(kErrAccept, this);
     }
     if (!accepted) return 0;
-    nettrace::LogTimingPoint(kClassNumber, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
+    nettrace::LogTimingPoint(kAcceptorClass, control ? kAcceptPrimary : kAcceptSecondary, 0, this);
     auto made = std::make_unique<ZNetObjectEthernetTCP>(
         std::move(accepted),
         TcpConnectionOptions{

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kNetObjectClass = 20;
 constexpr int kEthernetClass = 21;
-constexpr int kSocketErrorClass = 40;
+constexpr int kSocketErrorBaseClass = 40;
 constexpr int kMessageClassId = 150;
 constexpr auto kSendPollStep = std::chrono::milliseconds(10);
 
@@ -53,7 +53,7 @@ ZNetObject::ZNetObject(uint32_t sendBufferSize, uint32_t maximumMessageSize, uin
 {
     m_receiveBuffer.resize(size_t{m_maximumMessageSize} * 5);
     RegisterClassName(kNetObjectClass, "ZNetObject");
-    RegisterClassName(kSocketErrorClass, "Z740_SOCKETERRORBASE");
+    RegisterClassName(kSocketErrorBaseClass, "Z740_SOCKETERRORBASE");
     LogConstruction(kNetObjectClass, this);
 }
 

@@ -10,28 +10,28 @@
 #include "net/internal/SocketSupport.h"
 
 namespace {
-constexpr int kClassNumber = 22;
+constexpr int kTcpObjectClass = 22;
 constexpr int kErrOpeningServer = 2200;
 constexpr int kErrOpeningClient = 2201;
 constexpr int kErrAcceptedOptions = 2203;
 constexpr int kErrNoSocket = 2204;
 constexpr int kErrNoPort = 2205;
 constexpr int kErrWaitNoSocket = 2206;
-constexpr int kErrSendNoSocket = 2207;
-constexpr int kErrReceiveNoSocket = 2208;
+constexpr int kErrTcpSendNoSocket = 2207;
+constexpr int kErrTcpReceiveNoSocket = 2208;
 constexpr int kErrWaitForIncomingData = 2113;
 constexpr uint32_t kServerReceiveTimeoutMs = 2000;
 constexpr uint32_t kServerSendTimeoutMs = 1000;
 
-enum TimingPoint { kAcceptConnection = 1, kSend = 2, kReceive = 3 };
+enum TcpTimingPoint { kAcceptConnection = 1, kTcpSend = 2, kTcpReceive = 3 };
 
-void RegisterNames()
+void RegisterTcpNames()
 {
     RegisterConnectionLayer();
-    nettrace::RegisterClassName(kClassNumber, "ZNetObjectEthernetTCP");
-    nettrace::RegisterTimingPointName(kClassNumber, kAcceptConnection, "AcceptConnectionToOpenServerSocket()");
-    nettrace::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
-    nettrace::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
+    nettrace::RegisterClassName(kTcpObjectClass, "ZNetObjectEthernetTCP");
+    nettrace::RegisterTimingPointName(kTcpObjectClass, kAcceptConnection, "AcceptConnectionToOpenServerSocket()");
+    nettrace::RegisterTimingPointName(kTcpObjectClass, kTcpSend, "Send_interfaceFunction()");
+    nettrace::RegisterTimingPointName(kTcpObjectClass, kTcpReceive, "Receive_interfaceFunction()");
 }
 }  // namespace
 
@@ -59,8 +59,8 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(const char* address, uint32_t port,
                          options.minimumLatency, options.waitSeconds, options.waitMicroseconds,
                          options.receiveTimeoutMs, options.sendTimeoutMs)
 {
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterTcpNames();
+    nettrace::LogConstruction(kTcpObjectClass, this);
     m_socket = std::make_unique<ZSocketTCP>();
     const std::string destination = address == nullptr ? "" : address;
     const int opened = options.connectInSteps
@@ -119,8 +119,8 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(std::unique_ptr<ZSocketTCP> socket,
                          options.receiveTimeoutMs, options.sendTimeoutMs),
       m_socket(std::move(socket))
 {
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterTcpNames();
+    nettrace::LogConstruction(kTcpObjectClass, this);
     if (!m_socket) {
         static_cast<void>(SetRootErrorFromMap(kErrNoSocket, this));
         return;
@@ -138,8 +138,8 @@ ZNetObjectEthernetTCP::ZNetObjectEthernetTCP(uint16_t localPort, uint32_t sendBu
     : ZNetObjectEthernet(sendBufferSize, maximumMessageSize, nullptr, 0, nonBlocking, minimumLatency, waitSeconds,
                          waitMicroseconds, kServerReceiveTimeoutMs, kServerSendTimeoutMs)
 {
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterTcpNames();
+    nettrace::LogConstruction(kTcpObjectClass, this);
     if (localPort == 0) {
         static_cast<void>(SetRootErrorFromMap(kErrNoPort, this));
         return;
@@ -157,7 +157,7 @@ ZNetObjectEthernetTCP::~ZNetObjectEthernetTCP()
 {
     if (m_socket) m_socket->Close();
     m_socket.reset();
-    nettrace::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kTcpObjectClass, this);
 }
 
 int ZNetObjectEthernetTCP::ApplyOptions(bool nonBlocking, bool minimumLatency)
@@ -199,9 +199,9 @@ int ZNetObjectEthernetTCP::WaitForIncomingData(bool& dataAvailable)
 
 int ZNetObjectEthernetTCP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
-    nettrace::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
+    nettrace::LogTimingPoint(kTcpObjectClass, kTcpSend, static_cast<int32_t>(length), this);
     sent = 0;
-    if (!m_socket) return SetRootErrorFromMap(kErrSendNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrTcpSendNoSocket, this);
     int count = 0;
     const int result = m_socket->Send(bytes, static_cast<int>(length), count);
     sent = static_cast<uint32_t>(count);
@@ -211,7 +211,7 @@ int ZNetObjectEthernetTCP::Send_interfaceFunction(const uint8_t* bytes, uint32_t
 int ZNetObjectEthernetTCP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     received = 0;
-    if (!m_socket) return SetRootErrorFromMap(kErrReceiveNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrTcpReceiveNoSocket, this);
     int count = 0;
     const int result = m_socket->Receive(buffer, static_cast<int>(capacity), count);
     received = static_cast<uint32_t>(count);

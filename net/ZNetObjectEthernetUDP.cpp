@@ -17,10 +17,10 @@
 #include "net/internal/SocketSupport.h"
 
 namespace {
-constexpr int kClassNumber = 23;
+constexpr int kUdpObjectClass = 23;
 constexpr int kErrOpeningSocket = 2300;
-constexpr int kErrSendNoSocket = 2301;
-constexpr int kErrReceiveNoSocket = 2302;
+constexpr int kErrUdpSendNoSocket = 2301;
+constexpr int kErrUdpReceiveNoSocket = 2302;
 constexpr int kErrJoinMulticastGroup = 2303;
 constexpr int kErrLeaveMulticastGroup = 2304;
 constexpr int kErrNotSupported = 1;
@@ -29,14 +29,14 @@ constexpr int kDroppedForeign = 2100;
 constexpr int kDroppedMalformed = 2107;
 constexpr uint32_t kHeaderBytes = 8;
 
-enum TimingPoint { kSend = 1, kReceive = 2 };
+enum UdpTimingPoint { kUdpSend = 1, kUdpReceive = 2 };
 
-void RegisterNames()
+void RegisterUdpNames()
 {
     RegisterConnectionLayer();
-    nettrace::RegisterClassName(kClassNumber, "ZNetObjectEthernetUDP");
-    nettrace::RegisterTimingPointName(kClassNumber, kSend, "Send_interfaceFunction()");
-    nettrace::RegisterTimingPointName(kClassNumber, kReceive, "Receive_interfaceFunction()");
+    nettrace::RegisterClassName(kUdpObjectClass, "ZNetObjectEthernetUDP");
+    nettrace::RegisterTimingPointName(kUdpObjectClass, kUdpSend, "Send_interfaceFunction()");
+    nettrace::RegisterTimingPointName(kUdpObjectClass, kUdpReceive, "Receive_interfaceFunction()");
 }
 
 // A datagram socket that can be bound to one local address instead of all of
@@ -92,8 +92,8 @@ ZNetObjectEthernetUDP::ZNetObjectEthernetUDP(const char* destinationAddress, uin
       m_destinationAddress(destinationAddress == nullptr ? "Undefined" : destinationAddress),
       m_destinationPort(destinationPort)
 {
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterUdpNames();
+    nettrace::LogConstruction(kUdpObjectClass, this);
     auto socket = std::make_unique<AddressBoundUdpSocket>();
     int result = socket->OpenOn(options.localAddress, options.localPort);
     if (result == 0 && options.nonBlocking) result = socket->SetNonBlocking();
@@ -109,7 +109,7 @@ ZNetObjectEthernetUDP::~ZNetObjectEthernetUDP()
 {
     if (m_socket) m_socket->Close();
     m_socket.reset();
-    nettrace::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kUdpObjectClass, this);
 }
 
 bool ZNetObjectEthernetUDP::IsValid()
@@ -135,9 +135,9 @@ int ZNetObjectEthernetUDP::WaitForIncomingData(bool& dataAvailable)
 
 int ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t length, uint32_t& sent)
 {
-    nettrace::LogTimingPoint(kClassNumber, kSend, static_cast<int32_t>(length), this);
+    nettrace::LogTimingPoint(kUdpObjectClass, kUdpSend, static_cast<int32_t>(length), this);
     sent = 0;
-    if (!m_socket) return SetRootErrorFromMap(kErrSendNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrUdpSendNoSocket, this);
     int count = 0;
     const int result = m_socket->Send(bytes, static_cast<int>(length), m_destinationAddress,
                                            static_cast<uint16_t>(m_destinationPort), count);
@@ -154,7 +154,7 @@ int ZNetObjectEthernetUDP::Send_interfaceFunction(const uint8_t* bytes, uint32_t
 int ZNetObjectEthernetUDP::Receive_interfaceFunction(uint8_t* buffer, uint32_t capacity, uint32_t& received)
 {
     received = 0;
-    if (!m_socket) return SetRootErrorFromMap(kErrReceiveNoSocket, this);
+    if (!m_socket) return SetRootErrorFromMap(kErrUdpReceiveNoSocket, this);
     std::string senderAddress;
     uint32_t senderPort = 0;
     int count = 0;

@@ -10,31 +10,31 @@
 #include "net/internal/NetTrace.h"
 
 namespace {
-constexpr int kClassNumber = 933;
+constexpr int kProxyClass = 933;
 constexpr int kErrAddRoute = 93300;
 constexpr int kErrDeleteRoute = 93301;
 constexpr int kErrTestNetworkConnection = 93302;
 constexpr int kErrNetworkDown = 93303;
 constexpr int kErrWaitForReply = 93304;
-constexpr int kErrUpdateGateway = 93305;
+constexpr int kErrProxyUpdateGateway = 93305;
 constexpr int kErrReactToEvent = 93306;
 constexpr int kErrReactToAllPending = 93307;
 constexpr int kErrOpenSockets = 93308;
-constexpr int kErrSetLANname = 93310;
-constexpr int kErrDeleteRoutes = 93312;
+constexpr int kErrProxySetLANname = 93310;
+constexpr int kErrProxyDeleteRoutes = 93312;
 
 // The service's frames are small; nothing larger is sent or read.
 constexpr uint32_t kFrameBytes = 256;
 
-enum TimingPoint {
+enum ProxyTimingPoint {
     kOpenSockets = 1, kCloseSockets = 2, kSetLANname = 3, kUpdateGateway = 4, kSetNetworkStatus = 5,
     kAddRoute = 6, kDeleteRoute = 7, kTestNetworkConnection = 8, kWaitForReply = 9, kReactToAllPending = 10,
     kReactToEvent = 11, kDeleteRoutes = 13, kAddRouteWithInterface = 14,
 };
 
-void RegisterNames()
+void RegisterProxyNames()
 {
-    nettrace::RegisterClassName(kClassNumber, "ZRouterHelperProxy");
+    nettrace::RegisterClassName(kProxyClass, "ZRouterHelperProxy");
     const std::pair<int, const char*> points[] = {
         {kOpenSockets, "OpenSockets()"},
         {kCloseSockets, "CloseSockets()"},
@@ -50,7 +50,7 @@ void RegisterNames()
         {kDeleteRoutes, "DeleteRoutes()"},
         {kAddRouteWithInterface, "AddRoute(): with destination and interface"},
     };
-    for (const auto& [point, name] : points) nettrace::RegisterTimingPointName(kClassNumber, point, name);
+    for (const auto& [point, name] : points) nettrace::RegisterTimingPointName(kProxyClass, point, name);
     const std::pair<int, const char*> messages[] = {
         {934, "ZMessage2RouterGetNetworkStatus"},      {935, "ZMessageFromRouter_NetworkStatus"},
         {936, "ZMessageFromRouter_acknowledgement"},   {937, "ZMessage2RouterAddIPAddress"},
@@ -88,19 +88,19 @@ ZRouterHelperProxy::ZRouterHelperProxy(std::string serviceAddress, uint16_t serv
     : m_serviceAddress(std::move(serviceAddress)), m_servicePort(servicePort), m_replyTimeoutMs(replyTimeoutMs)
 {
     RegisterConnectionLayer();
-    RegisterNames();
-    nettrace::LogConstruction(kClassNumber, this);
+    RegisterProxyNames();
+    nettrace::LogConstruction(kProxyClass, this);
 }
 
 ZRouterHelperProxy::~ZRouterHelperProxy()
 {
     if (m_socketsOpen) CloseSockets();
-    nettrace::LogDestruction(kClassNumber, this);
+    nettrace::LogDestruction(kProxyClass, this);
 }
 
 int ZRouterHelperProxy::OpenSockets()
 {
-    nettrace::LogTimingPoint(kClassNumber, kOpenSockets, 0, this);
+    nettrace::LogTimingPoint(kProxyClass, kOpenSockets, 0, this);
     // Bound to the loopback address when the service is local, so that no
     // other machine can reach the socket at all.
     m_connection = std::make_unique<ZNetObjectEthernetUDP>(
@@ -125,7 +125,7 @@ int ZRouterHelperProxy::OpenSockets()
 
 void ZRouterHelperProxy::CloseSockets()
 {
-    nettrace::LogTimingPoint(kClassNumber, kCloseSockets, 0, this);
+    nettrace::LogTimingPoint(kProxyClass, kCloseSockets, 0, this);
     if (m_handler) {
         nettrace::UnregisterObjectName(m_handler.get());
         m_handler.reset();
@@ -148,7 +148,7 @@ int ZRouterHelperProxy::EnsureOpen()
 
 int ZRouterHelperProxy::Request(ZMessage& request, int point, int failureCode)
 {
-    nettrace::LogTimingPoint(kClassNumber, point, 0, this);
+    nettrace::LogTimingPoint(kProxyClass, point, 0, this);
     if (EnsureOpen() != 0) return AddCascadedError(failureCode, this);
     if (request.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
     return 0;
@@ -156,18 +156,18 @@ int ZRouterHelperProxy::Request(ZMessage& request, int point, int failureCode)
 
 int ZRouterHelperProxy::SetLANname(std::string name)
 {
-    nettrace::LogTimingPoint(kClassNumber, kSetLANname, 0, this);
-    if (EnsureOpen() != 0) return AddCascadedError(kErrSetLANname, this);
+    nettrace::LogTimingPoint(kProxyClass, kSetLANname, 0, this);
+    if (EnsureOpen() != 0) return AddCascadedError(kErrProxySetLANname, this);
     m_lanName = name;
     ZMessage2RouterSetLANname request(name, 0);
-    if (request.GenerateEvent(this) != 0) return AddCascadedError(kErrSetLANname, this);
+    if (request.GenerateEvent(this) != 0) return AddCascadedError(kErrProxySetLANname, this);
     return 0;
 }
 
 int ZRouterHelperProxy::UpdateLANnetworkGateway(uint32_t timeoutMs)
 {
     ZMessage2RouterUpdateLANnetworkGateway request(0, timeoutMs);
-    return Request(request, kUpdateGateway, kErrUpdateGateway);
+    return Request(request, kUpdateGateway, kErrProxyUpdateGateway);
 }
 
 int ZRouterHelperProxy::TestNetworkConnection()
@@ -201,12 +201,12 @@ int ZRouterHelperProxy::DeleteRoute(std::string ipAddress)
 int ZRouterHelperProxy::DeleteRoutes()
 {
     ZMessage2RouterDeleteRoutes request(0);
-    return Request(request, kDeleteRoutes, kErrDeleteRoutes);
+    return Request(request, kDeleteRoutes, kErrProxyDeleteRoutes);
 }
 
 int ZRouterHelperProxy::WaitForReplyOnNetworkConnection(uint16_t sequenceNumber, int32_t timeoutMs)
 {
-    nettrace::LogTimingPoint(kClassNumber, kWaitForReply, 0, this);
+    nettrace::LogTimingPoint(kProxyClass, kWaitForReply, 0, this);
     // Opened only when it is not: reopening here would lose the answer to the
     // request that was just sent.
     if ((!m_socketsOpen && OpenSockets() != 0) || m_handler->WaitForReply(sequenceNumber, timeoutMs) != 0) {
@@ -217,14 +217,14 @@ int ZRouterHelperProxy::WaitForReplyOnNetworkConnection(uint16_t sequenceNumber,
 
 int ZRouterHelperProxy::ReactToEvent(ZMessage* message)
 {
-    nettrace::LogTimingPoint(kClassNumber, kReactToEvent, static_cast<int32_t>(message->GetClassID()), this);
+    nettrace::LogTimingPoint(kProxyClass, kReactToEvent, static_cast<int32_t>(message->GetClassID()), this);
     if (message->ReactToEvent(this) != 0) return AddCascadedError(kErrReactToEvent, this);
     return 0;
 }
 
 int ZRouterHelperProxy::ReactToAllPendingEventsOnNetworkConnection()
 {
-    nettrace::LogTimingPoint(kClassNumber, kReactToAllPending, 0, this);
+    nettrace::LogTimingPoint(kProxyClass, kReactToAllPending, 0, this);
     if (EnsureOpen() != 0 || m_handler->ReactToAllPendingEvents() != 0) {
         return AddCascadedError(kErrReactToAllPending, this);
     }
@@ -233,7 +233,7 @@ int ZRouterHelperProxy::ReactToAllPendingEventsOnNetworkConnection()
 
 void ZRouterHelperProxy::SetNetworkStatus(bool up)
 {
-    nettrace::LogTimingPoint(kClassNumber, kSetNetworkStatus, up ? 1 : 0, this);
+    nettrace::LogTimingPoint(kProxyClass, kSetNetworkStatus, up ? 1 : 0, this);
     m_networkStatus = up;
 }
 

@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 13> kKeys = {{
+const std::array<Key, 13> kToolbarConfigKeys = {{
     {"EnableStart", int32_t{1}, 32, Tolerance::Required},
     {"EnableOstrel", int32_t{1}, 32, Tolerance::Required},
     {"EnableDovan", int32_t{1}, 32, Tolerance::Required},
@@ -30,7 +30,7 @@ const std::array<Key, 13> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(CToolbarConfig, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(CToolbarConfig, kToolbarConfigKeys)
 
 void CToolbarConfig::Copy(const CToolbarConfig& other)
 {

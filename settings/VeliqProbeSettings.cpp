@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 22> kKeys = {{
+const std::array<Key, 22> kVeliqProbeSettingsKeys = {{
     {"C1Tolerance_mappingResiduGreenOrange", double{170.0}, 16, Tolerance::Required},
     {"C2Tolerance_mappingResiduGreenOrange", double{5.0}, 16, Tolerance::Required},
     {"C3Tolerance_mappingResiduGreenOrange", double{6.0}, 16, Tolerance::Required},
@@ -39,7 +39,7 @@ const std::array<Key, 22> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(VeliqProbeSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(VeliqProbeSettings, kVeliqProbeSettingsKeys)
 
 void VeliqProbeSettings::Copy(const VeliqProbeSettings& other)
 {

@@ -22,7 +22,7 @@ constexpr bool kCustom = true;
 // Stored order: every value and child, then every access level, in this
 // order; the last three are levels without a value. Files from before the
 // mask, the reference bar and the disconnect switch lack those keys.
-const std::array<Key, 26> kKeys = {{
+const std::array<Key, 26> kVornSettingsKeys = {{
     {"PyloIpAddress", std::string("127.0.0.1"), 16},
     {"PyloIpMask", std::string("0.0.0.0"), 16, Tolerance::Ignored},
     {"DiagnosticMode", false, 16, Tolerance::Required, kValue, kLevel, kCustom},
@@ -79,7 +79,7 @@ std::string SettingsFilePath(const std::string& path)
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(VornSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(VornSettings, kVornSettingsKeys)
 
 void VornSettings::SetDiagnosticModeWord(std::string word)
 {
@@ -178,7 +178,7 @@ ZAnyObject* VornSettings::Child(size_t index)
 
 int VornSettings::ReadCustom(ZArchive& archive, size_t index)
 {
-    const char* name = kKeys[index].name;
+    const char* name = kVornSettingsKeys[index].name;
     switch (index) {
     case kDiagnosticMode: {
         std::string word;
@@ -218,7 +218,7 @@ int VornSettings::ReadCustom(ZArchive& archive, size_t index)
 
 int VornSettings::WriteCustom(ZArchive& archive, size_t index)
 {
-    const char* name = kKeys[index].name;
+    const char* name = kVornSettingsKeys[index].name;
     switch (index) {
     case kDiagnosticMode: return archive.WriteObject(name, GetDiagnosticMode() ? DiagnosticModeWord() : std::string("0"));
     case kDiagnosticLevel: return archive.WriteObject(name, GetDiagnosticLevel());

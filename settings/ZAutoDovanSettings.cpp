@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 4> kKeys = {{
+const std::array<Key, 4> kAutoDovanSettingsKeys = {{
     {"SerialNumber", std::string(""), 32, Tolerance::Required},
     {"FirstLedNumber", int32_t{0}, 32, Tolerance::Required},
     {"PortNumber", int32_t{4}, 32, Tolerance::Required},
@@ -21,7 +21,7 @@ const std::array<Key, 4> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZAutoDovanSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZAutoDovanSettings, kAutoDovanSettingsKeys)
 
 void ZAutoDovanSettings::Copy(const ZAutoDovanSettings& other)
 {

@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 9> kKeys = {{
+const std::array<Key, 9> kDynRefSettingsKeys = {{
     {"MappingCondition", int32_t{4}, 16, Tolerance::Required},
     {"MaxResidu", double{0.2}, 32, Tolerance::Required},
     {"MaxMovement", double{0.1}, 32, Tolerance::Required},
@@ -26,7 +26,7 @@ const std::array<Key, 9> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZDynRefSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZDynRefSettings, kDynRefSettingsKeys)
 
 void ZDynRefSettings::Copy(const ZDynRefSettings& other)
 {

@@ -13,7 +13,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 3> kKeys = {{
+const std::array<Key, 3> kFileLocationsKeys = {{
     {"ProtocolFile", std::string("../script/Echo.script"), 32, Tolerance::Required},
     {"ProtocolLogFile", std::string("../data/log.log"), 16, Tolerance::Required},
     {"DiagnosticFile", std::string(""), 16, Tolerance::Required},
@@ -21,7 +21,7 @@ const std::array<Key, 3> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZFileLocations, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZFileLocations, kFileLocationsKeys)
 
 void ZFileLocations::Copy(const ZFileLocations& other)
 {

@@ -14,7 +14,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 9> kKeys = {{
+const std::array<Key, 9> kImageModeSettingsKeys = {{
     {"ImageModeActive", false, 16, Tolerance::Required},
     {"TriggerType", int32_t{0}, 16, Tolerance::Required},
     {"TriggerDistance_mm", double{1.0}, 16, Tolerance::Required},
@@ -28,7 +28,7 @@ const std::array<Key, 9> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZImageModeSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZImageModeSettings, kImageModeSettingsKeys)
 
 void ZImageModeSettings::Copy(const ZImageModeSettings& other)
 {

@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 35> kKeys = {{
+const std::array<Key, 35> kProbeSettingsKeys = {{
     {"ActiveProbeSerialNumber", std::string(""), 16, Tolerance::Required},
     {"ProbeVolume", int32_t{1}, 16, Tolerance::Required},
     {"ProbeFeedbackAngle", double{25.0}, 16, Tolerance::Required},
@@ -52,7 +52,7 @@ const std::array<Key, 35> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZProbeSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZProbeSettings, kProbeSettingsKeys)
 
 void ZProbeSettings::Copy(const ZProbeSettings& other)
 {

@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 5> kKeys = {{
+const std::array<Key, 5> kScriptSettingsKeys = {{
     {"ConnectionType", int32_t{1}, 32, Tolerance::Required},
     {"CmmIsServer", true, 32, Tolerance::Ignored},
     {"ConnectionPort", int32_t{2}, 32, Tolerance::Required},
@@ -22,7 +22,7 @@ const std::array<Key, 5> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZScriptSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZScriptSettings, kScriptSettingsKeys)
 
 void ZScriptSettings::Copy(const ZScriptSettings& other)
 {

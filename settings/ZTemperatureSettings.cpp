@@ -13,7 +13,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 11> kKeys = {{
+const std::array<Key, 11> kTemperatureSettingsKeys = {{
     {"WorkpieceCompensation", false, 16, Tolerance::Required},
     {"WorkpieceExpansionCoeff", float{1.2e-05f}, 16, Tolerance::Required},
     {"WorkpieceExpansionSelection", int32_t{0}, 16, Tolerance::Required},
@@ -29,7 +29,7 @@ const std::array<Key, 11> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZTemperatureSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZTemperatureSettings, kTemperatureSettingsKeys)
 
 void ZTemperatureSettings::Copy(const ZTemperatureSettings& other)
 {

@@ -12,7 +12,7 @@ using settings_keys::Key;
 using settings_keys::Tolerance;
 
 // Stored order: every value, then every access level, in this order.
-const std::array<Key, 3> kKeys = {{
+const std::array<Key, 3> kUserProbeSettingsKeys = {{
     {"MaxResidualError", double{2.0}, 32, Tolerance::Required},
     {"PortNumber", int32_t{4}, 32, Tolerance::Required},
     {"FirstLedNumber", int32_t{0}, 32, Tolerance::Required},
@@ -20,7 +20,7 @@ const std::array<Key, 3> kKeys = {{
 
 }  // namespace
 
-VORN_DEFINE_SETTINGS_OBJECT(ZUserProbeSettings, kKeys)
+VORN_DEFINE_SETTINGS_OBJECT(ZUserProbeSettings, kUserProbeSettingsKeys)
 
 void ZUserProbeSettings::Copy(const ZUserProbeSettings& other)
 {

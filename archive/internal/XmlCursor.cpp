@@ -17,7 +17,7 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
                                    pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                                    pugi::parse_doctype;
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kXmlLineEnd = "\r\n";
 
 // Elements with more children than this get a tag index on their first long search.
 constexpr int kIndexAfterSteps = 4;
@@ -267,7 +267,7 @@ bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pu
     *p++ = '/';
     p = std::copy_n(name, nameSize, p);
     *p++ = '>';
-    std::copy(kLineEnd.begin(), kLineEnd.end(), p);
+    std::copy(kXmlLineEnd.begin(), kXmlLineEnd.end(), p);
     return true;
 }
 
@@ -310,7 +310,7 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_typ
     default:
         return;
     }
-    out += kLineEnd;
+    out += kXmlLineEnd;
 }
 
 }  // namespace
@@ -376,13 +376,13 @@ std::string XmlCursor::Text() const
             if (shape == ElementShape::Block) {
                 AppendStartTag(out, node, node.name());
                 out += '>';
-                out += kLineEnd;
+                out += kXmlLineEnd;
                 node = first;
                 continue;
             }
             if (shape != ElementShape::TextOnly || !AppendPlainValueLine(out, node, first)) {
                 AppendLineElement(out, node, first, shape);
-                out += kLineEnd;
+                out += kXmlLineEnd;
             }
         } else {
             AppendLeaf(out, node, type);
@@ -399,7 +399,7 @@ std::string XmlCursor::Text() const
             out += "</";
             out += node.name();
             out += '>';
-            out += kLineEnd;
+            out += kXmlLineEnd;
             next = node.next_sibling();
         }
         node = next;

@@ -27,6 +27,13 @@
 
 namespace matrixtext {
 
+// Marks a reader's failure the way the matrix reader does: failbit, and badbit when the
+// stream has no buffer to read from.
+inline void SetReadFailure(std::istream& stream)
+{
+    stream.setstate(stream.rdbuf() ? std::ios::failbit : std::ios::failbit | std::ios::badbit);
+}
+
 // How much a text may hold; each cap is checked before more is read.
 struct Limits {
     size_t maxFirstRow;                    // elements of the first row
