@@ -23,25 +23,25 @@
 
 namespace {
 
-constexpr int kClassNumber = 1421;
+constexpr int kConnectorClass = 1421;
 constexpr int kPointAddRoute = 1;
 constexpr int kPointUnsupportedVersion = 2;
 constexpr int kPointRouteSkipped = 3;
 constexpr int kPrimaryAttempts = 4;
 
-void RegisterNames()
+void RegisterConnectorNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZDoubleConnectionConnector");
+    logger->RegisterClassName(kConnectorClass, "ZDoubleConnectionConnector");
     const char* states[] = {"IDLE", "OPENING", "SCANNING", "CONNECTINGPRIMARY", "CONNECTINGSECONDARY"};
-    for (int state = 0; state < 5; ++state) logger->RegisterStateName(kClassNumber, state, states[state]);
+    for (int state = 0; state < 5; ++state) logger->RegisterStateName(kConnectorClass, state, states[state]);
     logger->RegisterClassName(1422, "ZMessageConnector2Acceptor_manifest");
     logger->RegisterClassName(1423, "ZMessageAcceptor2Connector_accept");
     logger->RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
-    logger->RegisterTimingPointName(kClassNumber, kPointAddRoute, "AddRoute()");
-    logger->RegisterTimingPointName(kClassNumber, kPointUnsupportedVersion,
+    logger->RegisterTimingPointName(kConnectorClass, kPointAddRoute, "AddRoute()");
+    logger->RegisterTimingPointName(kConnectorClass, kPointUnsupportedVersion,
                                     "OnEchoReply(): ignored unsupported version");
-    logger->RegisterTimingPointName(kClassNumber, kPointRouteSkipped, "AddRoute(): router helper off, no route asked");
+    logger->RegisterTimingPointName(kConnectorClass, kPointRouteSkipped, "AddRoute(): router helper off, no route asked");
 }
 
 // The text of the root element's child, "" when the text is no XML or has none.
@@ -57,8 +57,8 @@ std::string ChildText(const std::string& xml, const char* child)
 ZDoubleConnectionConnector::ZDoubleConnectionConnector(ZMessage* scanMessage, Options options)
     : m_options(std::move(options)), m_scanMessage(scanMessage)
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterConnectorNames();
+    linkreport::LogConstruction(kConnectorClass, this);
     m_openingStart = m_options.clock.Now();
     m_scanStart = m_openingStart;
     m_acceptStart = m_openingStart;
@@ -71,7 +71,7 @@ ZDoubleConnectionConnector::ZDoubleConnectionConnector(ZMessage* scanMessage, Op
 ZDoubleConnectionConnector::~ZDoubleConnectionConnector()
 {
     BestEffort(Close());   // on the way out; Close logs what went wrong
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kConnectorClass, this);
 }
 
 int ZDoubleConnectionConnector::Open()
@@ -126,7 +126,7 @@ int ZDoubleConnectionConnector::ChangeState(State target)
     if (!allowed) return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_CHANGESTATE_BADTRANSITION, this);
     m_connecting.reset();   // a connect belongs to the state that began it
     m_state = target;
-    linkreport::LogStateChange(kClassNumber, m_state, this);
+    linkreport::LogStateChange(kConnectorClass, m_state, this);
     return 0;
 }
 
@@ -279,7 +279,7 @@ int ZDoubleConnectionConnector::OnEchoReply(uint16_t replyReference, const std::
         }
         return 0;
     default:
-        linkreport::LogTimingPoint(kClassNumber, kPointUnsupportedVersion, 0, this);
+        linkreport::LogTimingPoint(kConnectorClass, kPointUnsupportedVersion, 0, this);
         return SetRootErrorFromMap(ZDOUBLECONNECTIONCONNECTOR_ONECHOREPLY_UNSUPPORTEDVERSION, this);
     }
 }
@@ -334,10 +334,10 @@ int ZDoubleConnectionConnector::OnEchoReplyVersion2(const std::string& configAdd
 int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const std::string& remoteAddress)
 {
     if (!m_routerHelper) {
-        linkreport::LogTimingPoint(kClassNumber, kPointRouteSkipped, 0, this);
+        linkreport::LogTimingPoint(kConnectorClass, kPointRouteSkipped, 0, this);
         return 0;
     }
-    linkreport::LogTimingPoint(kClassNumber, kPointAddRoute, 0, this);
+    linkreport::LogTimingPoint(kConnectorClass, kPointAddRoute, 0, this);
     if (m_routerHelper->AddRoute(configAddress, remoteAddress) != 0) {
         // Machines without the helper service are common: say which setting
         // to change rather than leave a bare route failure.

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kClassNumber = 1342;
+constexpr int kPyloConfigClass = 1342;
 
 UdpConnectionOptions ConfigOptions(uint16_t localPort)
 {
@@ -23,8 +23,8 @@ UdpConnectionOptions ConfigOptions(uint16_t localPort)
 ZNetObjectPyloConfig::ZNetObjectPyloConfig(uint16_t localPort, std::string group)
     : ZNetObjectEthernetUDP(nullptr, 0, ConfigOptions(localPort)), m_group(std::move(group))
 {
-    ZLogger::GetInstance()->RegisterClassName(kClassNumber, "ZNetObjectPyloConfig");
-    linkreport::LogConstruction(kClassNumber, this);
+    ZLogger::GetInstance()->RegisterClassName(kPyloConfigClass, "ZNetObjectPyloConfig");
+    linkreport::LogConstruction(kPyloConfigClass, this);
     if (!IsValid() || m_group.empty()) return;
     if (JoinMulticastGroup(m_group, "") != 0) {
         AddCascadedError(ZNETOBJECTPYLOCONFIG_OPENING_SOCKET, this);
@@ -37,5 +37,5 @@ ZNetObjectPyloConfig::~ZNetObjectPyloConfig()
     if (IsValid() && !m_group.empty() && LeaveMulticastGroup(m_group) != 0) {
         LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
     }
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kPyloConfigClass, this);
 }

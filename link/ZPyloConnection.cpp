@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kClassNumber = 1349;
+constexpr int kConnectionClass = 1349;
 constexpr const char* kClientVersion = "3.1.3";
 
 enum Point : int {
@@ -59,10 +59,10 @@ enum Point : int {
     kQueueRemoteUpdate = 47,
 };
 
-void RegisterNames()
+void RegisterConnectionNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZPyloConnection");
+    logger->RegisterClassName(kConnectionClass, "ZPyloConnection");
     const std::pair<int, const char*> points[] = {
         {2, "ConnectToPylo()"}, {3, "DisconnectFromPylo()"}, {4, "VerifyConnection()"},
         {5, "RegisterStateChangeHandler()"}, {6, "UnregisterStateChangeHandler()"},
@@ -81,12 +81,12 @@ void RegisterNames()
         {43, "DumpCoreLogs()"}, {44, "MergeHandlerLists()"}, {45, "CleanUpHandlerLists()"}, {46, "QueueKill()"},
         {47, "QueueRemoteUpdate()"},
     };
-    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kClassNumber, point, name);
+    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kConnectionClass, point, name);
 }
 
 void LogRegistration(int point, int32_t code, const void* object, const void* handler)
 {
-    ZLogger::GetInstance()->Log(kLogTimingPoint, code, kClassNumber, point, object, handler);
+    ZLogger::GetInstance()->Log(kLogTimingPoint, code, kConnectionClass, point, object, handler);
 }
 
 // Ordered merge on the handler address (null lowest): the call order of several
@@ -148,15 +148,15 @@ ZPyloConnection::ZPyloConnection(uint32_t applicationIdentifier, const std::stri
     : m_clientInfo(static_cast<int32_t>(applicationIdentifier), applicationDisplayName, applicationVersion,
                    static_cast<int32_t>(applicationIntent), kClientVersion, "")
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterConnectionNames();
+    linkreport::LogConstruction(kConnectionClass, this);
     m_client = std::make_unique<ZPyloConnectionClient>(this, std::move(options));
 }
 
 ZPyloConnection::~ZPyloConnection()
 {
     m_client.reset();
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kConnectionClass, this);
 }
 
 uint16_t ZPyloConnection::NextRequestId()
@@ -176,7 +176,7 @@ int ZPyloConnection::ConnectToPylo(const std::string& address, const std::string
                                    std::string* connectedAddress, const std::string& excludedAddress,
                                    const std::string& excludedMask)
 {
-    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kConnectToPylo, 0, this);
     ForgetRun();
     if (m_client->ConnectToServer(address, mask, connectedAddress, excludedAddress, excludedMask) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
@@ -191,7 +191,7 @@ int ZPyloConnection::ConnectToPylo(const std::string& address, const std::string
 int ZPyloConnection::BeginConnectToPylo(const std::string& address, const std::string& mask,
                                         const std::string& excludedAddress, const std::string& excludedMask)
 {
-    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kConnectToPylo, 0, this);
     ForgetRun();
     if (m_client->BeginConnectToServer(address, mask, excludedAddress, excludedMask) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
@@ -214,7 +214,7 @@ int ZPyloConnection::ContinueConnectToPylo(bool& connected, std::string* connect
 
 int ZPyloConnection::DisconnectFromPylo()
 {
-    linkreport::LogTimingPoint(kClassNumber, kDisconnectFromPylo, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kDisconnectFromPylo, 0, this);
     if (m_client->DisconnectFromServer() != 0) return AddCascadedError(ZPYLOCONNECTION_DISCONNECTFROMPYLO, this);
     ForgetRun();
     return 0;
@@ -222,7 +222,7 @@ int ZPyloConnection::DisconnectFromPylo()
 
 int ZPyloConnection::VerifyConnection()
 {
-    linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kVerifyConnection, 0, this);
     return m_client->VerifyConnection();
 }
 
@@ -246,7 +246,7 @@ int ZPyloConnection::HandleEvents()
 
 int ZPyloConnection::SubscribeToNotifications(bool subscribe, uint32_t parameter)
 {
-    linkreport::LogTimingPoint(kClassNumber, kSubscribeToNotifications, subscribe ? 1 : 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kSubscribeToNotifications, subscribe ? 1 : 0, this);
     m_subscribe = subscribe ? 1 : 0;
     m_notificationParameter = parameter;
     if (m_client->GetState() != ZPyloConnectionClient::CONNECTED) return 0;
@@ -260,7 +260,7 @@ template <class Handler, class Send>
 int ZPyloConnection::Numbered(std::deque<PendingRequest<Handler>>& queue, int point, int32_t code, int failureCode,
                               Handler* handler, uint16_t* requestIdOut, Send send)
 {
-    linkreport::LogTimingPoint(kClassNumber, point, code, this);
+    linkreport::LogTimingPoint(kConnectionClass, point, code, this);
     const uint16_t requestId = NextRequestId();
     if (requestIdOut != nullptr) *requestIdOut = requestId;
     // Queued before sending: the service may answer while the client still
@@ -396,14 +396,14 @@ void ZPyloConnection::AbandonRequest(uint16_t requestId)
 
 int ZPyloConnection::EmitMessage(uint16_t handle, const std::string& message)
 {
-    linkreport::LogTimingPoint(kClassNumber, kEmitMessage, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kEmitMessage, 0, this);
     if (m_client->EmitMessage(handle, message) != 0) return AddCascadedError(ZPYLOCONNECTION_EMITMESSAGE, this);
     return 0;
 }
 
 int ZPyloConnection::DumpCoreLogs(const std::string& text)
 {
-    linkreport::LogTimingPoint(kClassNumber, kDumpCoreLogs, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kDumpCoreLogs, 0, this);
     if (m_client->DumpCoreLogs(text) != 0) return AddCascadedError(ZPYLOCONNECTION_DUMPCORELOGS, this);
     return 0;
 }
@@ -411,7 +411,7 @@ int ZPyloConnection::DumpCoreLogs(const std::string& text)
 int ZPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementHandle>& handle,
                                                ZResultDocumentCallbackHandler* handler, uint16_t* requestId)
 {
-    linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kJoinCurrentMeasurementRun, 0, this);
     handle.reset();
     if (m_measurementHandle != -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN_ALREADYJOINED, this);
@@ -431,7 +431,7 @@ int ZPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZPyloMeasurementH
 
 int ZPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZPyloMeasurementHandle>& handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, m_measurementHandle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kCreateMeasurementHandle, m_measurementHandle, this);
     handle.reset();
     if (m_measurementHandle == -1) {
         return SetRootErrorFromMap(ZPYLOCONNECTION_CREATEMEASUREMENTHANDLE_NOMEASUREMENT, this);
@@ -447,14 +447,14 @@ bool ZPyloConnection::IsValidMeasurementHandle(uint16_t handle) const
 
 int ZPyloConnection::OnGrantMeasurementHandle(uint16_t handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnGrantMeasurementHandle, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnGrantMeasurementHandle, handle, this);
     m_measurementHandle = handle;
     return 0;
 }
 
 int ZPyloConnection::OnRevokeMeasurementHandle(uint16_t handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnRevokeMeasurementHandle, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnRevokeMeasurementHandle, handle, this);
     if (m_measurementHandle == handle) m_measurementHandle = -1;
     return 0;
 }
@@ -463,7 +463,7 @@ template <class Handler, class DeliverTo>
 void ZPyloConnection::Deliver(std::deque<PendingRequest<Handler>>& queue, uint16_t requestId, int resultCode,
                               int point, int emptyCode, int unexpectedCode, DeliverTo deliver)
 {
-    linkreport::LogTimingPoint(kClassNumber, point, requestId, this);
+    linkreport::LogTimingPoint(kConnectionClass, point, requestId, this);
     // The service answers in the order of the requests, so an abandoned
     // request ahead of this answer will never be answered: pass over it.
     while (!queue.empty() && queue.front().abandoned && queue.front().requestId != requestId) queue.pop_front();
@@ -585,7 +585,7 @@ int ZPyloConnection::UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t 
 
 int ZPyloConnection::SubscribeToOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup)
 {
-    linkreport::LogTimingPoint(kClassNumber, kSubscribeToOutputChannelGroup, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kSubscribeToOutputChannelGroup, handle, this);
     if (m_client->SubscribeToOutputChannelGroup(handle, outputChannelGroup) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP, this);
     }
@@ -594,7 +594,7 @@ int ZPyloConnection::SubscribeToOutputChannelGroup(uint16_t handle, uint32_t out
 
 int ZPyloConnection::UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t outputChannelGroup)
 {
-    linkreport::LogTimingPoint(kClassNumber, kUnsubscribeFromOutputChannelGroup, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kUnsubscribeFromOutputChannelGroup, handle, this);
     if (m_client->UnsubscribeFromOutputChannelGroup(handle, outputChannelGroup) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP, this);
     }
@@ -603,7 +603,7 @@ int ZPyloConnection::UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t
 
 int ZPyloConnection::SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedbackChannel)
 {
-    linkreport::LogTimingPoint(kClassNumber, kSubscribeToFeedbackChannel, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kSubscribeToFeedbackChannel, handle, this);
     if (m_client->SubscribeToFeedbackChannel(handle, feedbackChannel) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_SUBSCRIBETOFEEDBACKCHANNEL, this);
     }
@@ -612,7 +612,7 @@ int ZPyloConnection::SubscribeToFeedbackChannel(uint16_t handle, uint32_t feedba
 
 int ZPyloConnection::UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t feedbackChannel)
 {
-    linkreport::LogTimingPoint(kClassNumber, kUnsubscribeFromFeedbackChannel, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kUnsubscribeFromFeedbackChannel, handle, this);
     if (m_client->UnsubscribeFromFeedbackChannel(handle, feedbackChannel) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_UNSUBSCRIBEFROMFEEDBACKCHANNEL, this);
     }
@@ -651,7 +651,7 @@ void ZPyloConnection::CleanUpHandlerLists()
 
 int ZPyloConnection::OnCoreStateChange(uint16_t state)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnCoreStateChange, state, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnCoreStateChange, state, this);
     const bool wasDispatching = m_dispatching;
     m_dispatching = true;
     for (size_t i = 0; i < m_stateChangeHandlers.size(); ++i) {
@@ -663,7 +663,7 @@ int ZPyloConnection::OnCoreStateChange(uint16_t state)
 
 int ZPyloConnection::OnEventNotification(ZCoreEvent& event)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnEventNotification, 0, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnEventNotification, 0, this);
     const bool wasDispatching = m_dispatching;
     m_dispatching = true;
     for (size_t i = 0; i < m_eventHandlers.size(); ++i) {
@@ -676,7 +676,7 @@ int ZPyloConnection::OnEventNotification(ZCoreEvent& event)
 int ZPyloConnection::OnCycle(uint16_t handle, uint32_t outputChannelGroup,
                              std::span<const std::unique_ptr<ZValue>> values)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnCycle, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnCycle, handle, this);
     std::vector<ZValue*> list;
     list.reserve(values.size());
     for (const auto& value : values) list.push_back(value.get());
@@ -693,7 +693,7 @@ int ZPyloConnection::OnCycle(uint16_t handle, uint32_t outputChannelGroup,
 
 int ZPyloConnection::OnFeedbackMessage(uint16_t handle, uint32_t feedbackChannel, const std::string& text)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnFeedbackMessage, handle, this);
+    linkreport::LogTimingPoint(kConnectionClass, kOnFeedbackMessage, handle, this);
     const bool wasDispatching = m_dispatching;
     m_dispatching = true;
     std::vector<ZFeedbackMessageHandler*>& handlers = m_feedbackHandlers[HandlerKey{handle, feedbackChannel}];

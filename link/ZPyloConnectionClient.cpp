@@ -33,56 +33,56 @@ private:
 
 namespace {
 
-constexpr int kClassNumber = 1344;
+constexpr int kClientClass = 1344;
 
-enum Point : int {
-    kChangeState = 1,
-    kConnectToServer = 3,
-    kVerifyConnection = 4,
-    kDisconnectFromServer = 5,
-    kSubscribeToNotifications = 6,
-    kSubscribeToOutputChannelGroup = 7,
-    kUnsubscribeFromOutputChannelGroup = 8,
-    kSubscribeToFeedbackChannel = 9,
-    kUnsubscribeFromFeedbackChannel = 10,
-    kEmitMessage = 11,
-    kQueueGlobalActionEnumerate = 12,
-    kQueueGlobalActionDescribe = 13,
-    kQueueGlobalActionInitialise = 14,
-    kQueueGlobalActionResume = 15,
-    kQueueGlobalActionDisable = 16,
-    kQueueGlobalActionShutdown = 17,
-    kJoinMeasurementRun = 18,
-    kQueueInputActionArm = 19,
-    kQueueInputActionStart = 20,
-    kQueueInputActionSample = 21,
-    kQueueInputActionStop = 22,
-    kQueueInputActionDisarm = 23,
-    kQueueOutputActionStart = 24,
-    kQueueOutputActionSample = 25,
-    kQueueOutputActionStop = 26,
-    kReactToEvent = 28,
-    kOnDisconnectMessage = 30,
-    kOnCoreStateChangeMessage = 31,
-    kOnEventNotificationMessage = 32,
-    kOnResultMessage = 33,
-    kOnResultStringMessage = 34,
-    kOnCycleMessage = 35,
-    kOnFeedbackMessage = 36,
-    kOnGrantMeasurementHandleMessage = 37,
-    kOnRevokeMeasurementHandleMessage = 38,
-    kDumpCoreLogs = 39,
-    kQueueGlobalActionKill = 40,
-    kQueueGlobalActionRemoteUpdate = 42,
+enum ClientPoint : int {
+    kClientChangeState = 1,
+    kClientConnectToServer = 3,
+    kClientVerifyConnection = 4,
+    kClientDisconnectFromServer = 5,
+    kClientSubscribeToNotifications = 6,
+    kClientSubscribeToOutputChannelGroup = 7,
+    kClientUnsubscribeFromOutputChannelGroup = 8,
+    kClientSubscribeToFeedbackChannel = 9,
+    kClientUnsubscribeFromFeedbackChannel = 10,
+    kClientEmitMessage = 11,
+    kClientQueueGlobalActionEnumerate = 12,
+    kClientQueueGlobalActionDescribe = 13,
+    kClientQueueGlobalActionInitialise = 14,
+    kClientQueueGlobalActionResume = 15,
+    kClientQueueGlobalActionDisable = 16,
+    kClientQueueGlobalActionShutdown = 17,
+    kClientJoinMeasurementRun = 18,
+    kClientQueueInputActionArm = 19,
+    kClientQueueInputActionStart = 20,
+    kClientQueueInputActionSample = 21,
+    kClientQueueInputActionStop = 22,
+    kClientQueueInputActionDisarm = 23,
+    kClientQueueOutputActionStart = 24,
+    kClientQueueOutputActionSample = 25,
+    kClientQueueOutputActionStop = 26,
+    kClientReactToEvent = 28,
+    kClientOnDisconnectMessage = 30,
+    kClientOnCoreStateChangeMessage = 31,
+    kClientOnEventNotificationMessage = 32,
+    kClientOnResultMessage = 33,
+    kClientOnResultStringMessage = 34,
+    kClientOnCycleMessage = 35,
+    kClientOnFeedbackMessage = 36,
+    kClientOnGrantMeasurementHandleMessage = 37,
+    kClientOnRevokeMeasurementHandleMessage = 38,
+    kClientDumpCoreLogs = 39,
+    kClientQueueGlobalActionKill = 40,
+    kClientQueueGlobalActionRemoteUpdate = 42,
 };
 
-void RegisterNames()
+void RegisterClientNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZPyloConnectionClient");
-    logger->RegisterStateName(kClassNumber, 0, "IDLE");
-    logger->RegisterStateName(kClassNumber, 1, "CONNECTING");
-    logger->RegisterStateName(kClassNumber, 2, "CONNECTED");
+    logger->RegisterClassName(kClientClass, "ZPyloConnectionClient");
+    logger->RegisterStateName(kClientClass, 0, "IDLE");
+    logger->RegisterStateName(kClientClass, 1, "CONNECTING");
+    logger->RegisterStateName(kClientClass, 2, "CONNECTED");
     logger->RegisterClassName(1345, "ZPyloConnectionClientState");
     logger->RegisterClassName(1346, "ZPyloConnectionClientStateIdle");
     logger->RegisterClassName(1347, "ZPyloConnectionClientStateConnecting");
@@ -91,46 +91,46 @@ void RegisterNames()
         if (const ZClassInfo* info = ZAnyObject::FindClassInfo(classId)) logger->RegisterClassName(classId, info->m_className);
     }
     const std::pair<int, const char*> points[] = {
-        {kChangeState, "ChangeState()"},
-        {kConnectToServer, "ConnectToServer()"},
-        {kVerifyConnection, "VerifyConnection()"},
-        {kDisconnectFromServer, "DisconnectFromServer()"},
-        {kSubscribeToNotifications, "SubscribeToNotifications()"},
-        {kSubscribeToOutputChannelGroup, "SubscribeToOutputChannelGroup()"},
-        {kUnsubscribeFromOutputChannelGroup, "UnsubscribeFromOutputChannelGroup()"},
-        {kSubscribeToFeedbackChannel, "SubscribeToFeedbackChannel()"},
-        {kUnsubscribeFromFeedbackChannel, "UnsubscribeFromFeedbackChannel()"},
-        {kEmitMessage, "EmitMessage()"},
-        {kQueueGlobalActionEnumerate, "QueueGlobalActionEnumerate()"},
-        {kQueueGlobalActionDescribe, "QueueGlobalActionDescribe()"},
-        {kQueueGlobalActionInitialise, "QueueGlobalActionInitialise()"},
-        {kQueueGlobalActionResume, "QueueGlobalActionResume()"},
-        {kQueueGlobalActionDisable, "QueueGlobalActionDisable()"},
-        {kQueueGlobalActionShutdown, "QueueGlobalActionShutdown()"},
-        {kJoinMeasurementRun, "JoinMeasurementRun()"},
-        {kQueueInputActionArm, "QueueInputActionArm()"},
-        {kQueueInputActionStart, "QueueInputActionStart()"},
-        {kQueueInputActionSample, "QueueInputActionSample()"},
-        {kQueueInputActionStop, "QueueInputActionStop()"},
-        {kQueueInputActionDisarm, "QueueInputActionDisarm()"},
-        {kQueueOutputActionStart, "QueueOutputActionStart()"},
-        {kQueueOutputActionSample, "QueueOutputActionSample()"},
-        {kQueueOutputActionStop, "QueueOutputActionStop()"},
-        {kReactToEvent, "ReactToEvent()"},
-        {kOnDisconnectMessage, "OnDisconnectMessage()"},
-        {kOnCoreStateChangeMessage, "OnCoreStateChangeMessage()"},
-        {kOnEventNotificationMessage, "OnEventNotificationMessage()"},
-        {kOnResultMessage, "OnResultMessage()"},
-        {kOnResultStringMessage, "OnResultStringMessage()"},
-        {kOnCycleMessage, "OnCycleMessage()"},
-        {kOnFeedbackMessage, "OnFeedbackMessage()"},
-        {kOnGrantMeasurementHandleMessage, "OnGrantMeasurementHandleMessage()"},
-        {kOnRevokeMeasurementHandleMessage, "OnRevokeMeasurementHandleMessage()"},
-        {kDumpCoreLogs, "DumpCoreLogs()"},
-        {kQueueGlobalActionKill, "QueueGlobalActionKill()"},
-        {kQueueGlobalActionRemoteUpdate, "QueueGlobalActionRemoteUpdate()"},
+        {kClientChangeState, "ChangeState()"},
+        {kClientConnectToServer, "ConnectToServer()"},
+        {kClientVerifyConnection, "VerifyConnection()"},
+        {kClientDisconnectFromServer, "DisconnectFromServer()"},
+        {kClientSubscribeToNotifications, "SubscribeToNotifications()"},
+        {kClientSubscribeToOutputChannelGroup, "SubscribeToOutputChannelGroup()"},
+        {kClientUnsubscribeFromOutputChannelGroup, "UnsubscribeFromOutputChannelGroup()"},
+        {kClientSubscribeToFeedbackChannel, "SubscribeToFeedbackChannel()"},
+        {kClientUnsubscribeFromFeedbackChannel, "UnsubscribeFromFeedbackChannel()"},
+        {kClientEmitMessage, "EmitMessage()"},
+        {kClientQueueGlobalActionEnumerate, "QueueGlobalActionEnumerate()"},
+        {kClientQueueGlobalActionDescribe, "QueueGlobalActionDescribe()"},
+        {kClientQueueGlobalActionInitialise, "QueueGlobalActionInitialise()"},
+        {kClientQueueGlobalActionResume, "QueueGlobalActionResume()"},
+        {kClientQueueGlobalActionDisable, "QueueGlobalActionDisable()"},
+        {kClientQueueGlobalActionShutdown, "QueueGlobalActionShutdown()"},
+        {kClientJoinMeasurementRun, "JoinMeasurementRun()"},
+        {kClientQueueInputActionArm, "QueueInputActionArm()"},
+        {kClientQueueInputActionStart, "QueueInputActionStart()"},
+        {kClientQueueInputActionSample, "QueueInputActionSample()"},
+        {kClientQueueInputActionStop, "QueueInputActionStop()"},
+        {kClientQueueInputActionDisarm, "QueueInputActionDisarm()"},
+        {kClientQueueOutputActionStart, "QueueOutputActionStart()"},
+        {kClientQueueOutputActionSample, "QueueOutputActionSample()"},
+        {kClientQueueOutputActionStop, "QueueOutputActionStop()"},
+        {kClientReactToEvent, "ReactToEvent()"},
+        {kClientOnDisconnectMessage, "OnDisconnectMessage()"},
+        {kClientOnCoreStateChangeMessage, "OnCoreStateChangeMessage()"},
+        {kClientOnEventNotificationMessage, "OnEventNotificationMessage()"},
+        {kClientOnResultMessage, "OnResultMessage()"},
+        {kClientOnResultStringMessage, "OnResultStringMessage()"},
+        {kClientOnCycleMessage, "OnCycleMessage()"},
+        {kClientOnFeedbackMessage, "OnFeedbackMessage()"},
+        {kClientOnGrantMeasurementHandleMessage, "OnGrantMeasurementHandleMessage()"},
+        {kClientOnRevokeMeasurementHandleMessage, "OnRevokeMeasurementHandleMessage()"},
+        {kClientDumpCoreLogs, "DumpCoreLogs()"},
+        {kClientQueueGlobalActionKill, "QueueGlobalActionKill()"},
+        {kClientQueueGlobalActionRemoteUpdate, "QueueGlobalActionRemoteUpdate()"},
     };
-    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kClassNumber, point, name);
+    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kClientClass, point, name);
 }
 
 ZPyloConnectionClient::Options OptionsWithBudget(uint32_t eventBudgetMs)
@@ -150,8 +150,8 @@ ZPyloConnectionClient::ZPyloConnectionClient(PyloConnectionOwner* owner, uint32_
 ZPyloConnectionClient::ZPyloConnectionClient(PyloConnectionOwner* owner, Options options)
     : m_options(std::move(options)), m_owner(owner)
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterClientNames();
+    linkreport::LogConstruction(kClientClass, this);
     m_states[IDLE] = std::make_unique<ZPyloConnectionClientStateIdle>(this);
     m_states[CONNECTING] =
         std::make_unique<ZPyloConnectionClientStateConnecting>(this, owner->GetClientInfo(), m_options.connector);
@@ -164,7 +164,7 @@ ZPyloConnectionClient::~ZPyloConnectionClient()
     m_states[CONNECTED].reset();
     m_states[CONNECTING].reset();
     m_states[IDLE].reset();
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kClientClass, this);
 }
 
 ZPyloConnectionClientState* ZPyloConnectionClient::StateObject(State state) const
@@ -180,12 +180,12 @@ bool ZPyloConnectionClient::IsConnectionLost() const
 
 int ZPyloConnectionClient::ChangeState(State target)
 {
-    linkreport::LogTimingPoint(kClassNumber, kChangeState, target, this);
+    linkreport::LogTimingPoint(kClientClass, kClientChangeState, target, this);
     if (StateObject(target)->TransitionFrom(*StateObject(m_state)) != 0) {
         return AddCascadedError(ZPYLOCONNECTIONCLIENT_CHANGESTATE, this);
     }
     m_state = target;
-    linkreport::LogStateChange(kClassNumber, m_state, this);
+    linkreport::LogStateChange(kClientClass, m_state, this);
     return 0;
 }
 
@@ -208,7 +208,7 @@ int ZPyloConnectionClient::ConnectToServer(const std::string& networkAddress, co
 int ZPyloConnectionClient::BeginConnectToServer(const std::string& networkAddress, const std::string& networkMask,
                                                 const std::string& excludedAddress, const std::string& excludedMask)
 {
-    linkreport::LogTimingPoint(kClassNumber, kConnectToServer, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientConnectToServer, 0, this);
     if (m_state != IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_ALREADYCONNECTED, this);
     if (ChangeState(CONNECTING) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER, this);
     m_serviceAddress = networkAddress;
@@ -240,7 +240,7 @@ int ZPyloConnectionClient::ContinueConnectToServer(bool& connected, std::string*
 
 int ZPyloConnectionClient::VerifyConnection()
 {
-    linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientVerifyConnection, 0, this);
     if (m_state == IDLE) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_VERIFYCONNECTION_NOCONNECTION, this);
     const InUse inUse(*this);
     ZMessagePyloClient2PyloServer_ping ping;
@@ -255,7 +255,7 @@ int ZPyloConnectionClient::VerifyConnection()
 
 int ZPyloConnectionClient::DisconnectFromServer()
 {
-    linkreport::LogTimingPoint(kClassNumber, kDisconnectFromServer, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientDisconnectFromServer, 0, this);
     if (m_state == IDLE) return 0;
     ZMessagePyloClient2PyloServer_disconnect message;
     if (const int result = message.GenerateEvent(this); result != 0) {
@@ -309,7 +309,7 @@ bool ZPyloConnectionClient::WaitForTraffic(int timeoutMs)
 
 int ZPyloConnectionClient::ReactToEvent(ZMessage* message)
 {
-    linkreport::LogTimingPoint(kClassNumber, kReactToEvent, message->GetClassID(), this);
+    linkreport::LogTimingPoint(kClientClass, kClientReactToEvent, message->GetClassID(), this);
     if (message->ReactToEvent(this) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_REACTTOEVENT, this);
     return 0;
 }
@@ -358,7 +358,7 @@ void ZPyloConnectionClient::CloseConnections()
 
 int ZPyloConnectionClient::Request(ZMessage& message, int point, int failureCode)
 {
-    linkreport::LogTimingPoint(kClassNumber, point, 0, this);
+    linkreport::LogTimingPoint(kClientClass, point, 0, this);
     if (m_state != CONNECTED) return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_NOTCONNECTED, this);
     const InUse inUse(*this);
     if (message.GenerateEvent(this) != 0) return AddCascadedError(failureCode, this);
@@ -371,148 +371,148 @@ int ZPyloConnectionClient::Request(ZMessage& message, int point, int failureCode
 int ZPyloConnectionClient::SubscribeToNotifications(uint32_t subscribe, uint16_t parameter)
 {
     ZMessagePyloClient2PyloServer_subscribeToNotifications message(subscribe, parameter);
-    return Request(message, kSubscribeToNotifications, ZPYLOCONNECTIONCLIENT_SUBSCRIBETONOTIFICATIONS);
+    return Request(message, kClientSubscribeToNotifications, ZPYLOCONNECTIONCLIENT_SUBSCRIBETONOTIFICATIONS);
 }
 
 int ZPyloConnectionClient::SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group)
 {
     ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup message(handle, group, 1);
-    return Request(message, kSubscribeToOutputChannelGroup, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOOUTPUTCHANNELGROUP);
+    return Request(message, kClientSubscribeToOutputChannelGroup, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOOUTPUTCHANNELGROUP);
 }
 
 int ZPyloConnectionClient::UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group)
 {
     ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup message(handle, group, 0);
-    return Request(message, kUnsubscribeFromOutputChannelGroup, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP);
+    return Request(message, kClientUnsubscribeFromOutputChannelGroup, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP);
 }
 
 int ZPyloConnectionClient::SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel)
 {
     ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel message(handle, channel, true);
-    return Request(message, kSubscribeToFeedbackChannel, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOFEEDBACKCHANNEL);
+    return Request(message, kClientSubscribeToFeedbackChannel, ZPYLOCONNECTIONCLIENT_SUBSCRIBETOFEEDBACKCHANNEL);
 }
 
 int ZPyloConnectionClient::UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel)
 {
     ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel message(handle, channel, false);
-    return Request(message, kUnsubscribeFromFeedbackChannel, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMFEEDBACKCHANNEL);
+    return Request(message, kClientUnsubscribeFromFeedbackChannel, ZPYLOCONNECTIONCLIENT_UNSUBSCRIBEFROMFEEDBACKCHANNEL);
 }
 
 int ZPyloConnectionClient::EmitMessage(uint16_t handle, const std::string& text)
 {
     ZMessagePyloClient2PyloServer_controlMessage message(handle, text);
-    return Request(message, kEmitMessage, ZPYLOCONNECTIONCLIENT_EMITMESSAGE);
+    return Request(message, kClientEmitMessage, ZPYLOCONNECTIONCLIENT_EMITMESSAGE);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionEnumerate(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionEnumerate message(requestId);
-    return Request(message, kQueueGlobalActionEnumerate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionEnumerate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionDescribe(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionDescribe message(requestId);
-    return Request(message, kQueueGlobalActionDescribe, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionDescribe, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise message(requestId, setup);
-    return Request(message, kQueueGlobalActionInitialise, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionInitialise, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionResume(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionResume message(requestId);
-    return Request(message, kQueueGlobalActionResume, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionResume, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionDisable(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionDisable message(requestId);
-    return Request(message, kQueueGlobalActionDisable, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionDisable, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionShutdown(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionShutdown message(requestId);
-    return Request(message, kQueueGlobalActionShutdown, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionShutdown, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionKill(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionKill message(requestId);
-    return Request(message, kQueueGlobalActionKill, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionKill, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueGlobalActionRemoteUpdate(uint16_t requestId, const std::string& deviceId,
                                                          const std::string& serialNumber, const std::string& parameters)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionRemoteUpdate message(requestId, deviceId, serialNumber, parameters);
-    return Request(message, kQueueGlobalActionRemoteUpdate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueGlobalActionRemoteUpdate, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::JoinMeasurementRun(uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_joinMeasurementRun message(requestId);
-    return Request(message, kJoinMeasurementRun, ZPYLOCONNECTIONCLIENT_JOINMEASUREMENTRUN);
+    return Request(message, kClientJoinMeasurementRun, ZPYLOCONNECTIONCLIENT_JOINMEASUREMENTRUN);
 }
 
 int ZPyloConnectionClient::QueueInputActionArm(uint16_t handle, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueInputActionArm message(handle, requestId);
-    return Request(message, kQueueInputActionArm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueInputActionArm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueInputActionStart(uint16_t handle, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueInputActionStart message(handle, requestId);
-    return Request(message, kQueueInputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueInputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueInputActionSample(uint16_t handle, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueInputActionSample message(handle, requestId);
-    return Request(message, kQueueInputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueInputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueInputActionStop(uint16_t handle, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueInputActionStop message(handle, requestId);
-    return Request(message, kQueueInputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueInputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueInputActionDisarm(uint16_t handle, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueInputActionDisarm message(handle, requestId);
-    return Request(message, kQueueInputActionDisarm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueInputActionDisarm, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueOutputActionStart(uint16_t handle, uint16_t argument, const std::string& text,
                                                   uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueOutputActionStart message(handle, argument, text, requestId);
-    return Request(message, kQueueOutputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueOutputActionStart, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueOutputActionSample(uint16_t handle, uint16_t argument, const std::string& text,
                                                    uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueOutputActionSample message(handle, argument, text, requestId);
-    return Request(message, kQueueOutputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueOutputActionSample, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::QueueOutputActionStop(uint16_t handle, uint16_t argument, const std::string& text,
                                                  uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueOutputActionStop message(handle, argument, text, requestId);
-    return Request(message, kQueueOutputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
+    return Request(message, kClientQueueOutputActionStop, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
 int ZPyloConnectionClient::DumpCoreLogs(const std::string& text)
 {
-    linkreport::LogTimingPoint(kClassNumber, kDumpCoreLogs, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientDumpCoreLogs, 0, this);
     ZMessagePyloClient2PyloServer_dumpLog message(text);
     if (message.GenerateEvent(this) != 0) return AddCascadedError(ZPYLOCONNECTIONCLIENT_DUMPCORELOGS, this);
     return 0;
@@ -520,58 +520,58 @@ int ZPyloConnectionClient::DumpCoreLogs(const std::string& text)
 
 int ZPyloConnectionClient::OnDisconnectMessage()
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnDisconnectMessage, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnDisconnectMessage, 0, this);
     m_disconnectRequested = true;
     return 0;
 }
 
 int ZPyloConnectionClient::OnCoreStateChangeMessage(uint16_t state)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnCoreStateChangeMessage, state, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnCoreStateChangeMessage, state, this);
     m_pyloState = state;
     return m_owner->OnCoreStateChange(state);
 }
 
 int ZPyloConnectionClient::OnEventNotificationMessage(ZCoreEvent& event)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnEventNotificationMessage, 0, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnEventNotificationMessage, 0, this);
     return m_owner->OnEventNotification(event);
 }
 
 int ZPyloConnectionClient::OnResultMessage(uint16_t requestId, int resultCode)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnResultMessage, requestId, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnResultMessage, requestId, this);
     return m_owner->OnResult(requestId, resultCode);
 }
 
 int ZPyloConnectionClient::OnResultStringMessage(uint16_t requestId, int resultCode, const std::string& document)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnResultStringMessage, requestId, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnResultStringMessage, requestId, this);
     return m_owner->OnResultDocument(requestId, resultCode, document);
 }
 
 int ZPyloConnectionClient::OnCycleMessage(uint16_t handle, uint32_t group,
                                           std::span<const std::unique_ptr<ZValue>> values)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnCycleMessage, handle, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnCycleMessage, handle, this);
     return m_owner->OnCycle(handle, group, values);
 }
 
 int ZPyloConnectionClient::OnFeedbackMessage(uint16_t handle, uint32_t channel, const std::string& text)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnFeedbackMessage, handle, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnFeedbackMessage, handle, this);
     return m_owner->OnFeedbackMessage(handle, channel, text);
 }
 
 int ZPyloConnectionClient::OnGrantMeasurementHandleMessage(uint16_t handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnGrantMeasurementHandleMessage, handle, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnGrantMeasurementHandleMessage, handle, this);
     return m_owner->OnGrantMeasurementHandle(handle);
 }
 
 int ZPyloConnectionClient::OnRevokeMeasurementHandleMessage(uint16_t handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kOnRevokeMeasurementHandleMessage, handle, this);
+    linkreport::LogTimingPoint(kClientClass, kClientOnRevokeMeasurementHandleMessage, handle, this);
     return m_owner->OnRevokeMeasurementHandle(handle);
 }
 

@@ -9,19 +9,19 @@
 #include "net/ZNetObject.h"
 
 namespace {
-constexpr int kClassNumber = 1353;
+constexpr int kPyloConnectorClass = 1353;
 }  // namespace
 
 ZPyloConnector::ZPyloConnector(ZPyloConnectorClient* client, const ZPyloClientInfo& clientInfo, Options options)
     : ZDoubleConnectionConnector(&m_echoRequest, std::move(options)), m_client(client), m_clientInfo(clientInfo)
 {
-    ZLogger::GetInstance()->RegisterClassName(kClassNumber, "ZPyloConnector");
-    linkreport::LogConstruction(kClassNumber, this);
+    ZLogger::GetInstance()->RegisterClassName(kPyloConnectorClass, "ZPyloConnector");
+    linkreport::LogConstruction(kPyloConnectorClass, this);
 }
 
 ZPyloConnector::~ZPyloConnector()
 {
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kPyloConnectorClass, this);
 }
 
 int ZPyloConnector::IsSuitable(const std::string& address, bool& suitable, uint32_t& protocolVersion,

@@ -11,53 +11,53 @@
 
 namespace {
 
-constexpr int kClassNumber = 1352;
+constexpr int kSyncConnectionClass = 1352;
 
-enum Point : int {
-    kConnectToPylo = 2,
-    kDisconnectFromPylo = 3,
-    kVerifyConnection = 4,
-    kRegisterStateChangeHandler = 5,
-    kUnregisterStateChangeHandler = 6,
-    kRegisterEventNotificationHandler = 7,
-    kUnregisterEventNotificationHandler = 8,
-    kRegisterCycleHandler = 9,
-    kUnregisterCycleHandler = 10,
-    kRegisterFeedbackMessageHandler = 11,
-    kUnregisterFeedbackMessageHandler = 12,
-    kSubscribeToOutputChannelGroup = 13,
-    kUnsubscribeFromOutputChannelGroup = 14,
-    kSubscribeToFeedbackChannel = 15,
-    kUnsubscribeFromFeedbackChannel = 16,
-    kSubscribeToNotifications = 17,
-    kJoinCurrentMeasurementRun = 26,
-    kCreateMeasurementHandle = 27,
-    kEnumerate = 28,
-    kDescribe = 29,
-    kInitialise = 30,
-    kResume = 31,
-    kDisable = 32,
-    kShutdown = 33,
-    kEmitMessage = 34,
-    kInputArm = 35,
-    kInputStart = 36,
-    kInputSample = 37,
-    kInputStop = 38,
-    kInputDisarm = 39,
-    kOutputStart = 40,
-    kOutputSample = 41,
-    kOutputStop = 42,
-    kDumpCoreLogs = 43,
-    kKill = 46,
-    kLaunchRemoteUpdate = 47,
-    kWaitForResultLoop = 48,
-    kWaitForResultDocumentLoop = 49,
+enum SyncPoint : int {
+    kSyncConnectToPylo = 2,
+    kSyncDisconnectFromPylo = 3,
+    kSyncVerifyConnection = 4,
+    kSyncRegisterStateChangeHandler = 5,
+    kSyncUnregisterStateChangeHandler = 6,
+    kSyncRegisterEventNotificationHandler = 7,
+    kSyncUnregisterEventNotificationHandler = 8,
+    kSyncRegisterCycleHandler = 9,
+    kSyncUnregisterCycleHandler = 10,
+    kSyncRegisterFeedbackMessageHandler = 11,
+    kSyncUnregisterFeedbackMessageHandler = 12,
+    kSyncSubscribeToOutputChannelGroup = 13,
+    kSyncUnsubscribeFromOutputChannelGroup = 14,
+    kSyncSubscribeToFeedbackChannel = 15,
+    kSyncUnsubscribeFromFeedbackChannel = 16,
+    kSyncSubscribeToNotifications = 17,
+    kSyncJoinCurrentMeasurementRun = 26,
+    kSyncCreateMeasurementHandle = 27,
+    kSyncEnumerate = 28,
+    kSyncDescribe = 29,
+    kSyncInitialise = 30,
+    kSyncResume = 31,
+    kSyncDisable = 32,
+    kSyncShutdown = 33,
+    kSyncEmitMessage = 34,
+    kSyncInputArm = 35,
+    kSyncInputStart = 36,
+    kSyncInputSample = 37,
+    kSyncInputStop = 38,
+    kSyncInputDisarm = 39,
+    kSyncOutputStart = 40,
+    kSyncOutputSample = 41,
+    kSyncOutputStop = 42,
+    kSyncDumpCoreLogs = 43,
+    kSyncKill = 46,
+    kSyncLaunchRemoteUpdate = 47,
+    kSyncWaitForResultLoop = 48,
+    kSyncWaitForResultDocumentLoop = 49,
 };
 
-void RegisterNames()
+void RegisterSyncConnectionNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZSynchronousPyloConnection");
+    logger->RegisterClassName(kSyncConnectionClass, "ZSynchronousPyloConnection");
     const std::pair<int, const char*> points[] = {
         {2, "ConnectToPylo()"}, {3, "DisconnectFromPylo()"}, {4, "VerifyConnection()"},
         {5, "RegisterStateChangeHandler()"}, {6, "UnregisterStateChangeHandler()"},
@@ -73,7 +73,7 @@ void RegisterNames()
         {42, "OutputStop()"}, {43, "DumpCoreLogs()"}, {45, "CleanUpHandlerLists()"}, {46, "Kill()"},
         {47, "LaunchRemoteUpdate()"}, {48, "WaitForResult() loop"}, {49, "WaitForResultDocument() loop"},
     };
-    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kClassNumber, point, name);
+    for (const auto& [point, name] : points) logger->RegisterTimingPointName(kSyncConnectionClass, point, name);
 }
 
 ZSynchronousPyloConnection::Options WithBudget(uint32_t eventBudgetMs)
@@ -129,8 +129,8 @@ ZSynchronousPyloConnection::ZSynchronousPyloConnection(uint32_t applicationIdent
                                                        uint32_t applicationIntent, Options options)
     : m_options(std::move(options))
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterSyncConnectionNames();
+    linkreport::LogConstruction(kSyncConnectionClass, this);
     m_connection = std::make_unique<ZPyloConnection>(applicationIdentifier, applicationDisplayName,
                                                      applicationVersion, applicationIntent, m_options.client);
 }
@@ -138,7 +138,7 @@ ZSynchronousPyloConnection::ZSynchronousPyloConnection(uint32_t applicationIdent
 ZSynchronousPyloConnection::~ZSynchronousPyloConnection()
 {
     m_connection.reset();
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kSyncConnectionClass, this);
 }
 
 int ZSynchronousPyloConnection::Forward(int point, int32_t code, int failureCode, int result)
@@ -152,11 +152,11 @@ int ZSynchronousPyloConnection::Forward(int point, int32_t code, int failureCode
 int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
 {
     const Clock& clock = m_options.clock;
-    const int point = document ? kWaitForResultDocumentLoop : kWaitForResultLoop;
+    const int point = document ? kSyncWaitForResultDocumentLoop : kSyncWaitForResultLoop;
     const int failureCode = document ? ZSYNCHRONOUSPYLOCONNECTION_WAITFORRESULTDOCUEMNT
                                      : ZSYNCHRONOUSPYLOCONNECTION_WAITFRORESULT;
     const auto start = clock.Now();
-    linkreport::LogTimingPoint(kClassNumber, point, 0, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, point, 0, this);
     while (!answer.arrived) {
         const int64_t remainingMs = int64_t{m_options.waitTimeoutMs} - clock.ElapsedMs(start);
         if (remainingMs <= 0) break;
@@ -180,14 +180,14 @@ int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
                                    this);
     }
     if (answer.failed) return AddCascadedError(failureCode, this);
-    linkreport::LogTimingPoint(kClassNumber, point, 1, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, point, 1, this);
     return 0;
 }
 
 template <class Queue>
 int ZSynchronousPyloConnection::ResultRequest(int point, int32_t code, int failureCode, Queue queue)
 {
-    linkreport::LogTimingPoint(kClassNumber, point, code, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, point, code, this);
     Answer answer;
     if (queue(&answer) != 0) return AddCascadedError(failureCode, this);
     if (Wait(answer, false) != 0) return AddCascadedError(failureCode, this);
@@ -197,11 +197,11 @@ int ZSynchronousPyloConnection::ResultRequest(int point, int32_t code, int failu
 template <class Queue>
 int ZSynchronousPyloConnection::DocumentRequest(int point, int failureCode, Queue queue, std::string& document)
 {
-    linkreport::LogTimingPoint(kClassNumber, point, 0, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, point, 0, this);
     Answer answer;
     if (queue(&answer) != 0) return AddCascadedError(failureCode, this);
     const int result = Wait(answer, true);
-    if (point == kInitialise) {
+    if (point == kSyncInitialise) {
         if (!answer.document.empty()) document = answer.document;
     } else if (result == 0) {
         document = answer.document;
@@ -214,35 +214,35 @@ int ZSynchronousPyloConnection::ConnectToPylo(const std::string& address, const 
                                               std::string* connectedAddress, const std::string& excludedAddress,
                                               const std::string& excludedMask)
 {
-    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
-    return Forward(kConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncConnectToPylo, 0, this);
+    return Forward(kSyncConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
                    m_connection->ConnectToPylo(address, mask, connectedAddress, excludedAddress, excludedMask));
 }
 
 int ZSynchronousPyloConnection::BeginConnectToPylo(const std::string& address, const std::string& mask,
                                                    const std::string& excludedAddress, const std::string& excludedMask)
 {
-    linkreport::LogTimingPoint(kClassNumber, kConnectToPylo, 0, this);
-    return Forward(kConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncConnectToPylo, 0, this);
+    return Forward(kSyncConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
                    m_connection->BeginConnectToPylo(address, mask, excludedAddress, excludedMask));
 }
 
 int ZSynchronousPyloConnection::ContinueConnectToPylo(bool& connected, std::string* connectedAddress)
 {
-    return Forward(kConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
+    return Forward(kSyncConnectToPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_CONNECTTOPYLO,
                    m_connection->ContinueConnectToPylo(connected, connectedAddress));
 }
 
 int ZSynchronousPyloConnection::DisconnectFromPylo()
 {
-    linkreport::LogTimingPoint(kClassNumber, kDisconnectFromPylo, 0, this);
-    return Forward(kDisconnectFromPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_DISCONNECTFROMPYLO,
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncDisconnectFromPylo, 0, this);
+    return Forward(kSyncDisconnectFromPylo, 0, ZSYNCHRONOUSPYLOCONNECTION_DISCONNECTFROMPYLO,
                    m_connection->DisconnectFromPylo());
 }
 
 int ZSynchronousPyloConnection::VerifyConnection()
 {
-    linkreport::LogTimingPoint(kClassNumber, kVerifyConnection, 0, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncVerifyConnection, 0, this);
     return m_connection->VerifyConnection();
 }
 
@@ -262,216 +262,216 @@ bool ZSynchronousPyloConnection::IsConnectionLost() const
 }
 
 #define VORN_FORWARD(point, code, failure, call)                 \
-    linkreport::LogTimingPoint(kClassNumber, point, code, this); \
+    linkreport::LogTimingPoint(kSyncConnectionClass, point, code, this); \
     return Forward(point, code, failure, m_connection->call)
 
 int ZSynchronousPyloConnection::RegisterStateChangeHandler(ZStateChangeHandler* handler)
 {
-    VORN_FORWARD(kRegisterStateChangeHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_REGISTERSTATECHANGEHANDLER,
+    VORN_FORWARD(kSyncRegisterStateChangeHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_REGISTERSTATECHANGEHANDLER,
                  RegisterStateChangeHandler(handler));
 }
 
 int ZSynchronousPyloConnection::UnregisterStateChangeHandler(ZStateChangeHandler* handler)
 {
-    VORN_FORWARD(kUnregisterStateChangeHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_UNREGISTERSTATECHANGEHANDLER,
+    VORN_FORWARD(kSyncUnregisterStateChangeHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_UNREGISTERSTATECHANGEHANDLER,
                  UnregisterStateChangeHandler(handler));
 }
 
 int ZSynchronousPyloConnection::RegisterEventNotificationHandler(ZEventNotificationHandler* handler)
 {
-    VORN_FORWARD(kRegisterEventNotificationHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_REGISTEREVENTNOTIFICATIONHANDLER,
+    VORN_FORWARD(kSyncRegisterEventNotificationHandler, 0, ZSYNCHRONOUSPYLOCONNECTION_REGISTEREVENTNOTIFICATIONHANDLER,
                  RegisterEventNotificationHandler(handler));
 }
 
 int ZSynchronousPyloConnection::UnregisterEventNotificationHandler(ZEventNotificationHandler* handler)
 {
-    VORN_FORWARD(kUnregisterEventNotificationHandler, 0,
+    VORN_FORWARD(kSyncUnregisterEventNotificationHandler, 0,
                  ZSYNCHRONOUSPYLOCONNECTION_UNREGISTEREVENTNOTIFICATIONHANDLER,
                  UnregisterEventNotificationHandler(handler));
 }
 
 int ZSynchronousPyloConnection::SubscribeToNotifications(bool subscribe, uint32_t parameter)
 {
-    VORN_FORWARD(kSubscribeToNotifications, subscribe ? 1 : 0, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETONOTIFICATIONS,
+    VORN_FORWARD(kSyncSubscribeToNotifications, subscribe ? 1 : 0, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETONOTIFICATIONS,
                  SubscribeToNotifications(subscribe, parameter));
 }
 
 int ZSynchronousPyloConnection::DumpCoreLogs(const std::string& text)
 {
-    VORN_FORWARD(kDumpCoreLogs, 0, ZSYNCHRONOUSPYLOCONNECTION_DUMPCORELOGS, DumpCoreLogs(text));
+    VORN_FORWARD(kSyncDumpCoreLogs, 0, ZSYNCHRONOUSPYLOCONNECTION_DUMPCORELOGS, DumpCoreLogs(text));
 }
 
 int ZSynchronousPyloConnection::RegisterCycleHandler(uint16_t handle, uint32_t group, ZCycleHandler* handler)
 {
-    VORN_FORWARD(kRegisterCycleHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_REGISTERCYCLEHANDLER,
+    VORN_FORWARD(kSyncRegisterCycleHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_REGISTERCYCLEHANDLER,
                  RegisterCycleHandler(handle, group, handler));
 }
 
 int ZSynchronousPyloConnection::UnregisterCycleHandler(uint16_t handle, uint32_t group, ZCycleHandler* handler)
 {
-    VORN_FORWARD(kUnregisterCycleHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_UNREGISTERCYCLEHANDLER,
+    VORN_FORWARD(kSyncUnregisterCycleHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_UNREGISTERCYCLEHANDLER,
                  UnregisterCycleHandler(handle, group, handler));
 }
 
 int ZSynchronousPyloConnection::RegisterFeedbackMessageHandler(uint16_t handle, uint32_t channel,
                                                                ZFeedbackMessageHandler* handler)
 {
-    VORN_FORWARD(kRegisterFeedbackMessageHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_REGISTERFEEDBACKMESSAGEHANDLER,
+    VORN_FORWARD(kSyncRegisterFeedbackMessageHandler, handle, ZSYNCHRONOUSPYLOCONNECTION_REGISTERFEEDBACKMESSAGEHANDLER,
                  RegisterFeedbackMessageHandler(handle, channel, handler));
 }
 
 int ZSynchronousPyloConnection::UnregisterFeedbackMessageHandler(uint16_t handle, uint32_t channel,
                                                                  ZFeedbackMessageHandler* handler)
 {
-    VORN_FORWARD(kUnregisterFeedbackMessageHandler, handle,
+    VORN_FORWARD(kSyncUnregisterFeedbackMessageHandler, handle,
                  ZSYNCHRONOUSPYLOCONNECTION_UNREGISTERFEEDBACKMESSAGEHANDLER,
                  UnregisterFeedbackMessageHandler(handle, channel, handler));
 }
 
 int ZSynchronousPyloConnection::SubscribeToOutputChannelGroup(uint16_t handle, uint32_t group)
 {
-    VORN_FORWARD(kSubscribeToOutputChannelGroup, handle, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP,
+    VORN_FORWARD(kSyncSubscribeToOutputChannelGroup, handle, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP,
                  SubscribeToOutputChannelGroup(handle, group));
 }
 
 int ZSynchronousPyloConnection::UnsubscribeFromOutputChannelGroup(uint16_t handle, uint32_t group)
 {
-    VORN_FORWARD(kUnsubscribeFromOutputChannelGroup, handle,
+    VORN_FORWARD(kSyncUnsubscribeFromOutputChannelGroup, handle,
                  ZSYNCHRONOUSPYLOCONNECTION_UNSUBSCRIBEFROMOUTPUTCHANNELGROUP,
                  UnsubscribeFromOutputChannelGroup(handle, group));
 }
 
 int ZSynchronousPyloConnection::SubscribeToFeedbackChannel(uint16_t handle, uint32_t channel)
 {
-    VORN_FORWARD(kSubscribeToFeedbackChannel, handle, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETOFEEDBACKCHANNEL,
+    VORN_FORWARD(kSyncSubscribeToFeedbackChannel, handle, ZSYNCHRONOUSPYLOCONNECTION_SUBSCRIBETOFEEDBACKCHANNEL,
                  SubscribeToFeedbackChannel(handle, channel));
 }
 
 int ZSynchronousPyloConnection::UnsubscribeFromFeedbackChannel(uint16_t handle, uint32_t channel)
 {
-    VORN_FORWARD(kUnsubscribeFromFeedbackChannel, handle, ZSYNCHRONOUSPYLOCONNECTION_UNSUBSCRIBEFROMFEEDBACKCHANNEL,
+    VORN_FORWARD(kSyncUnsubscribeFromFeedbackChannel, handle, ZSYNCHRONOUSPYLOCONNECTION_UNSUBSCRIBEFROMFEEDBACKCHANNEL,
                  UnsubscribeFromFeedbackChannel(handle, channel));
 }
 
 int ZSynchronousPyloConnection::EmitMessage(uint16_t handle, const std::string& message)
 {
-    VORN_FORWARD(kEmitMessage, handle, ZSYNCHRONOUSPYLOCONNECTION_EMITMESSAGE, EmitMessage(handle, message));
+    VORN_FORWARD(kSyncEmitMessage, handle, ZSYNCHRONOUSPYLOCONNECTION_EMITMESSAGE, EmitMessage(handle, message));
 }
 
 #undef VORN_FORWARD
 
 int ZSynchronousPyloConnection::Enumerate(std::string& document)
 {
-    return DocumentRequest(kEnumerate, ZSYNCHRONOUSPYLOCONNECTION_ENUMERATE, [&](Answer* answer) {
+    return DocumentRequest(kSyncEnumerate, ZSYNCHRONOUSPYLOCONNECTION_ENUMERATE, [&](Answer* answer) {
         return m_connection->QueueEnumerate(answer, &answer->requestId);
     }, document);
 }
 
 int ZSynchronousPyloConnection::Describe(std::string& document)
 {
-    return DocumentRequest(kDescribe, ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE, [&](Answer* answer) {
+    return DocumentRequest(kSyncDescribe, ZSYNCHRONOUSPYLOCONNECTION_DESCRIBE, [&](Answer* answer) {
         return m_connection->QueueDescribe(answer, &answer->requestId);
     }, document);
 }
 
 int ZSynchronousPyloConnection::Initialise(const std::string& setup, std::string& document)
 {
-    return DocumentRequest(kInitialise, ZSYNCHRONOUSPYLOCONNECTION_INITIALISE, [&](Answer* answer) {
+    return DocumentRequest(kSyncInitialise, ZSYNCHRONOUSPYLOCONNECTION_INITIALISE, [&](Answer* answer) {
         return m_connection->QueueInitialise(setup, answer, &answer->requestId);
     }, document);
 }
 
 int ZSynchronousPyloConnection::Resume()
 {
-    return ResultRequest(kResume, 0, ZSYNCHRONOUSPYLOCONNECTION_RESUME,
+    return ResultRequest(kSyncResume, 0, ZSYNCHRONOUSPYLOCONNECTION_RESUME,
                          [&](Answer* answer) { return m_connection->QueueResume(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Disable()
 {
-    return ResultRequest(kDisable, 0, ZSYNCHRONOUSPYLOCONNECTION_DISABLE,
+    return ResultRequest(kSyncDisable, 0, ZSYNCHRONOUSPYLOCONNECTION_DISABLE,
                          [&](Answer* answer) { return m_connection->QueueDisable(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Shutdown()
 {
-    return ResultRequest(kShutdown, 0, ZSYNCHRONOUSPYLOCONNECTION_SHUTDOWN,
+    return ResultRequest(kSyncShutdown, 0, ZSYNCHRONOUSPYLOCONNECTION_SHUTDOWN,
                          [&](Answer* answer) { return m_connection->QueueShutdown(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::Kill()
 {
-    return ResultRequest(kKill, 0, ZSYNCHRONOUSPYLOCONNECTION_KILL,
+    return ResultRequest(kSyncKill, 0, ZSYNCHRONOUSPYLOCONNECTION_KILL,
                          [&](Answer* answer) { return m_connection->QueueKill(answer, &answer->requestId); });
 }
 
 int ZSynchronousPyloConnection::LaunchRemoteUpdate(const std::string& deviceId, const std::string& serialNumber,
                                                    const std::string& parameters)
 {
-    return ResultRequest(kLaunchRemoteUpdate, 0, ZSYNCHRONOUSPYLOCONNECTION_LAUNCHREMOTEUPDATE, [&](Answer* answer) {
+    return ResultRequest(kSyncLaunchRemoteUpdate, 0, ZSYNCHRONOUSPYLOCONNECTION_LAUNCHREMOTEUPDATE, [&](Answer* answer) {
         return m_connection->QueueRemoteUpdate(answer, deviceId, serialNumber, parameters, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputArm(uint16_t handle)
 {
-    return ResultRequest(kInputArm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTARM, [&](Answer* answer) {
+    return ResultRequest(kSyncInputArm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTARM, [&](Answer* answer) {
         return m_connection->QueueInputArm(handle, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputStart(uint16_t handle)
 {
-    return ResultRequest(kInputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTART, [&](Answer* answer) {
+    return ResultRequest(kSyncInputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTART, [&](Answer* answer) {
         return m_connection->QueueInputStart(handle, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputSample(uint16_t handle)
 {
-    return ResultRequest(kInputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSAMPLE, [&](Answer* answer) {
+    return ResultRequest(kSyncInputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSAMPLE, [&](Answer* answer) {
         return m_connection->QueueInputSample(handle, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputStop(uint16_t handle)
 {
-    return ResultRequest(kInputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTOP, [&](Answer* answer) {
+    return ResultRequest(kSyncInputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTSTOP, [&](Answer* answer) {
         return m_connection->QueueInputStop(handle, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::InputDisarm(uint16_t handle)
 {
-    return ResultRequest(kInputDisarm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTDISARM, [&](Answer* answer) {
+    return ResultRequest(kSyncInputDisarm, handle, ZSYNCHRONOUSPYLOCONNECTION_INPUTDISARM, [&](Answer* answer) {
         return m_connection->QueueInputDisarm(handle, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::OutputStart(uint16_t handle, uint16_t argument, const std::string& text)
 {
-    return ResultRequest(kOutputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTART, [&](Answer* answer) {
+    return ResultRequest(kSyncOutputStart, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTART, [&](Answer* answer) {
         return m_connection->QueueOutputStart(handle, argument, text, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::OutputSample(uint16_t handle, uint16_t argument, const std::string& text)
 {
-    return ResultRequest(kOutputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSAMPLE, [&](Answer* answer) {
+    return ResultRequest(kSyncOutputSample, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSAMPLE, [&](Answer* answer) {
         return m_connection->QueueOutputSample(handle, argument, text, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::OutputStop(uint16_t handle, uint16_t argument, const std::string& text)
 {
-    return ResultRequest(kOutputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTOP, [&](Answer* answer) {
+    return ResultRequest(kSyncOutputStop, handle, ZSYNCHRONOUSPYLOCONNECTION_OUTPUTSTOP, [&](Answer* answer) {
         return m_connection->QueueOutputStop(handle, argument, text, answer, &answer->requestId);
     });
 }
 
 int ZSynchronousPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZMeasurementHandle>& handle)
 {
-    linkreport::LogTimingPoint(kClassNumber, kCreateMeasurementHandle, 0, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncCreateMeasurementHandle, 0, this);
     handle.reset();
     std::unique_ptr<ZPyloMeasurementHandle> made;
     if (m_connection->CreateMeasurementHandle(made) != 0) {
@@ -484,7 +484,7 @@ int ZSynchronousPyloConnection::CreateMeasurementHandle(std::unique_ptr<ZMeasure
 int ZSynchronousPyloConnection::JoinCurrentMeasurementRun(std::unique_ptr<ZMeasurementHandle>& handle,
                                                           std::string& document)
 {
-    linkreport::LogTimingPoint(kClassNumber, kJoinCurrentMeasurementRun, 0, this);
+    linkreport::LogTimingPoint(kSyncConnectionClass, kSyncJoinCurrentMeasurementRun, 0, this);
     handle.reset();
     std::unique_ptr<ZPyloMeasurementHandle> joined;
     Answer answer;

@@ -201,7 +201,7 @@ struct StateChanges : ZStateChangeHandler {
     std::function<void()> onChange;   // runs once
 };
 
-struct Results : ZResultCallbackHandler {
+struct HeardResults : ZResultCallbackHandler {
     void OnResult(uint32_t code) override { codes.push_back(code); }
     std::vector<uint32_t> codes;
 };
@@ -250,7 +250,7 @@ TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANest
     // id, and the next answer was then refused as unexpected.
     clock.fastForward = false;
     service.SetScript(linktest::FakePyloService::Script());
-    Results results;
+    HeardResults results;
     ASSERT_EQ(pylo.GetConnection().QueueDisable(&results), 0) << Tree();
     ASSERT_TRUE(PumpUntil(pylo, [&] { return !results.codes.empty(); })) << Tree();
     EXPECT_EQ(results.codes, std::vector<uint32_t>{0});

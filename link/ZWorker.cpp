@@ -20,21 +20,21 @@
 
 namespace {
 
-constexpr int kClassNumber = 1700;
+constexpr int kWorkerClass = 1700;
 constexpr int kGoPoint = 1;
 constexpr int kEventPoint = 2;
 constexpr int kChangeStatePoint = 3;
 constexpr int kShutdownPoint = 4;
 constexpr size_t kKeptDumps = 10;
 
-void RegisterNames()
+void RegisterWorkerNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZWorker");
-    logger->RegisterTimingPointName(kClassNumber, kGoPoint, "Go()");
-    logger->RegisterTimingPointName(kClassNumber, kEventPoint, "OnEventNotification()");
-    logger->RegisterTimingPointName(kClassNumber, kChangeStatePoint, "ChangeState()");
-    logger->RegisterTimingPointName(kClassNumber, kShutdownPoint, "Shutdown()");
+    logger->RegisterClassName(kWorkerClass, "ZWorker");
+    logger->RegisterTimingPointName(kWorkerClass, kGoPoint, "Go()");
+    logger->RegisterTimingPointName(kWorkerClass, kEventPoint, "OnEventNotification()");
+    logger->RegisterTimingPointName(kWorkerClass, kChangeStatePoint, "ChangeState()");
+    logger->RegisterTimingPointName(kWorkerClass, kShutdownPoint, "Shutdown()");
 }
 
 ZSynchronousPyloConnection::Options DefaultConnection()
@@ -143,8 +143,8 @@ ZWorker::ZWorker(uint32_t applicationIdentifier, const std::string& applicationD
                  const std::string& applicationVersion, Options options)
     : m_options(std::move(options))
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterWorkerNames();
+    linkreport::LogConstruction(kWorkerClass, this);
     m_connection = std::make_unique<ZSynchronousPyloConnection>(applicationIdentifier, applicationDisplayName,
                                                                 applicationVersion, 1, m_options.connection);
     // A new connection holds no handler yet, so it cannot refuse this one.
@@ -160,7 +160,7 @@ ZWorker::~ZWorker()
     m_states.clear();
     BestEffort(m_connection->UnregisterEventNotificationHandler(this));   // on the way out
     m_connection.reset();
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kWorkerClass, this);
 }
 
 uint32_t ZWorker::AddState(std::unique_ptr<ZWorkerState> state)
@@ -184,7 +184,7 @@ int ZWorker::Go()
 
 int ZWorker::ChangeState(uint32_t newState)
 {
-    linkreport::LogTimingPoint(kClassNumber, kChangeStatePoint, static_cast<int32_t>(newState), this);
+    linkreport::LogTimingPoint(kWorkerClass, kChangeStatePoint, static_cast<int32_t>(newState), this);
     const auto entry = m_transitions.find(m_currentState);
     ZWorkerState* target = GetState(newState);
     ZWorkerState* current = GetState(m_currentState);
@@ -194,7 +194,7 @@ int ZWorker::ChangeState(uint32_t newState)
     }
     if (target->AcceptTransitionFrom(current) != 0) return AddCascadedError(ZWORKER_CHANGESTATE, this);
     m_currentState = newState;
-    linkreport::LogStateChange(kClassNumber, static_cast<int>(newState), this);
+    linkreport::LogStateChange(kWorkerClass, static_cast<int>(newState), this);
     return 0;
 }
 
@@ -207,7 +207,7 @@ void ZWorker::OnEventNotification(ZCoreEvent* event)
 
 int ZWorker::DeliverEvent(ZCoreEvent* event)
 {
-    linkreport::LogTimingPoint(kClassNumber, kEventPoint, 0, this);
+    linkreport::LogTimingPoint(kWorkerClass, kEventPoint, 0, this);
     ZWorkerState* current = GetState(m_currentState);
     if (event == nullptr || current == nullptr) return 0;
     if (auto* change = dynamic_cast<ZCoreDeviceHardwareConfigurationChangeEvent*>(event)) {
@@ -233,7 +233,7 @@ int ZWorker::DeliverEvent(ZCoreEvent* event)
 
 int ZWorker::Shutdown()
 {
-    linkreport::LogTimingPoint(kClassNumber, kShutdownPoint, 0, this);
+    linkreport::LogTimingPoint(kWorkerClass, kShutdownPoint, 0, this);
     return ChangeState(2);
 }
 

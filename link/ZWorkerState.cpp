@@ -12,34 +12,34 @@
 
 namespace {
 
-constexpr int kClassNumber = 1701;
+constexpr int kWorkerStateClass = 1701;
 constexpr int64_t kVerifyPeriodMs = 1000;
 
-void RegisterNames()
+void RegisterWorkerStateNames()
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZWorkerState");
+    logger->RegisterClassName(kWorkerStateClass, "ZWorkerState");
     const std::pair<int, const char*> names[] = {
         {0, "SUBSTATE_MANDATORY_EMPTY_BASE_STATE"}, {1, "SUBSTATE_IDLE"}, {2, "SUBSTATE_READY"},
         {3, "SUBSTATE_ARMED"}, {4, "SUBSTATE_MEASURING"}, {100, "ZWORKERSTATE_SHUTDOWNCYCLE"},
         {101, "ZWORKERSTATE_SHUTDOWNCYCLE+1"}, {102, "ZWORKERSTATE_SHUTDOWNCYCLE+2"},
         {103, "ZWORKERSTATE_SHUTDOWNCYCLE+3"},
     };
-    for (const auto& [number, name] : names) logger->RegisterStateName(kClassNumber, number, name);
+    for (const auto& [number, name] : names) logger->RegisterStateName(kWorkerStateClass, number, name);
 }
 
 }  // namespace
 
 ZWorkerState::ZWorkerState(ZWorker* owner) : m_owner(owner)
 {
-    RegisterNames();
-    linkreport::LogConstruction(kClassNumber, this);
+    RegisterWorkerStateNames();
+    linkreport::LogConstruction(kWorkerStateClass, this);
     m_watchStart = m_owner->GetClock().Now();
 }
 
 ZWorkerState::~ZWorkerState()
 {
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kWorkerStateClass, this);
 }
 
 int ZWorkerState::Go()
@@ -105,13 +105,13 @@ int ZWorkerState::Reset()
 void ZWorkerState::NextSubState()
 {
     ++m_subState;
-    linkreport::LogStateChange(kClassNumber, static_cast<int>(m_subState), this);
+    linkreport::LogStateChange(kWorkerStateClass, static_cast<int>(m_subState), this);
 }
 
 void ZWorkerState::BeginShutdownCycle()
 {
     m_subState = ZWORKERSTATE_SHUTDOWNCYCLE;
-    linkreport::LogStateChange(kClassNumber, static_cast<int>(m_subState), this);
+    linkreport::LogStateChange(kWorkerStateClass, static_cast<int>(m_subState), this);
 }
 
 ZSynchronousPyloConnection* ZWorkerState::GetPyloConnection()

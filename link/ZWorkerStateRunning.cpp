@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int kClassNumber = 1705;
-constexpr int kGoPoint = 1;
-constexpr int kShutdownPoint = 2;
-constexpr int kResetPoint = 7;
+constexpr int kRunningStateClass = 1705;
+constexpr int kRunningGoPoint = 1;
+constexpr int kRunningShutdownPoint = 2;
+constexpr int kRunningResetPoint = 7;
 
 // The root error for a controller found in a state that a step cannot use.
 int BadStateCode(uint32_t state)
@@ -33,17 +33,17 @@ ZWorkerStateRunning::ZWorkerStateRunning(ZWorker* owner, uint32_t shutdownCycleL
     : ZWorkerState(owner), m_shutdownCycleLength(shutdownCycleLength), m_targetLevel(targetLevel)
 {
     ZLogger* logger = ZLogger::GetInstance();
-    logger->RegisterClassName(kClassNumber, "ZWorkerStateRunning");
-    logger->RegisterTimingPointName(kClassNumber, kGoPoint, "Go()");
-    logger->RegisterTimingPointName(kClassNumber, kShutdownPoint, "Shutdown()");
-    logger->RegisterTimingPointName(kClassNumber, kResetPoint, "Reset()");
-    linkreport::LogConstruction(kClassNumber, this);
+    logger->RegisterClassName(kRunningStateClass, "ZWorkerStateRunning");
+    logger->RegisterTimingPointName(kRunningStateClass, kRunningGoPoint, "Go()");
+    logger->RegisterTimingPointName(kRunningStateClass, kRunningShutdownPoint, "Shutdown()");
+    logger->RegisterTimingPointName(kRunningStateClass, kRunningResetPoint, "Reset()");
+    linkreport::LogConstruction(kRunningStateClass, this);
 }
 
 ZWorkerStateRunning::~ZWorkerStateRunning()
 {
     m_handle.reset();
-    linkreport::LogDestruction(kClassNumber, this);
+    linkreport::LogDestruction(kRunningStateClass, this);
 }
 
 int ZWorkerStateRunning::SetUp()
@@ -146,10 +146,10 @@ int ZWorkerStateRunning::StayPut()
 
 int ZWorkerStateRunning::Shutdown()
 {
-    linkreport::LogTimingPoint(kClassNumber, kShutdownPoint, 0, this);
+    linkreport::LogTimingPoint(kRunningStateClass, kRunningShutdownPoint, 0, this);
     BeginShutdownCycle();
     while (GetSubState() != 0 && GetSubState() != 99 + m_shutdownCycleLength) {
-        linkreport::LogTimingPoint(kClassNumber, kGoPoint, 0, this);
+        linkreport::LogTimingPoint(kRunningStateClass, kRunningGoPoint, 0, this);
         if (Go() != 0) return AddCascadedError(ZWORKERSTATERUNNING_SHUTDOWN, this);
         SleepMs(10);
     }
@@ -159,7 +159,7 @@ int ZWorkerStateRunning::Shutdown()
 
 int ZWorkerStateRunning::Reset()
 {
-    linkreport::LogTimingPoint(kClassNumber, kResetPoint, 0, this);
+    linkreport::LogTimingPoint(kRunningStateClass, kRunningResetPoint, 0, this);
     m_handle.reset();
     return ZWorkerState::Reset();
 }

@@ -15,17 +15,17 @@ namespace {
 constexpr int kPart1Class = 1706;
 constexpr int kPart2Class = 1707;
 constexpr int kPart3Class = 1708;
-constexpr int kGoPoint = 1;
-constexpr int kShutdownPoint = 2;
-constexpr int kResetPoint = 7;
+constexpr int kPartsGoPoint = 1;
+constexpr int kPartsShutdownPoint = 2;
+constexpr int kPartsResetPoint = 7;
 
-void RegisterNames(int classNumber, const char* name, bool withReset)
+void RegisterRunningPartsNames(int classNumber, const char* name, bool withReset)
 {
     ZLogger* logger = ZLogger::GetInstance();
     logger->RegisterClassName(classNumber, name);
-    logger->RegisterTimingPointName(classNumber, kGoPoint, "Go()");
-    logger->RegisterTimingPointName(classNumber, kShutdownPoint, "Shutdown()");
-    if (withReset) logger->RegisterTimingPointName(classNumber, kResetPoint, "Reset()");
+    logger->RegisterTimingPointName(classNumber, kPartsGoPoint, "Go()");
+    logger->RegisterTimingPointName(classNumber, kPartsShutdownPoint, "Shutdown()");
+    if (withReset) logger->RegisterTimingPointName(classNumber, kPartsResetPoint, "Reset()");
 }
 
 // The change to the error state always succeeds: a failed shutdown is logged
@@ -48,7 +48,7 @@ ZWorkerStateRunningPart1::ZWorkerStateRunningPart1(ZWorker* owner, uint32_t shut
                                                    uint32_t targetLevel)
     : ZWorkerState(owner), m_shutdownCycleLength(shutdownCycleLength), m_targetLevel(targetLevel)
 {
-    RegisterNames(kPart1Class, "ZWorkerStateRunningPart1", true);
+    RegisterRunningPartsNames(kPart1Class, "ZWorkerStateRunningPart1", true);
     linkreport::LogConstruction(kPart1Class, this);
 }
 
@@ -112,10 +112,10 @@ int ZWorkerStateRunningPart1::StayPut()
 
 int ZWorkerStateRunningPart1::Shutdown()
 {
-    linkreport::LogTimingPoint(kPart1Class, kShutdownPoint, 0, this);
+    linkreport::LogTimingPoint(kPart1Class, kPartsShutdownPoint, 0, this);
     BeginShutdownCycle();
     while (GetSubState() != 0 && GetSubState() != 99 + m_shutdownCycleLength) {
-        linkreport::LogTimingPoint(kPart1Class, kGoPoint, 0, this);
+        linkreport::LogTimingPoint(kPart1Class, kPartsGoPoint, 0, this);
         if (Go() != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART1_SHUTDOWN, this);
         SleepMs(10);
     }
@@ -125,7 +125,7 @@ int ZWorkerStateRunningPart1::Shutdown()
 
 int ZWorkerStateRunningPart1::Reset()
 {
-    linkreport::LogTimingPoint(kPart1Class, kResetPoint, 0, this);
+    linkreport::LogTimingPoint(kPart1Class, kPartsResetPoint, 0, this);
     m_handle.reset();
     return ZWorkerState::Reset();
 }
@@ -158,7 +158,7 @@ ZWorkerStateRunningPart2::ZWorkerStateRunningPart2(ZWorker* owner, uint32_t shut
                                                    uint32_t requiredLevel)
     : ZWorkerState(owner), m_shutdownCycleLength(shutdownCycleLength), m_requiredLevel(requiredLevel)
 {
-    RegisterNames(kPart2Class, "ZWorkerStateRunningPart2", false);
+    RegisterRunningPartsNames(kPart2Class, "ZWorkerStateRunningPart2", false);
     linkreport::LogConstruction(kPart2Class, this);
 }
 
@@ -192,10 +192,10 @@ int ZWorkerStateRunningPart2::Go()
 
 int ZWorkerStateRunningPart2::Shutdown()
 {
-    linkreport::LogTimingPoint(kPart2Class, kShutdownPoint, 0, this);
+    linkreport::LogTimingPoint(kPart2Class, kPartsShutdownPoint, 0, this);
     BeginShutdownCycle();
     while (GetSubState() != 0 && GetSubState() != 99 + m_shutdownCycleLength) {
-        linkreport::LogTimingPoint(kPart2Class, kGoPoint, 0, this);
+        linkreport::LogTimingPoint(kPart2Class, kPartsGoPoint, 0, this);
         if (Go() != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART2_SHUTDOWN, this);
         SleepMs(10);
     }
@@ -236,7 +236,7 @@ int ZWorkerStateRunningPart2::TransitionTo(ZWorkerStateRunningPart3*)
 ZWorkerStateRunningPart3::ZWorkerStateRunningPart3(ZWorker* owner, uint32_t finalSubState, uint32_t requiredLevel)
     : ZWorkerState(owner), m_finalSubState(finalSubState), m_requiredLevel(requiredLevel)
 {
-    RegisterNames(kPart3Class, "ZWorkerStateRunningPart3", true);
+    RegisterRunningPartsNames(kPart3Class, "ZWorkerStateRunningPart3", true);
     linkreport::LogConstruction(kPart3Class, this);
 }
 
@@ -306,9 +306,9 @@ int ZWorkerStateRunningPart3::StayPut()
 
 int ZWorkerStateRunningPart3::Shutdown()
 {
-    linkreport::LogTimingPoint(kPart3Class, kShutdownPoint, 0, this);
+    linkreport::LogTimingPoint(kPart3Class, kPartsShutdownPoint, 0, this);
     while (GetSubState() != m_finalSubState) {
-        linkreport::LogTimingPoint(kPart3Class, kGoPoint, 0, this);
+        linkreport::LogTimingPoint(kPart3Class, kPartsGoPoint, 0, this);
         if (Go() != 0) return AddCascadedError(ZWORKERSTATERUNNINGPART3_SHUTDOWN, this);
         SleepMs(10);
     }
@@ -318,7 +318,7 @@ int ZWorkerStateRunningPart3::Shutdown()
 
 int ZWorkerStateRunningPart3::Reset()
 {
-    linkreport::LogTimingPoint(kPart3Class, kResetPoint, 0, this);
+    linkreport::LogTimingPoint(kPart3Class, kPartsResetPoint, 0, this);
     m_handle.reset();
     return ZWorkerState::Reset();
 }

@@ -25,17 +25,17 @@ constexpr int kSocketErrorBaseClass = 40;
 constexpr int kMessageClassId = 150;
 constexpr auto kSendPollStep = std::chrono::milliseconds(10);
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-bool HasRunPast(Clock::time_point start, uint32_t timeoutMs)
+bool HasRunPast(SteadyClock::time_point start, uint32_t timeoutMs)
 {
-    return Clock::now() - start > std::chrono::milliseconds(timeoutMs);
+    return SteadyClock::now() - start > std::chrono::milliseconds(timeoutMs);
 }
 
 // What is left of a time-out, rounded up so that a wait ends past it.
-int MsLeft(Clock::time_point start, uint32_t timeoutMs)
+int MsLeft(SteadyClock::time_point start, uint32_t timeoutMs)
 {
-    const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - start);
+    const auto left = std::chrono::milliseconds(timeoutMs) - (SteadyClock::now() - start);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
     return static_cast<int>(std::clamp<int64_t>(ms, 0, INT32_MAX));
 }
@@ -130,7 +130,7 @@ int ZNetObjectEthernet::Send(ZMessage& message)
         return SetRootErrorFromMap(ZNETOBJECTETHERNET_ERROR_SEND, this);
     }
 
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     const uint32_t total = static_cast<uint32_t>(totalLength);
     uint32_t sent = 0;
     while (sent < total) {
@@ -212,7 +212,7 @@ int ZNetObjectEthernet::BufferStreamFrame(bool& haveFrame, FrameHeader& header)
                 return 0;
             }
         }
-        if (buffered > 0 && !m_partialFrameBegun) m_partialFrameBegun = Clock::now();
+        if (buffered > 0 && !m_partialFrameBegun) m_partialFrameBegun = SteadyClock::now();
         bool dataAvailable = false;
         if (const int result = WaitInBlockingMode(dataAvailable)) return result;
 
