@@ -39,9 +39,9 @@ std::string ConstantValue(const std::string& text, const std::string& id)
 }
 
 // Reaches the probe registries and the tracked serial.
-class OpenBuilder : public ZVornXmlBuilder {
+class CompletionBuilder : public ZVornXmlBuilder {
 public:
-    OpenBuilder() : ZVornXmlBuilder(0) {}
+    CompletionBuilder() : ZVornXmlBuilder(0) {}
     // An Aerotip probe as the probe operations record it.
     void RecordAerotip(const std::string& serial, const std::string& camera)
     {
@@ -168,7 +168,7 @@ TEST(ZVornXmlBuilderCompletion, TracksATriggeredProbeThatNobodyTracksAboutTheOri
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpenBuilder builder;
+        CompletionBuilder builder;
         TestCameraSystem cameras({"C1"});
         ASSERT_EQ(cameras.Define(builder), 0);
         builder.RecordAerotip("A1", "C1");
@@ -177,7 +177,7 @@ TEST(ZVornXmlBuilderCompletion, TracksATriggeredProbeThatNobodyTracksAboutTheOri
         access.SetTriggeredAerotipSerial(c.triggered);
 
         // The same builder given the defaults one by one, then the tracking.
-        OpenBuilder expected;
+        CompletionBuilder expected;
         ASSERT_EQ(cameras.Define(expected), 0);
         expected.RecordAerotip("A1", "C1");
         ZVornXmlBuilderTestAccess expectedAccess(expected);

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Refusal {
+struct ImageModeRefusal {
     const char* name;
     bool defineCameras;   // C1, C2 with 8 LEDs each and a cycle of 10000 us
     std::function<int(ZVornXmlBuilder&)> call;
@@ -25,11 +25,11 @@ struct Refusal {
     std::function<void(ZVornXmlBuilder&)> prepare = {};   // after the cameras, before the call
 };
 
-class ImageModeRefusalTest : public testing::TestWithParam<Refusal> {};
+class ImageModeRefusalTest : public testing::TestWithParam<ImageModeRefusal> {};
 
 TEST_P(ImageModeRefusalTest, ReportsAndLeavesEverythingAsItWas)
 {
-    const Refusal& refusal = GetParam();
+    const ImageModeRefusal& refusal = GetParam();
     ZVornXmlBuilder builder(0);
     ZVornXmlBuilderTestAccess access(builder);
     TestCameraSystem cameras({"C1", "C2"});
@@ -117,60 +117,60 @@ const std::string kAerotipImageAveraging =
 INSTANTIATE_TEST_SUITE_P(
     Operations, ImageModeRefusalTest,
     testing::Values(
-        Refusal{"InactiveAerotipCameraOfOtherCase", true, [](auto& b) { return InactiveAerotip(b, "c1"); }, 1230042,
+        ImageModeRefusal{"InactiveAerotipCameraOfOtherCase", true, [](auto& b) { return InactiveAerotip(b, "c1"); }, 1230042,
                 kInactiveCamera + "(&cameraSerial=\"c1\")"},
-        Refusal{"InactiveAerotipWithoutCameras", false, [](auto& b) { return InactiveAerotip(b, "C1"); }, 1230042,
+        ImageModeRefusal{"InactiveAerotipWithoutCameras", false, [](auto& b) { return InactiveAerotip(b, "C1"); }, 1230042,
                 kInactiveCamera + "(&cameraSerial=\"C1\")"},
-        Refusal{"InactiveAerotipEmptyCamera", true, [](auto& b) { return InactiveAerotip(b, ""); }, 1230042,
+        ImageModeRefusal{"InactiveAerotipEmptyCamera", true, [](auto& b) { return InactiveAerotip(b, ""); }, 1230042,
                 kInactiveCamera + "(&cameraSerial=\"\")"},
-        Refusal{"InactiveAerotipNegativeButtonDelay", true, [](auto& b) { return InactiveAerotip(b, "C1", -1); },
+        ImageModeRefusal{"InactiveAerotipNegativeButtonDelay", true, [](auto& b) { return InactiveAerotip(b, "C1", -1); },
                 1230051, kButtonDelay + "($scanningButtonDelay=\"-1\")"},
-        Refusal{"InactiveAerotipCameraBeforeButtonDelay", true,
+        ImageModeRefusal{"InactiveAerotipCameraBeforeButtonDelay", true,
                 [](auto& b) { return InactiveAerotip(b, "C9", -1); }, 1230042,
                 kInactiveCamera + "(&cameraSerial=\"C9\")"},
-        Refusal{"AerotipImageModeNegativeButtonDelay", true,
+        ImageModeRefusal{"AerotipImageModeNegativeButtonDelay", true,
                 [](auto& b) { return AerotipImageMode(b, "C1", 10, -2147483647 - 1); }, 1230051,
                 kButtonDelay + "($scanningButtonDelay=\"-2147483648\")"},
-        Refusal{"AerotipImageModeUnknownCamera", true, [](auto& b) { return AerotipImageMode(b, "C9", 10); },
+        ImageModeRefusal{"AerotipImageModeUnknownCamera", true, [](auto& b) { return AerotipImageMode(b, "C9", 10); },
                 1230039, kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
-        Refusal{"AerotipImageModeWithoutCameras", false, [](auto& b) { return AerotipImageMode(b, "C1", 10); },
+        ImageModeRefusal{"AerotipImageModeWithoutCameras", false, [](auto& b) { return AerotipImageMode(b, "C1", 10); },
                 1230039, kAerotipImageCamera + "(&cameraSerial=\"C1\")"},
         // The camera check comes first, even for a count that is refused too.
-        Refusal{"AerotipImageModeCameraBeforeCount", true,
+        ImageModeRefusal{"AerotipImageModeCameraBeforeCount", true,
                 [](auto& b) { return AerotipImageMode(b, "C9", 4294967295u); }, 1230039,
                 kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
         // 1.5 x 4294967295 does not fit the buffer length.
-        Refusal{"AerotipImageModeBufferTooLong", true,
+        ImageModeRefusal{"AerotipImageModeBufferTooLong", true,
                 [](auto& b) { return AerotipImageMode(b, "C1", 4294967295u); }, 1230068,
                 kAerotipImageAveraging + "(&averaging=\"4294967295\")"},
         // k = 225000000 fits, but 10 ms x k = 2250000000 ms does not.
-        Refusal{"AerotipImageModeAcquisitionTooLong", true,
+        ImageModeRefusal{"AerotipImageModeAcquisitionTooLong", true,
                 [](auto& b) { return AerotipImageMode(b, "C1", 150000000u); }, 1230068,
                 kAerotipImageAveraging + "(&averaging=\"150000000\")"},
-        Refusal{"ImageModeUnknownCamera", true, [](auto& b) { return ImageMode(b, "C3", {1}, 0, 1000, 1000); },
+        ImageModeRefusal{"ImageModeUnknownCamera", true, [](auto& b) { return ImageMode(b, "C3", {1}, 0, 1000, 1000); },
                 1230023, kImageCamera + "(&cameraSerial=\"C3\")"},
         // The camera check comes before the check of the list.
-        Refusal{"ImageModeUnknownCameraAndNoLeds", true, [](auto& b) { return ImageMode(b, "C3", {}, 0, 1000, 1000); },
+        ImageModeRefusal{"ImageModeUnknownCameraAndNoLeds", true, [](auto& b) { return ImageMode(b, "C3", {}, 0, 1000, 1000); },
                 1230023, kImageCamera + "(&cameraSerial=\"C3\")"},
-        Refusal{"ImageModeWithoutCameras", false, [](auto& b) { return ImageMode(b, "C1", {1}, 0, 1000, 1000); },
+        ImageModeRefusal{"ImageModeWithoutCameras", false, [](auto& b) { return ImageMode(b, "C1", {1}, 0, 1000, 1000); },
                 1230023, kImageCamera + "(&cameraSerial=\"C1\")"},
-        Refusal{"ImageModeNoLeds", true, [](auto& b) { return ImageMode(b, "C1", {}, 0, 1000, 1000); }, 1230024,
+        ImageModeRefusal{"ImageModeNoLeds", true, [](auto& b) { return ImageMode(b, "C1", {}, 0, 1000, 1000); }, 1230024,
                 kImageNoLeds},
-        Refusal{"ImageModeNegativeAveraging", true,
+        ImageModeRefusal{"ImageModeNegativeAveraging", true,
                 [](auto& b) { return ImageMode(b, "C1", {1}, 0, 1000, 1000, -1); }, 1230066,
                 kImageAveraging + "(&averaging=\"-1\")"},
-        Refusal{"ImageModeNegativeTriggerTime", true, [](auto& b) { return ImageMode(b, "C1", {1}, 2, -5, 1000); },
+        ImageModeRefusal{"ImageModeNegativeTriggerTime", true, [](auto& b) { return ImageMode(b, "C1", {1}, 2, -5, 1000); },
                 1230067, kImageTime + "(&triggerTime_ms=\"-5\")"},
-        Refusal{"ImageModeNegativeTriggerDelay", true, [](auto& b) { return ImageMode(b, "C1", {1}, 1, 1000, -1); },
+        ImageModeRefusal{"ImageModeNegativeTriggerDelay", true, [](auto& b) { return ImageMode(b, "C1", {1}, 1, 1000, -1); },
                 1230067, kImageTime + "(&distanceTriggerDelay_ms=\"-1\")"},
-        Refusal{"ImageModeTimeTriggerWithoutCyclePeriod", true,
+        ImageModeRefusal{"ImageModeTimeTriggerWithoutCyclePeriod", true,
                 [](auto& b) { return ImageMode(b, "C1", {1}, 2, 1000, 1000); }, 1230065, kImageCyclePeriod,
                 StartAnew},
-        Refusal{"ImageModeDistanceTriggerWithoutCyclePeriod", true,
+        ImageModeRefusal{"ImageModeDistanceTriggerWithoutCyclePeriod", true,
                 [](auto& b) { return ImageMode(b, "C1", {1}, 1, 1000, 1000); }, 1230065, kImageCyclePeriod,
                 StartAnew},
         // The time is checked before the period it is divided by.
-        Refusal{"ImageModeNegativeTimeWithoutCyclePeriod", true,
+        ImageModeRefusal{"ImageModeNegativeTimeWithoutCyclePeriod", true,
                 [](auto& b) { return ImageMode(b, "C1", {1}, 2, -1, 1000); }, 1230067,
                 kImageTime + "(&triggerTime_ms=\"-1\")", StartAnew}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -418,7 +418,7 @@ TEST(DefineTemperatureResidual, TakesACameraWithoutAPerivoRecordAsAReferenceOfPo
 
 // ---- every refusal -----------------------------------------------------------
 
-struct RefusalCase {
+struct TemperatureRefusal {
     const char* name;
     std::function<void(ZVornXmlBuilder&, ZVornXmlBuilderTestAccess&)> setUp;
     std::function<int(ZVornXmlBuilder&)> call;
@@ -459,7 +459,7 @@ void Reference(ZVornXmlBuilderTestAccess& access, int points, std::vector<int32_
     access.SetPerivoReference("C1", perivo);
 }
 
-std::vector<RefusalCase> RefusalCases()
+std::vector<TemperatureRefusal> TemperatureRefusalCases()
 {
     return {
         {"TurbuLedTwice", [](auto& builder, auto&) { ASSERT_EQ(builder.DefineTrubuLed("C1"), 0); },
@@ -500,7 +500,7 @@ std::vector<RefusalCase> RefusalCases()
 
 TEST(TemperatureRefusals, LeaveDocumentAndRecordsAsTheyWere)
 {
-    for (const RefusalCase& c : RefusalCases()) {
+    for (const TemperatureRefusal& c : TemperatureRefusalCases()) {
         SCOPED_TRACE(c.name);
         ZVornXmlBuilder builder(0);
         ZVornXmlBuilderTestAccess access(builder);

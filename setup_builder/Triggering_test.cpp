@@ -62,7 +62,7 @@ std::string ConstOn(const std::string& source, const std::string& value)
            "/>\n</Equal>\n";
 }
 
-std::string Feedback(const std::string& message, const std::string& channel)
+std::string TriggerFeedback(const std::string& message, const std::string& channel)
 {
     return "<FeedbackAction>\n<Message>" + message + "</Message>\n<Channel ref=" + Q(channel) + "/></FeedbackAction>\n";
 }
@@ -134,9 +134,9 @@ TEST_P(TriggerCountsTest, WritesTheDerivedNumbers)
                                 ".000000</Parameter>\n<Parameter>" + std::to_string(c.averaging) + ".000000</Parameter>\n"),
                   std::string::npos);
         EXPECT_NE(document.find(ConstOn("Aerotip AT-7 Trigger Timer Timer", c.bufferTimerLast)), std::string::npos);
-        const std::string flash = Feedback(c.led, "AT-7 Led Feedback") + Feedback(c.beep, "AT-7 Beeper Feedback");
+        const std::string flash = TriggerFeedback(c.led, "AT-7 Led Feedback") + TriggerFeedback(c.beep, "AT-7 Beeper Feedback");
         if (preTouch) {
-            EXPECT_NE(document.find(Feedback("BEEP,0", "AT-7 Beeper Feedback") + flash), std::string::npos);
+            EXPECT_NE(document.find(TriggerFeedback("BEEP,0", "AT-7 Beeper Feedback") + flash), std::string::npos);
         } else {
             EXPECT_NE(document.find("<Source ref=\"Aerotip AT-7 Beep On Trigger Value\"/>\n" + flash), std::string::npos);
         }
@@ -200,16 +200,16 @@ TEST(TriggerAerotip, WorkerScanningListsMakeLongPressesScan)
         const std::string start = MessageEvent(std::string("AT-7,") + button + ",LONGPRESSED") +
                                   Output("Stop", "Aerotip AT-7 Beep On Trigger Updater Group") +
                                   Output("Stop", "Send Aerotip AT-7 Trigger Out Group") +
-                                  Feedback("LED,EXTERIORBUTTON,-1,-1,-1", "AT-7 Led Feedback") +
+                                  TriggerFeedback("LED,EXTERIORBUTTON,-1,-1,-1", "AT-7 Led Feedback") +
                                   Output("Start", "Aerotip AT-7 Take Scan Points Group") +
-                                  Feedback("BEEP,-1,1000,5,0,5", kBeeper) + "</MessageEvent>\n";
+                                  TriggerFeedback("BEEP,-1,1000,5,0,5", kBeeper) + "</MessageEvent>\n";
         EXPECT_EQ(Count(document, start), 1u);
         const std::string stop = MessageEvent(std::string("AT-7,") + button + ",LONGRELEASED") +
                                  Output("Start", "Aerotip AT-7 Beep On Trigger Updater Group") +
                                  Output("Start", "Send Aerotip AT-7 Trigger Out Group") +
-                                 Feedback("LED,EXTERIORBUTTON,0,0,0", "AT-7 Led Feedback") +
+                                 TriggerFeedback("LED,EXTERIORBUTTON,0,0,0", "AT-7 Led Feedback") +
                                  Output("Stop", "Aerotip AT-7 Take Scan Points Group") +
-                                 Feedback("BEEP,0", kBeeper) + "</MessageEvent>\n";
+                                 TriggerFeedback("BEEP,0", kBeeper) + "</MessageEvent>\n";
         EXPECT_EQ(Count(document, stop), 1u);
     }
     EXPECT_NE(document.find("<Operation id=\"Aerotip AT-7 Send Scan Point Out\">"), std::string::npos);
@@ -227,9 +227,9 @@ TEST(TriggerAerotip, ScanButtonModeZeroSetsUpNoScanning)
     const std::string document = Triggered(call, ScanSettings(0, 1, -5.0));
     EXPECT_EQ(document.find("Aerotip Scanning Output"), std::string::npos);
     EXPECT_EQ(document.find("Send Scan Point Out"), std::string::npos);
-    EXPECT_EQ(Count(document, Feedback("BEEP,-1,800,-1", kBeeper)), 4u);
-    EXPECT_EQ(Count(document, Feedback("BEEP,0", kBeeper)), 4u);
-    EXPECT_NE(document.find(MessageEvent("AT-7,4,LONGRELEASED") + Feedback("BEEP,0", kBeeper)), std::string::npos);
+    EXPECT_EQ(Count(document, TriggerFeedback("BEEP,-1,800,-1", kBeeper)), 4u);
+    EXPECT_EQ(Count(document, TriggerFeedback("BEEP,0", kBeeper)), 4u);
+    EXPECT_NE(document.find(MessageEvent("AT-7,4,LONGRELEASED") + TriggerFeedback("BEEP,0", kBeeper)), std::string::npos);
     // the take-scan-points pieces are there in every case
     EXPECT_NE(document.find("<EvaluationGroup id=\"Aerotip AT-7 Take Scan Points Group\">"), std::string::npos);
 }
@@ -237,7 +237,7 @@ TEST(TriggerAerotip, ScanButtonModeZeroSetsUpNoScanning)
 TEST(TriggerAerotip, OnlyScanButtonModeOneStartsScanningFromButtonZero)
 {
     const std::string startScanning =
-        MessageEvent("AT-7,0,SHORTRELEASED") + Feedback("STARTSCANNING", "Vorn Command Feedback");
+        MessageEvent("AT-7,0,SHORTRELEASED") + TriggerFeedback("STARTSCANNING", "Vorn Command Feedback");
     for (const int32_t mode : {0, 1, 2, 3}) {
         SCOPED_TRACE(mode);
         const std::string document = Triggered(TriggerCall{}, ScanSettings(mode, 0));
@@ -253,7 +253,7 @@ TEST(TriggerAerotip, TimeAndPositionStepsPickTheirScanPieces)
     call.stops = kWorkerStops;
     // N = 100 000 / 10 000 = 10, h = 5, h + 9 c = 95
     const std::string timed = Triggered(call, ScanSettings(2, 1, 100.0));
-    EXPECT_EQ(Count(timed, Feedback("BEEP,-1,1000,5,0,95", kBeeper)), 4u);
+    EXPECT_EQ(Count(timed, TriggerFeedback("BEEP,-1,1000,5,0,95", kBeeper)), 4u);
     EXPECT_NE(timed.find(ConstOn("Aerotip AT-7 Send Scan Point Out Group Timer", "9")), std::string::npos);
     EXPECT_NE(timed.find(Output("Start", "Aerotip AT-7 Send Scan Point Out Group") + "</TransitionEvent>\n"),
               std::string::npos);
@@ -262,9 +262,9 @@ TEST(TriggerAerotip, TimeAndPositionStepsPickTheirScanPieces)
     position.SetScanPositionStep_mm(0.5);
     const std::string stepped = Triggered(call, position);
     EXPECT_EQ(stepped.find("BEEP,-1,1000"), std::string::npos);
-    EXPECT_EQ(Count(stepped, Feedback("BEEP,0", kBeeper)), 0u);
+    EXPECT_EQ(Count(stepped, TriggerFeedback("BEEP,0", kBeeper)), 0u);
     EXPECT_NE(stepped.find("<Source ref=\"Aerotip AT-7 Distance Triggered Scan Point\"/>\n" +
-                           Feedback("BEEP,501,0,1,1000,500", kBeeper)),
+                           TriggerFeedback("BEEP,501,0,1,1000,500", kBeeper)),
               std::string::npos);
     EXPECT_NE(stepped.find("<Const value=\"0.500000\"/>"), std::string::npos);
 }
@@ -298,7 +298,7 @@ TEST(TriggerAerotip, OutputTriggerBufferSendsTheBufferWithoutSlipGate)
     EXPECT_EQ(document.find("<Source ref=\"Aerotip AT-7 Tip Slip Error\"/>"), std::string::npos);
     EXPECT_EQ(document.find("<Status index=\"0\"/>\n<Const value=\"40\"/>\n</Equal>"), std::string::npos);
     // the status alarms stay
-    EXPECT_EQ(Count(document, Feedback("RED", kTriColor)), 2u);
+    EXPECT_EQ(Count(document, TriggerFeedback("RED", kTriColor)), 2u);
 }
 
 TEST(TriggerAerotip, OrangePointsFollowTheSetting)
@@ -312,11 +312,11 @@ TEST(TriggerAerotip, OrangePointsFollowTheSetting)
             const std::string doubtful =
                 "<Source ref=\"Averaged Aerotip AT-7 Trigger\"/>\n<Condition>\n<Equal>\n<Status index=\"0\"/>\n"
                 "<Const value=\"40\"/>\n</Equal>\n</Condition>\n" +
-                Feedback("6", kMessageFeedback) + Feedback(allow ? "ORANGE" : "RED", kTriColor) + "</ConditionEvent>\n";
+                TriggerFeedback("6", kMessageFeedback) + TriggerFeedback(allow ? "ORANGE" : "RED", kTriColor) + "</ConditionEvent>\n";
             EXPECT_EQ(Count(document, doubtful), 1u);
             // above 40: the alarm with "RED" and message 8 in both cases
             EXPECT_NE(document.find("<Const value=\"40\"/>\n</Greater>"), std::string::npos);
-            EXPECT_NE(document.find(Feedback("RED", kTriColor) + Feedback("8", kMessageFeedback)), std::string::npos);
+            EXPECT_NE(document.find(TriggerFeedback("RED", kTriColor) + TriggerFeedback("8", kMessageFeedback)), std::string::npos);
         }
     }
 }
@@ -390,7 +390,7 @@ TEST(TriggerAerotipPreTouch, BeepsOnLongPressWhateverTheLists)
     call.stops = kWorkerStops;
     call.beepOnLongPress = true;
     const std::string document = Triggered(call, ScanSettings(2, 0), true);
-    EXPECT_EQ(Count(document, Feedback("BEEP,-1,800,-1", kBeeper)), 4u);
+    EXPECT_EQ(Count(document, TriggerFeedback("BEEP,-1,800,-1", kBeeper)), 4u);
 }
 
 TEST(TriggerAerotipPreTouch, OnlyTheTouchSendsThePoint)
@@ -398,7 +398,7 @@ TEST(TriggerAerotipPreTouch, OnlyTheTouchSendsThePoint)
     const std::string document = Triggered(TriggerCall{}, {}, true);
     EXPECT_EQ(document.find("<Source ref=\"Aerotip AT-7 Tip Slip Error\"/>"), std::string::npos);
     EXPECT_EQ(document.find("<UpdateEvent>\n<Source ref=\"Aerotip AT-7 Beep On Trigger Value\"/>"), std::string::npos);
-    EXPECT_EQ(Count(document, Feedback("19", kMessageFeedback)), 1u);
+    EXPECT_EQ(Count(document, TriggerFeedback("19", kMessageFeedback)), 1u);
     EXPECT_EQ(Count(document, Output("Sample", "Send Aerotip AT-7 Trigger Out Group")), 1u);
     EXPECT_NE(document.find("<Evaluation id=\"Send Aerotip AT-7 Trigger Out\">\n<Function>Copy6D</Function>\n"
                             "<Operand ref=\"Aerotip AT-7 PretouchPose\"/>\n"),
@@ -449,13 +449,13 @@ struct DebugVariable {
 };
 
 // The variables an operation adds, in order, with their debug masks.
-struct DebugCase {
+struct TriggerDebugCase {
     const char* name;
     std::vector<DebugVariable> variables;
     int (*run)(TriggeringSetup&);
 };
 
-class TriggeringDebugMaskTest : public testing::TestWithParam<DebugCase> {};
+class TriggeringDebugMaskTest : public testing::TestWithParam<TriggerDebugCase> {};
 
 TEST_P(TriggeringDebugMaskTest, CopiesTheVariablesOfEachDebugCategory)
 {
@@ -509,7 +509,7 @@ int RunExclusive(TriggeringSetup& setup)
 INSTANTIATE_TEST_SUITE_P(
     Operations, TriggeringDebugMaskTest,
     testing::Values(
-        DebugCase{"TriggerWithDelayAndTimeStep",
+        TriggerDebugCase{"TriggerWithDelayAndTimeStep",
                   {{"Aerotip AT-7 Trigger Point For Delaying", 0x40, "Copy6D"},
                    {"Aerotip AT-7 Trigger Buffer", 0x12, "Copy6D"},
                    {"Aerotip AT-7 Trigger Delay Timer Timer", 0x40, "Copy1D"},
@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Aerotip AT-7 Send Scan Point Out Group Timer", 0x40, "Copy1D"},
                    {"Aerotip AT-7 Scanned Point Output", 0x10, "Copy6D"}},
                   RunTrigger},
-        DebugCase{"PreTouch",
+        TriggerDebugCase{"PreTouch",
                   {{"Aerotip AT-7 Trigger Buffer", 0x12, "Copy6D"},
                    {"Averaged Aerotip AT-7 Trigger", 0x11, "Copy6D"},
                    {"Maximal Aerotip AT-7 Tip Amplitude", 0x20, "Copy1D"},
@@ -536,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Aerotip AT-7 PretouchZAxis", 0x12, "Copy3D"},
                    {"Aerotip AT-7 PretouchPose", 0x11, "Copy6D"}},
                   RunPreTouch},
-        DebugCase{"ExclusiveTimeStep",
+        TriggerDebugCase{"ExclusiveTimeStep",
                   {{"Aerotip AT-7 Toggler", 0x10, "Copy1D"},
                    {"Aerotip AT-7 Scanned Point", 0x11, "Copy6D"},
                    {"Aerotip AT-7 Send Scan Point Out Group Timer", 0x40, "Copy1D"},
@@ -580,11 +580,11 @@ TEST(TriggerAerotipPreTouch, Golden)
 
 // ---- every refusal ------------------------------------------------------
 
-enum class Operation { Trigger, PreTouch, Exclusive };
+enum class TriggerOperation { Trigger, PreTouch, Exclusive };
 
-struct RefusalCase {
+struct TriggerRefusal {
     std::string name;
-    Operation operation;
+    TriggerOperation operation;
     int code;
     const char* parameters;   // the parameter string after the text, "" for none
     uint32_t cyclePeriod = 10000;
@@ -597,11 +597,11 @@ struct RefusalCase {
     ZProbeSettings settings = {};
 };
 
-class TriggeringRefusalTest : public testing::TestWithParam<RefusalCase> {};
+class TriggeringRefusalTest : public testing::TestWithParam<TriggerRefusal> {};
 
 TEST_P(TriggeringRefusalTest, RefusesBeforeAnyChange)
 {
-    const RefusalCase& c = GetParam();
+    const TriggerRefusal& c = GetParam();
     TriggeringSetup setup(c.cyclePeriod, c.cameras);
     if (c.defineProbe) setup.DefineProbe(c.settings);
     setup.access.SetTrackedAerotipSerial(c.tracked);
@@ -612,9 +612,9 @@ TEST_P(TriggeringRefusalTest, RefusesBeforeAnyChange)
 
     int result = 0;
     switch (c.operation) {
-    case Operation::Trigger: result = c.call.Run(setup.builder); break;
-    case Operation::PreTouch: result = c.call.RunPreTouch(setup.builder); break;
-    case Operation::Exclusive: result = setup.builder.ExclusiveScanningAerotip(kTestAerotip); break;
+    case TriggerOperation::Trigger: result = c.call.Run(setup.builder); break;
+    case TriggerOperation::PreTouch: result = c.call.RunPreTouch(setup.builder); break;
+    case TriggerOperation::Exclusive: result = setup.builder.ExclusiveScanningAerotip(kTestAerotip); break;
     }
 
     EXPECT_EQ(result, c.code);
@@ -628,9 +628,9 @@ TEST_P(TriggeringRefusalTest, RefusesBeforeAnyChange)
     EXPECT_EQ(setup.Records(), records);
 }
 
-RefusalCase Refusal(const char* name, Operation operation, int code, const char* parameters = "")
+TriggerRefusal Refusal(const char* name, TriggerOperation operation, int code, const char* parameters = "")
 {
-    RefusalCase c;
+    TriggerRefusal c;
     c.name = name;
     c.operation = operation;
     c.code = code;
@@ -638,56 +638,56 @@ RefusalCase Refusal(const char* name, Operation operation, int code, const char*
     return c;
 }
 
-std::vector<RefusalCase> RefusalCases()
+std::vector<TriggerRefusal> TriggerRefusalCases()
 {
-    std::vector<RefusalCase> cases;
-    for (const Operation operation : {Operation::Trigger, Operation::PreTouch}) {
-        const std::string op = operation == Operation::Trigger ? "Trigger" : "PreTouch";
-        const auto add = [&](const char* name, int code, const char* parameters = "") -> RefusalCase& {
+    std::vector<TriggerRefusal> cases;
+    for (const TriggerOperation operation : {TriggerOperation::Trigger, TriggerOperation::PreTouch}) {
+        const std::string op = operation == TriggerOperation::Trigger ? "Trigger" : "PreTouch";
+        const auto add = [&](const char* name, int code, const char* parameters = "") -> TriggerRefusal& {
             cases.push_back(Refusal((op + name).c_str(), operation, code, parameters));
             return cases.back();
         };
         // exclusive scanning is tested before the probe
-        RefusalCase& exclusive = add("ExclusiveScanning", 1230033);
+        TriggerRefusal& exclusive = add("ExclusiveScanning", 1230033);
         exclusive.exclusive = true;
         exclusive.defineProbe = false;
         // each with the later conditions failing too, to show the order
-        RefusalCase& undefined = add("ProbeNotDefined", 1230030, "&serial=\"AT-7\"");
+        TriggerRefusal& undefined = add("ProbeNotDefined", 1230030, "&serial=\"AT-7\"");
         undefined.defineProbe = false;
         undefined.triggered = "AT-9";
-        RefusalCase& triggered = add("AlreadyTriggered", 1230014);
+        TriggerRefusal& triggered = add("AlreadyTriggered", 1230014);
         triggered.triggered = "AT-7";
         triggered.tracked = "AT-9";
-        RefusalCase& tracked = add("OtherProbeTracked", 1230015);
+        TriggerRefusal& tracked = add("OtherProbeTracked", 1230015);
         tracked.tracked = "AT-9";
         tracked.call.averaging = 0;
-        RefusalCase& noAveraging = add("NoAveraging", 1230005);
+        TriggerRefusal& noAveraging = add("NoAveraging", 1230005);
         noAveraging.call.averaging = 0;
         noAveraging.call.delay_s = -1;
         add("NegativeDelay", 1230061, "&triggerPointDelay_s=\"-1\"").call.delay_s = -1;
-        RefusalCase& noCycle = add("DelayWithoutCameras", 1230060);
+        TriggerRefusal& noCycle = add("DelayWithoutCameras", 1230060);
         noCycle.cameras = false;
         noCycle.call.delay_s = 1;
         // 1 000 000 us / 2 000 000 us: D = 0
-        RefusalCase& shortDelay = add("DelayUnderOneCycle", 1230061, "&triggerPointDelay_s=\"1\"");
+        TriggerRefusal& shortDelay = add("DelayUnderOneCycle", 1230061, "&triggerPointDelay_s=\"1\"");
         shortDelay.cyclePeriod = 2000000;
         shortDelay.call.delay_s = 1;
         // 2147483647 x 10^6 / 1000 cycles do not fit 32 bits
-        RefusalCase& longDelay = add("DelayBeyondCounter", 1230061, "&triggerPointDelay_s=\"2147483647\"");
+        TriggerRefusal& longDelay = add("DelayBeyondCounter", 1230061, "&triggerPointDelay_s=\"2147483647\"");
         longDelay.cyclePeriod = 1000;
         longDelay.call.delay_s = std::numeric_limits<int32_t>::max();
         // L = 1431655766 + 715827883 > 2147483647; without cameras the beep stays 250
-        RefusalCase& longBuffer = add("BufferBeyond32Bits", 1230062, "&triggerAveraging=\"1431655766\"");
+        TriggerRefusal& longBuffer = add("BufferBeyond32Bits", 1230062, "&triggerAveraging=\"1431655766\"");
         longBuffer.cameras = false;
         longBuffer.call.averaging = 1431655766;
         // c = 4294: d = 4294 x 1.5 x 333334 = 2147004294, and with p the beep passes 2147483647
-        RefusalCase& longBeep = add("BeepBeyond32Bits", 1230062, "&triggerAveraging=\"333334\"");
+        TriggerRefusal& longBeep = add("BeepBeyond32Bits", 1230062, "&triggerAveraging=\"333334\"");
         longBeep.cyclePeriod = 4294000;
         longBeep.call.averaging = 333334;
     }
     const auto scanning = [&](const char* name, int code, const char* parameters, ZProbeSettings settings,
-                              std::vector<int32_t> starts, std::vector<int32_t> stops) -> RefusalCase& {
-        cases.push_back(Refusal(name, Operation::Trigger, code, parameters));
+                              std::vector<int32_t> starts, std::vector<int32_t> stops) -> TriggerRefusal& {
+        cases.push_back(Refusal(name, TriggerOperation::Trigger, code, parameters));
         cases.back().settings = settings;
         cases.back().call.starts = std::move(starts);
         cases.back().call.stops = std::move(stops);
@@ -706,27 +706,27 @@ std::vector<RefusalCase> RefusalCases()
     scanning("TriggerScanStepWithoutCameras", 1230060, "", ScanSettings(2, 1, 100.0), kWorkerStarts, kWorkerStops)
         .cameras = false;
 
-    const auto exclusive = [&](const char* name, int code, const char* parameters = "") -> RefusalCase& {
-        cases.push_back(Refusal(name, Operation::Exclusive, code, parameters));
+    const auto exclusive = [&](const char* name, int code, const char* parameters = "") -> TriggerRefusal& {
+        cases.push_back(Refusal(name, TriggerOperation::Exclusive, code, parameters));
         return cases.back();
     };
     // each refusal with the later conditions failing too, to show the order
-    RefusalCase& again = exclusive("ExclusiveAlreadyDefined", 1230036);
+    TriggerRefusal& again = exclusive("ExclusiveAlreadyDefined", 1230036);
     again.exclusive = true;
     again.triggered = "AT-7";
     again.defineProbe = false;
-    RefusalCase& triggered = exclusive("ExclusiveProbeTriggered", 1230034);
+    TriggerRefusal& triggered = exclusive("ExclusiveProbeTriggered", 1230034);
     triggered.triggered = "AT-9";
     triggered.defineProbe = false;
     exclusive("ExclusiveProbeNotDefined", 1230037, "&serial=\"AT-7\"").defineProbe = false;
-    RefusalCase& noCycle = exclusive("ExclusiveTimeStepWithoutCameras", 1230060);
+    TriggerRefusal& noCycle = exclusive("ExclusiveTimeStepWithoutCameras", 1230060);
     noCycle.cameras = false;
     noCycle.settings = ScanSettings(0, 1, 100.0);
     exclusive("ExclusiveTimeStepNegative", 1230063, "&scanTimeStep_ms=\"-0.5\"").settings = ScanSettings(0, 1, -0.5);
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, TriggeringRefusalTest, testing::ValuesIn(RefusalCases()),
+INSTANTIATE_TEST_SUITE_P(Operations, TriggeringRefusalTest, testing::ValuesIn(TriggerRefusalCases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

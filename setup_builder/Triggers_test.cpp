@@ -32,7 +32,7 @@ struct BlockRoot {
 };
 
 // A root with nothing in it but what the test adds.
-ZXmlInitialisation BareRoot()
+ZXmlInitialisation TriggersBareRoot()
 {
     return ZXmlInitialisation("Vorn", 2600, "1.0.0.0", "", 0, kSetupNamespaceUri);
 }
@@ -178,7 +178,7 @@ TEST(Add6DDistanceTrigger, FiresOnceTheSourceHasMovedTheStep)
 
 TEST(DefineDistanceTrigger3D, MatchesGoldenDocumentInItsEngine)
 {
-    ZXmlInitialisation root = BareRoot();
+    ZXmlInitialisation root = TriggersBareRoot();
     DefineDistanceTrigger3D(&root, "Led 3", "Image Mode Capture Group", 2.5, Vector(10, -20.5, -4000, 1), 2,
                             "Capture");
     const std::string golden = ReadTestData("userprobe-distance-trigger-3d.xml");
@@ -198,7 +198,7 @@ TEST(DefineDelayTimer, CountsToItsCountAndFiresOnce)
                           Case{15, "<Parameter>15.000000</Parameter>", "<Const value=\"14\"/>\n"},
                           Case{200, "<Parameter>200.000000</Parameter>", "<Const value=\"199\"/>\n"}}) {
         SCOPED_TRACE(c.count);
-        ZXmlInitialisation root = BareRoot();
+        ZXmlInitialisation root = TriggersBareRoot();
         DefineDelayTimer(&root, "Start Source", "Clock", "Target", c.count, 0, "Go");
         const std::string document = root.WriteXml();
         EXPECT_NE(document.find(c.modulus), std::string::npos);
@@ -212,7 +212,7 @@ TEST(DefineDelayTimer, CountsToItsCountAndFiresOnce)
 
 TEST(DefineDistanceTrigger3D, FiresAtTheStepItself)
 {
-    ZXmlInitialisation root = BareRoot();
+    ZXmlInitialisation root = TriggersBareRoot();
     DefineDistanceTrigger3D(&root, "P", "T", 0.5, Vector(0, 0, 0, 1), 0, "Sample");
     const std::string document = root.WriteXml();
     EXPECT_NE(document.find("<Or>\n<Greater>\n<Value index=\"0\"/>\n<Const value=\"0.500000\"/>\n</Greater>\n"

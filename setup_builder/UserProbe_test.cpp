@@ -307,7 +307,7 @@ TEST(DefineUserProbe, ReportsTriggerAndPoseStatusToTheWorker)
 
 // Every refusal of the user probe and the reference bar: the code, the
 // thread's root error (registered text and parameters), and nothing changed.
-struct Refusal {
+struct UserProbeRefusal {
     const char* name;
     std::function<int(ZVornXmlBuilder&)> call;
     int code;
@@ -318,7 +318,7 @@ struct Refusal {
 const VectorArray kSixMarkers = ProbeMarkers(6);
 const std::vector<int> kSixIndices = {1, 2, 3, 4, 5, 6};
 
-class RefusalTest : public testing::TestWithParam<Refusal> {};
+class RefusalTest : public testing::TestWithParam<UserProbeRefusal> {};
 
 TEST_P(RefusalTest, LeavesDocumentAndRecordsUnchanged)
 {
@@ -355,55 +355,55 @@ int UserProbe(ZVornXmlBuilder& b, const char* camera, int32_t averaging, int32_t
 INSTANTIATE_TEST_SUITE_P(
     UserProbeAndBar, RefusalTest,
     testing::Values(
-        Refusal{"UserProbeUnknownCamera", [](auto& b) { return UserProbe(b, "C9", 10, 0, 3, {1, 2, 3}); }, 1230047,
+        UserProbeRefusal{"UserProbeUnknownCamera", [](auto& b) { return UserProbe(b, "C9", 10, 0, 3, {1, 2, 3}); }, 1230047,
                 kUserProbeCamera, "&cameraSerial=\"C9\""},
-        Refusal{"UserProbeEmptyCamera", [](auto& b) { return UserProbe(b, "", 10, 0, 3, {1, 2, 3}); }, 1230047,
+        UserProbeRefusal{"UserProbeEmptyCamera", [](auto& b) { return UserProbe(b, "", 10, 0, 3, {1, 2, 3}); }, 1230047,
                 kUserProbeCamera, "&cameraSerial=\"\""},
-        Refusal{"UserProbeCameraCaseDiffers", [](auto& b) { return UserProbe(b, "c1", 10, 0, 3, {1, 2, 3}); }, 1230047,
+        UserProbeRefusal{"UserProbeCameraCaseDiffers", [](auto& b) { return UserProbe(b, "c1", 10, 0, 3, {1, 2, 3}); }, 1230047,
                 kUserProbeCamera, "&cameraSerial=\"c1\""},
-        Refusal{"UserProbeDelayAfterResetWithoutCyclePeriod",
+        UserProbeRefusal{"UserProbeDelayAfterResetWithoutCyclePeriod",
                 [](auto& b) { return UserProbe(b, "C1", 10, 2, 3, {1, 2, 3}); }, 1230085,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY)",
                 "&triggerPointDelay=\"2\",&cyclePeriod=\"0\""},
-        Refusal{"UserProbeDelayBeyondCounter",
+        UserProbeRefusal{"UserProbeDelayBeyondCounter",
                 [](auto& b) { return UserProbe(b, "C1", 10, std::numeric_limits<int32_t>::max(), 3, {1, 2, 3}); },
                 1230085, "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERPOINTDELAY)",
                 "&triggerPointDelay=\"2147483647\",&cyclePeriod=\"10000\""},
-        Refusal{"UserProbeNegativeAveraging", [](auto& b) { return UserProbe(b, "C1", -1, 0, 3, {1, 2, 3}); }, 1230086,
+        UserProbeRefusal{"UserProbeNegativeAveraging", [](auto& b) { return UserProbe(b, "C1", -1, 0, 3, {1, 2, 3}); }, 1230086,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING)", "&triggerAveraging=\"-1\""},
-        Refusal{"UserProbeAveragingBeyondCounter",
+        UserProbeRefusal{"UserProbeAveragingBeyondCounter",
                 [](auto& b) { return UserProbe(b, "C1", 1431655766, 0, 3, {1, 2, 3}); }, 1230086,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING)", "&triggerAveraging=\"1431655766\""},
-        Refusal{"UserProbeTwoMarkers", [](auto& b) { return UserProbe(b, "C1", 10, 0, 2, {1, 2}); }, 1230087,
+        UserProbeRefusal{"UserProbeTwoMarkers", [](auto& b) { return UserProbe(b, "C1", 10, 0, 2, {1, 2}); }, 1230087,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)",
                 "&numberOfLeds=\"8\",&numberOfMarkers=\"2\",&numberOfLedNumbers=\"2\""},
-        Refusal{"UserProbeFewerLedsThanMarkers", [](auto& b) { return UserProbe(b, "C1", 10, 0, 4, {1, 2, 3}); },
+        UserProbeRefusal{"UserProbeFewerLedsThanMarkers", [](auto& b) { return UserProbe(b, "C1", 10, 0, 4, {1, 2, 3}); },
                 1230087, "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)",
                 "&numberOfLeds=\"8\",&numberOfMarkers=\"4\",&numberOfLedNumbers=\"3\""},
-        Refusal{"UserProbeLedZero", [](auto& b) { return UserProbe(b, "C1", 10, 0, 3, {1, 0, 3}); }, 1230087,
+        UserProbeRefusal{"UserProbeLedZero", [](auto& b) { return UserProbe(b, "C1", 10, 0, 3, {1, 0, 3}); }, 1230087,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)",
                 "&numberOfLeds=\"8\",&numberOfMarkers=\"3\",&numberOfLedNumbers=\"3\""},
-        Refusal{"UserProbeLedOfNextCamera", [](auto& b) { return UserProbe(b, "C1", 10, 0, 3, {1, 2, 9}); }, 1230087,
+        UserProbeRefusal{"UserProbeLedOfNextCamera", [](auto& b) { return UserProbe(b, "C1", 10, 0, 3, {1, 2, 9}); }, 1230087,
                 "(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDMODEL)",
                 "&numberOfLeds=\"8\",&numberOfMarkers=\"3\",&numberOfLedNumbers=\"3\""},
-        Refusal{"AutoZoltUnknownCamera",
+        UserProbeRefusal{"AutoZoltUnknownCamera",
                 [](auto& b) { return b.DefineAutoZolt("C9", "B", kSixMarkers, kSixIndices, 50, 0.2, 8); }, 1230048,
                 kAutoZoltCamera, "&cameraSerial=\"C9\""},
-        Refusal{"AutoZoltEmptyCamera",
+        UserProbeRefusal{"AutoZoltEmptyCamera",
                 [](auto& b) { return b.DefineAutoZolt("", "B", kSixMarkers, kSixIndices, 50, 0.2, 8); }, 1230048,
                 kAutoZoltCamera, "&cameraSerial=\"\""},
-        Refusal{"AutoZoltFiveMarkers",
+        UserProbeRefusal{"AutoZoltFiveMarkers",
                 [](auto& b) { return b.DefineAutoZolt("C1", "B", ProbeMarkers(5), kSixIndices, 50, 0.2, 8); },
                 1230088, "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)",
                 "&numberOfMarkers=\"5\",&numberOfExposureIndices=\"6\""},
-        Refusal{"AutoZoltFiveExposureIndices",
+        UserProbeRefusal{"AutoZoltFiveExposureIndices",
                 [](auto& b) { return b.DefineAutoZolt("C1", "B", kSixMarkers, {1, 2, 3, 4, 5}, 50, 0.2, 8); },
                 1230088, "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)",
                 "&numberOfMarkers=\"6\",&numberOfExposureIndices=\"5\""},
-        Refusal{"AutoZoltConditionToleranceOne",
+        UserProbeRefusal{"AutoZoltConditionToleranceOne",
                 [](auto& b) { return b.DefineAutoZolt("C1", "B", kSixMarkers, kSixIndices, 50, 0.2, 1.0); }, 1230089,
                 "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)", "&maxMappingConditionTolerance=\"1\""},
-        Refusal{"AutoZoltConditionToleranceNaN",
+        UserProbeRefusal{"AutoZoltConditionToleranceNaN",
                 [](auto& b) {
                     return b.DefineAutoZolt("C1", "B", kSixMarkers, kSixIndices, 50, 0.2,
                                             std::numeric_limits<double>::quiet_NaN());

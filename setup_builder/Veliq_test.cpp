@@ -70,7 +70,7 @@ const ZTemperatureSettings& DefaultTemperatures()
     return settings;
 }
 
-struct Refusal {
+struct VeliqRefusal {
     const char* name;
     std::function<void(VeliqBuilder&)> setUp;
     std::function<int(ZVornXmlBuilder&)> call;
@@ -78,7 +78,7 @@ struct Refusal {
     std::string text;
 };
 
-std::vector<Refusal> Refusals()
+std::vector<VeliqRefusal> Refusals()
 {
     const std::string cameraText =
         "ZVornXmlBuilder::DefineVeliqProbe() Error \n\t The camera ${cameraSerial} is not defined. \n\t "
@@ -208,7 +208,7 @@ std::vector<Refusal> Refusals()
 
 TEST(VeliqProbe, RefusedCallsChangeNothing)
 {
-    for (const Refusal& refusal : Refusals()) {
+    for (const VeliqRefusal& refusal : Refusals()) {
         SCOPED_TRACE(refusal.name);
         VeliqBuilder b;
         refusal.setUp(b);
