@@ -6,6 +6,7 @@
 
 #include "command/VornCommandProcessorThreadBoundary.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
+#include "core/Status.h"
 #include "core/ZCrashHandler.h"
 #include "core/ZLogger.h"
 
@@ -65,9 +66,10 @@ void RunProcessor(CommandProcessorThreadParameters& parameters)
         if (boundary.GetCommandProcessorThreadRun()) boundary.SignalCommandProcessorThreadActive();
         while (boundary.GetCommandProcessorThreadRun()) {
             processor->Go();
-            (void)parameters.workerBoundary->GetCommandSideWakeSignal().WaitFor(parameters.passPeriod);
+            // Why the wait ended (a wake-up or the period) changes nothing: the next pass looks.
+            parameters.workerBoundary->GetCommandSideWakeSignal().WaitFor(parameters.passPeriod);
         }
-        (void)processor->Shutdown();
+        BestEffort(processor->Shutdown());   // the thread ends either way; the report holds any failure
     } catch (...) {
         // Whatever faulted may fault again when it is shut down or
         // destroyed: the processor and its sources are left as they are.
@@ -93,7 +95,7 @@ int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
     try {
         RunProcessor(*parameters);
     } catch (const CSEHException& fault) {
-        (void)WriteCrashReport(fault.GetPointers());
+        BestEffort(WriteCrashReport(fault.GetPointers()));   // the fatal report below goes out either way
         ReportFatal(*parameters, kCommandProcessorFaultText);
     } catch (...) {
         ReportFatal(*parameters, kCommandProcessorExceptionText);
@@ -110,7 +112,7 @@ CommandProcessorThreadRunner::CommandProcessorThreadRunner(CommandProcessorThrea
 
 CommandProcessorThreadRunner::~CommandProcessorThreadRunner()
 {
-    (void)Join();
+    BestEffort(Join());   // on the way out: there is nobody left to tell of a failed join
 }
 
 int CommandProcessorThreadRunner::Run()

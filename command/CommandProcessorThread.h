@@ -23,7 +23,7 @@
 //   if (thread.Create() == 0) boundary.WaitForCommandProcessorThreadActive(true, deadline);
 //   ...
 //   boundary.SetCommandProcessorThreadRun(false);
-//   (void)thread.Join();
+//   if (thread.Join() != 0) { ... }                     // the error report says why
 
 #include <chrono>
 #include <functional>
