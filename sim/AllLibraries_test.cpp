@@ -21,6 +21,7 @@
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
+#include "worker/WorkerRegistration.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void RegisterEveryLibrary()
     RegisterAppCoreLibrary();
     RegisterCommandLibrary();
     RegisterReferenceLibrary();
+    RegisterWorkerLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
