@@ -152,12 +152,7 @@ public:
         vornsim::ControllerServiceScenario scenario;
         std::string error;
         if (!vornsim::ControllerServiceScenario::Parse("cycle-period-us 2000\n", scenario, error)) return;
-        vornsim::ControllerServiceSettings settings;
-        settings.commandPort = 0;
-        settings.dataPort = 0;
-        settings.discoveryPort = 0;
-        settings.discoveryGroup.clear();
-        m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
+        m_service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
         if (!m_service->Start(error)) return;
         m_keeper = std::make_unique<OurClient>(ClientOptions());
         const std::string setup =

@@ -12,6 +12,7 @@
 
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
 
@@ -21,7 +22,6 @@ using namespace std::chrono_literals;
 using linktest::kHostMask;
 using linktest::kLoopback;
 using linktest::kNoNetwork;
-using linktest::Tree;
 using vornsim::ControllerServiceFault;
 
 void ClearTree()
@@ -78,7 +78,7 @@ TEST_F(Unconnected, RefusesADuplicateHandlerMergedOrNot)
     ASSERT_EQ(connection.RegisterCycleHandler(3, 0, &a), 0);
     ClearTree();
     EXPECT_EQ(connection.RegisterCycleHandler(3, 0, &a), ZPYLOCONNECTION_REGISTERCYCLEHANDLER_ALREADYREGISTERED);
-    EXPECT_EQ(Tree(), "134910");   // a new tree
+    EXPECT_EQ(ErrorCodeList(), "134910");   // a new tree
     ASSERT_EQ(connection.RegisterFeedbackMessageHandler(3, 0, &a), 0);
     EXPECT_EQ(connection.RegisterFeedbackMessageHandler(3, 0, &a),
               ZPYLOCONNECTION_REGISTERFEEDBACKMESSAGEHANDLER_ALREADYREGISTERED);
@@ -89,7 +89,7 @@ TEST_F(Unconnected, RefusesADuplicateHandlerMergedOrNot)
     ClearTree();
     EXPECT_EQ(connection.UnregisterStateChangeHandler(&stranger), 0);
     EXPECT_EQ(connection.UnregisterCycleHandler(9, 9, &stranger), 0);
-    EXPECT_EQ(Tree(), "1");
+    EXPECT_EQ(ErrorCodeList(), "1");
 }
 
 TEST_F(Unconnected, DeliversOnlyMergedHandlersOfTheirKey)
@@ -148,19 +148,19 @@ TEST_F(Unconnected, RefusesStrayAnswersAndNumbersRequestsEvenWhenSendingFails)
 {
     ClearTree();
     EXPECT_EQ(connection.OnResult(0, 0), 0);
-    EXPECT_EQ(Tree(), "134927");
+    EXPECT_EQ(ErrorCodeList(), "134927");
     EXPECT_EQ(connection.OnResultDocument(0, 0, "<x/>"), 0);
-    EXPECT_EQ(Tree(), "134929");
+    EXPECT_EQ(ErrorCodeList(), "134929");
     Results results;
     EXPECT_EQ(connection.QueueResume(&results), ZPYLOCONNECTION_QUEUERESUME);
-    EXPECT_EQ(Tree(), "134422:134916");   // not connected, then ours
+    EXPECT_EQ(ErrorCodeList(), "134422:134916");   // not connected, then ours
     EXPECT_EQ(connection.GetLastRequestId(), 0);
     EXPECT_EQ(connection.QueueDescribe(&results), ZPYLOCONNECTION_QUEUEDESCRIBE);
     EXPECT_EQ(connection.GetLastRequestId(), 1);
     // Nothing stayed queued for the failed sends.
     ClearTree();
     EXPECT_EQ(connection.OnResult(0, 0), 0);
-    EXPECT_EQ(Tree(), "134927");
+    EXPECT_EQ(ErrorCodeList(), "134927");
     EXPECT_TRUE(results.codes.empty());
 }
 
@@ -195,7 +195,7 @@ struct Connected : testing::Test {
         ASSERT_TRUE(sim.Start());
         connection = std::make_unique<ZPyloConnection>(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
         std::string found;
-        ASSERT_EQ(connection->ConnectToPylo(kLoopback, kHostMask, &found, kNoNetwork, kHostMask), 0) << Tree();
+        ASSERT_EQ(connection->ConnectToPylo(kLoopback, kHostMask, &found, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     }
 
     bool PumpUntil(const std::function<bool()>& done)
@@ -217,10 +217,10 @@ TEST_F(Connected, AcceptsAnAnswerThatOvertakesItsAcknowledgement)
     sim.Service().Script({ControllerServiceFault::EarlyAnswer, vornsim::kQueueGlobalActionResume});
     Results results;
     ClearTree();
-    ASSERT_EQ(connection->QueueResume(&results), 0) << Tree();
+    ASSERT_EQ(connection->QueueResume(&results), 0) << ErrorCodeList();
     ASSERT_TRUE(PumpUntil([&] { return !results.codes.empty(); }));
     EXPECT_EQ(results.codes, std::vector<uint32_t>{0});
-    EXPECT_EQ(Tree(), "1");   // no refusal of an unexpected answer
+    EXPECT_EQ(ErrorCodeList(), "1");   // no refusal of an unexpected answer
     // And the next request is matched as usual.
     ASSERT_EQ(connection->QueueShutdown(&results), 0);
     ASSERT_TRUE(PumpUntil([&] { return results.codes.size() == 2; }));
@@ -245,7 +245,7 @@ TEST_F(Connected, JoinTakesTheHandleOfAGrantThatCameAfterTheAcknowledgement)
     std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results results;
     // No run yet: the service acknowledges and refuses, and grants nothing.
-    ASSERT_EQ(connection->JoinCurrentMeasurementRun(handle, &results), 0) << Tree();
+    ASSERT_EQ(connection->JoinCurrentMeasurementRun(handle, &results), 0) << ErrorCodeList();
     ASSERT_NE(handle, nullptr);
     EXPECT_FALSE(handle->IsValid());
     EXPECT_EQ(handle->GetHandle(), 0xFFFF);
@@ -262,14 +262,14 @@ TEST_F(Connected, JoinTakesTheHandleOfAGrantThatCameAfterTheAcknowledgement)
 TEST_F(Connected, JoinsARunningMeasurementWithTheGrantedHandle)
 {
     Results results;
-    ASSERT_EQ(connection->QueueInitialise(linktest::SimulatedService::Setup(), &results), 0) << Tree();
+    ASSERT_EQ(connection->QueueInitialise(linktest::SimulatedService::Setup(), &results), 0) << ErrorCodeList();
     ASSERT_TRUE(PumpUntil([&] { return !results.codes.empty() && connection->GetMeasurementHandle() >= 0; }));
-    ASSERT_EQ(results.codes[0], 0u) << Tree();
+    ASSERT_EQ(results.codes[0], 0u) << ErrorCodeList();
     ZPyloConnection other(2600, "Vorn", "3.1.0", 0, sim.ClientOptions());
-    ASSERT_EQ(other.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ASSERT_EQ(other.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     std::unique_ptr<ZPyloMeasurementHandle> handle;
     Results joinResults;
-    ASSERT_EQ(other.JoinCurrentMeasurementRun(handle, &joinResults), 0) << Tree();
+    ASSERT_EQ(other.JoinCurrentMeasurementRun(handle, &joinResults), 0) << ErrorCodeList();
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), connection->GetMeasurementHandle());
     EXPECT_TRUE(handle->IsValid());
@@ -280,7 +280,7 @@ TEST_F(Connected, SubscriptionNeedsAConnectionAndIsNotRemembered)
     ASSERT_EQ(connection->DisconnectFromPylo(), 0);
     ClearTree();
     EXPECT_EQ(connection->SubscribeToOutputChannelGroup(1, 0), ZPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP);
-    EXPECT_EQ(Tree(), "134422:134935");
+    EXPECT_EQ(ErrorCodeList(), "134422:134935");
     EXPECT_EQ(connection->SubscribeToNotifications(true, 0), 0);   // stored only
 }
 

@@ -12,6 +12,7 @@
 
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/SimulatedService.h"
 #include "sim/ControllerServiceMessages.h"
@@ -22,7 +23,6 @@ using namespace std::chrono_literals;
 using linktest::kHostMask;
 using linktest::kLoopback;
 using linktest::kNoNetwork;
-using linktest::Tree;
 using vornsim::ControllerServiceFault;
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -68,7 +68,7 @@ struct Blocking : testing::Test {
     {
         ASSERT_TRUE(sim.Start());
         pylo = Make();
-        ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+        ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     }
 
     std::unique_ptr<ZSynchronousPyloConnection> Make()
@@ -83,10 +83,10 @@ struct Blocking : testing::Test {
     std::unique_ptr<ZMeasurementHandle> StartRun()
     {
         std::string document;
-        EXPECT_EQ(pylo->Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
+        EXPECT_EQ(pylo->Initialise(linktest::SimulatedService::Setup(), document), 0) << ErrorCodeList();
         // The grant precedes the initialise result.
         std::unique_ptr<ZMeasurementHandle> handle;
-        EXPECT_EQ(pylo->CreateMeasurementHandle(handle), 0) << Tree();
+        EXPECT_EQ(pylo->CreateMeasurementHandle(handle), 0) << ErrorCodeList();
         return handle;
     }
 
@@ -101,16 +101,16 @@ TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
     sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 300ms});
     clock.fastForward = true;
     EXPECT_EQ(pylo->Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
-    EXPECT_EQ(Tree(), "135223:135212");   // the time-out starts the tree
+    EXPECT_EQ(ErrorCodeList(), "135223:135212");   // the time-out starts the tree
     // Disable fails; older versions took the late success of Resume for its answer.
     clock.fastForward = false;
     sim.Service().Script({ControllerServiceFault::FailAnswer, vornsim::kQueueGlobalActionDisable});
     EXPECT_EQ(pylo->Disable(), ZSYNCHRONOUSPYLOCONNECTION_DISABLE);
-    const std::string tree = Tree();
+    const std::string tree = ErrorCodeList();
     EXPECT_EQ(tree.substr(0, 6), "990001") << tree;
     EXPECT_TRUE(EndsWith(tree, ":135221:135213")) << tree;
     // And the call after it gets its own answer.
-    EXPECT_EQ(pylo->Shutdown(), 0) << Tree();
+    EXPECT_EQ(pylo->Shutdown(), 0) << ErrorCodeList();
 }
 
 TEST_F(Blocking, ALateAnswerEndsTheWaitOnArrival)
@@ -118,14 +118,14 @@ TEST_F(Blocking, ALateAnswerEndsTheWaitOnArrival)
     // Older versions paused on the clock between passes; the wait now sleeps
     // on the sockets, so the late answer wakes it and the clock never sleeps.
     sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 100ms});
-    EXPECT_EQ(pylo->Resume(), 0) << Tree();
+    EXPECT_EQ(pylo->Resume(), 0) << ErrorCodeList();
     EXPECT_EQ(clock.sleeps, 0);
 }
 
 TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
 {
     std::string description;
-    ASSERT_EQ(pylo->Describe(description), 0) << Tree();
+    ASSERT_EQ(pylo->Describe(description), 0) << ErrorCodeList();
     EXPECT_NE(description.find("Z-Network driver"), std::string::npos);
     std::unique_ptr<ZMeasurementHandle> run = StartRun();
     ASSERT_NE(run, nullptr);
@@ -133,10 +133,10 @@ TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
     CycleCounter cycles;
     ASSERT_EQ(run->RegisterCycleHandler(0, &cycles), 0);
     ASSERT_EQ(run->RegisterCycleHandler(1, &cycles), 0);
-    ASSERT_EQ(run->SubscribeToOutputChannelGroup(0), 0) << Tree();
-    ASSERT_EQ(run->SubscribeToOutputChannelGroup(1), 0) << Tree();
-    ASSERT_EQ(run->InputArm(), 0) << Tree();
-    ASSERT_EQ(run->InputStart(), 0) << Tree();
+    ASSERT_EQ(run->SubscribeToOutputChannelGroup(0), 0) << ErrorCodeList();
+    ASSERT_EQ(run->SubscribeToOutputChannelGroup(1), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputArm(), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputStart(), 0) << ErrorCodeList();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (cycles.groups.size() < 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     ASSERT_GE(cycles.groups.size(), 4u);
@@ -145,9 +145,9 @@ TEST_F(Blocking, MeasuresThroughAMeasurementHandle)
     EXPECT_EQ(cycles.sizes[0], 1u);
     EXPECT_EQ(cycles.groups[1], 1u);
     EXPECT_EQ(cycles.sizes[1], 4u);
-    ASSERT_EQ(run->InputStop(), 0) << Tree();
-    ASSERT_EQ(run->InputDisarm(), 0) << Tree();
-    ASSERT_EQ(pylo->Disable(), 0) << Tree();
+    ASSERT_EQ(run->InputStop(), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputDisarm(), 0) << ErrorCodeList();
+    ASSERT_EQ(pylo->Disable(), 0) << ErrorCodeList();
     EXPECT_FALSE(run->IsValid());   // revoked
     ASSERT_EQ(run->UnregisterCycleHandler(0, &cycles), 0);
     ASSERT_EQ(run->UnregisterCycleHandler(1, &cycles), 0);
@@ -158,10 +158,10 @@ TEST_F(Blocking, JoinsTheRunningMeasurementWithItsHandle)
     std::unique_ptr<ZMeasurementHandle> run = StartRun();
     ASSERT_NE(run, nullptr);
     std::unique_ptr<ZSynchronousPyloConnection> other = Make();
-    ASSERT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ASSERT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     std::unique_ptr<ZMeasurementHandle> handle;
     std::string document;
-    ASSERT_EQ(other->JoinCurrentMeasurementRun(handle, document), 0) << Tree();
+    ASSERT_EQ(other->JoinCurrentMeasurementRun(handle, document), 0) << ErrorCodeList();
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->GetHandle(), run->GetHandle());
     EXPECT_TRUE(handle->IsValid());
@@ -169,7 +169,7 @@ TEST_F(Blocking, JoinsTheRunningMeasurementWithItsHandle)
     std::unique_ptr<ZMeasurementHandle> again;
     EXPECT_EQ(other->JoinCurrentMeasurementRun(again, document), ZSYNCHRONOUSPYLOCONNECTION_JOINCURRENTMEASUREMENTRUN);
     EXPECT_EQ(again, nullptr);
-    EXPECT_EQ(Tree(), "134932:135215");
+    EXPECT_EQ(ErrorCodeList(), "134932:135215");
 }
 
 TEST_F(Blocking, RefusesAHandleWithoutARun)
@@ -177,7 +177,7 @@ TEST_F(Blocking, RefusesAHandleWithoutARun)
     std::unique_ptr<ZMeasurementHandle> handle;
     EXPECT_EQ(pylo->CreateMeasurementHandle(handle), ZSYNCHRONOUSPYLOCONNECTION_CREATEMEASUREMENTHANDLE);
     EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(Tree(), "134934:135217");
+    EXPECT_EQ(ErrorCodeList(), "134934:135217");
 }
 
 TEST_F(Blocking, InitialiseOfAnUnreadableSetupFailsWithTheServicesTree)
@@ -186,8 +186,8 @@ TEST_F(Blocking, InitialiseOfAnUnreadableSetupFailsWithTheServicesTree)
     // which leaves the caller's text alone.
     std::string document = "unchanged";
     EXPECT_EQ(pylo->Initialise("<not a set-up", document), ZSYNCHRONOUSPYLOCONNECTION_INITIALISE);
-    EXPECT_TRUE(EndsWith(Tree(), ":135222:135211")) << Tree();
-    EXPECT_EQ(Tree().substr(0, 6), "990003") << Tree();
+    EXPECT_TRUE(EndsWith(ErrorCodeList(), ":135222:135211")) << ErrorCodeList();
+    EXPECT_EQ(ErrorCodeList().substr(0, 6), "990003") << ErrorCodeList();
     EXPECT_EQ(document, "unchanged");
 }
 
@@ -223,7 +223,7 @@ TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANest
     options.client = service.ClientOptions();
     options.clock = clock.Clock();
     ZSynchronousPyloConnection pylo(2600, "Vorn", "3.1.0", 0, options);
-    ASSERT_EQ(pylo.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ASSERT_EQ(pylo.ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     StateChanges changes;
     ASSERT_EQ(pylo.RegisterStateChangeHandler(&changes), 0);
     ASSERT_TRUE(PumpUntil(pylo, [&] { return !changes.states.empty(); }));   // the subscription's
@@ -242,7 +242,7 @@ TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANest
     service.SendOnCommand(1371, 0, std::string("\x02\x00", 2));
     ASSERT_TRUE(pylo.GetConnection().GetConnectionClient().GetCommandConnection()->WaitReadable(5000));
     EXPECT_EQ(pylo.Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
-    EXPECT_EQ(Tree(), "135223:135212");
+    EXPECT_EQ(ErrorCodeList(), "135223:135212");
     EXPECT_EQ(changes.states.size(), 2u);
 
     // Resume abandoned its own request, not the nested one: the answer to the
@@ -251,8 +251,8 @@ TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANest
     clock.fastForward = false;
     service.SetScript(linktest::FakePyloService::Script());
     HeardResults results;
-    ASSERT_EQ(pylo.GetConnection().QueueDisable(&results), 0) << Tree();
-    ASSERT_TRUE(PumpUntil(pylo, [&] { return !results.codes.empty(); })) << Tree();
+    ASSERT_EQ(pylo.GetConnection().QueueDisable(&results), 0) << ErrorCodeList();
+    ASSERT_TRUE(PumpUntil(pylo, [&] { return !results.codes.empty(); })) << ErrorCodeList();
     EXPECT_EQ(results.codes, std::vector<uint32_t>{0});
 }
 

@@ -24,6 +24,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
 #include "core/testsupport/ManualClock.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZWorkerStateRunning.h"
 #include "link/ZWorkerStateRunningParts.h"
@@ -37,7 +38,6 @@ using namespace std::chrono_literals;
 using linktest::kHostMask;
 using linktest::kLoopback;
 using linktest::kNoNetwork;
-using linktest::Tree;
 
 // The two hooks that every state of a worker that hears controller events
 // must have, and the rest for the idle state.
@@ -189,7 +189,7 @@ struct Worker : testing::Test {
         const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
         while (std::chrono::steady_clock::now() < until) {
             if (worker.GetCurrentState() == state && worker.GetState(state)->IsInTargetSubState()) return true;
-            EXPECT_EQ(worker.Go(), 0) << Tree();
+            EXPECT_EQ(worker.Go(), 0) << ErrorCodeList();
             if (Searching(worker)) std::this_thread::sleep_for(1ms);   // the service answers on its own thread
         }
         return worker.GetCurrentState() == state;
@@ -205,7 +205,7 @@ struct Worker : testing::Test {
         ZSynchronousPyloConnection::Options options;
         options.client = sim.ClientOptions();
         auto other = std::make_unique<ZSynchronousPyloConnection>(2600, "Other", "1", 0, options);
-        EXPECT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+        EXPECT_EQ(other->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
         return other;
     }
 
@@ -213,14 +213,14 @@ struct Worker : testing::Test {
     std::unique_ptr<ZMeasurementHandle> StartRun(ZSynchronousPyloConnection& other, int level)
     {
         std::string document;
-        EXPECT_EQ(other.Initialise(linktest::SimulatedService::Setup(), document), 0) << Tree();
+        EXPECT_EQ(other.Initialise(linktest::SimulatedService::Setup(), document), 0) << ErrorCodeList();
         std::unique_ptr<ZMeasurementHandle> run;
-        EXPECT_EQ(other.CreateMeasurementHandle(run), 0) << Tree();
+        EXPECT_EQ(other.CreateMeasurementHandle(run), 0) << ErrorCodeList();
         if (level >= 3) {
-            EXPECT_EQ(run->InputArm(), 0) << Tree();
+            EXPECT_EQ(run->InputArm(), 0) << ErrorCodeList();
         }
         if (level >= 4) {
-            EXPECT_EQ(run->InputStart(), 0) << Tree();
+            EXPECT_EQ(run->InputStart(), 0) << ErrorCodeList();
         }
         return run;
     }
@@ -239,7 +239,7 @@ struct Worker : testing::Test {
 TEST_F(Worker, ConnectsToAnIdleServiceAndBecomesIdle)
 {
     TestWorker worker(Options());
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
     EXPECT_NE(worker.hardware.find("Z-Network driver"), std::string::npos);
     EXPECT_EQ(worker.GetPyloAddress(), kLoopback);
     EXPECT_EQ(Requests(vornsim::kQueueGlobalActionDisable), 0u);   // nothing to bring down
@@ -251,7 +251,7 @@ TEST_F(Worker, JoinsStopsDisarmsAndDisablesARunItFindsMeasuring)
     auto run = StartRun(*other, 4);
     ASSERT_EQ(sim.Service().GetState(), 4);
     TestWorker worker(Options());
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
     EXPECT_EQ(sim.Service().GetState(), 0);
     EXPECT_EQ(Requests(vornsim::kJoinMeasurementRun), 1u);
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
@@ -269,20 +269,20 @@ TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
     ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (Searching(worker) && std::chrono::steady_clock::now() < until) {
-        ASSERT_EQ(worker.Go(), 0) << Tree();
+        ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
         std::this_thread::sleep_for(1ms);
     }
     while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     ASSERT_EQ(pylo->GetPyloState(), 2u);
-    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 1: Ready, nothing joined
+    ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();   // substate 1: Ready, nothing joined
     ASSERT_EQ(worker.notConnected->GetSubState(), 2u);
-    ASSERT_EQ(run->InputArm(), 0) << Tree();
+    ASSERT_EQ(run->InputArm(), 0) << ErrorCodeList();
     while (pylo->GetPyloState() != 3 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     ASSERT_EQ(pylo->GetPyloState(), 3u);
-    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 2: join, disarm, disable
+    ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();   // substate 2: join, disarm, disable
     EXPECT_EQ(Requests(vornsim::kJoinMeasurementRun), 1u);
     EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
 
@@ -294,7 +294,7 @@ TEST_F(Worker, AFailedResetWhileWaitingForIdleFailsTheStep)
     ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (worker.notConnected->GetSubState() != 3 && std::chrono::steady_clock::now() < until) {
-        ASSERT_EQ(worker.Go(), 0) << Tree();
+        ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
         if (Searching(worker)) std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(worker.notConnected->GetSubState(), 3u);
@@ -303,7 +303,7 @@ TEST_F(Worker, AFailedResetWhileWaitingForIdleFailsTheStep)
     while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     ASSERT_EQ(pylo->GetPyloState(), 2u);
     EXPECT_EQ(worker.Go(), ZWORKER_GO);
-    EXPECT_EQ(Tree(), "170200:170400:170002");
+    EXPECT_EQ(ErrorCodeList(), "170200:170400:170002");
     EXPECT_EQ(worker.GetCurrentState(), 0u);
 }
 
@@ -321,7 +321,7 @@ TEST_F(Worker, AFailedResetOnTheWayToIdleRefusesTheChange)
         if (Searching(worker)) std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(result, ZWORKER_GO);
-    EXPECT_EQ(Tree(), "170200:170402:170000:170002");
+    EXPECT_EQ(ErrorCodeList(), "170200:170402:170000:170002");
     EXPECT_EQ(worker.GetCurrentState(), 0u);
 }
 
@@ -341,7 +341,7 @@ TEST_F(Worker, KeepsTryingWhileTheServiceIsAbsent)
     const auto searchBefore = searchClock.Clock().Now();
     for (int pass = 0; pass < 20; ++pass) {
         SCOPED_TRACE(pass);
-        EXPECT_EQ(worker.Go(), 0) << Tree();
+        EXPECT_EQ(worker.Go(), 0) << ErrorCodeList();
         EXPECT_EQ(worker.GetCurrentState(), 0u);
         EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
     }
@@ -350,22 +350,22 @@ TEST_F(Worker, KeepsTryingWhileTheServiceIsAbsent)
     EXPECT_EQ(clock.Clock().Now(), before);
 
     searchClock.Advance(std::chrono::milliseconds(timeoutMs + 1));
-    EXPECT_EQ(worker.Go(), 0) << Tree();   // the search times out
+    EXPECT_EQ(worker.Go(), 0) << ErrorCodeList();   // the search times out
     EXPECT_EQ(clock.Clock().Now() - before, 50ms);
-    EXPECT_EQ(worker.Go(), 0) << Tree();   // and starts again without a pause
+    EXPECT_EQ(worker.Go(), 0) << ErrorCodeList();   // and starts again without a pause
     EXPECT_EQ(clock.Clock().Now() - before, 50ms);
 }
 
 TEST_F(Worker, MeasuresAndReturnsToIdle)
 {
     TestWorker worker(Options());
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
-    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
-    ASSERT_TRUE(StepUntil(worker, 3)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
+    ASSERT_EQ(worker.ChangeState(3), 0) << ErrorCodeList();
+    ASSERT_TRUE(StepUntil(worker, 3)) << ErrorCodeList();
     EXPECT_EQ(worker.measuring->GetSubState(), 4u);
     EXPECT_EQ(sim.Service().GetState(), 4);
-    ASSERT_EQ(worker.measuring->EmitMessage("hello"), 0) << Tree();
-    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();   // stop, disarm, disable
+    ASSERT_EQ(worker.measuring->EmitMessage("hello"), 0) << ErrorCodeList();
+    ASSERT_EQ(worker.ChangeState(1), 0) << ErrorCodeList();   // stop, disarm, disable
     EXPECT_EQ(worker.measuring->GetSubState(), 0u);
     EXPECT_EQ(sim.Service().GetState(), 0);
     EXPECT_EQ(worker.measuring->EmitMessage("late"), ZWORKERSTATERUNNING_EMITMESSAGE_NOHANDLE);
@@ -374,30 +374,30 @@ TEST_F(Worker, MeasuresAndReturnsToIdle)
 TEST_F(Worker, ARefusedInitialiseFailsTheStepAndTheErrorStateRecovers)
 {
     TestWorker worker(Options(), "<not a set-up");
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
-    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
+    ASSERT_EQ(worker.ChangeState(3), 0) << ErrorCodeList();
     int result = 0;
     for (int i = 0; i < 5 && result == 0; ++i) result = worker.Go();
     EXPECT_EQ(result, ZWORKER_GO);
-    const std::string tree = Tree();
+    const std::string tree = ErrorCodeList();
     EXPECT_EQ(tree.substr(0, 6), "990003") << tree;
     EXPECT_EQ(tree.substr(tree.size() - 21), ":135211:170500:170002") << tree;
     EXPECT_EQ(worker.measuring->GetSubState(), 1u);
     EXPECT_EQ(worker.measuring->documents.size(), 1u);   // handed on also on failure
-    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
-    for (int i = 0; i < 10; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(2), 0) << ErrorCodeList();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
     EXPECT_EQ(worker.error->GetSubState(), 3u);
     EXPECT_FALSE(worker.error->IsConnectionDropped());
-    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(1), 0) << ErrorCodeList();
     EXPECT_EQ(worker.GetCurrentState(), 1u);
 }
 
 TEST_F(Worker, RecoversAfterLosingTheConnectionWhileMeasuring)
 {
     TestWorker worker(Options());
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
-    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
-    ASSERT_TRUE(StepUntil(worker, 3)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
+    ASSERT_EQ(worker.ChangeState(3), 0) << ErrorCodeList();
+    ASSERT_TRUE(StepUntil(worker, 3)) << ErrorCodeList();
     sim.Service().Script({vornsim::ControllerServiceFault::DropConnection, 0});
     int result = 0;
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
@@ -405,46 +405,46 @@ TEST_F(Worker, RecoversAfterLosingTheConnectionWhileMeasuring)
         result = worker.Go();
         clock.Advance(100ms);   // lets the once-a-second connection check run
     }
-    EXPECT_EQ(result, ZWORKER_GO) << Tree();
+    EXPECT_EQ(result, ZWORKER_GO) << ErrorCodeList();
     // The change to the error state always succeeds; the error state finds the
     // connection gone and drops it.
-    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
-    for (int i = 0; i < 6; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(2), 0) << ErrorCodeList();
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
     EXPECT_TRUE(worker.error->IsConnectionDropped());
     EXPECT_EQ(worker.error->GetSubState(), 3u);
     // The way back: connect afresh, which brings the run it left behind down.
-    ASSERT_EQ(worker.ChangeState(0), 0) << Tree();
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_EQ(worker.ChangeState(0), 0) << ErrorCodeList();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
 
 TEST_F(Worker, TheRunningStateRefusesAControllerItDidNotBringUp)
 {
     TestWorker worker(Options());
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
     // Another program initialises the controller while the worker is idle.
     auto other = Other();
     auto run = StartRun(*other, 2);
     ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (pylo->GetPyloState() != 2 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
-    ASSERT_EQ(worker.ChangeState(3), 0) << Tree();
-    ASSERT_EQ(worker.Go(), 0) << Tree();   // 0 -> 1
+    ASSERT_EQ(worker.ChangeState(3), 0) << ErrorCodeList();
+    ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();   // 0 -> 1
     EXPECT_EQ(worker.Go(), ZWORKER_GO);
-    EXPECT_EQ(Tree(), "170505:170002");     // Ready, before any request
+    EXPECT_EQ(ErrorCodeList(), "170505:170002");     // Ready, before any request
     EXPECT_EQ(Requests(vornsim::kQueueGlobalActionInitialise), 1u);
     // It starts measuring; leaving the running state cannot stop a run it holds no handle of.
-    ASSERT_EQ(run->InputArm(), 0) << Tree();
-    ASSERT_EQ(run->InputStart(), 0) << Tree();
+    ASSERT_EQ(run->InputArm(), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputStart(), 0) << ErrorCodeList();
     while (pylo->GetPyloState() != 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     EXPECT_EQ(worker.ChangeState(1), ZWORKER_CHANGESTATE);
-    EXPECT_EQ(Tree(), "170510:170502:170514:170000");
+    EXPECT_EQ(ErrorCodeList(), "170510:170502:170514:170000");
     EXPECT_EQ(worker.GetCurrentState(), 3u);
     EXPECT_EQ(sim.Service().GetState(), 4);
     // The change to the error state still succeeds, and the error state
     // brings the controller down through a run it joins.
-    ASSERT_EQ(worker.ChangeState(2), 0) << Tree();
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(2), 0) << ErrorCodeList();
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
     EXPECT_EQ(worker.error->GetSubState(), 3u);
     EXPECT_EQ(sim.Service().GetState(), 0);
 }
@@ -501,26 +501,26 @@ public:
 TEST_F(Worker, StartsCarriesOnAndStopsAMeasurementInThreeParts)
 {
     PartsWorker worker(Options(), 4);
-    ASSERT_TRUE(StepUntil(worker, 1)) << Tree();
-    ASSERT_EQ(worker.ChangeState(4), 0) << Tree();
-    ASSERT_TRUE(StepUntil(worker, 4)) << Tree();
+    ASSERT_TRUE(StepUntil(worker, 1)) << ErrorCodeList();
+    ASSERT_EQ(worker.ChangeState(4), 0) << ErrorCodeList();
+    ASSERT_TRUE(StepUntil(worker, 4)) << ErrorCodeList();
     EXPECT_EQ(sim.Service().GetState(), 4);
-    ASSERT_EQ(worker.ChangeState(5), 0) << Tree();   // leaves the controller measuring
+    ASSERT_EQ(worker.ChangeState(5), 0) << ErrorCodeList();   // leaves the controller measuring
     EXPECT_EQ(worker.start->GetSubState(), 0u);
     EXPECT_EQ(sim.Service().GetState(), 4);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(worker.Go(), 0) << Tree();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
     EXPECT_EQ(worker.carry->GetSubState(), 2u);
-    ASSERT_EQ(worker.ChangeState(6), 0) << Tree();
-    ASSERT_TRUE(StepUntil(worker, 6)) << Tree();   // handle, stop, disarm, disable, Idle
+    ASSERT_EQ(worker.ChangeState(6), 0) << ErrorCodeList();
+    ASSERT_TRUE(StepUntil(worker, 6)) << ErrorCodeList();   // handle, stop, disarm, disable, Idle
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (worker.GetPyloConnection()->GetPyloState() != 0 && std::chrono::steady_clock::now() < until) {
         ASSERT_EQ(worker.GetPyloConnection()->HandleEvents(), 0);
     }
-    ASSERT_EQ(worker.Go(), 0) << Tree();   // substate 5 holds while the controller is Idle
+    ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();   // substate 5 holds while the controller is Idle
     EXPECT_EQ(sim.Service().GetState(), 0);
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
     EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
-    ASSERT_EQ(worker.ChangeState(1), 0) << Tree();
+    ASSERT_EQ(worker.ChangeState(1), 0) << ErrorCodeList();
 }
 
 TEST_F(Worker, TheStoppingPartNeverStopsARunWithoutAHandle)
@@ -530,18 +530,18 @@ TEST_F(Worker, TheStoppingPartNeverStopsARunWithoutAHandle)
     // missing one.
     PartsWorker worker(Options(), 0);
     ZSynchronousPyloConnection* pylo = worker.GetPyloConnection();
-    ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << Tree();
+    ASSERT_EQ(pylo->ConnectToPylo(kLoopback, kHostMask, nullptr, kNoNetwork, kHostMask), 0) << ErrorCodeList();
     const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (pylo->GetPyloState() != 0 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     // The state's own steps, as its worker would run them once it is current.
-    ASSERT_EQ(worker.stop->MoveOn(), 0) << Tree();   // 0 -> 1
-    ASSERT_EQ(worker.stop->MoveOn(), 0) << Tree();   // 1: Idle, no handle
+    ASSERT_EQ(worker.stop->MoveOn(), 0) << ErrorCodeList();   // 0 -> 1
+    ASSERT_EQ(worker.stop->MoveOn(), 0) << ErrorCodeList();   // 1: Idle, no handle
     ASSERT_EQ(worker.stop->GetSubState(), 2u);
     auto other = Other();
     auto run = StartRun(*other, 4);
     while (pylo->GetPyloState() != 4 && std::chrono::steady_clock::now() < until) ASSERT_EQ(pylo->HandleEvents(), 0);
     EXPECT_EQ(worker.stop->MoveOn(), ZWORKERSTATERUNNINGPART3_MOVEON_NOHANDLE);
-    EXPECT_EQ(Tree(), "170812");
+    EXPECT_EQ(ErrorCodeList(), "170812");
     EXPECT_EQ(worker.stop->GetSubState(), 2u);
     EXPECT_EQ(sim.Service().GetState(), 4);
 }
@@ -556,7 +556,7 @@ TEST(WorkerEvents, AFaultEventReachesTheStateWithTheControllersTreeBeneath)
     fault.SetErrorTree("1001\xA7" "First failure.\xA7" "2002\xA7" "Second failure.");
     GetThreadErrorHandler()->SetRootError(1, "earlier");
     worker.OnEventNotification(&fault);   // the not-connected state unpacks and dismisses it
-    EXPECT_EQ(Tree(), "1001:2002:170104");
+    EXPECT_EQ(ErrorCodeList(), "1001:2002:170104");
     EXPECT_EQ(worker.GetCurrentState(), 0u);
     EXPECT_EQ(worker.notConnected->UnpackFaultEvent(nullptr), 0);
 }
@@ -622,7 +622,7 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
         SCOPED_TRACE(refused.change);
         GetThreadErrorHandler()->SetRootError(1, "earlier");
         EXPECT_EQ(refused.call(), refused.code);
-        EXPECT_EQ(Tree(), std::to_string(refused.code));   // a new tree
+        EXPECT_EQ(ErrorCodeList(), std::to_string(refused.code));   // a new tree
         for (ZWorkerState* state : {nc, idle, error, running, static_cast<ZWorkerState*>(parts.start),
                                     static_cast<ZWorkerState*>(parts.carry), static_cast<ZWorkerState*>(parts.stop)}) {
             EXPECT_EQ(state->GetSubState(), 0u);
@@ -630,13 +630,13 @@ TEST(WorkerTransitions, EveryRefusedChangeGivesTheIllegalTransitionError)
     }
     // Through the worker, a table that allows the change: 170000 over the refusal.
     EXPECT_EQ(worker.ChangeState(3), ZWORKER_CHANGESTATE);
-    EXPECT_EQ(Tree(), "170102:170000");
+    EXPECT_EQ(ErrorCodeList(), "170102:170000");
     EXPECT_EQ(worker.GetCurrentState(), 0u);
     // A change the table does not list, and a state without an entry.
     for (const auto& table : {ZWorker::TransitionTable{{0, {1, 2}}}, ZWorker::TransitionTable{}}) {
         TestWorker other(options, "", table);
         EXPECT_EQ(other.ChangeState(3), ZWORKER_CHANGESTATE_ILLEGALSTATECHANGE);
-        EXPECT_EQ(Tree(), "170003");
+        EXPECT_EQ(ErrorCodeList(), "170003");
         EXPECT_EQ(other.GetCurrentState(), 0u);
     }
 }
@@ -693,7 +693,7 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
     options.clock = clock.Clock();
     options.programFolder = folder.path.string();
     TestWorker worker(options, "", {});
-    ASSERT_EQ(worker.DumpLogs(), 0) << Tree();   // no controller known: only our own log
+    ASSERT_EQ(worker.DumpLogs(), 0) << ErrorCodeList();   // no controller known: only our own log
     EXPECT_TRUE(std::filesystem::exists(folder.path / "a_camera.log"));
     // The oldest of the series went, and the new dump follows the newest.
     EXPECT_EQ(DumpNames(folder.path), "k_dump02.log;k_dump03.log;k_dump04.log;k_dump05.log;k_dump06.log;"
@@ -735,7 +735,7 @@ TEST(WorkerDumpLogs, RotatesThroughHundredDumpsInARow)
     TestWorker worker(options, "", {});
     for (int call = 1; call <= 100; ++call) {
         SCOPED_TRACE(call);
-        ASSERT_EQ(worker.DumpLogs(), 0) << Tree();
+        ASSERT_EQ(worker.DumpLogs(), 0) << ErrorCodeList();
     }
     // Calls 1-99 wrote 01-99 and call 100 wrote 01 again; from call 10 on,
     // each removed the oldest one (the stray first).

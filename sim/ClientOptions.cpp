@@ -1,8 +1,16 @@
 #include "sim/ClientOptions.h"
 
-#include "sim/ControllerService.h"
-
 namespace vornsim {
+
+ControllerServiceSettings LoopbackServiceSettings()
+{
+    ControllerServiceSettings settings;
+    settings.commandPort = 0;
+    settings.dataPort = 0;
+    settings.discoveryPort = 0;
+    settings.discoveryGroup.clear();
+    return settings;
+}
 
 ZPyloConnectionClient::Options ClientOptionsFor(const ControllerService& service)
 {

@@ -72,16 +72,6 @@ vornsim::ControllerServiceScenario Scenario()
     return scenario;
 }
 
-vornsim::ControllerServiceSettings LoopbackSettings()
-{
-    vornsim::ControllerServiceSettings settings;
-    settings.commandPort = 0;
-    settings.dataPort = 0;
-    settings.discoveryPort = 0;
-    settings.discoveryGroup.clear();
-    return settings;
-}
-
 // A client of the service made of the link's messages over net's framed
 // connections, with the handshake done by hand: each test sees every message
 // the service sends, in the order it sends it on each connection.
@@ -229,7 +219,7 @@ protected:
         return grant ? grant->GetMeasurementHandle() : 0;
     }
 
-    ControllerService m_service{Scenario(), LoopbackSettings()};
+    ControllerService m_service{Scenario(), vornsim::LoopbackServiceSettings()};
     LinkClient m_client;
 };
 
@@ -558,7 +548,7 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
 {
     vornsim::ControllerServiceScenario scenario = Scenario();
     scenario.cyclePeriodUs = 0;   // back to back: the silent client fills at once
-    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
     auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
     settings.clock.now = [elapsedMs] {
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsedMs->load()));
@@ -609,7 +599,7 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
 
 TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)
 {
-    ControllerService service(Scenario(), LoopbackSettings());
+    ControllerService service(Scenario(), vornsim::LoopbackServiceSettings());
     std::string error;
     ASSERT_TRUE(service.Start(error)) << error;
     auto command = std::make_unique<ZNetObjectEthernetTCP>("127.0.0.1", service.GetCommandPort(), kClientOptions);
@@ -627,7 +617,7 @@ TEST(ControllerServiceHandshake, DropsAClientWithAWrongTokenAndServesTheNext)
 
 TEST(ControllerServiceHandshake, DropsAClientThatDoesNotFinishItsHandshake)
 {
-    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
     settings.handshakeTimeout = 100ms;
     ControllerService service(Scenario(), settings);
     std::string error;
@@ -656,7 +646,7 @@ class ControllerServiceDiscovery : public testing::TestWithParam<DiscoveryCase> 
 
 TEST_P(ControllerServiceDiscovery, AnswersAnEchoRequestWithItsSequenceNumber)
 {
-    vornsim::ControllerServiceSettings settings = LoopbackSettings();
+    vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
     settings.echoReplyVersion = GetParam().version;
     settings.advertisedAddress = "10.1.2.3";
     std::vector<std::string> log;
@@ -806,7 +796,7 @@ protected:
         return true;
     }
 
-    ControllerService m_service{Scenario(), LoopbackSettings()};
+    ControllerService m_service{Scenario(), vornsim::LoopbackServiceSettings()};
     Owner m_owner;
     std::unique_ptr<ZPyloConnectionClient> m_client;
 };

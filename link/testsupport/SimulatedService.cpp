@@ -24,12 +24,7 @@ SimulatedService::SimulatedService()
     vornsim::ControllerServiceScenario scenario;
     std::string error;
     EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(kScenario, scenario, error)) << error;
-    vornsim::ControllerServiceSettings settings;
-    settings.commandPort = 0;
-    settings.dataPort = 0;
-    settings.discoveryPort = 0;
-    settings.discoveryGroup.clear();
-    m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
+    m_service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
 }
 
 bool SimulatedService::Start()

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "core/testsupport/ThreadErrors.h"
 #include "link/ZPyloConnectionClient.h"
 #include "sim/ControllerService.h"
 
@@ -16,12 +15,6 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHostMask = "255.255.255.255";
 constexpr const char* kNoNetwork = "0.0.0.0";
 constexpr auto kGenerousDeadline = std::chrono::seconds(10);
-
-// The thread's error codes as one text, for a failed expectation's message.
-inline std::string Tree()
-{
-    return ErrorCodeList();
-}
 
 class SimulatedService {
 public:
