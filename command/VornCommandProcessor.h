@@ -35,7 +35,7 @@
 #include "command/VornCommandProcessorState.h"
 #include "command/VornCommandSource.h"
 #include "core/ZCriticalSection.h"
-#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 class VornAppSettings;

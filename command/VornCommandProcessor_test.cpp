@@ -371,7 +371,8 @@ TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
 {
     Settle();
     VornWorkerHardwareConfiguration hardware;
-    hardware.m_cameras = {{"C1", {}}, {"C2", {}}};
+    HardwareChange changes = 0;
+    hardware.SetConnectedCameras({{"C1", "C1"}, {"C2", "C2"}}, changes);
     worker.StoreHardware(hardware);
     worker.StoreAlarm(42);
     processor->Go();
@@ -417,7 +418,8 @@ TEST_F(ProcessorTest, HardwareFetchFromTheBoundaryHoldsNoProcessorLock)
 {
     Settle();
     VornWorkerHardwareConfiguration hardware;
-    hardware.m_cameras = {{"C1", {}}};
+    HardwareChange changes = 0;
+    hardware.SetConnectedCameras({{"C1", "C1"}}, changes);
     worker.StoreHardware(hardware);
     bool copiedMeanwhile = false;
     std::future<void> copy;  // outlives the pass: a blocked copy ends once the pass let go

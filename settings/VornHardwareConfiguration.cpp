@@ -4,7 +4,6 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
-#include "settings/VornWorkerHardwareConfigurationInterface.h"
 #include "settings/ZCameraSetup.h"
 
 VORN_DEFINE_CLASS(VornHardwareConfiguration, ZAnyObject, 1591)
@@ -44,31 +43,6 @@ bool VornHardwareConfiguration::IsActiveProbeAnAerotipProbe() const
 bool VornHardwareConfiguration::IsActiveProbeAVeliqProbe() const
 {
     return !m_activeProbeSerialNumber.empty() && IsVeliqProbeConnected(m_activeProbeSerialNumber);
-}
-
-void VornHardwareConfiguration::SetFromWorkerConfiguration(const VornWorkerHardwareConfigurationInterface& worker)
-{
-    m_activeCameraSerialNumber = worker.GetActiveCameraSerialNumber();
-    m_activeProbeSerialNumber = worker.GetActiveProbeSerialNumber();
-    m_activeProbeTipNumber = worker.GetActiveProbeTipNumber();
-    m_activeProbeTipRadius = worker.GetActiveProbeTipRadius();
-    m_totalNumberOfLeds = worker.GetTotalNumberOfLeds();
-    m_maxScanningRateInHz = worker.GetMaxScanningRateInHz();
-    m_cameras.clear();
-    for (const auto& camera : worker.GetCameraMap()) m_cameras.push_back(camera.first);
-    for (const auto& probe : worker.GetAerotipProbeList()) m_aerotipProbes.push_back(probe.serialNumber);
-    for (const auto& probe : worker.GetVeliqProbeList()) m_veliqProbes.push_back(probe.serialNumber);
-    m_veliqCameraSerialNumber.clear();
-    for (const auto& probe : worker.GetVeliqProbeList()) {
-        const auto& controllers = worker.GetControllerList();
-        const auto found = std::find_if(controllers.begin(), controllers.end(), [&](const auto& controller) {
-            return controller.ipAddress == probe.ipAddress;
-        });
-        if (found != controllers.end()) {
-            m_veliqCameraSerialNumber = found->cameraIdentity;
-            break;
-        }
-    }
 }
 
 void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* changed) const

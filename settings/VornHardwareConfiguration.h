@@ -42,7 +42,10 @@ public:
     bool IsActiveProbeAnAerotipProbe() const;
     bool IsActiveProbeAVeliqProbe() const;
 
-    // Meant for a fresh object: the probe lists are appended to.
+    // Meant for a fresh object: the probe lists are appended to. Defined in
+    // worker_boundary/, beside the worker's description that it reads (that
+    // description needs the application settings, which sit above this
+    // library); callers link worker_boundary.
     void SetFromWorkerConfiguration(const VornWorkerHardwareConfigurationInterface& worker);
     // Adds newly connected cameras, marks cameras (un)available, moves the
     // selection to the active camera and gives the Veliq probe's camera the

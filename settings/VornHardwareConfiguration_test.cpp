@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
+#include "core/testsupport/TempFolder.h"
 #include "core/ZErrorHandler.h"
-#include "settings/VornWorkerHardwareConfigurationInterface.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/testsupport/SettingsDocuments.h"
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
 namespace {
 
@@ -39,41 +41,67 @@ std::string WithoutIfPresent(std::string document, const std::string& name)
     return document.erase(begin, document.find('\n', begin) + 1 - begin);
 }
 
-VornWorkerProbeRecord Probe(const std::string& serialNumber, const std::string& ipAddress)
+ProbeRecord Probe(const std::string& serialNumber, const std::string& ipAddress, int32_t tip = kNoIdentifiedTip)
 {
-    VornWorkerProbeRecord probe;
+    ProbeRecord probe;
     probe.serialNumber = serialNumber;
+    probe.tipNumber = tip;
     probe.ipAddress = ipAddress;
     return probe;
 }
 
-VornWorkerHardwareConfigurationInterface TwoCamerasAndAVeliqProbe()
+// The worker's description, filled as the worker fills it. The probe folder
+// is an empty one of the test's own: no tip radius is found there.
+struct WorkerDescription {
+    TempFolder probeFolder;
+    VornAppSettings appSettings;
+    VornWorkerHardwareConfiguration worker;
+    HardwareChange changes = 0;
+
+    WorkerDescription()
+    {
+        VornAppFileLocations locations = appSettings.GetFileLocations();
+        locations.SetOstrelSearchPath(probeFolder.Path());
+        appSettings.SetFileLocations(locations);
+    }
+    void Connect(const std::vector<std::string>& cameras, const std::string& activeCamera)
+    {
+        ConnectedCameraMap map;
+        for (const std::string& serial : cameras) map[serial] = serial;
+        worker.SetConnectedCameras(map, changes);
+        if (!activeCamera.empty()) {
+            EXPECT_TRUE(worker.SetActiveCameraSerialNumber(activeCamera, changes));
+        }
+    }
+};
+
+// Two cameras, an Aerotip probe with tip 3 and the active Veliq probe, which
+// hangs on controller K2 whose camera is B.
+void TwoCamerasAndAVeliqProbe(WorkerDescription& description)
 {
-    VornWorkerHardwareConfigurationInterface worker;
-    worker.m_activeCameraSerialNumber = "B";
-    worker.m_activeProbeSerialNumber = "V1";
-    worker.m_activeProbeTipNumber = 3;
-    worker.m_activeProbeTipRadius = 1.5;
-    worker.m_totalNumberOfLeds = 42;
-    worker.m_maxScanningRateInHz = 4600.5;
-    worker.m_cameras = {{"B", {}}, {"A", {}}};
-    worker.m_aerotipProbes = {Probe("T9", "")};
-    worker.m_veliqProbes = {Probe("V1", "10.0.0.7")};
-    worker.m_controllers = {{"K1", "10.0.0.6", "A"}, {"K2", "10.0.0.7", "B"}};
-    return worker;
+    VornWorkerHardwareConfiguration& worker = description.worker;
+    description.Connect({"B", "A"}, "B");
+    worker.SetConnectedAerotipProbes({Probe("T9", "", 3)}, description.changes, description.appSettings);
+    worker.SetConnectedVeliqProbes({Probe("V1", "10.0.0.7")}, description.changes);
+    EXPECT_TRUE(worker.SetActiveProbe("V1", description.changes, description.appSettings));
+    worker.SetControllers({{"K1", "10.0.0.6", "A"}, {"K2", "10.0.0.7", "B"}}, description.changes);
+    worker.SetTotalNumberOfLeds(42, description.changes);
+    worker.SetMaxScanningRateInHz(4600.5, description.changes);
 }
 
 TEST(VornHardwareConfiguration, WritesTheClientDocument)
 {
+    WorkerDescription description;
+    TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration configuration;
-    configuration.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
+    configuration.SetFromWorkerConfiguration(description.worker);
     EXPECT_EQ(WriteDocument(configuration),
               "<ZArchiveXML version=\"2.0\">\n"
               "<MaxScanningRateInHz>4600.5</MaxScanningRateInHz>\n"
               "<TotalNumberOfLeds>42</TotalNumberOfLeds>\n"
               "<ActiveCameraSerialNumber>B</ActiveCameraSerialNumber>\n"
               "<ActiveProbeSerialNumber>V1</ActiveProbeSerialNumber>\n"
-              "<ActiveProbeTipRadius>1.5</ActiveProbeTipRadius>\n"
+              "<ActiveProbeTipRadius>-1</ActiveProbeTipRadius>\n"
               "<ActiveProbeTipNumber>3</ActiveProbeTipNumber>\n"
               "<VeliqCameraSerialNumber>B</VeliqCameraSerialNumber>\n"
               "<ConnectedCameraSerialNumbers>\n<value0>A</value0>\n<value1>B</value1>\n</ConnectedCameraSerialNumbers>\n"
@@ -90,8 +118,10 @@ TEST(VornHardwareConfiguration, NoConnectedHardwareWritesEmptyListsThatReadBack)
     const std::string document = WriteDocument(empty);
     EXPECT_NE(document.find("<ConnectedCameraSerialNumbers/>\n<ConnectedAerotipList/>\n<ConnectedVeliqProbeList/>\n"),
               std::string::npos);
+    WorkerDescription description;
+    TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration back;
-    back.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
+    back.SetFromWorkerConfiguration(description.worker);
     ASSERT_EQ(ReadDocument(document, back), 0);
     EXPECT_EQ(back.GetNumberOfConnectedCameras(), 0);
     EXPECT_EQ(back.GetNumberOfConnectedAerotipProbes(), 0);
@@ -100,12 +130,14 @@ TEST(VornHardwareConfiguration, NoConnectedHardwareWritesEmptyListsThatReadBack)
 
 TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
 {
+    WorkerDescription description;
+    TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration source;
-    source.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
+    source.SetFromWorkerConfiguration(description.worker);
     const std::string document = WriteDocument(source);
 
     VornHardwareConfiguration older;
-    older.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
+    older.SetFromWorkerConfiguration(description.worker);
     std::string withoutTip = WithoutIfPresent(WithoutIfPresent(WithoutIfPresent(document, "VeliqCameraSerialNumber"), "ActiveProbeTipRadius"),
                                      "ActiveProbeTipNumber");
     ASSERT_EQ(ReadDocument(withoutTip, older), 0);
@@ -114,12 +146,13 @@ TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
     EXPECT_EQ(older.GetVeliqCameraSerialNumber(), "B");
 
     VornHardwareConfiguration broken;
-    broken.SetFromWorkerConfiguration(TwoCamerasAndAVeliqProbe());
+    broken.SetFromWorkerConfiguration(description.worker);
     std::string withoutLeds = WithoutIfPresent(document, "TotalNumberOfLeds");
-    withoutLeds.replace(withoutLeds.find("1.5"), 3, "2.5");
+    const std::string radius = "<ActiveProbeTipRadius>-1<";
+    withoutLeds.replace(withoutLeds.find(radius), radius.size(), "<ActiveProbeTipRadius>2.5<");
     EXPECT_EQ(ReadDocument(withoutLeds, broken), 159100);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(159100));
-    EXPECT_EQ(broken.GetActiveProbeTipRadius(), 1.5);
+    EXPECT_EQ(broken.GetActiveProbeTipRadius(), -1.0);
     EXPECT_EQ(broken.GetActiveProbeTipNumber(), 3);
 }
 
@@ -137,15 +170,14 @@ std::string Cameras(ZCameraSetup& setup)
 VornHardwareConfiguration Connected(std::vector<std::string> cameras, const std::string& active,
                                     bool veliqOnCameraB = false)
 {
-    VornWorkerHardwareConfigurationInterface worker;
-    worker.m_activeCameraSerialNumber = active;
-    for (const std::string& serial : cameras) worker.m_cameras[serial] = {};
+    WorkerDescription description;
+    description.Connect(cameras, active);
     if (veliqOnCameraB) {
-        worker.m_veliqProbes = {Probe("V1", "10.0.0.7")};
-        worker.m_controllers = {{"K2", "10.0.0.7", "B"}};
+        description.worker.SetConnectedVeliqProbes({Probe("V1", "10.0.0.7")}, description.changes);
+        description.worker.SetControllers({{"K2", "10.0.0.7", "B"}}, description.changes);
     }
     VornHardwareConfiguration configuration;
-    configuration.SetFromWorkerConfiguration(worker);
+    configuration.SetFromWorkerConfiguration(description.worker);
     return configuration;
 }
 

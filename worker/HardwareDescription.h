@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "worker_boundary/VornWorkerHardwareConfigurationInterface.h"
+
 // Error codes of the worker (module 969) raised while reading the hardware.
 enum VornWorkerHardwareError : int32_t {
     VORNWORKER_UPDATECONNECTEDHARDWARE_NOINPUTAVAILABLE = 96903,
@@ -39,53 +41,19 @@ enum VornWorkerHardwareError : int32_t {
 // service with many controllers writes a few tens of kilobytes.
 inline constexpr size_t kHardwareDocumentMaxBytes = 1024 * 1024;
 
-// The tip number a handheld probe reports while no tip is identified.
-inline constexpr int32_t kNoIdentifiedTip = 12;
-
 // Accepted ranges of the probes' numbers; a value outside counts as missing.
 inline constexpr int32_t kMaxTipNumber = 255;
 inline constexpr int32_t kMaxProbeMarkers = 1024;
 inline constexpr int32_t kMaxMarkerOffset = 1024;
 inline constexpr int32_t kMaxPortNumber = 65535;
 
-struct ControllerRecord {
-    std::string identity;
-    std::string ipAddress;
-    // The last camera of the controller that had an identity (see the readers).
-    std::string cameraIdentity;
-    bool operator==(const ControllerRecord&) const = default;
-};
-
-struct CameraGeometry {
-    double h = 0.0;
-    double tanAlpha = 0.0;
-    bool operator==(const CameraGeometry&) const = default;
-};
-
-enum ProbeClass : int32_t {
-    PROBECLASS_NONE = -1,      // no class read yet (configuration events only)
-    PROBECLASS_AEROTIP = 0,    // handheld LED probe
-    PROBECLASS_VELIQ = 1,      // laser-scanner probe
-};
-
-struct ProbeRecord {
-    std::string serialNumber;
-    int32_t tipNumber = kNoIdentifiedTip;
-    int32_t portNumber = 0;
-    int32_t markerOffset = 0;
-    int32_t numberOfMarkers = 0;
-    int32_t probeClass = PROBECLASS_NONE;
-    std::string ipAddress;
-    bool operator==(const ProbeRecord&) const = default;
-};
-
 // What one reading produces.
 struct ConnectedHardware {
-    std::vector<ControllerRecord> controllers;
-    std::map<std::string, std::string> connectedCameras;       // identity -> display name
-    std::map<std::string, CameraGeometry> cameraGeometry;      // identity -> complete geometry
-    std::vector<ProbeRecord> aerotipProbes;
-    std::vector<ProbeRecord> veliqProbes;
+    ControllerList controllers;
+    ConnectedCameraMap connectedCameras;   // identity -> display name
+    CameraGeometryMap cameraGeometry;      // identity -> complete geometry
+    ProbeList aerotipProbes;
+    ProbeList veliqProbes;
     // Describe answer only: the first camera of the whole document, which
     // becomes the active camera; empty when there is none.
     std::string firstCameraIdentity;

@@ -13,6 +13,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/StoredErrorTexts.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "sim/ControllerServiceScenario.h"
 #include "worker/WorkerRegistration.h"
 
 namespace {
@@ -330,6 +331,28 @@ TEST(HardwareDescription, OversizedEventsAreRefusedAndChangeNothing)
         EXPECT_EQ(RootCode(), VORNWORKER_UPDATECONNECTEDHARDWARE_DOCUMENTTOOLARGE);
         EXPECT_EQ(hardware, Sentinel());
     }
+}
+
+// The simulated controller service answers the describe request in the
+// layout read here: its scenario's hardware comes back whole.
+TEST(HardwareDescription, TheSimulatedServiceDescribesItsScenario)
+{
+    vornsim::ControllerServiceScenario scenario;
+    scenario.controllers = {{"K2", "10.0.0.2", {{"C3", "", true, 2.0, -0.25}}},
+                            {"K1 & co", "10.0.0.1", {{"C1", "Left <1>", true, 1.25, 0.5}, {"C2", "Right", false}}}};
+    scenario.probes = {{"4711", "Aerotip", 3, 4, 0, 1, "10.0.0.5"}, {"V-1", "VeliqProbe", 12, 0, 0, 2, "10.0.0.6"}};
+    ConnectedHardware hardware;
+    ASSERT_EQ(ReadHardwareDescription(scenario.DescribeHardware(), &hardware), 0);
+
+    ConnectedHardware expected;
+    expected.controllers = {{"K2", "10.0.0.2", "C3"}, {"K1 & co", "10.0.0.1", "C2"}};
+    expected.connectedCameras = {{"C1", "Left <1>"}, {"C2", "Right"}, {"C3", "C3"}};
+    expected.cameraGeometry = {{"C1", {1.25, 0.5}}, {"C3", {2.0, -0.25}}};
+    expected.aerotipProbes = {{"4711", 3, 1, 0, 4, PROBECLASS_AEROTIP, "10.0.0.5"}};
+    expected.veliqProbes = {{"V-1", 12, 2, 0, 0, PROBECLASS_VELIQ, "10.0.0.6"}};
+    expected.firstCameraIdentity = "C3";
+    EXPECT_EQ(Describe(hardware), Describe(expected));
+    EXPECT_EQ(hardware, expected);
 }
 
 // The texts that logs and error exports of older versions show for these codes.

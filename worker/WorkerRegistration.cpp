@@ -1,13 +1,13 @@
 #include "worker/WorkerRegistration.h"
 
-#include "core/CoreRegistration.h"
+#include "app/AppCoreRegistration.h"
 #include "core/ZErrorMap.h"
 #include "worker/internal/WorkerErrorTexts.h"
 
 void RegisterWorkerLibrary()
 {
     static const bool registered = [] {
-        RegisterCoreLibrary();
+        RegisterAppCoreLibrary();
         ZErrorMap::GetInstance().AddEntries(HardwareDescriptionErrorTexts());
         return true;
     }();

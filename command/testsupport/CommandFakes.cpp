@@ -106,7 +106,7 @@ int RecordingSource::OnHardwareConfigurationChange()
 {
     VornWorkerHardwareConfiguration hardware;
     GetHardwareConfiguration(hardware);
-    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.GetCameraMap().size()) + ")");
+    m_journal.entries.push_back(m_name + ":Hardware(" + std::to_string(hardware.GetConnectedCameras().size()) + ")");
     return 0;
 }
 

@@ -19,7 +19,7 @@
 #include "core/Status.h"
 #include "link/ZCoreEvent.h"
 #include "settings/VornSettings.h"
-#include "settings/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 VornSettingsOperations TestSettingsOperations();

@@ -1,10 +1,9 @@
 #pragma once
-// The object the worker fills and the command side copies: the description of
-// the connected hardware (VornWorkerHardwareConfigurationInterface) as a
-// concrete value. Defined once, here, for the worker, the worker command
-// boundary and the command side alike.
+// The worker's description of the connected hardware as the concrete value
+// that the worker fills and the command side copies; everything is in the
+// interface (worker_boundary/VornWorkerHardwareConfigurationInterface.h).
 
-#include "settings/VornWorkerHardwareConfigurationInterface.h"
+#include "worker_boundary/VornWorkerHardwareConfigurationInterface.h"
 
 class VornWorkerHardwareConfiguration : public VornWorkerHardwareConfigurationInterface {
 public:

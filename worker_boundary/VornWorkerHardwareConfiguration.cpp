@@ -1,0 +1,3 @@
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
+
+VornWorkerHardwareConfiguration::~VornWorkerHardwareConfiguration() = default;
