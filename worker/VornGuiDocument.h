@@ -34,10 +34,24 @@
 class VornGuiMessagePort;
 class ZProbeFeedbackLed;
 
-// The enabled toolbar commands, bit 0 to 12 (start measuring, probe
-// calibration, reference verification, dynamic-reference markers, camera
-// jump, pre-touch, dynamic reference, workpiece, image mode, settings,
-// assistant, always set, exit).
+// The toolbar's commands, by their bit in the enable set.
+enum VornToolbarCommand : int {
+    kToolbarCommandStart = 0,         // start measuring
+    kToolbarCommandOstrel = 1,        // probe calibration
+    kToolbarCommandDovan = 2,         // reference verification
+    kToolbarCommandInitMarkers = 3,   // initialise the dynamic reference's markers
+    kToolbarCommandJump = 4,          // camera jump
+    kToolbarCommandPreTouch = 5,
+    kToolbarCommandDynRef = 6,        // dynamic reference
+    kToolbarCommandWorkPiece = 7,     // workpiece temperature
+    kToolbarCommandImageMode = 8,
+    kToolbarCommandSettings = 9,
+    kToolbarCommandAssistant = 10,
+    kToolbarCommandAlwaysSet = 11,    // no command of its own; set whenever the toolbar is
+    kToolbarCommandExit = 12,
+};
+
+// The enabled toolbar commands, one bit per VornToolbarCommand.
 using VornToolbarEnableSet = std::bitset<13>;
 
 class VornGuiDocument : public VornGuiInterface {
