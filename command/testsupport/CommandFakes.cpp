@@ -13,8 +13,11 @@ VornSettingsOperations TestSettingsOperations()
 }
 
 FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
-    : m_commands(capacity, 1), m_results(capacity, 1, &m_wake), m_stateChanges(capacity, 1, &m_wake),
-      m_buttonEvents(capacity, 1, &m_wake), m_dataBlocks(capacity, 1, &m_wake)
+    : m_commands(capacity, FullListPolicy::kDropOldest, 1),
+      m_results(capacity, FullListPolicy::kDropOldest, 1, &m_wake),
+      m_stateChanges(capacity, FullListPolicy::kDropOldest, 1, &m_wake),
+      m_buttonEvents(capacity, FullListPolicy::kDropOldest, 1, &m_wake),
+      m_dataBlocks(capacity, FullListPolicy::kDropOldest, 1, &m_wake)
 {
 }
 
