@@ -162,22 +162,22 @@ int VornCommandProcessor::Shutdown()
 int VornCommandProcessor::HandleWorkerEvents()
 {
     int code = 0;
-    while (m_boundary.GetButtonEventList().PopFront(code)) {
+    while (m_boundary.GetButtonEventQueue().PopFront(code)) {
         LogTimingPoint(kPointButtonEvent, code);
         if (OnIncomingButtonEvent(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
-    while (m_boundary.GetStateChangeList().PopFront(code)) {
+    while (m_boundary.GetStateChangeQueue().PopFront(code)) {
         if (OnIncomingStateChange(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
     VornWorkerResultItem result;
-    while (m_boundary.GetResultList().PopFront(result)) {
+    while (m_boundary.GetResultQueue().PopFront(result)) {
         if (!result.text.empty()) OnIncomingError(result.text);
         if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
     }
     VornWorkerDataBlock block;
-    while (m_boundary.GetDataBlockList().PopFront(block)) {
+    while (m_boundary.GetChannelDataQueue().PopFront(block)) {
         DistributeCycle(block.channelGroup, block.values);
         block.values.clear();  // the processor owned them; every source has seen them
     }
@@ -200,7 +200,7 @@ int VornCommandProcessor::HandleWorkerEvents()
         }
         if (failed) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
-    if (m_boundary.IsHardwareAlarmPending()) {
+    if (m_boundary.IsHardwareAlarmNew()) {
         LogTimingPoint(kPointHardwareAlarm, 0);
         ZCoreDeviceHardwareAlarmEvent alarm;
         m_boundary.GetHardwareAlarm(alarm);
@@ -317,7 +317,7 @@ int VornCommandProcessor::ChangeState(int newState)
     if (m_currentState == ERROR && newState != ERROR) {
         // The worker's own errors that arrived while the error was handled
         // are old news now; answers to commands keep their order.
-        m_boundary.GetResultList().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
+        m_boundary.GetResultQueue().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
     }
     m_currentState = newState;
     ZLogger::GetInstance()->Log(kLogStateChange, newState, kClassNumber, 0, this, nullptr);
@@ -330,8 +330,8 @@ int VornCommandProcessor::ChangeState(int newState)
 void VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
 {
     LogTimingPoint(kPointExecuteCommand, commandCode);
-    // A full list drops its oldest command and logs the drop itself.
-    BestEffort(m_boundary.GetCommandList().PushBack(VornWorkerCommandItem{commandId, commandCode}));
+    // A full list refuses the command and raises and logs the refusal itself.
+    BestEffort(m_boundary.GetCommandQueue().PushBack(VornWorkerCommandItem{commandId, commandCode}));
 }
 
 uint32_t VornCommandProcessor::NextCommandId()
