@@ -483,6 +483,60 @@ TEST_F(ProcessorTest, QueueOperationsRefusedInTheWrongStateChangeNothing)
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
 }
 
+// A worker that takes no commands fills the command list; the next command
+// is refused, and the source that asked hears of it instead of waiting for
+// an answer that cannot come. What was queued before stays queued.
+struct RefusedCommandCase {
+    const char* name;
+    std::function<void(VornCommandProcessor&)> before;  // reaches the state the request needs
+    std::function<int(VornCommandProcessor&)> request;  // source 2, request number 5
+    int cascaded;                                       // the request's own code on top
+    int stateAfter;
+};
+void PrintTo(const RefusedCommandCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedCommandTest : public ProcessorTest, public testing::WithParamInterface<RefusedCommandCase> {};
+
+TEST_P(RefusedCommandTest, FullCommandListRefusesAndTheSenderHears)
+{
+    Settle();
+    GetParam().before(*processor);
+    const size_t pending = processor->GetNumberOfPendingRequests();
+    TakeCommands(worker);
+    size_t queued = 0;
+    while (worker.GetCommandQueue().PushBack({0, kWorkerCommandRefresh})) ++queued;
+    journal.Take();
+    GetThreadErrorHandler()->SetRootError(1, "before the request");
+
+    EXPECT_EQ(GetParam().request(*processor), GetParam().cascaded);
+    ZErrorHandler* tree = GetThreadErrorHandler();
+    EXPECT_EQ(tree->GetErrorCode(), VORNCOMMANDPROCESSOR_LIST_FULL);
+    EXPECT_TRUE(tree->ContainsErrorCode(GetParam().cascaded));
+    EXPECT_EQ(processor->GetCurrentStateId(), GetParam().stateAfter);
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), pending);  // no answer will come
+    EXPECT_EQ(processor->GetSettingsLockHolder(), -1);
+    EXPECT_EQ(worker.GetCommandQueue().GetCount(), queued);
+    EXPECT_EQ(worker.GetCommandQueue().GetOverflowCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedCommandTest,
+    testing::Values(
+        RefusedCommandCase{"Start", [](auto&) {}, [](auto& p) { return p.QueueStart(2, 5); },
+                           VORNCOMMANDPROCESSOR_QUEUESTART, ACTIVE},
+        RefusedCommandCase{"Trigger", [](auto& p) { ASSERT_EQ(p.QueueStart(2, 4), 0); },
+                           [](auto& p) { return p.QueueTrigger(2, 5); }, VORNCOMMANDPROCESSOR_LIST_FULL, ACTIVE},
+        // The STOP that a calibration needs while measuring is refused: the
+        // processor stays where it was.
+        RefusedCommandCase{"CalibrationWhileMeasuring", [](auto& p) { ASSERT_EQ(p.QueueStart(2, 4), 0); },
+                           [](auto& p) { return p.QueueCalibrateCamera(2, 5); },
+                           VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERA, ACTIVE},
+        // The settings are handed over and the lock is free all the same.
+        RefusedCommandCase{"SettingsRelease", [](auto& p) { ASSERT_EQ(p.AcquireCurrentSettings(2, nullptr), 0); },
+                           [](auto& p) { return p.ReleaseCurrentSettings(2, true, 5); },
+                           VORNCOMMANDPROCESSOR_RELEASESETTINGS, INACTIVE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(VornCommandSource, RequestNumbersSkipZeroWhenTheyWrap)
 {
     Journal journal;
