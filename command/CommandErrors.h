@@ -1,6 +1,10 @@
 #pragma once
 // Error codes of the command source base (1580), the command processor (1581)
-// and its states (1582, 1587, 1588). Texts: CommandRegistration.cpp.
+// and its states (1582, 1587, 1588). Texts: CommandRegistration.cpp. The codes
+// of the lists between the worker and the command side carry the processor's
+// number too; they are defined below both, in worker_boundary/.
+
+#include "worker_boundary/WorkerBoundaryErrors.h"
 
 constexpr int VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS = 158000;
 constexpr int VORNCOMMANDSOURCE_ACQUIRECURRENTSETTINGS_ALREADYUSER = 158001;
@@ -47,10 +51,9 @@ constexpr int VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT_ILLEGALSTATE = 158136;
 constexpr int VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD_ILLEGALSTATE = 158137;
 constexpr int VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD = 158138;  // never had a text
 // Added in this version: a source that does not hold control asked for a
-// worker command; and the drop of the oldest entry of a full list between
-// the worker and the command side (logged only).
+// worker command. (158140 and 158141, a full list between the worker and the
+// command side, are in worker_boundary/WorkerBoundaryErrors.h.)
 constexpr int VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL = 158139;
-constexpr int VORNCOMMANDPROCESSOR_LIST_OVERFLOW = 158140;
 
 constexpr int VORNCOMMANDPROCESSORSTATE_REQUESTSTATECHANGE = 158200;
 constexpr int VORNCOMMANDPROCESSORSTATE_TRANSITIONTO_ACTIVE = 158201;

@@ -122,7 +122,7 @@ protected:
     static auto Deadline() { return std::chrono::steady_clock::now() + kDeadline; }
 
     Journal journal;
-    FakeWorkerBoundary worker;
+    VornWorkerCommandBoundary worker;
     FakeGuiBoundary gui;
     VornCommandProcessorThreadBoundary threadBoundary;
     FakeSourceFactory factory;
@@ -196,7 +196,7 @@ TEST_F(CommandThreadTest, WorkerEventEndsTheWaitBetweenPasses)
     CommandProcessorThreadRunner thread(parameters);
     ASSERT_EQ(thread.Create(), 0);
     ASSERT_TRUE(WaitForPasses(1));
-    EXPECT_TRUE(worker.GetButtonEventList().PushBack(5));
+    EXPECT_TRUE(worker.GetButtonEventQueue().PushBack(5));
     EXPECT_TRUE(WaitForPasses(2));
     threadBoundary.SetCommandProcessorThreadRun(false);
     worker.GetCommandSideWakeSignal().Raise();

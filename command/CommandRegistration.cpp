@@ -59,6 +59,7 @@ std::span<const ErrorText> CommandErrorTexts()
         {158137, true, "VornCommandProcessor::QueueCalibrateCameraOxd() Error. \n\t Cannot execute command: Command processor is in wrong state. \n\t (VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD_ILLEGALSTATE)"},
         {158139, true, "VornCommandProcessor::Queue() Error. \n\t Command source does not have control. \n\t (VORNCOMMANDPROCESSOR_QUEUE_NOTINCONTROL)"},
         {158140, true, "VornCommandProcessor::HandleWorkerEvents() Error. \n\t A list between the worker and the command side was full; its oldest entry was dropped. \n\t (VORNCOMMANDPROCESSOR_LIST_OVERFLOW)"},
+        {158141, true, "ZLockedList::PushBack() Error. \n\t A list between the worker and the command side is full; the new entry was refused. \n\t (VORNCOMMANDPROCESSOR_LIST_FULL)"},
         {158200, false, "VornCommandProcessorState::RequestStateChange() Error. \n\t (CMMCOMMANDPROCESSORSTATE_REQUESTSTATECHANGE)"},
         {158201, true, "VornCommandProcessorState::TransitionTo(Active*) Error. \n\t Illegal state transition. (VORNCOMMANDPROCESSORSTATE_TRANSITIONTO_ACTIVE)"},
         {158202, true, "VornCommandProcessorState::TransitionTo(Inactive*) Error. \n\t Illegal state transition. (VORNCOMMANDPROCESSORSTATE_TRANSITIONTO_INACTIVE)"},

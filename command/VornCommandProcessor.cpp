@@ -162,22 +162,22 @@ int VornCommandProcessor::Shutdown()
 int VornCommandProcessor::HandleWorkerEvents()
 {
     int code = 0;
-    while (m_boundary.GetButtonEventList().PopFront(code)) {
+    while (m_boundary.GetButtonEventQueue().PopFront(code)) {
         LogTimingPoint(kPointButtonEvent, code);
         if (OnIncomingButtonEvent(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
-    while (m_boundary.GetStateChangeList().PopFront(code)) {
+    while (m_boundary.GetStateChangeQueue().PopFront(code)) {
         if (OnIncomingStateChange(code) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
     VornWorkerResultItem result;
-    while (m_boundary.GetResultList().PopFront(result)) {
+    while (m_boundary.GetResultQueue().PopFront(result)) {
         if (!result.text.empty()) OnIncomingError(result.text);
         if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
     }
     VornWorkerDataBlock block;
-    while (m_boundary.GetDataBlockList().PopFront(block)) {
+    while (m_boundary.GetChannelDataQueue().PopFront(block)) {
         DistributeCycle(block.channelGroup, block.values);
         block.values.clear();  // the processor owned them; every source has seen them
     }
@@ -200,7 +200,7 @@ int VornCommandProcessor::HandleWorkerEvents()
         }
         if (failed) return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
     }
-    if (m_boundary.IsHardwareAlarmPending()) {
+    if (m_boundary.IsHardwareAlarmNew()) {
         LogTimingPoint(kPointHardwareAlarm, 0);
         ZCoreDeviceHardwareAlarmEvent alarm;
         m_boundary.GetHardwareAlarm(alarm);
@@ -317,7 +317,7 @@ int VornCommandProcessor::ChangeState(int newState)
     if (m_currentState == ERROR && newState != ERROR) {
         // The worker's own errors that arrived while the error was handled
         // are old news now; answers to commands keep their order.
-        m_boundary.GetResultList().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
+        m_boundary.GetResultQueue().RemoveIf([](const VornWorkerResultItem& item) { return item.commandId == 0; });
     }
     m_currentState = newState;
     ZLogger::GetInstance()->Log(kLogStateChange, newState, kClassNumber, 0, this, nullptr);
@@ -327,11 +327,15 @@ int VornCommandProcessor::ChangeState(int newState)
     return 0;
 }
 
-void VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
+int VornCommandProcessor::ExecuteCommand(int commandCode, uint32_t commandId)
 {
     LogTimingPoint(kPointExecuteCommand, commandCode);
-    // A full list drops its oldest command and logs the drop itself.
-    BestEffort(m_boundary.GetCommandList().PushBack(VornWorkerCommandItem{commandId, commandCode}));
+    // A full list (a worker that takes no commands) refuses the command and
+    // raises the root error itself.
+    if (!m_boundary.GetCommandQueue().PushBack(VornWorkerCommandItem{commandId, commandCode})) {
+        return GetThreadErrorHandler()->GetErrorCode();
+    }
+    return 0;
 }
 
 uint32_t VornCommandProcessor::NextCommandId()
@@ -341,16 +345,18 @@ uint32_t VornCommandProcessor::NextCommandId()
     return id;
 }
 
-void VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber)
+int VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber)
 {
     const uint32_t commandId = NextCommandId();
-    ExecuteCommand(code, commandId);
+    const int status = ExecuteCommand(code, commandId);
+    if (status != 0) return status;  // no answer will come
     if (m_pendingRequests.size() >= kPendingRequestCapacity) {
         m_pendingRequests.pop_front();
         ++m_droppedPendingRequests;
         LogDismissedError(VORNCOMMANDPROCESSOR_LIST_OVERFLOW, this);
     }
     m_pendingRequests.push_back(VornPendingRequest{commandId, sourceIndex, requestNumber});
+    return 0;
 }
 
 // ---------------------------------------------------------------- control
@@ -364,7 +370,10 @@ int VornCommandProcessor::GrantControl(int sourceIndex)
     }
     // A source that reports no settings leaves the worker's as they are.
     if (m_currentSettings) m_boundary.SetSettings(*m_currentSettings);
-    ExecuteCommand(kWorkerCommandRefresh, 0);
+    // Control moves all the same: the source has accepted it already, and
+    // undoing that could fail in turn. A refused REFRESH is in the error
+    // tree and the log.
+    BestEffort(ExecuteCommand(kWorkerCommandRefresh, 0));
     m_sourceInControl = sourceIndex;
     NotifySettingsChange();
     return 0;
@@ -417,7 +426,9 @@ int VornCommandProcessor::QueueStart(int sourceIndex, uint32_t requestNumber)
     if (m_currentState != INACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTART_ILLEGALSTATE, this);
     if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
     m_targetWorkerState = kWorkerReportedMeasuring;
-    QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber);
+    if (QueueWithPendingRequest(kWorkerCommandStart, sourceIndex, requestNumber) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTART, this);
+    }
     return 0;
 }
 
@@ -428,7 +439,9 @@ int VornCommandProcessor::QueueStop(int sourceIndex, uint32_t requestNumber)
     if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUESTOP_ILLEGALSTATE, this);
     if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTOP, this);
     m_targetWorkerState = kWorkerReportedIdle;
-    QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber);
+    if (QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUESTOP, this);
+    }
     return 0;
 }
 
@@ -436,8 +449,7 @@ int VornCommandProcessor::QueueTrigger(int sourceIndex, uint32_t requestNumber)
 {
     LogTimingPoint(kPointQueueTrigger, sourceIndex);
     if (m_currentState != ACTIVE) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUETRIGGER_NOTACTIVE, this);
-    QueueWithPendingRequest(kWorkerCommandTrigger, sourceIndex, requestNumber);
-    return 0;
+    return QueueWithPendingRequest(kWorkerCommandTrigger, sourceIndex, requestNumber);
 }
 
 int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t requestNumber)
@@ -446,8 +458,7 @@ int VornCommandProcessor::QueueImageModeTrigger(int sourceIndex, uint32_t reques
     if (m_currentState != ACTIVE) {
         return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUEIMAGEMODETRIGGER_NOTACTIVE, this);
     }
-    QueueWithPendingRequest(kWorkerCommandImageModeTrigger, sourceIndex, requestNumber);
-    return 0;
+    return QueueWithPendingRequest(kWorkerCommandImageModeTrigger, sourceIndex, requestNumber);
 }
 
 int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint, int stateError,
@@ -464,7 +475,7 @@ int VornCommandProcessor::QueueCalibration(int code, int target, int timingPoint
     }
     if (ChangeState(next) != 0) return AddCascadedError(transitionError, this);
     m_targetWorkerState = target;
-    QueueWithPendingRequest(code, sourceIndex, requestNumber);
+    if (QueueWithPendingRequest(code, sourceIndex, requestNumber) != 0) return AddCascadedError(transitionError, this);
     return 0;
 }
 
@@ -510,7 +521,9 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
         m_targetWorkerState = kWorkerReportedIdle;
     }
-    QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber);
+    if (QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber) != 0) {
+        return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
+    }
     return 0;
 }
 
@@ -521,14 +534,18 @@ int VornCommandProcessor::QueueEndInterrupt(int sourceIndex, uint32_t requestNum
         ResetTargetWorkerState();  // so that leaving queues no START of its own
         if (ChangeState(ACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
         m_targetWorkerState = kWorkerReportedMeasuring;
-        QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
+        if (QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber) != 0) {
+            return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
+        }
         return 0;
     }
     if (m_currentState == INACTIVEINTERRUPTED) {
         ResetTargetWorkerState();
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
         m_targetWorkerState = kWorkerReportedIdle;
-        QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber);
+        if (QueueWithPendingRequest(kWorkerCommandStop, sourceIndex, requestNumber) != 0) {
+            return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT, this);
+        }
         return 0;
     }
     return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT_ILLEGALSTATE, this);
@@ -562,22 +579,23 @@ int VornCommandProcessor::ReleaseCurrentSettings(int sourceIndex, bool changed, 
     if (sourceIndex != m_settingsLockHolder || sourceIndex < 0) {
         return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_RELEASESETTINGS_NOTUSER, this);
     }
+    int queued = 0;
     if (changed) {
         if (m_currentSettings && m_workingSettings && m_settingsOperations.copy) {
             m_settingsOperations.copy(*m_currentSettings, *m_workingSettings);
             m_boundary.SetSettings(*m_currentSettings);
         }
-        if (requestNumber == 0) {
-            ExecuteCommand(kWorkerCommandRefresh, 0);
-        } else {
-            QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
-        }
+        queued = requestNumber == 0 ? ExecuteCommand(kWorkerCommandRefresh, 0)
+                                    : QueueWithPendingRequest(kWorkerCommandRefresh, sourceIndex, requestNumber);
     }
     if (ChangeState(m_currentState == ACTIVEUPDATING ? ACTIVE : INACTIVE) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_RELEASESETTINGS, this);
     }
     m_settingsLockHolder = -1;
     if (changed) NotifySettingsChange();
+    // The settings are the worker's and the lock is free even when the
+    // REFRESH was refused; the source hears that the worker did not get it.
+    if (queued != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_RELEASESETTINGS, this);
     return 0;
 }
 

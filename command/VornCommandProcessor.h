@@ -109,7 +109,8 @@ public:
 
     // For the states.
     [[nodiscard]] int ChangeState(int newState);
-    void ExecuteCommand(int commandCode, uint32_t commandId);
+    // Queues the command; 0, or the refusal of a full command list (raised).
+    [[nodiscard]] int ExecuteCommand(int commandCode, uint32_t commandId);
     [[nodiscard]] int HandleWorkerEvents();
     void SetTargetWorkerState(int state) { m_targetWorkerState = state; }
     void ResetTargetWorkerState() { m_targetWorkerState = kNoTarget; }
@@ -124,7 +125,7 @@ public:
 private:
     [[nodiscard]] int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
                                        int sourceIndex, uint32_t requestNumber);
-    void QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
+    [[nodiscard]] int QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int GrantControl(int sourceIndex);
     [[nodiscard]] int OnIncomingStateChange(int reportedState);
     [[nodiscard]] int OnIncomingButtonEvent(int code);

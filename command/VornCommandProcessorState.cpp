@@ -2,6 +2,7 @@
 
 #include "command/CommandErrors.h"
 #include "command/VornCommandProcessor.h"
+#include "core/Status.h"
 #include "core/ZErrorReport.h"
 
 // ---------------------------------------------------------------- base
@@ -40,9 +41,9 @@ int VornCommandProcessorState::TransitionTo(VornCommandProcessorStateActive*)
     return SetRootErrorFromMap(VORNCOMMANDPROCESSORSTATE_TRANSITIONTO_ACTIVE, this);
 }
 
-void VornCommandProcessorState::ExecuteCommand(int commandCode, unsigned int commandId)
+int VornCommandProcessorState::ExecuteCommand(int commandCode, unsigned int commandId)
 {
-    m_processor->ExecuteCommand(commandCode, commandId);
+    return m_processor->ExecuteCommand(commandCode, commandId);
 }
 
 int VornCommandProcessorState::RequestStateChange(int fromState, int toState)
@@ -77,14 +78,17 @@ int VornCommandProcessorStateActive::EnterFrom(VornCommandProcessorState& curren
 int VornCommandProcessorStateActive::TransitionTo(VornCommandProcessorStateError*)
 {
     // Measuring stops while the error is handled; nobody waits for this answer.
-    ExecuteCommand(kWorkerCommandStop, 0);
+    // ERROR is entered all the same: a refused STOP (a worker that takes no
+    // commands) is in the error tree and the log, and handling the error
+    // must not wait for the worker.
+    BestEffort(ExecuteCommand(kWorkerCommandStop, 0));
     return 0;
 }
 int VornCommandProcessorStateActive::TransitionTo(VornCommandProcessorStateActiveInterrupted*)
 {
-    // A calibration asked for while measuring stops the measurement first.
-    ExecuteCommand(kWorkerCommandStop, 0);
-    return 0;
+    // A calibration asked for while measuring stops the measurement first;
+    // without the STOP queued, the state does not change.
+    return ExecuteCommand(kWorkerCommandStop, 0);
 }
 int VornCommandProcessorStateActive::TransitionTo(VornCommandProcessorStateActiveUpdating*)
 {
@@ -177,7 +181,11 @@ int VornCommandProcessorStateActiveInterrupted::EnterFrom(VornCommandProcessorSt
 int VornCommandProcessorStateActiveInterrupted::TransitionTo(VornCommandProcessorStateActive*)
 {
     // Back to measuring: restart it unless the interruption was ended by hand.
-    if (GetTargetWorkerState() != VornCommandProcessor::kNoTarget) ExecuteCommand(kWorkerCommandStart, 0);
+    // Without the START queued, the state and its target stay as they are.
+    if (GetTargetWorkerState() != VornCommandProcessor::kNoTarget) {
+        const int status = ExecuteCommand(kWorkerCommandStart, 0);
+        if (status != 0) return status;
+    }
     ResetTargetWorkerState();
     return 0;
 }

@@ -52,7 +52,8 @@ public:
     [[nodiscard]] virtual int TransitionTo(VornCommandProcessorStateActive* to);
 
 protected:
-    void ExecuteCommand(int commandCode, unsigned int commandId);
+    // 0, or the refusal of a full command list (raised).
+    [[nodiscard]] int ExecuteCommand(int commandCode, unsigned int commandId);
     // Changes from -> to when the processor is in from; 158200 on top of a
     // failed change; 0 and nothing done in any other state.
     [[nodiscard]] int RequestStateChange(int fromState, int toState);

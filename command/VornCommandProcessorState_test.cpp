@@ -52,13 +52,13 @@ TEST(VornCommandProcessorState, TransitionTableForEveryPairOfStates)
         for (int to = 0; to < kNumberOfProcessorStates; ++to) {
             SCOPED_TRACE(std::string(kNames[from]) + " -> " + kNames[to]);
             Journal journal;
-            FakeWorkerBoundary worker;
+            VornWorkerCommandBoundary worker;
             VornCommandProcessor processor(std::make_unique<RecordingSource>("gui", journal), {}, worker, nullptr,
                                            TestSettingsOperations());
             for (int step : kRoads[from]) ASSERT_EQ(processor.ChangeState(step), 0);
             if (from == ACTIVEINTERRUPTED) processor.SetTargetWorkerState(kWorkerReportedCalibrateCamera);
             ASSERT_EQ(processor.GetCurrentStateId(), from);
-            worker.TakeCommands();
+            TakeCommands(worker);
             journal.Take();
 
             const Cell& cell = kTable[from][to];
@@ -66,7 +66,7 @@ TEST(VornCommandProcessorState, TransitionTableForEveryPairOfStates)
             if (cell.error == 0) {
                 EXPECT_EQ(status, 0);
                 EXPECT_EQ(processor.GetCurrentStateId(), to);
-                EXPECT_EQ(worker.TakeCommands(), cell.commands);
+                EXPECT_EQ(TakeCommands(worker), cell.commands);
                 EXPECT_EQ(journal.Take(), std::vector<std::string>{"gui:State(" + std::to_string(to) + ")"});
             } else {
                 EXPECT_EQ(status, VORNCOMMANDPROCESSOR_CHANGESTATE);
@@ -75,7 +75,7 @@ TEST(VornCommandProcessorState, TransitionTableForEveryPairOfStates)
                 EXPECT_EQ(errors->GetErrorCount(), 2);
                 EXPECT_EQ(errors->GetErrorCodeAt(1), VORNCOMMANDPROCESSOR_CHANGESTATE);
                 EXPECT_EQ(processor.GetCurrentStateId(), from);
-                EXPECT_EQ(worker.TakeCommands(), "");
+                EXPECT_EQ(TakeCommands(worker), "");
                 EXPECT_TRUE(journal.entries.empty());
             }
             if (from == ACTIVEINTERRUPTED && to == ACTIVE) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@
 namespace {
 
 using Entries = std::vector<std::string>;
+
+// The real boundary, with a hook that runs as the processor fetches the
+// hardware description from it.
+class HookedWorkerBoundary : public VornWorkerCommandBoundary {
+public:
+    void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override
+    {
+        if (m_onGetHardware) m_onGetHardware();
+        VornWorkerCommandBoundary::GetHardwareConfiguration(out);
+    }
+    std::function<void()> m_onGetHardware;
+};
 
 // Index 0 the default source "gui" (settings value 10), 1 a monitor that
 // never accepts control, 2 a remote peer that does (settings value 20).
@@ -43,14 +56,16 @@ protected:
     // Forgets what construction queued and reported.
     void Settle()
     {
-        worker.TakeCommands();
+        TakeCommands(worker);
         journal.Take();
-        worker.m_settingsHandedOver.clear();
+        VornSettings marker;  // what no source hands over
+        marker.SetTriggerAveraging(-1);
+        worker.SetSettings(marker);
     }
     int ErrorCode() const { return GetThreadErrorHandler()->GetErrorCode(); }
 
     Journal journal;
-    FakeWorkerBoundary worker;
+    HookedWorkerBoundary worker;
     std::unique_ptr<VornCommandProcessor> processor;
     RecordingSource* m_gui = nullptr;
     RecordingSource* m_monitor = nullptr;
@@ -59,8 +74,8 @@ protected:
 
 TEST_F(ProcessorTest, DefaultSourceHoldsControlFromTheStart)
 {
-    EXPECT_EQ(worker.TakeCommands(), "2/0");
-    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{10});
+    EXPECT_EQ(TakeCommands(worker), "2/0");
+    EXPECT_EQ(HandedOverTriggerAveraging(worker), 10);
     EXPECT_EQ(journal.Take(), (Entries{"gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
     EXPECT_EQ(m_remote->GetSourceIndex(), 2);
@@ -74,8 +89,8 @@ TEST_F(ProcessorTest, ControlMovesOnlyBetweenTheDefaultSourceAndOneOther)
 
     ASSERT_EQ(m_remote->RequestControl(), 0);
     EXPECT_EQ(processor->GetSourceInControl(), 2);
-    EXPECT_EQ(worker.TakeCommands(), "2/0");
-    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{20});
+    EXPECT_EQ(TakeCommands(worker), "2/0");
+    EXPECT_EQ(HandedOverTriggerAveraging(worker), 20);
     EXPECT_EQ(journal.Take(),
               (Entries{"gui:Revoke", "remote:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
 
@@ -98,7 +113,7 @@ TEST_F(ProcessorTest, DefaultSourceRenouncingIsGrantedControlAgain)
     Settle();
     ASSERT_EQ(m_gui->RenounceControl(), 0);
     EXPECT_EQ(processor->GetSourceInControl(), 0);
-    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(TakeCommands(worker), "2/0");
     EXPECT_EQ(journal.Take(),
               (Entries{"gui:Revoke", "gui:Grant", "gui:Settings", "monitor:Settings", "remote:Settings"}));
 }
@@ -110,7 +125,7 @@ TEST_F(ProcessorTest, RefusedGrantGivesControlBackToTheDefaultSource)
     EXPECT_EQ(processor->GetSourceInControl(), 0);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNCOMMANDPROCESSOR_GRANTCONTROL));
     EXPECT_EQ(journal.Matching("gui:Grant").size(), 1u);
-    EXPECT_EQ(worker.TakeCommands(), "2/0");
+    EXPECT_EQ(TakeCommands(worker), "2/0");
 }
 
 TEST_F(ProcessorTest, ControlCannotMoveWhileSettingsAreLockedOrAnErrorIsHandled)
@@ -132,7 +147,7 @@ TEST_F(ProcessorTest, AnySourceQueuesWorkerCommandsWithoutControl)
 {
     Settle();
     EXPECT_EQ(m_monitor->QueueStart(5), 0);
-    EXPECT_EQ(worker.TakeCommands(), "0/1");
+    EXPECT_EQ(TakeCommands(worker), "0/1");
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 1u);
 }
 
@@ -141,15 +156,15 @@ TEST_F(ProcessorTest, ResultsGoToTheSourceThatQueuedTheCommand)
     Settle();
     ASSERT_EQ(m_gui->QueueStart(11), 0);
     ASSERT_EQ(m_gui->QueueTrigger(12), 0);
-    EXPECT_EQ(worker.TakeCommands(), "0/1 9/2");
+    EXPECT_EQ(TakeCommands(worker), "0/1 9/2");
     ASSERT_EQ(m_remote->RequestControl(), 0);
     ASSERT_EQ(m_remote->QueueTrigger(0), 0);  // request number 0 still hears its result
-    EXPECT_EQ(worker.TakeCommands(), "2/0 9/3");
+    EXPECT_EQ(TakeCommands(worker), "2/0 9/3");
     journal.Take();
 
-    worker.PushResult(1, "");
-    worker.PushResult(2, "");
-    worker.PushResult(3, "");
+    PushResult(worker, 1, "");
+    PushResult(worker, 2, "");
+    PushResult(worker, 3, "");
     processor->Go();
     EXPECT_EQ(journal.Take(), (Entries{"gui:Result(11,)", "gui:Result(12,)", "remote:Result(0,)"}));
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
@@ -161,7 +176,7 @@ TEST_F(ProcessorTest, StartWhileActiveAndStopWhileInactiveQueueNothing)
     EXPECT_EQ(m_gui->QueueStop(4), 0);
     ASSERT_EQ(m_gui->QueueStart(5), 0);
     EXPECT_EQ(m_gui->QueueStart(6), 0);
-    EXPECT_EQ(worker.TakeCommands(), "0/1");
+    EXPECT_EQ(TakeCommands(worker), "0/1");
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 1u);
     EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedMeasuring);
 }
@@ -172,20 +187,20 @@ TEST_F(ProcessorTest, FailedCommandReachesControllerAndRequester)
     ASSERT_EQ(m_remote->RequestControl(), 0);
     ASSERT_EQ(m_remote->QueueStart(21), 0);
     Settle();
-    worker.PushResult(1, "160301\xA7" "failed");
+    PushResult(worker, 1, "160301\xA7" "failed");
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
     EXPECT_EQ(journal.Matching("remote:"),
               (Entries{"remote:State(6)", "remote:Error(160301)", "remote:State(6)", "remote:Result(21,160301)"}));
     // ACTIVE -> ERROR stops the measurement; nobody waits for that answer.
-    EXPECT_EQ(worker.TakeCommands(), "1/0");
+    EXPECT_EQ(TakeCommands(worker), "1/0");
 }
 
 TEST_F(ProcessorTest, WorkerErrorsOfItsOwnReachOnlyTheController)
 {
     Settle();
     ASSERT_EQ(m_gui->QueueStart(7), 0);
-    worker.PushResult(0, "500\xA7" "lost camera");
+    PushResult(worker, 0, "500\xA7" "lost camera");
     processor->Go();
     EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(500)"});
     EXPECT_TRUE(journal.Matching("gui:Result").empty());
@@ -197,17 +212,17 @@ TEST_F(ProcessorTest, LeavingErrorDropsTheWorkersOwnErrorsAndKeepsAnswers)
     Settle();
     ASSERT_EQ(m_gui->QueueStart(7), 0);
     ASSERT_EQ(processor->ChangeState(ERROR), 0);
-    worker.PushResult(0, "500\xA7" "a");
-    worker.PushResult(1, "");
-    worker.PushResult(0, "501\xA7" "b");
+    PushResult(worker, 0, "500\xA7" "a");
+    PushResult(worker, 1, "");
+    PushResult(worker, 0, "501\xA7" "b");
     processor->Go();  // held back while the error is handled
-    EXPECT_EQ(worker.GetResultList().GetCount(), 3u);
+    EXPECT_EQ(worker.GetResultQueue().GetCount(), 3u);
     journal.Take();
 
     ASSERT_EQ(m_gui->QueueResume(8), 0);
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
     EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedIdle);
-    EXPECT_EQ(worker.GetResultList().GetCount(), 1u);
+    EXPECT_EQ(worker.GetResultQueue().GetCount(), 1u);
     processor->Go();
     EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(7,)"});
     EXPECT_TRUE(journal.Matching("gui:Error").empty());
@@ -221,8 +236,8 @@ TEST_F(ProcessorTest, LostAnswerDoesNotShiftLaterAnswers)
     ASSERT_EQ(m_gui->QueueStart(31), 0);
     ASSERT_EQ(m_gui->QueueTrigger(32), 0);
     ASSERT_EQ(m_gui->QueueTrigger(33), 0);
-    worker.PushResult(2, "");  // the answer to command 1 never came
-    worker.PushResult(3, "");
+    PushResult(worker, 2, "");  // the answer to command 1 never came
+    PushResult(worker, 3, "");
     processor->Go();
     EXPECT_EQ(journal.Matching("gui:Result"), (Entries{"gui:Result(32,)", "gui:Result(33,)"}));
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
@@ -237,7 +252,7 @@ TEST_F(ProcessorTest, PendingRequestsAreBoundedAndDropTheOldest)
     }
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), VornCommandProcessor::kPendingRequestCapacity);
     EXPECT_EQ(processor->GetDroppedPendingRequests(), 1u);
-    worker.PushResult(2, "");
+    PushResult(worker, 2, "");
     processor->Go();
     EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(100,)"});
 }
@@ -261,13 +276,13 @@ TEST_F(ProcessorTest, SettingsLockHandsTheEditedCopyToTheWorker)
 
     ASSERT_EQ(m_monitor->ReleaseCurrentSettings(true, 41), 0);
     EXPECT_EQ(m_gui->m_settings.GetTriggerAveraging(), 11);
-    EXPECT_EQ(worker.m_settingsHandedOver, std::vector<int>{11});
-    EXPECT_EQ(worker.TakeCommands(), "2/1");
+    EXPECT_EQ(HandedOverTriggerAveraging(worker), 11);
+    EXPECT_EQ(TakeCommands(worker), "2/1");
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
     EXPECT_EQ(processor->GetSettingsLockHolder(), -1);
     EXPECT_EQ(m_monitor->AcquiredSettings(), nullptr);
     EXPECT_EQ(journal.Matching("monitor:"), (Entries{"monitor:State(1)", "monitor:Settings"}));
-    worker.PushResult(1, "");
+    PushResult(worker, 1, "");
     processor->Go();
     EXPECT_EQ(journal.Matching("monitor:Result"), Entries{"monitor:Result(41,)"});
 }
@@ -281,7 +296,7 @@ TEST_F(ProcessorTest, UnchangedReleaseQueuesNothingAndActiveResumes)
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEUPDATING);
     ASSERT_EQ(m_gui->ReleaseCurrentSettings(false, 9), 0);
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
-    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_EQ(TakeCommands(worker), "");
     EXPECT_TRUE(journal.Matching("gui:Settings").empty());
 }
 
@@ -301,15 +316,15 @@ TEST_F(ProcessorTest, CalibrationWhileMeasuringStopsAndRestartsByItself)
     ASSERT_EQ(m_gui->QueueStart(1), 0);
     Settle();
     ASSERT_EQ(m_gui->QueueCalibrateCamera(2), 0);
-    EXPECT_EQ(worker.TakeCommands(), "1/0 3/2");
+    EXPECT_EQ(TakeCommands(worker), "1/0 3/2");
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
-    for (int reported : {3, 1, 4}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
+    for (int reported : {3, 1, 4}) EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVEINTERRUPTED);
-    EXPECT_TRUE(worker.GetStateChangeList().PushBack(1));
+    EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(1));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
-    EXPECT_EQ(worker.TakeCommands(), "0/0");
+    EXPECT_EQ(TakeCommands(worker), "0/0");
     EXPECT_EQ(processor->GetTargetWorkerState(), VornCommandProcessor::kNoTarget);
 }
 
@@ -321,7 +336,7 @@ TEST_F(ProcessorTest, EndingAnInterruptionByHandQueuesNoStart)
     Settle();
     ASSERT_EQ(m_gui->QueueEndInterrupt(3), 0);
     EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
-    EXPECT_EQ(worker.TakeCommands(), "2/3");
+    EXPECT_EQ(TakeCommands(worker), "2/3");
     EXPECT_EQ(processor->GetTargetWorkerState(), kWorkerReportedMeasuring);
     EXPECT_EQ(m_gui->QueueEndInterrupt(4), VORNCOMMANDPROCESSOR_QUEUE_ENDINTERRUPT_ILLEGALSTATE);
 }
@@ -329,42 +344,42 @@ TEST_F(ProcessorTest, EndingAnInterruptionByHandQueuesNoStart)
 TEST_F(ProcessorTest, CalibrationFromIdleEndsIdleWithoutCommand)
 {
     Settle();
-    EXPECT_TRUE(worker.GetStateChangeList().PushBack(6));  // the worker already reports the calibration state
+    EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(6));  // the worker already reports the calibration state
     processor->Go();
     ASSERT_EQ(m_gui->QueueCalibrateAerotip(1), 0);
-    EXPECT_EQ(worker.TakeCommands(), "7/1");
+    EXPECT_EQ(TakeCommands(worker), "7/1");
     // A change from the target into the target does not count as reaching it,
     // so leaving it then does not end the interruption.
-    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
+    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEINTERRUPTED);
-    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeList().PushBack(reported));
+    for (int reported : {6, 1}) EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(reported));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
     EXPECT_EQ(processor->GetTargetWorkerState(), VornCommandProcessor::kNoTarget);
-    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_EQ(TakeCommands(worker), "");
 }
 
 TEST_F(ProcessorTest, WorkerEventsWaitWhileSettingsAreLocked)
 {
     Settle();
     ASSERT_EQ(m_gui->AcquireCurrentSettings(), 0);
-    EXPECT_TRUE(worker.GetButtonEventList().PushBack(17));
+    EXPECT_TRUE(worker.GetButtonEventQueue().PushBack(17));
     VornWorkerDataBlock block;
     block.channelGroup = 3;
     block.values.push_back(std::make_unique<ZValue1D>());
     block.values.push_back(std::make_unique<ZValue3D>());
-    EXPECT_TRUE(worker.GetDataBlockList().PushBack(std::move(block)));
+    EXPECT_TRUE(worker.GetChannelDataQueue().PushBack(std::move(block)));
     processor->Go();
     EXPECT_TRUE(journal.Matching("gui:Button").empty());
-    EXPECT_EQ(worker.GetDataBlockList().GetCount(), 1u);
+    EXPECT_EQ(worker.GetChannelDataQueue().GetCount(), 1u);
 
     ASSERT_EQ(m_gui->ReleaseCurrentSettings(false, 0), 0);
     journal.Take();
     processor->Go();
     EXPECT_EQ(journal.Take(), (Entries{"gui:Button(17)", "monitor:Button(17)", "remote:Button(17)", "gui:Cycle(3,2)",
                                        "monitor:Cycle(3,2)", "remote:Cycle(3,2)"}));
-    EXPECT_EQ(worker.GetDataBlockList().GetCount(), 0u);
+    EXPECT_EQ(worker.GetChannelDataQueue().GetCount(), 0u);
 }
 
 TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
@@ -373,8 +388,8 @@ TEST_F(ProcessorTest, HardwareChangesAndAlarmsReachEverySource)
     VornWorkerHardwareConfiguration hardware;
     HardwareChange changes = 0;
     hardware.SetConnectedCameras({{"C1", "C1"}, {"C2", "C2"}}, changes);
-    worker.StoreHardware(hardware);
-    worker.StoreAlarm(42);
+    worker.SetHardwareConfiguration(hardware);
+    worker.SetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent(42));
     processor->Go();
     EXPECT_EQ(journal.Take(), (Entries{"gui:Hardware(2)", "monitor:Hardware(2)", "remote:Hardware(2)",
                                        "gui:Alarm(42)", "monitor:Alarm(42)", "remote:Alarm(42)"}));
@@ -420,7 +435,7 @@ TEST_F(ProcessorTest, HardwareFetchFromTheBoundaryHoldsNoProcessorLock)
     VornWorkerHardwareConfiguration hardware;
     HardwareChange changes = 0;
     hardware.SetConnectedCameras({{"C1", "C1"}}, changes);
-    worker.StoreHardware(hardware);
+    worker.SetHardwareConfiguration(hardware);
     bool copiedMeanwhile = false;
     std::future<void> copy;  // outlives the pass: a blocked copy ends once the pass let go
     worker.m_onGetHardware = [&] {
@@ -441,11 +456,11 @@ TEST_F(ProcessorTest, FailedButtonEventLeavesTheRestOfThePassQueued)
 {
     Settle();
     m_monitor->m_failButtonEvents = true;
-    EXPECT_TRUE(worker.GetButtonEventList().PushBack(1));
-    EXPECT_TRUE(worker.GetStateChangeList().PushBack(kWorkerReportedIdle));
+    EXPECT_TRUE(worker.GetButtonEventQueue().PushBack(1));
+    EXPECT_TRUE(worker.GetStateChangeQueue().PushBack(kWorkerReportedIdle));
     processor->Go();
     EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
-    EXPECT_EQ(worker.GetStateChangeList().GetCount(), 1u);
+    EXPECT_EQ(worker.GetStateChangeQueue().GetCount(), 1u);
     // The source's own error, then the whole pass's: 158100 <- 158127 <- 158101.
     const Entries errors = journal.Matching("gui:Error");
     ASSERT_EQ(errors.size(), 2u);
@@ -466,9 +481,63 @@ TEST_F(ProcessorTest, QueueOperationsRefusedInTheWrongStateChangeNothing)
     EXPECT_EQ(m_gui->QueueCalibrateJump(1), VORNCOMMANDPROCESSOR_QUEUECALIBRATEJUMP_ILLEGALSTATE);
     EXPECT_EQ(m_gui->QueueCalibrateCameraOxd(1), VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERAOXD_ILLEGALSTATE);
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVEUPDATING);
-    EXPECT_EQ(worker.TakeCommands(), "");
+    EXPECT_EQ(TakeCommands(worker), "");
     EXPECT_EQ(processor->GetNumberOfPendingRequests(), 0u);
 }
+
+// A worker that takes no commands fills the command list; the next command
+// is refused, and the source that asked hears of it instead of waiting for
+// an answer that cannot come. What was queued before stays queued.
+struct RefusedCommandCase {
+    const char* name;
+    std::function<void(VornCommandProcessor&)> before;  // reaches the state the request needs
+    std::function<int(VornCommandProcessor&)> request;  // source 2, request number 5
+    int cascaded;                                       // the request's own code on top
+    int stateAfter;
+};
+void PrintTo(const RefusedCommandCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedCommandTest : public ProcessorTest, public testing::WithParamInterface<RefusedCommandCase> {};
+
+TEST_P(RefusedCommandTest, FullCommandListRefusesAndTheSenderHears)
+{
+    Settle();
+    GetParam().before(*processor);
+    const size_t pending = processor->GetNumberOfPendingRequests();
+    TakeCommands(worker);
+    size_t queued = 0;
+    while (worker.GetCommandQueue().PushBack({0, kWorkerCommandRefresh})) ++queued;
+    journal.Take();
+    GetThreadErrorHandler()->SetRootError(1, "before the request");
+
+    EXPECT_EQ(GetParam().request(*processor), GetParam().cascaded);
+    ZErrorHandler* tree = GetThreadErrorHandler();
+    EXPECT_EQ(tree->GetErrorCode(), VORNCOMMANDPROCESSOR_LIST_FULL);
+    EXPECT_TRUE(tree->ContainsErrorCode(GetParam().cascaded));
+    EXPECT_EQ(processor->GetCurrentStateId(), GetParam().stateAfter);
+    EXPECT_EQ(processor->GetNumberOfPendingRequests(), pending);  // no answer will come
+    EXPECT_EQ(processor->GetSettingsLockHolder(), -1);
+    EXPECT_EQ(worker.GetCommandQueue().GetCount(), queued);
+    EXPECT_EQ(worker.GetCommandQueue().GetOverflowCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedCommandTest,
+    testing::Values(
+        RefusedCommandCase{"Start", [](auto&) {}, [](auto& p) { return p.QueueStart(2, 5); },
+                           VORNCOMMANDPROCESSOR_QUEUESTART, ACTIVE},
+        RefusedCommandCase{"Trigger", [](auto& p) { ASSERT_EQ(p.QueueStart(2, 4), 0); },
+                           [](auto& p) { return p.QueueTrigger(2, 5); }, VORNCOMMANDPROCESSOR_LIST_FULL, ACTIVE},
+        // The STOP that a calibration needs while measuring is refused: the
+        // processor stays where it was.
+        RefusedCommandCase{"CalibrationWhileMeasuring", [](auto& p) { ASSERT_EQ(p.QueueStart(2, 4), 0); },
+                           [](auto& p) { return p.QueueCalibrateCamera(2, 5); },
+                           VORNCOMMANDPROCESSOR_QUEUECALIBRATECAMERA, ACTIVE},
+        // The settings are handed over and the lock is free all the same.
+        RefusedCommandCase{"SettingsRelease", [](auto& p) { ASSERT_EQ(p.AcquireCurrentSettings(2, nullptr), 0); },
+                           [](auto& p) { return p.ReleaseCurrentSettings(2, true, 5); },
+                           VORNCOMMANDPROCESSOR_RELEASESETTINGS, INACTIVE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VornCommandSource, RequestNumbersSkipZeroWhenTheyWrap)
 {

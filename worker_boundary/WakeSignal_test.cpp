@@ -17,7 +17,7 @@ constexpr auto kLongWait = 30s;
 TEST(WakeSignal, PushOntoAListWakesItsConsumerAtOnce)
 {
     WakeSignal wake;
-    ZLockedList<int> events(4, 1, &wake);
+    ZLockedList<int> events(4, FullListPolicy::kRefuse, 1, &wake);
     std::thread producer([&] { EXPECT_TRUE(events.PushBack(7)); });
     EXPECT_TRUE(wake.WaitFor(kLongWait));
     producer.join();

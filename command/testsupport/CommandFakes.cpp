@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/Status.h"
 #include "core/ZErrorReport.h"
 
 VornSettingsOperations TestSettingsOperations()
@@ -12,48 +13,27 @@ VornSettingsOperations TestSettingsOperations()
     return operations;
 }
 
-FakeWorkerBoundary::FakeWorkerBoundary(size_t capacity)
-    : m_commands(capacity, 1), m_results(capacity, 1, &m_wake), m_stateChanges(capacity, 1, &m_wake),
-      m_buttonEvents(capacity, 1, &m_wake), m_dataBlocks(capacity, 1, &m_wake)
-{
-}
-
-void FakeWorkerBoundary::GetHardwareConfiguration(VornWorkerHardwareConfiguration& out)
-{
-    if (m_onGetHardware) m_onGetHardware();
-    out = m_hardware;
-    m_hardwareChanged = false;
-}
-
-void FakeWorkerBoundary::GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out)
-{
-    out = m_alarm;
-    m_alarmPending = false;
-}
-
-std::string FakeWorkerBoundary::TakeCommands()
+std::string TakeCommands(VornWorkerCommandBoundary& boundary)
 {
     std::string text;
     VornWorkerCommandItem item;
-    while (m_commands.PopFront(item)) {
+    while (boundary.GetCommandQueue().PopFront(item)) {
         if (!text.empty()) text += ' ';
         text += std::to_string(item.code) + "/" + std::to_string(item.commandId);
     }
     return text;
 }
 
-void FakeWorkerBoundary::StoreHardware(const VornWorkerHardwareConfiguration& hardware)
+void PushResult(VornWorkerCommandBoundary& boundary, uint32_t commandId, const std::string& text)
 {
-    m_hardware = hardware;
-    m_hardwareChanged = true;
-    m_wake.Raise();
+    BestEffort(boundary.GetResultQueue().PushBack({commandId, text}));
 }
 
-void FakeWorkerBoundary::StoreAlarm(int code)
+int HandedOverTriggerAveraging(VornWorkerCommandBoundary& boundary)
 {
-    m_alarm.SetErrorCode(static_cast<uint32_t>(code));
-    m_alarmPending = true;
-    m_wake.Raise();
+    VornSettings settings;
+    boundary.GetSettings(settings);
+    return settings.GetTriggerAveraging();
 }
 
 std::vector<std::string> Journal::Take()

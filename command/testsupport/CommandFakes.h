@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the command processor's neighbours in tests: the worker's
-// side of the command boundary, command sources that record every callback
-// into one shared journal, and a GUI boundary that keeps the pending error
-// messages. The settings tree and the hardware alarm are the real ones; the
-// tests follow the settings' TriggerAveraging value from copy to copy.
+// Stand-ins for the command processor's neighbours in tests: command sources
+// that record every callback into one shared journal, and a GUI boundary that
+// keeps the pending error messages; and helpers that play the worker's part
+// on the real worker command boundary. The settings tree and the hardware
+// alarm are the real ones; the tests follow the settings' TriggerAveraging
+// value from copy to copy.
 
 #include <cstdint>
 #include <functional>
@@ -16,52 +17,20 @@
 #include "command/CommandProcessorThread.h"
 #include "command/VornCommandProcessor.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
-#include "core/Status.h"
 #include "link/ZCoreEvent.h"
 #include "settings/VornSettings.h"
+#include "worker_boundary/VornWorkerCommandBoundary.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
-#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForCommandSide.h"
 
 VornSettingsOperations TestSettingsOperations();
 
-class FakeWorkerBoundary : public VornWorkerCommandBoundaryInterfaceForCommandSide {
-public:
-    explicit FakeWorkerBoundary(size_t capacity = 64);
-
-    ZLockedList<VornWorkerCommandItem>& GetCommandList() override { return m_commands; }
-    ZLockedList<VornWorkerResultItem>& GetResultList() override { return m_results; }
-    ZLockedList<int>& GetStateChangeList() override { return m_stateChanges; }
-    ZLockedList<int>& GetButtonEventList() override { return m_buttonEvents; }
-    ZLockedList<VornWorkerDataBlock>& GetDataBlockList() override { return m_dataBlocks; }
-    void SetSettings(const VornSettings& settings) override { m_settingsHandedOver.push_back(settings.GetTriggerAveraging()); }
-    void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) override;
-    bool IsHardwareConfigurationChanged() override { return m_hardwareChanged; }
-    void GetHardwareAlarm(ZCoreDeviceHardwareAlarmEvent& out) override;
-    bool IsHardwareAlarmPending() override { return m_alarmPending; }
-    WakeSignal& GetCommandSideWakeSignal() override { return m_wake; }
-
-    // The commands queued since the last call, as "code/id" ("2/0 0/1").
-    std::string TakeCommands();
-    // Drops the oldest result on a full list, as the worker's list does.
-    void PushResult(uint32_t commandId, const std::string& text) { BestEffort(m_results.PushBack({commandId, text})); }
-    void StoreHardware(const VornWorkerHardwareConfiguration& hardware);
-    void StoreAlarm(int code);
-
-    std::vector<int> m_settingsHandedOver;  // the TriggerAveraging of every SetSettings
-    std::function<void()> m_onGetHardware;  // runs inside GetHardwareConfiguration
-
-private:
-    WakeSignal m_wake;  // before the lists that raise it
-    ZLockedList<VornWorkerCommandItem> m_commands;
-    ZLockedList<VornWorkerResultItem> m_results;
-    ZLockedList<int> m_stateChanges;
-    ZLockedList<int> m_buttonEvents;
-    ZLockedList<VornWorkerDataBlock> m_dataBlocks;
-    VornWorkerHardwareConfiguration m_hardware;
-    bool m_hardwareChanged = false;
-    ZCoreDeviceHardwareAlarmEvent m_alarm;
-    bool m_alarmPending = false;
-};
+// Helpers over the real worker command boundary, playing the worker's part.
+// The commands queued since the last call, as "code/id" ("2/0 0/1").
+std::string TakeCommands(VornWorkerCommandBoundary& boundary);
+// A result as the worker leaves it (a full list drops its oldest result).
+void PushResult(VornWorkerCommandBoundary& boundary, uint32_t commandId, const std::string& text);
+// The TriggerAveraging of the settings the worker would use now.
+int HandedOverTriggerAveraging(VornWorkerCommandBoundary& boundary);
 
 // What every recording source writes, in call order, one entry per callback:
 // "<name>:<callback>[(arguments)]". Shared by the sources of one test.
