@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t kOff = ZProbeFeedbackLed::NOTACTIVE;
-constexpr int32_t kActiveOff = ZProbeFeedbackLed::ACTIVEOFF;
-constexpr int32_t kActiveOn = ZProbeFeedbackLed::ACTIVEON;
+constexpr int32_t kLedNotActive = ZProbeFeedbackLed::NOTACTIVE;
+constexpr int32_t kLedActiveOff = ZProbeFeedbackLed::ACTIVEOFF;
+constexpr int32_t kLedActiveOn = ZProbeFeedbackLed::ACTIVEON;
 
 // One read of the state at a time after the activation; with reactivate set,
 // the activation is repeated at that time just before the read.
@@ -51,42 +51,42 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // On for 300 ms, off until the period of 1000 ms from the on phase's start is over.
         LedTimingCase{"OnThreeHundredEveryThousand", -1, 1000, 300,
-                      {{0, kActiveOn}, {300, kActiveOn}, {301, kActiveOff}, {1000, kActiveOff},
-                       {1001, kActiveOn}, {1301, kActiveOn}, {1302, kActiveOff}, {2001, kActiveOff},
-                       {2002, kActiveOn}}},
+                      {{0, kLedActiveOn}, {300, kLedActiveOn}, {301, kLedActiveOff}, {1000, kLedActiveOff},
+                       {1001, kLedActiveOn}, {1301, kLedActiveOn}, {1302, kLedActiveOff}, {2001, kLedActiveOff},
+                       {2002, kLedActiveOn}}},
         LedTimingCase{"FlashStaysActiveAfterOnPhase", -1, -1, 500,
-                      {{0, kActiveOn}, {500, kActiveOn}, {501, kActiveOff}, {3600000, kActiveOff}}},
+                      {{0, kLedActiveOn}, {500, kLedActiveOn}, {501, kLedActiveOff}, {3600000, kLedActiveOff}}},
         LedTimingCase{"LimitedDurationEnds", 800, -1, -1,
-                      {{0, kActiveOn}, {800, kActiveOn}, {801, kOff}, {5000, kOff}}},
+                      {{0, kLedActiveOn}, {800, kLedActiveOn}, {801, kLedNotActive}, {5000, kLedNotActive}}},
         LedTimingCase{"DurationEndsInOffPhase", 1000, -1, 200,
-                      {{201, kActiveOff}, {1000, kActiveOff}, {1001, kOff}}},
-        LedTimingCase{"ZeroDurationStaysOff", 0, -1, 500, {{0, kOff}, {1000, kOff}}},
-        LedTimingCase{"PermanentlyOn", -1, -1, -1, {{0, kActiveOn}, {3600000, kActiveOn}}},
-        LedTimingCase{"SwitchedOnWithoutLimit", -1, -1, 0, {{0, kActiveOn}, {1, kActiveOff}, {3600000, kActiveOff}}},
+                      {{201, kLedActiveOff}, {1000, kLedActiveOff}, {1001, kLedNotActive}}},
+        LedTimingCase{"ZeroDurationStaysOff", 0, -1, 500, {{0, kLedNotActive}, {1000, kLedNotActive}}},
+        LedTimingCase{"PermanentlyOn", -1, -1, -1, {{0, kLedActiveOn}, {3600000, kLedActiveOn}}},
+        LedTimingCase{"SwitchedOnWithoutLimit", -1, -1, 0, {{0, kLedActiveOn}, {1, kLedActiveOff}, {3600000, kLedActiveOff}}},
         LedTimingCase{"ZeroOnTimeNeverReturnsToOnPhase", -1, 1000, 0,
-                      {{1, kActiveOff}, {1001, kActiveOff}, {2002, kActiveOff}}},
+                      {{1, kLedActiveOff}, {1001, kLedActiveOff}, {2002, kLedActiveOff}}},
         // A long pause moves the LED on by one step per read.
         LedTimingCase{"OneStepPerReadAfterLongPause", -1, 1000, 300,
-                      {{5000, kActiveOff}, {5000, kActiveOn}, {5000, kActiveOn}, {5300, kActiveOn},
-                       {5301, kActiveOff}}},
+                      {{5000, kLedActiveOff}, {5000, kLedActiveOn}, {5000, kLedActiveOn}, {5300, kLedActiveOn},
+                       {5301, kLedActiveOff}}},
         LedTimingCase{"ActivatingAgainRestartsOnPhase", -1, -1, 500,
-                      {{400, kActiveOn}, {400, kActiveOn, true}, {900, kActiveOn}, {901, kActiveOff}}},
+                      {{400, kLedActiveOn}, {400, kLedActiveOn, true}, {900, kLedActiveOn}, {901, kLedActiveOff}}},
         LedTimingCase{"ActivatingAgainRestartsTotalTime", 800, -1, -1,
-                      {{700, kActiveOn}, {700, kActiveOn, true}, {1500, kActiveOn}, {1501, kOff}}}),
+                      {{700, kLedActiveOn}, {700, kLedActiveOn, true}, {1500, kLedActiveOn}, {1501, kLedNotActive}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZProbeFeedbackLed, DeactivateSwitchesOffAndClearsTimes)
 {
-    for (const int32_t stateBefore : {kActiveOn, kActiveOff}) {
+    for (const int32_t stateBefore : {kLedActiveOn, kLedActiveOff}) {
         SCOPED_TRACE(stateBefore);
         ManualClock manual;
         ZProbeFeedbackLed led(manual.Clock());
         led.Activate(5000, 1000, 300);
-        if (stateBefore == kActiveOff) manual.Advance(std::chrono::milliseconds(301));
+        if (stateBefore == kLedActiveOff) manual.Advance(std::chrono::milliseconds(301));
         ASSERT_EQ(led.GetState(), stateBefore);
-        EXPECT_EQ(led.Deactivate(), kOff);
+        EXPECT_EQ(led.Deactivate(), kLedNotActive);
         manual.Advance(std::chrono::milliseconds(2000));
-        EXPECT_EQ(led.GetState(), kOff);
+        EXPECT_EQ(led.GetState(), kLedNotActive);
         EXPECT_EQ(led.GetDuration(), 0);
         EXPECT_EQ(led.GetPeriod(), 0);
         EXPECT_EQ(led.GetOnTime(), 0);
