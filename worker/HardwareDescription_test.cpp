@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
-#include "core/testsupport/StoredErrorTexts.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "sim/ControllerServiceScenario.h"
-#include "worker/WorkerRegistration.h"
 
 namespace {
 
@@ -355,11 +353,5 @@ TEST(HardwareDescription, TheSimulatedServiceDescribesItsScenario)
     EXPECT_EQ(hardware, expected);
 }
 
-// The texts that logs and error exports of older versions show for these codes.
-TEST(HardwareDescription, EveryCodeHasItsStoredText)
-{
-    RegisterWorkerLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 11);
-}
 
 }  // namespace

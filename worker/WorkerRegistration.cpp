@@ -8,7 +8,11 @@ void RegisterWorkerLibrary()
 {
     static const bool registered = [] {
         RegisterAppCoreLibrary();
-        ZErrorMap::GetInstance().AddEntries(HardwareDescriptionErrorTexts());
+        ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(HardwareDescriptionErrorTexts());
+        map.AddEntries(VornWorkerErrorTexts());
+        map.AddEntries(VornWorkerStateErrorTexts());
+        map.AddEntries(VornWorkerStatesErrorTexts());
         return true;
     }();
     (void)registered;

@@ -19,8 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Generous: a loaded machine may be slow; a raised signal returns at once.
-constexpr auto kLongWait = 30s;
-constexpr int kEarlierError = 1;
+constexpr auto kBoundaryLongWait = 30s;
+constexpr int kBoundaryEarlierError = 1;
 
 VornWorkerHardwareConfiguration HardwareWithLeds(uint32_t leds)
 {
@@ -118,7 +118,7 @@ ListCase MakeListCase(const char* name, ZLockedList<Item>& (VornWorkerCommandBou
             return numbers;
         },
         refuses ? std::vector<int>{1, 2} : std::vector<int>{2, 3},
-        refuses ? VORNCOMMANDPROCESSOR_LIST_FULL : kEarlierError};
+        refuses ? VORNCOMMANDPROCESSOR_LIST_FULL : kBoundaryEarlierError};
 }
 
 std::vector<ListCase> ListCases()
@@ -147,7 +147,7 @@ class BoundaryListTest : public testing::TestWithParam<ListCase> {};
 TEST_P(BoundaryListTest, FullListRefusesOrDropsTheOldest)
 {
     VornWorkerCommandBoundary boundary(2);
-    GetThreadErrorHandler()->SetRootError(kEarlierError, "earlier");
+    GetThreadErrorHandler()->SetRootError(kBoundaryEarlierError, "earlier");
     EXPECT_TRUE(GetParam().push(boundary, 1));
     EXPECT_TRUE(GetParam().push(boundary, 2));
     EXPECT_FALSE(GetParam().push(boundary, 3));
@@ -214,7 +214,7 @@ TEST(VornWorkerCommandBoundary, BothSidesAtOnceLoseNothing)
         }
         while (static_cast<int>(commandsTaken.size()) < kCount) {
             if (!worker.GetCommandQueue().PopFront(command)) {
-                if (!worker.GetWorkerWakeSignal().WaitFor(kLongWait)) break;  // the command side gave up
+                if (!worker.GetWorkerWakeSignal().WaitFor(kBoundaryLongWait)) break;  // the command side gave up
                 continue;
             }
             commandsTaken.push_back(static_cast<int>(command.commandId));
@@ -254,7 +254,7 @@ TEST(VornWorkerCommandBoundary, BothSidesAtOnceLoseNothing)
             lastLeds = hardware.GetTotalNumberOfLeds();
             took = true;
         }
-        if (!took && commandsQueued == kCount && !side.GetCommandSideWakeSignal().WaitFor(kLongWait)) break;
+        if (!took && commandsQueued == kCount && !side.GetCommandSideWakeSignal().WaitFor(kBoundaryLongWait)) break;
     }
     for (; commandsQueued < kCount; ++commandsQueued) {
         EXPECT_TRUE(side.GetCommandQueue().PushBack({static_cast<uint32_t>(commandsQueued + 1), 0}));

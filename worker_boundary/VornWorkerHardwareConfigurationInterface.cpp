@@ -36,10 +36,12 @@ bool HasProbe(const ProbeList& probes, const std::string& serial)
                        [&](const ProbeRecord& probe) { return probe.serialNumber == serial; });
 }
 
+}  // namespace
+
 // Leading blanks skipped, then an optional sign and the digits up to the
 // first other character; 0 when there are none. Saturates instead of
 // overflowing on an absurdly long number.
-int32_t LeadingInteger(const std::string& text)
+int32_t LeadingDecimal(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -54,8 +56,6 @@ int32_t LeadingInteger(const std::string& text)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-}  // namespace
-
 VornWorkerHardwareConfigurationInterface::VornWorkerHardwareConfigurationInterface() = default;
 VornWorkerHardwareConfigurationInterface::VornWorkerHardwareConfigurationInterface(
     const VornWorkerHardwareConfigurationInterface& other) = default;
@@ -67,7 +67,7 @@ int32_t VornWorkerHardwareConfigurationInterface::GetActiveProbeSerialNumberValu
 {
     const std::string& serial = m_activeProbeSerialNumber;
     const size_t dash = serial.find('-');
-    return LeadingInteger(dash == std::string::npos ? serial : serial.substr(dash + 1));
+    return LeadingDecimal(dash == std::string::npos ? serial : serial.substr(dash + 1));
 }
 
 ProbeRecord VornWorkerHardwareConfigurationInterface::GetActiveProbe() const

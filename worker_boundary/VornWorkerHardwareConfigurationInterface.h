@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VornAppSettings;
@@ -83,6 +84,11 @@ using ConnectedCameraMap = std::map<std::string, std::string>;       // identity
 using CameraGeometryMap = std::map<std::string, CameraGeometry>;     // identity -> geometry
 using ControllerList = std::vector<ControllerRecord>;
 using ProbeList = std::vector<ProbeRecord>;
+
+// The leading decimal number of a text as the controller's texts are read:
+// blanks skipped, an optional sign, the digits up to the first other
+// character; 0 when there are none, saturated beyond 32 bits.
+int32_t LeadingDecimal(std::string_view text);
 
 class VornWorkerHardwareConfigurationInterface {
 public:

@@ -7,3 +7,6 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> HardwareDescriptionErrorTexts();
+std::span<const ErrorText> VornWorkerErrorTexts();
+std::span<const ErrorText> VornWorkerStateErrorTexts();
+std::span<const ErrorText> VornWorkerStatesErrorTexts();

@@ -1,0 +1,584 @@
+#include "worker/VornWorker.h"
+
+#include <ctime>
+#include <utility>
+
+#include "app/CDynRefConfiguration.h"
+#include "archive/ZArchiveXML.h"
+#include "core/Status.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorReport.h"
+#include "core/ZFileHandler.h"
+#include "core/ZLogger.h"
+#include "link/ZCoreEvent.h"
+#include "link/ZSynchronousPyloConnection.h"
+#include "link/ZWorkerStateRunning.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZDynRefSettings.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
+#include "settings/ZTemperatureSettings.h"
+#include "worker/HardwareDescription.h"
+#include "worker/VornGuiDocument.h"
+#include "worker/VornToolbarEnableCalculator.h"
+#include "worker/VornWorkerStates.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker/WorkerDebugOutput.h"
+#include "worker/internal/WorkerErrorTexts.h"
+#include "worker/internal/WorkerTrace.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
+
+namespace {
+
+constexpr int kVornWorkerClass = 969;
+
+enum VornWorkerPoint {
+    kWorkerGoPoint = 1,
+    kWorkerEventPoint,
+    kWorkerChangeStatePoint,
+    kWorkerUpdateHardwarePoint,
+    kWorkerCommandsPoint,
+    kWorkerCreateXmlPoint,
+    kWorkerShutdownPoint,
+    kWorkerSpontaneousErrorPoint,
+    kWorkerStateChangesPoint,
+    kWorkerRefreshPoint,
+    kWorkerJumpChangedPoint,
+    kWorkerCheckTipsPoint,
+    kWorkerEmitMessagePoint,
+};
+
+// Message indications the worker shows.
+enum : int {
+    kMessageStartRequested = 1,
+    kMessageImageModeTrigger = 18,
+    kMessageNoIdentifiedTip = 36,
+};
+
+// GUI-feedback indications the settings switch.
+enum : int {
+    kFeedbackCameraJump = 0,
+    kFeedbackPreTouch = 1,
+    kFeedbackDynamicReference = 2,
+    kFeedbackWorkpieceTemperature = 3,
+    kFeedbackImageMode = 6,
+};
+
+constexpr uint32_t kPyloConnectionLost = 6;
+constexpr uint32_t kJumpFileHandOverPauseMs = 10;
+
+const char* const kWorkerStateTraceNames[kWorkerStateCount] = {
+    "NOTCONNECTED",       "IDLE",          "ERROR",          "MEASURINGNORMAL", "MEASURINGSCANNING", "MEASURINGBLOCKED",
+    "CALIBRATECAMERA",    "CALIBRATECAMERA_OXD", "CALIBRATEAEROTIP", "CALIBRATEJUMP", "CALIBRATELEDS",
+};
+
+const char* const kWorkerCommandLines[] = {
+    "Command execute: START\n",         "Command execute: STOP\n",
+    "Command execute: REFRESH\n",       "Command execute: CALIBRATECAMERA\n",
+    "Command execute: CALIBRATECAMERA_OXD\n", "Command execute: CALIBRATELEDS\n",
+    "Command execute: CALIBRATEJUMP\n", "Command execute: CALIBRATEAEROTIP\n",
+    "Command execute: RESUME\n",        "Command execute: TRIGGER\n",
+    "Command execute: IMAGEMODE TRIGGER\n", "Command execute: DUMPLOGS\n",
+};
+
+ZWorker::TransitionTable WorkerTransitions()
+{
+    return {
+        {kWorkerStateNotConnected, {1, 2}},
+        {kWorkerStateIdle, {1, 2, 3, 6, 7, 8, 9, 10}},
+        {kWorkerStateError, {0, 1, 2}},
+        {kWorkerStateMeasuringNormal, {1, 2, 3, 4, 5}},
+        {kWorkerStateMeasuringScanning, {1, 2, 3, 4}},
+        {kWorkerStateMeasuringBlocked, {1, 2, 3, 5}},
+        {kWorkerStateCalibrateCamera, {1, 2, 6}},
+        {kWorkerStateCalibrateCameraOxd, {1, 2, 7}},
+        {kWorkerStateCalibrateAerotip, {1, 2, 8}},
+        {kWorkerStateCalibrateJump, {1, 2, 9}},
+        {kWorkerStateCalibrateLeds, {1, 2, 10}},
+    };
+}
+
+void RegisterVornWorkerNames()
+{
+    workertrace::RegisterClass(
+        kVornWorkerClass, "VornWorker",
+        {"Go()", "OnEventNotification()", "ChangeState()", "UpdateConnectedHardware()", "HandleQueuedCommands()",
+         "CreateXml()", "Shutdown()", "GenerateSpontaneousError()", "HandleQueuedStateChanges()",
+         "RefreshCurrentUserSettings()", "GetDataFromProtocolThread() - Jump changed", "CheckProbeTips()",
+         "HandleQueuedCommands() - EmitMessage()"});
+    ZLogger* logger = ZLogger::GetInstance();
+    for (int state = 0; state < int{kWorkerStateCount}; ++state) {
+        logger->RegisterStateName(kVornWorkerClass, state, kWorkerStateTraceNames[state]);
+    }
+}
+
+// " %Y%m%d-%H%M" of the local time, as the error log dumps are named.
+std::string DumpTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, " %Y%m%d-%H%M", &local);
+    return text;
+}
+
+}  // namespace
+
+int GetReportedStateId(int workerStateId)
+{
+    static constexpr int kReported[kWorkerStateCount] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8};
+    return workerStateId >= 0 && workerStateId < int{kWorkerStateCount} ? kReported[workerStateId] : 0;
+}
+
+const char* GetWorkerStateDisplayName(int workerStateId)
+{
+    static const char* const kNames[kWorkerStateCount] = {
+        "NotConnected",    "Idle",          "Error",        "MeasuringNormal", "MeasuringScanning",
+        "MeasuringBlocked", "CalibrateCamera", "CalibrateCamera Oxd", "CalibrateAerotip", "CalibrateJump",
+        "CalibrateLeds"};
+    return workerStateId >= 0 && workerStateId < int{kWorkerStateCount} ? kNames[workerStateId] : "";
+}
+
+VornWorker::VornWorker(uint32_t applicationIdentifier, const std::string& productName, const std::string& version,
+                       VornWorkerCommandBoundaryInterfaceForWorker* boundary,
+                       VornWorkerThreadBoundaryInterfaceForWorker* threadBoundary, const VornAppSettings& appSettings,
+                       Options options)
+    : ZWorker(applicationIdentifier, productName, version, options.link),
+      m_options(std::move(options)),
+      m_boundary(boundary),
+      m_threadBoundary(threadBoundary)
+{
+    RegisterVornWorkerNames();
+    workertrace::LogConstruction(kVornWorkerClass, this);
+
+    auto notConnected = std::make_unique<VornWorkerStateNotConnected>(this);
+    m_workerStates[kWorkerStateNotConnected] = notConnected.get();
+    AddState(std::move(notConnected));
+    auto idle = std::make_unique<VornWorkerStateIdle>(this);
+    m_workerStates[kWorkerStateIdle] = idle.get();
+    AddState(std::move(idle));
+    auto error = std::make_unique<VornWorkerStateError>(this);
+    m_workerStates[kWorkerStateError] = error.get();
+    AddState(std::move(error));
+    ZLogger* logger = ZLogger::GetInstance();
+    for (uint32_t state = 0; state < kWorkerStateCount; ++state) {
+        if (m_workerStates[state] != nullptr) {
+            logger->RegisterObjectName(m_workerStates[state], std::string("the VornWorkerState") +
+                                                                  GetWorkerStateDisplayName(static_cast<int>(state)));
+        }
+    }
+    SetTransitionTable(WorkerTransitions());
+
+    GetGuiDocument().SetReportedState(GetReportedStateId(kWorkerStateNotConnected));
+    m_exchange = std::make_unique<WorkerProtocolExchange>(m_threadBoundary->GetThreadInterface());
+    m_appSettings.Assign(appSettings);
+    m_toolbar = std::make_unique<VornToolbarEnableCalculator>();
+    RefreshCurrentUserSettings();
+}
+
+VornWorker::~VornWorker()
+{
+    ReleaseIndications();
+    workertrace::LogDestruction(kVornWorkerClass, this);
+}
+
+VornGuiDocument& VornWorker::GetGuiDocument()
+{
+    return *m_threadBoundary->GetGuiDocument();
+}
+
+VornWorkerState* VornWorker::GetWorkerState(uint32_t number) const
+{
+    return number < kWorkerStateCount ? m_workerStates[number] : nullptr;
+}
+
+std::string VornWorker::DiagnosticsPath(const std::string& fileName) const
+{
+    return ZFileHandler::JoinPath(MakeAbsolutePath(m_options.diagnosticsFolder), fileName);
+}
+
+int VornWorker::Go()
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerGoPoint, static_cast<int32_t>(CurrentState()), this);
+    GetDataFromProtocolThread();
+    if (const int result = ZWorker::Go(); result != 0) {
+        LogDismissedError(result, this);
+        GenerateSpontaneousError(0);
+    }
+    HandleQueuedCommands();
+    PutDataToProtocolThread();
+    m_toolbar->Update(m_hardware, m_settings, GetGuiDocument(), static_cast<int>(CurrentState()));
+    return 0;
+}
+
+int VornWorker::Shutdown()
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerShutdownPoint, 0, this);
+    GetDataFromProtocolThread();
+    const int result = ZWorker::Shutdown();
+    PutDataToProtocolThread();
+    return result;
+}
+
+int VornWorker::HandleQueuedStateChanges()
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerStateChangesPoint, 0, this);
+    int result = 0;
+    std::deque<uint32_t>& pending = PendingStateChanges();
+    while (!pending.empty()) {
+        const uint32_t requested = pending.front();
+        pending.pop_front();
+        const uint32_t current = CurrentState();
+        bool perform = true;
+        if (current == kWorkerStateNotConnected) {
+            perform = requested == kWorkerStateIdle;
+        } else if (current == kWorkerStateError) {
+            perform = requested == kWorkerStateNotConnected;
+        } else if (requested == kWorkerStateMeasuringBlocked) {
+            perform = current == kWorkerStateMeasuringNormal || current == kWorkerStateMeasuringScanning ||
+                      current == kWorkerStateMeasuringBlocked;
+        }
+        if (!perform) continue;
+        result = ChangeState(requested);
+        if (result != 0) {
+            GenerateSpontaneousError(0);
+            LogDismissedError(result, this);
+        }
+    }
+    return result;
+}
+
+int VornWorker::ChangeState(uint32_t newState)
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerChangeStatePoint, static_cast<int32_t>(newState), this);
+    const uint32_t oldState = CurrentState();
+    if (ZWorker::ChangeState(newState) != 0) return AddCascadedError(VORNWORKER_CHANGESTATE, this);
+    WorkerDebugLine(std::string("Vorn worker state change: ") + GetWorkerStateDisplayName(static_cast<int>(newState)) +
+                    "\n");
+    workertrace::LogStateChange(kVornWorkerClass, static_cast<int>(CurrentState()), this);
+    if (oldState == kWorkerStateNotConnected) {
+        ZWorkerState* state = GetState(CurrentState());
+        while (state != nullptr) {
+            if (const int result = state->Go(); result != 0) {
+                GenerateSpontaneousError(0);
+                LogDismissedError(result, this);
+                break;
+            }
+            if (state->IsInTargetSubState()) break;
+        }
+    }
+    const int reported = GetReportedStateId(static_cast<int>(CurrentState()));
+    // Refused only while the command side has stopped reading; the refusal
+    // is in the thread's error tree and the GUI document still learns it.
+    BestEffort(m_boundary->GetStateChangeQueue().PushBack(reported));
+    VornGuiDocument& document = GetGuiDocument();
+    document.SetReportedState(reported);
+    if (m_appSettings.GetAutoScrollToolbar()) document.SetToolbarShown(CurrentState() <= kWorkerStateError);
+    return 0;
+}
+
+void VornWorker::GenerateSpontaneousError(uint32_t commandId)
+{
+    ZErrorHandler* errors = GetThreadErrorHandler();
+    workertrace::LogPoint(kVornWorkerClass, kWorkerSpontaneousErrorPoint, errors->GetErrorCode(), this);
+    // Results drop their oldest entry on a full queue; nothing to do here.
+    BestEffort(m_boundary->GetResultQueue().PushBack({commandId, errors->EncodeToString()}));
+    if (m_settings.GetDiagnosticMode() && commandId != 0) WriteErrorLogDump();
+    QueueStateChange(kWorkerStateError);
+}
+
+void VornWorker::WriteErrorLogDump()
+{
+    WorkerDebugLine("VornWorker::GenerateSpontaneousError() - writing logdump...");
+    const std::string path = DiagnosticsPath("vorn_error.log" + DumpTimeText() + ".log");
+    // The dump is the logger's matter; a failed one only misses from the folder.
+    BestEffort(ZLogger::GetInstance()->WriteBinary(path, "Vorn", __DATE__ " " __TIME__));
+    WorkerDebugLine("done\n");
+}
+
+void VornWorker::RefreshCurrentUserSettings()
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerRefreshPoint, 0, this);
+    m_boundary->GetSettings(m_settings);
+    VornGuiDocument& document = GetGuiDocument();
+    if (m_hardware.GetActiveProbe().probeClass == PROBECLASS_VELIQ) {
+        document.SetGuiFeedback(kFeedbackWorkpieceTemperature, false);
+    } else {
+        const ZTemperatureSettings& temperatures = *m_settings.GetTemperatures();
+        document.SetGuiFeedback(kFeedbackWorkpieceTemperature, temperatures.GetWorkpieceCompensation());
+        document.SetWorkpieceTemperatureStatus(temperatures.GetWorkpieceEstimateFromDynRef(),
+                                               static_cast<float>(temperatures.GetWorkpieceTemperature()));
+    }
+    ZCameraSetup& cameras = *m_settings.GetCameraSetup();
+    document.SetGuiFeedback(kFeedbackDynamicReference, cameras.GetSelectedCamera()->GetDynamicReferenceActive());
+    document.SetGuiFeedback(kFeedbackImageMode, m_settings.GetImageMode()->GetImageModeActive());
+    document.SetGuiFeedback(kFeedbackPreTouch, m_settings.GetAerotip()->GetPreTouchPointMode());
+    if (cameras.GetNumberOfAvailableCameras() == 0) {
+        m_exchange->SetJumpFile("");
+        document.SetGuiFeedback(kFeedbackDynamicReference, false);
+        document.SetGuiFeedback(kFeedbackCameraJump, false);
+        return;
+    }
+    const ZCameraSpecificSettings& selected = *cameras.GetSelectedCamera();
+    m_exchange->SetJumpFile(MakeAbsolutePath("./" + selected.GetCameraJumpFile() + ".jmp",
+                                             m_appSettings.GetFileLocations().GetJumpFileSearchPath()));
+    // The camera-jump thread takes the new file; a thread that does not
+    // answer in time (none runs, or it hangs) must not stop the worker.
+    const Clock& clock = GetClock();
+    const Clock::TimePoint start = clock.Now();
+    do {
+        PutDataToProtocolThread();
+        clock.SleepMs(kJumpFileHandOverPauseMs);
+        GetDataFromProtocolThread();
+        if (m_exchange->IsJumpFilePending() && clock.ElapsedMs(start) >= m_options.jumpFileHandOverLimitMs) {
+            WorkerDebugLine("VornWorker::RefreshCurrentUserSettings() - the camera-jump thread did not take the "
+                            "jump file in time.\n");
+            break;
+        }
+    } while (m_exchange->IsJumpFilePending());
+    document.SetGuiFeedback(kFeedbackCameraJump, m_exchange->Own().JumpActive == 1);
+    WorkerDebugLine("Refreshed.\n");
+    if (selected.GetDynamicReferenceActive()) ReadDynamicReferenceReadOnly();
+}
+
+void VornWorker::ReadDynamicReferenceReadOnly()
+{
+    const ZCameraSpecificSettings& selected = *m_settings.GetCameraSetup()->GetSelectedCamera();
+    const std::string path = MakeAbsolutePath("./" + selected.GetDynReferenceFile() + ".dat",
+                                              m_appSettings.GetFileLocations().GetDynReferenceSearchPath());
+    ZArchiveXML archive(path);
+    CDynRefConfiguration configuration;
+    // A file that cannot be read changes nothing and reports nothing: the
+    // set-up creation will say what is missing.
+    if (archive.Open(true) != 0 || configuration.ReadObject(archive) != 0) return;
+    ZDynRefSettings dynamicReference = *m_settings.GetDynamicReference();
+    dynamicReference.SetConfigurationReadOnly(configuration.IsReadOnly());
+    m_settings.SetDynamicReference(dynamicReference);
+}
+
+void VornWorker::GetDataFromProtocolThread()
+{
+    if (!m_exchange->TakeFromOtherThreads()) return;
+    workertrace::LogPoint(kVornWorkerClass, kWorkerJumpChangedPoint, 0, this);
+    WorkerDebugLine("VornWorker::GetDataFromProtocolThread() - jump transformation changed.\n");
+}
+
+void VornWorker::PutDataToProtocolThread()
+{
+    m_exchange->GiveToOtherThreads(m_hardware, m_settings);
+}
+
+int VornWorker::RunUntilSettled()
+{
+    ZWorkerState* state = GetState(CurrentState());
+    if (state == nullptr) return 0;
+    do {
+        if (state->Go() != 0) return AddCascadedError(ZWORKER_GO, this);
+    } while (!state->IsInTargetSubState());
+    return 0;
+}
+
+int VornWorker::ChangeStateAndSettle(uint32_t newState)
+{
+    if (const int result = ChangeState(newState); result != 0) return result;
+    return RunUntilSettled();
+}
+
+void VornWorker::HandleQueuedCommands()
+{
+    VornWorkerCommandItem command;
+    if (!m_boundary->GetCommandQueue().PopFront(command)) return;
+    workertrace::LogPoint(kVornWorkerClass, kWorkerCommandsPoint, command.code, this);
+    const int result = ExecuteCommand(command.code);
+    if (result != 0) {
+        GenerateSpontaneousError(command.commandId);
+        LogDismissedError(result, this);
+        return;
+    }
+    // Results drop their oldest entry on a full queue; nothing to do here.
+    BestEffort(m_boundary->GetResultQueue().PushBack({command.commandId, std::string()}));
+}
+
+int VornWorker::ExecuteCommand(int code)
+{
+    if (code < 0 || code > kWorkerCommandDumpLogs) return 0;
+    WorkerDebugLine(kWorkerCommandLines[code]);
+    const uint32_t state = CurrentState();
+    const bool idle = state == kWorkerStateIdle;
+    switch (code) {
+    case kWorkerCommandStart:
+        if (idle || state == kWorkerStateError) GetGuiDocument().ShowMessageIndication(kMessageStartRequested);
+        RefreshCurrentUserSettings();
+        if (CurrentState() == kWorkerStateError) {
+            return SetRootErrorFromMap(VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE, this);
+        }
+        return ChangeStateAndSettle(kWorkerStateMeasuringNormal);
+    case kWorkerCommandStop:
+        if (state == kWorkerStateNotConnected || state == kWorkerStateError) {
+            return SetRootErrorFromMap(VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE, this);
+        }
+        return ChangeStateAndSettle(kWorkerStateIdle);
+    case kWorkerCommandRefresh:
+        if (idle || state == kWorkerStateError || state == kWorkerStateNotConnected) {
+            RefreshCurrentUserSettings();
+            return 0;
+        }
+        if (const int result = ChangeStateAndSettle(kWorkerStateIdle); result != 0) return result;
+        RefreshCurrentUserSettings();
+        return ChangeStateAndSettle(kWorkerStateMeasuringNormal);
+    case kWorkerCommandCalibrateCamera:
+    case kWorkerCommandCalibrateCameraOxd:
+    case kWorkerCommandCalibrateLeds:
+    case kWorkerCommandCalibrateAerotip:
+    case kWorkerCommandCalibrateJump: {
+        static constexpr uint32_t kTargets[] = {kWorkerStateCalibrateCamera, kWorkerStateCalibrateCameraOxd,
+                                                kWorkerStateCalibrateLeds, kWorkerStateCalibrateJump,
+                                                kWorkerStateCalibrateAerotip};
+        const uint32_t target = kTargets[code - kWorkerCommandCalibrateCamera];
+        if (!idle && !(code == kWorkerCommandCalibrateJump && state == kWorkerStateCalibrateJump)) return 0;
+        RefreshCurrentUserSettings();
+        return ChangeState(target);
+    }
+    case kWorkerCommandResume:
+        if (state != kWorkerStateError) return 0;
+        return ChangeState(GetPyloConnection()->GetPyloState() == kPyloConnectionLost ? kWorkerStateNotConnected
+                                                                                       : kWorkerStateIdle);
+    case kWorkerCommandTrigger:
+    case kWorkerCommandImageModeTrigger: {
+        if (state != kWorkerStateMeasuringNormal && state != kWorkerStateMeasuringScanning) return 0;
+        auto* running = dynamic_cast<ZWorkerStateRunning*>(GetState(state));
+        if (running == nullptr) return 0;
+        workertrace::LogPoint(kVornWorkerClass, kWorkerEmitMessagePoint, code, this);
+        if (code == kWorkerCommandTrigger) return running->EmitMessage("TAKETRIGGER");
+        GetGuiDocument().ShowMessageIndication(kMessageImageModeTrigger);
+        return running->EmitMessage("TAKEIMAGETRIGGER");
+    }
+    case kWorkerCommandDumpLogs:
+        return DumpLogs();
+    default:
+        return 0;
+    }
+}
+
+int VornWorker::UpdateConnectedHardware(const std::string& description)
+{
+    workertrace::LogPoint(kVornWorkerClass, kWorkerUpdateHardwarePoint, 0, this);
+    ConnectedHardware reading;
+    if (const int result = ReadHardwareDescription(description, &reading); result != 0) return result;
+    if (StoreDescription(reading, m_hardware, m_appSettings, m_settings) != 0) {
+        m_boundary->SetHardwareConfiguration(m_hardware);
+        CheckProbeTips();
+    }
+    return 0;
+}
+
+int VornWorker::OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event)
+{
+    const std::string& device = event->GetDeviceName();
+    const bool cameras = device == kCameraNetworkDriver;
+    const bool probes = device == kProbeFeedbackDriver;
+    if (cameras || probes) {
+        ConnectedHardware reading;
+        const int read = cameras ? ReadControllerConfiguration(event->GetConfiguration(), &reading)
+                                 : ReadProbeConfiguration(event->GetConfiguration(), &reading);
+        if (read != 0) {
+            // Only a text beyond any service's size is refused; its error is
+            // in the tree and the hardware stays as it was.
+            LogDismissedError(read, this);
+        } else {
+            const HardwareChange changes = cameras ? StoreControllerConfiguration(reading, m_hardware)
+                                                   : StoreProbeConfiguration(reading, m_hardware, m_appSettings,
+                                                                             m_settings);
+            VornWorkerState* current = GetWorkerState(CurrentState());
+            if (current != nullptr) {
+                current->OnZ740ConfigurationChanged(changes);
+                current->OnProbeConfigurationChanged(changes);
+            }
+            if (probes) CheckProbeTips();
+        }
+    }
+    GetGuiDocument().ShowMessageIndication(kMessageHardwareChanged);
+    m_boundary->SetHardwareConfiguration(m_hardware);
+    return 0;
+}
+
+int VornWorker::OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event)
+{
+    if (event != nullptr) m_boundary->SetHardwareAlarm(*event);
+    return 0;
+}
+
+void VornWorker::CheckProbeTips()
+{
+    if (!m_hardware.IsActiveProbeAerotip() && !m_hardware.IsActiveProbeVeliq()) return;
+    workertrace::LogPoint(kVornWorkerClass, kWorkerCheckTipsPoint, m_hardware.GetActiveProbe().tipNumber, this);
+    switch (m_tipWarning.Update(m_hardware)) {
+    case ProbeTipWarning::kRaised:
+        GetGuiDocument().HoldMessageIndication(kMessageNoIdentifiedTip);
+        RaiseBlockCount();
+        break;
+    case ProbeTipWarning::kCleared:
+        GetGuiDocument().ReleaseMessageIndication(kMessageNoIdentifiedTip);
+        LowerBlockCount();
+        break;
+    case ProbeTipWarning::kUnchanged:
+        break;
+    }
+}
+
+void VornWorker::ReleaseIndications()
+{
+    if (m_tipWarning.IsRaised()) {
+        GetGuiDocument().ReleaseMessageIndication(kMessageNoIdentifiedTip);
+        LowerBlockCount();
+    }
+}
+
+void VornWorker::SwitchActiveProbe()
+{
+    if (m_hardware.GetNumberOfConnectedAerotipProbes() == 0 && m_hardware.GetNumberOfConnectedVeliqProbes() == 0) {
+        return;
+    }
+    if (!m_settings.GetAerotip()->GetAllowActiveProbeSwitching()) return;
+    const ZProbeSelection& selection = *m_settings.GetProbeSelection();
+    std::string serial;
+    if (m_hardware.IsActiveProbeAerotip()) {
+        serial = selection.GetSelectedVeliqProbeSerialNumber();
+    } else if (m_hardware.IsActiveProbeVeliq()) {
+        serial = selection.GetSelectedAerotipSerialNumber();
+    }
+    HardwareChange changes = 0;
+    // A serial that is not connected is refused and changes nothing; the
+    // configuration is published either way.
+    BestEffort(m_hardware.SetActiveProbe(serial, changes, m_appSettings));
+    m_boundary->SetHardwareConfiguration(m_hardware);
+}
+
+std::span<const ErrorText> VornWorkerErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {96901, false,
+         "VornWorker::ChangeState() Error. \n\t (VORNWORKER_CHANGESTATE)"},
+        {96907, false,
+         "VornWorker::UpdateConnectedHardware() Error. \n\t Vorn supports only one controller. \n\t (VORNWORKER_UPDATECONNECTEDHARDWARE_ONLYONECONTROLLERSUPPORTED)"},
+        {96910, false,
+         "VornWorker::UpdateConnectedHardware() Error. \n\t Vorn supports only one Aerotip. \n\t (VORNWORKER_UPDATECONNECTEDHARDWARE_ONLYONEAEROTIPSUPPORTED)"},
+        {96912, false,
+         "VornWorker::UpdateConnectedHardware() Error. \n\t Vorn supports only one VeliqProbe. \n\t (VORNWORKER_UPDATECONNECTEDHARDWARE_ONLYONEVELIQPROBESUPPORTED)"},
+        {96938, false,
+         "VornWorker::LoadPerivoRef() Error. \n\t Failed to read the perivo reference file ${perivoFile}. \n\t (VORNWORKER_LOADPERIVOREF_FAILEDTOREADPERIVOEFFILE)"},
+        {96939, false,
+         "VornWorker::LoadPerivoRef() Error. \n\t None or only a part of the probes defined in the perivo reference are calibrated. \n\t (VORNWORKER_LOADPERIVOREF_NOTALLPERIVOREFERENCETIPSARECALIBRATED)"},
+        {96941, false,
+         "VornWorker::LoadVeliqModel() Error. \n\t The Perivo Reference is not initialized. \n\t Press the Initialize button first. \n\t (VORNWORKER_LOADPERIVOREF_NOTINITIALIZED)"},
+        {96942, false,
+         "VornWorker::LoadDynRef() Error. \n\t The dynamic reference is not initialised. \n\t Press the initialise leds button first. \n\t (VORNWORKER_LOADDYNREF_NOTINITIALISED)"},
+        {96962, true,
+         "VornWorker::HandleQueuedCommands() Error. \n\t The system cannot start when in error state. \n\t (VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE)"},
+        {96963, true,
+         "VornWorker::HandleQueuedCommands() Error. \n\t The system is in error state. The stop command cannot be executed.\n\t (VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE)"},
+    };
+    return kTexts;
+}

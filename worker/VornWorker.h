@@ -1,0 +1,138 @@
+#pragma once
+// The measurement worker: the one object that drives the controller service.
+// The worker thread calls Go every cycle; a cycle takes the other threads'
+// data, performs the queued state changes, runs one step of the current
+// state, executes at most one queued command, gives the worker's data back
+// and publishes the toolbar's enabled commands.
+//
+//   VornWorker worker(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings);
+//   while (threadBoundary.GetWorkerThreadRun()) { BestEffort(worker.Go()); clock.SleepMs(2); }
+//   BestEffort(worker.Shutdown());
+//
+// Commands come from the command side through the command boundary as
+// (command id, code); each is answered there with one result: an empty text
+// when it was executed or had nothing to do, else the encoded error tree.
+// Errors that no command caused go out with command id 0, and every error
+// sends the worker to ERROR, unless it is not connected.
+//
+// Worker thread only. The worker reaches other threads through the command
+// boundary, the GUI document and the protocol exchange, each locked by itself;
+// it holds none of their locks while it calls another.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/VornAppSettings.h"
+#include "link/ZWorker.h"
+#include "settings/VornSettings.h"
+#include "worker/ConnectedHardwareUpdate.h"
+#include "worker/VornWorkerState.h"
+#include "worker/WorkerProtocolExchange.h"
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
+
+class VornGuiDocument;
+class VornToolbarEnableCalculator;
+class VornWorkerCommandBoundaryInterfaceForWorker;
+class VornWorkerThreadBoundaryInterfaceForWorker;
+
+enum : int {
+    VORNWORKER_CHANGESTATE = 96901,
+    VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE = 96962,
+    VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE = 96963,
+};
+
+// The worker's state as the command side and the windows see it.
+int GetReportedStateId(int workerStateId);
+// The name a state change shows on the debug output.
+const char* GetWorkerStateDisplayName(int workerStateId);
+
+struct VornWorkerOptions {
+    ZWorker::Options link;
+    // Where the diagnostic mode writes the set-ups it builds and the error
+    // log dumps (the older versions' root of drive C and current folder);
+    // resolved beside the program.
+    std::string diagnosticsFolder = "../data/diagnostics";
+    // How long a settings refresh waits for the camera-jump thread to take a
+    // new jump file before it goes on without it (and says so).
+    uint32_t jumpFileHandOverLimitMs = 2000;
+};
+
+class VornWorker : public ZWorker {
+public:
+    using Options = VornWorkerOptions;
+
+    VornWorker(uint32_t applicationIdentifier, const std::string& productName, const std::string& version,
+               VornWorkerCommandBoundaryInterfaceForWorker* boundary,
+               VornWorkerThreadBoundaryInterfaceForWorker* threadBoundary, const VornAppSettings& appSettings,
+               Options options = Options());
+    ~VornWorker() override;
+
+    // One worker cycle; always 0.
+    [[nodiscard]] int Go() override;
+    [[nodiscard]] int Shutdown() override;
+    // 0, or 96901 above the refusal when the change was refused.
+    [[nodiscard]] int ChangeState(uint32_t newState) override;
+    [[nodiscard]] int HandleQueuedStateChanges() override;
+    // Executes at most one queued command.
+    void HandleQueuedCommands();
+
+    [[nodiscard]] int UpdateConnectedHardware(const std::string& description) override;
+    [[nodiscard]] int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) override;
+    [[nodiscard]] int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) override;
+    // The tip warning: held message 36 and the block count while the active
+    // handheld probe reports no identified tip.
+    void CheckProbeTips();
+
+    // Reports the thread's error tree with the command id (0: no command) to
+    // the command side and queues ERROR.
+    void GenerateSpontaneousError(uint32_t commandId);
+    // Takes the settings the command side stored in the boundary.
+    void RefreshCurrentUserSettings();
+
+    void GetDataFromProtocolThread();
+    void PutDataToProtocolThread();
+
+    // The answer to a press on the probe that is not the active one: with
+    // switching allowed, the probe selected for the other kind becomes active.
+    void SwitchActiveProbe();
+
+    void RaiseBlockCount() { ++m_blockCount; }
+    void LowerBlockCount() { --m_blockCount; }
+    bool IsMeasuringBlocked() const { return m_blockCount != 0; }
+
+    VornSettings& GetSettings() { return m_settings; }
+    const VornAppSettings& GetAppSettings() const { return m_appSettings; }
+    VornWorkerHardwareConfiguration& GetHardwareConfiguration() { return m_hardware; }
+    VornGuiDocument& GetGuiDocument();
+    VornWorkerCommandBoundaryInterfaceForWorker& GetBoundary() { return *m_boundary; }
+    WorkerProtocolExchange& GetProtocolExchange() { return *m_exchange; }
+    VornWorkerState* GetWorkerState(uint32_t number) const;
+    const Options& GetOptions() const { return m_options; }
+    // The path a diagnostic file of the given name is written to.
+    std::string DiagnosticsPath(const std::string& fileName) const;
+
+private:
+    // Runs the current state until it has settled (its target substate).
+    [[nodiscard]] int RunUntilSettled();
+    [[nodiscard]] int ExecuteCommand(int code);
+    [[nodiscard]] int ChangeStateAndSettle(uint32_t newState);
+    void WriteErrorLogDump();
+    // Lets go of the indications the worker holds, as it ends.
+    void ReleaseIndications();
+    void ReadDynamicReferenceReadOnly();
+    uint32_t CurrentState() const { return GetCurrentState(); }
+
+    Options m_options;
+    VornSettings m_settings;
+    VornAppSettings m_appSettings;
+    VornWorkerHardwareConfiguration m_hardware;
+    std::unique_ptr<VornToolbarEnableCalculator> m_toolbar;
+    std::unique_ptr<WorkerProtocolExchange> m_exchange;
+    VornWorkerCommandBoundaryInterfaceForWorker* m_boundary;
+    VornWorkerThreadBoundaryInterfaceForWorker* m_threadBoundary;
+    std::array<VornWorkerState*, kWorkerStateCount> m_workerStates{};  // owned by the base, by number
+    ProbeTipWarning m_tipWarning;
+    int m_blockCount = 0;
+};

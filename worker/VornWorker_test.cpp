@@ -1,0 +1,330 @@
+// The measurement worker against the simulated controller service on
+// loopback: connecting and reaching IDLE with the hardware published, taking
+// over a run it finds, commands in every state they meet, and the way from a
+// lost connection through ERROR and RESUME back to IDLE. The worker's pauses
+// run on a clock the test moves, so no time-out is waited out.
+
+#include "worker/VornWorker.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/VornThreadInterface.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "link/ZSynchronousPyloConnection.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
+#include "sim/ControllerServiceMessages.h"
+#include "worker/VornGuiDocument.h"
+#include "worker/VornGuiMessageQueue.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker/WorkerDebugOutput.h"
+#include "worker_boundary/VornWorkerCommandBoundary.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kGenerousDeadline = 20s;
+
+const char kWorkerScenario[] =
+    "controller C1 127.0.0.1\n"
+    "camera 101 name Left\n"
+    "probe 4711 Aerotip 3 2 0 1 127.0.0.1\n"
+    "marker 10 0 0\n"
+    "marker 0 10 0\n"
+    "cycle-period-us 2000\n";
+
+std::vector<std::string>& DebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepDebugLine(const std::string& line)
+{
+    DebugLines().push_back(line);
+}
+
+std::unique_ptr<vornsim::ControllerService> MakeService(const vornsim::ControllerServiceSettings& settings)
+{
+    vornsim::ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(kWorkerScenario, scenario, error)) << error;
+    return std::make_unique<vornsim::ControllerService>(scenario, settings);
+}
+
+struct WorkerTest : testing::Test {
+    void SetUp() override
+    {
+        DebugLines().clear();
+        m_previousOutput = SetWorkerDebugOutput(&KeepDebugLine);
+        service = MakeService(vornsim::LoopbackServiceSettings());
+        std::string error;
+        ASSERT_TRUE(service->Start(error)) << error;
+        clientOptions = vornsim::ClientOptionsFor(*service);
+    }
+    void TearDown() override
+    {
+        worker.reset();
+        SetWorkerDebugOutput(m_previousOutput);
+    }
+
+    void MakeWorker()
+    {
+        VornWorker::Options options;
+        options.link.connection.client = clientOptions;
+        options.link.clock = clock.Clock();
+        options.link.programFolder = folder.Path();
+        options.diagnosticsFolder = folder.Path();
+        worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
+                                              options);
+    }
+
+    // Cycles the worker until it reports the state; false when it did not
+    // get there. A search for the service returns at once, so the cycles run
+    // against a deadline rather than a count.
+    bool CycleUntil(uint32_t state)
+    {
+        const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            if (worker->GetCurrentState() == state) return true;
+            EXPECT_EQ(worker->Go(), 0);
+            std::this_thread::sleep_for(1ms);   // the service answers on its own thread
+        }
+        return worker->GetCurrentState() == state;
+    }
+
+    std::vector<int> TakeStateChanges()
+    {
+        std::vector<int> states;
+        int state = 0;
+        while (boundary.GetStateChangeQueue().PopFront(state)) states.push_back(state);
+        return states;
+    }
+
+    std::vector<VornWorkerResultItem> TakeResults()
+    {
+        std::vector<VornWorkerResultItem> results;
+        VornWorkerResultItem result;
+        while (boundary.GetResultQueue().PopFront(result)) results.push_back(result);
+        return results;
+    }
+
+    // Queues the command and runs the one cycle that executes it; its result.
+    VornWorkerResultItem Execute(int code, uint32_t id)
+    {
+        EXPECT_TRUE(boundary.GetCommandQueue().PushBack({id, code}));
+        EXPECT_EQ(worker->Go(), 0);
+        for (const VornWorkerResultItem& result : TakeResults()) {
+            if (result.commandId == id) return result;
+        }
+        ADD_FAILURE() << "no result for command " << id;
+        return {};
+    }
+
+    size_t Requests(uint16_t classId)
+    {
+        size_t count = 0;
+        for (const auto& request : service->GetRequests()) count += request.classId == classId ? 1 : 0;
+        return count;
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    VornGuiMessageQueue port;
+    VornGuiDocument document{&port};
+    VornThreadInterface hub;
+    VornWorkerThreadBoundary threadBoundary{&document, &hub};
+    VornWorkerCommandBoundary boundary;
+    VornAppSettings appSettings;
+    std::unique_ptr<vornsim::ControllerService> service;
+    ZPyloConnectionClient::Options clientOptions;
+    std::unique_ptr<VornWorker> worker;
+
+private:
+    WorkerDebugOutputFunction m_previousOutput = nullptr;
+};
+
+// The settings' controller address is empty: the worker looks on loopback.
+TEST_F(WorkerTest, ConnectsToAnIdleServiceAndPublishesTheHardware)
+{
+    VornSettings settings;
+    settings.SetPyloIpAddress("");
+    boundary.SetSettings(settings);
+    MakeWorker();
+    EXPECT_EQ(document.GetReportedState(), 0);
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
+    EXPECT_EQ(document.GetReportedState(), 1);
+    ASSERT_TRUE(boundary.IsHardwareConfigurationChanged());
+    VornWorkerHardwareConfiguration hardware;
+    boundary.GetHardwareConfiguration(hardware);
+    EXPECT_TRUE(hardware.IsCameraConnected("101"));
+    EXPECT_TRUE(hardware.IsAerotipProbeConnected("4711"));
+    EXPECT_EQ(hardware.GetActiveCameraSerialNumber(), "101");
+    EXPECT_EQ(worker->GetPyloAddress(), "127.0.0.1");
+    // The idle set-up goes to the service once a probe is connected.
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);
+    EXPECT_EQ(Requests(vornsim::kQueueGlobalActionInitialise), 1u) << ErrorCodeList();
+    EXPECT_EQ(service->GetState(), 2);   // Ready
+    EXPECT_TRUE(TakeResults().empty());
+}
+
+TEST_F(WorkerTest, JoinsStopsAndDisablesARunItFindsMeasuring)
+{
+    ZSynchronousPyloConnection::Options options;
+    options.client = clientOptions;
+    ZSynchronousPyloConnection other(2600, "Other", "1", 0, options);
+    ASSERT_EQ(other.ConnectToPylo("127.0.0.1", "255.255.255.255", nullptr, "0.0.0.0", "255.255.255.255"), 0)
+        << ErrorCodeList();
+    std::string document;
+    ASSERT_EQ(other.Initialise("<Initialisation/>", document), 0) << ErrorCodeList();
+    std::unique_ptr<ZMeasurementHandle> run;
+    ASSERT_EQ(other.CreateMeasurementHandle(run), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputArm(), 0) << ErrorCodeList();
+    ASSERT_EQ(run->InputStart(), 0) << ErrorCodeList();
+    ASSERT_EQ(service->GetState(), 4);
+
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(Requests(vornsim::kJoinMeasurementRun), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionDisarm), 1u);
+    EXPECT_GE(Requests(vornsim::kQueueGlobalActionDisable), 1u);
+}
+
+// Commands that the state does not allow: each answered once, with the
+// error tree or with an empty text, and a refused change queues nothing.
+TEST_F(WorkerTest, CommandsWhileNotConnected)
+{
+    service->Stop();
+    MakeWorker();
+    const struct {
+        const char* what;
+        int code;
+        std::vector<int> codesInResult;  // empty: an empty result text
+    } cases[] = {
+        {"START", kWorkerCommandStart, {ZWORKER_CHANGESTATE_ILLEGALSTATECHANGE, VORNWORKER_CHANGESTATE}},
+        {"STOP", kWorkerCommandStop, {VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE}},
+        {"REFRESH", kWorkerCommandRefresh, {}},
+        {"RESUME", kWorkerCommandResume, {}},
+        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera, {}},
+        {"TRIGGER", kWorkerCommandTrigger, {}},
+        {"unknown code", 42, {}},
+    };
+    uint32_t id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VornWorkerResultItem result = Execute(c.code, id++);
+        ZErrorHandler tree;
+        tree.DecodeFromString(result.text);
+        for (const int code : c.codesInResult) EXPECT_TRUE(tree.ContainsErrorCode(code)) << tree.GetErrorCodeList();
+        if (c.codesInResult.empty()) {
+            EXPECT_EQ(result.text, "");
+        }
+        EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateNotConnected});  // ERROR is dropped here
+        EXPECT_TRUE(TakeStateChanges().empty());
+    }
+    EXPECT_EQ(DebugLines().front(), "Command execute: START\n");
+}
+
+TEST_F(WorkerTest, TwoQueuedCommandsRunInTwoCyclesOldestFirst)
+{
+    service->Stop();
+    MakeWorker();
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({7, kWorkerCommandRefresh}));
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({8, kWorkerCommandStop}));
+    EXPECT_EQ(worker->Go(), 0);
+    std::vector<VornWorkerResultItem> results = TakeResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].commandId, 7u);
+    EXPECT_EQ(worker->Go(), 0);
+    results = TakeResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].commandId, 8u);
+    EXPECT_NE(results[0].text, "");
+}
+
+// The service goes away while the worker is idle: the next check of the
+// link fails, the worker reports it and goes to ERROR; STOP and START there
+// fail with their codes; RESUME leads back through NOTCONNECTED to IDLE once
+// the service is back.
+TEST_F(WorkerTest, ALostConnectionLeadsThroughErrorAndResumeBackToIdle)
+{
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    TakeStateChanges();
+    const vornsim::ControllerServiceSettings pinned = [&] {
+        vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.commandPort = service->GetCommandPort();
+        settings.dataPort = service->GetDataPort();
+        settings.discoveryPort = service->GetDiscoveryPort();
+        return settings;
+    }();
+    service->Stop();
+    clock.Advance(2s);   // the next step checks the link
+    ASSERT_TRUE(CycleUntil(kWorkerStateError)) << ErrorCodeList();
+    std::vector<VornWorkerResultItem> results = TakeResults();
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.front().commandId, 0u);   // nobody's command
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{2});
+
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);   // the recovery drops the link
+    ZErrorHandler tree;
+    tree.DecodeFromString(Execute(kWorkerCommandStop, 11).text);
+    EXPECT_TRUE(tree.ContainsErrorCode(VORNWORKER_HANDLEQUEUEDCOMMANDS_STOP_IN_ERRORSTATE));
+    tree.DecodeFromString(Execute(kWorkerCommandStart, 12).text);
+    EXPECT_TRUE(tree.ContainsErrorCode(VORNWORKER_HANDLEQUEUEDCOMMANDS_START_IN_ERRORSTATE));
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateError});
+
+    service = MakeService(pinned);
+    std::string error;
+    ASSERT_TRUE(service->Start(error)) << error;
+    EXPECT_EQ(Execute(kWorkerCommandResume, 13).text, "");
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{0});
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
+}
+
+TEST_F(WorkerTest, ReachesIdleAgainAfterTheServiceWasKilledTenTimes)
+{
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    vornsim::ControllerServiceSettings pinned = vornsim::LoopbackServiceSettings();
+    pinned.commandPort = service->GetCommandPort();
+    pinned.dataPort = service->GetDataPort();
+    pinned.discoveryPort = service->GetDiscoveryPort();
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        service->Stop();
+        clock.Advance(2s);
+        ASSERT_TRUE(CycleUntil(kWorkerStateError)) << ErrorCodeList();
+        for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);
+        service = MakeService(pinned);
+        std::string error;
+        ASSERT_TRUE(service->Start(error)) << error;
+        EXPECT_EQ(Execute(kWorkerCommandResume, static_cast<uint32_t>(100 + round)).text, "");
+        ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    }
+}
+
+TEST(WorkerStates, ReportedStatesAndDisplayNames)
+{
+    const int reported[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8};
+    for (int state = 0; state < 11; ++state) EXPECT_EQ(GetReportedStateId(state), reported[state]) << state;
+    EXPECT_EQ(GetReportedStateId(11), 0);
+    EXPECT_EQ(GetReportedStateId(-1), 0);
+    EXPECT_STREQ(GetWorkerStateDisplayName(7), "CalibrateCamera Oxd");
+    EXPECT_STREQ(GetWorkerStateDisplayName(4), "MeasuringScanning");
+}
+
+}  // namespace
