@@ -66,6 +66,17 @@ enum : int {
 };
 
 constexpr uint32_t kPyloConnectionLost = 6;
+// The longest the link pumps the service's messages in one pass: a service
+// that sends without pause must not keep the worker from its own cycle.
+constexpr uint32_t kWorkerEventBudgetMs = 10;
+
+VornWorkerOptions WithEventBudget(VornWorkerOptions options)
+{
+    if (options.link.connection.client.eventBudgetMs == 0) {
+        options.link.connection.client.eventBudgetMs = kWorkerEventBudgetMs;
+    }
+    return options;
+}
 constexpr uint32_t kJumpFileHandOverPauseMs = 10;
 
 const char* const kWorkerStateTraceNames[kWorkerStateCount] = {
@@ -145,7 +156,7 @@ VornWorker::VornWorker(uint32_t applicationIdentifier, const std::string& produc
                        VornWorkerCommandBoundaryInterfaceForWorker* boundary,
                        VornWorkerThreadBoundaryInterfaceForWorker* threadBoundary, const VornAppSettings& appSettings,
                        Options options)
-    : ZWorker(applicationIdentifier, productName, version, options.link),
+    : ZWorker(applicationIdentifier, productName, version, WithEventBudget(options).link),
       m_options(std::move(options)),
       m_boundary(boundary),
       m_threadBoundary(threadBoundary)

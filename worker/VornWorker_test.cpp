@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornThreadInterface.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -23,11 +22,8 @@
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceMessages.h"
-#include "worker/VornGuiDocument.h"
-#include "worker/VornGuiMessageQueue.h"
-#include "worker/VornWorkerThreadBoundary.h"
 #include "worker/WorkerDebugOutput.h"
-#include "worker_boundary/VornWorkerCommandBoundary.h"
+#include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
 
@@ -62,7 +58,7 @@ std::unique_ptr<vornsim::ControllerService> MakeService(const vornsim::Controlle
     return std::make_unique<vornsim::ControllerService>(scenario, settings);
 }
 
-struct WorkerTest : testing::Test {
+struct WorkerTest : testing::Test, WorkerSurroundings {
     void SetUp() override
     {
         DebugLines().clear();
@@ -103,21 +99,8 @@ struct WorkerTest : testing::Test {
         return worker->GetCurrentState() == state;
     }
 
-    std::vector<int> TakeStateChanges()
-    {
-        std::vector<int> states;
-        int state = 0;
-        while (boundary.GetStateChangeQueue().PopFront(state)) states.push_back(state);
-        return states;
-    }
-
-    std::vector<VornWorkerResultItem> TakeResults()
-    {
-        std::vector<VornWorkerResultItem> results;
-        VornWorkerResultItem result;
-        while (boundary.GetResultQueue().PopFront(result)) results.push_back(result);
-        return results;
-    }
+    std::vector<int> TakeStateChanges() { return TakeAll(boundary.GetStateChangeQueue()); }
+    std::vector<VornWorkerResultItem> TakeResults() { return TakeAll(boundary.GetResultQueue()); }
 
     // Queues the command and runs the one cycle that executes it; its result.
     VornWorkerResultItem Execute(int code, uint32_t id)
@@ -140,12 +123,6 @@ struct WorkerTest : testing::Test {
 
     TempFolder folder;
     ManualClock clock;
-    VornGuiMessageQueue port;
-    VornGuiDocument document{&port};
-    VornThreadInterface hub;
-    VornWorkerThreadBoundary threadBoundary{&document, &hub};
-    VornWorkerCommandBoundary boundary;
-    VornAppSettings appSettings;
     std::unique_ptr<vornsim::ControllerService> service;
     ZPyloConnectionClient::Options clientOptions;
     std::unique_ptr<VornWorker> worker;

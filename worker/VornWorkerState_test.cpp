@@ -1,0 +1,195 @@
+// What every state of the worker shares: the answers to controller faults,
+// the probe buttons towards the windows or the command side, the quality
+// gate of the measured values, and the switch to the other probe.
+
+#include "worker/VornWorkerState.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
+#include "worker/VornWorker.h"
+#include "worker/WorkerDebugOutput.h"
+#include "worker/testsupport/WorkerSurroundings.h"
+
+namespace {
+
+void IgnoreStateLine(const std::string&) {}
+
+// A worker that never connects: the frame is driven by hand.
+struct StateFrameTest : testing::Test, WorkerSurroundings {
+    StateFrameTest()
+    {
+        m_previousOutput = SetWorkerDebugOutput(&IgnoreStateLine);
+        VornWorker::Options options;
+        options.link.clock = clock.Clock();
+        options.link.programFolder = folder.Path();
+        options.diagnosticsFolder = folder.Path();
+        worker = std::make_unique<VornWorker>(2600, "Vorn", "1", &boundary, &threadBoundary, appSettings, options);
+        idle = worker->GetWorkerState(kWorkerStateIdle);
+        port.TakeAll();
+    }
+    ~StateFrameTest() override
+    {
+        worker.reset();
+        SetWorkerDebugOutput(m_previousOutput);
+    }
+
+    std::vector<int> TakeButtonEvents() { return TakeAll(boundary.GetButtonEventQueue()); }
+    std::vector<std::string> TakePosts()
+    {
+        std::vector<std::string> posts;
+        for (const VornGuiPostedMessage& m : port.TakeAll()) {
+            posts.push_back(std::to_string(m.message) + ":" + std::to_string(m.wParam) + ":" +
+                            std::to_string(m.lParam));
+        }
+        return posts;
+    }
+    void Settings(bool allowOrange, bool allowSwitching)
+    {
+        VornSettings& settings = worker->GetSettings();
+        ZProbeSettings aerotip = *settings.GetAerotip();
+        aerotip.SetAllowOrangeMeasurements(allowOrange);
+        aerotip.SetAllowActiveProbeSwitching(allowSwitching);
+        settings.SetAerotip(aerotip);
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    std::unique_ptr<VornWorker> worker;
+    VornWorkerState* idle = nullptr;
+
+private:
+    WorkerDebugOutputFunction m_previousOutput = nullptr;
+};
+
+TEST_F(StateFrameTest, ProbeButtonsGoToTheWindowsWhileTheyCaptureThem)
+{
+    document.SetProbeButtonCapture(true);
+    for (const int code : {4, 6, 5, 7, 21, 28, -1}) idle->EmitProbeButtonEvent(code);
+    // Releases only: code 5 is button 1 without bit 1, 7 with it, 21 the
+    // scanner's button 0; codes outside the table are dropped.
+    EXPECT_EQ(TakePosts(), (std::vector<std::string>{"1077:1:0", "1077:1:1", "1077:0:0"}));
+    EXPECT_TRUE(TakeButtonEvents().empty());
+
+    document.SetProbeButtonCapture(false);
+    for (const int code : {4, 5, 21}) idle->EmitProbeButtonEvent(code);
+    EXPECT_TRUE(TakePosts().empty());
+    EXPECT_EQ(TakeButtonEvents(), (std::vector<int>{4, 5, 21}));
+}
+
+TEST_F(StateFrameTest, ButtonNumbersOutsideTheProbeAreRefusedAndNamed)
+{
+    idle->OnActiveProbeButtonPress(4);
+    EXPECT_TRUE(worker->GetProtocolExchange().IsButtonPressed(4));
+    idle->OnActiveProbeButtonPress(5);
+    EXPECT_EQ(RootCode(), VORNWORKERSTATE_ONACTIVEPROBEBUTTONPRESS_BUTTON);
+    EXPECT_NE(GetThreadErrorHandler()->GetRootErrorText().find("5"), std::string::npos);
+    idle->OnActiveProbeButtonRelease(-1);
+    EXPECT_EQ(RootCode(), VORNWORKERSTATE_ONACTIVEPROBEBUTTONRELEASE_BUTTON);
+    idle->OnActiveProbeButtonRelease(4);
+    EXPECT_FALSE(worker->GetProtocolExchange().IsButtonPressed(4));
+}
+
+TEST_F(StateFrameTest, OnlyFramesWithinTheQualityGateGoToTheCommandSide)
+{
+    for (const bool orange : {false, true}) {
+        SCOPED_TRACE(orange);
+        Settings(orange, false);
+        for (const int status : {0, 40, 41}) {
+            ZValue6D frame;
+            frame.SetStatus(status);
+            idle->SendProbeFrame(frame);
+        }
+        std::vector<int> sent;
+        VornWorkerDataBlock block;
+        while (boundary.GetChannelDataQueue().PopFront(block)) {
+            EXPECT_EQ(block.channelGroup, 2);
+            ASSERT_EQ(block.values.size(), 1u);
+            sent.push_back(block.values[0]->GetStatus());
+        }
+        EXPECT_EQ(sent, orange ? (std::vector<int>{0, 40}) : (std::vector<int>{0}));
+    }
+}
+
+TEST_F(StateFrameTest, PointsAreClonedForTheCommandSideAndQueuedForTheProtocol)
+{
+    ZValue3D first;
+    first.SetStatus(0);
+    ZValue3D second;
+    second.SetStatus(0);
+    std::vector<ZValue*> points{&first, &second};
+    idle->SendPoints(points);
+    VornWorkerDataBlock block;
+    ASSERT_TRUE(boundary.GetChannelDataQueue().PopFront(block));
+    EXPECT_EQ(block.channelGroup, 1);
+    ASSERT_EQ(block.values.size(), 2u);
+    EXPECT_NE(block.values[0].get(), &first);   // the command side owns copies
+}
+
+TEST_F(StateFrameTest, FaultsLeadToErrorExceptIgnoredOnes)
+{
+    ZWorkerState* generic = worker->GetState(kWorkerStateIdle);
+    ZCoreIgnoredFaultEvent ignored;
+    ignored.SetErrorTree("1001\xA7" "Ignored.");
+    EXPECT_EQ(generic->OnIgnoredFaultEvent(&ignored), 0);
+    VornWorkerResultItem result;
+    EXPECT_FALSE(boundary.GetResultQueue().PopFront(result));
+    EXPECT_EQ(ErrorCodeList(), "1001:170104");
+
+    ZCoreFatalFaultEvent fatal;
+    fatal.SetErrorTree("2002\xA7" "Fatal.");
+    EXPECT_EQ(generic->OnFatalFaultEvent(&fatal), 0);
+    ASSERT_TRUE(boundary.GetResultQueue().PopFront(result));
+    EXPECT_EQ(result.commandId, 0u);
+    ZErrorHandler tree;
+    tree.DecodeFromString(result.text);
+    EXPECT_EQ(tree.GetErrorCodeList(), "2002:170104");
+    int shown = 0;
+    document.GetCurrentMessageIndication(shown);
+    EXPECT_EQ(shown, kMessageFatalFault);
+}
+
+// Not connected: a fault is only logged.
+TEST_F(StateFrameTest, FaultsWhileNotConnectedAreOnlyLogged)
+{
+    ZCoreDeviceFaultEvent fault;
+    fault.SetErrorTree("3003\xA7" "Device.");
+    EXPECT_EQ(worker->GetState(kWorkerStateNotConnected)->OnDeviceFaultEvent(&fault), 0);
+    VornWorkerResultItem result;
+    EXPECT_FALSE(boundary.GetResultQueue().PopFront(result));
+    EXPECT_EQ(ErrorCodeList(), "3003:170104");
+}
+
+// Only a handheld probe is connected and active: the scanner selected in
+// the settings is not there, so nothing changes; the hardware is published
+// all the same.
+TEST_F(StateFrameTest, SwitchingToAProbeThatIsNotThereChangesNothing)
+{
+    Settings(false, true);
+    ZProbeSelection selection = *worker->GetSettings().GetProbeSelection();
+    selection.SetSelectedActiveProbe("V-9", ZProbeSelection::kVeliq);
+    worker->GetSettings().SetProbeSelection(selection);
+    ProbeRecord aerotip;
+    aerotip.serialNumber = "A-1";
+    aerotip.probeClass = PROBECLASS_AEROTIP;
+    HardwareChange changes = 0;
+    VornWorkerHardwareConfiguration& hardware = worker->GetHardwareConfiguration();
+    hardware.SetConnectedAerotipProbes({aerotip}, changes, appSettings);
+    ASSERT_TRUE(hardware.SetActiveProbe("A-1", changes, appSettings));
+    EXPECT_FALSE(boundary.IsHardwareConfigurationChanged());
+    worker->SwitchActiveProbe();
+    EXPECT_EQ(hardware.GetActiveProbeSerialNumber(), "A-1");
+    EXPECT_TRUE(boundary.IsHardwareConfigurationChanged());
+}
+
+}  // namespace

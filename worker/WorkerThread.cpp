@@ -1,0 +1,171 @@
+#include "worker/WorkerThread.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "command/VornCommandProcessorThreadBoundary.h"
+#include "core/Status.h"
+#include "core/ZCrashHandler.h"
+#include "core/ZLogger.h"
+#include "core/ZVersionInfo.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker/WorkerDebugOutput.h"
+#include "worker_boundary/VornWorkerCommandBoundary.h"
+
+namespace {
+
+constexpr int32_t kWorkerThreadPriority = 50;
+constexpr uint32_t kCycleSleepMs = 2;
+constexpr uint32_t kStartPollMs = 2;
+constexpr uint32_t kEndPollMs = 10;
+constexpr uint32_t kPriorityDelayMs = 10;
+// "Above normal" for the whole process; back to normal (0) when the worker ends.
+constexpr int kAboveNormalNice = -5;
+
+// Raising needs a privilege a user may not have: the worker runs at normal
+// priority then, and says so once.
+void SetProcessPriority(int nice)
+{
+    if (::setpriority(PRIO_PROCESS, 0, nice) != 0) {
+        WorkerDebugLine("WorkerThread: the process priority stays as it is (" + std::to_string(errno) + ").\n");
+    }
+}
+
+std::string VersionText(const ZVersionInfo& version)
+{
+    uint16_t parts[4] = {0, 0, 0, 0};
+    if (!version.GetFileVersion(parts[0], parts[1], parts[2], parts[3])) return "0.0.0.0";
+    return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
+           std::to_string(parts[3]);
+}
+
+void ShowError(const WorkerThreadParameters& parameters, const char* text)
+{
+    if (parameters.showError) {
+        parameters.showError(kWorkerErrorCaption, text);
+    } else {
+        WorkerDebugLine(std::string(kWorkerErrorCaption) + ": " + text + "\n");
+    }
+}
+
+void RunCycles(WorkerThreadParameters& parameters, VornWorker& worker)
+{
+    VornWorkerThreadBoundaryInterfaceForWorker& boundary = *parameters.threadBoundary;
+    const Clock& clock = parameters.workerOptions.link.clock;
+    while (boundary.GetWorkerThreadRun()) {
+        if (parameters.beforeCycle) parameters.beforeCycle();
+        BestEffort(worker.Go());   // always 0; its failures went to the command side
+        clock.SleepMs(kCycleSleepMs);
+    }
+}
+
+// Asks the command-processor thread to end and waits for it, at most the
+// parameters' limit.
+void EndCommandProcessor(const WorkerThreadParameters& parameters, VornCommandProcessorThreadBoundary& boundary)
+{
+    boundary.SetCommandProcessorThreadRun(false);
+    const Clock& clock = parameters.workerOptions.link.clock;
+    const Clock::TimePoint start = clock.Now();
+    while (boundary.IsCommandProcessorThreadActive()) {
+        if (clock.ElapsedMs(start) >= parameters.commandProcessorEndLimitMs) {
+            WorkerDebugLine("WorkerThread: the command-processor thread did not end in time.\n");
+            return;
+        }
+        clock.SleepMs(kEndPollMs);
+    }
+}
+
+}  // namespace
+
+int WorkerThread(WorkerThreadParameters* parameters)
+{
+    InstallSEHTranslator();
+    ZLogger::GetInstance()->RegisterThreadName("Vorn Worker Thread");
+    if (parameters == nullptr || parameters->threadBoundary == nullptr || parameters->appSettings == nullptr) {
+        return 0;
+    }
+    VornWorkerThreadBoundaryInterfaceForWorker& threadBoundary = *parameters->threadBoundary;
+    std::string productName = parameters->productName;
+    std::string versionText = parameters->versionText;
+    if (productName.empty() || versionText.empty()) {
+        ZVersionInfo version;
+        if (productName.empty()) productName = version.GetProductName();
+        if (versionText.empty()) versionText = VersionText(version);
+    }
+    const Clock& clock = parameters->workerOptions.link.clock;
+
+    VornWorkerCommandBoundary commandBoundary;
+    auto worker = std::make_unique<VornWorker>(2600, productName, versionText, &commandBoundary, &threadBoundary,
+                                               *parameters->appSettings, parameters->workerOptions);
+
+    VornCommandProcessorThreadBoundary processorBoundary(threadBoundary.GetThreadInterface());
+    CommandProcessorThreadParameters processorParameters;
+    processorParameters.threadBoundary = &processorBoundary;
+    processorParameters.guiBoundary = parameters->guiBoundary;
+    processorParameters.workerBoundary = &commandBoundary;
+    processorParameters.appSettings = parameters->appSettings;
+    processorParameters.defaultSourceFlag = parameters->startupControlFlag;
+    processorParameters.sourceFactory = parameters->sourceFactory;
+    processorParameters.settingsOperations = parameters->settingsOperations;
+    processorParameters.debugOutput = [](const std::string& line) { WorkerDebugLine(line); };
+    CommandProcessorThreadRunner processorThread(processorParameters);
+    const bool processorStarted = processorThread.Create() == 0;
+
+    clock.SleepMs(kPriorityDelayMs);
+    SetProcessPriority(kAboveNormalNice);
+    while (processorStarted && !processorBoundary.IsCommandProcessorThreadActive() &&
+           threadBoundary.GetWorkerThreadRun()) {
+        clock.SleepMs(kStartPollMs);
+    }
+    if (processorStarted && threadBoundary.GetWorkerThreadRun()) {
+        threadBoundary.SignalWorkerThreadStarted();
+    } else {
+        if (!processorStarted) WorkerDebugLine("WorkerThread: the command-processor thread did not start.\n");
+        processorBoundary.SetCommandProcessorThreadRun(false);
+    }
+
+    bool orderly = true;
+    try {
+        if (processorStarted) RunCycles(*parameters, *worker);
+        processorBoundary.SetCommandProcessorThreadRun(false);
+        BestEffort(worker->Shutdown());   // the thread ends either way; the report holds any failure
+    } catch (const CSEHException& fault) {
+        orderly = false;
+        BestEffort(WriteCrashReport(fault.GetPointers()));   // the user is told either way
+        ShowError(*parameters, kWorkerFaultText);
+    } catch (...) {
+        orderly = false;
+        ShowError(*parameters, kWorkerExceptionText);
+    }
+    if (!orderly) {
+        try {
+            BestEffort(worker->DumpLogs());
+        } catch (...) {
+            // A dump that faults too only misses from the folder.
+        }
+    }
+
+    EndCommandProcessor(*parameters, processorBoundary);
+    SetProcessPriority(0);
+    threadBoundary.SignalWorkerThreadEnded();
+    worker.reset();
+    return 0;
+}
+
+WorkerThreadRunner::WorkerThreadRunner(WorkerThreadParameters& parameters)
+    : ZThread(kWorkerThreadPriority, false), m_parameters(parameters)
+{
+}
+
+WorkerThreadRunner::~WorkerThreadRunner()
+{
+    BestEffort(Join());   // on the way out: nobody is left to tell of a failed join
+}
+
+int WorkerThreadRunner::Run()
+{
+    return WorkerThread(&m_parameters);
+}

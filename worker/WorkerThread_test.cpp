@@ -1,0 +1,223 @@
+// The worker thread: start-up with the command-processor thread, the cycle
+// loop, a stop before anything ran, and an exception inside a cycle. No
+// controller service runs: the worker searches for one in every cycle.
+
+#include "worker/WorkerThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/VornAppSettings.h"
+#include "app/VornThreadInterface.h"
+#include "command/VornCommandSource.h"
+#include "core/testsupport/TempFolder.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
+#include "worker/VornGuiDocument.h"
+#include "worker/VornGuiMessageQueue.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker/WorkerDebugOutput.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kThreadDeadline = 20s;
+
+// A source that holds control and does nothing else.
+class QuietSource : public VornCommandSource {
+public:
+    [[nodiscard]] int HandleEvents() override { return 0; }
+    [[nodiscard]] int OnVornStateChange(int) override { return 0; }
+    [[nodiscard]] int OnVornSettingsChange() override { return 0; }
+    [[nodiscard]] int OnHardwareConfigurationChange() override { return 0; }
+    [[nodiscard]] int OnCycle(int, const std::vector<std::unique_ptr<ZValue>>&) override { return 0; }
+    [[nodiscard]] int OnButtonEvent(int) override { return 0; }
+    [[nodiscard]] int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
+    [[nodiscard]] int OnError(const std::string&) override { return 0; }
+    [[nodiscard]] int OnResult(uint32_t, const std::string&) override { return 0; }
+    [[nodiscard]] int GrantControl(VornSettings** settings) override
+    {
+        *settings = &m_settings;
+        return 0;
+    }
+    void RevokeControl() override {}
+
+private:
+    VornSettings m_settings;
+};
+
+// Quiet sources; the first one made can be held back until the test lets go.
+class QuietFactory : public CommandSourceFactory {
+public:
+    std::unique_ptr<VornCommandSource> CreateGuiController(VornGuiBoundaryInterfaceForGUIController*) override
+    {
+        if (holdBack) {
+            entered.set_value();
+            release.get_future().wait();
+        }
+        return std::make_unique<QuietSource>();
+    }
+    std::unique_ptr<VornCommandSource> CreateTcpServer() override { return std::make_unique<QuietSource>(); }
+    std::unique_ptr<VornCommandSource> CreateProbeMonitor(VornGuiBoundaryInterfaceForProbeMonitor*) override
+    {
+        return std::make_unique<QuietSource>();
+    }
+    std::unique_ptr<VornCommandSource> CreateAutoStarter() override { return std::make_unique<QuietSource>(); }
+    std::unique_ptr<VornCommandSource> CreateDynamicReferenceFileMonitor(
+        VornGuiBoundaryInterfaceForDynRefFileMonitor*) override
+    {
+        return std::make_unique<QuietSource>();
+    }
+    std::unique_ptr<VornCommandSource> CreateQuenloClient() override { return std::make_unique<QuietSource>(); }
+    std::unique_ptr<VornCommandSource> CreateProtocolRestarter(VornGuiBoundaryInterfaceForProtocolRestarter*) override
+    {
+        return std::make_unique<QuietSource>();
+    }
+    std::unique_ptr<VornCommandSource> CreateAutoDovanMonitor(VornGuiBoundaryInterfaceForDovanMonitor*) override
+    {
+        return std::make_unique<QuietSource>();
+    }
+
+    bool holdBack = false;
+    std::promise<void> entered;
+    std::promise<void> release;
+};
+
+class CountingThreadBoundary : public VornWorkerThreadBoundary {
+public:
+    using VornWorkerThreadBoundary::VornWorkerThreadBoundary;
+    void SignalWorkerThreadStarted() override
+    {
+        ++started;
+        VornWorkerThreadBoundary::SignalWorkerThreadStarted();
+    }
+    void SignalWorkerThreadEnded() override
+    {
+        ++ended;
+        VornWorkerThreadBoundary::SignalWorkerThreadEnded();
+    }
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+};
+
+void DropWorkerLine(const std::string&) {}
+
+struct WorkerThreadTest : testing::Test {
+    WorkerThreadTest()
+    {
+        m_previousOutput = SetWorkerDebugOutput(&DropWorkerLine);
+        // A service that is not running: the worker searches on a dead port.
+        auto service = std::make_unique<vornsim::ControllerService>(vornsim::ControllerServiceScenario(),
+                                                                    vornsim::LoopbackServiceSettings());
+        std::string error;
+        EXPECT_TRUE(service->Start(error)) << error;
+        parameters.workerOptions.link.connection.client = vornsim::ClientOptionsFor(*service);
+        service->Stop();
+        parameters.threadBoundary = &threadBoundary;
+        parameters.appSettings = &appSettings;
+        parameters.sourceFactory = &factory;
+        parameters.settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
+        parameters.settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+        parameters.workerOptions.link.programFolder = folder.Path();
+        parameters.workerOptions.diagnosticsFolder = folder.Path();
+        parameters.productName = "Vorn";
+        parameters.versionText = "1.2.3.4";
+        parameters.showError = [this](const std::string& caption, const std::string& text) {
+            shown.push_back(caption + "|" + text);
+        };
+        parameters.beforeCycle = [this] { ++cycles; };
+    }
+    ~WorkerThreadTest() override { SetWorkerDebugOutput(m_previousOutput); }
+
+    bool WaitUntil(const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + kThreadDeadline;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    TempFolder folder;
+    VornGuiMessageQueue port;
+    VornGuiDocument document{&port};
+    VornThreadInterface hub;
+    CountingThreadBoundary threadBoundary{&document, &hub};
+    VornAppSettings appSettings;
+    QuietFactory factory;
+    WorkerThreadParameters parameters;
+    std::atomic<int> cycles{0};
+    std::vector<std::string> shown;   // written by the worker thread, read after it ended
+
+private:
+    WorkerDebugOutputFunction m_previousOutput = nullptr;
+};
+
+TEST_F(WorkerThreadTest, RunsCyclesUntilTheApplicationStopsIt)
+{
+    threadBoundary.SetWorkerThreadRun(true);
+    {
+        WorkerThreadRunner thread(parameters);
+        ASSERT_EQ(thread.Create(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return threadBoundary.IsWorkerThreadActive(); }));
+        ASSERT_TRUE(WaitUntil([&] { return cycles.load() >= 3; }));
+        threadBoundary.SetWorkerThreadRun(false);
+        EXPECT_EQ(thread.Join(), 0);
+    }
+    EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
+    EXPECT_EQ(threadBoundary.started.load(), 1);
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    EXPECT_TRUE(shown.empty());
+}
+
+// A stop while the command-processor thread is still starting: no cycle,
+// never active, and the thread still ends.
+TEST_F(WorkerThreadTest, AStopBeforeTheCommandSideRunsEndsWithoutACycle)
+{
+    factory.holdBack = true;
+    threadBoundary.SetWorkerThreadRun(true);
+    {
+        WorkerThreadRunner thread(parameters);
+        ASSERT_EQ(thread.Create(), 0);
+        factory.entered.get_future().wait();
+        threadBoundary.SetWorkerThreadRun(false);
+        factory.release.set_value();
+        EXPECT_EQ(thread.Join(), 0);
+    }
+    EXPECT_EQ(cycles.load(), 0);
+    EXPECT_EQ(threadBoundary.started.load(), 0);
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
+}
+
+// An exception out of a cycle: the user is told once, the logs are dumped,
+// and the thread still ends in order.
+TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
+{
+    parameters.beforeCycle = [this] {
+        if (++cycles == 3) throw std::runtime_error("fault in a cycle");
+    };
+    threadBoundary.SetWorkerThreadRun(true);
+    {
+        WorkerThreadRunner thread(parameters);
+        ASSERT_EQ(thread.Create(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return threadBoundary.ended.load() == 1; }));
+        EXPECT_EQ(thread.Join(), 0);
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{std::string("Vorn -  Error|") + kWorkerExceptionText});
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/k_dump01.log"));
+    EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
+}
+
+}  // namespace

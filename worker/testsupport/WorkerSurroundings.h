@@ -1,0 +1,32 @@
+#pragma once
+// What a worker needs around it in a test: the windows' message queue and
+// GUI document, the exchange hub, the thread boundary, the command boundary
+// and the application settings; and a way to empty a boundary queue.
+
+#include <vector>
+
+#include "app/VornAppSettings.h"
+#include "app/VornThreadInterface.h"
+#include "worker/VornGuiDocument.h"
+#include "worker/VornGuiMessageQueue.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker_boundary/VornWorkerCommandBoundary.h"
+
+struct WorkerSurroundings {
+    VornGuiMessageQueue port;
+    VornGuiDocument document{&port};
+    VornThreadInterface hub;
+    VornWorkerThreadBoundary threadBoundary{&document, &hub};
+    VornWorkerCommandBoundary boundary;
+    VornAppSettings appSettings;
+};
+
+// Everything the list holds, oldest first; the list is empty afterwards.
+template <class T>
+std::vector<T> TakeAll(ZLockedList<T>& list)
+{
+    std::vector<T> items;
+    T item{};
+    while (list.PopFront(item)) items.push_back(std::move(item));
+    return items;
+}
