@@ -17,7 +17,9 @@
 #include "core/testsupport/ThreadErrors.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
+#include "worker/SetupXmlRequest.h"
 #include "worker/VornWorker.h"
+#include "worker/VornWorkerStates.h"
 #include "worker/WorkerDebugOutput.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
@@ -190,6 +192,70 @@ TEST_F(StateFrameTest, SwitchingToAProbeThatIsNotThereChangesNothing)
     worker->SwitchActiveProbe();
     EXPECT_EQ(hardware.GetActiveProbeSerialNumber(), "A-1");
     EXPECT_TRUE(boundary.IsHardwareConfigurationChanged());
+}
+
+// A configuration event of a device the worker does not follow still shows
+// the hardware message and publishes the (unchanged) configuration.
+TEST_F(StateFrameTest, EveryHardwareEventIsAnnouncedAndPublished)
+{
+    ZCoreDeviceHardwareConfigurationChangeEvent event;
+    event.SetDeviceName("Temperature driver");
+    event.SetConfiguration("<Sensor/>");
+    worker->OnEventNotification(&event);
+    int shown = 0;
+    document.GetCurrentMessageIndication(shown);
+    EXPECT_EQ(shown, kMessageHardwareChanged);
+    EXPECT_TRUE(boundary.IsHardwareConfigurationChanged());
+}
+
+// The handheld probe reports no identified tip: measuring is blocked and
+// message 36 held until a tip is mounted; the worker lets go as it ends.
+TEST_F(StateFrameTest, ATiplessProbeBlocksMeasuringUntilItHasATip)
+{
+    ZProbeSettings aerotip = *worker->GetSettings().GetAerotip();
+    aerotip.SetToAutoSetActiveProbe(true);
+    worker->GetSettings().SetAerotip(aerotip);
+    const auto probeEvent = [&](int tip) {
+        ZCoreDeviceHardwareConfigurationChangeEvent event;
+        event.SetDeviceName("Probe feedback driver");
+        event.SetConfiguration("<Probe><Identity>A-1</Identity><Class>Aerotip</Class><Tip>" + std::to_string(tip) +
+                               "</Tip></Probe>");
+        worker->OnEventNotification(&event);
+    };
+    const auto held = [&] {
+        guiClock.Advance(std::chrono::seconds(5));   // past every timed message
+        int shown = 0;
+        document.GetCurrentMessageIndication(shown);
+        return shown == 36;
+    };
+    probeEvent(12);
+    EXPECT_EQ(worker->GetHardwareConfiguration().GetActiveProbeSerialNumber(), "A-1");
+    EXPECT_TRUE(worker->IsMeasuringBlocked());
+    EXPECT_TRUE(held());
+    probeEvent(12);   // a second report changes nothing
+    probeEvent(3);
+    EXPECT_FALSE(worker->IsMeasuringBlocked());
+    EXPECT_FALSE(held());
+    probeEvent(12);
+    EXPECT_TRUE(held());
+    worker.reset();
+    EXPECT_FALSE(held());
+}
+
+// The handheld probe's markers that older versions used when a set-up asks
+// for marker positions instead of the probe models.
+TEST(SetupXmlRequest, DefaultsAreThoseOfOlderVersions)
+{
+    const SetupXmlRequest request;
+    EXPECT_EQ(request.probeType, -1);
+    EXPECT_FALSE(request.useMarkerPositions);
+    const double expected[9][3] = {{0, 0, 247}, {-56, 0, 16}, {56, 0, 16}, {8, 0, 263}, {-75, 0, 16},
+                                   {65, 0, 0},  {-8, 0, 263}, {-65, 0, 0}, {75, 0, 16}};
+    ASSERT_EQ(request.markerPositions.GetCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(request.markerPositions(axis, i), expected[i][axis]);
+        EXPECT_EQ(request.markerPositions(3, i), 1.0);
+    }
 }
 
 }  // namespace
