@@ -15,6 +15,7 @@
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "settings/ZCameraSetup.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "worker/SetupXmlRequest.h"
@@ -256,6 +257,26 @@ TEST(SetupXmlRequest, DefaultsAreThoseOfOlderVersions)
         for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(request.markerPositions(axis, i), expected[i][axis]);
         EXPECT_EQ(request.markerPositions(3, i), 1.0);
     }
+}
+
+// No camera-jump thread takes the new jump file: the refresh gives up after
+// its limit instead of waiting for ever, and the hub holds the file.
+TEST_F(StateFrameTest, ARefreshWithoutACameraJumpThreadEndsAfterItsLimit)
+{
+    VornSettings settings;
+    ZCameraSetup cameras;
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetCameraJumpFile("101_points");
+    camera.SetSelected(true);
+    cameras.SetCameraSpecificSettings(camera);
+    settings.SetCameraSetup(cameras);
+    boundary.SetSettings(settings);
+    const auto before = clock.Now();
+    worker->RefreshCurrentUserSettings();
+    EXPECT_GE(clock.Now() - before, std::chrono::milliseconds(worker->GetOptions().jumpFileHandOverLimitMs));
+    EXPECT_EQ(hub.JumpFile.substr(hub.JumpFile.size() - 15), "/101_points.jmp");
+    EXPECT_EQ(hub.JumpFileChanged, 1);   // still waiting for its taker
 }
 
 }  // namespace
