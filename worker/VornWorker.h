@@ -33,6 +33,7 @@
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
 class VornGuiDocument;
+struct SetupXmlRequest;
 class VornToolbarEnableCalculator;
 class VornWorkerCommandBoundaryInterfaceForWorker;
 class VornWorkerThreadBoundaryInterfaceForWorker;
@@ -90,6 +91,9 @@ public:
     void GenerateSpontaneousError(uint32_t commandId);
     // Takes the settings the command side stored in the boundary.
     void RefreshCurrentUserSettings();
+
+    // The set-up text for a state's request (the set-up creation); 0 or its code.
+    [[nodiscard]] int CreateXml(const SetupXmlRequest& request, std::string& xml);
 
     void GetDataFromProtocolThread();
     void PutDataToProtocolThread();
