@@ -97,7 +97,7 @@ public:
     CVarClass* Find(const std::string& name) const;
     // Adds the variable; false (and the variable is dropped) when the name
     // is taken.
-    bool Add(std::unique_ptr<CVarClass> variable);
+    [[nodiscard]] bool Add(std::unique_ptr<CVarClass> variable);
     size_t Size() const { return m_variables.size(); }
     void Clear() { m_variables.clear(); }
 
@@ -107,10 +107,10 @@ private:
 
 // Binds a predefined variable "#" + name to the engine's storage; false, and
 // the first binding stays, when that name is already in the table.
-bool RegisterPredefinedNumber(ScriptVariableTable& table, const std::string& name, double* storage);
-bool RegisterPredefinedString(ScriptVariableTable& table, const std::string& name, std::string* storage);
-bool RegisterPredefinedVector(ScriptVariableTable& table, const std::string& name, CVector* storage);
-bool RegisterPredefinedBoolean(ScriptVariableTable& table, const std::string& name, int32_t* storage);
+[[nodiscard]] bool RegisterPredefinedNumber(ScriptVariableTable& table, const std::string& name, double* storage);
+[[nodiscard]] bool RegisterPredefinedString(ScriptVariableTable& table, const std::string& name, std::string* storage);
+[[nodiscard]] bool RegisterPredefinedVector(ScriptVariableTable& table, const std::string& name, CVector* storage);
+[[nodiscard]] bool RegisterPredefinedBoolean(ScriptVariableTable& table, const std::string& name, int32_t* storage);
 
 // Replaces, in place, the escapes \a \b \f \n \r \t \v of a script's string
 // literal by their characters and a run of backslashes by one backslash.
