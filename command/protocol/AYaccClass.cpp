@@ -33,12 +33,12 @@ const std::vector<int> kCommandStartTokens = {
 const std::vector<int> kArgumentStartTokens = {kScriptTokenIdentifier, kScriptTokenNumber, kScriptTokenOpenBracket,
                                                kScriptTokenTrue,       kScriptTokenFalse,  kScriptTokenString};
 
-bool Contains(const std::vector<int>& ids, int id)
+bool ContainsToken(const std::vector<int>& ids, int id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::vector<int> Joined(std::vector<int> ids, std::initializer_list<int> more)
+std::vector<int> JoinedTokens(std::vector<int> ids, std::initializer_list<int> more)
 {
     ids.insert(ids.end(), more.begin(), more.end());
     return ids;
@@ -70,8 +70,8 @@ int AYaccClass::Parse(std::string_view script)
         m_lexer = std::make_unique<ALexClass>(script);
         ok = Advance();
         while (ok && m_token.id != kScriptTokenEof) {
-            if (Contains(kEventHeadTokens, m_token.id)) ok = ParseEvent();
-            else ok = SyntaxError(Joined(kEventHeadTokens, {kScriptTokenEof}));
+            if (ContainsToken(kEventHeadTokens, m_token.id)) ok = ParseEvent();
+            else ok = SyntaxError(JoinedTokens(kEventHeadTokens, {kScriptTokenEof}));
         }
         m_lexer.reset();
     }
@@ -204,7 +204,7 @@ bool AYaccClass::ParseCommandList(ScriptCommandList& list, std::initializer_list
 {
     for (;;) {
         if (std::find(terminators.begin(), terminators.end(), m_token.id) != terminators.end()) return true;
-        if (!Contains(kCommandStartTokens, m_token.id)) return SyntaxError(Joined(kCommandStartTokens, terminators));
+        if (!ContainsToken(kCommandStartTokens, m_token.id)) return SyntaxError(JoinedTokens(kCommandStartTokens, terminators));
         std::unique_ptr<CCommandClass> command;
         if (!ParseCommand(command, depth) || !Expect(kScriptTokenSemicolon)) return false;
         if (command) list.push_back(std::move(command));
@@ -386,7 +386,7 @@ bool AYaccClass::ParseArgument(std::string& name, std::initializer_list<int> als
     case kScriptTokenTrue: name = AddBooleanLiteral("@TRUE", 1); return Advance();
     case kScriptTokenFalse: name = AddBooleanLiteral("@FALSE", 0); return Advance();
     case kScriptTokenOpenBracket: return ParseVectorLiteral(name);
-    default: return SyntaxError(Joined(kArgumentStartTokens, alsoExpected));
+    default: return SyntaxError(JoinedTokens(kArgumentStartTokens, alsoExpected));
     }
 }
 

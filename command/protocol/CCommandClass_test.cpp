@@ -1,5 +1,6 @@
 #include "command/protocol/CCommandClass.h"
 
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -81,6 +82,18 @@ TEST(OutputCommand, SplitsTheFormatAmongTheVariables)
     ASSERT_NE(echo, nullptr);
     EXPECT_EQ(echo->GetFormats(), (std::vector<std::string>{"X=%f Y=%f\r\n", "X=%f Y=", "%f\r\n"}));
     EXPECT_EQ(harness.debugLines, (std::vector<std::string>{"X=1.000000 Y=2.000000\r\n"}));
+}
+
+TEST(OutputCommand, WritesDecimalPointsWhateverTheLocale)
+{
+    // A decimal-comma locale reaches neither the script's numbers nor the host.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ScriptHarness harness;
+    const int parsed = harness.Parse("initialise send(\"%.2f;%g\", 2.25, 1e-5); end");
+    harness.Initialise();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(parsed, 0);
+    EXPECT_EQ(harness.serial.m_written, std::vector<std::string>{"2.25;1e-05"});
 }
 
 TEST(OutputCommand, SendReportsEveryFailedWrite)

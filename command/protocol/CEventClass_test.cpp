@@ -10,13 +10,6 @@
 
 namespace {
 
-CProbeFrame FrameAt(double x)
-{
-    CProbeFrame frame;
-    frame.Origin = CVector(x, 0, 0);
-    return frame;
-}
-
 TEST(IdleEvent, FiresWhenNoEarlierEventFired)
 {
     ScriptHarness harness;
@@ -25,11 +18,11 @@ TEST(IdleEvent, FiresWhenNoEarlierEventFired)
     ASSERT_EQ(later.Parse("trigger echo(\"trigger\"); end idle echo(\"idle\"); end"), 0);
     harness.Initialise();
     later.Initialise();
-    later.engine.PushProbeFrame(FrameAt(1), true);
+    later.engine.PushProbeFrame(ProbeFrameAt(1), true);
     later.RunCycle();
     later.RunCycle();
     EXPECT_EQ(later.debugLines, (std::vector<std::string>{"trigger", "idle"}));
-    harness.engine.PushProbeFrame(FrameAt(1), true);
+    harness.engine.PushProbeFrame(ProbeFrameAt(1), true);
     harness.RunCycle();
     harness.RunCycle();
     EXPECT_EQ(harness.debugLines, (std::vector<std::string>{"first", "trigger", "first"}));
@@ -97,8 +90,8 @@ TEST(TriggerEvent, TakesOneFrameACycleUnlessTheDialogHoldsTheBuffer)
     ScriptHarness harness;
     ASSERT_EQ(harness.Parse("trigger echo(#TriggerOrigin); end"), 0);
     harness.Initialise();
-    harness.engine.PushProbeFrame(FrameAt(1), true);
-    harness.engine.PushProbeFrame(FrameAt(2), true);
+    harness.engine.PushProbeFrame(ProbeFrameAt(1), true);
+    harness.engine.PushProbeFrame(ProbeFrameAt(2), true);
     VornThreadInterface::SetDialogReservation(1);
     harness.RunCycle();
     VornThreadInterface::SetDialogReservation(0);

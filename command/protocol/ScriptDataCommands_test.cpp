@@ -10,13 +10,6 @@
 
 namespace {
 
-CProbeFrame FrameAt(double x)
-{
-    CProbeFrame frame;
-    frame.Origin = CVector(x, 0, 0);
-    return frame;
-}
-
 TEST(SetCommand, LeavesATargetOfAnotherType)
 {
     ScriptHarness harness;
@@ -73,11 +66,11 @@ TEST(BufferCommands, TakeAndEmptyTheProbeFrameBuffer)
     ScriptHarness harness;
     ASSERT_EQ(harness.Parse("idle getbuffer; end"), 0);
     harness.Initialise();
-    harness.triggerFrame = FrameAt(7);
+    harness.triggerFrame = ProbeFrameAt(7);
     harness.RunCycle();  // empty: the trigger frame stays
     EXPECT_EQ(harness.Variable("#TriggerOrigin")->GetVector(), CVector(7, 0, 0));
-    harness.engine.PushProbeFrame(FrameAt(1), true);
-    harness.engine.PushProbeFrame(FrameAt(2), true);
+    harness.engine.PushProbeFrame(ProbeFrameAt(1), true);
+    harness.engine.PushProbeFrame(ProbeFrameAt(2), true);
     VornThreadInterface::SetDialogReservation(1);
     harness.RunCycle();  // the dialog holds the buffer
     EXPECT_EQ(harness.Variable("#TriggerOrigin")->GetVector(), CVector(7, 0, 0));
@@ -88,7 +81,7 @@ TEST(BufferCommands, TakeAndEmptyTheProbeFrameBuffer)
 
     ScriptHarness clearing;
     ASSERT_EQ(clearing.Parse("idle clearbuffer; end"), 0);
-    clearing.engine.PushProbeFrame(FrameAt(3), true);
+    clearing.engine.PushProbeFrame(ProbeFrameAt(3), true);
     VornThreadInterface::SetDialogReservation(1);
     clearing.RunCycle();
     EXPECT_EQ(VornThreadInterface::GetBufferSize(), 0.0);

@@ -18,6 +18,14 @@
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 
+// A probe frame whose origin is (x, 0, 0).
+inline CProbeFrame ProbeFrameAt(double x)
+{
+    CProbeFrame frame;
+    frame.Origin = CVector(x, 0, 0);
+    return frame;
+}
+
 class ScriptMessageRecorder {
 public:
     ScriptMessageRecorder()
