@@ -61,6 +61,8 @@ int AYaccClass::Parse(std::string_view script)
     m_failure = 0;
     m_failureText.clear();
     m_eventName.clear();
+    m_eventNames.clear();
+    for (const auto& event : m_events) m_eventNames.insert(event->GetName());
     bool ok = true;
     if (m_runtime.variables == nullptr || m_runtime.triggerFrame == nullptr || m_runtime.shared == nullptr) {
         ok = Limit("The protocol engine handed the parser no variable table or trigger frame.");
@@ -133,6 +135,7 @@ bool AYaccClass::ParseEvent()
     if (!ParseCommandList(commands, {kScriptTokenEnd}, 0)) return false;
     if (event) {
         event->SetCommands(std::move(commands));
+        m_eventNames.insert(event->GetName());
         m_events.push_back(std::move(event));
     }
     return Advance();  // past the "end" the list stopped at
@@ -140,12 +143,12 @@ bool AYaccClass::ParseEvent()
 
 bool AYaccClass::AcceptUniqueEvent(std::unique_ptr<CEventClass>& event)
 {
-    for (const auto& existing : m_events) {
-        if (existing->GetName() == event->GetName()) {
-            PushScriptMessage(script_texts::Format(script_texts::kEventDefinedTwice, event->GetName().c_str()));
-            event.reset();
-            return false;
-        }
+    // The names of the list are kept in a set: a script of thousands of
+    // events must not compare each new one with all before it.
+    if (m_eventNames.count(event->GetName()) != 0) {
+        PushScriptMessage(script_texts::Format(script_texts::kEventDefinedTwice, event->GetName().c_str()));
+        event.reset();
+        return false;
     }
     return true;
 }

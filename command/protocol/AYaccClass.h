@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<ALexClass> m_lexer;
     ScriptToken m_token;
     std::string m_eventName;  // of the event whose commands are parsed
+    std::set<std::string> m_eventNames;  // of the events in the list
     int m_failure = 0;
     std::string m_failureText;
 };

@@ -180,6 +180,17 @@ TEST(AYaccClass, StopsAfterTooManyLexingErrors)
     EXPECT_EQ(harness.events.size(), 1u);
 }
 
+TEST(AYaccClass, ParsesAScriptOfManyEventsInOnePass)
+{
+    ScriptHarness harness;
+    std::string script;
+    while (script.size() < (1u << 20) - 64) script += "button(1) end idle end ";
+    EXPECT_EQ(harness.Parse(script), 0);
+    const size_t pairs = script.size() / 23;
+    EXPECT_EQ(harness.events.size(), pairs + 1);
+    EXPECT_EQ(harness.messages.Messages().size(), pairs - 1);
+}
+
 TEST(AYaccClass, LogNeedsTheLogVariable)
 {
     ScriptMessageRecorder recorder;
