@@ -1,0 +1,166 @@
+#include "command/protocol/CCommandClass.h"
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/protocol/testsupport/ScriptRecorders.h"
+
+namespace {
+
+const std::string kInitSend = "command 'send' in event 'Init' \n\r";
+
+struct OutputCase {
+    const char* name;
+    std::string script;  // an initialise event: its commands run once
+    std::vector<std::string> written;
+    std::vector<std::string> messages;
+};
+
+class OutputCommandTest : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputCommandTest, WritesTheFormattedText)
+{
+    ScriptHarness harness;
+    ASSERT_EQ(harness.Parse(GetParam().script), 0);
+    harness.Initialise();
+    EXPECT_EQ(harness.serial.m_written, GetParam().written);
+    EXPECT_EQ(harness.messages.Messages(), GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, OutputCommandTest,
+    testing::Values(
+        OutputCase{"SingleVector", "initialise v = [1, 2, 3]; send(v); end", {"[1.000000, 2.000000, 3.000000]"}, {}},
+        OutputCase{"SingleOfEachType", "initialise send(2.5); send(\"t\"); send(true); end",
+                   {"2.500000", "t", "1"}, {}},
+        OutputCase{"FormatWithLineEnd", "initialise send(\"X=%f Y=%f\\r\\n\", 1.5, -2); end",
+                   {"X=1.500000 Y=-2.000000\r\n"}, {}},
+        OutputCase{"VectorTakesThreeConversions", "initialise send(\"<%.1f;%.1f;%.1f>\", [1, 2, 3]); end",
+                   {"<1.0;2.0;3.0>"}, {}},
+        OutputCase{"TooFewSpecifiers", "initialise send(\"<%f;%f>\", [1, 2, 3]); end", {},
+                   {kInitSend + "There are not enough '%' specifiers in the formatstring."}},
+        OutputCase{"TooManySpecifiers", "initialise send(\"%f %f\", 1); end", {"1.000000 "},
+                   {kInitSend + "There are to many '%' specifiers in the formatstring."}},
+        OutputCase{"ChecksumBeforeLineEnd", "initialise send(\"$%s*%XOR(0, 99, %02X)\\r\\n\", \"AB\"); end",
+                   {"$AB*2E\r\n"}, {}},
+        OutputCase{"ChecksumKeepsToItsWidth", "initialise send(\"%s%XOR(-1,0,%X)!\", \"a\"); end", {"a4!"}, {}},
+        OutputCase{"ChecksumLayoutIncomplete", "initialise send(\"%s%XOR(0)\", \"a\"); end", {"a"},
+                   {kInitSend + "The checksum should be of format 'XOR(startnumber, stopnumber, formatstring)'"}},
+        OutputCase{"ChecksumLayoutRefused", "initialise send(\"%s%XOR(0,9,%s)\", \"a\"); end", {"a"},
+                   {kInitSend + "The checksum format '%s' must hold exactly one integer conversion."}},
+        OutputCase{"BooleanWithWidthIsBare", "initialise send(\"[%5d]\", true); end", {"1"}, {}},
+        OutputCase{"BooleanWithPlainConversion", "initialise send(\"<%d>\", false); end", {"<0>"}, {}},
+        OutputCase{"LongDoubleLetterAccepted", "initialise n = 2; n = 4; send(\"%lf\", n); end", {"4.000000"}, {}},
+        OutputCase{"WriteCountRefused", "initialise n = 1; send(\"%n\", n); end", {},
+                   {kInitSend + "The format '%n' does not suit the variable 'n' of type 'Number'."}},
+        OutputCase{"StarWidthRefused", "initialise n = 1; send(\"%*f\", n); end", {},
+                   {kInitSend + "The format '%*f' does not suit the variable 'n' of type 'Number'."}},
+        OutputCase{"PositionRefused", "initialise n = 1; send(\"%1$f\", n); end", {},
+                   {kInitSend + "The format '%1$f' does not suit the variable 'n' of type 'Number'."}},
+        OutputCase{"TextLetterForANumberRefused", "initialise n = 1; send(\"%s\", n); end", {},
+                   {kInitSend + "The format '%s' does not suit the variable 'n' of type 'Number'."}},
+        OutputCase{"NumberLetterForATextRefused", "initialise t = \"x\"; send(\"%f\", t); end", {},
+                   {kInitSend + "The format '%f' does not suit the variable 't' of type 'String'."}},
+        OutputCase{"HugeWidthRefused", "initialise n = 1; send(\"%99999f\", n); end", {},
+                   {kInitSend + "The format '%99999f' does not suit the variable 'n' of type 'Number'."}},
+        OutputCase{"UnknownVariable", "initialise send(nothing); end", {},
+                   {kInitSend + "Unknown  variable 'nothing'"}},
+        OutputCase{"LongOutputIsCut", "initialise send(\"%1999f%1999f\", 1, 2); end",
+                   {std::string(1991, ' ') + "1.000000" + std::string(48, ' ')}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputCommand, SplitsTheFormatAmongTheVariables)
+{
+    ScriptHarness harness;
+    ASSERT_EQ(harness.Parse("initialise echo(\"X=%f Y=%f\\r\\n\", 1, 2); end"), 0);
+    harness.Initialise();
+    const auto* echo = dynamic_cast<const ScriptOutputCommand*>(harness.events[0]->GetCommands()[0].get());
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->GetFormats(), (std::vector<std::string>{"X=%f Y=%f\r\n", "X=%f Y=", "%f\r\n"}));
+    EXPECT_EQ(harness.debugLines, (std::vector<std::string>{"X=1.000000 Y=2.000000\r\n"}));
+}
+
+TEST(OutputCommand, WritesDecimalPointsWhateverTheLocale)
+{
+    // A decimal-comma locale reaches neither the script's numbers nor the host.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ScriptHarness harness;
+    const int parsed = harness.Parse("initialise send(\"%.2f;%g\", 2.25, 1e-5); end");
+    harness.Initialise();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(parsed, 0);
+    EXPECT_EQ(harness.serial.m_written, std::vector<std::string>{"2.25;1e-05"});
+}
+
+TEST(OutputCommand, SendReportsEveryFailedWrite)
+{
+    const struct {
+        const char* name;
+        int tcpMode;
+        std::string message;
+    } kSendFailures[] = {
+        {"Serial", 0, "Script error: failed to write to the serial port."},
+        {"TcpWithoutHost", 1, "Script error: failed to write to TCP/IP socket."},
+    };
+    for (const auto& failure : kSendFailures) {
+        SCOPED_TRACE(failure.name);
+        ScriptHarness harness;
+        harness.shared.tcpMode = failure.tcpMode;
+        harness.serial.m_writable = false;
+        harness.tcp.m_connected = false;
+        ASSERT_EQ(harness.Parse("idle send(\"x\"); end"), 0);
+        harness.Initialise();
+        harness.RunCycle();
+        harness.RunCycle();
+        EXPECT_EQ(harness.messages.Messages(), (std::vector<std::string>{failure.message, failure.message}));
+        harness.tcp.m_connected = true;
+        harness.serial.m_writable = true;
+        harness.messages.Clear();
+        harness.RunCycle();
+        EXPECT_TRUE(harness.messages.Messages().empty());
+        EXPECT_EQ((failure.tcpMode != 0 ? harness.tcp : harness.serial).m_written, std::vector<std::string>{"x"});
+    }
+}
+
+TEST(OutputCommand, EchoWritesNothingOnceWithdrawn)
+{
+    ScriptHarness harness;
+    ASSERT_EQ(harness.Parse("idle echo(\"x\"); end"), 0);
+    harness.Initialise();
+    harness.RunCycle();
+    harness.shared.WithdrawDebugOutput();
+    harness.RunCycle();
+    EXPECT_EQ(harness.debugLines, std::vector<std::string>{"x"});
+    EXPECT_TRUE(harness.messages.Messages().empty());
+}
+
+TEST(OutputCommand, LogAppendsInsideTheDataFolderOnly)
+{
+    ScriptHarness harness;
+    const std::string outside = harness.folder / "outside.log";
+    std::filesystem::create_symlink(harness.folder.Path(), harness.folder / "data/link");
+    ASSERT_EQ(harness.Parse("initialise log(\"a\\n\"); log(\"b\"); #Log = \"" + outside +
+                            "\"; log(\"c\"); #Log = \"" + (harness.folder / "data/../outside.log") +
+                            "\"; log(\"d\"); #Log = \"" + (harness.folder / "data/link/outside.log") +
+                            "\"; log(\"e\"); end"),
+              0);
+    harness.Initialise();
+    EXPECT_EQ(ReadWholeFile(harness.folder / "data/log.log"), "a\nb");
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    const std::string refused = "command 'log' in event 'Init' \n\rThe log file '%s' lies outside the program's data "
+                                "and script folders.";
+    std::vector<std::string> expected;
+    for (const std::string& path : {outside, harness.folder / "data/../outside.log",
+                                    harness.folder / "data/link/outside.log"}) {
+        std::string message = refused;
+        message.replace(message.find("%s"), 2, path);
+        expected.push_back(message);
+    }
+    EXPECT_EQ(harness.messages.Messages(), expected);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+// What the protocol engine hands the parser and, through it, every event and
+// command of a script: the variable table, the trigger frame, the shared
+// state, the folders the log file may lie in, and the clock and stop request
+// that a wait obeys. The engine owns the runtime and everything it points to,
+// and it outlives the script objects that borrow it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/VornThreadInterface.h"
+#include "command/protocol/CVarClass.h"
+#include "command/protocol/ProtocolSharedState.h"
+#include "core/Clock.h"
+
+// Absolute folders, without a trailing "/".
+struct ScriptFolders {
+    std::string data;
+    std::string script;
+};
+
+// The program's data/ and script/ folders beside its bin/ folder.
+ScriptFolders GetProgramScriptFolders();
+
+// True when path (absolute, or relative to the program's folder; "\" or
+// "/") lies inside one of the folders once "." and ".." are folded. The
+// file itself need not exist.
+bool IsInsideScriptFolders(const std::string& path, const ScriptFolders& folders);
+
+// The longest pause a script's wait makes, whatever it asks for: the
+// protocol thread must stay able to stop.
+constexpr uint32_t kDefaultMaxScriptWaitMs = 10000;
+
+struct ScriptRuntime {
+    ProtocolSharedState* shared = &GetProtocolSharedState();
+    ScriptVariableTable* variables = nullptr;  // the engine's table
+    CProbeFrame* triggerFrame = nullptr;       // the engine's trigger frame
+    ScriptFolders folders = GetProgramScriptFolders();
+    Clock clock;                               // wait sleeps on it
+    std::function<bool()> stopRequested;       // a wait ends early once true
+    uint32_t maxWaitMs = kDefaultMaxScriptWaitMs;
+};

@@ -1,0 +1,33 @@
+#include "command/protocol/internal/ScriptTexts.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace script_texts {
+
+std::string Format(const char* layout, ...)
+{
+    va_list arguments;
+    va_start(arguments, layout);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, layout, arguments);
+    va_end(arguments);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), layout, again);
+        text.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
+
+std::string UnknownVariable(const std::string& name)
+{
+    std::string text = kUnknownVariable;
+    text.replace(text.find("%1"), 2, name);
+    return text;
+}
+
+}  // namespace script_texts
