@@ -12,6 +12,7 @@
 #include "app/AppCoreRegistration.h"
 #include "archive/ArchiveRegistration.h"
 #include "command/CommandRegistration.h"
+#include "command/remote/RemoteRegistration.h"
 #include "core/CoreRegistration.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
@@ -36,6 +37,7 @@ void RegisterEveryLibrary()
     RegisterSetupBuilderLibrary();
     RegisterAppCoreLibrary();
     RegisterCommandLibrary();
+    RegisterRemoteLibrary();
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
 }
