@@ -81,6 +81,9 @@ std::span<const ErrorText> RemoteMessageErrorTexts()
         {157002, false, "ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::ReactToEvent(): Error. \n\t (ZMESSAGEVORNCLIENT2VORNSERVER_SUBSCRIBETOCHANNELGROUP_REACTTOEVENT)"},
         {157003, true, "ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::Encode() \n\t Invalid output channel group number. \n\t (ZMESSAGEVORNCLIENT2VORNSERVER_SUBSCRIBETOOUTPUTCHANNELGROUP_ENCODE)"},
         {157004, true, "ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::Decode() \n\t Invalid output channel group number received. \n\t (ZMESSAGEVORNCLIENT2VORNSERVER_SUBSCRIBETOOUTPUTCHANNELGROUP_DECODE)"},
+        {153900, true,
+         "VornTCPServerAcceptor::CheckAcceptable() Error  \n\t TCP Server did not accept new connection. "
+         "(VORNTCPSERVERACCEPTOR_CHECKACCEPTABLE)"},
         {156904, true, "ZMessageVornClient2VornServer_setSettings::Decode(): Error. \n\t The settings text is longer than allowed. (ZMESSAGEVORNCLIENT2VORNSERVER_SETSETTINGS_DECODE_TOOLONG)"},
     };
     return kTexts;
