@@ -17,16 +17,16 @@ namespace vornsim {
 
 namespace {
 
-constexpr uint16_t kAcceptClass = 1423;
-constexpr int kPollStepMs = 2;
+constexpr uint16_t kRemoteAcceptClass = 1423;
+constexpr int kRemoteClientPollStepMs = 2;
 // The largest settings text the client inflates from the program.
-constexpr uint32_t kLargestSettingsText = 64u << 20;
+constexpr uint32_t kRemoteLargestSettingsText = 64u << 20;
 
 // Appends what the socket has within one poll step; false once it is closed.
-bool ReadSome(int fd, std::string& into)
+bool ReadRemoteBytes(int fd, std::string& into)
 {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kPollStepMs) <= 0) return true;
+    if (poll(&p, 1, kRemoteClientPollStepMs) <= 0) return true;
     char buffer[4096];
     const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
@@ -36,13 +36,13 @@ bool ReadSome(int fd, std::string& into)
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
-RemoteFrame FromWire(const WireFrame& frame)
+RemoteFrame RemoteFrameFromWire(const WireFrame& frame)
 {
     return RemoteFrame{frame.classId, frame.sequenceNumber, frame.referenceNumber, frame.payload};
 }
 
 // The status number in the reply's Status element, -1 without one.
-int StatusOf(const std::string& replyText)
+int AdmissionStatusOf(const std::string& replyText)
 {
     const size_t open = replyText.find("<Status>");
     if (open == std::string::npos) return -1;
@@ -58,7 +58,7 @@ int StatusOf(const std::string& replyText)
 }
 
 // Bytes a value's payload takes, by type byte.
-size_t PayloadBytes(uint8_t type)
+size_t RemoteValuePayloadBytes(uint8_t type)
 {
     switch (type) {
     case 1: return 8;
@@ -70,7 +70,7 @@ size_t PayloadBytes(uint8_t type)
     }
 }
 
-bool TakeBytes(const std::string& bytes, size_t& at, size_t count, std::string& out)
+bool TakeCycleBytes(const std::string& bytes, size_t& at, size_t count, std::string& out)
 {
     if (bytes.size() - at < count) return false;
     out = bytes.substr(at, count);
@@ -78,10 +78,10 @@ bool TakeBytes(const std::string& bytes, size_t& at, size_t count, std::string& 
     return true;
 }
 
-bool TakeI32(const std::string& bytes, size_t& at, int32_t& value)
+bool TakeCycleI32(const std::string& bytes, size_t& at, int32_t& value)
 {
     std::string raw;
-    if (!TakeBytes(bytes, at, 4, raw)) return false;
+    if (!TakeCycleBytes(bytes, at, 4, raw)) return false;
     uint32_t word = 0;
     for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(raw[static_cast<size_t>(i)]);
     value = static_cast<int32_t>(word);
@@ -142,7 +142,7 @@ std::optional<RemoteControlClient::Admission> RemoteControlClient::Connect(const
         return std::nullopt;
     }
     const std::optional<RemoteFrame> frame = ReadCommand(pump, deadline);
-    if (!frame || frame->classId != kAcceptClass) return std::nullopt;
+    if (!frame || frame->classId != kRemoteAcceptClass) return std::nullopt;
     Admission admission;
     PayloadReader reader(frame->payload);
     std::string spare;
@@ -150,7 +150,7 @@ std::optional<RemoteControlClient::Admission> RemoteControlClient::Connect(const
         !reader.ReadU16(admission.token) || !reader.ReadText(spare) || !reader.AtEnd()) {
         return std::nullopt;
     }
-    admission.status = StatusOf(admission.replyText);
+    admission.status = AdmissionStatusOf(admission.replyText);
     if (!admission.errorText.empty()) return admission;
     m_data.Reset(loopback::ConnectLoopback(m_dataPort));
     if (!m_data || !SendRawData(DoubleConnectionConnector::TokenFrame(admission.token, 2))) return std::nullopt;
@@ -221,11 +221,11 @@ std::optional<RemoteFrame> RemoteControlClient::ReadFrame(int fd, std::string& b
         size_t length = 0;
         if (const std::optional<WireFrame> frame = DecodeFrame(buffer, &length)) {
             buffer.erase(0, length);
-            return FromWire(*frame);
+            return RemoteFrameFromWire(*frame);
         }
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         if (pump) pump();
-        if (!ReadSome(fd, buffer)) return std::nullopt;
+        if (!ReadRemoteBytes(fd, buffer)) return std::nullopt;
     }
 }
 
@@ -259,7 +259,7 @@ bool RemoteControlClient::WaitCommandClosed(const Pump& pump, std::chrono::milli
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         if (pump) pump();
-        if (!ReadSome(m_command.Get(), m_commandBytes)) return true;
+        if (!ReadRemoteBytes(m_command.Get(), m_commandBytes)) return true;
     }
     return false;
 }
@@ -305,7 +305,7 @@ std::optional<std::string> RemoteControlClient::SettingsTextOf(const RemoteFrame
     // The stated length is checked before it is given room: no more than
     // the cap, and no more than zlib can make of the block's bytes.
     constexpr uint64_t kLargestDeflateRatio = 1032;
-    if (plainLength > kLargestSettingsText || plainLength > (block.size() - 4) * kLargestDeflateRatio) {
+    if (plainLength > kRemoteLargestSettingsText || plainLength > (block.size() - 4) * kLargestDeflateRatio) {
         return std::nullopt;
     }
     std::string plain(plainLength, '\0');
@@ -332,13 +332,13 @@ std::optional<RemoteControlClient::Cycle> RemoteControlClient::CycleOf(const Rem
     for (uint32_t i = 0; i < count; ++i) {
         Value value;
         std::string type;
-        if (!TakeBytes(bytes, at, 1, type)) return std::nullopt;
+        if (!TakeCycleBytes(bytes, at, 1, type)) return std::nullopt;
         value.type = static_cast<uint8_t>(type[0]);
-        if ((cycle.fieldMask & 1) != 0 && !TakeBytes(bytes, at, PayloadBytes(value.type), value.payload)) {
+        if ((cycle.fieldMask & 1) != 0 && !TakeCycleBytes(bytes, at, RemoteValuePayloadBytes(value.type), value.payload)) {
             return std::nullopt;
         }
-        if ((cycle.fieldMask & 4) != 0 && !TakeI32(bytes, at, value.status)) return std::nullopt;
-        if ((cycle.fieldMask & 8) != 0 && !TakeI32(bytes, at, value.timestamp)) return std::nullopt;
+        if ((cycle.fieldMask & 4) != 0 && !TakeCycleI32(bytes, at, value.status)) return std::nullopt;
+        if ((cycle.fieldMask & 8) != 0 && !TakeCycleI32(bytes, at, value.timestamp)) return std::nullopt;
         cycle.values.push_back(std::move(value));
     }
     if (at != bytes.size()) return std::nullopt;

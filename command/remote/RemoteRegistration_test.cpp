@@ -12,22 +12,27 @@ namespace {
 TEST(RemoteRegistration, KeepsTheTextsClientsKnow)
 {
     RegisterRemoteLibrary();
-    const ZErrorMap& map = ZErrorMap::GetInstance();
-    EXPECT_EQ(map.GetErrorText(156402),
-              "ZMessageVornClient2VornServer_queueStart::ReactToEvent(): Error. \n\t "
-              "(ZMESSAGEVORNCLIENT2VORNSERVER_ACKNOWLEDGEMENT_QUEUESTART_REACTTOEVENT)");
-    EXPECT_EQ(map.GetErrorText(154501),
-              "ZMessageVornServer2VornClient_resultSuccess::GenerateEvent(): Error. \n\t No connection. "
-              "(ZMESSAGEVORNSERVER2VORNCLIENT_RESULTSUCCESS_GENERATEEVENT_NOCONNECTION)");
-    EXPECT_EQ(map.GetErrorText(154901),
-              "ZMessageVornServer2VornClient_cycle::GenerateEvent(): Error. \n\t No "
-              "connection.(ZMESSAGEVORNSERVER2VORNCLIENT_CYCLE_GENERATEEVENT_NOCONNECTION)");
-    EXPECT_EQ(map.GetErrorText(157004),
-              "ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::Decode() \n\t Invalid output channel "
-              "group number received. \n\t (ZMESSAGEVORNCLIENT2VORNSERVER_SUBSCRIBETOOUTPUTCHANNELGROUP_DECODE)");
-    EXPECT_EQ(map.GetErrorText(155200),
-              "ZMessageVornClient2VornServer_sendSettings::GenerateEvent(): Error. \n\t "
-              "(ZMESSAGEVORNSERVER2VORNCLIENT_SENDSETTINGS_GENERATEEVENT)");
+    const struct {
+        int code;
+        const char* text;
+    } kKnownTexts[] = {
+        {156402, "ZMessageVornClient2VornServer_queueStart::ReactToEvent(): Error. \n\t "
+                 "(ZMESSAGEVORNCLIENT2VORNSERVER_ACKNOWLEDGEMENT_QUEUESTART_REACTTOEVENT)"},
+        {154501, "ZMessageVornServer2VornClient_resultSuccess::GenerateEvent(): Error. \n\t No connection. "
+                 "(ZMESSAGEVORNSERVER2VORNCLIENT_RESULTSUCCESS_GENERATEEVENT_NOCONNECTION)"},
+        {154901, "ZMessageVornServer2VornClient_cycle::GenerateEvent(): Error. \n\t No "
+                 "connection.(ZMESSAGEVORNSERVER2VORNCLIENT_CYCLE_GENERATEEVENT_NOCONNECTION)"},
+        {157004, "ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::Decode() \n\t Invalid output channel "
+                 "group number received. \n\t (ZMESSAGEVORNCLIENT2VORNSERVER_SUBSCRIBETOOUTPUTCHANNELGROUP_DECODE)"},
+        {155200, "ZMessageVornClient2VornServer_sendSettings::GenerateEvent(): Error. \n\t "
+                 "(ZMESSAGEVORNSERVER2VORNCLIENT_SENDSETTINGS_GENERATEEVENT)"},
+        {153900, "VornTCPServerAcceptor::CheckAcceptable() Error  \n\t TCP Server did not accept new connection. "
+                 "(VORNTCPSERVERACCEPTOR_CHECKACCEPTABLE)"},
+    };
+    for (const auto& known : kKnownTexts) {
+        SCOPED_TRACE(known.code);
+        EXPECT_EQ(ZErrorMap::GetInstance().GetErrorText(known.code), known.text);
+    }
 }
 
 TEST(RemoteRegistration, EveryMessageIdMakesItsClass)

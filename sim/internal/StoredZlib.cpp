@@ -7,8 +7,8 @@
 namespace vornsim {
 
 namespace {
-constexpr size_t kLargestStoredBlock = 65535;
-constexpr uint32_t kAdlerModulus = 65521;
+constexpr size_t kLargestStoredZlibBlock = 65535;
+constexpr uint32_t kStoredZlibAdlerModulus = 65521;
 }  // namespace
 
 uint32_t Adler32(const std::string& bytes)
@@ -16,8 +16,8 @@ uint32_t Adler32(const std::string& bytes)
     uint32_t a = 1;
     uint32_t b = 0;
     for (char c : bytes) {
-        a = (a + static_cast<uint8_t>(c)) % kAdlerModulus;
-        b = (b + a) % kAdlerModulus;
+        a = (a + static_cast<uint8_t>(c)) % kStoredZlibAdlerModulus;
+        b = (b + a) % kStoredZlibAdlerModulus;
     }
     return b << 16 | a;
 }
@@ -30,7 +30,7 @@ std::string StoredZlibBlock(const std::string& plain)
     block += '\x01';   // no dictionary, lowest level; (0x78 << 8 | 0x01) is a multiple of 31
     size_t at = 0;
     do {
-        const size_t length = std::min(kLargestStoredBlock, plain.size() - at);
+        const size_t length = std::min(kLargestStoredZlibBlock, plain.size() - at);
         const bool last = at + length == plain.size();
         block += static_cast<char>(last ? 1 : 0);   // BFINAL, BTYPE 00 (stored)
         AppendU16(block, static_cast<uint16_t>(length));
