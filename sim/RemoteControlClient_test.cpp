@@ -72,7 +72,8 @@ public:
     }
 
     int CheckAcceptable(const std::string&, const ClientIdentity&, const std::string&) override { return status; }
-    int AddClient(const ClientIdentity&, std::unique_ptr<ZNetObject> command, std::unique_ptr<ZNetObject> data) override
+    int AddClient(const ClientIdentity&, const std::string&, std::unique_ptr<ZNetObject> command,
+                  std::unique_ptr<ZNetObject> data) override
     {
         m_command = std::move(command);
         m_data = std::move(data);

@@ -53,7 +53,9 @@ int VornTCPServerAcceptor::TransferDoubleConnection(const std::string& clientTex
                                                     std::unique_ptr<ZNetObject>& data)
 {
     if (m_gate == nullptr) return 0;
-    BestEffort(m_gate->AddClient(ParseClientIdentity(clientText, IdentityDefaults::kHandOver), std::move(control),
-                                 std::move(data)));
+    // control is the base's own pointer: the address is asked before it moves.
+    const std::string peer = GetControlPeerAddress();
+    BestEffort(m_gate->AddClient(ParseClientIdentity(clientText, IdentityDefaults::kHandOver), peer,
+                                 std::move(control), std::move(data)));
     return 0;
 }

@@ -39,10 +39,11 @@ public:
     // (MayReplaceConnectedClient).
     [[nodiscard]] virtual int CheckAcceptable(const std::string& protocolText, const ClientIdentity& identity,
                                 const std::string& peerAddress) = 0;
-    // An admitted client's connections, which the server takes over; its
-    // result is not looked at (whatever it does not keep is closed).
-    [[nodiscard]] virtual int AddClient(const ClientIdentity& identity, std::unique_ptr<ZNetObject> command,
-                          std::unique_ptr<ZNetObject> data) = 0;
+    // An admitted client's connections, which the server takes over, and the
+    // address they come from (to compare with a later client's); the result
+    // is not looked at (whatever the server does not keep is closed).
+    [[nodiscard]] virtual int AddClient(const ClientIdentity& identity, const std::string& peerAddress,
+                                        std::unique_ptr<ZNetObject> command, std::unique_ptr<ZNetObject> data) = 0;
 };
 
 struct RemoteAcceptorOptions {

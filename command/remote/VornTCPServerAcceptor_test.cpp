@@ -33,10 +33,11 @@ public:
         asked.push_back(protocolText + " " + std::to_string(identity.instanceIdentifier) + " " + peerAddress);
         return status;
     }
-    int AddClient(const ClientIdentity& identity, std::unique_ptr<ZNetObject> command,
+    int AddClient(const ClientIdentity& identity, const std::string& peerAddress, std::unique_ptr<ZNetObject> command,
                   std::unique_ptr<ZNetObject> data) override
     {
         added = identity;
+        addedPeer = peerAddress;
         commandConnection = std::move(command);
         dataConnection = std::move(data);
         return 0;
@@ -45,6 +46,7 @@ public:
     int status = ACCEPTED;
     std::vector<std::string> asked;
     ClientIdentity added;
+    std::string addedPeer;
     std::unique_ptr<ZNetObject> commandConnection;
     std::unique_ptr<ZNetObject> dataConnection;
 };
@@ -109,6 +111,7 @@ TEST_F(RemoteAcceptorTest, AdmitsProtocolTwoPointZero)
         EXPECT_EQ(gate.asked, std::vector<std::string>{std::string(version) + " 7 127.0.0.1"});
         ASSERT_NE(gate.dataConnection, nullptr);
         EXPECT_EQ(gate.added.applicationDisplayName, "Inspector");
+        EXPECT_EQ(gate.addedPeer, "127.0.0.1");
     }
 }
 
