@@ -24,11 +24,13 @@
 //   if (connection->Receive(request) == 0 && request) status = request->ReactToEvent(server);
 //
 // Both directions encode and decode, so that tests and simulated clients can
-// build the requests; the program itself only decodes them.
+// build the requests; the program itself only decodes them. Each message writes
+// its construction and destruction to the trace logger under its class id.
 
 #include <cstdint>
 #include <string>
 
+#include "command/remote/internal/MessageTrace.h"
 #include "command/remote/internal/SettingsBlock.h"
 #include "net/WireFields.h"
 #include "net/ZMessageAcknowledgement.h"
@@ -56,7 +58,12 @@ enum : int {
 #define VORN_REMOTE_REQUEST                                                     \
 public:                                                                         \
     using ZMessage::ReactToEvent;                                               \
-    [[nodiscard]] int ReactToEvent(VornTCPConnectionServer* destination) override;
+    [[nodiscard]] int ReactToEvent(VornTCPConnectionServer* destination) override; \
+                                                                                \
+private:                                                                        \
+    remote_internal::MessageTrace m_trace{ClassInfo().m_classId, this};         \
+                                                                                \
+public:
 
 // 1562: the client leaves. No reply; 156202 above the handler's error.
 class ZMessageVornClient2VornServer_disconnect : public ZMessageEmpty {

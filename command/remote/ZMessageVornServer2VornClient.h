@@ -28,7 +28,8 @@
 //   if (change.GenerateEvent(server) != 0) { ... }
 //
 // Both directions encode and decode, so that tests and simulated clients can
-// read them; the program itself only encodes them.
+// read them; the program itself only encodes them. Each message writes
+// its construction and destruction to the trace logger under its class id.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "command/remote/ZMessageVornClient2VornServer.h"
+#include "command/remote/internal/MessageTrace.h"
 #include "net/WireFields.h"
 #include "net/ZMessageAcknowledgement.h"
 #include "net/ZMessageEmpty.h"
@@ -73,7 +75,12 @@ enum : int {
 #define VORN_REMOTE_NOTICE                                                      \
 public:                                                                         \
     using ZMessage::GenerateEvent;                                              \
-    [[nodiscard]] int GenerateEvent(VornTCPConnectionServer* issuer) override;
+    [[nodiscard]] int GenerateEvent(VornTCPConnectionServer* issuer) override;  \
+                                                                                \
+private:                                                                        \
+    remote_internal::MessageTrace m_trace{ClassInfo().m_classId, this};         \
+                                                                                \
+public:
 
 // 1542: the program drops the client.
 class ZMessageVornServer2VornClient_disconnect : public ZMessageEmpty {
