@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "core/Status.h"
+#include "core/ZLogger.h"
 #include "core/ZErrorReport.h"
 #include "net/ZNetObject.h"
+
+namespace {
+constexpr int kRemoteAcceptorClass = 1539;
+}  // namespace
 
 VornTCPServerAcceptor::VornTCPServerAcceptor(RemoteClientGate& gate, const RemoteAcceptorOptions& options,
                                              Clock clock)
@@ -12,6 +17,7 @@ VornTCPServerAcceptor::VornTCPServerAcceptor(RemoteClientGate& gate, const Remot
       m_gate(&gate),
       m_allowedClients(options.allowedClients)
 {
+    ZLogger::GetInstance()->RegisterClassName(kRemoteAcceptorClass, "VornTCPServerAcceptor");
 }
 
 VornTCPServerAcceptor::~VornTCPServerAcceptor()
