@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <random>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/random.h>
 
 #include "core/ZErrorHandler.h"
@@ -87,6 +90,7 @@ ZDoubleConnectionAcceptor::ZDoubleConnectionAcceptor(uint32_t controlPort, uint3
     : ZDoubleConnectionAcceptor(
           DoubleConnectionAcceptorOptions{.controlPort = controlPort,
                                           .dataPort = dataPort,
+                                          .bindAddress = {},
                                           .reopenIntervalMs = reopenIntervalMs,
                                           .negotiationTimeoutMs = negotiationTimeoutMs,
                                           .listenBacklog = listenBacklog,
@@ -345,6 +349,21 @@ int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
     return 0;
 }
 
+std::string ZDoubleConnectionAcceptor::GetControlPeerAddress() const
+{
+    if (!m_control) return std::string();
+    const int handle = m_control->GetPollHandle();
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (handle < 0 || ::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sin_family != AF_INET) {
+        return std::string();
+    }
+    char text[INET_ADDRSTRLEN] = {};
+    if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text) == nullptr) return std::string();
+    return text;
+}
+
 void ZDoubleConnectionAcceptor::DropControl()
 {
     m_control.reset();
@@ -361,11 +380,11 @@ int ZDoubleConnectionAcceptor::OpenServerSockets()
 {
     nettrace::LogTimingPoint(kAcceptorClass, kOpenServerSockets, 0, this);
     if (m_controlServer->OpenServerSocket(static_cast<uint16_t>(m_options.controlPort),
-                                          static_cast<int>(m_options.listenBacklog)) != 0) {
+                                          static_cast<int>(m_options.listenBacklog), m_options.bindAddress) != 0) {
         return AddCascadedError(kErrOpenControl, this);
     }
     if (m_dataServer->OpenServerSocket(static_cast<uint16_t>(m_options.dataPort),
-                                       static_cast<int>(m_options.listenBacklog)) != 0) {
+                                       static_cast<int>(m_options.listenBacklog), m_options.bindAddress) != 0) {
         m_controlServer->Close();
         return AddCascadedError(kErrOpenData, this);
     }

@@ -43,6 +43,8 @@ struct DoubleConnectionAcceptorOptions {
 
     uint32_t controlPort = 50040;
     uint32_t dataPort = 50041;
+    // The dotted IPv4 address both ports listen on; empty: every local address.
+    std::string bindAddress;
     // In OPENING the ports are opened only when more than this has passed
     // since Start or since the previous attempt.
     uint32_t reopenIntervalMs = kReopenIntervalMs;
@@ -112,6 +114,11 @@ protected:
     // pointers, and returns 0; what it leaves in them the acceptor destroys.
     [[nodiscard]] virtual int TransferDoubleConnection(const std::string& clientText, std::unique_ptr<ZNetObject>& control,
                                               std::unique_ptr<ZNetObject>& data) = 0;
+
+    // The dotted IPv4 address of the peer whose control connection is being
+    // negotiated (during CheckAcceptable and TransferDoubleConnection); empty
+    // when there is none or the platform cannot tell.
+    std::string GetControlPeerAddress() const;
 
     [[nodiscard]] int ChangeState(uint32_t newState);
     [[nodiscard]] int OpenServerSockets();

@@ -28,8 +28,10 @@ constexpr auto kDeadline = 2s;
 class TestAcceptor : public ZDoubleConnectionAcceptor {
 public:
     // The clock outlives the acceptor.
-    TestAcceptor(uint16_t controlPort, uint16_t dataPort, ManualClock& clock)
-        : ZDoubleConnectionAcceptor(DoubleConnectionAcceptorOptions{.controlPort = controlPort, .dataPort = dataPort},
+    TestAcceptor(uint16_t controlPort, uint16_t dataPort, ManualClock& clock, const std::string& bindAddress = {})
+        : ZDoubleConnectionAcceptor(DoubleConnectionAcceptorOptions{.controlPort = controlPort,
+                                                                    .dataPort = dataPort,
+                                                                    .bindAddress = bindAddress},
                                     clock.Clock())
     {
     }
@@ -38,6 +40,7 @@ public:
     bool take = true;
     std::function<void()> duringCheck;
     std::string seenProtocol;
+    std::string seenPeer;
     std::string transferredClient;
     std::unique_ptr<ZNetObject> control;
     std::unique_ptr<ZNetObject> data;
@@ -47,6 +50,7 @@ protected:
                              std::string& replyText) override
     {
         seenProtocol = std::to_string(protocolNumber) + " " + protocolText + " " + clientText;
+        seenPeer = GetControlPeerAddress();
         replyText = admit ? "welcome" : "go away";
         if (duringCheck) duringCheck();
         if (admit) return 0;
@@ -126,6 +130,7 @@ TEST_F(AcceptorTest, PairsAControlAndADataConnection)
     EXPECT_EQ(accept->referenceNumber, 0);
     EXPECT_NE(accept->token, 0);
     EXPECT_EQ(acceptor.seenProtocol, "7 VTP <ClientIdentity/>");
+    EXPECT_EQ(acceptor.seenPeer, "127.0.0.1");
 
     const auto end = SteadyClock::now() + kDeadline;
     while (!acceptor.data && SteadyClock::now() < end) EXPECT_EQ(acceptor.Go(), 0u);
@@ -370,6 +375,31 @@ TEST_F(AcceptorTest, BusyDataPortKeepsTryingOncePerInterval)
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::OPENING);
     EXPECT_EQ(acceptor.Go(), 0u);
     EXPECT_FALSE(client.ConnectControl());  // the control port was closed again
+}
+
+TEST_F(AcceptorTest, ListensOnTheBindAddressOnly)
+{
+    struct BindCase {
+        const char* address;
+        bool opens;
+        const char* errors;
+    };
+    for (const BindCase& bind : {BindCase{"127.0.0.1", true, ""}, BindCase{"127.0.0.2", false, ""},
+                                 BindCase{"localhost", false, "4004:4204:142005:142002"}}) {
+        SCOPED_TRACE(bind.address);
+        TestAcceptor bound(controlPort, dataPort, clock, bind.address);
+        ASSERT_EQ(bound.Start(), 0u);
+        clock.Advance(std::chrono::milliseconds(kReopenMs + 1));
+        const int result = bound.Go();
+        if (std::string(bind.errors).empty()) {
+            EXPECT_EQ(result, 0);
+        } else {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), bind.errors);
+        }
+        // A client of 127.0.0.1 reaches only an acceptor bound there or everywhere.
+        Connector local(controlPort, dataPort);
+        EXPECT_EQ(local.ConnectControl(), bind.opens);
+    }
 }
 
 TEST_F(AcceptorTest, StopDropsEverythingHeld)

@@ -102,20 +102,23 @@ int ZSocketTCP::GiveUpClientSocket()
     return SetRootErrorFromMap(ZSOCKETTCP_OPENCLIENTSOCKET_TIMEOUT, this);
 }
 
-int ZSocketTCP::OpenServerSocket(uint16_t port, int backlog)
+int ZSocketTCP::OpenServerSocket(uint16_t port, int backlog, const std::string& bindAddress)
 {
     LogTimingPoint(kTcpClass, 3, port, this);
     if (m_handle.IsValid()) return SetRootErrorFromMap(ZSOCKETTCP_OPENSERVERSOCKET_ALREADYOPEN, this);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!bindAddress.empty() && !ParseIPv4(bindAddress, local.sin_addr)) {
+        return RecordBadAddress(ZSOCKETTCP_OPENSERVERSOCKET);
+    }
     if (CreateStreamSocket(ZSOCKETTCP_OPENSERVERSOCKET) != 0) return ZSOCKETTCP_OPENSERVERSOCKET;
 
     const int on = 1;
     if (::setsockopt(m_handle.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(m_handle.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         return RecordPlatformFailure(ZSOCKETTCP_OPENSERVERSOCKET, true);
     }

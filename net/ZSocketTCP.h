@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "net/ZSocket.h"
 
@@ -54,9 +55,10 @@ public:
     [[nodiscard]] int BeginClientSocket(const std::string& address, uint16_t port);
     [[nodiscard]] int ContinueClientSocket(bool& connected, int32_t timeoutSeconds, int32_t timeoutMicroseconds);
     [[nodiscard]] int GiveUpClientSocket();
-    // Listens on every local address; 4205 when already open, 4204 above the
-    // platform's error otherwise (socket closed).
-    [[nodiscard]] int OpenServerSocket(uint16_t port, int backlog);
+    // Listens on the dotted IPv4 bindAddress, or on every local address when
+    // it is empty; 4205 when already open, 4204 above the platform's error
+    // otherwise (socket closed), 4204 above 4004 for a bad address text.
+    [[nodiscard]] int OpenServerSocket(uint16_t port, int backlog, const std::string& bindAddress = {});
     // Hands out the next waiting connection as a new socket owned by the
     // caller; connection stays null when none arrives within the time-out (0,
     // nothing recorded). Failures: 4206, never a half-made connection.

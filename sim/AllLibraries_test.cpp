@@ -13,6 +13,7 @@
 #include "archive/ArchiveRegistration.h"
 #include "command/CommandRegistration.h"
 #include "command/protocol/ProtocolRegistration.h"
+#include "command/remote/RemoteRegistration.h"
 #include "core/CoreRegistration.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
@@ -38,6 +39,7 @@ void RegisterEveryLibrary()
     RegisterAppCoreLibrary();
     RegisterCommandLibrary();
     RegisterProtocolLibrary();
+    RegisterRemoteLibrary();
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
 }
