@@ -35,6 +35,7 @@
 class CDynRefConfiguration;
 class FltMatrix;
 class SetupBuilderPort;
+struct SetupWork;
 class VectorArray;
 class VornGuiDocument;
 class VornToolbarEnableCalculator;
@@ -179,6 +180,10 @@ private:
     std::array<VornWorkerState*, kWorkerStateCount> m_workerStates{};  // owned by the base, by number
     ProbeTipWarning m_tipWarning;
     int m_blockCount = 0;
+    // The set-up's dynamic reference, or the identity with the block switch on.
+    [[nodiscard]] int DefineDynamicReference(SetupWork& work);
+    // Holds or lets go of message 27 and one block count, once each way.
+    void SetSetupBlock(bool blocked);
     // Set-up creation holds message 27 and one block count while a requested
     // dynamic reference cannot be used.
     bool m_setupBlockIndicatorShown = false;
