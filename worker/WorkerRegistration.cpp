@@ -13,6 +13,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
+        map.AddEntries(SetupCreationErrorTexts());
         return true;
     }();
     (void)registered;
