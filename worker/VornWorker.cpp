@@ -22,6 +22,8 @@
 #include "worker/HardwareDescription.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornToolbarEnableCalculator.h"
+#include "worker/VornWorkerStateCalibrateJump.h"
+#include "worker/VornWorkerStateMeasuring.h"
 #include "worker/VornWorkerStates.h"
 #include "worker/VornWorkerThreadBoundary.h"
 #include "worker/WorkerDebugOutput.h"
@@ -164,15 +166,20 @@ VornWorker::VornWorker(uint32_t applicationIdentifier, const std::string& produc
     RegisterVornWorkerNames();
     workertrace::LogConstruction(kVornWorkerClass, this);
 
-    auto notConnected = std::make_unique<VornWorkerStateNotConnected>(this);
-    m_workerStates[kWorkerStateNotConnected] = notConnected.get();
-    AddState(std::move(notConnected));
-    auto idle = std::make_unique<VornWorkerStateIdle>(this);
-    m_workerStates[kWorkerStateIdle] = idle.get();
-    AddState(std::move(idle));
-    auto error = std::make_unique<VornWorkerStateError>(this);
-    m_workerStates[kWorkerStateError] = error.get();
-    AddState(std::move(error));
+    // In state-number order: the base numbers the states as they come.
+    AddWorkerState(std::make_unique<VornWorkerStateNotConnected>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateIdle>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateError>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateMeasuringNormal>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateMeasuringScanning>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateMeasuringBlocked>(this));
+    // The camera and probe calibrations are not built yet: changes to them
+    // are refused as illegal.
+    for (uint32_t missing = kWorkerStateCalibrateCamera; missing < kWorkerStateCalibrateJump; ++missing) {
+        AddState(nullptr);
+    }
+    AddWorkerState(std::make_unique<VornWorkerStateCalibrateJump>(this));
+    AddState(nullptr);
     ZLogger* logger = ZLogger::GetInstance();
     for (uint32_t state = 0; state < kWorkerStateCount; ++state) {
         if (m_workerStates[state] != nullptr) {
@@ -187,6 +194,13 @@ VornWorker::VornWorker(uint32_t applicationIdentifier, const std::string& produc
     m_appSettings.Assign(appSettings);
     m_toolbar = std::make_unique<VornToolbarEnableCalculator>();
     RefreshCurrentUserSettings();
+}
+
+template <class State>
+void VornWorker::AddWorkerState(std::unique_ptr<State> state)
+{
+    VornWorkerState* frame = state.get();
+    m_workerStates[AddState(std::move(state))] = frame;
 }
 
 VornWorker::~VornWorker()

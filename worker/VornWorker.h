@@ -100,9 +100,6 @@ public:
     // Takes the settings the command side stored in the boundary.
     void RefreshCurrentUserSettings();
 
-    // The set-up text for a state's request (the set-up creation); 0 or its code.
-    [[nodiscard]] int CreateXml(const SetupXmlRequest& request, std::string& xml);
-
     void GetDataFromProtocolThread();
     void PutDataToProtocolThread();
 
@@ -163,6 +160,9 @@ public:
     [[nodiscard]] int LoadPerivoRef(const std::string& path, VectorArray& positions);
 
 private:
+    // Adds the state under the next number and keeps its frame by number.
+    template <class State>
+    void AddWorkerState(std::unique_ptr<State> state);
     // Runs the current state until it has settled (its target substate).
     [[nodiscard]] int RunUntilSettled();
     [[nodiscard]] int ExecuteCommand(int code);

@@ -7,6 +7,7 @@
 #include "worker/VornWorker.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,10 +20,15 @@
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "link/ZSynchronousPyloConnection.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceMessages.h"
 #include "worker/WorkerDebugOutput.h"
+#include "worker/SetupXmlRequest.h"
+#include "worker/testsupport/SetupFiles.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
@@ -34,10 +40,18 @@ constexpr auto kGenerousDeadline = 20s;
 const char kWorkerScenario[] =
     "controller C1 127.0.0.1\n"
     "camera 101 name Left\n"
-    "probe 4711 Aerotip 3 2 0 1 127.0.0.1\n"
-    "marker 10 0 0\n"
-    "marker 0 10 0\n"
-    "cycle-period-us 2000\n";
+    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
+    "marker 0 0 247\n"
+    "marker -56 0 16\n"
+    "marker 56 0 16\n"
+    "marker 8 0 263\n"
+    "marker -75 0 16\n"
+    "marker 65 0 0\n"
+    "marker -8 0 263\n"
+    "marker -65 0 0\n"
+    "marker 75 0 16\n"
+    "cycle-period-us 2000\n"
+    "pose circle 0 0 1500 radius 100 cycles 400\n";
 
 std::vector<std::string>& DebugLines()
 {
@@ -292,6 +306,89 @@ TEST_F(WorkerTest, ReachesIdleAgainAfterTheServiceWasKilledTenTimes)
         EXPECT_EQ(Execute(kWorkerCommandResume, static_cast<uint32_t>(100 + round)).text, "");
         ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
     }
+}
+
+// START builds the measuring set-up, the service measures, its cycles reach
+// the command side as data blocks; STOP ends the run and the idle set-up
+// comes back.
+TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
+{
+    // The scenario's camera with its calibration files, selected in the settings.
+    VornAppFileLocations locations;
+    locations.SetOstrelSearchPath(folder.Path());
+    locations.SetCameraCalibrationPath(folder.Path());
+    locations.SetDynReferenceSearchPath(folder.Path());
+    appSettings.SetFileLocations(locations);
+    setup_test::WriteTpcFile(folder.Path(), "101");
+    setup_test::WriteCttFile(folder.Path(), "101");
+    ZUnifiedProbeModelArchive probeFile;
+    probeFile.SetVersion("1.0");
+    probeFile.SetProbeSerialNumber("4711");
+    ZUnifiedAerotipModel tip;
+    tip.SetTipNumber(3);
+    tip.SetTipRadius(1.5);
+    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
+    probeFile.AddProbeModel(tip);
+    setup_test::WriteProbeFile(folder.Path() + "/4711.probe", probeFile);
+    VornSettings settings;
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetIsAvailable(true);
+    camera.SetPriority(0);
+    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    settings.SetMeasurementFrequency(100);
+    settings.GetProbeSelection()->SetProbeModel(0, &tip);   // the model the command side loads
+    boundary.SetSettings(settings);
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    for (int cycle = 0; cycle < 3; ++cycle) EXPECT_EQ(worker->Go(), 0);
+    TakeStateChanges();
+    const size_t initialisedBefore = Requests(vornsim::kQueueGlobalActionInitialise);
+
+    const VornWorkerResultItem started = Execute(kWorkerCommandStart, 7);
+    ZErrorHandler tree;
+    tree.DecodeFromString(started.text);
+    ASSERT_EQ(started.text, "") << tree.GetErrorCodeList();
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateMeasuringNormal});
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{3});
+    EXPECT_EQ(Requests(vornsim::kQueueGlobalActionInitialise), initialisedBefore + 1);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionArm), 1u);
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStart), 1u);
+    EXPECT_EQ(service->GetState(), 4);
+
+    std::vector<VornWorkerDataBlock> blocks;
+    const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (blocks.size() < 20 && std::chrono::steady_clock::now() < until) {
+        EXPECT_EQ(worker->Go(), 0);
+        for (VornWorkerDataBlock& block : TakeAll(boundary.GetChannelDataQueue())) blocks.push_back(std::move(block));
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
+    // The poses of the scenario's circle about (0, 0, 1500): triggered ones
+    // (block group 0) and the probe's own frames (block group 2).
+    std::map<int, size_t> perGroup;
+    for (const VornWorkerDataBlock& block : blocks) {
+        ++perGroup[block.channelGroup];
+        for (const auto& value : block.values) {
+            const auto* pose = dynamic_cast<const ZValue6D*>(value.get());
+            ASSERT_NE(pose, nullptr) << block.channelGroup;
+            EXPECT_EQ(pose->GetStatus(), 0);
+            EXPECT_NEAR(pose->GetValue().GetOrigin()[2], 1500.0, 1e-9);
+        }
+    }
+    EXPECT_GT(perGroup[0], 0u);
+    EXPECT_GT(perGroup[2], 0u);
+    // The triggered poses also went to the protocol thread's probe frames.
+    CProbeFrame frame;
+    ASSERT_EQ(VornThreadInterface::PopProbeFrame(frame), 1);
+    EXPECT_NEAR(frame.Origin[2], 1500.0, 1e-9);
+    VornThreadInterface::ClearProbeFrames();
+
+    EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
 }
 
 TEST(WorkerStates, ReportedStatesAndDisplayNames)

@@ -1,6 +1,9 @@
 #include "worker/WorkerRegistration.h"
 
 #include "app/AppCoreRegistration.h"
+#include "command/CommandRegistration.h"
+#include "link/LinkRegistration.h"
+#include "setup_builder/SetupBuilderRegistration.h"
 #include "core/ZErrorMap.h"
 #include "worker/internal/WorkerErrorTexts.h"
 
@@ -8,12 +11,17 @@ void RegisterWorkerLibrary()
 {
     static const bool registered = [] {
         RegisterAppCoreLibrary();
+        RegisterLinkLibrary();
+        RegisterSetupBuilderLibrary();
+        RegisterCommandLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(HardwareDescriptionErrorTexts());
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         map.AddEntries(SetupCreationErrorTexts());
+        map.AddEntries(VornWorkerStateMeasuringErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateJumpErrorTexts());
         return true;
     }();
     (void)registered;

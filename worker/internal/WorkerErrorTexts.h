@@ -11,3 +11,5 @@ std::span<const ErrorText> VornWorkerErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();
 std::span<const ErrorText> SetupCreationErrorTexts();
+std::span<const ErrorText> VornWorkerStateMeasuringErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateJumpErrorTexts();
