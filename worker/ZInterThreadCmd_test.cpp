@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "worker/ZInterThreadCmdHandler.h"
+#include "worker/testsupport/ZInterThreadCmdWaits.h"
 
 namespace {
 
@@ -67,17 +68,6 @@ std::shared_ptr<ZInterThreadCmdBase> MakeInterThreadNote(InterThreadTarget& targ
     return std::make_shared<InterThreadNoteCommand>(&target, &InterThreadTarget::Note, text);
 }
 
-// Waits for another thread to get somewhere; false when it did not in time.
-bool InterThreadEventually(const std::function<bool()>& reached)
-{
-    const auto until = std::chrono::steady_clock::now() + 20s;
-    while (!reached()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 enum class InterThreadAction { Run, Drain, Destroy };
 
 struct InterThreadSendCase {
@@ -106,7 +96,7 @@ TEST_P(InterThreadSendTest, SenderLearnsWhatBecameOfItsCommand)
         sent = c.synchronous ? handler->SendSynchronous(command) : handler->SendAsynchronous(command);
         returned = true;
     });
-    ASSERT_TRUE(InterThreadEventually([&] { return handler->GetPendingCount() == 1; }));
+    ASSERT_TRUE(EventuallyOnOtherThread([&] { return handler->GetPendingCount() == 1; }));
     // A sender that does not wait, or stops waiting at once, has returned before the handler acts.
     if (!c.synchronous || c.waitLimitMs == 0) sender.join();
     switch (c.action) {
@@ -164,15 +154,15 @@ TEST(ZInterThreadCmdHandler, EachSenderWakesOnItsOwnCompletion)
         EXPECT_TRUE(handler.SendSynchronous(first));
         firstReturned = true;
     });
-    ASSERT_TRUE(InterThreadEventually([&] { return handler.GetPendingCount() == 1; }));
+    ASSERT_TRUE(EventuallyOnOtherThread([&] { return handler.GetPendingCount() == 1; }));
     std::thread secondSender([&] {
         EXPECT_TRUE(handler.SendSynchronous(second));
         secondCallsWhenWoken = static_cast<int>(target.Calls().size());
     });
-    ASSERT_TRUE(InterThreadEventually([&] { return handler.GetPendingCount() == 2; }));
+    ASSERT_TRUE(EventuallyOnOtherThread([&] { return handler.GetPendingCount() == 2; }));
     // The handler runs both; the second call waits at the gate.
     std::thread loop([&] { handler.RunQueuedCommands(); });
-    ASSERT_TRUE(InterThreadEventually([&] { return firstReturned.load(); }));
+    ASSERT_TRUE(EventuallyOnOtherThread([&] { return firstReturned.load(); }));
     EXPECT_EQ(secondCallsWhenWoken, -1) << "the second sender woke before its call ran";
     closed.unlock();
     loop.join();

@@ -10,3 +10,4 @@ std::span<const ErrorText> HardwareDescriptionErrorTexts();
 std::span<const ErrorText> VornWorkerErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();
+std::span<const ErrorText> VornWorkerStateDataCollectorErrorTexts();
