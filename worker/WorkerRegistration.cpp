@@ -5,6 +5,7 @@
 #include "link/LinkRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "core/ZErrorMap.h"
+#include "link/LinkRegistration.h"
 #include "worker/internal/WorkerErrorTexts.h"
 
 void RegisterWorkerLibrary()
@@ -22,6 +23,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(SetupCreationErrorTexts());
         map.AddEntries(VornWorkerStateMeasuringErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateJumpErrorTexts());
+        map.AddEntries(VornWorkerStateDataCollectorErrorTexts());
         return true;
     }();
     (void)registered;

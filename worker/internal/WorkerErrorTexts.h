@@ -13,3 +13,4 @@ std::span<const ErrorText> VornWorkerStatesErrorTexts();
 std::span<const ErrorText> SetupCreationErrorTexts();
 std::span<const ErrorText> VornWorkerStateMeasuringErrorTexts();
 std::span<const ErrorText> VornWorkerStateCalibrateJumpErrorTexts();
+std::span<const ErrorText> VornWorkerStateDataCollectorErrorTexts();
