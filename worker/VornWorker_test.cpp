@@ -113,6 +113,17 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
         return worker->GetCurrentState() == state;
     }
 
+    // The same, and then until the state has reached its working substate.
+    bool CycleUntilSettled(uint32_t state)
+    {
+        if (!CycleUntil(state)) return false;
+        const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+        while (!worker->GetState(state)->IsInTargetSubState() && std::chrono::steady_clock::now() < until) {
+            EXPECT_EQ(worker->Go(), 0);
+        }
+        return worker->GetCurrentState() == state && worker->GetState(state)->IsInTargetSubState();
+    }
+
     std::vector<int> TakeStateChanges() { return TakeAll(boundary.GetStateChangeQueue()); }
     std::vector<VornWorkerResultItem> TakeResults() { return TakeAll(boundary.GetResultQueue()); }
 
@@ -126,6 +137,64 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
         }
         ADD_FAILURE() << "no result for command " << id;
         return {};
+    }
+
+    // The scenario's camera with its calibration files, selected in the
+    // settings, and the handheld probe's model for its tip.
+    void PrepareMeasurement()
+    {
+        // The scenario's camera with its calibration files, selected in the settings.
+        VornAppFileLocations locations;
+        locations.SetOstrelSearchPath(folder.Path());
+        locations.SetCameraCalibrationPath(folder.Path());
+        locations.SetDynReferenceSearchPath(folder.Path());
+        appSettings.SetFileLocations(locations);
+        setup_test::WriteTpcFile(folder.Path(), "101");
+        setup_test::WriteCttFile(folder.Path(), "101");
+        ZUnifiedProbeModelArchive probeFile;
+        probeFile.SetVersion("1.0");
+        probeFile.SetProbeSerialNumber("4711");
+        ZUnifiedAerotipModel tip;
+        tip.SetTipNumber(3);
+        tip.SetTipRadius(1.5);
+        tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
+        probeFile.AddProbeModel(tip);
+        setup_test::WriteProbeFile(folder.Path() + "/4711.probe", probeFile);
+        VornSettings settings;
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber("101");
+        camera.SetSelected(true);
+        camera.SetIsAvailable(true);
+        camera.SetPriority(0);
+        settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+        settings.SetMeasurementFrequency(100);
+        settings.GetProbeSelection()->SetProbeModel(0, &tip);   // the model the command side loads
+        boundary.SetSettings(settings);
+    }
+
+    // START, answered without an error, with the service measuring.
+    void StartMeasuring(uint32_t id)
+    {
+        const VornWorkerResultItem started = Execute(kWorkerCommandStart, id);
+        ZErrorHandler tree;
+        tree.DecodeFromString(started.text);
+        ASSERT_EQ(started.text, "") << tree.GetErrorCodeList();
+        ASSERT_EQ(service->GetState(), 4);
+    }
+
+    // Cycles the worker while taking the data blocks, until count blocks came.
+    std::vector<VornWorkerDataBlock> CycleForBlocks(size_t count)
+    {
+        std::vector<VornWorkerDataBlock> blocks;
+        const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
+        while (blocks.size() < count && std::chrono::steady_clock::now() < until) {
+            EXPECT_EQ(worker->Go(), 0);
+            for (VornWorkerDataBlock& block : TakeAll(boundary.GetChannelDataQueue())) {
+                blocks.push_back(std::move(block));
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return blocks;
     }
 
     size_t Requests(uint16_t classId)
@@ -313,33 +382,7 @@ TEST_F(WorkerTest, ReachesIdleAgainAfterTheServiceWasKilledTenTimes)
 // comes back.
 TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
 {
-    // The scenario's camera with its calibration files, selected in the settings.
-    VornAppFileLocations locations;
-    locations.SetOstrelSearchPath(folder.Path());
-    locations.SetCameraCalibrationPath(folder.Path());
-    locations.SetDynReferenceSearchPath(folder.Path());
-    appSettings.SetFileLocations(locations);
-    setup_test::WriteTpcFile(folder.Path(), "101");
-    setup_test::WriteCttFile(folder.Path(), "101");
-    ZUnifiedProbeModelArchive probeFile;
-    probeFile.SetVersion("1.0");
-    probeFile.SetProbeSerialNumber("4711");
-    ZUnifiedAerotipModel tip;
-    tip.SetTipNumber(3);
-    tip.SetTipRadius(1.5);
-    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
-    probeFile.AddProbeModel(tip);
-    setup_test::WriteProbeFile(folder.Path() + "/4711.probe", probeFile);
-    VornSettings settings;
-    ZCameraSpecificSettings camera;
-    camera.SetCameraSerialNumber("101");
-    camera.SetSelected(true);
-    camera.SetIsAvailable(true);
-    camera.SetPriority(0);
-    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
-    settings.SetMeasurementFrequency(100);
-    settings.GetProbeSelection()->SetProbeModel(0, &tip);   // the model the command side loads
-    boundary.SetSettings(settings);
+    PrepareMeasurement();
     MakeWorker();
     ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
     for (int cycle = 0; cycle < 3; ++cycle) EXPECT_EQ(worker->Go(), 0);
@@ -357,13 +400,7 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStart), 1u);
     EXPECT_EQ(service->GetState(), 4);
 
-    std::vector<VornWorkerDataBlock> blocks;
-    const auto until = std::chrono::steady_clock::now() + kGenerousDeadline;
-    while (blocks.size() < 20 && std::chrono::steady_clock::now() < until) {
-        EXPECT_EQ(worker->Go(), 0);
-        for (VornWorkerDataBlock& block : TakeAll(boundary.GetChannelDataQueue())) blocks.push_back(std::move(block));
-        std::this_thread::sleep_for(1ms);
-    }
+    const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
     ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
     // The poses of the scenario's circle about (0, 0, 1500): triggered ones
     // (block group 0) and the probe's own frames (block group 2).
@@ -389,6 +426,53 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
     EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+}
+
+// While something blocks measuring (a probe without a tip), the worker
+// measures with the blocked set-up, and comes back to the normal one no
+// sooner than 4000 ms after it went there.
+TEST_F(WorkerTest, ABlockedMeasurementReturnsToNormalAfterFourSeconds)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    TakeStateChanges();
+    StartMeasuring(7);
+    worker->RaiseBlockCount();
+    ASSERT_TRUE(CycleUntil(kWorkerStateMeasuringBlocked)) << ErrorCodeList();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateMeasuringBlocked)) << ErrorCodeList();
+    worker->LowerBlockCount();
+    clock.Advance(3s);
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateMeasuringBlocked});
+    clock.Advance(1s);
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateMeasuringNormal)) << ErrorCodeList();
+    EXPECT_EQ(TakeStateChanges(), (std::vector<int>{3, 3, 3}));   // one measuring state for the command side
+    EXPECT_EQ(service->GetState(), 4);
+}
+
+// The service goes away while the worker measures: every value that came
+// before is there once, in order, and the worker reports the error.
+TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    StartMeasuring(7);
+    std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(30);
+    service->Stop();
+    clock.Advance(2s);
+    ASSERT_TRUE(CycleUntil(kWorkerStateError)) << ErrorCodeList();
+    for (VornWorkerDataBlock& block : TakeAll(boundary.GetChannelDataQueue())) blocks.push_back(std::move(block));
+    std::vector<int32_t> stamps;   // of the probe's own frames
+    for (const VornWorkerDataBlock& block : blocks) {
+        if (block.channelGroup == 2) stamps.push_back(block.values.front()->GetTimestamp());
+    }
+    ASSERT_GE(stamps.size(), 5u);
+    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_LT(stamps[i - 1], stamps[i]) << i;
+    bool reported = false;
+    for (const VornWorkerResultItem& result : TakeResults()) reported = reported || result.commandId == 0;
+    EXPECT_TRUE(reported);
 }
 
 TEST(WorkerStates, ReportedStatesAndDisplayNames)
