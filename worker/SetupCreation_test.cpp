@@ -2,6 +2,7 @@
 // recorded by a builder that writes them down, with the camera, probe and
 // reference files in the test's own folder.
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,7 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "app/CDynRefConfiguration.h"
+#include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
+#include "link/ZSynchronousPyloConnection.h"
+#include "settings/DovanSettings.h"
+#include "settings/VeliqProbeSettings.h"
+#include "settings/ZAutoDovanSettings.h"
+#include "settings/ZProbeSelection.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZDynRefSettings.h"
@@ -29,12 +38,12 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
+using SetupCalls = std::vector<std::string>;
 
-const char kCamera[] = "101";
-const char kAerotip[] = "4711";
+const char kSetupCamera[] = "101";
+const char kSetupAerotip[] = "4711";
 
-ZCameraSpecificSettings Camera(const std::string& serial, bool selected, bool available, int priority)
+ZCameraSpecificSettings SetupCamera(const std::string& serial, bool selected, bool available, int priority)
 {
     ZCameraSpecificSettings camera;
     camera.SetCameraSerialNumber(serial);
@@ -48,23 +57,22 @@ ZCameraSpecificSettings Camera(const std::string& serial, bool selected, bool av
 struct SetupCreationTest : testing::Test, WorkerSurroundings {
     void SetUp() override
     {
-        VornAppFileLocations locations;
-        locations.SetDynReferenceSearchPath(folder.Path());
-        locations.SetOstrelSearchPath(folder.Path());
-        locations.SetCameraCalibrationPath(folder.Path());
-        appSettings.SetFileLocations(locations);
+        appSettings.SetFileLocations(setup_test::LocationsIn(folder.Path()));
         for (const char* serial : {"101", "102"}) {
             setup_test::WriteTpcFile(folder.Path(), serial);
             setup_test::WriteCttFile(folder.Path(), serial);
         }
         VornWorker::Options options;
-        options.link.programFolder = folder.Path();
+        // The reference-check settings lie in "../settings" of the program.
+        std::filesystem::create_directories(folder / "bin");
+        std::filesystem::create_directories(folder / "settings");
+        options.link.programFolder = folder / "bin";
         options.diagnosticsFolder = folder.Path();
         worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
                                               options);
 
         VornSettings& settings = request.settings;
-        settings.GetCameraSetup()->SetCameraSpecificSettings(Camera(kCamera, true, true, 0));
+        settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera(kSetupCamera, true, true, 0));
         settings.SetMeasurementFrequency(100);
         settings.SetTriggerAveraging(6);
         settings.SetTriggerPointDelay_s(0);
@@ -81,14 +89,14 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
     {
         HardwareChange changes = 0;
         VornWorkerHardwareConfiguration& hardware = worker->GetHardwareConfiguration();
-        hardware.SetConnectedCameras({{kCamera, "Camera 101"}, {"102", "Camera 102"}}, changes);
+        hardware.SetConnectedCameras({{kSetupCamera, "Camera 101"}, {"102", "Camera 102"}}, changes);
         ProbeRecord probe;
-        probe.serialNumber = kAerotip;
+        probe.serialNumber = kSetupAerotip;
         probe.portNumber = port;
         probe.numberOfMarkers = 9;
         probe.probeClass = PROBECLASS_AEROTIP;
         hardware.SetConnectedAerotipProbes({probe}, changes, appSettings);
-        ASSERT_TRUE(hardware.SetActiveProbe(kAerotip, changes, appSettings));
+        ASSERT_TRUE(hardware.SetActiveProbe(kSetupAerotip, changes, appSettings));
     }
 
     // A probe type of no probe, with two image-mode LEDs on input 2 to strobe.
@@ -119,15 +127,15 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
     SetupXmlRequest request;
 };
 
-const std::string kSystems = "DefineZ740Systems 101 on 2.7 400 500";
+const std::string kSetupSystems = "DefineZ740Systems 101 on 2.7 400 500";
 
-struct RequestCase {
+struct SetupRequestCase {
     const char* name;
     void (*adjust)(SetupXmlRequest&);
-    Calls expected;
+    SetupCalls expected;
 };
 
-class SetupRequestTest : public SetupCreationTest, public testing::WithParamInterface<RequestCase> {};
+class SetupRequestTest : public SetupCreationTest, public testing::WithParamInterface<SetupRequestCase> {};
 
 TEST_P(SetupRequestTest, CallsTheBuilderInOrder)
 {
@@ -142,68 +150,68 @@ TEST_P(SetupRequestTest, CallsTheBuilderInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Requests, SetupRequestTest,
     testing::Values(
-        RequestCase{"TriggeredAerotip", [](SetupXmlRequest&) {},
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+        SetupRequestCase{"TriggeredAerotip", [](SetupXmlRequest&) {},
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
-        RequestCase{"ScanButtonsSwitchScanning",
+        SetupRequestCase{"ScanButtonsSwitchScanning",
                     [](SetupXmlRequest& r) {
                         r.settings.GetAerotip()->SetScanButtonMode(2);
                         r.settings.GetAerotip()->SetAllowOrangeMeasurements(true);
                     },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [6,10,14,18] [7,11,15,19] false true false false", "GetXml"}},
-        RequestCase{"ButtonsOffInMode3",
+        SetupRequestCase{"ButtonsOffInMode3",
                     [](SetupXmlRequest& r) { r.settings.GetAerotip()->SetScanButtonMode(3); },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] true false false false", "GetXml"}},
-        RequestCase{"PreTouch",
+        SetupRequestCase{"PreTouch",
                     [](SetupXmlRequest& r) {
                         r.settings.GetAerotip()->SetPreTouchPointMode(true);
                         r.settings.GetAerotip()->SetPreTouchpointDelay_ms(300);
                     },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotipPreTouch 4711 6 0 [] [] false false false false 300", "GetXml"}},
-        RequestCase{"ExclusiveScanning", [](SetupXmlRequest& r) { r.exclusiveScanning = true; },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+        SetupRequestCase{"ExclusiveScanning", [](SetupXmlRequest& r) { r.exclusiveScanning = true; },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "ExclusiveScanningAerotip 4711", "GetXml"}},
-        RequestCase{"ImageModeOnly",
+        SetupRequestCase{"ImageModeOnly",
                     [](SetupXmlRequest& r) {
                         r.flags1 = 1;
                         r.settings.GetAerotip()->SetPreTouchPointMode(true);
                     },
-                    {kSystems, "AerotipImageMode 101 4711 12 10 true", "GetXml"}},
-        RequestCase{"TriggerAndImageMode",
+                    {kSetupSystems, "AerotipImageMode 101 4711 12 10 true", "GetXml"}},
+        SetupRequestCase{"TriggerAndImageMode",
                     [](SetupXmlRequest& r) {
                         r.flags1 = 2;
                         r.settings.GetAerotip()->SetPreTouchPointMode(true);
                     },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 true", "TrackAerotip 4711 0",
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 true", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 20 0 [] [] false false false true", "AerotipImageMode 101 4711 12 20 true",
                      "GetXml"}},
-        RequestCase{"WorkpieceCentreAndTemperature",
+        SetupRequestCase{"WorkpieceCentreAndTemperature",
                     [](SetupXmlRequest& r) {
                         r.settings.GetTemperatures()->SetWorkpieceCompensation(true);
                         r.settings.GetTemperatures()->SetWorkpieceCenterPoint(Vector(1, 2, 3, 1));
                         r.temperatureCompensation = true;
                     },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 3",
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 3",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineTemperatureCompensation 101",
                      "GetXml"}},
-        RequestCase{"NoJumpWithoutAnActiveJump", [](SetupXmlRequest& r) { r.jumpTransformation = true; },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+        SetupRequestCase{"NoJumpWithoutAnActiveJump", [](SetupXmlRequest& r) { r.jumpTransformation = true; },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
-        RequestCase{"OtherTasksDefineNoProbe",
+        SetupRequestCase{"OtherTasksDefineNoProbe",
                     [](SetupXmlRequest& r) { r.task = 9; },
-                    {kSystems, "GetXml"}},
-        RequestCase{"PortNumberHasNoEffect", [](SetupXmlRequest& r) { r.probePortNumber = 4; },
-                    {kSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                    {kSetupSystems, "GetXml"}},
+        SetupRequestCase{"PortNumberHasNoEffect", [](SetupXmlRequest& r) { r.probePortNumber = 4; },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCreationTest, CamerasGoInPriorityOrderWithTheirFiles)
 {
-    request.settings.GetCameraSetup()->SetCameraSpecificSettings(Camera(kCamera, true, true, 1));
-    request.settings.GetCameraSetup()->SetCameraSpecificSettings(Camera("102", false, true, 0));
+    request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera(kSetupCamera, true, true, 1));
+    request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera("102", false, true, 0));
     RecordingBuilder builder;
     ASSERT_EQ(Create(builder), 0) << ErrorCodeList();
     ASSERT_FALSE(builder.calls.empty());
@@ -218,14 +226,14 @@ TEST_F(SetupCreationTest, CamerasGoInPriorityOrderWithTheirFiles)
     EXPECT_EQ(builder.cycle.GetPulsesToSendToStroberPort(0), 9);
 }
 
-struct RefusalCase {
+struct SetupRefusalCase {
     const char* name;
     void (*adjust)(SetupCreationTest&);
     int expected;
     bool cascaded;
 };
 
-class SetupRefusalTest : public SetupCreationTest, public testing::WithParamInterface<RefusalCase> {};
+class SetupRefusalTest : public SetupCreationTest, public testing::WithParamInterface<SetupRefusalCase> {};
 
 TEST_P(SetupRefusalTest, ReportsTheFirstRuleBroken)
 {
@@ -246,51 +254,48 @@ TEST_P(SetupRefusalTest, ReportsTheFirstRuleBroken)
 INSTANTIATE_TEST_SUITE_P(
     Requests, SetupRefusalTest,
     testing::Values(
-        RefusalCase{"NoAvailableCamera",
+        SetupRefusalCase{"NoAvailableCamera",
                     [](SetupCreationTest& t) {
-                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(Camera(kCamera, true, false, 0));
+                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera(kSetupCamera, true, false, 0));
                     },
                     VORNWORKER_CREATEXML_NOACTIVECAMERA, false},
-        RefusalCase{"SelectedCameraNotConnected",
+        SetupRefusalCase{"SelectedCameraNotConnected",
                     [](SetupCreationTest& t) {
-                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(Camera(kCamera, true, false, 0));
-                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(Camera("102", false, true, 0));
+                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera(kSetupCamera, true, false, 0));
+                        t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera("102", false, true, 0));
                     },
                     VORNWORKER_CREATEXML_SELECTED_CAMERA_NOTAVAILABLE, false},
-        RefusalCase{"UnknownProbeType", [](SetupCreationTest& t) { t.UseImageModeLeds(); },
+        SetupRefusalCase{"UnknownProbeType", [](SetupCreationTest& t) { t.UseImageModeLeds(); },
                     VORNWORKER_CREATEXML_ILLEGAL_ACTIVEPROBE, false},
-        RefusalCase{"ZeroMeasurementFrequency",
+        SetupRefusalCase{"ZeroMeasurementFrequency",
                     [](SetupCreationTest& t) { t.request.settings.SetMeasurementFrequency(0); },
                     VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, false},
-        RefusalCase{"ProbeOnAnInputThatDoesNotExist", [](SetupCreationTest& t) { t.ConnectAerotip(7); },
+        SetupRefusalCase{"ProbeOnAnInputThatDoesNotExist", [](SetupCreationTest& t) { t.ConnectAerotip(7); },
                     VORNWORKER_CREATEXML_INVALIDPORTNUMBER, false},
-        RefusalCase{"UserProbePortOutOfRange",
+        SetupRefusalCase{"UserProbePortOutOfRange",
                     [](SetupCreationTest& t) {
                         t.request.task = kSetupTaskUserProbe;
                         t.request.probeType = kSetupProbeUser;
                         t.request.settings.GetUserDefProbe()->SetPortNumber(-1);
-                        ZUnifiedProbeModelArchive file;
-                        file.SetProbeSerialNumber("U1");
                         ZUnifiedUserProbeModel user;
                         user.SetMarkers(VectorArray(4, 1.0));
-                        file.AddProbeModel(user);
-                        setup_test::WriteProbeFile(t.folder / "U1.probe", file);
+                        setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
                         setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
                     },
                     VORNWORKER_CREATEXML_INVALIDPORTNUMBER, false},
-        RefusalCase{"UserProbeWithoutModel",
+        SetupRefusalCase{"UserProbeWithoutModel",
                     [](SetupCreationTest& t) {
                         t.request.task = kSetupTaskUserProbe;
                         t.request.probeType = kSetupProbeUser;
                     },
                     VORNWORKER_CREATEXML_USERPROBEMODEL_NOT_LOADED, false},
-        RefusalCase{"UserProbeTaskMeasuringAnother", [](SetupCreationTest& t) { t.request.task = kSetupTaskUserProbe; },
+        SetupRefusalCase{"UserProbeTaskMeasuringAnother", [](SetupCreationTest& t) { t.request.task = kSetupTaskUserProbe; },
                     VORNWORKER_CREATEXML_NOACTIVEUSERPROBE, false},
-        RefusalCase{"ReferenceBarWithoutModel", [](SetupCreationTest& t) { t.request.task = kSetupTaskReferenceBar; },
+        SetupRefusalCase{"ReferenceBarWithoutModel", [](SetupCreationTest& t) { t.request.task = kSetupTaskReferenceBar; },
                     VORNWORKER_CREATEXML_EZQMODEL_NOT_LOADED, false},
-        RefusalCase{"VeliqNeitherActiveNorConnected", [](SetupCreationTest& t) { t.request.task = kSetupTaskVeliq; },
+        SetupRefusalCase{"VeliqNeitherActiveNorConnected", [](SetupCreationTest& t) { t.request.task = kSetupTaskVeliq; },
                     VORNWORKER_CREATEXML_NOVELIQPROBESELECTEDTOCONFIGURE, false},
-        RefusalCase{"BuilderStepFails", [](SetupCreationTest&) {}, VORNWORKER_CREATEXML, true}),
+        SetupRefusalCase{"BuilderStepFails", [](SetupCreationTest&) {}, VORNWORKER_CREATEXML, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCreationTest, UnknownProbeTypeFailsAfterTheHardwareFiguresAreStored)
@@ -333,7 +338,7 @@ struct DynamicReferenceTest : SetupCreationTest {
         for (int j = 0; j < initialPoints; ++j) points(0, j) = 100 + j;
         configuration.SetInitialDynRef(points);
         setup_test::WriteDynRefFile(folder / "ref.dat", configuration);
-        ZCameraSpecificSettings camera = Camera(kCamera, true, true, 0);
+        ZCameraSpecificSettings camera = SetupCamera(kSetupCamera, true, true, 0);
         camera.SetDynamicReferenceActive(true);
         camera.SetDynReferenceFile("ref");
         camera.SetPerivoReferenceFile(folder / "walk.txt");
@@ -386,5 +391,116 @@ TEST_F(DynamicReferenceTest, WalkAroundModelHoldsPositionsThenInitialPoints)
     EXPECT_EQ(builder.referenceModel(0, 12), 100.0);
     EXPECT_EQ(builder.referenceModel(0, 15), 103.0);
 }
+
+// Markers of a probe in general position: marker j at (10 j, j * j, 3 j + 1).
+VectorArray SetupMarkers(int count)
+{
+    VectorArray markers(count, 1.0);
+    for (int j = 0; j < count; ++j) {
+        markers(0, j) = 10.0 * j;
+        markers(1, j) = 1.0 * j * j;
+        markers(2, j) = 3.0 * j + 1.0;
+    }
+    return markers;
+}
+
+// Whole set-ups of the real builder, one per kind of probe, each sent to a
+// simulated controller service of its own, which must take it.
+struct SetupKindCase {
+    const char* name;
+    void (*prepare)(SetupCreationTest&);
+};
+
+class SetupControllerTest : public SetupCreationTest, public testing::WithParamInterface<SetupKindCase> {};
+
+TEST_P(SetupControllerTest, ControllerAcceptsTheSetup)
+{
+    GetParam().prepare(*this);
+    worker->GetSettings() = request.settings;
+    std::string xml;
+    ASSERT_EQ(worker->CreateXml(request, xml), 0) << ErrorCodeList() << " " << GetThreadErrorHandler()->GetRootErrorText();
+
+    vornsim::ControllerServiceScenario scenario;
+    std::string error;
+    ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse("controller C1 127.0.0.1\ncamera 101 name Left\n", scenario,
+                                                          error))
+        << error;
+    vornsim::ControllerService service(scenario, vornsim::LoopbackServiceSettings());
+    ASSERT_TRUE(service.Start(error)) << error;
+    ZSynchronousPyloConnection::Options options;
+    options.client = vornsim::ClientOptionsFor(service);
+    ZSynchronousPyloConnection pylo(2600, "Vorn", "1", 0, options);
+    ASSERT_EQ(pylo.ConnectToPylo("127.0.0.1", "255.255.255.255", nullptr, "0.0.0.0", "255.255.255.255"), 0)
+        << ErrorCodeList();
+    std::string document;
+    EXPECT_EQ(pylo.Initialise(xml, document), 0) << ErrorCodeList();
+    EXPECT_EQ(service.GetState(), 2);   // Ready
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SetupControllerTest,
+    testing::Values(
+        SetupKindCase{"Aerotip", [](SetupCreationTest&) {}},
+        SetupKindCase{"CamerasWithImageMode",
+                      [](SetupCreationTest& t) {
+                          t.UseImageModeLeds();
+                          t.request.task = kSetupTaskCamerasOnly;
+                          t.request.probeType = kSetupProbeNone;
+                      }},
+        SetupKindCase{"Veliq",
+                      [](SetupCreationTest& t) {
+                          HardwareChange changes = 0;
+                          ProbeRecord probe;
+                          probe.serialNumber = "V1";
+                          probe.portNumber = 1;
+                          probe.numberOfMarkers = 10;
+                          probe.probeClass = PROBECLASS_VELIQ;
+                          VornWorkerHardwareConfiguration& hardware = t.worker->GetHardwareConfiguration();
+                          hardware.SetConnectedVeliqProbes({probe}, changes);
+                          ASSERT_TRUE(hardware.SetActiveProbe("V1", changes, t.appSettings));
+                          ZUnifiedVeliqProbeModel model;
+                          model.SetMarkers(SetupMarkers(9));
+                          model.SetAlgorithm(2);
+                          VectorArray normals(9, 0.0);
+                          for (int j = 0; j < 9; ++j) normals(2, j) = 1.0;
+                          model.SetNormals(normals);
+                          model.SetParameters(FltMatrix(2, 9));
+                          t.request.settings.GetProbeSelection()->SetProbeModel(1, &model);
+                          t.request.task = kSetupTaskVeliq;
+                          t.request.probeType = kSetupProbeVeliq;
+                      }},
+        SetupKindCase{"UserProbe",
+                      [](SetupCreationTest& t) {
+                          ZUnifiedUserProbeModel user;
+                          user.SetMarkers(SetupMarkers(4));
+                          setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
+                          setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
+                          t.request.settings.GetUserDefProbe()->SetPortNumber(2);
+                          t.request.settings.GetUserDefProbe()->SetFirstLedNumber(0);
+                          t.request.task = kSetupTaskUserProbe;
+                          t.request.probeType = kSetupProbeUser;
+                      }},
+        SetupKindCase{"ReferenceBar",
+                      [](SetupCreationTest& t) {
+                          ZUnifiedEzqModel bar;
+                          bar.SetMarkers(SetupMarkers(6));
+                          VectorArray exposure(6, 1.0);
+                          for (int j = 0; j < 6; ++j) exposure(0, j) = j + 1;
+                          bar.SetExposureIndex(exposure);
+                          bar.SetNormals(VectorArray(6, 0.0));   // a whole bar: six normals, three lengths
+                          bar.SetLengths(VectorArray(3, 0.0));
+                          setup_test::WriteProbeFile(t.folder / "B1.probe", "B1", bar);
+                          t.request.settings.GetAutoDovanBar()->SetSerialNumber("B1");
+                          t.request.settings.GetAutoDovanBar()->SetPortNumber(2);
+                          t.request.settings.GetAutoDovanBar()->SetFirstLedNumber(0);
+                          ZArchiveXML archive(t.folder / "settings/Dovan_settings.xml");
+                          ASSERT_EQ(archive.OpenNew(), 0);
+                          DovanSettings dovan;
+                          ASSERT_EQ(dovan.WriteObject(archive), 0);
+                          ASSERT_EQ(archive.Close(), 0);
+                          t.request.task = kSetupTaskReferenceBar;
+                          t.request.probeType = kSetupProbeReferenceBar;
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
