@@ -54,6 +54,18 @@ ZCameraSpecificSettings SetupCamera(const std::string& serial, bool selected, bo
     return camera;
 }
 
+// Markers of a probe in general position: marker j at (10 j, j * j, 3 j + 1).
+VectorArray SetupMarkers(int count)
+{
+    VectorArray markers(count, 1.0);
+    for (int j = 0; j < count; ++j) {
+        markers(0, j) = 10.0 * j;
+        markers(1, j) = 1.0 * j * j;
+        markers(2, j) = 3.0 * j + 1.0;
+    }
+    return markers;
+}
+
 struct SetupCreationTest : testing::Test, WorkerSurroundings {
     void SetUp() override
     {
@@ -85,7 +97,7 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
     }
 
     // The handheld probe on the given LED input, 9 markers, no tip known.
-    void ConnectAerotip(int32_t port)
+    void ConnectAerotip(int32_t port, int32_t tip = kNoIdentifiedTip)
     {
         HardwareChange changes = 0;
         VornWorkerHardwareConfiguration& hardware = worker->GetHardwareConfiguration();
@@ -94,9 +106,69 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
         probe.serialNumber = kSetupAerotip;
         probe.portNumber = port;
         probe.numberOfMarkers = 9;
+        probe.tipNumber = tip;
         probe.probeClass = PROBECLASS_AEROTIP;
         hardware.SetConnectedAerotipProbes({probe}, changes, appSettings);
         ASSERT_TRUE(hardware.SetActiveProbe(kSetupAerotip, changes, appSettings));
+    }
+
+    // The reference-check settings beside the program, as installed.
+    void WriteDovanSettings()
+    {
+        ZArchiveXML archive(folder / "settings/Dovan_settings.xml");
+        ASSERT_EQ(archive.OpenNew(), 0);
+        DovanSettings dovan;
+        ASSERT_EQ(dovan.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    // The Veliq scanner "V1" on input 1, reporting the markers; the active
+    // probe when asked.
+    void ConnectVeliq(int32_t markers, bool active)
+    {
+        HardwareChange changes = 0;
+        ProbeRecord probe;
+        probe.serialNumber = "V1";
+        probe.portNumber = 1;
+        probe.numberOfMarkers = markers;
+        probe.probeClass = PROBECLASS_VELIQ;
+        VornWorkerHardwareConfiguration& hardware = worker->GetHardwareConfiguration();
+        hardware.SetConnectedVeliqProbes({probe}, changes);
+        if (active) {
+            ASSERT_TRUE(hardware.SetActiveProbe("V1", changes, appSettings));
+        }
+    }
+    // The Veliq model of the probe selection; algorithm 2 brings a normal and
+    // two parameters per marker.
+    void UseVeliqModel(int markers, int algorithm)
+    {
+        ZUnifiedVeliqProbeModel model;
+        model.SetMarkers(SetupMarkers(markers));
+        model.SetAlgorithm(algorithm);
+        if (algorithm == 2) {
+            VectorArray normals(markers, 0.0);
+            for (int j = 0; j < markers; ++j) normals(2, j) = 1.0;
+            model.SetNormals(normals);
+            model.SetParameters(FltMatrix(2, markers));
+        }
+        request.settings.GetProbeSelection()->SetProbeModel(1, &model);
+        request.settings.GetVeliqProbe()->SetUseInternalTriggers(false);
+    }
+    // The reference bar "B1" with a probe file whose serial is given.
+    void UseReferenceBar(const std::string& fileSerial)
+    {
+        ZUnifiedEzqModel bar;
+        bar.SetMarkers(SetupMarkers(6));
+        VectorArray exposure(6, 1.0);
+        for (int j = 0; j < 6; ++j) exposure(0, j) = j + 1;
+        bar.SetExposureIndex(exposure);
+        bar.SetNormals(VectorArray(6, 0.0));   // a whole bar: six normals, three lengths
+        bar.SetLengths(VectorArray(3, 0.0));
+        setup_test::WriteProbeFile(folder / "B1.probe", fileSerial, bar);
+        request.settings.GetAutoDovanBar()->SetSerialNumber("B1");
+        request.settings.GetAutoDovanBar()->SetPortNumber(2);
+        request.settings.GetAutoDovanBar()->SetFirstLedNumber(0);
+        request.task = kSetupTaskReferenceBar;
+        request.probeType = kSetupProbeReferenceBar;
     }
 
     // A probe type of no probe, with two image-mode LEDs on input 2 to strobe.
@@ -208,6 +280,67 @@ INSTANTIATE_TEST_SUITE_P(
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SetupHardwareCase {
+    const char* name;
+    void (*adjust)(SetupCreationTest&);
+    SetupCalls expected;
+};
+
+class SetupHardwareTest : public SetupCreationTest, public testing::WithParamInterface<SetupHardwareCase> {};
+
+TEST_P(SetupHardwareTest, CallsTheBuilderForTheConnectedProbes)
+{
+    GetParam().adjust(*this);
+    RecordingBuilder builder;
+    ASSERT_EQ(Create(builder), 0) << ErrorCodeList() << " " << GetThreadErrorHandler()->GetRootErrorText();
+    EXPECT_EQ(builder.calls, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, SetupHardwareTest,
+    testing::Values(
+        SetupHardwareCase{"MeasuredVeliq",
+                          [](SetupCreationTest& t) {
+                              t.ConnectVeliq(10, true);
+                              t.UseVeliqModel(9, 2);
+                              t.request.task = kSetupTaskVeliq;
+                              t.request.probeType = kSetupProbeVeliq;
+                          },
+                          {kSetupSystems, "DefineVeliqProbe 101 V1 [1,2,3,4,5,6,7,8,9] 9 9 false",
+                           "StreamVeliqProbe V1 false 0", "GetXml"}},
+        SetupHardwareCase{"AllProbesWithTheAerotipMeasured",
+                          [](SetupCreationTest& t) {
+                              t.ConnectVeliq(10, false);
+                              t.UseVeliqModel(9, 2);
+                              t.request.task = kSetupTaskAllProbes;
+                          },
+                          {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                           "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineInactiveVeliqProbe 101 V1",
+                           "GetXml"}},
+        SetupHardwareCase{"InactiveAerotipBesideAUserProbe",
+                          [](SetupCreationTest& t) {
+                              ZUnifiedUserProbeModel user;
+                              user.SetMarkers(SetupMarkers(4));
+                              setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
+                              setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
+                              t.request.settings.GetUserDefProbe()->SetPortNumber(2);
+                              t.request.settings.GetUserDefProbe()->SetFirstLedNumber(0);
+                              t.request.task = kSetupTaskAllProbes;
+                              t.request.probeType = kSetupProbeUser;
+                              t.UseVeliqModel(9, 2);
+                              t.ConnectVeliq(10, false);
+                          },
+                          {kSetupSystems, "DefineInactiveAerotip 101 4711 12", "DefineInactiveVeliqProbe 101 V1",
+                           "DefineUserProbe 101 U1 6 0 4 [1,2,3,4]", "GetXml"}},
+        SetupHardwareCase{"DiagnosticModeStartsADocumentOfItsLevel",
+                          [](SetupCreationTest& t) {
+                              t.request.settings.SetDiagnosticMode(true);
+                              t.request.settings.SetDiagnosticLevel(3);
+                          },
+                          {"Reset 3", kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                           "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SetupCreationTest, CamerasGoInPriorityOrderWithTheirFiles)
 {
     request.settings.GetCameraSetup()->SetCameraSpecificSettings(SetupCamera(kSetupCamera, true, true, 1));
@@ -231,6 +364,7 @@ struct SetupRefusalCase {
     void (*adjust)(SetupCreationTest&);
     int expected;
     bool cascaded;
+    const char* rootTextPart = "";   // a parameter the root error must carry
 };
 
 class SetupRefusalTest : public SetupCreationTest, public testing::WithParamInterface<SetupRefusalCase> {};
@@ -244,10 +378,14 @@ TEST_P(SetupRefusalTest, ReportsTheFirstRuleBroken)
     EXPECT_EQ(Create(builder, xml), GetParam().expected);
     EXPECT_EQ(xml, "old");
     if (GetParam().cascaded) {
-        EXPECT_EQ(ErrorCodeList(), "1230053:96916");
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeAt(GetThreadErrorHandler()->GetErrorCount() - 1),
+                  GetParam().expected);
+        EXPECT_GT(GetThreadErrorHandler()->GetErrorCount(), 1);
     } else {
         EXPECT_EQ(RootCode(), GetParam().expected);
     }
+    EXPECT_NE(GetThreadErrorHandler()->GetRootErrorText().find(GetParam().rootTextPart), std::string::npos)
+        << GetThreadErrorHandler()->GetRootErrorText();
     EXPECT_FALSE(boundary.IsHardwareConfigurationChanged());
 }
 
@@ -295,8 +433,82 @@ INSTANTIATE_TEST_SUITE_P(
                     VORNWORKER_CREATEXML_EZQMODEL_NOT_LOADED, false},
         SetupRefusalCase{"VeliqNeitherActiveNorConnected", [](SetupCreationTest& t) { t.request.task = kSetupTaskVeliq; },
                     VORNWORKER_CREATEXML_NOVELIQPROBESELECTEDTOCONFIGURE, false},
+        SetupRefusalCase{"VeliqModelOfEightLeds",
+                         [](SetupCreationTest& t) {
+                             t.ConnectVeliq(10, true);
+                             t.UseVeliqModel(8, 2);
+                             t.request.task = kSetupTaskVeliq;
+                             t.request.probeType = kSetupProbeVeliq;
+                         },
+                         VORNWORKER_CREATEXML_NOVELIQPROBELEDSDEFINED, false,
+                         "expectedNumberOfLeds=\"20\",$definedNumberOfLeds=\"8\""},
+        SetupRefusalCase{"VeliqWithoutNormals",
+                         [](SetupCreationTest& t) {
+                             t.ConnectVeliq(10, true);
+                             t.UseVeliqModel(9, 1);
+                             t.request.task = kSetupTaskVeliq;
+                             t.request.probeType = kSetupProbeVeliq;
+                         },
+                         VORNWORKER_CREATEXML_NONORMALVECTORS_FOR_VELIQPROBE, false},
+        SetupRefusalCase{"VeliqNotCalibrated",
+                         [](SetupCreationTest& t) {
+                             t.ConnectVeliq(10, true);
+                             t.request.task = kSetupTaskVeliq;
+                             t.request.probeType = kSetupProbeVeliq;
+                         },
+                         VORNWORKER_CREATEXML_LOADINGVELIQPROBEMODELFAILED, true},
+        SetupRefusalCase{"TipOfAnotherCalibration",
+                         [](SetupCreationTest& t) {
+                             t.ConnectAerotip(0, 4);
+                             ZUnifiedAerotipModel model;
+                             model.SetTipNumber(3);
+                             model.SetTipRadius(1.5);
+                             model.SetMarkers(SetupMarkers(9));
+                             t.request.settings.GetProbeSelection()->SetProbeModel(0, &model);
+                         },
+                         VORNWORKER_CREATEXML_AEROTIPNOTCALIBRATEDWITHCURRENTTIP, false,
+                         "TIP_NBR=\"4\",$SERIALNBR=\"4711\""},
+        SetupRefusalCase{"UserProbeOfTwoMarkers",
+                         [](SetupCreationTest& t) {
+                             ZUnifiedUserProbeModel user;
+                             user.SetMarkers(SetupMarkers(2));
+                             setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
+                             setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
+                             t.request.settings.GetUserDefProbe()->SetPortNumber(2);
+                             t.request.task = kSetupTaskUserProbe;
+                             t.request.probeType = kSetupProbeUser;
+                         },
+                         VORNWORKER_CREATEXML_USERPROBEMODELINCORRECT, false},
+        SetupRefusalCase{"BarFileWithoutSerial", [](SetupCreationTest& t) { t.UseReferenceBar(" "); },
+                         VORNWORKER_CREATEXML_EZQMODEL_NOT_LOADED, false},
+        SetupRefusalCase{"BarTaskMeasuringAnother",
+                         [](SetupCreationTest& t) {
+                             t.UseReferenceBar("B1");
+                             t.request.probeType = kSetupProbeAerotip;
+                         },
+                         VORNWORKER_CREATEXML_NOACTIVEEZQ, false},
+        SetupRefusalCase{"BarWithoutReferenceCheckSettings", [](SetupCreationTest& t) { t.UseReferenceBar("B1"); },
+                         VORNWORKER_CREATEXML_DOVANSETTINGS_NOT_LOADED, false},
         SetupRefusalCase{"BuilderStepFails", [](SetupCreationTest&) {}, VORNWORKER_CREATEXML, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupCreationTest, TipCheckTakesTheModelsRadiusFirst)
+{
+    ConnectAerotip(0, 4);
+    ZUnifiedAerotipModel model;
+    model.SetTipNumber(3);
+    model.SetTipRadius(1.5);
+    model.SetMarkers(SetupMarkers(9));
+    request.settings.GetProbeSelection()->SetProbeModel(0, &model);
+    RecordingBuilder builder;
+    EXPECT_EQ(Create(builder), VORNWORKER_CREATEXML_AEROTIPNOTCALIBRATEDWITHCURRENTTIP);
+    EXPECT_EQ(worker->GetProtocolExchange().GetTipRadius(), 1.5);
+    model.SetTipNumber(4);
+    request.settings.GetProbeSelection()->SetProbeModel(0, &model);
+    RecordingBuilder calibrated;
+    ASSERT_EQ(Create(calibrated), 0) << ErrorCodeList();
+    EXPECT_EQ(calibrated.calls.at(1), "DefineAerotip 101 4711 4 9 3 false");
+}
 
 TEST_F(SetupCreationTest, UnknownProbeTypeFailsAfterTheHardwareFiguresAreStored)
 {
@@ -392,17 +604,6 @@ TEST_F(DynamicReferenceTest, WalkAroundModelHoldsPositionsThenInitialPoints)
     EXPECT_EQ(builder.referenceModel(0, 15), 103.0);
 }
 
-// Markers of a probe in general position: marker j at (10 j, j * j, 3 j + 1).
-VectorArray SetupMarkers(int count)
-{
-    VectorArray markers(count, 1.0);
-    for (int j = 0; j < count; ++j) {
-        markers(0, j) = 10.0 * j;
-        markers(1, j) = 1.0 * j * j;
-        markers(2, j) = 3.0 * j + 1.0;
-    }
-    return markers;
-}
 
 // Whole set-ups of the real builder, one per kind of probe, each sent to a
 // simulated controller service of its own, which must take it.
@@ -449,23 +650,8 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         SetupKindCase{"Veliq",
                       [](SetupCreationTest& t) {
-                          HardwareChange changes = 0;
-                          ProbeRecord probe;
-                          probe.serialNumber = "V1";
-                          probe.portNumber = 1;
-                          probe.numberOfMarkers = 10;
-                          probe.probeClass = PROBECLASS_VELIQ;
-                          VornWorkerHardwareConfiguration& hardware = t.worker->GetHardwareConfiguration();
-                          hardware.SetConnectedVeliqProbes({probe}, changes);
-                          ASSERT_TRUE(hardware.SetActiveProbe("V1", changes, t.appSettings));
-                          ZUnifiedVeliqProbeModel model;
-                          model.SetMarkers(SetupMarkers(9));
-                          model.SetAlgorithm(2);
-                          VectorArray normals(9, 0.0);
-                          for (int j = 0; j < 9; ++j) normals(2, j) = 1.0;
-                          model.SetNormals(normals);
-                          model.SetParameters(FltMatrix(2, 9));
-                          t.request.settings.GetProbeSelection()->SetProbeModel(1, &model);
+                          t.ConnectVeliq(10, true);
+                          t.UseVeliqModel(9, 2);
                           t.request.task = kSetupTaskVeliq;
                           t.request.probeType = kSetupProbeVeliq;
                       }},
@@ -482,24 +668,8 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         SetupKindCase{"ReferenceBar",
                       [](SetupCreationTest& t) {
-                          ZUnifiedEzqModel bar;
-                          bar.SetMarkers(SetupMarkers(6));
-                          VectorArray exposure(6, 1.0);
-                          for (int j = 0; j < 6; ++j) exposure(0, j) = j + 1;
-                          bar.SetExposureIndex(exposure);
-                          bar.SetNormals(VectorArray(6, 0.0));   // a whole bar: six normals, three lengths
-                          bar.SetLengths(VectorArray(3, 0.0));
-                          setup_test::WriteProbeFile(t.folder / "B1.probe", "B1", bar);
-                          t.request.settings.GetAutoDovanBar()->SetSerialNumber("B1");
-                          t.request.settings.GetAutoDovanBar()->SetPortNumber(2);
-                          t.request.settings.GetAutoDovanBar()->SetFirstLedNumber(0);
-                          ZArchiveXML archive(t.folder / "settings/Dovan_settings.xml");
-                          ASSERT_EQ(archive.OpenNew(), 0);
-                          DovanSettings dovan;
-                          ASSERT_EQ(dovan.WriteObject(archive), 0);
-                          ASSERT_EQ(archive.Close(), 0);
-                          t.request.task = kSetupTaskReferenceBar;
-                          t.request.probeType = kSetupProbeReferenceBar;
+                          t.UseReferenceBar("B1");
+                          t.WriteDovanSettings();
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
