@@ -112,6 +112,14 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
         ASSERT_TRUE(hardware.SetActiveProbe(kSetupAerotip, changes, appSettings));
     }
 
+    // A set-up measuring the Veliq scanner with the model's markers.
+    void MeasureVeliq(int32_t reportedMarkers, int modelMarkers, int algorithm)
+    {
+        ConnectVeliq(reportedMarkers, true);
+        UseVeliqModel(modelMarkers, algorithm);
+        request.task = kSetupTaskVeliq;
+        request.probeType = kSetupProbeVeliq;
+    }
     // The reference-check settings beside the program, as installed.
     void WriteDovanSettings()
     {
@@ -152,6 +160,19 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
         }
         request.settings.GetProbeSelection()->SetProbeModel(1, &model);
         request.settings.GetVeliqProbe()->SetUseInternalTriggers(false);
+    }
+    // The user-defined probe "U1" of the markers on input 2 from its first
+    // LED, measured with the task.
+    void UseUserProbe(int markers, int32_t port, int task)
+    {
+        ZUnifiedUserProbeModel user;
+        user.SetMarkers(SetupMarkers(markers));
+        setup_test::WriteProbeFile(folder / "U1.probe", "U1", user);
+        setup_test::SelectUserDefinedProbe(request.settings, "U1");
+        request.settings.GetUserDefProbe()->SetPortNumber(port);
+        request.settings.GetUserDefProbe()->SetFirstLedNumber(0);
+        request.task = task;
+        request.probeType = kSetupProbeUser;
     }
     // The reference bar "B1" with a probe file whose serial is given.
     void UseReferenceBar(const std::string& fileSerial)
@@ -203,7 +224,7 @@ const std::string kSetupSystems = "DefineZ740Systems 101 on 2.7 400 500";
 
 struct SetupRequestCase {
     const char* name;
-    void (*adjust)(SetupXmlRequest&);
+    void (*adjust)(SetupCreationTest&);
     SetupCalls expected;
 };
 
@@ -211,7 +232,7 @@ class SetupRequestTest : public SetupCreationTest, public testing::WithParamInte
 
 TEST_P(SetupRequestTest, CallsTheBuilderInOrder)
 {
-    GetParam().adjust(request);
+    GetParam().adjust(*this);
     RecordingBuilder builder;
     std::string xml = "old";
     ASSERT_EQ(Create(builder, xml), 0) << ErrorCodeList();
@@ -222,93 +243,72 @@ TEST_P(SetupRequestTest, CallsTheBuilderInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Requests, SetupRequestTest,
     testing::Values(
-        SetupRequestCase{"TriggeredAerotip", [](SetupXmlRequest&) {},
+        SetupRequestCase{"TriggeredAerotip", [](SetupCreationTest&) {},
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
         SetupRequestCase{"ScanButtonsSwitchScanning",
-                    [](SetupXmlRequest& r) {
-                        r.settings.GetAerotip()->SetScanButtonMode(2);
-                        r.settings.GetAerotip()->SetAllowOrangeMeasurements(true);
+                    [](SetupCreationTest& t) {
+                        t.request.settings.GetAerotip()->SetScanButtonMode(2);
+                        t.request.settings.GetAerotip()->SetAllowOrangeMeasurements(true);
                     },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [6,10,14,18] [7,11,15,19] false true false false", "GetXml"}},
         SetupRequestCase{"ButtonsOffInMode3",
-                    [](SetupXmlRequest& r) { r.settings.GetAerotip()->SetScanButtonMode(3); },
+                    [](SetupCreationTest& t) { t.request.settings.GetAerotip()->SetScanButtonMode(3); },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] true false false false", "GetXml"}},
         SetupRequestCase{"PreTouch",
-                    [](SetupXmlRequest& r) {
-                        r.settings.GetAerotip()->SetPreTouchPointMode(true);
-                        r.settings.GetAerotip()->SetPreTouchpointDelay_ms(300);
+                    [](SetupCreationTest& t) {
+                        t.request.settings.GetAerotip()->SetPreTouchPointMode(true);
+                        t.request.settings.GetAerotip()->SetPreTouchpointDelay_ms(300);
                     },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotipPreTouch 4711 6 0 [] [] false false false false 300", "GetXml"}},
-        SetupRequestCase{"ExclusiveScanning", [](SetupXmlRequest& r) { r.exclusiveScanning = true; },
+        SetupRequestCase{"ExclusiveScanning", [](SetupCreationTest& t) { t.request.exclusiveScanning = true; },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "ExclusiveScanningAerotip 4711", "GetXml"}},
         SetupRequestCase{"ImageModeOnly",
-                    [](SetupXmlRequest& r) {
-                        r.flags1 = 1;
-                        r.settings.GetAerotip()->SetPreTouchPointMode(true);
+                    [](SetupCreationTest& t) {
+                        t.request.flags1 = 1;
+                        t.request.settings.GetAerotip()->SetPreTouchPointMode(true);
                     },
                     {kSetupSystems, "AerotipImageMode 101 4711 12 10 true", "GetXml"}},
         SetupRequestCase{"TriggerAndImageMode",
-                    [](SetupXmlRequest& r) {
-                        r.flags1 = 2;
-                        r.settings.GetAerotip()->SetPreTouchPointMode(true);
+                    [](SetupCreationTest& t) {
+                        t.request.flags1 = 2;
+                        t.request.settings.GetAerotip()->SetPreTouchPointMode(true);
                     },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 true", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 20 0 [] [] false false false true", "AerotipImageMode 101 4711 12 20 true",
                      "GetXml"}},
         SetupRequestCase{"WorkpieceCentreAndTemperature",
-                    [](SetupXmlRequest& r) {
-                        r.settings.GetTemperatures()->SetWorkpieceCompensation(true);
-                        r.settings.GetTemperatures()->SetWorkpieceCenterPoint(Vector(1, 2, 3, 1));
-                        r.temperatureCompensation = true;
+                    [](SetupCreationTest& t) {
+                        t.request.settings.GetTemperatures()->SetWorkpieceCompensation(true);
+                        t.request.settings.GetTemperatures()->SetWorkpieceCenterPoint(Vector(1, 2, 3, 1));
+                        t.request.temperatureCompensation = true;
                     },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 3",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineTemperatureCompensation 101",
                      "GetXml"}},
-        SetupRequestCase{"NoJumpWithoutAnActiveJump", [](SetupXmlRequest& r) { r.jumpTransformation = true; },
+        SetupRequestCase{"NoJumpWithoutAnActiveJump", [](SetupCreationTest& t) { t.request.jumpTransformation = true; },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
         SetupRequestCase{"OtherTasksDefineNoProbe",
-                    [](SetupXmlRequest& r) { r.task = 9; },
+                    [](SetupCreationTest& t) { t.request.task = 9; },
                     {kSetupSystems, "GetXml"}},
-        SetupRequestCase{"PortNumberHasNoEffect", [](SetupXmlRequest& r) { r.probePortNumber = 4; },
+        SetupRequestCase{"PortNumberHasNoEffect", [](SetupCreationTest& t) { t.request.probePortNumber = 4; },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SetupHardwareCase {
-    const char* name;
-    void (*adjust)(SetupCreationTest&);
-    SetupCalls expected;
-};
-
-class SetupHardwareTest : public SetupCreationTest, public testing::WithParamInterface<SetupHardwareCase> {};
-
-TEST_P(SetupHardwareTest, CallsTheBuilderForTheConnectedProbes)
-{
-    GetParam().adjust(*this);
-    RecordingBuilder builder;
-    ASSERT_EQ(Create(builder), 0) << ErrorCodeList() << " " << GetThreadErrorHandler()->GetRootErrorText();
-    EXPECT_EQ(builder.calls, GetParam().expected);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Probes, SetupHardwareTest,
+    Probes, SetupRequestTest,
     testing::Values(
-        SetupHardwareCase{"MeasuredVeliq",
-                          [](SetupCreationTest& t) {
-                              t.ConnectVeliq(10, true);
-                              t.UseVeliqModel(9, 2);
-                              t.request.task = kSetupTaskVeliq;
-                              t.request.probeType = kSetupProbeVeliq;
-                          },
+        SetupRequestCase{"MeasuredVeliq",
+                          [](SetupCreationTest& t) { t.MeasureVeliq(10, 9, 2); },
                           {kSetupSystems, "DefineVeliqProbe 101 V1 [1,2,3,4,5,6,7,8,9] 9 9 false",
                            "StreamVeliqProbe V1 false 0", "GetXml"}},
-        SetupHardwareCase{"AllProbesWithTheAerotipMeasured",
+        SetupRequestCase{"AllProbesWithTheAerotipMeasured",
                           [](SetupCreationTest& t) {
                               t.ConnectVeliq(10, false);
                               t.UseVeliqModel(9, 2);
@@ -317,22 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
                           {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                            "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineInactiveVeliqProbe 101 V1",
                            "GetXml"}},
-        SetupHardwareCase{"InactiveAerotipBesideAUserProbe",
+        SetupRequestCase{"InactiveAerotipBesideAUserProbe",
                           [](SetupCreationTest& t) {
-                              ZUnifiedUserProbeModel user;
-                              user.SetMarkers(SetupMarkers(4));
-                              setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
-                              setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
-                              t.request.settings.GetUserDefProbe()->SetPortNumber(2);
-                              t.request.settings.GetUserDefProbe()->SetFirstLedNumber(0);
-                              t.request.task = kSetupTaskAllProbes;
-                              t.request.probeType = kSetupProbeUser;
+                              t.UseUserProbe(4, 2, kSetupTaskAllProbes);
                               t.UseVeliqModel(9, 2);
                               t.ConnectVeliq(10, false);
                           },
                           {kSetupSystems, "DefineInactiveAerotip 101 4711 12", "DefineInactiveVeliqProbe 101 V1",
                            "DefineUserProbe 101 U1 6 0 4 [1,2,3,4]", "GetXml"}},
-        SetupHardwareCase{"DiagnosticModeStartsADocumentOfItsLevel",
+        SetupRequestCase{"DiagnosticModeStartsADocumentOfItsLevel",
                           [](SetupCreationTest& t) {
                               t.request.settings.SetDiagnosticMode(true);
                               t.request.settings.SetDiagnosticLevel(3);
@@ -411,15 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetupRefusalCase{"ProbeOnAnInputThatDoesNotExist", [](SetupCreationTest& t) { t.ConnectAerotip(7); },
                     VORNWORKER_CREATEXML_INVALIDPORTNUMBER, false},
         SetupRefusalCase{"UserProbePortOutOfRange",
-                    [](SetupCreationTest& t) {
-                        t.request.task = kSetupTaskUserProbe;
-                        t.request.probeType = kSetupProbeUser;
-                        t.request.settings.GetUserDefProbe()->SetPortNumber(-1);
-                        ZUnifiedUserProbeModel user;
-                        user.SetMarkers(VectorArray(4, 1.0));
-                        setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
-                        setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
-                    },
+                    [](SetupCreationTest& t) { t.UseUserProbe(4, -1, kSetupTaskUserProbe); },
                     VORNWORKER_CREATEXML_INVALIDPORTNUMBER, false},
         SetupRefusalCase{"UserProbeWithoutModel",
                     [](SetupCreationTest& t) {
@@ -434,21 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetupRefusalCase{"VeliqNeitherActiveNorConnected", [](SetupCreationTest& t) { t.request.task = kSetupTaskVeliq; },
                     VORNWORKER_CREATEXML_NOVELIQPROBESELECTEDTOCONFIGURE, false},
         SetupRefusalCase{"VeliqModelOfEightLeds",
-                         [](SetupCreationTest& t) {
-                             t.ConnectVeliq(10, true);
-                             t.UseVeliqModel(8, 2);
-                             t.request.task = kSetupTaskVeliq;
-                             t.request.probeType = kSetupProbeVeliq;
-                         },
+                         [](SetupCreationTest& t) { t.MeasureVeliq(10, 8, 2); },
                          VORNWORKER_CREATEXML_NOVELIQPROBELEDSDEFINED, false,
                          "expectedNumberOfLeds=\"20\",$definedNumberOfLeds=\"8\""},
         SetupRefusalCase{"VeliqWithoutNormals",
-                         [](SetupCreationTest& t) {
-                             t.ConnectVeliq(10, true);
-                             t.UseVeliqModel(9, 1);
-                             t.request.task = kSetupTaskVeliq;
-                             t.request.probeType = kSetupProbeVeliq;
-                         },
+                         [](SetupCreationTest& t) { t.MeasureVeliq(10, 9, 1); },
                          VORNWORKER_CREATEXML_NONORMALVECTORS_FOR_VELIQPROBE, false},
         SetupRefusalCase{"VeliqNotCalibrated",
                          [](SetupCreationTest& t) {
@@ -469,15 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                          VORNWORKER_CREATEXML_AEROTIPNOTCALIBRATEDWITHCURRENTTIP, false,
                          "TIP_NBR=\"4\",$SERIALNBR=\"4711\""},
         SetupRefusalCase{"UserProbeOfTwoMarkers",
-                         [](SetupCreationTest& t) {
-                             ZUnifiedUserProbeModel user;
-                             user.SetMarkers(SetupMarkers(2));
-                             setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
-                             setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
-                             t.request.settings.GetUserDefProbe()->SetPortNumber(2);
-                             t.request.task = kSetupTaskUserProbe;
-                             t.request.probeType = kSetupProbeUser;
-                         },
+                         [](SetupCreationTest& t) { t.UseUserProbe(2, 2, kSetupTaskUserProbe); },
                          VORNWORKER_CREATEXML_USERPROBEMODELINCORRECT, false},
         SetupRefusalCase{"BarFileWithoutSerial", [](SetupCreationTest& t) { t.UseReferenceBar(" "); },
                          VORNWORKER_CREATEXML_EZQMODEL_NOT_LOADED, false},
@@ -649,22 +616,10 @@ INSTANTIATE_TEST_SUITE_P(
                           t.request.probeType = kSetupProbeNone;
                       }},
         SetupKindCase{"Veliq",
-                      [](SetupCreationTest& t) {
-                          t.ConnectVeliq(10, true);
-                          t.UseVeliqModel(9, 2);
-                          t.request.task = kSetupTaskVeliq;
-                          t.request.probeType = kSetupProbeVeliq;
-                      }},
+                      [](SetupCreationTest& t) { t.MeasureVeliq(10, 9, 2); }},
         SetupKindCase{"UserProbe",
                       [](SetupCreationTest& t) {
-                          ZUnifiedUserProbeModel user;
-                          user.SetMarkers(SetupMarkers(4));
-                          setup_test::WriteProbeFile(t.folder / "U1.probe", "U1", user);
-                          setup_test::SelectUserDefinedProbe(t.request.settings, "U1");
-                          t.request.settings.GetUserDefProbe()->SetPortNumber(2);
-                          t.request.settings.GetUserDefProbe()->SetFirstLedNumber(0);
-                          t.request.task = kSetupTaskUserProbe;
-                          t.request.probeType = kSetupProbeUser;
+                          t.UseUserProbe(4, 2, kSetupTaskUserProbe);
                       }},
         SetupKindCase{"ReferenceBar",
                       [](SetupCreationTest& t) {
