@@ -3,6 +3,7 @@
 // reference files in the test's own folder.
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -293,6 +294,33 @@ INSTANTIATE_TEST_SUITE_P(
         SetupRequestCase{"NoJumpWithoutAnActiveJump", [](SetupCreationTest& t) { t.request.jumpTransformation = true; },
                     {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
+        SetupRequestCase{"JumpWhileACameraJumpIsActive",
+                    [](SetupCreationTest& t) {
+                        t.hub.JumpUpdatePending = 1;
+                        t.hub.JumpActive = 1;
+                        t.worker->GetDataFromProtocolThread();
+                        t.request.jumpTransformation = true;
+                    },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                     "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineJumpTransformation 101",
+                     "GetXml"}},
+        SetupRequestCase{"ImageModeWithItsLedsAfterTheProbe",
+                    [](SetupCreationTest& t) {
+                        t.UseImageModeLeds();
+                        t.request.probeType = kSetupProbeAerotip;
+                        t.request.settings.GetImageMode()->SetAllowAveraging(false);
+                    },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                     "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineImageMode 101 [10,11] 1",
+                     "GetXml"}},
+        SetupRequestCase{"ImageModeCountedButNotDefined",
+                    [](SetupCreationTest& t) {
+                        t.UseImageModeLeds();
+                        t.request.probeType = kSetupProbeAerotip;
+                        t.request.skipImageModeDefinition = true;
+                    },
+                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                     "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
         SetupRequestCase{"OtherTasksDefineNoProbe",
                     [](SetupCreationTest& t) { t.request.task = 9; },
                     {kSetupSystems, "GetXml"}},
@@ -350,6 +378,30 @@ TEST_F(SetupCreationTest, CamerasGoInPriorityOrderWithTheirFiles)
     EXPECT_NE(builder.models[0].find("5.5"), std::string::npos) << builder.models[0];
     EXPECT_NE(builder.models[0].find("0.25"), std::string::npos) << builder.models[0];
     EXPECT_EQ(builder.cycle.GetPulsesToSendToStroberPort(0), 9);
+}
+
+TEST_F(SetupCreationTest, ReferenceBarModelsLeaveOutTheTemperatureTerms)
+{
+    UseReferenceBar("B1");
+    WriteDovanSettings();
+    RecordingBuilder builder;
+    ASSERT_EQ(Create(builder), 0) << ErrorCodeList();
+    ASSERT_EQ(builder.models.size(), 1u);
+    std::istringstream text(builder.models[0]);
+    FltMatrix model;
+    ASSERT_TRUE(model.Read(text)) << builder.models[0];
+    ASSERT_EQ(model.GetRows(), 3);
+    ASSERT_EQ(model.GetColumns(), 8);
+    // The file's 3 x 7 model has 10 r + c + 1 at (r, c); columns 5 and 6 go.
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 1; column < 5; ++column) EXPECT_EQ(model(row, column), 10.0 * row + column + 1);
+        EXPECT_EQ(model(row, 5), 0.0);
+        EXPECT_EQ(model(row, 6), 0.0);
+    }
+    EXPECT_EQ(model(0, 7), 5.5);
+    EXPECT_EQ(model(1, 7), 0.25);
+    EXPECT_EQ(model(2, 7), 0.0);
+    EXPECT_EQ(builder.calls.at(1), "DefineAutoZolt 101 B1 6 6");
 }
 
 struct SetupRefusalCase {
