@@ -223,6 +223,17 @@ struct SetupCreationTest : testing::Test, WorkerSurroundings {
 
 const std::string kSetupSystems = "DefineZ740Systems 101 on 2.7 400 500";
 
+// The calls of the measured handheld probe with plain triggering, the
+// given ones after them, then the text.
+SetupCalls TriggeredAerotipCalls(const SetupCalls& after)
+{
+    SetupCalls calls = {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
+                        "TriggerAerotip 4711 6 0 [] [] false false false false"};
+    calls.insert(calls.end(), after.begin(), after.end());
+    calls.push_back("GetXml");
+    return calls;
+}
+
 struct SetupRequestCase {
     const char* name;
     void (*adjust)(SetupCreationTest&);
@@ -245,8 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, SetupRequestTest,
     testing::Values(
         SetupRequestCase{"TriggeredAerotip", [](SetupCreationTest&) {},
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
+                    TriggeredAerotipCalls({})},
         SetupRequestCase{"ScanButtonsSwitchScanning",
                     [](SetupCreationTest& t) {
                         t.request.settings.GetAerotip()->SetScanButtonMode(2);
@@ -292,8 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineTemperatureCompensation 101",
                      "GetXml"}},
         SetupRequestCase{"NoJumpWithoutAnActiveJump", [](SetupCreationTest& t) { t.request.jumpTransformation = true; },
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
+                    TriggeredAerotipCalls({})},
         SetupRequestCase{"JumpWhileACameraJumpIsActive",
                     [](SetupCreationTest& t) {
                         t.hub.JumpUpdatePending = 1;
@@ -301,32 +310,26 @@ INSTANTIATE_TEST_SUITE_P(
                         t.worker->GetDataFromProtocolThread();
                         t.request.jumpTransformation = true;
                     },
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineJumpTransformation 101",
-                     "GetXml"}},
+                    TriggeredAerotipCalls({"DefineJumpTransformation 101"})},
         SetupRequestCase{"ImageModeWithItsLedsAfterTheProbe",
                     [](SetupCreationTest& t) {
                         t.UseImageModeLeds();
                         t.request.probeType = kSetupProbeAerotip;
                         t.request.settings.GetImageMode()->SetAllowAveraging(false);
                     },
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineImageMode 101 [10,11] 1",
-                     "GetXml"}},
+                    TriggeredAerotipCalls({"DefineImageMode 101 [10,11] 1"})},
         SetupRequestCase{"ImageModeCountedButNotDefined",
                     [](SetupCreationTest& t) {
                         t.UseImageModeLeds();
                         t.request.probeType = kSetupProbeAerotip;
                         t.request.skipImageModeDefinition = true;
                     },
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}},
+                    TriggeredAerotipCalls({})},
         SetupRequestCase{"OtherTasksDefineNoProbe",
                     [](SetupCreationTest& t) { t.request.task = 9; },
                     {kSetupSystems, "GetXml"}},
         SetupRequestCase{"PortNumberHasNoEffect", [](SetupCreationTest& t) { t.request.probePortNumber = 4; },
-                    {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                     "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
+                    TriggeredAerotipCalls({})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,9 +345,7 @@ INSTANTIATE_TEST_SUITE_P(
                               t.UseVeliqModel(9, 2);
                               t.request.task = kSetupTaskAllProbes;
                           },
-                          {kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                           "TriggerAerotip 4711 6 0 [] [] false false false false", "DefineInactiveVeliqProbe 101 V1",
-                           "GetXml"}},
+                          TriggeredAerotipCalls({"DefineInactiveVeliqProbe 101 V1"})},
         SetupRequestCase{"InactiveAerotipBesideAUserProbe",
                           [](SetupCreationTest& t) {
                               t.UseUserProbe(4, 2, kSetupTaskAllProbes);
@@ -358,8 +359,11 @@ INSTANTIATE_TEST_SUITE_P(
                               t.request.settings.SetDiagnosticMode(true);
                               t.request.settings.SetDiagnosticLevel(3);
                           },
-                          {"Reset 3", kSetupSystems, "DefineAerotip 101 4711 12 9 3 false", "TrackAerotip 4711 0",
-                           "TriggerAerotip 4711 6 0 [] [] false false false false", "GetXml"}}),
+                          [] {
+                              SetupCalls calls = TriggeredAerotipCalls({});
+                              calls.insert(calls.begin(), "Reset 3");
+                              return calls;
+                          }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupCreationTest, CamerasGoInPriorityOrderWithTheirFiles)
