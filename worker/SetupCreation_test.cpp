@@ -339,6 +339,10 @@ INSTANTIATE_TEST_SUITE_P(
                           [](SetupCreationTest& t) { t.MeasureVeliq(10, 9, 2); },
                           {kSetupSystems, "DefineVeliqProbe 101 V1 [1,2,3,4,5,6,7,8,9] 9 9 false",
                            "StreamVeliqProbe V1 false 0", "GetXml"}},
+        SetupRequestCase{"VeliqOfNineMarkersGoesWithoutNormals",
+                          [](SetupCreationTest& t) { t.MeasureVeliq(9, 9, 2); },
+                          {kSetupSystems, "DefineVeliqProbe 101 V1 [1,2,3,4,5,6,7,8,9] 9 0 false",
+                           "StreamVeliqProbe V1 false 0", "GetXml"}},
         SetupRequestCase{"AllProbesWithTheAerotipMeasured",
                           [](SetupCreationTest& t) {
                               t.ConnectVeliq(10, false);
@@ -512,6 +516,14 @@ INSTANTIATE_TEST_SUITE_P(
                          VORNWORKER_CREATEXML_NOACTIVEEZQ, false},
         SetupRefusalCase{"BarWithoutReferenceCheckSettings", [](SetupCreationTest& t) { t.UseReferenceBar("B1"); },
                          VORNWORKER_CREATEXML_DOVANSETTINGS_NOT_LOADED, false},
+        SetupRefusalCase{"DynamicReferenceFileMissing",
+                         [](SetupCreationTest& t) {
+                             ZCameraSpecificSettings camera = SetupCamera(kSetupCamera, true, true, 0);
+                             camera.SetDynamicReferenceActive(true);
+                             camera.SetDynReferenceFile("absent");
+                             t.request.settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+                         },
+                         VORNWORKER_CREATEXML, true, "absent.dat"},
         SetupRefusalCase{"BuilderStepFails", [](SetupCreationTest&) {}, VORNWORKER_CREATEXML, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
