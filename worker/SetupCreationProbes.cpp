@@ -174,7 +174,7 @@ int DefineVeliq(SetupWork& work)
                : 0;
 }
 
-int DefineUserProbe(SetupWork& work)
+int DefineMeasuredUserProbe(SetupWork& work)
 {
     VornSettings& current = work.worker.GetSettings();
     const std::vector<int32_t>& leds = work.lists.userProbe;
@@ -297,7 +297,7 @@ int DefineProbes(SetupWork& work)
     }
     if (task == kSetupTaskUserProbe || task == kSetupTaskAllProbes) {
         if (probeType == kSetupProbeUser) {
-            if (int status = DefineUserProbe(work)) return status;
+            if (int status = DefineMeasuredUserProbe(work)) return status;
         } else if (task == kSetupTaskUserProbe) {
             return SetRootErrorFromMap(VORNWORKER_CREATEXML_NOACTIVEUSERPROBE, &work.worker);
         }
