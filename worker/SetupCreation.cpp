@@ -35,7 +35,7 @@ constexpr int kMessageDynamicReferenceUnusable = 27;
 // A camera without a readable reference check: absolute zero in each slot.
 constexpr double kNoReferenceTemperature = -273.0;
 
-bool ValidPort(int32_t port)
+bool IsLedInputPort(int32_t port)
 {
     return port >= 0 && port < kLedInputCount;
 }
@@ -80,7 +80,7 @@ FltArray ReferenceTemperatures(const std::string& folder, const std::string& cam
 }
 
 // The first probe of a kind the controller reports, or null.
-const ProbeRecord* FirstProbe(const ProbeList& probes)
+const ProbeRecord* FirstConnectedProbe(const ProbeList& probes)
 {
     return probes.empty() ? nullptr : &probes.front();
 }
@@ -112,7 +112,7 @@ int MarkVeliqLeds(SetupWork& work)
     } else {
         work.veliqSerial = work.settings.GetProbeSelection()->GetSelectedVeliqProbeSerialNumber();
         if (work.veliqSerial.empty()) {
-            const ProbeRecord* first = FirstProbe(hardware.GetConnectedVeliqProbes());
+            const ProbeRecord* first = FirstConnectedProbe(hardware.GetConnectedVeliqProbes());
             if (first == nullptr) {
                 return SetRootErrorFromMap(VORNWORKER_CREATEXML_NOVELIQPROBESELECTEDTOCONFIGURE, &work.worker);
             }
@@ -128,12 +128,12 @@ int MarkVeliqLeds(SetupWork& work)
     ProbeRecord record;
     if (request.probeType == kSetupProbeVeliq) {
         record = hardware.GetActiveProbe();
-    } else if (const ProbeRecord* first = FirstProbe(hardware.GetConnectedVeliqProbes())) {
+    } else if (const ProbeRecord* first = FirstConnectedProbe(hardware.GetConnectedVeliqProbes())) {
         record = *first;
     } else {
         return 0;   // no Veliq probe connected: nothing of it to mark
     }
-    if (!ValidPort(record.portNumber)) return RefusePort(work, record.portNumber);
+    if (!IsLedInputPort(record.portNumber)) return RefusePort(work, record.portNumber);
     work.table.MarkLedsFlag2(record.portNumber, work.veliqMarkers.GetCount(), record.markerOffset);
     return 0;
 }
@@ -144,12 +144,12 @@ int MarkAerotipLeds(SetupWork& work)
     ProbeRecord record;
     if (work.request.probeType == kSetupProbeAerotip) {
         record = hardware.GetActiveProbe();
-    } else if (const ProbeRecord* first = FirstProbe(hardware.GetConnectedAerotipProbes())) {
+    } else if (const ProbeRecord* first = FirstConnectedProbe(hardware.GetConnectedAerotipProbes())) {
         record = *first;
     } else {
         return 0;
     }
-    if (!ValidPort(record.portNumber)) return RefusePort(work, record.portNumber);
+    if (!IsLedInputPort(record.portNumber)) return RefusePort(work, record.portNumber);
     work.table.MarkLedsFlag1(record.portNumber, record.numberOfMarkers, record.markerOffset);
     return 0;
 }
@@ -249,7 +249,7 @@ int MarkLedRoles(SetupWork& work)
             return SetRootErrorFromMap(VORNWORKER_CREATEXML_USERPROBEMODEL_NOT_LOADED, &work.worker);
         }
         const ZUserProbeSettings& user = *current.GetUserDefProbe();
-        if (!ValidPort(user.GetPortNumber())) return RefusePort(work, user.GetPortNumber());
+        if (!IsLedInputPort(user.GetPortNumber())) return RefusePort(work, user.GetPortNumber());
         work.table.MarkLedsFlag32(user.GetPortNumber(), work.userModel.GetMarkers().GetCount(),
                                   user.GetFirstLedNumber());
     }
@@ -259,7 +259,7 @@ int MarkLedRoles(SetupWork& work)
         }
         if (request.probeType == kSetupProbeReferenceBar) {
             const ZAutoDovanSettings& bar = *current.GetAutoDovanBar();
-            if (!ValidPort(bar.GetPortNumber())) return RefusePort(work, bar.GetPortNumber());
+            if (!IsLedInputPort(bar.GetPortNumber())) return RefusePort(work, bar.GetPortNumber());
             work.table.MarkLedsFlag64(bar.GetPortNumber(), work.barModel.GetMarkers().GetCount(),
                                       bar.GetFirstLedNumber());
         }

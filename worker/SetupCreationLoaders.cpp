@@ -31,7 +31,7 @@ namespace {
 constexpr int kLedsPerWalkAroundPosition = 3;
 
 // A file in folder: an empty folder is the current one.
-std::string FileInFolder(const std::string& folder, const std::string& name)
+std::string ProbeFolderFile(const std::string& folder, const std::string& name)
 {
     return ZFileHandler::JoinPath(folder.empty() ? "." : folder, name);
 }
@@ -71,7 +71,7 @@ int VornWorker::LoadUserDefinedProbeModel(ZUnifiedUserProbeModel& model)
         return SetRootErrorFromMap(VORNWORKER_LOADUSERDEFINEDPROBEMODEL, this,
                                    ErrorParameter("$serialNumber", serial));
     }
-    const std::string path = FileInFolder(m_appSettings.GetFileLocations().GetOstrelSearchPath(), serial + ".probe");
+    const std::string path = ProbeFolderFile(m_appSettings.GetFileLocations().GetOstrelSearchPath(), serial + ".probe");
     ZUnifiedProbeModelArchive file;
     if (file.ReadFromFile(path) != 0) return AddCascadedError(VORNWORKER_LOADUSERDEFINEDPROBEMODEL, this);
     const int index = file.FindFirstModel<ZUnifiedUserProbeModel>();

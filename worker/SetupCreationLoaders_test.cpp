@@ -36,11 +36,7 @@ std::string PositionMatrix(int base)
 struct LoaderTest : testing::Test, WorkerSurroundings {
     void SetUp() override
     {
-        VornAppFileLocations locations;
-        locations.SetDynReferenceSearchPath(folder.Path());
-        locations.SetOstrelSearchPath(folder.Path());
-        locations.SetCameraCalibrationPath(folder.Path());
-        appSettings.SetFileLocations(locations);
+        appSettings.SetFileLocations(setup_test::LocationsIn(folder.Path()));
         VornWorker::Options options;
         options.link.programFolder = folder.Path();
         options.diagnosticsFolder = folder.Path();

@@ -36,12 +36,12 @@ const std::vector<int32_t> kScanReleaseCodes = {7, 11, 15, 19};
 // The averaging of a trigger while image mode runs beside it.
 constexpr uint32_t kImageModeTriggerAveraging = 20;
 
-Vector WorkpieceCentre(const ZTemperatureSettings& temperatures)
+Vector SetupWorkpieceCentre(const ZTemperatureSettings& temperatures)
 {
     return temperatures.GetWorkpieceCompensation() ? temperatures.GetWorkpieceCenterPoint() : Vector(0, 0, 0, 1);
 }
 
-int Cascade(SetupWork& work)
+int CascadeSetupError(SetupWork& work)
 {
     return AddCascadedError(VORNWORKER_CREATEXML, &work.worker);
 }
@@ -56,11 +56,11 @@ int DefineMeasuredAerotip(SetupWork& work)
     const VectorArray orientation(work.aerotipMarkers.GetVectors(0, 2));
     if (builder.DefineAerotip(work.camera, work.aerotipSerial, work.tip, work.aerotipMarkers, orientation, aerotip,
                               temperatures, imageModeToo) != 0 ||
-        builder.TrackAerotip(work.aerotipSerial, WorkpieceCentre(temperatures)) != 0) {
-        return Cascade(work);
+        builder.TrackAerotip(work.aerotipSerial, SetupWorkpieceCentre(temperatures)) != 0) {
+        return CascadeSetupError(work);
     }
     if (request.exclusiveScanning) {
-        return builder.ExclusiveScanningAerotip(work.aerotipSerial) != 0 ? Cascade(work) : 0;
+        return builder.ExclusiveScanningAerotip(work.aerotipSerial) != 0 ? CascadeSetupError(work) : 0;
     }
     AerotipTriggerOptions options;
     if (aerotip.GetScanButtonMode() == 2) {
@@ -79,11 +79,11 @@ int DefineMeasuredAerotip(SetupWork& work)
         WorkerDebugLine("Pretouch Mode");
         return builder.TriggerAerotipPreTouch(work.aerotipSerial, averaging, delay, options,
                                               aerotip.GetPreTouchpointDelay_ms()) != 0
-                   ? Cascade(work)
+                   ? CascadeSetupError(work)
                    : 0;
     }
     WorkerDebugLine("No-pretouch Mode");
-    return builder.TriggerAerotip(work.aerotipSerial, averaging, delay, options) != 0 ? Cascade(work) : 0;
+    return builder.TriggerAerotip(work.aerotipSerial, averaging, delay, options) != 0 ? CascadeSetupError(work) : 0;
 }
 
 int DefineAerotips(SetupWork& work)
@@ -110,7 +110,7 @@ int DefineAerotips(SetupWork& work)
             if (int status = DefineMeasuredAerotip(work)) return status;
         } else if (work.builder.DefineInactiveAerotip(work.camera, serial, kNoIdentifiedTip, aerotip,
                                                       temperatures) != 0) {
-            return Cascade(work);
+            return CascadeSetupError(work);
         }
     }
     if (request.flags1 == 1 || request.flags1 == 2) {
@@ -141,10 +141,10 @@ int DefineVeliq(SetupWork& work)
     work.lists.veliq = BuildVeliqLedNumbers(work.table, markerCount, work.lists.aerotip.size());
     if (request.probeType != kSetupProbeVeliq) {
         return work.builder.DefineInactiveVeliqProbe(work.camera, work.veliqSerial, veliq, temperatures) != 0
-                   ? Cascade(work)
+                   ? CascadeSetupError(work)
                    : 0;
     }
-    const Vector centre = WorkpieceCentre(temperatures);
+    const Vector centre = SetupWorkpieceCentre(temperatures);
     if (work.worker.GetHardwareConfiguration().GetActiveProbe().numberOfMarkers > kVeliqMinimumLeds) {
         if (work.veliqNormals.GetColumns() == 0 || work.veliqParameters.GetRows() * work.veliqParameters.GetColumns() == 0) {
             return SetRootErrorFromMap(VORNWORKER_CREATEXML_NONORMALVECTORS_FOR_VELIQPROBE, &work.worker);
@@ -152,7 +152,7 @@ int DefineVeliq(SetupWork& work)
         if (work.builder.DefineVeliqProbe(work.camera, work.veliqSerial, work.lists.veliq, work.veliqMarkers, veliq,
                                           temperatures, allowOrange, centre, work.veliqNormals,
                                           work.veliqParameters) != 0) {
-            return Cascade(work);
+            return CascadeSetupError(work);
         }
     } else {
         const int listed = static_cast<int>(work.lists.veliq.size());
@@ -165,16 +165,16 @@ int DefineVeliq(SetupWork& work)
         // the builder says whether it can do without them.
         if (work.builder.DefineVeliqProbe(work.camera, work.veliqSerial, work.lists.veliq, work.veliqMarkers, veliq,
                                           temperatures, allowOrange, centre, VectorArray(), FltMatrix()) != 0) {
-            return Cascade(work);
+            return CascadeSetupError(work);
         }
     }
     const int32_t statusLimit = allowOrange ? 40 : 0;
     return work.builder.StreamVeliqProbe(work.veliqSerial, veliq.GetUseInternalTriggers(), statusLimit) != 0
-               ? Cascade(work)
+               ? CascadeSetupError(work)
                : 0;
 }
 
-int DefineUserProbe(SetupWork& work)
+int DefineMeasuredUserProbe(SetupWork& work)
 {
     VornSettings& current = work.worker.GetSettings();
     const std::vector<int32_t>& leds = work.lists.userProbe;
@@ -186,7 +186,7 @@ int DefineUserProbe(SetupWork& work)
                                      work.settings.GetTriggerAveraging(), current.GetTriggerPointDelay_s(), markers,
                                      leds, current.GetUserDefProbe()->GetMaxResidualError(),
                                      current.GetTemperatures()->GetWorkpieceCenterPoint()) != 0) {
-        return Cascade(work);
+        return CascadeSetupError(work);
     }
     return 0;
 }
@@ -211,7 +211,7 @@ int DefineReferenceBar(SetupWork& work)
     if (work.builder.DefineAutoZolt(work.camera, work.barSerial, markers, work.barModel.GetExposureIndices(),
                                     oxd.GetMinMappingModelDiameter(), oxd.GetMaxMappingResidualTolerance(),
                                     oxd.GetMaxMappingConditionTolerance()) != 0) {
-        return Cascade(work);
+        return CascadeSetupError(work);
     }
     return 0;
 }
@@ -280,7 +280,7 @@ int DefineCameraSystem(SetupWork& work)
                                        veliq.GetPassband_Hz(), veliq.GetStopband_Hz(), veliq.GetAttenuation_dB(),
                                        veliq.GetMonitoringRetention(), veliq.GetMonitoringWarningLevel(),
                                        veliq.GetMonitoringCutoffLevel(), "2.7", 400, 500) != 0) {
-        return Cascade(work);
+        return CascadeSetupError(work);
     }
     return 0;
 }
@@ -297,7 +297,7 @@ int DefineProbes(SetupWork& work)
     }
     if (task == kSetupTaskUserProbe || task == kSetupTaskAllProbes) {
         if (probeType == kSetupProbeUser) {
-            if (int status = DefineUserProbe(work)) return status;
+            if (int status = DefineMeasuredUserProbe(work)) return status;
         } else if (task == kSetupTaskUserProbe) {
             return SetRootErrorFromMap(VORNWORKER_CREATEXML_NOACTIVEUSERPROBE, &work.worker);
         }
@@ -319,17 +319,17 @@ int DefineCameraExtras(SetupWork& work)
     const ZTemperatureSettings& temperatures = *work.settings.GetTemperatures();
     if (request.imageMode && imageMode.GetImageModeActive() && !request.skipImageModeDefinition) {
         const int averaging = imageMode.GetAllowAveraging() ? work.settings.GetTriggerAveraging() : 1;
-        if (work.builder.DefineImageMode(work.camera, imageMode, work.lists.imageMode, WorkpieceCentre(temperatures),
+        if (work.builder.DefineImageMode(work.camera, imageMode, work.lists.imageMode, SetupWorkpieceCentre(temperatures),
                                          averaging) != 0) {
-            return Cascade(work);
+            return CascadeSetupError(work);
         }
     }
     const VornThreadInterface& exchange = work.worker.GetProtocolExchange().Own();
     if (request.jumpTransformation && exchange.JumpActive == 1) {
-        if (work.builder.DefineJumpTransformation(work.camera, exchange.JumpTransformation) != 0) return Cascade(work);
+        if (work.builder.DefineJumpTransformation(work.camera, exchange.JumpTransformation) != 0) return CascadeSetupError(work);
     }
     if (request.temperatureCompensation && temperatures.GetWorkpieceCompensation()) {
-        if (work.builder.DefineTemperatureCompensation(work.camera, temperatures) != 0) return Cascade(work);
+        if (work.builder.DefineTemperatureCompensation(work.camera, temperatures) != 0) return CascadeSetupError(work);
     }
     return 0;
 }

@@ -27,7 +27,7 @@ constexpr uint8_t kMeasureModeDoubleSlot = 1;
 constexpr uint8_t kMeasureModeExternalSample = 8;
 constexpr uint8_t kMeasureModeElc3 = 64;
 
-bool ValidGroup(int group)
+bool IsLedRoleGroup(int group)
 {
     return group >= 0 && group < kLedInputCount;
 }
@@ -47,7 +47,7 @@ uint16_t LastLedWithRole(const std::vector<uint32_t>& group, uint32_t roles)
     return 0;
 }
 
-int32_t CycleTime(uint32_t leds, int mode, uint32_t units)
+int32_t TimingCycleTime(uint32_t leds, int mode, uint32_t units)
 {
     return static_cast<int32_t>(ZCycleTiming::GetCyclePeriod(leds, static_cast<uint32_t>(mode), false, units));
 }
@@ -57,11 +57,11 @@ int32_t CycleTime(uint32_t leds, int mode, uint32_t units)
 uint32_t LargestFittingLedCount(uint32_t below, int mode, uint32_t units, uint32_t period)
 {
     uint32_t count = below;
-    while (count > 0 && static_cast<uint32_t>(CycleTime(count, mode, units)) > period) --count;
+    while (count > 0 && static_cast<uint32_t>(TimingCycleTime(count, mode, units)) > period) --count;
     return count;
 }
 
-std::string Text(double value)
+std::string TimingText(double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -77,7 +77,7 @@ void LedRoleTable::Clear()
 
 void LedRoleTable::EnsureSize(int group, int n)
 {
-    if (!ValidGroup(group)) return;
+    if (!IsLedRoleGroup(group)) return;
     std::vector<uint32_t>& entries = m_groups[static_cast<size_t>(group)];
     const size_t wanted = static_cast<size_t>(std::clamp(n, 0, kMaxLedsPerInput));
     if (entries.size() < wanted) entries.resize(wanted, 0);
@@ -85,7 +85,7 @@ void LedRoleTable::EnsureSize(int group, int n)
 
 void LedRoleTable::SetFlags(int group, int first, int count, uint32_t flag)
 {
-    if (!ValidGroup(group)) return;
+    if (!IsLedRoleGroup(group)) return;
     std::vector<uint32_t>& entries = m_groups[static_cast<size_t>(group)];
     const int64_t end = std::min<int64_t>(int64_t{first} + count, static_cast<int64_t>(entries.size()));
     for (int64_t j = std::max(first, 0); j < end; ++j) entries[static_cast<size_t>(j)] |= flag;
@@ -93,7 +93,7 @@ void LedRoleTable::SetFlags(int group, int first, int count, uint32_t flag)
 
 void LedRoleTable::ClearFlags(int group, int first, int count, uint32_t flag)
 {
-    if (!ValidGroup(group)) return;
+    if (!IsLedRoleGroup(group)) return;
     std::vector<uint32_t>& entries = m_groups[static_cast<size_t>(group)];
     const int64_t end = std::min<int64_t>(int64_t{first} + count, static_cast<int64_t>(entries.size()));
     for (int64_t j = std::max(first, 0); j < end; ++j) entries[static_cast<size_t>(j)] &= ~flag;
@@ -241,7 +241,7 @@ int ComputeLedPulses(const LedRoleTable& table, const CameraTimingInput& input, 
     timing.modeB = MeasureModeOf(scanningCycle.GetMeasureMode());
     timing.units = static_cast<uint32_t>(std::max(1, input.referencePoints));
     timing.scanningLeds = uint32_t{p[2]} + p[3] + p[4] + veliqLeds;
-    timing.scanningCycle = CycleTime(timing.scanningLeds, timing.modeB, timing.units);
+    timing.scanningCycle = TimingCycleTime(timing.scanningLeds, timing.modeB, timing.units);
     timing.maxScanningRateHz = ZCycleTiming::AddPeriodOverhead(1000000.0 / timing.scanningCycle);
     return 0;
 }
@@ -264,8 +264,8 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
             probeCycle.SetMeasureMode(probeCycle.GetMeasureMode() & ~kMeasureModeExternalSample);
             WorkerDebugLine("Internal triggering Mode");
             const double rate = input.internalTriggerCyclePeriod_us > 0 ? 1000000.0 / input.internalTriggerCyclePeriod_us : 0.0;
-            WorkerDebugLine("Scanning rate = " + Text(rate) + " Hz, Cycle period = " +
-                            Text(input.internalTriggerCyclePeriod_us) + " us");
+            WorkerDebugLine("Scanning rate = " + TimingText(rate) + " Hz, Cycle period = " +
+                            TimingText(input.internalTriggerCyclePeriod_us) + " us");
         } else {
             const int32_t period = std::max(input.externalTriggerCyclePeriod_us, timing.scanningCycle);
             cycle = static_cast<uint32_t>(period);
@@ -276,7 +276,7 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
                 ZCycleTiming::GetExposureForPeriod(period, timing.scanningLeds, mode, false, units));
             WorkerDebugLine("External triggering Mode");
             const double rate = period > 0 ? ZCycleTiming::AddPeriodOverhead(1000000.0 / period) : 0.0;
-            WorkerDebugLine("External scanning rate = " + Text(rate) + " Hz, Cycle period = " + Text(period) + " us");
+            WorkerDebugLine("External scanning rate = " + TimingText(rate) + " Hz, Cycle period = " + TimingText(period) + " us");
         }
         break;
     case kSetupProbeReferenceBar:
@@ -296,7 +296,7 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
         const uint32_t mode = static_cast<uint32_t>(timing.modeA);
         const uint32_t requested = static_cast<uint32_t>(1000000 / input.measurementFrequency);
         const uint32_t shortest =
-            static_cast<uint32_t>(CycleTime(static_cast<uint32_t>(std::max(input.optimizeNbrMarkers, 0)), timing.modeA, units));
+            static_cast<uint32_t>(TimingCycleTime(static_cast<uint32_t>(std::max(input.optimizeNbrMarkers, 0)), timing.modeA, units));
         cycle = std::max(requested, shortest);
         // -1 (the cycle cannot hold the LEDs) compares as the largest unsigned
         // number: the caps below then apply, as they always did.
@@ -315,7 +315,7 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
     probeCycle.SetExposurePeriod(exposure);
     probeCycle.SetExposureActiveInterval(active);
 
-    if (static_cast<uint32_t>(CycleTime(timing.totalLeds, timing.modeA, units)) > cycle) {
+    if (static_cast<uint32_t>(TimingCycleTime(timing.totalLeds, timing.modeA, units)) > cycle) {
         const uint32_t fits = LargestFittingLedCount(timing.totalLeds, timing.modeA, units, cycle);
         return SetRootErrorFromMap(VORNWORKER_CREATEXML_TOOMANYLEDSDEFINED, nullptr,
                                    ErrorParameter("$MaxNumberOfLeds", std::to_string(fits)));

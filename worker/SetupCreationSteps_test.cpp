@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<uint32_t> Flags(std::initializer_list<uint32_t> flags)
+std::vector<uint32_t> RoleFlags(std::initializer_list<uint32_t> flags)
 {
     return std::vector<uint32_t>(flags);
 }
@@ -66,34 +66,34 @@ TEST_P(MarkDynRefLedsTest, MarksTheReferenceOnInputThree)
     EXPECT_EQ(table.Group(kDynamicReferenceInput), c.expectedGroup3);
 }
 
-constexpr uint32_t D = kLedRoleDynamicReference;
-constexpr uint32_t I = kLedRoleImageMode;
+constexpr uint32_t kDynRefRole = kLedRoleDynamicReference;
+constexpr uint32_t kImageRole = kLedRoleImageMode;
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, MarkDynRefLedsTest,
     testing::Values(
-        DynRefMarkCase{"AllUpToTheHighestActivated", -1, false, 3, Flags({I | D, I | D, I | D, I | D, D, D, D, D, D, D, D})},
+        DynRefMarkCase{"AllUpToTheHighestActivated", -1, false, 3, RoleFlags({kImageRole | kDynRefRole, kImageRole | kDynRefRole, kImageRole | kDynRefRole, kImageRole | kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole})},
         DynRefMarkCase{"WalkAroundTriplesTheLeds", -1, true, 3,
                        [] {
-                           std::vector<uint32_t> g(33, D);
-                           for (int j = 0; j < 4; ++j) g[static_cast<size_t>(j)] |= I;
+                           std::vector<uint32_t> g(33, kDynRefRole);
+                           for (int j = 0; j < 4; ++j) g[static_cast<size_t>(j)] |= kImageRole;
                            return g;
                        }()},
-        DynRefMarkCase{"OnePartialClearsBelowIt", 1, false, 3, Flags({I, I, I, I, D, D, D, D, D})}),
+        DynRefMarkCase{"OnePartialClearsBelowIt", 1, false, 3, RoleFlags({kImageRole, kImageRole, kImageRole, kImageRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole, kDynRefRole})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LedRoleTable, ConvertsReferenceLedsToImageLedsOnInputsOneToFour)
 {
     LedRoleTable table;
     table.MarkLedsFlag1(0, 2, 0);
-    table.SetFlags(0, 0, 1, D);
+    table.SetFlags(0, 0, 1, kDynRefRole);
     table.MarkInputLeds(2, 0, 0, 0);
     table.MarkLedsFlag32(3, 3, 0);
-    table.SetFlags(3, 1, 2, D);
+    table.SetFlags(3, 1, 2, kDynRefRole);
     table.ConvertDynRefFlags();
-    EXPECT_EQ(table.Group(0), Flags({kLedRoleAerotip | D, kLedRoleAerotip}));
-    EXPECT_EQ(table.Group(1), Flags({0, 0}));
-    EXPECT_EQ(table.Group(3), Flags({kLedRoleUserProbe, kLedRoleUserProbe | I, kLedRoleUserProbe | I}));
+    EXPECT_EQ(table.Group(0), RoleFlags({kLedRoleAerotip | kDynRefRole, kLedRoleAerotip}));
+    EXPECT_EQ(table.Group(1), RoleFlags({0, 0}));
+    EXPECT_EQ(table.Group(3), RoleFlags({kLedRoleUserProbe, kLedRoleUserProbe | kImageRole, kLedRoleUserProbe | kImageRole}));
 }
 
 TEST(LedNumberLists, NumbersRolesAfterTheInputsBefore)
@@ -116,7 +116,7 @@ TEST(LedNumberLists, NumbersRolesAfterTheInputsBefore)
     EXPECT_TRUE(BuildVeliqLedNumbers(table, 10, 9).empty());
 }
 
-struct TimingCase {
+struct CameraTimingCase {
     const char* name;
     int probeType;
     int markers;
@@ -128,11 +128,11 @@ struct TimingCase {
     std::string maxLeds;   // for 96930
 };
 
-class CameraTimingTest : public testing::TestWithParam<TimingCase> {};
+class CameraTimingTest : public testing::TestWithParam<CameraTimingCase> {};
 
 TEST_P(CameraTimingTest, SizesTheCycleForTheProbe)
 {
-    const TimingCase& c = GetParam();
+    const CameraTimingCase& c = GetParam();
     LedRoleTable table;
     // A probe type without LEDs of its own strobes a user probe's three.
     if (c.probeType > 3) table.MarkLedsFlag32(2, 3, 0);
@@ -169,19 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
     Figures, CameraTimingTest,
     testing::Values(
         // 1000000 / 100 = 10000 us, above the 3042 us of 10 LEDs; slot 1095.
-        TimingCase{"FrequencyGivesThePeriod", 0, 9, 4, 100, 0, 0, 10000, 1095, 995, ""},
-        TimingCase{"ZeroFrequencyIsRefused", 0, 9, 4, 0, 0, VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, 0, 0, 0, ""},
-        TimingCase{"NegativeFrequencyIsRefused", 0, 9, 4, -5, 0, VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, 0, 0,
+        CameraTimingCase{"FrequencyGivesThePeriod", 0, 9, 4, 100, 0, 0, 10000, 1095, 995, ""},
+        CameraTimingCase{"ZeroFrequencyIsRefused", 0, 9, 4, 0, 0, VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, 0, 0, 0, ""},
+        CameraTimingCase{"NegativeFrequencyIsRefused", 0, 9, 4, -5, 0, VORNWORKER_CREATEXML_INVALIDMEASUREMENTFREQUENCY, 0, 0,
                    0, ""},
         // 40 LEDs need 11802 us; 33 x 292 + 122 = 9758 fits 10000, 34 does not.
-        TimingCase{"TooManyLedsNamesTheLargestThatFits", 0, 40, 4, 100, 0, VORNWORKER_CREATEXML_TOOMANYLEDSDEFINED, 0,
+        CameraTimingCase{"TooManyLedsNamesTheLargestThatFits", 0, 40, 4, 100, 0, VORNWORKER_CREATEXML_TOOMANYLEDSDEFINED, 0,
                    0, 0, "33"},
         // Mode 1 doubles every slot: 16 x 584 + 122 = 9466 fits, 17 does not.
-        TimingCase{"DoubleSlotsHalveTheLeds", 0, 20, 5, 100, 0, VORNWORKER_CREATEXML_TOOMANYLEDSDEFINED, 0, 0, 0,
+        CameraTimingCase{"DoubleSlotsHalveTheLeds", 0, 20, 5, 100, 0, VORNWORKER_CREATEXML_TOOMANYLEDSDEFINED, 0, 0, 0,
                    "16"},
         // The external period 1000 is below the 9 LEDs' scanning cycle of 2750 us.
-        TimingCase{"ExternalVeliqTakesTheScanningCycle", 1, 9, 4, 100, 1000, 0, 2750, 290, 240, ""},
-        TimingCase{"UnknownProbeTypeIsRefused", 4, 9, 4, 100, 0, VORNWORKER_CREATEXML_ILLEGAL_ACTIVEPROBE, 0, 0, 0,
+        CameraTimingCase{"ExternalVeliqTakesTheScanningCycle", 1, 9, 4, 100, 1000, 0, 2750, 290, 240, ""},
+        CameraTimingCase{"UnknownProbeTypeIsRefused", 4, 9, 4, 100, 0, VORNWORKER_CREATEXML_ILLEGAL_ACTIVEPROBE, 0, 0, 0,
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -226,7 +226,7 @@ TEST(CameraTiming, InternallyTriggeredVeliqKeepsItsExposureAndDropsTheExternalSa
     EXPECT_EQ(probeCycle.GetMeasureMode(), 4);
 }
 
-VectorArray Points(int count, double base)
+VectorArray ReferencePoints(int count, double base)
 {
     VectorArray points(count, 1.0);
     for (int j = 0; j < count; ++j) points(0, j) = base + j;
@@ -236,18 +236,18 @@ VectorArray Points(int count, double base)
 TEST(DynamicReferenceModel, WalkAroundTakesPositionsThenInitialPoints)
 {
     VectorArray model;
-    ASSERT_TRUE(BuildDynamicReferenceModel(true, Points(4, 100), Points(12, 0), 0, 12, model));
+    ASSERT_TRUE(BuildDynamicReferenceModel(true, ReferencePoints(4, 100), ReferencePoints(12, 0), 0, 12, model));
     ASSERT_EQ(model.GetCount(), 16);
     for (int j = 0; j < 12; ++j) EXPECT_EQ(model(0, j), j);
     for (int j = 0; j < 4; ++j) EXPECT_EQ(model(0, 12 + j), 100 + j);
-    EXPECT_FALSE(BuildDynamicReferenceModel(true, Points(4, 100), Points(6, 0), 0, 6, model));
+    EXPECT_FALSE(BuildDynamicReferenceModel(true, ReferencePoints(4, 100), ReferencePoints(6, 0), 0, 6, model));
 }
 
 TEST(DynamicReferenceModel, PointsNeedThreeInitialPointsAndOnePerLed)
 {
     VectorArray model;
-    EXPECT_FALSE(BuildDynamicReferenceModel(false, Points(2, 0), VectorArray(), 0, 3, model));
-    ASSERT_TRUE(BuildDynamicReferenceModel(false, Points(5, 0), VectorArray(), 1, 3, model));
+    EXPECT_FALSE(BuildDynamicReferenceModel(false, ReferencePoints(2, 0), VectorArray(), 0, 3, model));
+    ASSERT_TRUE(BuildDynamicReferenceModel(false, ReferencePoints(5, 0), VectorArray(), 1, 3, model));
     EXPECT_EQ(model.GetCount(), 3);
     EXPECT_EQ(model(0, 0), 1.0);
     EXPECT_EQ(model(0, 2), 3.0);

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b)
+bool SectionNameEquals(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -30,7 +30,7 @@ bool FindTextSection(std::istream& stream, const std::string& name)
         const std::string rest = line.substr(open + 1);
         const size_t close = rest.rfind(']');
         if (close == std::string::npos) continue;
-        if (EqualIgnoringCase(rest.substr(0, close), name)) return true;
+        if (SectionNameEquals(rest.substr(0, close), name)) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CDynRefConfiguration.h"
+#include "app/VornAppFileLocations.h"
 #include "archive/ZArchiveXML.h"
 #include "math/FltMatrix.h"
 #include "reference/CameraModel.h"
@@ -24,6 +25,23 @@ void WriteDynRefFile(const std::string& path, CDynRefConfiguration& configuratio
 void WriteProbeFile(const std::string& path, ZUnifiedProbeModelArchive& file)
 {
     ASSERT_EQ(file.WriteToFile(path), 0);
+}
+
+void WriteProbeFile(const std::string& path, const std::string& serial, const ZUnifiedProbeModel& model)
+{
+    ZUnifiedProbeModelArchive file;
+    file.SetProbeSerialNumber(serial);
+    file.AddProbeModel(model);
+    WriteProbeFile(path, file);
+}
+
+VornAppFileLocations LocationsIn(const std::string& folder)
+{
+    VornAppFileLocations locations;
+    locations.SetDynReferenceSearchPath(folder);
+    locations.SetOstrelSearchPath(folder);
+    locations.SetCameraCalibrationPath(folder);
+    return locations;
 }
 
 void WriteTpcFile(const std::string& folder, const std::string& serial)

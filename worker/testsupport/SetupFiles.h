@@ -6,6 +6,8 @@
 #include <string>
 
 class CDynRefConfiguration;
+class VornAppFileLocations;
+class ZUnifiedProbeModel;
 class VornSettings;
 class ZUnifiedProbeModelArchive;
 
@@ -15,6 +17,11 @@ namespace setup_test {
 void WriteDynRefFile(const std::string& path, CDynRefConfiguration& configuration);
 // The probe file at path.
 void WriteProbeFile(const std::string& path, ZUnifiedProbeModelArchive& file);
+// A probe file of the serial holding the one model.
+void WriteProbeFile(const std::string& path, const std::string& serial, const ZUnifiedProbeModel& model);
+// File locations whose calibration, dynamic-reference and probe folders are
+// all the given folder.
+VornAppFileLocations LocationsIn(const std::string& folder);
 // A TPC file "<serial>_1.tpc" in folder: a 3 x 7 model whose element (r, c)
 // is 10 r + c + 1, h 5.5 and tgAlfa0 0.25.
 void WriteTpcFile(const std::string& folder, const std::string& serial);
