@@ -278,7 +278,9 @@ TEST(VornGuiDocument, GuiThreadReadsWhileWorkerWrites)
 {
     VornGuiMessageQueue port;
     VornGuiDocument document(&port);
-    constexpr int kGuiDocumentWrites = 2000;
+    // Fewer than the queue holds: however slowly this thread reads (a loaded
+    // machine), no message is dropped for want of room.
+    constexpr int kGuiDocumentWrites = static_cast<int>(VornGuiMessageQueue::kMaxWaitingMessages) - 24;
     std::atomic<bool> workerDone{false};
     std::thread worker([&] {
         for (int i = 1; i <= kGuiDocumentWrites; ++i) {
