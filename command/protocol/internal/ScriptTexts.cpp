@@ -25,9 +25,12 @@ std::string Format(const char* layout, ...)
 
 std::string UnknownVariable(const std::string& name)
 {
-    std::string text = kUnknownVariable;
-    text.replace(text.find("%1"), 2, name);
-    return text;
+    // Put together rather than replaced in place: the optimiser of GCC 12
+    // takes an in-place replace for an overlapping copy and warns.
+    const std::string text = kUnknownVariable;
+    const size_t at = text.find("%1");
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + name + text.substr(at + 2);
 }
 
 }  // namespace script_texts
