@@ -59,25 +59,39 @@ std::string HostName(Host host)
     return "";
 }
 
-class ProtocolEngineTest : public testing::Test {
-protected:
-    void SetUp() override
+// A script and data folder in a temporary folder, the script file there,
+// the hub, and a serial device that does not exist (COM7).
+struct ProtocolRunSetup {
+    ProtocolRunSetup()
     {
         RegisterProtocolLibrary();
         std::filesystem::create_directories(folder / "data");
         std::filesystem::create_directories(folder / "script");
-        options.clock = clock.Clock();
         options.shared = &shared;
         options.folders = ScriptFolders{folder / "data", folder / "script"};
-        options.pendingMessages = [this](const std::string& text) { messages.push_back(text); };
-        options.debugLine = [this](const std::string& line) { debugLines.push_back(line); };
         parameters.SetScriptFile(folder / "script/test.script");
         parameters.SetLogFile(folder / "data/log.log");
         parameters.SetThreadInterface(&hub);
-        parameters.SetDebugOutputCallback([this](const std::string& text) { echoes.push_back(text); });
         parameters.ScriptSettings.SetConnectionType(1);
         parameters.ScriptSettings.SetConnectionPort(7);
         parameters.ScriptSettings.SetSerialDevicePath(folder / "no-such-tty");
+    }
+
+    TempFolder folder;
+    ProtocolSharedState shared;
+    ProtocolEngineOptions options;
+    ProtocolThreadParameters parameters;
+    VornThreadInterface hub;
+};
+
+class ProtocolEngineTest : public testing::Test, protected ProtocolRunSetup {
+protected:
+    void SetUp() override
+    {
+        options.clock = clock.Clock();
+        options.pendingMessages = [this](const std::string& text) { messages.push_back(text); };
+        options.debugLine = [this](const std::string& line) { debugLines.push_back(line); };
+        parameters.SetDebugOutputCallback([this](const std::string& text) { echoes.push_back(text); });
         parameters.RunState = kProtocolRun;
         VornThreadInterface::ClearProbeFrames();
     }
@@ -85,12 +99,7 @@ protected:
 
     void WriteScript(const std::string& text) { WriteWholeFile(parameters.ScriptFile, text); }
 
-    TempFolder folder;
     ManualClock clock;
-    ProtocolSharedState shared;
-    ProtocolEngineOptions options;
-    ProtocolThreadParameters parameters;
-    VornThreadInterface hub;
     std::vector<std::string> messages;
     std::vector<std::string> debugLines;
     std::vector<std::string> echoes;
@@ -252,6 +261,39 @@ TEST_F(ProtocolEngineTest, ServerRunsNoEventUntilAHostConnects)
     engine.Shutdown();
 }
 
+TEST_F(ProtocolEngineTest, StopEndsTheWaitForTheApplicationsStart)
+{
+    WriteScript("initialise echo(\"init\"); end");
+    int asked = 0;
+    options.threadsStarting = [&] {
+        if (++asked == 3) parameters.RunState = kProtocolStopped;
+        return true;  // the application never finishes starting
+    };
+    const auto start = clock.Now();
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(2));
+    engine.Shutdown();
+    EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+}
+
+TEST_F(ProtocolEngineTest, MessageMarkersOutliveARun)
+{
+    WriteScript("initialise #StartString = \"<\"; end");
+    {
+        ProtocolEngine engine(options);
+        ASSERT_EQ(engine.Initialise(parameters), 0);
+        engine.Shutdown();
+    }
+    WriteScript("initialise echo(#StartString); end");
+    parameters.RunState = kProtocolRun;
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(echoes, std::vector<std::string>{"<"});
+    engine.Shutdown();
+}
+
 TEST_F(ProtocolEngineTest, BufferCountersShowWhatTheScriptTook)
 {
     WriteScript(R"(
@@ -325,22 +367,12 @@ private:
     bool m_open = false;
 };
 
-class ProtocolThreadRunnerTest : public testing::Test {
+class ProtocolThreadRunnerTest : public testing::Test, protected ProtocolRunSetup {
 protected:
     void SetUp() override
     {
-        RegisterProtocolLibrary();
-        std::filesystem::create_directories(folder / "data");
-        std::filesystem::create_directories(folder / "script");
-        options.shared = &shared;
-        options.folders = ScriptFolders{folder / "data", folder / "script"};
         options.pendingMessages = [this](const std::string& text) { messages.Add(text); };
-        parameters.SetScriptFile(folder / "script/test.script");
-        parameters.SetLogFile(folder / "data/log.log");
-        parameters.SetThreadInterface(&hub);
         parameters.SetDebugOutputCallback([this](const std::string& text) { echoes.Add(text); });
-        parameters.ScriptSettings.SetConnectionType(1);
-        parameters.ScriptSettings.SetSerialDevicePath(folder / "no-such-tty");
     }
 
     bool WaitUntil(const std::function<bool()>& done)
@@ -348,11 +380,6 @@ protected:
         return StepUntil([] {}, done);
     }
 
-    TempFolder folder;
-    ProtocolSharedState shared;
-    ProtocolEngineOptions options;
-    ProtocolThreadParameters parameters;
-    VornThreadInterface hub;
     LockedLines messages;
     LockedLines echoes;
 };
