@@ -294,6 +294,37 @@ TEST_F(ProtocolEngineTest, MessageMarkersOutliveARun)
     engine.Shutdown();
 }
 
+TEST_F(ProtocolEngineTest, ShowsAHostThatRefusesTheConnection)
+{
+    WriteScript("idle echo(\"idle\"); end");
+    LoopbackSocket bound;  // bound but not listening: the connect is refused
+    const int port = bound.Bind(false);
+    ASSERT_NE(port, 0);
+    parameters.ScriptSettings.SetConnectionType(0);
+    parameters.ScriptSettings.SetQuenloCmdPort(50000);
+    parameters.ScriptSettings.SetConnectionPort(port);
+    parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+    ProtocolEngine engine(options);
+    int status = 0;
+    {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        status = engine.Initialise(parameters);
+    }
+    // The refusal comes either at once, before the engine asked for error
+    // messages, or in a later cycle.
+    if (status != 0) {
+        EXPECT_EQ(status, PROTOCOLENGINE_TCP_FAILED);
+        EXPECT_EQ(parameters.RunState.load(), kProtocolFailed);
+        EXPECT_EQ(messages, std::vector<std::string>{"Connection refused."});
+    } else {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        ASSERT_TRUE(StepUntil([&] { ASSERT_EQ(engine.RunOnce(), 0); }, [&] { return !messages.empty(); }));
+        EXPECT_EQ(messages[0], "Could not connect to server 127.0.0.1 at port " + std::to_string(port));
+        EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    }
+    engine.Shutdown();
+}
+
 TEST_F(ProtocolEngineTest, BufferCountersShowWhatTheScriptTook)
 {
     WriteScript(R"(
