@@ -258,6 +258,17 @@ TEST_F(ProtocolEngineTest, ServerRunsNoEventUntilAHostConnects)
     ASSERT_TRUE(host.Connect(engine.GetConnection().GetLocalPort()));
     ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return !echoes.empty(); }));
     EXPECT_EQ(echoes[0], "idle");
+
+    // The host goes: the cycles wait again until the next one comes.
+    host.Close();
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
+                          [&] { return !engine.GetConnection().IsConnected(); }));
+    const size_t ran = echoes.size();
+    for (int cycle = 0; cycle < 5; ++cycle) ASSERT_EQ(engine.RunOnce(), 0);
+    EXPECT_EQ(echoes.size(), ran);
+    LoopbackSocket next;
+    ASSERT_TRUE(next.Connect(engine.GetConnection().GetLocalPort()));
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return echoes.size() > ran; }));
     engine.Shutdown();
 }
 
