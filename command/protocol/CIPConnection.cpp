@@ -97,7 +97,7 @@ int MakeTcpSocket()
     return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
 }
 
-std::string FormatText(const char* layout, const std::string& address, int port)
+std::string FormatConnectionText(const char* layout, const std::string& address, int port)
 {
     char text[512];
     std::snprintf(text, sizeof text, layout, address.c_str(), port);
@@ -248,7 +248,7 @@ int CIPConnection::ConnectToServer(int port, const std::string& address)
         return 0;
     }
     const int code = NoteSocketError(errno);
-    return OnError(code, FormatText("Could not connect to server %s at port %d", m_address, m_port));
+    return OnError(code, FormatConnectionText("Could not connect to server %s at port %d", m_address, m_port));
 }
 
 int CIPConnection::ListenOnPort(int port)
@@ -410,7 +410,7 @@ void CIPConnection::OnConnect(int error)
     m_connectPending = false;
     if (error != 0) {
         const int code = NoteSocketError(error);
-        m_lastErrorText = FormatText("Could not connect to server %s at port %d", m_address, m_port);
+        m_lastErrorText = FormatConnectionText("Could not connect to server %s at port %d", m_address, m_port);
         BestEffort(OnError(code, m_lastErrorText));
         return;
     }
@@ -438,7 +438,7 @@ void CIPConnection::OnReceive()
         OnClose();
         return;
     }
-    BestEffort(OnError(code, FormatText("An error occurred while trying to receive data from %s at %d", m_address,
+    BestEffort(OnError(code, FormatConnectionText("An error occurred while trying to receive data from %s at %d", m_address,
                                         m_port)));
 }
 
