@@ -217,6 +217,20 @@ int32_t VornThreadInterface::GetBufferFilled()
     return Buffer().bufferFilled.load();
 }
 
+void VornThreadInterface::SetBufferSize(double size)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    buffer.bufferSize = size;
+}
+
+void VornThreadInterface::SetBufferFilled(int32_t filled)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    buffer.bufferFilled = filled;
+}
+
 int32_t VornThreadInterface::GetDialogReservation()
 {
     return g_dialogReservation.load();

@@ -121,6 +121,11 @@ public:
     static double GetBufferSize();
     // 1 after a push or a pop that leaves frames, 0 once emptied.
     static int32_t GetBufferFilled();
+    // What the protocol script assigns to #BufferSize and #BufferFilled: the
+    // counters take the value until the next push, pop or clear; the frames
+    // stay as they are.
+    static void SetBufferSize(double size);
+    static void SetBufferFilled(int32_t filled);
     // While 1, the buffer belongs to the camera-jump dialog.
     static int32_t GetDialogReservation();
     static void SetDialogReservation(int32_t reserved);

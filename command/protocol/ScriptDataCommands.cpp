@@ -62,6 +62,7 @@ CEmptyBufferCommandClass::CEmptyBufferCommandClass(ScriptRuntime& runtime, std::
 bool CEmptyBufferCommandClass::Execute()
 {
     VornThreadInterface::ClearProbeFrames();
+    if (m_runtime.bufferChanged) m_runtime.bufferChanged();
     return true;
 }
 
@@ -74,6 +75,7 @@ bool CGetBufferCommandClass::Execute()
 {
     if (VornThreadInterface::GetDialogReservation() != 0 || m_runtime.triggerFrame == nullptr) return true;
     BestEffort(VornThreadInterface::PopProbeFrame(*m_runtime.triggerFrame));
+    if (m_runtime.bufferChanged) m_runtime.bufferChanged();
     return true;
 }
 

@@ -40,4 +40,7 @@ struct ScriptRuntime {
     Clock clock;                               // wait sleeps on it
     std::function<bool()> stopRequested;       // a wait ends early once true
     uint32_t maxWaitMs = kDefaultMaxScriptWaitMs;
+    // Called after a command took frames from the probe-frame buffer or
+    // emptied it, so that #BufferSize and #BufferFilled show it at once.
+    std::function<void()> bufferChanged;
 };

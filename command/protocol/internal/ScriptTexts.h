@@ -30,6 +30,15 @@ inline constexpr const char* kTcpWriteFailed = "Script error: failed to write to
 inline constexpr const char* kIllegalFormat =
     "Illegal format for variable '%s': requested type is '%s' but variable is of type '%s'";
 
+// The protocol thread's own failures.
+inline constexpr const char* kScriptFileMissing =
+    "Protocol script file %s missing! \nVerify the Hardware Configuration settings pane.";
+inline constexpr const char* kSerialOpenFailed =
+    "Script initialization aborted: failed to open serial port %s.\nVerify the Hardware Configuration settings pane.";
+inline constexpr const char* kSerialGetStateFailed = "GetCommState() failed with error code %d\n";
+inline constexpr const char* kSerialSetStateFailed = "SetCommState() failed with error code %d\n";
+inline constexpr const char* kWaitingForClient = "Vorn protocol: waiting for client to connect...\n";
+
 // The texts of the script errors that stop the protocol from starting.
 inline constexpr const char* kFatalAssignVar = "Error in AssignVar command\nThe application will terminate.";
 inline constexpr const char* kFatalSetVar = "Error in SetVar Command\nThe application will terminate.";

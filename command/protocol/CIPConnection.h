@@ -1,0 +1,167 @@
+#pragma once
+// The TCP connection of the output protocol: the bytes a script sends go to
+// one host, either because we connect to it (client) or because it connects
+// to us (server, one host at a time). The protocol thread owns the object and
+// is the only thread that calls it.
+//
+// There is no message loop to deliver socket events: the owner calls Poll
+// once a cycle, which looks at the socket without waiting and runs what has
+// happened (a host accepted, a connection completed, bytes received, queued
+// bytes sent, the host gone). Each event whose kind has a message id set with
+// SetNotification is handed back to the owner as (kind, message id).
+//
+//   CIPConnection connection;
+//   if (connection.ListenOnPort(port) != 0) return ...;   // error tree holds why
+//   connection.SetNotification(kNotifyError, kMyErrorMessage);
+//   for (;;) {
+//       BestEffort(connection.Poll(nullptr));
+//       if (connection.IsConnected()) connection.SendData("hello", -1);
+//   }
+//
+// Errors. A socket failure goes through OnError: when the owner asked for
+// error messages (the table reaches kNotifyError), the text becomes the last
+// error text and an error notification is posted, or dropped when its message
+// id is 0; otherwise it is kept as a pending CIPConnectionException, which
+// the failing call's status and TakeException hand to the owner. The error
+// codes are those the connection has always reported (10035 would block,
+// 10061 refused ...), whatever the system's own numbers are.
+//
+// A server whose host goes away listens again on the same socket: a host
+// waiting in the backlog is accepted next.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "command/protocol/ProtocolSharedState.h"
+
+// What the connection raises when nobody takes its error messages.
+struct CIPConnectionException {
+    int code = 0;          // the socket error code
+    std::string message;   // "Socket error <code> : <text>", at most 255 characters
+
+    CIPConnectionException() = default;
+    // Without a text, the code's description stands in the message; a code
+    // of 0 takes the calling thread's last socket error.
+    CIPConnectionException(int errorCode, const std::string& text);
+    // The description of the error, for the user.
+    std::string GetErrorMessage() const;
+};
+
+// The description of a socket error code; "Unknown error in TCP
+// communication" for a code that has none.
+const char* GetSocketErrorDescription(int code);
+// The socket error code of a system errno value (ECONNREFUSED gives 10061).
+int SocketErrorFromErrno(int error);
+
+enum CIPNotificationKind : int {
+    kNotifyAccept = 0,
+    kNotifyClose = 1,
+    kNotifyConnect = 2,
+    kNotifyOutOfBand = 3,
+    kNotifyReceive = 4,
+    kNotifySend = 5,
+    kNotifyError = 6,
+};
+
+struct CIPNotification {
+    int kind = 0;
+    uint32_t message = 0;
+};
+
+// The socket error code for "would block".
+constexpr int kSocketWouldBlock = 10035;
+
+class CIPConnection : public ScriptHostPort {
+public:
+    enum Mode : int {
+        kModeClosed = 0,
+        kModeDatagram = 1,   // kept for older callers; this version opens none
+        kModeClient = 2,
+        kModeListening = 3,
+        kModeServing = 4,    // a host accepted; the listening socket is parked
+    };
+    static constexpr size_t kMaxSendQueue = 32;
+    static constexpr size_t kReceiveChunk = 4096;
+
+    CIPConnection();
+    ~CIPConnection() override;
+    CIPConnection(const CIPConnection&) = delete;
+    CIPConnection& operator=(const CIPConnection&) = delete;
+
+    // Starts connecting to address (dotted IPv4 or a host name) at port; the
+    // connection completes in a later Poll. 0, or the code of the error
+    // report (raised as CIPCONNECTION_SOCKET when it became an exception).
+    [[nodiscard]] int ConnectToServer(int port, const std::string& address);
+    // Listens on port (0: a free one, see GetLocalPort) of every interface
+    // with a backlog of 5.
+    [[nodiscard]] int ListenOnPort(int port);
+    // The port the socket is bound to locally; 0 when there is none.
+    int GetLocalPort() const;
+
+    // Sends at once while connected; while listening the bytes wait in the
+    // send queue for a host. length -1: up to the first zero byte.
+    void SendData(const char* bytes, int length);
+    bool HasReceivedData() const;
+    // Copies at most maximum bytes of the oldest packet; the rest of a longer
+    // packet stays first. 0 while listening or when nothing waits.
+    size_t ReceiveData(char* buffer, size_t maximum);
+    // At most 5000 bytes as text; the count.
+    size_t ReceiveString(std::string& text);
+    void FlushReceivedData();
+
+    void SetNotification(int kind, uint32_t message);
+    void ClearNotification(int kind);
+    // Runs the handlers of whatever happened on the socket, without waiting;
+    // appends the notifications posted to posted when it is given. 0, or the
+    // code of an error that became an exception.
+    [[nodiscard]] int Poll(std::vector<CIPNotification>* posted);
+
+    // Reports a socket error as described above; returns the code when it
+    // became an exception, else 0.
+    int OnError(int code, const std::string& text);
+    // Hands out and clears the pending exception; false when there is none.
+    bool TakeException(CIPConnectionException& exception);
+
+    // Closes every socket; the object ends closed (mode 0).
+    void Close();
+    bool IsOpen() const { return m_mode != kModeClosed; }
+    // Client: once the connection completed; server: while a host is served.
+    bool IsConnected() const override;
+    int GetMode() const { return m_mode; }
+    const std::string& GetLastErrorText() const { return m_lastErrorText; }
+    size_t GetSendQueueSize() const { return m_sendQueue.size(); }
+    size_t GetReceiveQueuePackets() const { return m_receiveQueue.size(); }
+
+    // The script's side: send commands write, receive events read.
+    [[nodiscard]] bool Write(const std::string& bytes) override;
+    [[nodiscard]] bool ReadAvailable(std::string& received, size_t maxBytes) override;
+
+private:
+    void DoAsyncSendBuff(const char* bytes, size_t length, bool requeue);
+    void OnAccept();
+    void OnConnect(int error);
+    void OnReceive();
+    void OnSend();
+    void OnClose();
+    void DropHost();
+    void Post(int kind);
+    int Raise(int code, const std::string& text);
+
+    int m_mode = kModeClosed;
+    int m_port = 5050;
+    std::string m_address;
+    int m_socket = -1;         // the client's, the listening or the accepted host's
+    int m_parkedListener = -1; // while serving: the listening socket
+    bool m_connected = false;
+    bool m_connectPending = false;
+    std::deque<std::string> m_receiveQueue;
+    std::deque<std::string> m_sendQueue;
+    std::vector<uint32_t> m_notifications;
+    std::string m_lastErrorText;
+    bool m_hasException = false;
+    CIPConnectionException m_exception;
+    std::vector<CIPNotification>* m_posted = nullptr;  // during Poll
+};

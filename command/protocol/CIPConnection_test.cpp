@@ -1,0 +1,202 @@
+#include "command/protocol/CIPConnection.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/protocol/ProtocolErrors.h"
+#include "command/protocol/ProtocolRegistration.h"
+#include "command/protocol/testsupport/LoopbackHost.h"
+#include "core/Status.h"
+#include "core/ZErrorHandler.h"
+
+namespace {
+
+constexpr uint32_t kAcceptMessage = 1040;
+constexpr uint32_t kCloseMessage = 1041;
+constexpr uint32_t kConnectMessage = 1042;
+constexpr uint32_t kErrorMessage = 1046;
+
+class CIPConnectionTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterProtocolLibrary(); }
+
+    // Polls until done() holds; the notifications posted meanwhile collect.
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        return StepUntil([this] { BestEffort(connection.Poll(&posted)); }, done);
+    }
+
+    CIPConnection connection;
+    std::vector<CIPNotification> posted;
+};
+
+TEST_F(CIPConnectionTest, ServerListensAgainAfterItsHostWentAway)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    connection.SetNotification(kNotifyAccept, kAcceptMessage);
+    connection.SetNotification(kNotifyClose, kCloseMessage);
+    const int port = connection.GetLocalPort();
+    ASSERT_NE(port, 0);
+
+    LoopbackSocket first;
+    ASSERT_TRUE(first.Connect(port));
+    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+    EXPECT_EQ(connection.GetMode(), CIPConnection::kModeServing);
+    // A second host waits in the backlog while the first is served.
+    LoopbackSocket second;
+    ASSERT_TRUE(second.Connect(port));
+    ASSERT_TRUE(second.Send("from second"));
+
+    ASSERT_TRUE(first.Send("ping"));
+    ASSERT_TRUE(PollUntil([&] { return connection.HasReceivedData(); }));
+    std::string text;
+    EXPECT_EQ(connection.ReceiveString(text), 4u);
+    EXPECT_EQ(text, "ping");
+    ASSERT_TRUE(connection.Write("pong"));
+    EXPECT_EQ(first.ReceiveAtLeast(4), "pong");
+
+    // The first host goes: the close and the next accept may come in one poll.
+    first.Close();
+    ASSERT_TRUE(PollUntil([&] { return posted.size() == 3; }));
+    EXPECT_TRUE(connection.IsConnected());
+    ASSERT_TRUE(PollUntil([&] { return connection.HasReceivedData(); }));
+    EXPECT_EQ(connection.ReceiveString(text), 11u);
+    EXPECT_EQ(text, "from second");
+    ASSERT_TRUE(connection.Write("to second"));
+    EXPECT_EQ(second.ReceiveAtLeast(9), "to second");
+    EXPECT_EQ(connection.GetLocalPort(), port);
+
+    const std::vector<uint32_t> expected = {kAcceptMessage, kCloseMessage, kAcceptMessage};
+    std::vector<uint32_t> messages;
+    for (const CIPNotification& notification : posted) messages.push_back(notification.message);
+    EXPECT_EQ(messages, expected);
+}
+
+TEST_F(CIPConnectionTest, ClientConnectsAndCarriesBytesBothWays)
+{
+    LoopbackSocket listener;
+    const int port = listener.Bind(true);
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(connection.ConnectToServer(port, "127.0.0.1"), 0);
+    connection.SetNotification(kNotifyConnect, kConnectMessage);
+    LoopbackSocket host = listener.Accept();
+    ASSERT_TRUE(host.IsOpen());
+    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].kind, kNotifyConnect);
+
+    ASSERT_TRUE(connection.Write(std::string("\x02" "A\0B\r\n", 6)));
+    EXPECT_EQ(host.ReceiveAtLeast(6), std::string("\x02" "A\0B\r\n", 6));
+    ASSERT_TRUE(host.Send("go"));
+    std::string received;
+    ASSERT_TRUE(PollUntil([&] { return connection.HasReceivedData(); }));
+    ASSERT_TRUE(connection.ReadAvailable(received, 100));
+    EXPECT_EQ(received, "go");
+}
+
+TEST_F(CIPConnectionTest, RefusedConnectionIsAnErrorMessageOrAnException)
+{
+    LoopbackSocket bound;  // bound but not listening: a connect is refused
+    const int port = bound.Bind(false);
+    ASSERT_NE(port, 0);
+    const std::string text = "Could not connect to server 127.0.0.1 at port " + std::to_string(port);
+    for (const bool asMessage : {true, false}) {
+        SCOPED_TRACE(asMessage);
+        CIPConnection client;
+        posted.clear();
+        int status = client.ConnectToServer(port, "127.0.0.1");
+        if (asMessage) client.SetNotification(kNotifyError, kErrorMessage);
+        if (status == 0) {
+            ASSERT_TRUE(StepUntil([&] { status = client.Poll(&posted); },
+                                  [&] { return status != 0 || !posted.empty(); }));
+        }
+        CIPConnectionException exception;
+        if (asMessage) {
+            ASSERT_EQ(posted.size(), 1u);
+            EXPECT_EQ(posted[0].kind, kNotifyError);
+            EXPECT_EQ(client.GetLastErrorText(), text);
+            EXPECT_FALSE(client.TakeException(exception));
+        } else {
+            EXPECT_EQ(status, CIPCONNECTION_SOCKET);
+            ASSERT_TRUE(client.TakeException(exception));
+            EXPECT_EQ(exception.code, 10061);
+            EXPECT_EQ(exception.message, "Socket error 10061 : " + text);
+            EXPECT_EQ(exception.GetErrorMessage(), "Connection refused.");
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), CIPCONNECTION_SOCKET);
+        }
+        EXPECT_FALSE(client.IsConnected());
+    }
+}
+
+TEST_F(CIPConnectionTest, PacketsAreReadInArrivalOrderAcrossTheMaximum)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    LoopbackSocket host;
+    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+    ASSERT_TRUE(host.Send("0123456789"));
+    ASSERT_TRUE(PollUntil([&] { return connection.GetReceiveQueuePackets() == 1; }));
+    ASSERT_TRUE(host.Send("abcdefghijklmnopqrst"));
+    ASSERT_TRUE(PollUntil([&] { return connection.GetReceiveQueuePackets() == 2; }));
+    char buffer[15];
+    const std::vector<std::string> expected = {"0123456789", "abcdefghijklmno", "pqrst"};
+    for (const std::string& piece : expected) {
+        const size_t count = connection.ReceiveData(buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer, count), piece);
+    }
+    EXPECT_EQ(connection.ReceiveData(buffer, sizeof buffer), 0u);
+}
+
+TEST_F(CIPConnectionTest, DataSentWhileListeningWaitsForAHost)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    connection.SendData("early", -1);
+    EXPECT_EQ(connection.GetSendQueueSize(), 1u);
+    LoopbackSocket host;
+    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+    ASSERT_TRUE(PollUntil([&] { return connection.GetSendQueueSize() == 0; }));
+    EXPECT_EQ(host.ReceiveAtLeast(5), "early");
+}
+
+TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    LoopbackSocket host;  // never reads
+    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+    host.SetReceiveBuffer(4096);
+    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+    const std::string chunk(64 * 1024, 'x');
+    for (int i = 0; i < 4096 && connection.GetSendQueueSize() < CIPConnection::kMaxSendQueue; ++i) {
+        connection.SendData(chunk.data(), static_cast<int>(chunk.size()));
+    }
+    ASSERT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+    CIPConnectionException exception;
+    EXPECT_FALSE(connection.TakeException(exception));
+    connection.SendData("one too many", -1);
+    EXPECT_EQ(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+    ASSERT_TRUE(connection.TakeException(exception));
+    EXPECT_EQ(exception.code, kSocketWouldBlock);
+    EXPECT_EQ(exception.message, "Socket error 10035 : Operation would block.");
+}
+
+TEST(CIPConnectionException, TextsForCodesWithAndWithoutADescription)
+{
+    const struct {
+        int code;
+        const char* text;
+        const char* message;
+    } kCases[] = {
+        {10061, "", "Socket error 10061 : Connection refused."},
+        {10048, "", "Socket error 10048 : The specified address is already in use."},
+        {12345, "", "Socket error 12345 : Unknown error in TCP communication"},
+        {10054, "host gone", "Socket error 10054 : host gone"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(CIPConnectionException(c.code, c.text).message, c.message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,496 @@
+#include "command/protocol/ProtocolEngine.h"
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command/protocol/ProtocolErrors.h"
+#include "command/protocol/ProtocolRegistration.h"
+#include "command/protocol/testsupport/LoopbackHost.h"
+#include "core/Status.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+#include "platform/testsupport/PseudoTerminal.h"
+
+namespace {
+
+// Sends one line per tick of its time event, the first through the then
+// branch, the others through the else branch, each closed by the XOR of
+// its bytes after the '$'; echoes and logs the count as well.
+const char* const kTickScript = R"(
+initialise
+    count = 0;
+    step = 1.5;
+    first = true;
+    no = false;
+    echo("ready");
+end
+time(1000)
+    count = add(count, step);
+    if (first) then
+        send("$A%.1f*%XOR(0,0,%02X)\r\n", count);
+        first = no;
+    else
+        send("$B%.1f*%XOR(0,0,%02X)\r\n", count);
+    end;
+    echo("count=%.1f", count);
+    log("%.1f;", count);
+end
+)";
+
+// Two ticks: "$A" 1.5 and "$B" 3.0, each with its checksum worked out by
+// hand: A 1 . 5 * CR LF gives 0x46, B 3 . 0 * CR LF gives 0x42.
+const std::string kTickBytes = "$A1.5*46\r\n$B3.0*42\r\n";
+
+enum class Host { kSerial, kTcpServer, kTcpClient };
+
+std::string HostName(Host host)
+{
+    switch (host) {
+    case Host::kSerial: return "Serial";
+    case Host::kTcpServer: return "TcpServer";
+    case Host::kTcpClient: return "TcpClient";
+    }
+    return "";
+}
+
+// A script and data folder in a temporary folder, the script file there,
+// the hub, and a serial device that does not exist (COM7).
+struct ProtocolRunSetup {
+    ProtocolRunSetup()
+    {
+        RegisterProtocolLibrary();
+        std::filesystem::create_directories(folder / "data");
+        std::filesystem::create_directories(folder / "script");
+        options.shared = &shared;
+        options.folders = ScriptFolders{folder / "data", folder / "script"};
+        parameters.SetScriptFile(folder / "script/test.script");
+        parameters.SetLogFile(folder / "data/log.log");
+        parameters.SetThreadInterface(&hub);
+        parameters.ScriptSettings.SetConnectionType(1);
+        parameters.ScriptSettings.SetConnectionPort(7);
+        parameters.ScriptSettings.SetSerialDevicePath(folder / "no-such-tty");
+    }
+
+    TempFolder folder;
+    ProtocolSharedState shared;
+    ProtocolEngineOptions options;
+    ProtocolThreadParameters parameters;
+    VornThreadInterface hub;
+};
+
+class ProtocolEngineTest : public testing::Test, protected ProtocolRunSetup {
+protected:
+    void SetUp() override
+    {
+        options.clock = clock.Clock();
+        options.pendingMessages = [this](const std::string& text) { messages.push_back(text); };
+        options.debugLine = [this](const std::string& line) { debugLines.push_back(line); };
+        parameters.SetDebugOutputCallback([this](const std::string& text) { echoes.push_back(text); });
+        parameters.RunState = kProtocolRun;
+        VornThreadInterface::ClearProbeFrames();
+    }
+    void TearDown() override { VornThreadInterface::ClearProbeFrames(); }
+
+    void WriteScript(const std::string& text) { WriteWholeFile(parameters.ScriptFile, text); }
+
+    ManualClock clock;
+    std::vector<std::string> messages;
+    std::vector<std::string> debugLines;
+    std::vector<std::string> echoes;
+};
+
+class ProtocolEngineHostTest : public ProtocolEngineTest, public testing::WithParamInterface<Host> {};
+
+TEST_P(ProtocolEngineHostTest, SendsTheScriptsBytesToItsHost)
+{
+    WriteScript(kTickScript);
+    PseudoTerminal pty;
+    LoopbackSocket listener;
+    switch (GetParam()) {
+    case Host::kSerial:
+        ASSERT_TRUE(pty.IsOpen());
+        parameters.ScriptSettings.SetSerialDevicePath(pty.SlavePath());
+        break;
+    case Host::kTcpServer:
+        parameters.ScriptSettings.SetConnectionType(0);
+        parameters.ScriptSettings.SetQuenloCmdPort(-1);
+        parameters.ScriptSettings.SetConnectionPort(0);
+        break;
+    case Host::kTcpClient:
+        parameters.ScriptSettings.SetConnectionType(0);
+        parameters.ScriptSettings.SetQuenloCmdPort(50000);
+        parameters.ScriptSettings.SetConnectionPort(listener.Bind(true));
+        parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+        break;
+    }
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(parameters.ActiveEvent.IsSignalled());
+
+    LoopbackSocket host;
+    if (GetParam() == Host::kTcpServer) {
+        ASSERT_TRUE(host.Connect(engine.GetConnection().GetLocalPort()));
+    }
+    if (GetParam() == Host::kTcpClient) host = listener.Accept();
+    if (GetParam() != Host::kSerial) {
+        ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
+                              [&] { return engine.GetConnection().IsConnected(); }));
+    }
+    for (int tick = 0; tick < 2; ++tick) {
+        clock.Advance(std::chrono::milliseconds(1000));
+        ASSERT_EQ(engine.RunOnce(), 0);
+        BestEffort(engine.RunOnce());  // no tick without time passing
+    }
+    const std::string sent =
+        GetParam() == Host::kSerial ? pty.ReadAtLeast(kTickBytes.size()) : host.ReceiveAtLeast(kTickBytes.size());
+    EXPECT_EQ(sent, kTickBytes);
+    EXPECT_EQ(echoes, (std::vector<std::string>{"ready", "count=1.5", "count=3.0"}));
+    EXPECT_EQ(ReadWholeFile(parameters.LogFile), "1.5;3.0;");
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    engine.Shutdown();
+    EXPECT_FALSE(parameters.ActiveEvent.IsSignalled());
+    EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineHostTest,
+                         testing::Values(Host::kSerial, Host::kTcpServer, Host::kTcpClient),
+                         [](const auto& info) { return HostName(info.param); });
+
+struct InitialiseFailureCase {
+    const char* name;
+    const char* script;          // null: no script file
+    int code;
+    std::string message;         // the first text shown
+    int32_t runState;            // after the end sequence
+};
+
+class ProtocolEngineFailureTest : public ProtocolEngineTest,
+                                  public testing::WithParamInterface<InitialiseFailureCase> {};
+
+TEST_P(ProtocolEngineFailureTest, ShowsWhyItCannotStart)
+{
+    const InitialiseFailureCase& c = GetParam();
+    if (c.script != nullptr) WriteScript(c.script);
+    ProtocolEngine engine(options);
+    std::string expected = c.message;
+    const std::string marker = "<script>";
+    if (expected.find(marker) != std::string::npos) {
+        expected.replace(expected.find(marker), marker.size(), parameters.ScriptFile);
+    }
+    {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        EXPECT_EQ(engine.Initialise(parameters), c.code);
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], expected);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeAt(GetThreadErrorHandler()->GetErrorCount() - 1), c.code);
+    EXPECT_FALSE(parameters.ActiveEvent.IsSignalled());
+    engine.Shutdown();
+    EXPECT_EQ(parameters.RunState.load(), c.runState);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ProtocolEngineFailureTest,
+    testing::Values(
+        InitialiseFailureCase{"MissingScript", nullptr, PROTOCOLENGINE_SCRIPT_MISSING,
+                              "Protocol script file <script> missing! \nVerify the Hardware Configuration settings pane.",
+                              kProtocolFailed},
+        InitialiseFailureCase{"SerialPortMissing", "initialise send(\"x\"); end", PROTOCOLENGINE_SERIAL_FAILED,
+                              "Script initialization aborted: failed to open serial port COM7.\nVerify the Hardware "
+                              "Configuration settings pane.",
+                              kProtocolStopped},
+        InitialiseFailureCase{"SendInsideAnIfNeedsThePort",
+                              "initialise b = true; if (b) then send(\"x\"); end; end", PROTOCOLENGINE_SERIAL_FAILED,
+                              "Script initialization aborted: failed to open serial port COM7.\nVerify the Hardware "
+                              "Configuration settings pane.",
+                              kProtocolStopped},
+        InitialiseFailureCase{"ReceiveNeedsThePort", "receive(\"go\") echo(\"x\"); end", PROTOCOLENGINE_SERIAL_FAILED,
+                              "Script initialization aborted: failed to open serial port COM7.\nVerify the Hardware "
+                              "Configuration settings pane.",
+                              kProtocolStopped}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProtocolEngineTest, OpensNoSerialPortForAScriptThatNeitherSendsNorReceives)
+{
+    WriteScript("initialise echo(\"hello\"); end");
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(echoes, std::vector<std::string>{"hello"});
+    engine.Shutdown();
+}
+
+TEST_F(ProtocolEngineTest, ReadsNoScriptOutsideTheScriptAndDataFolders)
+{
+    TempFolder elsewhere;
+    parameters.SetScriptFile(elsewhere / "evil.script");
+    WriteWholeFile(parameters.ScriptFile, "initialise echo(\"x\"); end");
+    ProtocolEngine engine(options);
+    {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        EXPECT_EQ(engine.Initialise(parameters), PROTOCOLENGINE_SCRIPT_REJECTED);
+    }
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), SCRIPTFILE_READ_OUTSIDEFOLDERS);
+    EXPECT_EQ(echoes, std::vector<std::string>{});
+    engine.Shutdown();
+}
+
+TEST_F(ProtocolEngineTest, ServerRunsNoEventUntilAHostConnects)
+{
+    WriteScript("idle echo(\"idle\"); end");
+    parameters.ScriptSettings.SetConnectionType(0);
+    parameters.ScriptSettings.SetQuenloCmdPort(-1);
+    parameters.ScriptSettings.SetConnectionPort(0);
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    const auto start = clock.Now();
+    for (int cycle = 0; cycle < 250; ++cycle) ASSERT_EQ(engine.RunOnce(), 0);
+    EXPECT_EQ(echoes, std::vector<std::string>{});
+    EXPECT_EQ(debugLines, std::vector<std::string>(3, "Vorn protocol: waiting for client to connect...\n"));
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(250 * 100));
+
+    LoopbackSocket host;
+    ASSERT_TRUE(host.Connect(engine.GetConnection().GetLocalPort()));
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return !echoes.empty(); }));
+    EXPECT_EQ(echoes[0], "idle");
+
+    // The host goes: the cycles wait again until the next one comes.
+    host.Close();
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
+                          [&] { return !engine.GetConnection().IsConnected(); }));
+    const size_t ran = echoes.size();
+    for (int cycle = 0; cycle < 5; ++cycle) ASSERT_EQ(engine.RunOnce(), 0);
+    EXPECT_EQ(echoes.size(), ran);
+    LoopbackSocket next;
+    ASSERT_TRUE(next.Connect(engine.GetConnection().GetLocalPort()));
+    ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return echoes.size() > ran; }));
+    engine.Shutdown();
+}
+
+TEST_F(ProtocolEngineTest, StopEndsTheWaitForTheApplicationsStart)
+{
+    WriteScript("initialise echo(\"init\"); end");
+    int asked = 0;
+    options.threadsStarting = [&] {
+        if (++asked == 3) parameters.RunState = kProtocolStopped;
+        return true;  // the application never finishes starting
+    };
+    const auto start = clock.Now();
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(2));
+    engine.Shutdown();
+    EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+}
+
+TEST_F(ProtocolEngineTest, MessageMarkersOutliveARun)
+{
+    WriteScript("initialise #StartString = \"<\"; end");
+    {
+        ProtocolEngine engine(options);
+        ASSERT_EQ(engine.Initialise(parameters), 0);
+        engine.Shutdown();
+    }
+    WriteScript("initialise echo(#StartString); end");
+    parameters.RunState = kProtocolRun;
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(echoes, std::vector<std::string>{"<"});
+    engine.Shutdown();
+}
+
+TEST_F(ProtocolEngineTest, ShowsAHostThatRefusesTheConnection)
+{
+    WriteScript("idle echo(\"idle\"); end");
+    LoopbackSocket bound;  // bound but not listening: the connect is refused
+    const int port = bound.Bind(false);
+    ASSERT_NE(port, 0);
+    parameters.ScriptSettings.SetConnectionType(0);
+    parameters.ScriptSettings.SetQuenloCmdPort(50000);
+    parameters.ScriptSettings.SetConnectionPort(port);
+    parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+    ProtocolEngine engine(options);
+    int status = 0;
+    {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        status = engine.Initialise(parameters);
+    }
+    // The refusal comes either at once, before the engine asked for error
+    // messages, or in a later cycle.
+    if (status != 0) {
+        EXPECT_EQ(status, PROTOCOLENGINE_TCP_FAILED);
+        EXPECT_EQ(parameters.RunState.load(), kProtocolFailed);
+        EXPECT_EQ(messages, std::vector<std::string>{"Connection refused."});
+    } else {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        ASSERT_TRUE(StepUntil([&] { ASSERT_EQ(engine.RunOnce(), 0); }, [&] { return !messages.empty(); }));
+        EXPECT_EQ(messages[0], "Could not connect to server 127.0.0.1 at port " + std::to_string(port));
+        EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    }
+    engine.Shutdown();
+}
+
+TEST_F(ProtocolEngineTest, BufferCountersShowWhatTheScriptTook)
+{
+    WriteScript(R"(
+trigger
+    echo("%.0f", #BufferSize);
+    getbuffer;
+    echo("%.0f %d", #BufferSize, #BufferFilled);
+    echo(#TriggerOrigin);
+end
+idle
+    #BufferSize = 7;
+end
+)");
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    VornThreadInterface pusher;
+    for (double x : {1.0, 2.0, 3.0}) {
+        CProbeFrame frame;
+        frame.Origin = CVector(x, 0, 0);
+        pusher.PushProbeFrame(frame, true);
+    }
+    ASSERT_EQ(engine.RunOnce(), 0);  // the trigger takes 1, getbuffer takes 2
+    ASSERT_EQ(engine.RunOnce(), 0);  // the trigger takes 3
+    ASSERT_EQ(engine.RunOnce(), 0);  // nothing left: idle sets the counter
+    EXPECT_EQ(echoes, (std::vector<std::string>{"2", "1 1", "[2.000000, 0.000000, 0.000000]", "0", "0 0", "[3.000000, 0.000000, 0.000000]"}));
+    EXPECT_EQ(VornThreadInterface::GetBufferSize(), 7.0);
+    engine.Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Texts written from the protocol thread, read from the test's.
+class LockedLines {
+public:
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Holds the protocol thread in its end sequence until the test opens it.
+class EndGate {
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+class ProtocolThreadRunnerTest : public testing::Test, protected ProtocolRunSetup {
+protected:
+    void SetUp() override
+    {
+        options.pendingMessages = [this](const std::string& text) { messages.Add(text); };
+        parameters.SetDebugOutputCallback([this](const std::string& text) { echoes.Add(text); });
+    }
+
+    bool WaitUntil(const std::function<bool()>& done)
+    {
+        return StepUntil([] {}, done);
+    }
+
+    LockedLines messages;
+    LockedLines echoes;
+};
+
+TEST_F(ProtocolThreadRunnerTest, RunsUntilItIsStopped)
+{
+    WriteWholeFile(parameters.ScriptFile, "initialise echo(\"up\"); end");
+    ProtocolThreadRunner runner(options);
+    ASSERT_EQ(runner.Start(parameters), 0);
+    EXPECT_EQ(parameters.RunState.load(), kProtocolRun);
+    // The initialisation event runs after the thread has signalled that it is active.
+    ASSERT_TRUE(WaitUntil([&] { return !echoes.Lines().empty(); }));
+    EXPECT_TRUE(parameters.ActiveEvent.IsSignalled());
+    EXPECT_TRUE(runner.IsRunning());
+    ASSERT_EQ(runner.Stop(), 0);
+    EXPECT_FALSE(runner.IsRunning());
+    EXPECT_EQ(runner.GetExitCode(), 0u);
+    EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+    EXPECT_FALSE(parameters.ActiveEvent.IsSignalled());
+    EXPECT_EQ(echoes.Lines(), std::vector<std::string>{"up"});
+}
+
+TEST_F(ProtocolThreadRunnerTest, EndsWithOneWhenTheScriptIsMissing)
+{
+    ProtocolThreadRunner runner(options);
+    ASSERT_EQ(runner.Start(parameters), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !runner.IsRunning(); }));
+    EXPECT_EQ(runner.GetExitCode(), 1u);
+    EXPECT_EQ(parameters.RunState.load(), kProtocolFailed);
+    EXPECT_FALSE(parameters.ActiveEvent.IsSignalled());
+    const std::vector<std::string> shown = messages.Lines();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(parameters.ScriptFile), std::string::npos);
+}
+
+TEST_F(ProtocolThreadRunnerTest, StopEndsAScriptsLongWait)
+{
+    WriteWholeFile(parameters.ScriptFile, "idle echo(\"waiting\"); wait(30000); end");
+    options.maxWaitMs = 30000;
+    ProtocolThreadRunner runner(options);
+    ASSERT_EQ(runner.Start(parameters), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !echoes.Lines().empty(); }));
+    // Generous for a loaded machine, well below the half minute the script asks for.
+    EXPECT_EQ(runner.Stop(10000), 0);
+    EXPECT_EQ(runner.GetExitCode(), 0u);
+}
+
+TEST_F(ProtocolThreadRunnerTest, RefusesASecondThreadWhileTheFirstHasNotEnded)
+{
+    WriteWholeFile(parameters.ScriptFile, "initialise echo(\"up\"); end");
+    EndGate gate;
+    options.debugLine = [&gate](const std::string& line) {
+        if (line == "ProtocolThread Ended\n") gate.Pass();
+    };
+    ProtocolThreadRunner runner(options);
+    ASSERT_EQ(runner.Start(parameters), 0);
+    ASSERT_TRUE(WaitUntil([&] { return echoes.Lines().size() == 1; }));
+    ManualClock stopClock;
+    EXPECT_EQ(runner.Stop(30000, stopClock.Clock()), PROTOCOLTHREAD_STOP_TIMEOUT);
+    EXPECT_EQ(runner.Start(parameters), PROTOCOLTHREAD_STILL_RUNNING);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), PROTOCOLTHREAD_STILL_RUNNING);
+    EXPECT_TRUE(runner.IsRunning());
+    EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+
+    gate.Open();
+    ASSERT_EQ(runner.Stop(), 0);
+    ASSERT_EQ(runner.Start(parameters), 0);
+    ASSERT_TRUE(WaitUntil([&] { return echoes.Lines().size() == 2; }));
+    ASSERT_EQ(runner.Stop(), 0);
+}
+
+}  // namespace
