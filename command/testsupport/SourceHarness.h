@@ -1,0 +1,75 @@
+#pragma once
+// One command source under test against the real command processor: a
+// recording GUI stand-in is the default source (index 0) and holds control,
+// the source under test has index 1, and the real worker command boundary
+// stands between the processor and a test that plays the worker. Also fake
+// GUI boundary interfaces that record the requests a source posts.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/VornCommandProcessor.h"
+#include "command/VornGuiBoundaryInterfaceForDovanMonitor.h"
+#include "command/VornGuiBoundaryInterfaceForDynRefFileMonitor.h"
+#include "command/VornGuiBoundaryInterfaceForProbeMonitor.h"
+#include "command/VornGuiBoundaryInterfaceForProtocolRestarter.h"
+#include "command/testsupport/CommandFakes.h"
+
+class SourceHarness {
+public:
+    // initialSettings edits the GUI's settings before the processor starts.
+    explicit SourceHarness(std::unique_ptr<VornCommandSource> source,
+                           const std::function<void(VornSettings&)>& initialSettings = {});
+    ~SourceHarness();
+
+    // The GUI takes the settings lock, edits and releases them as changed:
+    // every source hears of the change. The refresh it queues is taken.
+    void ChangeSettings(const std::function<void(VornSettings&)>& edit);
+    // The worker reports new hardware; the next pass hands it out.
+    void SetHardware(const VornWorkerHardwareConfiguration& hardware);
+    // Drives the processor into ACTIVE (the GUI queues a START) or into
+    // INACTIVEINTERRUPTED (a calibration from INACTIVE), and back to INACTIVE
+    // from there (the worker reaches the calibration and leaves it, in one
+    // pass, after which the sources' HandleEvents ran).
+    void MakeActive();
+    void Interrupt();
+    void EndInterruption();
+    void Go() { processor->Go(); }
+    // The codes of the worker commands queued since the last call ("0 3").
+    std::string Commands();
+    int ProcessorState() const { return processor->GetCurrentStateId(); }
+
+    Journal journal;
+    VornWorkerCommandBoundary worker;
+    std::unique_ptr<VornCommandProcessor> processor;
+    RecordingSource* gui = nullptr;
+};
+
+// Requests recorded as "kind/parameter"; answers through the real list.
+class RecordingRequests {
+public:
+    void Record(int kind, int parameter) { m_requests.push_back(std::to_string(kind) + "/" + std::to_string(parameter)); }
+    std::vector<std::string> Take() { return std::exchange(m_requests, {}); }
+
+private:
+    std::vector<std::string> m_requests;
+};
+
+class FakeProtocolRestarterBoundary : public VornGuiBoundaryInterfaceForProtocolRestarter {
+public:
+    void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
+    ZLockedList<int>& GetAnswers() override { return answers; }
+    void Answer(int value);
+    RecordingRequests requests;
+    ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
+};
+
+class FakeProbeMonitorBoundary : public VornGuiBoundaryInterfaceForProbeMonitor {
+public:
+    void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
+    ZLockedList<int>& GetAnswers() override { return answers; }
+    void Answer(int value);
+    RecordingRequests requests;
+    ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
+};
