@@ -72,6 +72,12 @@ std::span<const ErrorText> CommandErrorTexts()
         {158701, false, "VornCommandProcessorStateActiveInterrupted::OnWorkerTargetStateLeft() Error. \n\t (VORNCOMMANDPROCESSORSTATEACTIVEINTERRUPTED_ONWORKERTARGETSTATELEFT)"},
         {158800, false, "VornCommandProcessorStateInactiveInterrupted::OnWorkerStateChange() Error. \n\t (VORNCOMMANDPROCESSORSTATEINACTIVEINTERRUPTED_ONWORKERSTATECHANGE)"},
         {158801, false, "VornCommandProcessorStateInactiveInterrupted::OnWorkerTargetStateLeft() Error. \n\t (VORNCOMMANDPROCESSORSTATEINACTIVEINTERRUPTED_ONWORKERTARGETSTATELEFT)"},
+        {160200, false, "VornProbeMonitor::HandleEvents() Error. \n\t (VORNPROBEMONITOR_HANDLEEVENTS)"},
+        {160202, true, "VornProbeMonitor::HandleEvents() Error \n\t No probe model found to reuse.\n\t (VORNPROBEMONITOR_HANDLEEVENTS_REUSE_FAILED)"},
+        {160204, false, "VornProbeMonitor::OnVornSettingsChange() Error. \n\t (VORNPROBEMONITOR_ONVORNSETTINGSCHANGE)"},
+        {160205, false, "VornProbeMonitor::OnVornStateChange() Error. \n\t (VORNPROBEMONITOR_ONVORNSTATECHANGE)"},
+        {160206, true, "VornProbeMonitor::OnHardwareConfigurationChange() Error \n\t The Aerotip ${PROBESERIALNUMBER} has an invalid tip number (${TIPNUMBER}).\n\t (VORNPROBEMONITOR_ONHARDWARECONFIGURATIONCHANGE_INVALID_PROBETIP)"},
+        {160207, true, "VornProbeMonitor::FindStoredTipModel() Error \n\t The probe serial number ${name} is not a valid file name.\n\t (VORNPROBEMONITOR_INVALID_PROBE_FILE_NAME)"},
     };
     return kTexts;
 }

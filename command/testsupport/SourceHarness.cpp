@@ -7,7 +7,8 @@
 #include "command/CommandRegistration.h"
 
 SourceHarness::SourceHarness(std::unique_ptr<VornCommandSource> source,
-                             const std::function<void(VornSettings&)>& initialSettings)
+                             const std::function<void(VornSettings&)>& initialSettings,
+                             const VornAppSettings* appSettings)
 {
     RegisterCommandLibrary();
     auto recording = std::make_unique<RecordingSource>("gui", journal);
@@ -15,7 +16,7 @@ SourceHarness::SourceHarness(std::unique_ptr<VornCommandSource> source,
     if (initialSettings) initialSettings(gui->m_settings);
     std::vector<std::unique_ptr<VornCommandSource>> others;
     others.push_back(std::move(source));
-    processor = std::make_unique<VornCommandProcessor>(std::move(recording), std::move(others), worker, nullptr,
+    processor = std::make_unique<VornCommandProcessor>(std::move(recording), std::move(others), worker, appSettings,
                                                        TestSettingsOperations());
     TakeCommands(worker);
 }

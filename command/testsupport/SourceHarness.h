@@ -18,9 +18,11 @@
 
 class SourceHarness {
 public:
-    // initialSettings edits the GUI's settings before the processor starts.
+    // initialSettings edits the GUI's settings before the processor starts;
+    // the processor copies the application settings (defaults when null).
     explicit SourceHarness(std::unique_ptr<VornCommandSource> source,
-                           const std::function<void(VornSettings&)>& initialSettings = {});
+                           const std::function<void(VornSettings&)>& initialSettings = {},
+                           const VornAppSettings* appSettings = nullptr);
     ~SourceHarness();
 
     // The GUI takes the settings lock, edits and releases them as changed:
