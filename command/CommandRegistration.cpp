@@ -78,6 +78,10 @@ std::span<const ErrorText> CommandErrorTexts()
         {160205, false, "VornProbeMonitor::OnVornStateChange() Error. \n\t (VORNPROBEMONITOR_ONVORNSTATECHANGE)"},
         {160206, true, "VornProbeMonitor::OnHardwareConfigurationChange() Error \n\t The Aerotip ${PROBESERIALNUMBER} has an invalid tip number (${TIPNUMBER}).\n\t (VORNPROBEMONITOR_ONHARDWARECONFIGURATIONCHANGE_INVALID_PROBETIP)"},
         {160207, true, "VornProbeMonitor::FindStoredTipModel() Error \n\t The probe serial number ${name} is not a valid file name.\n\t (VORNPROBEMONITOR_INVALID_PROBE_FILE_NAME)"},
+        {160100, false, "VornDynamicReferenceFileMonitor::HandleEvents() Error. \n\t (VORNDYNAMICREFERENCEFILEMONITOR_HANDLEEVENTS)"},
+        {160101, true, "VornDynamicReferenceFileMonitor::UpdateDirectoryChangeWatcher() Error. \n\t Invalid command source id. (VORNDYNAMICREFERENCEFILEMONITOR_UPDATEDIRECTORYCHANGEWATCHER_FAILED)"},
+        {160102, false, "VornDynamicReferenceFileMonitor::OnResult() Error. \n\t (VORNDYNAMICREFERENCEFILEMONITOR_ONRESULT)"},
+        {160103, true, "VornDynamicReferenceFileMonitor::UpdateDirectoryChangeWatcher() Error. \n\t The dynamic reference file ${name} is not a valid file name.\n\t (VORNDYNAMICREFERENCEFILEMONITOR_INVALID_FILE_NAME)"},
     };
     return kTexts;
 }

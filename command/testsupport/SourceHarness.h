@@ -75,3 +75,11 @@ public:
     RecordingRequests requests;
     ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
 };
+
+class FakeDynRefFileMonitorBoundary : public VornGuiBoundaryInterfaceForDynRefFileMonitor {
+public:
+    ZLockedList<int>& GetNotifications() override { return notifications; }
+    void NotifyMainWindow() override { ++windowNotices; }
+    ZLockedList<int> notifications{64, FullListPolicy::kRefuse, 158141};
+    int windowNotices = 0;
+};
