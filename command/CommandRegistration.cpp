@@ -82,6 +82,11 @@ std::span<const ErrorText> CommandErrorTexts()
         {160101, true, "VornDynamicReferenceFileMonitor::UpdateDirectoryChangeWatcher() Error. \n\t Invalid command source id. (VORNDYNAMICREFERENCEFILEMONITOR_UPDATEDIRECTORYCHANGEWATCHER_FAILED)"},
         {160102, false, "VornDynamicReferenceFileMonitor::OnResult() Error. \n\t (VORNDYNAMICREFERENCEFILEMONITOR_ONRESULT)"},
         {160103, true, "VornDynamicReferenceFileMonitor::UpdateDirectoryChangeWatcher() Error. \n\t The dynamic reference file ${name} is not a valid file name.\n\t (VORNDYNAMICREFERENCEFILEMONITOR_INVALID_FILE_NAME)"},
+        {160600, false, "VornAutoDovanMonitor::HandleEvents() Error. \n\t (VORNOXDMONITOR_HANDLEEVENTS)"},
+        {160601, false, "VornAutoDovanMonitor::HandleReceivedGuiEvent() Error. \n\t (VORNOXDMONITOR_HANDLERECEIVEDGUIEVENT)"},
+        {160602, true, "VornAutoDovanMonitor::HandleEvents() Error \n\t Selected camera is different from the active camera. \n\t No calibration can be done.\n\t (VORNOXDMONITOR_SELECTEDCAMERA_NOT_ACTIVE)"},
+        {160603, true, "VornAutoDovanMonitor::OnVornStateChange() Error \n\t The camera serial number ${name} is not a valid file name.\n\t (VORNOXDMONITOR_INVALID_CAMERA_NAME)"},
+        {160604, true, "VornAutoDovanMonitor::OnCycle() Error \n\t A reference-bar data block of an unexpected make was not forwarded.\n\t (VORNOXDMONITOR_BLOCK_DROPPED)"},
     };
     return kTexts;
 }

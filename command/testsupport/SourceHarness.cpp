@@ -77,3 +77,8 @@ void FakeProbeMonitorBoundary::Answer(int value)
 {
     ASSERT_TRUE(answers.PushBack(value));
 }
+
+void FakeDovanMonitorBoundary::Answer(int value)
+{
+    ASSERT_TRUE(answers.PushBack(value));
+}

@@ -83,3 +83,19 @@ public:
     ZLockedList<int> notifications{64, FullListPolicy::kRefuse, 158141};
     int windowNotices = 0;
 };
+
+class FakeDovanMonitorBoundary : public VornGuiBoundaryInterfaceForDovanMonitor {
+public:
+    void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
+    ZLockedList<int>& GetAnswers() override { return answers; }
+    ZLockedList<DovanCycleBlock>& GetCycleData() override { return cycleData; }
+    void SetActiveCameraGeometry(double h, double tanAlpha, bool valid) override
+    {
+        geometry = std::to_string(h) + "," + std::to_string(tanAlpha) + "," + (valid ? "valid" : "none");
+    }
+    void Answer(int value);
+    RecordingRequests requests;
+    ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
+    ZLockedList<DovanCycleBlock> cycleData{64, FullListPolicy::kDropOldest, 158140};
+    std::string geometry;
+};
