@@ -87,6 +87,11 @@ std::span<const ErrorText> CommandErrorTexts()
         {160602, true, "VornAutoDovanMonitor::HandleEvents() Error \n\t Selected camera is different from the active camera. \n\t No calibration can be done.\n\t (VORNOXDMONITOR_SELECTEDCAMERA_NOT_ACTIVE)"},
         {160603, true, "VornAutoDovanMonitor::OnVornStateChange() Error \n\t The camera serial number ${name} is not a valid file name.\n\t (VORNOXDMONITOR_INVALID_CAMERA_NAME)"},
         {160604, true, "VornAutoDovanMonitor::OnCycle() Error \n\t A reference-bar data block of an unexpected make was not forwarded.\n\t (VORNOXDMONITOR_BLOCK_DROPPED)"},
+        {160300, false, "ZLegacyQuenloClient::HandleEvents() Error. \n\t (ZLEGACYQUENLOCLIENT_HANDLEEVENTS_ERROR_OPENING_CLIENT_SOCKET)"},
+        {160301, false, "ZLegacyQuenloClient::HandleEvents() Error. \n\t (ZLEGACYQUENLOCLIENT_HANDLEEVENTS)"},
+        {160302, false, "ZLegacyQuenloClient::HandleEvents() Error. \n\t (ZLEGACYQUENLOCLIENT_HANDLEEVENTS_WAITFORINCOMINGDATA)"},
+        {160303, false, "ZLegacyQuenloClient::HandleEvents() Error. \n\t \n\t (ZLEGACYQUENLOCLIENT_HANDLEEVENTS_CONNECTION_CLOSED)"},
+        {160304, true, "ZLegacyQuenloClient::HandleEvents() Error. \n\t Text without a complete command grew too long and was dropped.\n\t (ZLEGACYQUENLOCLIENT_COMMAND_TOO_LONG)"},
     };
     return kTexts;
 }
