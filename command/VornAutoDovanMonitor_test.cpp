@@ -1,16 +1,21 @@
 #include "command/VornAutoDovanMonitor.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/VornAppSettings.h"
 #include "archive/ZValue.h"
 #include "command/testsupport/SourceHarness.h"
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
 #include "link/ZCoreEvent.h"
+#include "reference/DovanResults.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZCameraSetup.h"
 
@@ -23,18 +28,20 @@ using Requests = std::vector<std::string>;
 // picks the active one.
 class AutoDovanMonitorTest : public testing::Test {
 protected:
-    void Start(const std::string& activeCamera = "C1", bool autoBar = false)
+    // The selected camera's serial is C1 unless given.
+    void Start(const std::string& activeCamera = "C1", bool autoBar = false, const VornAppSettings* app = nullptr,
+               const std::string& selectedSerial = "C1")
     {
         monitor = new VornAutoDovanMonitor(&gui, clock.Clock());
         harness = std::make_unique<SourceHarness>(std::unique_ptr<VornCommandSource>(monitor), [&](VornSettings& s) {
-            for (const char* serial : {"C1", "C2"}) {
+            for (const std::string& serial : {selectedSerial, std::string("C2")}) {
                 ZCameraSpecificSettings camera;
                 camera.SetCameraSerialNumber(serial);
-                camera.SetSelected(std::string(serial) == "C1");
+                camera.SetSelected(serial == selectedSerial);
                 s.GetCameraSetup()->SetCameraSpecificSettings(camera);
             }
             s.GetAutoDovanBar()->SetAutoZoltSelected(autoBar);
-        });
+        }, app);
         VornWorkerHardwareConfiguration hardware;
         HardwareChange changes = 0;
         hardware.SetConnectedCameras({{"C1", "C1"}, {"C2", "C2"}}, changes);
@@ -224,6 +231,80 @@ TEST_F(AutoDovanMonitorTest, AnActiveCameraChangeHandsItsGeometryOver)
     EXPECT_TRUE(hardware.SetActiveCameraSerialNumber("C2", changes));
     harness->SetHardware(hardware);
     EXPECT_EQ(gui.geometry, "2.500000,0.250000,valid");
+}
+
+}  // namespace
+
+namespace {
+
+// A camera calibration queued by anyone marks a check as running; when the
+// measurement goes on, readable results keep alarms quiet, none reset it.
+class AutoDovanCheckTest : public AutoDovanMonitorTest {
+protected:
+    AutoDovanCheckTest()
+    {
+        std::filesystem::create_directory(root / "calib");
+        VornAppFileLocations locations = app.GetFileLocations();
+        locations.SetCameraCalibrationPath(root / "calib");
+        app.SetFileLocations(locations);
+    }
+    void WriteResults(const std::string& folder, const std::string& camera)
+    {
+        DovanResultList results(1);
+        const double temperatures[3] = {20.0, 20.5, 21.0};
+        ASSERT_TRUE(WriteAutoDovanResults(folder, camera, 0, results, temperatures));
+    }
+    // The GUI calibrates the camera, which fails in the worker; the GUI
+    // resumes and starts measuring. The monitor counted the check as running
+    // from the failure on (the target was the calibration then), and looks
+    // for its results when the processor turns ACTIVE.
+    void CalibrateThenMeasure()
+    {
+        harness->ChangeSettings([](VornSettings&) {});
+        ASSERT_EQ(harness->gui->QueueCalibrateCamera(harness->gui->NextRequestId()), 0);
+        const std::string queued = TakeCommands(harness->worker);
+        ASSERT_EQ(queued.substr(0, 2), "3/");
+        PushResult(harness->worker, static_cast<uint32_t>(std::stoul(queued.substr(2))), "1\xA7" "calibration failed");
+        harness->Go();
+        ASSERT_EQ(harness->ProcessorState(), ERROR);
+        EXPECT_EQ(monitor->GetState(), VornAutoDovanMonitor::WAITING);
+        ASSERT_EQ(harness->gui->QueueResume(0), 0);
+        harness->MakeActive();
+        harness->Commands();
+    }
+    TempFolder root;
+    VornAppSettings app;
+};
+
+TEST_F(AutoDovanCheckTest, ReadableResultsKeepAlarmsQuietAfterTheCheck)
+{
+    WriteResults(root / "calib", "C1");
+    Start("C1", false, &app);
+    CalibrateThenMeasure();
+    EXPECT_EQ(monitor->GetState(), VornAutoDovanMonitor::IDLE);
+    Alarm("Z-Network driver", 130818);
+    Passes(3);
+    EXPECT_TRUE(gui.requests.Take().empty());
+}
+
+TEST_F(AutoDovanCheckTest, WithoutResultsAlarmsCountAgain)
+{
+    Start("C1", false, &app);
+    CalibrateThenMeasure();
+    Alarm("Z-Network driver", 130818);
+    Passes(3);
+    EXPECT_EQ(gui.requests.Take(), Requests{"0/0"});
+}
+
+// The result files are named after the selected camera's serial number from
+// the settings; one that is no plain file name never reaches a file beside
+// the calibration folder.
+TEST_F(AutoDovanCheckTest, ASerialThatIsNoPlainFileNameReadsNoResults)
+{
+    WriteResults(root.Path(), "outside");
+    Start("C1", false, &app, "../outside");
+    CalibrateThenMeasure();
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNOXDMONITOR_INVALID_CAMERA_NAME));
 }
 
 }  // namespace
