@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/VornAppSettings.h"
+#include "command/CommandRegistration.h"
 #include "command/testsupport/SourceHarness.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
@@ -27,6 +28,7 @@ class ProbeMonitorTest : public testing::Test {
 protected:
     ProbeMonitorTest()
     {
+        RegisterCommandLibrary();  // the probe files' classes, before a file is written
         std::filesystem::create_directory(root / "probes");
         VornAppFileLocations locations = app.GetFileLocations();
         locations.SetOstrelSearchPath(root / "probes");
@@ -134,6 +136,30 @@ TEST_F(ProbeMonitorTest, QueuesACalibrationForATipWithoutStoredModel)
     EXPECT_NE(harness->Commands().find('7'), std::string::npos);
     EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
     EXPECT_TRUE(gui.requests.Take().empty());
+}
+
+TEST_F(ProbeMonitorTest, RecalibratesOnTheUsersWordAndTakesTheNewModelAfter)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {4});
+    Start(false);
+    ReportProbe("A-1", 4);
+    Passes(3);
+    ASSERT_EQ(gui.requests.Take(), Requests{"0/0"});
+    harness->Commands();
+    gui.Answer(1);  // "Recalibrate"
+    Passes(2);
+    EXPECT_EQ(harness->Commands(), "7");
+    EXPECT_EQ(harness->ProcessorState(), INACTIVEINTERRUPTED);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
+    for (int reported : {kWorkerReportedCalibrateAerotip, kWorkerReportedIdle}) {
+        ASSERT_TRUE(harness->worker.GetStateChangeQueue().PushBack(reported));
+    }
+    Passes(1);
+    gui.Answer(2);  // the calibration has ended
+    Passes(1);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+    EXPECT_EQ(harness->ProcessorState(), INACTIVE);
+    EXPECT_EQ(StoredTip(), 4);
 }
 
 // A serial number the controller reports must not lead out of the probe
