@@ -67,18 +67,3 @@ void SourceHarness::EndInterruption()
     }
     processor->Go();
 }
-
-void FakeProtocolRestarterBoundary::Answer(int value)
-{
-    ASSERT_TRUE(answers.PushBack(value));
-}
-
-void FakeProbeMonitorBoundary::Answer(int value)
-{
-    ASSERT_TRUE(answers.PushBack(value));
-}
-
-void FakeDovanMonitorBoundary::Answer(int value)
-{
-    ASSERT_TRUE(answers.PushBack(value));
-}

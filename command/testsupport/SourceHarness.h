@@ -5,9 +5,13 @@
 // stands between the processor and a test that plays the worker. Also fake
 // GUI boundary interfaces that record the requests a source posts.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "command/VornCommandProcessor.h"
 #include "command/VornGuiBoundaryInterfaceForDovanMonitor.h"
@@ -58,23 +62,19 @@ private:
     std::vector<std::string> m_requests;
 };
 
-class FakeProtocolRestarterBoundary : public VornGuiBoundaryInterfaceForProtocolRestarter {
+// A boundary interface of the request-and-answer kind: the requests a
+// source posts are recorded, the answers go through the real list.
+template <class Interface>
+class FakeAnsweringBoundary : public Interface {
 public:
     void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
     ZLockedList<int>& GetAnswers() override { return answers; }
-    void Answer(int value);
+    void Answer(int value) { ASSERT_TRUE(answers.PushBack(value)); }
     RecordingRequests requests;
     ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
 };
-
-class FakeProbeMonitorBoundary : public VornGuiBoundaryInterfaceForProbeMonitor {
-public:
-    void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
-    ZLockedList<int>& GetAnswers() override { return answers; }
-    void Answer(int value);
-    RecordingRequests requests;
-    ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
-};
+using FakeProtocolRestarterBoundary = FakeAnsweringBoundary<VornGuiBoundaryInterfaceForProtocolRestarter>;
+using FakeProbeMonitorBoundary = FakeAnsweringBoundary<VornGuiBoundaryInterfaceForProbeMonitor>;
 
 class FakeDynRefFileMonitorBoundary : public VornGuiBoundaryInterfaceForDynRefFileMonitor {
 public:
@@ -84,18 +84,13 @@ public:
     int windowNotices = 0;
 };
 
-class FakeDovanMonitorBoundary : public VornGuiBoundaryInterfaceForDovanMonitor {
+class FakeDovanMonitorBoundary : public FakeAnsweringBoundary<VornGuiBoundaryInterfaceForDovanMonitor> {
 public:
-    void PostRequest(int kind, int parameter) override { requests.Record(kind, parameter); }
-    ZLockedList<int>& GetAnswers() override { return answers; }
     ZLockedList<DovanCycleBlock>& GetCycleData() override { return cycleData; }
     void SetActiveCameraGeometry(double h, double tanAlpha, bool valid) override
     {
         geometry = std::to_string(h) + "," + std::to_string(tanAlpha) + "," + (valid ? "valid" : "none");
     }
-    void Answer(int value);
-    RecordingRequests requests;
-    ZLockedList<int> answers{64, FullListPolicy::kRefuse, 158141};
     ZLockedList<DovanCycleBlock> cycleData{64, FullListPolicy::kDropOldest, 158140};
     std::string geometry;
 };
