@@ -73,7 +73,7 @@ TEST_F(DynRefFileMonitorTest, TellsTheWindowOnceAfterTheLastWriteOfABurst)
     Start();
     ASSERT_TRUE(monitor->IsWatching());
     for (int step = 0; step < 5; ++step) {
-        Write("camera1.dat", "definition part " + std::to_string(step));
+        Write("camera1.dat", "definition step " + std::to_string(step));
         PassAfter(50ms);
         EXPECT_EQ(gui.windowNotices, 0) << "step " << step;
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps the probe part of the settings in step with the probes the controller
+// Keeps the probe selection of the settings in step with the probes the controller
 // reports as connected, and reacts when the active handheld probe shows a tip
 // other than the one last handled: it reuses the tip's stored calibration
 // from the probe's file at once (AlwaysReuse), asks the user through the GUI

@@ -140,9 +140,9 @@ TEST_F(QuenloClientTest, QuitAndAClosedConnectionEndTheProgram)
 
 TEST_F(QuenloClientTest, ACommandSplitOverThreeReadsIsHandledOnce)
 {
-    for (const char* piece : {"st", "ar", "t;"}) {
+    for (const char* chunk : {"st", "ar", "t;"}) {
         EXPECT_EQ(harness->Commands(), "");
-        Deliver(piece);
+        Deliver(chunk);
     }
     EXPECT_EQ(harness->Commands(), "0");
 }
