@@ -31,7 +31,7 @@ TEST(CommandRegistration, RegistersEveryCodeWithItsStoredText)
         EXPECT_EQ(map.GetErrorText(code), testsupport::UnescapeStoredText(line.substr(tab + 1)));
         ++count;
     }
-    EXPECT_EQ(count, 57);
+    EXPECT_EQ(count, 77);
     EXPECT_FALSE(map.IsRegistered(158138));
     EXPECT_EQ(map.GetErrorText(158138), "Undocumented error code");
 }

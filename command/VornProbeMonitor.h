@@ -1,0 +1,89 @@
+#pragma once
+// Keeps the probe selection of the settings in step with the probes the controller
+// reports as connected, and reacts when the active handheld probe shows a tip
+// other than the one last handled: it reuses the tip's stored calibration
+// from the probe's file at once (AlwaysReuse), asks the user through the GUI
+// whether to reuse it or recalibrate, or, with no stored model for the tip,
+// queues a handheld-probe calibration. It never takes control: it edits the
+// current settings under the settings lock and queues the calibration.
+//
+// Probe files are "<OstrelSearchPath>/<serial>.probe". A serial comes from the
+// controller: one that is no plain file name (a separator, "..", a wildcard
+// or a control character) is refused with 160207 and counts as a probe
+// without stored models.
+//
+// The command processor owns it (source index 1) and calls it only in the
+// command-processor thread. The boundary interface is borrowed from the
+// application, which outlives the thread; null means no GUI (no dialog, no
+// answers).
+
+#include <memory>
+#include <string>
+
+#include "command/VornMonitorSource.h"
+
+class VornGuiBoundaryInterfaceForProbeMonitor;
+class VornWorkerHardwareConfigurationInterface;
+class ZProbeSelection;
+struct ProbeRecord;
+struct StoredTipModel;
+
+constexpr int VORNPROBEMONITOR_HANDLEEVENTS = 160200;
+constexpr int VORNPROBEMONITOR_HANDLEEVENTS_REUSE_FAILED = 160202;
+constexpr int VORNPROBEMONITOR_ONVORNSETTINGSCHANGE = 160204;
+constexpr int VORNPROBEMONITOR_ONVORNSTATECHANGE = 160205;
+constexpr int VORNPROBEMONITOR_ONHARDWARECONFIGURATIONCHANGE_INVALID_PROBETIP = 160206;
+constexpr int VORNPROBEMONITOR_INVALID_PROBE_FILE_NAME = 160207;
+
+class VornProbeMonitor : public VornMonitorSource {
+public:
+    enum VornProbeMonitorState : int {
+        STARTUP = -1,
+        IDLE = 0,
+        SHOW_DIALOG = 1,
+        RECALIBRATE = 2,
+        WAITING = 3,
+        NEWTIPDETECTED = 4,
+    };
+
+    explicit VornProbeMonitor(VornGuiBoundaryInterfaceForProbeMonitor* boundary);
+    ~VornProbeMonitor() override;
+
+    // 0, or 160200 on top of a refused calibration or settings lock.
+    [[nodiscard]] int HandleEvents() override;
+    [[nodiscard]] int OnVornStateChange(int processorState) override;
+    // 0, or 160206 (root) for a handheld probe reporting tip 9, 10 or 11.
+    [[nodiscard]] int OnHardwareConfigurationChange() override;
+
+    int GetState() const { return m_state; }
+
+private:
+    void StateStep();
+    void TakeGuiAnswer();
+    bool AreCamerasAvailable(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware) const;
+    bool UpdateProbeSelectionFromHardware(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
+    bool CheckProbeSelection(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
+    bool ApplyStoredTipModel(VornSettings& settings);
+    // Steps 2 and 3 of both checks: the first connected scanner and handheld
+    // probe against the selection; bit 1 the scanner changed, bit 2 the
+    // handheld probe.
+    int LoadConnectedProbeModels(ZProbeSelection& selection, const VornWorkerHardwareConfigurationInterface& hardware);
+    // Makes the serial (or the selected user-defined probe) the active probe;
+    // true when that changed the selection.
+    bool SetActiveProbe(ZProbeSelection& selection, std::string serial, int probeClass);
+    std::unique_ptr<StoredTipModel> FindStoredTipModel(const std::string& serial, int tip);
+    std::string ProbeFolder() const;
+    [[nodiscard]] int StoreSettings(VornSettings& settings);
+    bool ProcessorUpdating() const;
+
+    bool m_hardwareChanged = false;
+    bool m_camerasAvailable = false;
+    bool m_reuse = false;
+    int m_state = STARTUP;
+    bool m_dialogLock = false;  // the monitor took the settings lock for the dialog
+    int m_currentTip = 12;
+    int m_lastTip = 12;
+    int m_processorState = kNoProcessorState;
+    VornGuiBoundaryInterfaceForProbeMonitor* m_boundary;  // the application's; outlives this
+    std::string m_activeSerial;
+};

@@ -1,0 +1,206 @@
+#include "command/VornProbeMonitor.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/VornAppSettings.h"
+#include "command/CommandRegistration.h"
+#include "command/testsupport/SourceHarness.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/TempFolder.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
+
+namespace {
+
+using Requests = std::vector<std::string>;
+
+// A probe folder in a temporary folder, a camera in the settings and in the
+// hardware, and one handheld probe that the controller reports.
+class ProbeMonitorTest : public testing::Test {
+protected:
+    ProbeMonitorTest()
+    {
+        RegisterCommandLibrary();  // the probe files' classes, before a file is written
+        std::filesystem::create_directory(root / "probes");
+        VornAppFileLocations locations = app.GetFileLocations();
+        locations.SetOstrelSearchPath(root / "probes");
+        app.SetFileLocations(locations);
+    }
+
+    void Start(bool alwaysReuse)
+    {
+        monitor = new VornProbeMonitor(&gui);
+        harness = std::make_unique<SourceHarness>(
+            std::unique_ptr<VornCommandSource>(monitor),
+            [&](VornSettings& settings) {
+                ZCameraSpecificSettings camera;
+                camera.SetCameraSerialNumber("C1");
+                camera.SetIsAvailable(true);
+                settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+                settings.GetAerotip()->SetAlwaysReuse(alwaysReuse);
+            },
+            &app);
+    }
+
+    // A probe file that holds a handheld model for each tip.
+    void WriteProbeFile(const std::string& path, const std::vector<int>& tips)
+    {
+        ZUnifiedProbeModelArchive file;
+        for (int tip : tips) {
+            ZUnifiedAerotipModel model;
+            model.SetTipNumber(tip);
+            file.AddProbeModel(model);
+        }
+        ASSERT_EQ(file.WriteToFile(path), 0);
+    }
+
+    void ReportProbe(const std::string& serial, int tip)
+    {
+        VornWorkerHardwareConfiguration hardware;
+        HardwareChange changes = 0;
+        hardware.SetConnectedCameras({{"C1", "C1"}}, changes);
+        ProbeRecord probe;
+        probe.serialNumber = serial;
+        probe.tipNumber = tip;
+        probe.probeClass = PROBECLASS_AEROTIP;
+        hardware.SetConnectedAerotipProbes({probe}, changes, app);
+        ASSERT_TRUE(hardware.SetActiveProbe(serial, changes, app));
+        harness->SetHardware(hardware);
+    }
+
+    // The tip of the handheld model in the settings the processor holds.
+    int StoredTip()
+    {
+        VornSettings settings;
+        harness->gui->GetCurrentSettings(settings);
+        const auto* model = dynamic_cast<const ZUnifiedAerotipModel*>(
+            settings.GetProbeSelection()->GetProbeModel(ZProbeSelection::kAerotip));
+        return model != nullptr ? model->GetTipNumber() : -1;
+    }
+    void Passes(int count)
+    {
+        for (int i = 0; i < count; ++i) harness->Go();
+    }
+
+    TempFolder root;
+    VornAppSettings app;
+    FakeProbeMonitorBoundary gui;
+    VornProbeMonitor* monitor = nullptr;  // owned by the processor
+    std::unique_ptr<SourceHarness> harness;
+};
+
+TEST_F(ProbeMonitorTest, ReusesAStoredTipAtOnceWithAlwaysReuse)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {2, 3});
+    Start(true);
+    ReportProbe("A-1", 3);
+    Passes(3);
+    EXPECT_TRUE(gui.requests.Take().empty());
+    EXPECT_EQ(StoredTip(), 3);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+    harness->Commands();
+    Passes(2);
+    EXPECT_EQ(harness->Commands(), "");
+}
+
+TEST_F(ProbeMonitorTest, AsksTheUserAndReusesOnHisAnswer)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {4});
+    Start(false);
+    ReportProbe("A-1", 4);
+    Passes(3);
+    EXPECT_EQ(gui.requests.Take(), Requests{"0/0"});
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
+    EXPECT_EQ(harness->ProcessorState(), INACTIVEUPDATING);  // locked while the dialog is open
+    gui.Answer(0);
+    Passes(2);
+    EXPECT_EQ(harness->ProcessorState(), INACTIVE);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+    EXPECT_EQ(StoredTip(), 4);
+}
+
+TEST_F(ProbeMonitorTest, QueuesACalibrationForATipWithoutStoredModel)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {1});
+    Start(true);
+    ReportProbe("A-1", 5);
+    Passes(3);
+    EXPECT_NE(harness->Commands().find('7'), std::string::npos);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
+    EXPECT_TRUE(gui.requests.Take().empty());
+}
+
+TEST_F(ProbeMonitorTest, RecalibratesOnTheUsersWordAndTakesTheNewModelAfter)
+{
+    WriteProbeFile(root / "probes/A-1.probe", {4});
+    Start(false);
+    ReportProbe("A-1", 4);
+    Passes(3);
+    ASSERT_EQ(gui.requests.Take(), Requests{"0/0"});
+    harness->Commands();
+    gui.Answer(1);  // "Recalibrate"
+    Passes(2);
+    EXPECT_EQ(harness->Commands(), "7");
+    EXPECT_EQ(harness->ProcessorState(), INACTIVEINTERRUPTED);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);
+    for (int reported : {kWorkerReportedCalibrateAerotip, kWorkerReportedIdle}) {
+        ASSERT_TRUE(harness->worker.GetStateChangeQueue().PushBack(reported));
+    }
+    Passes(1);
+    gui.Answer(2);  // the calibration has ended
+    Passes(1);
+    EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
+    EXPECT_EQ(harness->ProcessorState(), INACTIVE);
+    EXPECT_EQ(StoredTip(), 4);
+}
+
+// A serial number the controller reports must not lead out of the probe
+// folder: a file beside the folder is never read as the probe's.
+TEST_F(ProbeMonitorTest, RefusesASerialThatIsNoPlainFileName)
+{
+    WriteProbeFile(root / "outside.probe", {3});
+    Start(true);
+    ReportProbe("../outside", 3);
+    Passes(3);
+    EXPECT_NE(StoredTip(), 3);
+    EXPECT_NE(monitor->GetState(), VornProbeMonitor::IDLE);
+    EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNPROBEMONITOR_INVALID_PROBE_FILE_NAME));
+}
+
+struct TipCase {
+    const char* name;
+    int tip;
+    bool refused;
+};
+
+class ProbeMonitorTipTest : public ProbeMonitorTest, public testing::WithParamInterface<TipCase> {};
+
+TEST_P(ProbeMonitorTipTest, RefusesTipNumbersNineToEleven)
+{
+    Start(true);
+    harness->journal.Take();
+    ReportProbe("A-1", GetParam().tip);
+    const std::vector<std::string> errors = harness->journal.Matching("gui:Error");
+    if (GetParam().refused) {
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front(), "gui:Error(160206)");
+    } else {
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tips, ProbeMonitorTipTest,
+                         testing::Values(TipCase{"Tip8", 8, false}, TipCase{"Tip9", 9, true},
+                                         TipCase{"Tip10", 10, true}, TipCase{"Tip11", 11, true},
+                                         TipCase{"Tip13", 13, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "command/ZLegacyQuenloClient.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "command/testsupport/SourceHarness.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
+#include "settings/ZScriptSettings.h"
+#include "sim/QuenloPeer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kQuenloDeadline = 5s;  // generous: loopback answers at once
+
+// The Quenlo application on a loopback port; the client connected, in
+// control, and told the processor's state (INACTIVE).
+class QuenloClientTest : public testing::Test {
+protected:
+    QuenloClientTest()
+    {
+        EXPECT_EQ(quenlo.Listen(), 0);
+        client = new ZLegacyQuenloClient([this] { ++quitRequests; });
+        harness = std::make_unique<SourceHarness>(std::unique_ptr<VornCommandSource>(client), [this](VornSettings& s) {
+            ZScriptSettings& script = *s.GetScript();
+            script.SetCmmIsServer(false);
+            script.SetConnectionType(0);
+            script.SetQuenloCmdPort(quenlo.Port());
+            script.SetIPAddress("127.0.0.1");
+        });
+        harness->Go();
+        EXPECT_TRUE(quenlo.Accept(kQuenloDeadline));
+        EXPECT_EQ(client->GetConnectionState(), ZLegacyQuenloClient::kReading);
+        EXPECT_EQ(harness->processor->GetSourceInControl(), 1);
+        harness->Commands();  // the refresh that came with control
+        harness->ChangeSettings([](VornSettings&) {});  // the first processor state reaches the client
+    }
+
+    // Passes until the condition holds (the peer's bytes arrive on loopback
+    // at once; the deadline only guards against a hang).
+    void PassUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kQuenloDeadline;
+        do {
+            harness->Go();
+        } while (!done() && std::chrono::steady_clock::now() < deadline);
+    }
+    // Sends the text and passes until the client has taken all of it.
+    void Deliver(const std::string& text)
+    {
+        ASSERT_TRUE(quenlo.Send(text));
+        harness->Go();
+        for (int pass = 0; pass < 3; ++pass) harness->Go();
+    }
+    VornSettings Current()
+    {
+        VornSettings settings;
+        harness->gui->GetCurrentSettings(settings);
+        return settings;
+    }
+
+    QuenloPeer quenlo;
+    int quitRequests = 0;
+    ZLegacyQuenloClient* client = nullptr;  // owned by the processor
+    std::unique_ptr<SourceHarness> harness;
+};
+
+TEST_F(QuenloClientTest, StartWhileInactiveAnswersReadyWithItsResult)
+{
+    Deliver("start;");
+    std::string queued = TakeCommands(harness->worker);
+    ASSERT_EQ(queued.substr(0, 2), "0/");
+    EXPECT_EQ(harness->ProcessorState(), ACTIVE);
+    EXPECT_EQ(quenlo.ReceiveAvailable(), "");
+    PushResult(harness->worker, static_cast<uint32_t>(std::stoul(queued.substr(2))), "");
+    harness->Go();
+    EXPECT_EQ(quenlo.Receive(6, kQuenloDeadline), "ready;");
+}
+
+TEST_F(QuenloClientTest, StartWhileActiveAnswersReadyAtOnce)
+{
+    harness->MakeActive();
+    harness->Commands();
+    Deliver("START;");
+    EXPECT_EQ(quenlo.Receive(6, kQuenloDeadline), "ready;");
+    EXPECT_EQ(harness->Commands(), "");
+}
+
+TEST_F(QuenloClientTest, ImageModeStopsSetsTheMarkersAndStartsAgain)
+{
+    harness->MakeActive();
+    harness->Commands();
+    Deliver("imagemode(10,20,30,40);");
+    EXPECT_EQ(harness->Commands(), "1 2 0");
+    VornSettings settings = Current();
+    ZImageModeSettings& imageMode = *settings.GetImageMode();
+    EXPECT_TRUE(imageMode.GetImageModeActive());
+    EXPECT_FALSE(imageMode.GetAllowAveraging());
+    EXPECT_EQ(imageMode.GetTriggerType(), 2);
+    EXPECT_EQ(imageMode.GetTriggerTime_ms(), 50);
+    EXPECT_EQ(imageMode.GetMarkerList()->GetCount(), 3);
+    EXPECT_EQ(imageMode.GetMarkerList()->GetTotal(), 60);
+}
+
+TEST_F(QuenloClientTest, ImageModeWithThreeNumbersOnlyStops)
+{
+    harness->MakeActive();
+    harness->Commands();
+    Deliver("imagemode(10,20,30);imagemode 1,2,3,4;");
+    EXPECT_EQ(harness->Commands(), "1");
+    EXPECT_FALSE(Current().GetImageMode()->GetImageModeActive());
+}
+
+TEST_F(QuenloClientTest, CommandsWhileTheSettingsAreLockedAreRefused)
+{
+    ASSERT_EQ(harness->gui->AcquireCurrentSettings(), 0);
+    Deliver("start;");
+    const std::string refusal = kQuenloSettingsLockedText;
+    EXPECT_EQ(quenlo.Receive(refusal.size(), kQuenloDeadline), refusal);
+    EXPECT_EQ(harness->Commands(), "");
+}
+
+TEST_F(QuenloClientTest, QuitAndAClosedConnectionEndTheProgram)
+{
+    Deliver("quit;");
+    EXPECT_EQ(quitRequests, 1);
+    quenlo.CloseConnection();
+    PassUntil([this] { return client->GetConnectionState() == ZLegacyQuenloClient::kEnded; });
+    const int before = quitRequests;
+    harness->Go();
+    harness->Go();
+    EXPECT_EQ(quitRequests, before + 2);  // asked again in every pass
+}
+
+TEST_F(QuenloClientTest, ACommandSplitOverThreeReadsIsHandledOnce)
+{
+    for (const char* chunk : {"st", "ar", "t;"}) {
+        EXPECT_EQ(harness->Commands(), "");
+        Deliver(chunk);
+    }
+    EXPECT_EQ(harness->Commands(), "0");
+}
+
+// Older versions took the 256-byte receive buffer for a terminated text and
+// read past its end when a read filled it.
+TEST_F(QuenloClientTest, CommandsThatFillTheReceiveBufferArriveWhole)
+{
+    harness->MakeActive();
+    harness->Commands();
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "start;";  // 300 bytes: more than one read
+    ASSERT_TRUE(quenlo.Send(text));
+    std::string answers;
+    PassUntil([&] {
+        answers += quenlo.ReceiveAvailable();
+        return answers.size() >= 50 * 6;
+    });
+    std::string expected;
+    for (int i = 0; i < 50; ++i) expected += "ready;";
+    EXPECT_EQ(answers, expected);
+}
+
+// A peer that never ends its command cannot make the client's buffer grow
+// without bound: the text is dropped, and the next command is read clean.
+TEST_F(QuenloClientTest, AnOverlongCommandWithoutItsEndIsDropped)
+{
+    const std::string endless(ZLegacyQuenloClient::kMaxPendingBytes + 10, 'x');
+    ASSERT_TRUE(quenlo.Send(endless));
+    // One read of at most 256 bytes per pass; all of it waits on loopback.
+    for (size_t pass = 0; pass < endless.size() / ZLegacyQuenloClient::kReceiveBufferBytes + 2; ++pass) harness->Go();
+    Deliver("start;");
+    EXPECT_EQ(harness->Commands(), "0");
+}
+
+TEST(QuenloClientSettings, StaysDisabledWithoutAQuenloPort)
+{
+    QuenloPeer quenlo;
+    ASSERT_EQ(quenlo.Listen(), 0);
+    auto* client = new ZLegacyQuenloClient();
+    SourceHarness harness(std::unique_ptr<VornCommandSource>(client), [&](VornSettings& s) {
+        s.GetScript()->SetCmmIsServer(false);
+        s.GetScript()->SetConnectionType(0);
+        s.GetScript()->SetQuenloCmdPort(-1);
+    });
+    harness.Go();
+    harness.Go();
+    EXPECT_EQ(client->GetConnectionState(), ZLegacyQuenloClient::kDisabled);
+    EXPECT_FALSE(quenlo.HasPendingConnection());
+    harness.ChangeSettings([&](VornSettings& s) { s.GetScript()->SetQuenloCmdPort(quenlo.Port()); });
+    harness.Go();
+    EXPECT_TRUE(quenlo.Accept(kQuenloDeadline));
+}
+
+}  // namespace
