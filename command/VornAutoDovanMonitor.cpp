@@ -4,7 +4,7 @@
 
 #include "app/VornAppSettings.h"
 #include "archive/ZValue.h"
-#include "command/CommandDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
 #include "command/VornGuiBoundaryInterfaceForDovanMonitor.h"
 #include "core/Status.h"
@@ -99,7 +99,7 @@ int VornAutoDovanMonitor::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* a
     }
     m_alarmStart = m_clock.Now();
     m_alarmHoldTime = kAlarmHoldTime;
-    CommandDebugLine("Oxd_Demon:Received alarm\n");
+    DebugLine("Oxd_Demon:Received alarm\n");
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "command/VornAutoStarter.h"
 
-#include "command/CommandDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
 #include "core/Status.h"
 #include "settings/VornSettings.h"
@@ -39,7 +39,7 @@ int VornAutoStarter::OnVornStateChange(int processorState)
         m_state = ARMED;
     } else if (m_state == DONE && m_settingsSeen && m_autoStart && m_lastProcessorState == INACTIVEINTERRUPTED &&
                processorState == INACTIVE) {
-        CommandDebugLine("VornAutoStarter: Auto-arming after InactiveInterrupted state\n");
+        DebugLine("VornAutoStarter: Auto-arming after InactiveInterrupted state\n");
         m_state = ARMED;
     }
     m_lastProcessorState = processorState;

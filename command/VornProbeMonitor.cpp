@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/VornAppSettings.h"
-#include "command/CommandDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
 #include "command/VornGuiBoundaryInterfaceForProbeMonitor.h"
 #include "core/Status.h"
@@ -67,7 +67,7 @@ int VornProbeMonitor::OnHardwareConfigurationChange()
 int VornProbeMonitor::HandleEvents()
 {
     if (m_state == RECALIBRATE) {
-        CommandDebugLine("PROBE_Demon state:RECALIBRATE\n");
+        DebugLine("PROBE_Demon state:RECALIBRATE\n");
         if (ProcessorUpdating() && m_dialogLock) {
             m_dialogLock = false;
             BestEffort(ReleaseCurrentSettings(false, 0));
@@ -109,20 +109,20 @@ int VornProbeMonitor::HandleEvents()
 void VornProbeMonitor::StateStep()
 {
     if (m_state == NEWTIPDETECTED) {
-        CommandDebugLine("PROBE_Demon state:NEWTIPDETECTED\n");
+        DebugLine("PROBE_Demon state:NEWTIPDETECTED\n");
         if (!m_camerasAvailable) return;
         const bool found = FindStoredTipModel(m_activeSerial, m_currentTip) != nullptr;
         VornSettings settings;
         GetCurrentSettings(settings);
         if (found && settings.GetAerotip()->GetAlwaysReuse()) {
-            CommandDebugLine("PROBE_Demon state:NEWTIPDETECTED - Reuse\n");
+            DebugLine("PROBE_Demon state:NEWTIPDETECTED - Reuse\n");
             m_reuse = true;
             m_state = WAITING;
         } else {
             m_state = found ? SHOW_DIALOG : RECALIBRATE;
         }
     } else if (m_state == SHOW_DIALOG) {
-        CommandDebugLine("PROBE_Demon state:SHOW_DIALOG\n");
+        DebugLine("PROBE_Demon state:SHOW_DIALOG\n");
         if (m_processorState == ACTIVE || m_processorState == INACTIVE) {
             // The settings stay locked while the user decides, so that no
             // other source changes the probe under the dialog.
@@ -240,14 +240,14 @@ bool VornProbeMonitor::SetActiveProbe(ZProbeSelection& selection, std::string se
         serial = selection.GetSelectedUserDefinedProbe();
     }
     if (serial == selected) return false;
-    CommandDebugLine("VornProbeMonitor::OnHardwareConfigurationChange - Setting active Probe: " + serial + "\n");
+    DebugLine("VornProbeMonitor::OnHardwareConfigurationChange - Setting active Probe: " + serial + "\n");
     selection.SetSelectedActiveProbe(serial, type);
     return true;
 }
 
 bool VornProbeMonitor::ApplyStoredTipModel(VornSettings& settings)
 {
-    CommandDebugLine("PROBE_Demon state:UPDATED MODEL\n");
+    DebugLine("PROBE_Demon state:UPDATED MODEL\n");
     if (m_currentTip != kProbeMonitorNoTip) m_lastTip = m_currentTip;
     const std::unique_ptr<StoredTipModel> stored = FindStoredTipModel(m_activeSerial, m_currentTip);
     if (stored == nullptr) return false;

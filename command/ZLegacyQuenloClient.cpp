@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "command/CommandDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -61,7 +61,7 @@ int ZLegacyQuenloClient::OnVornSettingsChange()
 
 int ZLegacyQuenloClient::GrantControl(VornSettings** settings)
 {
-    CommandDebugLine("ZLegacyQuenloClient::GrantControl()\n");
+    DebugLine("ZLegacyQuenloClient::GrantControl()\n");
     *settings = &m_settings;
     return 0;
 }
@@ -176,7 +176,7 @@ void ZLegacyQuenloClient::HandleReceivedText(const char* text, size_t length)
         if (end == std::string::npos || m_lastProcessorState == kNoProcessorState) break;
         const std::string command = m_received.substr(0, end);
         m_received.erase(0, end + 1);
-        if (!command.empty()) CommandDebugLine("IP message received: " + command + "\n");
+        if (!command.empty()) DebugLine("IP message received: " + command + "\n");
         if (IsProcessorUpdating(m_lastProcessorState)) {
             Send(kQuenloSettingsLockedText);
             break;
@@ -185,7 +185,7 @@ void ZLegacyQuenloClient::HandleReceivedText(const char* text, size_t length)
         HandleCommand(command);
     }
     if (m_received.size() > kMaxPendingBytes) {
-        CommandDebugLine("ZLegacyQuenloClient: dropped " + std::to_string(m_received.size()) +
+        DebugLine("ZLegacyQuenloClient: dropped " + std::to_string(m_received.size()) +
                          " bytes without a complete command\n");
         LogDismissedError(ZLEGACYQUENLOCLIENT_COMMAND_TOO_LONG, this);
         m_received.clear();
@@ -285,7 +285,7 @@ void ZLegacyQuenloClient::QueueStartWithAnswer()
 void ZLegacyQuenloClient::Send(const std::string& text)
 {
     if (m_socket == nullptr) return;
-    CommandDebugLine("Sending message to Quenlo: '" + text + "' \n");
+    DebugLine("Sending message to Quenlo: '" + text + "' \n");
     int sent = 0;
     if (m_socket->Send(text.data(), static_cast<int>(text.size()), sent) != 0 || sent < static_cast<int>(text.size())) {
         m_connectionState = kEnded;
@@ -316,7 +316,7 @@ int ZLegacyQuenloClient::OnResult(uint32_t, const std::string& result)
 
 int ZLegacyQuenloClient::OnError(const std::string& errorTree)
 {
-    CommandDebugLine("ZLegacyQuenloClient::OnError()\n");
+    DebugLine("ZLegacyQuenloClient::OnError()\n");
     if (m_startRequestNumber != 0) {
         m_startRequestNumber = 0;
         GetThreadErrorHandler()->DecodeFromString(errorTree);

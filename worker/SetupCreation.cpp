@@ -21,7 +21,7 @@
 #include "worker/SetupCreation.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/internal/SetupWork.h"
 #include "worker/internal/WorkerTrace.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
@@ -226,7 +226,7 @@ int CollectCameras(SetupWork& work)
     }
     char line[256];
     std::snprintf(line, sizeof line, "SelectedCamera: sn: %s index:%d\n", work.camera.c_str(), selectedIndex);
-    WorkerDebugLine(line);
+    DebugLine(line);
     return 0;
 }
 

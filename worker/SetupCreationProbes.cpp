@@ -18,7 +18,7 @@
 #include "settings/ZUserProbeSettings.h"
 #include "worker/SetupCreation.h"
 #include "worker/VornWorker.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/internal/SetupWork.h"
 
 namespace {
@@ -76,13 +76,13 @@ int DefineMeasuredAerotip(SetupWork& work)
                                                    : static_cast<uint32_t>(work.settings.GetTriggerAveraging());
     const int32_t delay = work.settings.GetTriggerPointDelay_s();
     if (aerotip.GetPreTouchPointMode() && request.flags1 == 0) {
-        WorkerDebugLine("Pretouch Mode");
+        DebugLine("Pretouch Mode");
         return builder.TriggerAerotipPreTouch(work.aerotipSerial, averaging, delay, options,
                                               aerotip.GetPreTouchpointDelay_ms()) != 0
                    ? CascadeSetupError(work)
                    : 0;
     }
-    WorkerDebugLine("No-pretouch Mode");
+    DebugLine("No-pretouch Mode");
     return builder.TriggerAerotip(work.aerotipSerial, averaging, delay, options) != 0 ? CascadeSetupError(work) : 0;
 }
 

@@ -13,7 +13,7 @@
 #include "settings/ZTimingBoardSettings.h"
 #include "settings/ZZ740CycleSettings.h"
 #include "worker/SetupCreation.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ int ComputeLedPulses(const LedRoleTable& table, const CameraTimingInput& input, 
     if (timing.totalLeds == 0) return SetRootErrorFromMap(VORNWORKER_CREATEXML_NOLEDSDEFINED);
 
     timing.modeA = MeasureModeOf(probeCycle.GetMeasureMode());
-    if (timing.modeA == 2) WorkerDebugLine("Activating new ELC3 mode - make sure camera is at least v2.7.84!\n");
+    if (timing.modeA == 2) DebugLine("Activating new ELC3 mode - make sure camera is at least v2.7.84!\n");
     timing.modeB = MeasureModeOf(scanningCycle.GetMeasureMode());
     timing.units = static_cast<uint32_t>(std::max(1, input.referencePoints));
     timing.scanningLeds = uint32_t{p[2]} + p[3] + p[4] + veliqLeds;
@@ -262,9 +262,9 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
                 board->SetUseExternalSampleIn(0);
             }
             probeCycle.SetMeasureMode(probeCycle.GetMeasureMode() & ~kMeasureModeExternalSample);
-            WorkerDebugLine("Internal triggering Mode");
+            DebugLine("Internal triggering Mode");
             const double rate = input.internalTriggerCyclePeriod_us > 0 ? 1000000.0 / input.internalTriggerCyclePeriod_us : 0.0;
-            WorkerDebugLine("Scanning rate = " + TimingText(rate) + " Hz, Cycle period = " +
+            DebugLine("Scanning rate = " + TimingText(rate) + " Hz, Cycle period = " +
                             TimingText(input.internalTriggerCyclePeriod_us) + " us");
         } else {
             const int32_t period = std::max(input.externalTriggerCyclePeriod_us, timing.scanningCycle);
@@ -274,9 +274,9 @@ int ComputeCyclePeriod(const CameraTimingInput& input, const CameraTiming& timin
                 ZCycleTiming::GetSlotForPeriodExposure(period, timing.scanningLeds, mode, false, units));
             active = static_cast<uint32_t>(
                 ZCycleTiming::GetExposureForPeriod(period, timing.scanningLeds, mode, false, units));
-            WorkerDebugLine("External triggering Mode");
+            DebugLine("External triggering Mode");
             const double rate = period > 0 ? ZCycleTiming::AddPeriodOverhead(1000000.0 / period) : 0.0;
-            WorkerDebugLine("External scanning rate = " + TimingText(rate) + " Hz, Cycle period = " + TimingText(period) + " us");
+            DebugLine("External scanning rate = " + TimingText(rate) + " Hz, Cycle period = " + TimingText(period) + " us");
         }
         break;
     case kSetupProbeReferenceBar:

@@ -26,7 +26,7 @@
 #include "worker/VornWorkerStateMeasuring.h"
 #include "worker/VornWorkerStates.h"
 #include "worker/VornWorkerThreadBoundary.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 #include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
@@ -280,7 +280,7 @@ int VornWorker::ChangeState(uint32_t newState)
     workertrace::LogPoint(kVornWorkerClass, kWorkerChangeStatePoint, static_cast<int32_t>(newState), this);
     const uint32_t oldState = CurrentState();
     if (ZWorker::ChangeState(newState) != 0) return AddCascadedError(VORNWORKER_CHANGESTATE, this);
-    WorkerDebugLine(std::string("Vorn worker state change: ") + GetWorkerStateDisplayName(static_cast<int>(newState)) +
+    DebugLine(std::string("Vorn worker state change: ") + GetWorkerStateDisplayName(static_cast<int>(newState)) +
                     "\n");
     workertrace::LogStateChange(kVornWorkerClass, static_cast<int>(CurrentState()), this);
     if (oldState == kWorkerStateNotConnected) {
@@ -316,11 +316,11 @@ void VornWorker::GenerateSpontaneousError(uint32_t commandId)
 
 void VornWorker::WriteErrorLogDump()
 {
-    WorkerDebugLine("VornWorker::GenerateSpontaneousError() - writing logdump...");
+    DebugLine("VornWorker::GenerateSpontaneousError() - writing logdump...");
     const std::string path = DiagnosticsPath("vorn_error.log" + DumpTimeText() + ".log");
     // The dump is the logger's matter; a failed one only misses from the folder.
     BestEffort(ZLogger::GetInstance()->WriteBinary(path, "Vorn", __DATE__ " " __TIME__));
-    WorkerDebugLine("done\n");
+    DebugLine("done\n");
 }
 
 void VornWorker::RefreshCurrentUserSettings()
@@ -358,13 +358,13 @@ void VornWorker::RefreshCurrentUserSettings()
         clock.SleepMs(kJumpFileHandOverPauseMs);
         GetDataFromProtocolThread();
         if (m_exchange->IsJumpFilePending() && clock.ElapsedMs(start) >= m_options.jumpFileHandOverLimitMs) {
-            WorkerDebugLine("VornWorker::RefreshCurrentUserSettings() - the camera-jump thread did not take the "
+            DebugLine("VornWorker::RefreshCurrentUserSettings() - the camera-jump thread did not take the "
                             "jump file in time.\n");
             break;
         }
     } while (m_exchange->IsJumpFilePending());
     document.SetGuiFeedback(kFeedbackCameraJump, m_exchange->Own().JumpActive == 1);
-    WorkerDebugLine("Refreshed.\n");
+    DebugLine("Refreshed.\n");
     if (selected.GetDynamicReferenceActive()) ReadDynamicReferenceReadOnly();
 }
 
@@ -387,7 +387,7 @@ void VornWorker::GetDataFromProtocolThread()
 {
     if (!m_exchange->TakeFromOtherThreads()) return;
     workertrace::LogPoint(kVornWorkerClass, kWorkerJumpChangedPoint, 0, this);
-    WorkerDebugLine("VornWorker::GetDataFromProtocolThread() - jump transformation changed.\n");
+    DebugLine("VornWorker::GetDataFromProtocolThread() - jump transformation changed.\n");
 }
 
 void VornWorker::PutDataToProtocolThread()
@@ -429,7 +429,7 @@ void VornWorker::HandleQueuedCommands()
 int VornWorker::ExecuteCommand(int code)
 {
     if (code < 0 || code > kWorkerCommandDumpLogs) return 0;
-    WorkerDebugLine(kWorkerCommandLines[code]);
+    DebugLine(kWorkerCommandLines[code]);
     const uint32_t state = CurrentState();
     const bool idle = state == kWorkerStateIdle;
     switch (code) {

@@ -23,7 +23,7 @@
 #include "link/ZCoreEvent.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornWorker.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "worker/testsupport/WorkerSurroundings.h"
@@ -107,7 +107,7 @@ void IgnoreCollectorLine(const std::string&) {}
 struct DataCollectorTest : testing::Test, WorkerSurroundings {
     DataCollectorTest()
     {
-        m_previousOutput = SetWorkerDebugOutput(&IgnoreCollectorLine);
+        m_previousOutput = SetDebugOutput(&IgnoreCollectorLine);
         MakeWorker({});
     }
     // A worker that finds the controller with the options, and a collector
@@ -130,7 +130,7 @@ struct DataCollectorTest : testing::Test, WorkerSurroundings {
     {
         collector.reset();
         worker.reset();
-        SetWorkerDebugOutput(m_previousOutput);
+        SetDebugOutput(m_previousOutput);
     }
 
     // Runs the collector's step; its result.
@@ -149,7 +149,7 @@ struct DataCollectorTest : testing::Test, WorkerSurroundings {
     CollectorClient client;
 
 private:
-    WorkerDebugOutputFunction m_previousOutput = nullptr;
+    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 bool CollectorHasPendingChange(CollectorWorker& worker, uint32_t state)

@@ -19,7 +19,7 @@
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "worker/VornWorker.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
@@ -29,7 +29,7 @@ void IgnoreMeasuringLine(const std::string&) {}
 struct MeasuringTest : testing::Test, WorkerSurroundings {
     MeasuringTest()
     {
-        m_previousOutput = SetWorkerDebugOutput(&IgnoreMeasuringLine);
+        m_previousOutput = SetDebugOutput(&IgnoreMeasuringLine);
         VornWorker::Options options;
         options.link.clock = clock.Clock();
         options.link.programFolder = folder.Path();
@@ -41,7 +41,7 @@ struct MeasuringTest : testing::Test, WorkerSurroundings {
     ~MeasuringTest() override
     {
         worker.reset();
-        SetWorkerDebugOutput(m_previousOutput);
+        SetDebugOutput(m_previousOutput);
     }
 
     void ActiveProbe(int32_t probeClass)
@@ -72,7 +72,7 @@ struct MeasuringTest : testing::Test, WorkerSurroundings {
     VornWorkerStateMeasuring* normal = nullptr;
 
 private:
-    WorkerDebugOutputFunction m_previousOutput = nullptr;
+    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 TEST_F(MeasuringTest, CyclesAreCheckedWholeBeforeAnythingGoesOn)

@@ -21,7 +21,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerStates.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
@@ -32,7 +32,7 @@ void IgnoreStateLine(const std::string&) {}
 struct StateFrameTest : testing::Test, WorkerSurroundings {
     StateFrameTest()
     {
-        m_previousOutput = SetWorkerDebugOutput(&IgnoreStateLine);
+        m_previousOutput = SetDebugOutput(&IgnoreStateLine);
         VornWorker::Options options;
         options.link.clock = clock.Clock();
         options.link.programFolder = folder.Path();
@@ -44,7 +44,7 @@ struct StateFrameTest : testing::Test, WorkerSurroundings {
     ~StateFrameTest() override
     {
         worker.reset();
-        SetWorkerDebugOutput(m_previousOutput);
+        SetDebugOutput(m_previousOutput);
     }
 
     std::vector<int> TakeButtonEvents() { return TakeAll(boundary.GetButtonEventQueue()); }
@@ -72,7 +72,7 @@ struct StateFrameTest : testing::Test, WorkerSurroundings {
     VornWorkerState* idle = nullptr;
 
 private:
-    WorkerDebugOutputFunction m_previousOutput = nullptr;
+    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 TEST_F(StateFrameTest, ProbeButtonsGoToTheWindowsWhileTheyCaptureThem)

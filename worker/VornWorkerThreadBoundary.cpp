@@ -1,6 +1,6 @@
 #include "worker/VornWorkerThreadBoundary.h"
 
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 
 VornWorkerThreadBoundaryInterfaceForWorker::~VornWorkerThreadBoundaryInterfaceForWorker() = default;
 
@@ -30,6 +30,6 @@ void VornWorkerThreadBoundary::SignalWorkerThreadStarted()
 
 void VornWorkerThreadBoundary::SignalWorkerThreadEnded()
 {
-    WorkerDebugLine("VornWorkerThreadBoundary::SignalWorkerThreadEnded()\n");
+    DebugLine("VornWorkerThreadBoundary::SignalWorkerThreadEnded()\n");
     m_active = false;
 }

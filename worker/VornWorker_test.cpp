@@ -26,7 +26,7 @@
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceMessages.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/testsupport/SetupFiles.h"
 #include "worker/testsupport/WorkerSurroundings.h"
@@ -76,7 +76,7 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     void SetUp() override
     {
         DebugLines().clear();
-        m_previousOutput = SetWorkerDebugOutput(&KeepDebugLine);
+        m_previousOutput = SetDebugOutput(&KeepDebugLine);
         service = MakeService(vornsim::LoopbackServiceSettings());
         std::string error;
         ASSERT_TRUE(service->Start(error)) << error;
@@ -85,7 +85,7 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     void TearDown() override
     {
         worker.reset();
-        SetWorkerDebugOutput(m_previousOutput);
+        SetDebugOutput(m_previousOutput);
     }
 
     void MakeWorker()
@@ -211,7 +211,7 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     std::unique_ptr<VornWorker> worker;
 
 private:
-    WorkerDebugOutputFunction m_previousOutput = nullptr;
+    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 // The settings' controller address is empty: the worker looks on loopback.

@@ -12,7 +12,7 @@
 #include "core/ZLogger.h"
 #include "core/ZVersionInfo.h"
 #include "worker/VornWorkerThreadBoundary.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 #include "worker_boundary/VornWorkerCommandBoundary.h"
 
 namespace {
@@ -30,7 +30,7 @@ constexpr int kAboveNormalNice = -5;
 void SetProcessPriority(int nice)
 {
     if (::setpriority(PRIO_PROCESS, 0, nice) != 0) {
-        WorkerDebugLine("WorkerThread: the process priority stays as it is (" + std::to_string(errno) + ").\n");
+        DebugLine("WorkerThread: the process priority stays as it is (" + std::to_string(errno) + ").\n");
     }
 }
 
@@ -47,7 +47,7 @@ void ShowError(const WorkerThreadParameters& parameters, const char* text)
     if (parameters.showError) {
         parameters.showError(kWorkerErrorCaption, text);
     } else {
-        WorkerDebugLine(std::string(kWorkerErrorCaption) + ": " + text + "\n");
+        DebugLine(std::string(kWorkerErrorCaption) + ": " + text + "\n");
     }
 }
 
@@ -71,7 +71,7 @@ void EndCommandProcessor(const WorkerThreadParameters& parameters, VornCommandPr
     const Clock::TimePoint start = clock.Now();
     while (boundary.IsCommandProcessorThreadActive()) {
         if (clock.ElapsedMs(start) >= parameters.commandProcessorEndLimitMs) {
-            WorkerDebugLine("WorkerThread: the command-processor thread did not end in time.\n");
+            DebugLine("WorkerThread: the command-processor thread did not end in time.\n");
             return;
         }
         clock.SleepMs(kEndPollMs);
@@ -110,7 +110,7 @@ int WorkerThread(WorkerThreadParameters* parameters)
     processorParameters.defaultSourceFlag = parameters->startupControlFlag;
     processorParameters.sourceFactory = parameters->sourceFactory;
     processorParameters.settingsOperations = parameters->settingsOperations;
-    processorParameters.debugOutput = [](const std::string& line) { WorkerDebugLine(line); };
+    processorParameters.debugOutput = [](const std::string& line) { DebugLine(line); };
     CommandProcessorThreadRunner processorThread(processorParameters);
     const bool processorStarted = processorThread.Create() == 0;
 
@@ -123,7 +123,7 @@ int WorkerThread(WorkerThreadParameters* parameters)
     if (processorStarted && threadBoundary.GetWorkerThreadRun()) {
         threadBoundary.SignalWorkerThreadStarted();
     } else {
-        if (!processorStarted) WorkerDebugLine("WorkerThread: the command-processor thread did not start.\n");
+        if (!processorStarted) DebugLine("WorkerThread: the command-processor thread did not start.\n");
         processorBoundary.SetCommandProcessorThreadRun(false);
     }
 

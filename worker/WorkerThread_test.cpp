@@ -25,7 +25,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornGuiMessageQueue.h"
 #include "worker/VornWorkerThreadBoundary.h"
-#include "worker/WorkerDebugOutput.h"
+#include "core/DebugOutput.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void DropWorkerLine(const std::string&) {}
 struct WorkerThreadTest : testing::Test {
     WorkerThreadTest()
     {
-        m_previousOutput = SetWorkerDebugOutput(&DropWorkerLine);
+        m_previousOutput = SetDebugOutput(&DropWorkerLine);
         // A service that is not running: the worker searches on a dead port.
         auto service = std::make_unique<vornsim::ControllerService>(vornsim::ControllerServiceScenario(),
                                                                     vornsim::LoopbackServiceSettings());
@@ -137,7 +137,7 @@ struct WorkerThreadTest : testing::Test {
         };
         parameters.beforeCycle = [this] { ++cycles; };
     }
-    ~WorkerThreadTest() override { SetWorkerDebugOutput(m_previousOutput); }
+    ~WorkerThreadTest() override { SetDebugOutput(m_previousOutput); }
 
     bool WaitUntil(const std::function<bool()>& condition)
     {
@@ -161,7 +161,7 @@ struct WorkerThreadTest : testing::Test {
     std::vector<std::string> shown;   // written by the worker thread, read after it ended
 
 private:
-    WorkerDebugOutputFunction m_previousOutput = nullptr;
+    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 TEST_F(WorkerThreadTest, RunsCyclesUntilTheApplicationStopsIt)
