@@ -10,6 +10,7 @@ void RegisterWorkerLibrary()
         RegisterAppCoreLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(HardwareDescriptionErrorTexts());
+        map.AddEntries(InitialDynamicReferenceErrorTexts());
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());

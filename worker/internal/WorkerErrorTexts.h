@@ -7,6 +7,7 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> HardwareDescriptionErrorTexts();
+std::span<const ErrorText> InitialDynamicReferenceErrorTexts();
 std::span<const ErrorText> VornWorkerErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();
