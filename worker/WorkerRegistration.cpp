@@ -13,6 +13,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(InitialDynamicReferenceErrorTexts());
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateLedsErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         return true;
     }();

@@ -1,0 +1,61 @@
+#pragma once
+// A worker for the calibration states' tests: never connected, on a clock
+// the test moves, with its program, data and diagnostics folders in a fresh
+// temporary folder. A test builds the state it drives on this worker; the
+// worker's own states stay untouched.
+
+#include <memory>
+#include <string>
+
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "worker/VornWorker.h"
+#include "worker/WorkerDebugOutput.h"
+#include "worker/testsupport/WorkerSurroundings.h"
+
+struct CalibrationWorker : WorkerSurroundings {
+    CalibrationWorker()
+    {
+        m_previousOutput = SetWorkerDebugOutput(&IgnoreLine);
+        VornAppFileLocations locations = appSettings.GetFileLocations();
+        locations.SetDynReferenceSearchPath(folder.Path());
+        locations.SetOstrelSearchPath(folder.Path());
+        locations.SetOstrelExe(folder / "Ostrel");
+        locations.SetDovanExe(folder / "Dovan");
+        locations.SetCameraCalibrationPath(folder.Path());
+        appSettings.SetFileLocations(locations);
+        VornWorker::Options options;
+        options.link.clock = clock.Clock();
+        options.link.programFolder = folder.Path();
+        options.diagnosticsFolder = folder.Path();
+        worker = std::make_unique<VornWorker>(2600, "Vorn", "1", &boundary, &threadBoundary, appSettings, options);
+    }
+    ~CalibrationWorker()
+    {
+        worker.reset();
+        SetWorkerDebugOutput(m_previousOutput);
+    }
+
+    // One camera, selected, with the given dynamic-reference file name.
+    void SelectCamera(const std::string& serialNumber, const std::string& dynRefFile)
+    {
+        ZCameraSetup cameras = *worker->GetSettings().GetCameraSetup();
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber(serialNumber);
+        camera.SetDynReferenceFile(dynRefFile);
+        camera.SetSelected(true);
+        camera.SetIsAvailable(true);
+        cameras.SetCameraSpecificSettings(camera);
+        worker->GetSettings().SetCameraSetup(cameras);
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    std::unique_ptr<VornWorker> worker;
+
+private:
+    static void IgnoreLine(const std::string&) {}
+    WorkerDebugOutputFunction m_previousOutput = nullptr;
+};
