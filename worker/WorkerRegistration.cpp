@@ -14,6 +14,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateLedsErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateAerotipErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         return true;
     }();

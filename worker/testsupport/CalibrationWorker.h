@@ -4,8 +4,10 @@
 // temporary folder. A test builds the state it drives on this worker; the
 // worker's own states stay untouched.
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -14,6 +16,14 @@
 #include "worker/VornWorker.h"
 #include "worker/WorkerDebugOutput.h"
 #include "worker/testsupport/WorkerSurroundings.h"
+
+// The worker with its queue of pending state changes in view.
+class PeekableWorker : public VornWorker {
+public:
+    using VornWorker::VornWorker;
+    // The state changes asked for and not yet performed, oldest first.
+    std::deque<uint32_t> TakePendingStateChanges() { return std::exchange(PendingStateChanges(), {}); }
+};
 
 struct CalibrationWorker : WorkerSurroundings {
     CalibrationWorker()
@@ -30,7 +40,7 @@ struct CalibrationWorker : WorkerSurroundings {
         options.link.clock = clock.Clock();
         options.link.programFolder = folder.Path();
         options.diagnosticsFolder = folder.Path();
-        worker = std::make_unique<VornWorker>(2600, "Vorn", "1", &boundary, &threadBoundary, appSettings, options);
+        worker = std::make_unique<PeekableWorker>(2600, "Vorn", "1", &boundary, &threadBoundary, appSettings, options);
     }
     ~CalibrationWorker()
     {
@@ -53,7 +63,7 @@ struct CalibrationWorker : WorkerSurroundings {
 
     TempFolder folder;
     ManualClock clock;
-    std::unique_ptr<VornWorker> worker;
+    std::unique_ptr<PeekableWorker> worker;
 
 private:
     static void IgnoreLine(const std::string&) {}
