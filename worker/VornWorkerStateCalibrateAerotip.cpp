@@ -23,9 +23,9 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
 #include "worker/WorkerDebugOutput.h"
+#include "worker/internal/CalibrationFeedback.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
-#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
 
 namespace {
 
@@ -52,8 +52,6 @@ constexpr uint32_t kAerotipLiveGroup = static_cast<uint32_t>(-1);
 constexpr uint32_t kAerotipMessageChannel = 0;
 constexpr uint32_t kAerotipGuiFeedbackChannel = 1;
 constexpr uint32_t kAerotipButtonChannel = 2;
-constexpr int kAerotipLastMessage = 45;
-constexpr int kAerotipLastGuiFeedback = 6;
 
 // Frame flags of the blocks sent to Ostrel.
 constexpr int kAerotipCalibrationFrame = 1;
@@ -277,12 +275,7 @@ void VornWorkerStateCalibrateAerotip::EndCalibration()
 
 void VornWorkerStateCalibrateAerotip::EndBecauseOfCompanion(int code)
 {
-    VornWorkerState* self = this;
-    SetRootErrorFromMap(code, self);
-    // Reported like a spontaneous error, but the worker goes back to IDLE:
-    // the controller is in order, only the calibration is over.
-    BestEffort(Worker()->GetBoundary().GetResultQueue().PushBack({0, GetThreadErrorHandler()->EncodeToString()}));
-    LogDismissedError(code, self);
+    ReportCalibrationEnd(*Worker(), code, static_cast<VornWorkerState*>(this));
     m_launchStep = 0;
     EndCalibration();
 }
@@ -308,36 +301,23 @@ void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const 
 {
     VornWorkerState* self = this;
     workertrace::LogPoint(kAerotipStateClass, kAerotipFeedbackPoint, static_cast<int32_t>(channel), self);
-    const int32_t value = LeadingDecimal(message);
-    int error = 0;
-    switch (channel) {
-    case kAerotipMessageChannel:
-        if (value >= 0 && value <= kAerotipLastMessage) {
-            GetGuiDocument().ShowMessageIndication(value);
-        } else {
-            error = VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE;
-        }
-        break;
-    case kAerotipGuiFeedbackChannel:
-        if (value >= 0 && value <= kAerotipLastGuiFeedback) {
-            GetGuiDocument().FlashGuiFeedback(value);
-        } else {
-            error = VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE;
-        }
-        break;
-    case kAerotipButtonChannel:
+    if (channel == kAerotipButtonChannel) {
         if (!GetHardwareConfiguration().IsActiveProbeAerotip()) return;
+        const int32_t value = LeadingDecimal(message);
         if (IsConfirmButton(value)) {
             SendToOstrel(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM);
         } else if (IsDeleteButton(value)) {
             SendToOstrel(SharedMemoryCode::Delete, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS);
         }
         return;
-    default:
-        error = VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_UNEXPECTED;
-        break;
     }
-    if (error != 0) LogDismissedError(SetRootErrorFromMap(error, self), self);
+    static constexpr FeedbackErrorCodes kCodes = {
+        VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE,
+        VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE,
+        VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_UNEXPECTED};
+    if (const int error = ShowFeedbackMessage(GetGuiDocument(), channel, message, kCodes)) {
+        LogDismissedError(SetRootErrorFromMap(error, self), self);
+    }
 }
 
 void VornWorkerStateCalibrateAerotip::OnCycle(uint32_t group, const std::vector<ZValue*>& values)

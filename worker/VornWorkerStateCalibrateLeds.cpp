@@ -21,6 +21,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
+#include "worker/internal/CalibrationFeedback.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -45,8 +46,6 @@ constexpr int kLedsSeenBelowStatus = 80;
 constexpr uint32_t kLedsCycleGroup = 2;
 constexpr uint32_t kLedsMessageChannel = 0;
 constexpr uint32_t kLedsGuiFeedbackChannel = 1;
-constexpr int kLedsLastMessage = 45;
-constexpr int kLedsLastGuiFeedback = 6;
 // The time-based trigger of the image mode, for which TriggerTime_ms counts.
 constexpr int32_t kLedsTimeTrigger = 2;
 
@@ -304,24 +303,12 @@ void VornWorkerStateCalibrateLeds::OnFeedbackMessage(uint32_t channel, const std
 {
     VornWorkerState* self = this;
     workertrace::LogPoint(kLedsStateClass, kLedsFeedbackPoint, static_cast<int32_t>(channel), self);
-    const int32_t value = LeadingDecimal(message);
-    int error = 0;
-    if (channel == kLedsMessageChannel) {
-        if (value >= 0 && value <= kLedsLastMessage) {
-            GetGuiDocument().ShowMessageIndication(value);
-        } else {
-            error = VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE;
-        }
-    } else if (channel == kLedsGuiFeedbackChannel) {
-        if (value >= 0 && value <= kLedsLastGuiFeedback) {
-            GetGuiDocument().FlashGuiFeedback(value);
-        } else {
-            error = VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE;
-        }
-    } else {
-        error = VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_UNEXPECTED;
+    static constexpr FeedbackErrorCodes kCodes = {VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE,
+                                                  VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE,
+                                                  VORNWORKERSTATECALIBRATELEDS_ONFEEDBACKMESSAGE_UNEXPECTED};
+    if (const int error = ShowFeedbackMessage(GetGuiDocument(), channel, message, kCodes)) {
+        LogDismissedError(SetRootErrorFromMap(error, self), self);
     }
-    if (error != 0) LogDismissedError(SetRootErrorFromMap(error, self), self);
 }
 
 void VornWorkerStateCalibrateLeds::BuildSetupRequest(SetupXmlRequest& request)
