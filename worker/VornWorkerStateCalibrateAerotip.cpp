@@ -253,17 +253,20 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
 {
     const Clock& clock = Worker()->GetClock();
     if (!m_ostrelLink->IsOpen()) return;
-    if (clock.ElapsedMs(m_lifeTickTimer) >= kAerotipLifeTickMs) {
-        if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) != 0) {
-            // Ostrel went away (or hangs): nobody finishes this calibration.
-            EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE);
-            return;
-        }
-        m_lifeTickTimer = clock.Now();
-    }
+    // Ostrel's own message first: while it waits for the acknowledgement of
+    // its "complete" it cannot acknowledge a life tick, and would seem gone.
     int code = SharedMemoryCode::None;
-    if (m_ostrelLink->Receive(code) != 0 || code != SharedMemoryCode::Complete) return;
-    EndCalibration();
+    if (m_ostrelLink->Receive(code) == 0 && code == SharedMemoryCode::Complete) {
+        EndCalibration();
+        return;
+    }
+    if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
+    if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) != 0) {
+        // Ostrel went away (or hangs): nobody finishes this calibration.
+        EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE);
+        return;
+    }
+    m_lifeTickTimer = clock.Now();
 }
 
 void VornWorkerStateCalibrateAerotip::EndCalibration()

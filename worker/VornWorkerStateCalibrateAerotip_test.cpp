@@ -5,15 +5,10 @@
 
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,82 +19,17 @@
 #include "reference/ZOstrelCommunication.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/testsupport/CalibrationWorker.h"
+#include "worker/testsupport/PlayedCompanion.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kGenerousDeadline = 20s;
-
-// What Ostrel took: the code, and for new data the frame flag and the
-// first point's x.
-struct TakenBlock {
-    int code = -1;
-    int flag = -1;
-    double firstX = 0.0;
-};
-
-// Ostrel as the state meets it: creates the channel and acknowledges what
-// comes, on a thread of its own, until told to stop; can say "complete".
-class PlayedOstrel {
-public:
-    explicit PlayedOstrel(const std::string& name) : m_link(name) {}
-    ~PlayedOstrel() { Stop(); }
-
-    bool Start()
-    {
-        if (!m_link.Open(true, false)) return false;
-        m_thread = std::thread([this] { Serve(); });
-        return true;
-    }
-    // Stops acknowledging (the program hangs or died); the channel stays.
-    void Stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-    void SayComplete() { m_complete = true; }
-    std::vector<TakenBlock> Taken()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_taken;
-    }
-
-private:
-    void Serve()
-    {
-        while (!m_stop) {
-            if (m_complete.exchange(false)) BestEffortSend();
-            int code = SharedMemoryCode::None;
-            if (m_link.Receive(code) != 0 && code == SharedMemoryCode::None) continue;
-            TakenBlock block;
-            block.code = code;
-            if (code == SharedMemoryCode::NewData) {
-                block.flag = m_link.GetGroupFlag();
-                block.firstX = m_link.GetPoints()(0, 0);
-            }
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_taken.push_back(block);
-        }
-    }
-    void BestEffortSend()
-    {
-        // Unacknowledged, the signal stays set for the worker to take.
-        const int ignored = m_link.Send(SharedMemoryCode::Complete);
-        static_cast<void>(ignored);
-    }
-
-    ZOstrelCommunication m_link;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_complete{false};
-    std::mutex m_mutex;
-    std::vector<TakenBlock> m_taken;
-};
+using PlayedOstrel = PlayedCompanion<ZOstrelCommunication>;
 
 std::string ChannelName(const char* test)
 {
-    return std::string("VornAerotipTest_") + test + "_" + std::to_string(::getpid()) + "_";
+    return CompanionChannelName(std::string("Aerotip") + test);
 }
 
 struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
@@ -149,29 +79,7 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         }
         state->OnCycle(group, values);
     }
-    // Waits until Ostrel has taken count blocks (the sends themselves wait
-    // for its acknowledgement, so they are there already).
-    std::vector<TakenBlock> TakenBy(size_t count)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
-        std::vector<TakenBlock> taken = ostrel->Taken();
-        while (taken.size() < count && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-            taken = ostrel->Taken();
-        }
-        return taken;
-    }
-    std::vector<int> ResultCodes()
-    {
-        std::vector<int> codes;
-        for (const VornWorkerResultItem& item : TakeAll(boundary.GetResultQueue())) {
-            ZErrorHandler tree;
-            tree.DecodeFromString(item.text);
-            codes.push_back(tree.GetErrorCode());
-        }
-        return codes;
-    }
-
+    std::vector<TakenBlock> TakenBy(size_t count) { return ostrel->TakenBy(count); }
     std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
     std::unique_ptr<PlayedOstrel> ostrel;
 };
@@ -212,10 +120,10 @@ TEST_F(CalibrateAerotipTest, AnOstrelThatNeverComesEndsTheCalibration)
     ASSERT_EQ(state->LaunchStep(), 0);
     clock.Advance(10000ms);
     ASSERT_EQ(state->LaunchStep(), 0);
-    EXPECT_TRUE(ResultCodes().empty());
+    EXPECT_TRUE(TakeResultCodes().empty());
     clock.Advance(1ms);
     ASSERT_EQ(state->LaunchStep(), 0);
-    EXPECT_EQ(ResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT});
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
 }
 
@@ -237,7 +145,7 @@ TEST_P(CalibrateAerotipBurstTest, SendsTenFramesPerPosition)
     ASSERT_EQ(taken.size(), GetParam().sent);
     for (size_t i = 0; i < taken.size(); ++i) {
         EXPECT_EQ(taken[i].code, SharedMemoryCode::NewData);
-        EXPECT_EQ(taken[i].flag, 1);
+        EXPECT_EQ(taken[i].mark, 1.0);
         EXPECT_EQ(taken[i].firstX, 100.0 + static_cast<double>(i));   // oldest first
     }
 }
@@ -269,12 +177,12 @@ TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibration)
     state->CompanionStep();
     ASSERT_EQ(TakenBy(1).size(), 1u);
     EXPECT_EQ(ostrel->Taken()[0].code, SharedMemoryCode::LifeTick);
-    EXPECT_TRUE(ResultCodes().empty());
+    EXPECT_TRUE(TakeResultCodes().empty());
     ostrel->Stop();
     clock.Advance(2000ms);
     state->CompanionStep();
     EXPECT_FALSE(state->IsCompanionActive());
-    EXPECT_EQ(ResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE});
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
 }
 
@@ -283,13 +191,13 @@ TEST_F(CalibrateAerotipTest, OstrelsCompleteEndsTheCalibration)
 {
     OpenCompanion("Complete");
     ostrel->SayComplete();
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (state->IsCompanionActive() && std::chrono::steady_clock::now() < deadline) state->CompanionStep();
     EXPECT_FALSE(state->IsCompanionActive());
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
     state->CloseCompanion();
     for (const TakenBlock& block : ostrel->Taken()) EXPECT_NE(block.code, SharedMemoryCode::Abort);
-    EXPECT_TRUE(ResultCodes().empty());
+    EXPECT_TRUE(TakeResultCodes().empty());
 }
 
 // The live frame is the active camera's block of the cycle; without an
@@ -311,7 +219,7 @@ TEST_F(CalibrateAerotipTest, LiveFramesWithoutTheActiveCamerasBlockAreDropped)
     Cycle(static_cast<uint32_t>(-1), 8.0, 0);   // within 200 ms of the last
     const std::vector<TakenBlock> taken = TakenBy(1);
     ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0].flag, 0);
+    EXPECT_EQ(taken[0].mark, 0.0);
     EXPECT_EQ(taken[0].firstX, 7.0);
 }
 
@@ -347,9 +255,9 @@ TEST_F(CalibrateAerotipTest, ProbeChangesEndTheCalibration)
 {
     state->OnProbeConfigurationChanged(kHardwareChangeAerotipProbes);
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
-    EXPECT_TRUE(ResultCodes().empty());
+    EXPECT_TRUE(TakeResultCodes().empty());
     state->OnProbeConfigurationChanged(kHardwareChangeActiveProbe);
-    EXPECT_EQ(ResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED});
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateError});
 }
 

@@ -15,6 +15,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(VornWorkerStateErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateLedsErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateAerotipErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateCameraErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         return true;
     }();

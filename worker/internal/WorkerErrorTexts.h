@@ -10,6 +10,7 @@ std::span<const ErrorText> HardwareDescriptionErrorTexts();
 std::span<const ErrorText> InitialDynamicReferenceErrorTexts();
 std::span<const ErrorText> VornWorkerErrorTexts();
 std::span<const ErrorText> VornWorkerStateCalibrateAerotipErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateCameraErrorTexts();
 std::span<const ErrorText> VornWorkerStateCalibrateLedsErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/VornSettings.h"
@@ -33,7 +35,7 @@ struct CalibrationWorker : WorkerSurroundings {
         locations.SetDynReferenceSearchPath(folder.Path());
         locations.SetOstrelSearchPath(folder.Path());
         locations.SetOstrelExe(folder / "Ostrel");
-        locations.SetDovanExe(folder / "Dovan");
+        locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
         locations.SetCameraCalibrationPath(folder.Path());
         appSettings.SetFileLocations(locations);
         VornWorker::Options options;
@@ -59,6 +61,19 @@ struct CalibrationWorker : WorkerSurroundings {
         camera.SetIsAvailable(true);
         cameras.SetCameraSpecificSettings(camera);
         worker->GetSettings().SetCameraSetup(cameras);
+    }
+
+    // The root code of every error the worker handed to the command side,
+    // oldest first; the result queue is empty afterwards.
+    std::vector<int> TakeResultCodes()
+    {
+        std::vector<int> codes;
+        for (const VornWorkerResultItem& item : TakeAll(boundary.GetResultQueue())) {
+            ZErrorHandler tree;
+            tree.DecodeFromString(item.text);
+            codes.push_back(tree.GetErrorCode());
+        }
+        return codes;
     }
 
     TempFolder folder;
