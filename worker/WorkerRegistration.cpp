@@ -16,6 +16,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(VornWorkerStateCalibrateLedsErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateAerotipErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateCameraErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateCameraOxdErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         return true;
     }();
