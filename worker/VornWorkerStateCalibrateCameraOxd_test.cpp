@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kLedGroup = static_cast<uint32_t>(-1);
-constexpr uint32_t kStatusGroup = static_cast<uint32_t>(-3);
+constexpr uint32_t kBarCheckLedGroup = static_cast<uint32_t>(-1);
+constexpr uint32_t kBarCheckStatusGroup = static_cast<uint32_t>(-3);
 
 struct CalibrateCameraOxdTest : testing::Test, CalibrationWorker {
     CalibrateCameraOxdTest()
@@ -65,7 +65,7 @@ struct CalibrateCameraOxdTest : testing::Test, CalibrationWorker {
             points[i].SetTimestamp(timestamp);
             values.push_back(&points[i]);
         }
-        state->OnCycle(kLedGroup, values);
+        state->OnCycle(kBarCheckLedGroup, values);
     }
     void Pose(int32_t timestamp)
     {
@@ -142,7 +142,7 @@ TEST_F(CalibrateCameraOxdTest, TakesTheSelectedCamerasBlock)
         status[i].SetValue(static_cast<double>(i));
         values.push_back(&status[i]);
     }
-    state->OnCycle(kStatusGroup, values);
+    state->OnCycle(kBarCheckStatusGroup, values);
     VornWorkerDataBlock block;
     ASSERT_TRUE(boundary.GetChannelDataQueue().PopFront(block));
     EXPECT_EQ(block.channelGroup, 5);

@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using PlayedDovan = PlayedCompanion<DovanCommunication>;
 
-constexpr uint32_t kStatusGroup = static_cast<uint32_t>(-3);
+constexpr uint32_t kCameraCheckStatusGroup = static_cast<uint32_t>(-3);
 
 std::string ReadText(const std::string& path)
 {
@@ -72,7 +72,7 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
             temperatures[i].SetValue(20.0 + static_cast<double>(i));
             statusValues.push_back(&temperatures[i]);
         }
-        state->OnCycle(kStatusGroup, statusValues);
+        state->OnCycle(kCameraCheckStatusGroup, statusValues);
         ZValue6D pose;
         pose.SetStatus(status);
         state->OnCycle(0, {&pose});
