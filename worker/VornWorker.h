@@ -32,9 +32,17 @@
 #include "worker/WorkerProtocolExchange.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
+class CDynRefConfiguration;
+class FltMatrix;
+class SetupBuilderPort;
+struct SetupWork;
+class VectorArray;
 class VornGuiDocument;
 struct SetupXmlRequest;
 class VornToolbarEnableCalculator;
+class ZCameraTemperatureTestSettings;
+class ZUnifiedUserProbeModel;
+struct SetupXmlRequest;
 class VornWorkerCommandBoundaryInterfaceForWorker;
 class VornWorkerThreadBoundaryInterfaceForWorker;
 
@@ -92,9 +100,6 @@ public:
     // Takes the settings the command side stored in the boundary.
     void RefreshCurrentUserSettings();
 
-    // The set-up text for a state's request (the set-up creation); 0 or its code.
-    [[nodiscard]] int CreateXml(const SetupXmlRequest& request, std::string& xml);
-
     void GetDataFromProtocolThread();
     void PutDataToProtocolThread();
 
@@ -116,6 +121,43 @@ public:
     const Options& GetOptions() const { return m_options; }
     // The path a diagnostic file of the given name is written to.
     std::string DiagnosticsPath(const std::string& fileName) const;
+
+    // ---- set-up creation (SetupCreation*.cpp) ----
+    // The set-up text of a state's request: 0 with xml set, or the code of
+    // the first failure (xml untouched). Updates the active camera, the LED
+    // count and the scanning rate of the hardware configuration, the tip
+    // radius, the block count and message 27; hands a changed configuration
+    // to the command side.
+    [[nodiscard]] int CreateXml(const SetupXmlRequest& request, std::string& xml);
+    // The same through the given builder (tests record the calls).
+    [[nodiscard]] int CreateXmlWith(const SetupXmlRequest& request, SetupBuilderPort& builder, std::string& xml);
+    // 0 with the camera's one TPC file in the folder, else 96956.
+    [[nodiscard]] int FindTPCFile(std::string& path, const std::string& serial, const std::string& folder);
+    // The camera's TPC parameters from the calibration folder: 0, 96920 or 96921.
+    [[nodiscard]] int LoadTPCParametersFromFile(const SetupXmlRequest& request, const std::string& serial,
+                                                FltMatrix& parameters, double& h, double& tgAlfa0);
+    [[nodiscard]] int LoadCameraTemperatureTestSettings(const std::string& serial,
+                                                        ZCameraTemperatureTestSettings& settings);
+    // The Veliq model of the probe selection: 0 or 96957; normals and
+    // parameters are written only for algorithm 2.
+    [[nodiscard]] int LoadVeliqModel(const std::string& serial, VectorArray& markers, VectorArray& normals,
+                                     FltMatrix& parameters);
+    // The first user-defined model of the selected user probe's file: 0,
+    // 96973 (file not read) or 96974 (no such model; model unchanged).
+    [[nodiscard]] int LoadUserDefinedProbeModel(ZUnifiedUserProbeModel& model);
+    // The dynamic-reference file name + ".dat" in folder, its initial points,
+    // the first marker of the active partial reference and, for a walk-around
+    // reference, the positions of perivoFile (whole positions, at most as
+    // many as the partial reference has markers): 0, 96925, 96926, 96927,
+    // 96972 or 96958.
+    [[nodiscard]] int LoadDynRef(CDynRefConfiguration& configuration, const std::string& name,
+                                 const std::string& folder, const std::string& perivoFile,
+                                 VectorArray& initialReference, int& firstMarker, VectorArray& positions);
+    // The sections POSITION1, POSITION2, ... of a walk-around file, three
+    // points each, up to the first number missing: 0 (also for none), 96937
+    // when the file cannot be read, 96938 for a section without a matrix of
+    // three points; positions unchanged on failure.
+    [[nodiscard]] int LoadPerivoRef(const std::string& path, VectorArray& positions);
 
 private:
     // Runs the current state until it has settled (its target substate).
@@ -139,4 +181,11 @@ private:
     std::array<VornWorkerState*, kWorkerStateCount> m_workerStates{};  // owned by the base, by number
     ProbeTipWarning m_tipWarning;
     int m_blockCount = 0;
+    // The set-up's dynamic reference, or the identity with the block switch on.
+    [[nodiscard]] int DefineDynamicReference(SetupWork& work);
+    // Holds or lets go of message 27 and one block count, once each way.
+    void SetSetupBlock(bool blocked);
+    // Set-up creation holds message 27 and one block count while a requested
+    // dynamic reference cannot be used.
+    bool m_setupBlockIndicatorShown = false;
 };

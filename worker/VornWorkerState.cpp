@@ -251,3 +251,13 @@ std::span<const ErrorText> VornWorkerStateErrorTexts()
     };
     return kTexts;
 }
+
+int VornWorkerState::CreateXml(const SetupXmlRequest& request, std::string& xml)
+{
+    return m_worker->CreateXml(request, xml);
+}
+
+int VornWorkerState::FindTPCFile(std::string& path, const std::string& serial, const std::string& folder)
+{
+    return m_worker->FindTPCFile(path, serial, folder);
+}

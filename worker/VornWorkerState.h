@@ -34,6 +34,7 @@ class VornWorker;
 class VornWorkerHardwareConfiguration;
 class ZValue;
 class ZValue6D;
+struct SetupXmlRequest;
 
 // The worker's states, by number: the index of its state array and of its
 // transition table.
@@ -91,6 +92,10 @@ public:
     // Reports the thread's error tree to the command side and queues ERROR.
     void GenerateSpontaneousError();
     bool IsBlockingIndicatorActive();
+    // The set-up text of the request (the worker's CreateXml): 0 or its code.
+    [[nodiscard]] int CreateXml(const SetupXmlRequest& request, std::string& xml);
+    // The camera's one TPC file in the folder: 0, or 96956.
+    [[nodiscard]] int FindTPCFile(std::string& path, const std::string& serial, const std::string& folder);
 
     // The probe buttons 0 to 4 of the active probe; another number leaves
     // 97016 / 97017 (naming it) in the thread's error tree and changes nothing.

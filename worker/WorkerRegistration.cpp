@@ -18,6 +18,7 @@ void RegisterWorkerLibrary()
         map.AddEntries(VornWorkerStateCalibrateCameraErrorTexts());
         map.AddEntries(VornWorkerStateCalibrateCameraOxdErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
+        map.AddEntries(SetupCreationErrorTexts());
         return true;
     }();
     (void)registered;

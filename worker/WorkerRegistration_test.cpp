@@ -12,7 +12,7 @@ namespace {
 TEST(WorkerRegistration, EveryCodeHasItsStoredText)
 {
     RegisterWorkerLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 192);
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 233);
 }
 
 }  // namespace

@@ -15,3 +15,4 @@ std::span<const ErrorText> VornWorkerStateCalibrateCameraOxdErrorTexts();
 std::span<const ErrorText> VornWorkerStateCalibrateLedsErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();
+std::span<const ErrorText> SetupCreationErrorTexts();
