@@ -255,18 +255,24 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
     if (!m_ostrelLink->IsOpen()) return;
     // Ostrel's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
-    int code = SharedMemoryCode::None;
-    if (m_ostrelLink->Receive(code) == 0 && code == SharedMemoryCode::Complete) {
-        EndCalibration();
-        return;
-    }
+    if (TakeComplete()) return;
     if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
-    if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) != 0) {
-        // Ostrel went away (or hangs): nobody finishes this calibration.
-        EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE);
+    if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) == 0) {
+        m_lifeTickTimer = clock.Now();
         return;
     }
-    m_lifeTickTimer = clock.Now();
+    // Its "complete" may have crossed the tick; it stays set for us.
+    if (TakeComplete()) return;
+    // Ostrel went away (or hangs): nobody finishes this calibration.
+    EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE);
+}
+
+bool VornWorkerStateCalibrateAerotip::TakeComplete()
+{
+    int code = SharedMemoryCode::None;
+    if (m_ostrelLink->Receive(code) != 0 || code != SharedMemoryCode::Complete) return false;
+    EndCalibration();
+    return true;
 }
 
 void VornWorkerStateCalibrateAerotip::EndCalibration()

@@ -109,6 +109,8 @@ private:
     // goes to the command side, the channel closes and IDLE is queued.
     void EndBecauseOfCompanion(int code);
     void EndCalibration();
+    // Takes one message of Ostrel; true when it said complete (then ended).
+    bool TakeComplete();
     void OnCalibrationFrame(const std::vector<ZValue*>& values);
     void SendBurst();
     void OnLiveFrame(const std::vector<ZValue*>& values);

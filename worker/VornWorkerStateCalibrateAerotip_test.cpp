@@ -200,6 +200,19 @@ TEST_F(CalibrateAerotipTest, OstrelsCompleteEndsTheCalibration)
     EXPECT_TRUE(TakeResultCodes().empty());
 }
 
+// Ostrel said complete and waits for the acknowledgement when the life tick
+// is due: it cannot acknowledge the tick, yet it is not gone.
+TEST_F(CalibrateAerotipTest, AnOstrelWaitingOnItsCompleteIsNotTakenForGone)
+{
+    OpenCompanion("CompleteCrossesTick");
+    ostrel->SayCompleteAndStop();
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_TRUE(TakeResultCodes().empty());
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+}
+
 // The live frame is the active camera's block of the cycle; without an
 // available camera (or with the active one not among them) there is no
 // block to show, and the frame is dropped.

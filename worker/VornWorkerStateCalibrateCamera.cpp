@@ -12,7 +12,6 @@
 #include "core/ZFileHandler.h"
 #include "link/ZCoreEvent.h"
 #include "link/ZSynchronousPyloConnection.h"
-#include "reference/CameraModel.h"
 #include "reference/ZOstrelCommunication.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/VornSettings.h"
@@ -199,9 +198,8 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
     if (m_launchStep == 0) {
         const VornAppFileLocations& locations = GetAppSettings().GetFileLocations();
         std::string tpcFile;
-        if (!SearchTPCFile(tpcFile, m_cameraSerialNumber, locations.GetCameraCalibrationPath())) {
-            return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_GO, self,
-                                       ErrorParameter("$serialNumber", m_cameraSerialNumber));
+        if (FindTPCFile(tpcFile, m_cameraSerialNumber, locations.GetCameraCalibrationPath()) != 0) {
+            return AddCascadedError(VORNWORKERSTATECALIBRATECAMERA_GO, self);
         }
         // The window side splits the text at its blanks into Dovan's arguments.
         const std::string arguments = " -tpc " + tpcFile + " -c " + m_cameraSerialNumber;
@@ -226,30 +224,36 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
 
 int VornWorkerStateCalibrateCamera::CompanionStep()
 {
-    VornWorkerState* self = this;
     if (!m_dovanLink->IsOpen()) return 0;
     // Dovan's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
-    int code = SharedMemoryCode::None;
-    if (m_dovanLink->Receive(code) == 0) {
-        if (code == SharedMemoryCode::None) {
-            return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_BADMSGTYPE, self);
-        }
-        if (code == SharedMemoryCode::Complete) {
-            m_dovanLink->Close();
-            QueueStateChange(kWorkerStateIdle);
-            return 0;
-        }
-        m_pendingPositions = 0;   // Dovan took the positions
-    }
+    if (const int result = TakeDovanMessage(); result != 0 || !m_dovanLink->IsOpen()) return result;
     const Clock& clock = Worker()->GetClock();
     if (m_lifeTickStarted && clock.ElapsedMs(m_lifeTickTimer) < kCameraCheckLifeTickMs) return 0;
     m_lifeTickStarted = true;
     m_lifeTickTimer = clock.Now();
-    if (m_dovanLink->Send(SharedMemoryCode::LifeTick) != 0) {
-        // Dovan went away (or hangs): nobody finishes this check.
-        EndBecauseOfCompanion(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE);
+    if (m_dovanLink->Send(SharedMemoryCode::LifeTick) == 0) return 0;
+    // Its "complete" may have crossed the tick; it stays set for us.
+    if (const int result = TakeDovanMessage(); result != 0 || !m_dovanLink->IsOpen()) return result;
+    // Dovan went away (or hangs): nobody finishes this check.
+    EndBecauseOfCompanion(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE);
+    return 0;
+}
+
+int VornWorkerStateCalibrateCamera::TakeDovanMessage()
+{
+    int code = SharedMemoryCode::None;
+    if (m_dovanLink->Receive(code) != 0) return 0;
+    if (code == SharedMemoryCode::None) {
+        return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_BADMSGTYPE,
+                                   static_cast<VornWorkerState*>(this));
     }
+    if (code == SharedMemoryCode::Complete) {
+        m_dovanLink->Close();
+        QueueStateChange(kWorkerStateIdle);
+        return 0;
+    }
+    m_pendingPositions = 0;   // Dovan took the positions
     return 0;
 }
 

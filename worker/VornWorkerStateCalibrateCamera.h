@@ -119,6 +119,8 @@ private:
     [[nodiscard]] int MoveOnOrFail();
     [[nodiscard]] int SubscribeChannels();
     void UnregisterChannels();
+    // Takes one message of Dovan; a complete closes the channel.
+    [[nodiscard]] int TakeDovanMessage();
     void EndBecauseOfCompanion(int code);
     void AddToChannelGroup(uint32_t group, const std::vector<ZValue*>& values);
     void TakeCompleteCycles();

@@ -255,7 +255,10 @@ int VornWorkerStateCalibrateLeds::Finalise()
     if (const ZCameraSpecificSettings* camera = settings.GetCameraSetup()->GetSelectedCamera()) {
         options.perivoReferenceFile = camera->GetPerivoReferenceFile();
     }
-    options.loadPerivoReference = m_perivoLoader;
+    VornWorker* worker = Worker();
+    options.loadPerivoReference = [worker](const std::string& file, VectorArray& positions) {
+        return worker->LoadPerivoRef(file, positions);
+    };
     bool poorShape = false;
     if (const int result = InitialDynamicReference::Finalise(m_sightings, options, poorShape, self)) return result;
     if (poorShape) GetGuiDocument().RequestOpenDialog(kDialogDynRefShapeWarning);

@@ -79,9 +79,6 @@ public:
     // Substate 4 while collecting, after the controller's step: finalises
     // once every LED was seen often enough, else checks visibility and time.
     [[nodiscard]] int CheckCollection();
-    // Who reads a walk-around reference's positions; without one a
-    // walk-around reference cannot be initialised (98228).
-    void SetPerivoLoader(InitialDynamicReference::PerivoLoader loader) { m_perivoLoader = std::move(loader); }
 
 private:
     [[nodiscard]] int StepFailure();
@@ -102,5 +99,4 @@ private:
     bool m_collecting = false;
     bool m_perivoReference = false;
     std::string m_dynRefFileName;
-    InitialDynamicReference::PerivoLoader m_perivoLoader;
 };

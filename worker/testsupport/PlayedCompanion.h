@@ -67,6 +67,14 @@ public:
         if (m_thread.joinable()) m_thread.join();
     }
     void SayComplete() { m_complete = true; }
+    // Says complete and then takes nothing more (its "complete" stays set
+    // unacknowledged); returns once it has said it.
+    void SayCompleteAndStop()
+    {
+        m_stopAfterComplete = true;
+        m_complete = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
     std::vector<TakenBlock> Taken()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -93,6 +101,7 @@ private:
                 // Unacknowledged, the signal stays set for the worker to take.
                 const int ignored = m_link.Send(SharedMemoryCode::Complete);
                 static_cast<void>(ignored);
+                if (m_stopAfterComplete) return;
             }
             int code = SharedMemoryCode::None;
             if (m_link.Receive(code) != 0 && code == SharedMemoryCode::None) continue;
@@ -111,6 +120,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_complete{false};
+    std::atomic<bool> m_stopAfterComplete{false};
     std::mutex m_mutex;
     std::vector<TakenBlock> m_taken;
 };
