@@ -23,7 +23,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
 #include "worker/WorkerDebugOutput.h"
-#include "worker/internal/CalibrationFeedback.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -44,14 +44,18 @@ constexpr int64_t kAerotipLiveFrameMs = 200;
 constexpr int32_t kAerotipFrequency = 40;
 // Ostrel's tip number when no Aerotip probe tells another.
 constexpr int32_t kAerotipDefaultTip = 12;
-// The alarm of a probe LED with low current.
-constexpr uint32_t kAerotipBrokenLedAlarm = 130805;
 
 constexpr uint32_t kAerotipCalibrationGroup = 2;
 constexpr uint32_t kAerotipLiveGroup = static_cast<uint32_t>(-1);
-constexpr uint32_t kAerotipMessageChannel = 0;
-constexpr uint32_t kAerotipGuiFeedbackChannel = 1;
 constexpr uint32_t kAerotipButtonChannel = 2;
+// Feedback channels 0 (messages), 1 (GUI feedback) and 2 (buttons); the
+// calibration frames' and the live frames' groups. Older versions left them
+// with the buttons before the GUI feedback.
+constexpr uint32_t kAerotipFeedbackChannels[] = {0, 1, kAerotipButtonChannel};
+constexpr uint32_t kAerotipFeedbackChannelsToLeave[] = {0, kAerotipButtonChannel, 1};
+constexpr uint32_t kAerotipGroups[] = {kAerotipCalibrationGroup, kAerotipLiveGroup};
+constexpr CalibrationChannels kAerotipChannels = {kAerotipFeedbackChannels, kAerotipGroups};
+constexpr CalibrationChannels kAerotipChannelsToLeave = {kAerotipFeedbackChannelsToLeave, kAerotipGroups};
 
 // Frame flags of the blocks sent to Ostrel.
 constexpr int kAerotipCalibrationFrame = 1;
@@ -93,10 +97,6 @@ int VornWorkerStateCalibrateAerotip::StepFailure()
     return AddCascadedError(VORNWORKERSTATECALIBRATEAEROTIP_GO, static_cast<VornWorkerState*>(this));
 }
 
-int VornWorkerStateCalibrateAerotip::MoveOnOrFail()
-{
-    return MoveOn() != 0 ? StepFailure() : 0;
-}
 
 int VornWorkerStateCalibrateAerotip::Go()
 {
@@ -104,10 +104,10 @@ int VornWorkerStateCalibrateAerotip::Go()
     workertrace::LogPoint(kAerotipStateClass, kAerotipGoPoint, static_cast<int32_t>(GetSubState()), self);
     switch (GetSubState()) {
     case 0:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATEAEROTIP_GO, static_cast<VornWorkerState*>(this));
     case 1:
         if (const int result = CheckOstrelProgram()) return result;
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATEAEROTIP_GO, static_cast<VornWorkerState*>(this));
     case 2:
         if (MoveOn() != 0) return StepFailure();
         BeginLaunch();
@@ -127,10 +127,10 @@ int VornWorkerStateCalibrateAerotip::Go()
         return 0;
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         CloseCompanion();
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATEAEROTIP_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 1:
     case ZWORKERSTATE_SHUTDOWNCYCLE + 3:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATEAEROTIP_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 2:
         if (MoveOn() != 0) return StepFailure();
         UnregisterChannels();
@@ -215,38 +215,12 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
 
 int VornWorkerStateCalibrateAerotip::ArmAndSubscribe()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) {
-        return SetRootErrorFromMap(ZWORKERSTATERUNNING_MOVEON_NOHANDLE, static_cast<ZWorkerState*>(this));
-    }
-    const uint32_t channels[] = {kAerotipMessageChannel, kAerotipGuiFeedbackChannel, kAerotipButtonChannel};
-    const uint32_t groups[] = {kAerotipCalibrationGroup, kAerotipLiveGroup};
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->RegisterFeedbackMessageHandler(channel, this)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->RegisterCycleHandler(group, this)) return result;
-    }
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->SubscribeToFeedbackChannel(channel)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->SubscribeToOutputChannelGroup(group)) return result;
-    }
-    return 0;
+    return SubscribeCalibration(*this, Handle(), this, this, kAerotipChannels);
 }
 
 void VornWorkerStateCalibrateAerotip::UnregisterChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    for (const uint32_t channel : {kAerotipMessageChannel, kAerotipButtonChannel, kAerotipGuiFeedbackChannel}) {
-        if (const int result = handle->UnregisterFeedbackMessageHandler(channel, this)) LogDismissedError(result, self);
-    }
-    for (const uint32_t group : {kAerotipCalibrationGroup, kAerotipLiveGroup}) {
-        if (const int result = handle->UnregisterCycleHandler(group, this)) LogDismissedError(result, self);
-    }
+    UnsubscribeCalibration(Handle(), this, this, kAerotipChannelsToLeave, static_cast<VornWorkerState*>(this));
 }
 
 void VornWorkerStateCalibrateAerotip::CompanionStep()
@@ -446,12 +420,7 @@ int VornWorkerStateCalibrateAerotip::BuildSetupRequest(SetupXmlRequest& request)
     BestEffort(GetHardwareConfiguration().SetActiveProbe(settings.GetProbeSelection()->GetSelectedAerotipSerialNumber(),
                                                          changes, GetAppSettings()));
     request.hardwareChanges = changes;
-    VeliqProbeSettings veliq = *settings.GetVeliqProbe();
-    veliq.SetFiltering(false);
-    settings.SetVeliqProbe(veliq);
-    ZProbeSettings aerotip = *settings.GetAerotip();
-    aerotip.SetScanButtonMode(0);
-    settings.SetAerotip(aerotip);
+    PrepareCalibrationProbes(settings, false);
     settings.SetMeasurementFrequency(kAerotipFrequency);
     request.task = 1;
     request.probeType = 0;
@@ -479,17 +448,13 @@ int VornWorkerStateCalibrateAerotip::CreateXml(std::string& xml)
     SetupXmlRequest request;
     if (const int result = BuildSetupRequest(request)) return result;
     if (Worker()->CreateXml(request, xml) != 0) return AddCascadedError(VORNWORKERSTATECALIBRATEAEROTIP_CREATEXML, self);
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("calibrateAerotip_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "calibrateAerotip_xml.xml", xml);
     return 0;
 }
 
 void VornWorkerStateCalibrateAerotip::SaveResultDocument(std::string document)
 {
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
-    }
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 void VornWorkerStateCalibrateAerotip::OnZ740ConfigurationChanged(HardwareChange changes)
@@ -497,9 +462,7 @@ void VornWorkerStateCalibrateAerotip::OnZ740ConfigurationChanged(HardwareChange 
     VornWorkerState* self = this;
     workertrace::LogPoint(kAerotipStateClass, kAerotipZ740Point, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE || (changes & kHardwareChangeActiveCamera) == 0) return;
-    const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONZ740CONFIGURATIONCHANGED, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*self, VORNWORKERSTATECALIBRATEAEROTIP_ONZ740CONFIGURATIONCHANGED);
 }
 
 void VornWorkerStateCalibrateAerotip::OnProbeConfigurationChanged(HardwareChange changes)
@@ -508,9 +471,7 @@ void VornWorkerStateCalibrateAerotip::OnProbeConfigurationChanged(HardwareChange
     workertrace::LogPoint(kAerotipStateClass, kAerotipProbePoint, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE) return;
     if ((changes & (kHardwareChangeActiveCamera | kHardwareChangeActiveProbe)) != 0) {
-        const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED, self);
-        GenerateSpontaneousError();
-        LogDismissedError(code, self);
+        RaiseWorkerError(*self, VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED);
     }
     if ((changes & kHardwareChangeAerotipProbes) != 0) {
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED, self), self);
@@ -520,11 +481,7 @@ void VornWorkerStateCalibrateAerotip::OnProbeConfigurationChanged(HardwareChange
 
 int VornWorkerStateCalibrateAerotip::HandleHardwareAlarmEvent(ZCoreDeviceHardwareAlarmEvent* event)
 {
-    if (event == nullptr || event->GetErrorCode() != kAerotipBrokenLedAlarm) return 0;
-    WorkerDebugLine("Hardware Alarm Event.");
-    VornWorkerState* self = this;
-    SetRootErrorFromMap(static_cast<int>(kAerotipBrokenLedAlarm), self, event->GetStringParameters());
-    GenerateSpontaneousError();
+    RaiseBrokenLedAlarm(*this, event);
     return 0;
 }
 

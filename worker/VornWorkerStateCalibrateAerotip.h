@@ -99,7 +99,6 @@ public:
 
 private:
     [[nodiscard]] int StepFailure();
-    [[nodiscard]] int MoveOnOrFail();
     [[nodiscard]] int CheckOstrelProgram();
     [[nodiscard]] int ArmAndSubscribe();
     void UnregisterChannels();

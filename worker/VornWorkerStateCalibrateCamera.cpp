@@ -22,7 +22,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
 #include "worker/WorkerDebugOutput.h"
-#include "worker/internal/CalibrationFeedback.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -46,14 +46,19 @@ constexpr int64_t kCameraCheckLifeTickMs = 2000;
 // Each camera's block of status values; its temperatures are 5 to 7.
 constexpr size_t kCameraStatusBlock = 8;
 constexpr size_t kCameraFirstTemperature = 5;
-constexpr uint32_t kCameraCheckBrokenLedAlarm = 130805;
 
 constexpr uint32_t kCameraLedGroup = 2;
 constexpr uint32_t kCameraPoseGroup = 0;
 constexpr uint32_t kCameraStatusGroup = static_cast<uint32_t>(-3);
-constexpr uint32_t kCameraMessageChannel = 0;
-constexpr uint32_t kCameraGuiFeedbackChannel = 1;
 constexpr uint32_t kCameraButtonChannel = 2;
+// Feedback channels 0 (messages), 1 (GUI feedback) and 2 (buttons); the
+// LEDs', the cameras' status and the pose's groups. Older versions left them
+// with the buttons before the GUI feedback.
+constexpr uint32_t kCameraFeedbackChannels[] = {0, 1, kCameraButtonChannel};
+constexpr uint32_t kCameraFeedbackChannelsToLeave[] = {0, kCameraButtonChannel, 1};
+constexpr uint32_t kCameraGroups[] = {kCameraLedGroup, kCameraStatusGroup, kCameraPoseGroup};
+constexpr CalibrationChannels kCameraChannels = {kCameraFeedbackChannels, kCameraGroups};
+constexpr CalibrationChannels kCameraChannelsToLeave = {kCameraFeedbackChannelsToLeave, kCameraGroups};
 
 // Where Dovan leaves its results, relative to its program's folder.
 constexpr const char* kDovanResultsRelative = "../data/Dovan_Results.xml";
@@ -84,10 +89,6 @@ int VornWorkerStateCalibrateCamera::StepFailure()
     return AddCascadedError(VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
 }
 
-int VornWorkerStateCalibrateCamera::MoveOnOrFail()
-{
-    return MoveOn() != 0 ? StepFailure() : 0;
-}
 
 bool VornWorkerStateCalibrateCamera::IsCompanionOpen() const
 {
@@ -100,16 +101,16 @@ int VornWorkerStateCalibrateCamera::Go()
     workertrace::LogPoint(kCameraStateClass, kCameraGoPoint, static_cast<int32_t>(GetSubState()), self);
     switch (GetSubState()) {
     case 0:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
     case 1:
         if (const int result = BeginCalibration()) return result;
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
     case 2:
         if (MoveOn() != 0 || SubscribeChannels() != 0) return StepFailure();
         m_launchStep = 0;
         return 0;
     case 3:
-        if (m_launchStep >= 2) return MoveOnOrFail();
+        if (m_launchStep >= 2) return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
         if (const int result = LaunchStep()) return result;
         if (m_launchStep < 2 && StayPut() != 0) return StepFailure();
         return 0;
@@ -118,10 +119,10 @@ int VornWorkerStateCalibrateCamera::Go()
         return CompanionStep();
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         CloseCompanion();
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 1:
     case ZWORKERSTATE_SHUTDOWNCYCLE + 3:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERA_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 2:
         if (MoveOn() != 0) return StepFailure();
         UnregisterChannels();
@@ -157,38 +158,12 @@ int VornWorkerStateCalibrateCamera::BeginCalibration()
 
 int VornWorkerStateCalibrateCamera::SubscribeChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) {
-        return SetRootErrorFromMap(ZWORKERSTATERUNNING_MOVEON_NOHANDLE, static_cast<ZWorkerState*>(this));
-    }
-    const uint32_t channels[] = {kCameraMessageChannel, kCameraGuiFeedbackChannel, kCameraButtonChannel};
-    const uint32_t groups[] = {kCameraLedGroup, kCameraStatusGroup, kCameraPoseGroup};
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->RegisterFeedbackMessageHandler(channel, this)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->RegisterCycleHandler(group, this)) return result;
-    }
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->SubscribeToFeedbackChannel(channel)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->SubscribeToOutputChannelGroup(group)) return result;
-    }
-    return 0;
+    return SubscribeCalibration(*this, Handle(), this, this, kCameraChannels);
 }
 
 void VornWorkerStateCalibrateCamera::UnregisterChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    for (const uint32_t channel : {kCameraMessageChannel, kCameraButtonChannel, kCameraGuiFeedbackChannel}) {
-        if (const int result = handle->UnregisterFeedbackMessageHandler(channel, this)) LogDismissedError(result, self);
-    }
-    for (const uint32_t group : {kCameraLedGroup, kCameraStatusGroup, kCameraPoseGroup}) {
-        if (const int result = handle->UnregisterCycleHandler(group, this)) LogDismissedError(result, self);
-    }
+    UnsubscribeCalibration(Handle(), this, this, kCameraChannelsToLeave, static_cast<VornWorkerState*>(this));
 }
 
 int VornWorkerStateCalibrateCamera::LaunchStep()
@@ -418,13 +393,7 @@ void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)
     BestEffort(GetHardwareConfiguration().SetActiveProbe(settings.GetProbeSelection()->GetSelectedAerotipSerialNumber(),
                                                          changes, GetAppSettings()));
     request.hardwareChanges = changes;
-    VeliqProbeSettings veliq = *settings.GetVeliqProbe();
-    veliq.SetFiltering(false);
-    settings.SetVeliqProbe(veliq);
-    ZProbeSettings aerotip = *settings.GetAerotip();
-    aerotip.SetScanButtonMode(0);
-    aerotip.SetAllowActiveProbeSwitching(false);
-    settings.SetAerotip(aerotip);
+    PrepareCalibrationProbes(settings, true);
     request.task = 1;
     request.probeType = 0;
     request.flags1 = 2;
@@ -440,14 +409,8 @@ void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)
 int VornWorkerStateCalibrateCamera::LocateCamera()
 {
     VornWorkerState* self = this;
-    ZCameraSetup available;
-    if (GetSettings().GetCameraSetup()->GetSetupForAvailableCameras(available) != 0) {
+    if (FindAvailableCameraIndex(GetSettings(), m_cameraSerialNumber, m_cameraIndex) != 0) {
         return AddCascadedError(VORNWORKERSTATECALIBRATECAMERA_CREATEXML, self);
-    }
-    m_cameraIndex = -1;
-    for (int index = 0; index < available.GetNumberOfCameras(); ++index) {
-        const ZCameraSpecificSettings* camera = available.GetCameraSpecificSettingsByIndex(index);
-        if (camera != nullptr && camera->GetCameraSerialNumber() == m_cameraSerialNumber) m_cameraIndex = index;
     }
     if (m_cameraIndex < 0) return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_CREATEXML_NOCAMERA, self);
     return 0;
@@ -461,17 +424,13 @@ int VornWorkerStateCalibrateCamera::CreateXml(std::string& xml)
     BuildSetupRequest(request);
     if (Worker()->CreateXml(request, xml) != 0) return AddCascadedError(VORNWORKERSTATECALIBRATECAMERA_CREATEXML, self);
     if (const int result = LocateCamera()) return result;
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("calibrateCamera_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "calibrateCamera_xml.xml", xml);
     return 0;
 }
 
 void VornWorkerStateCalibrateCamera::SaveResultDocument(std::string document)
 {
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
-    }
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 std::string VornWorkerStateCalibrateCamera::DovanResultsFile()
@@ -523,9 +482,7 @@ void VornWorkerStateCalibrateCamera::OnZ740ConfigurationChanged(HardwareChange c
     VornWorkerState* self = this;
     workertrace::LogPoint(kCameraStateClass, kCameraZ740Point, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE || (changes & kHardwareChangeActiveCamera) == 0) return;
-    const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONZ740CONFIGURATIONCHANGED, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*self, VORNWORKERSTATECALIBRATECAMERA_ONZ740CONFIGURATIONCHANGED);
 }
 
 void VornWorkerStateCalibrateCamera::OnProbeConfigurationChanged(HardwareChange changes)
@@ -533,17 +490,12 @@ void VornWorkerStateCalibrateCamera::OnProbeConfigurationChanged(HardwareChange 
     VornWorkerState* self = this;
     workertrace::LogPoint(kCameraStateClass, kCameraProbePoint, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE || (changes & kHardwareChangeActiveProbe) == 0) return;
-    const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONPROBECONFIGURATIONCHANGED, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*self, VORNWORKERSTATECALIBRATECAMERA_ONPROBECONFIGURATIONCHANGED);
 }
 
 int VornWorkerStateCalibrateCamera::HandleHardwareAlarmEvent(ZCoreDeviceHardwareAlarmEvent* event)
 {
-    if (event == nullptr || event->GetErrorCode() != kCameraCheckBrokenLedAlarm) return 0;
-    SetRootErrorFromMap(static_cast<int>(kCameraCheckBrokenLedAlarm), static_cast<VornWorkerState*>(this),
-                        event->GetStringParameters());
-    GenerateSpontaneousError();
+    RaiseBrokenLedAlarm(*this, event);
     return 0;
 }
 

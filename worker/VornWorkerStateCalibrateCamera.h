@@ -116,7 +116,6 @@ public:
 
 private:
     [[nodiscard]] int StepFailure();
-    [[nodiscard]] int MoveOnOrFail();
     [[nodiscard]] int SubscribeChannels();
     void UnregisterChannels();
     // Takes one message of Dovan; a complete closes the channel.

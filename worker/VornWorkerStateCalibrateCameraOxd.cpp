@@ -19,7 +19,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
-#include "worker/internal/CalibrationFeedback.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -35,8 +35,13 @@ constexpr size_t kBarFirstTemperature = 5;
 constexpr uint32_t kBarLedGroup = static_cast<uint32_t>(-1);
 constexpr uint32_t kBarPoseGroup = 4;
 constexpr uint32_t kBarStatusGroup = static_cast<uint32_t>(-3);
-constexpr uint32_t kBarMessageChannel = 0;
-constexpr uint32_t kBarGuiFeedbackChannel = 1;
+// Feedback channels 0 (messages) and 1 (GUI feedback); the cameras' status,
+// the pose's and the LEDs' groups, left with the LEDs first.
+constexpr uint32_t kBarFeedbackChannels[] = {0, 1};
+constexpr uint32_t kBarGroups[] = {kBarStatusGroup, kBarPoseGroup, kBarLedGroup};
+constexpr uint32_t kBarGroupsToLeave[] = {kBarLedGroup, kBarStatusGroup, kBarPoseGroup};
+constexpr CalibrationChannels kBarChannels = {kBarFeedbackChannels, kBarGroups};
+constexpr CalibrationChannels kBarChannelsToLeave = {kBarFeedbackChannels, kBarGroupsToLeave};
 
 }  // namespace
 
@@ -61,10 +66,6 @@ int VornWorkerStateCalibrateCameraOxd::StepFailure()
     return AddCascadedError(VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
 }
 
-int VornWorkerStateCalibrateCameraOxd::MoveOnOrFail()
-{
-    return MoveOn() != 0 ? StepFailure() : 0;
-}
 
 int VornWorkerStateCalibrateCameraOxd::Go()
 {
@@ -76,20 +77,20 @@ int VornWorkerStateCalibrateCameraOxd::Go()
     case ZWORKERSTATE_SHUTDOWNCYCLE + 1:
     case ZWORKERSTATE_SHUTDOWNCYCLE + 2:
     case ZWORKERSTATE_SHUTDOWNCYCLE + 3:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     case 1:
         if (BeginCalibration() != 0) return StepFailure();
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     case 2:
         GetGuiDocument().RequestOpenDialog(kDialogAutomaticReferenceBar);
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     case 3:
         if (MoveOn() != 0 || SubscribeChannels() != 0) return StepFailure();
         return 0;
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         GetGuiDocument().RequestCloseDialog(kDialogAutomaticReferenceBar);
         UnregisterChannels();
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     default:
         return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERAOXD_GO_BADSUBSTATE, self);
     }
@@ -128,38 +129,12 @@ int VornWorkerStateCalibrateCameraOxd::BeginCalibration()
 
 int VornWorkerStateCalibrateCameraOxd::SubscribeChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) {
-        return SetRootErrorFromMap(ZWORKERSTATERUNNING_MOVEON_NOHANDLE, static_cast<ZWorkerState*>(this));
-    }
-    const uint32_t channels[] = {kBarMessageChannel, kBarGuiFeedbackChannel};
-    const uint32_t groups[] = {kBarStatusGroup, kBarPoseGroup, kBarLedGroup};
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->RegisterFeedbackMessageHandler(channel, this)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->RegisterCycleHandler(group, this)) return result;
-    }
-    for (const uint32_t channel : channels) {
-        if (const int result = handle->SubscribeToFeedbackChannel(channel)) return result;
-    }
-    for (const uint32_t group : groups) {
-        if (const int result = handle->SubscribeToOutputChannelGroup(group)) return result;
-    }
-    return 0;
+    return SubscribeCalibration(*this, Handle(), this, this, kBarChannels);
 }
 
 void VornWorkerStateCalibrateCameraOxd::UnregisterChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    for (const uint32_t channel : {kBarMessageChannel, kBarGuiFeedbackChannel}) {
-        if (const int result = handle->UnregisterFeedbackMessageHandler(channel, this)) LogDismissedError(result, self);
-    }
-    for (const uint32_t group : {kBarLedGroup, kBarStatusGroup, kBarPoseGroup}) {
-        if (const int result = handle->UnregisterCycleHandler(group, this)) LogDismissedError(result, self);
-    }
+    UnsubscribeCalibration(Handle(), this, this, kBarChannelsToLeave, static_cast<VornWorkerState*>(this));
 }
 
 void VornWorkerStateCalibrateCameraOxd::OnFeedbackMessage(uint32_t channel, const std::string& message)
@@ -266,13 +241,7 @@ void VornWorkerStateCalibrateCameraOxd::BuildSetupRequest(SetupXmlRequest& reque
 {
     request.settings = GetSettings();
     VornSettings& settings = request.settings;
-    VeliqProbeSettings veliq = *settings.GetVeliqProbe();
-    veliq.SetFiltering(false);
-    settings.SetVeliqProbe(veliq);
-    ZProbeSettings aerotip = *settings.GetAerotip();
-    aerotip.SetScanButtonMode(0);
-    aerotip.SetAllowActiveProbeSwitching(false);
-    settings.SetAerotip(aerotip);
+    PrepareCalibrationProbes(settings, true);
     request.task = 4;
     request.probeType = 3;
     request.flags1 = 0;
@@ -288,14 +257,8 @@ void VornWorkerStateCalibrateCameraOxd::BuildSetupRequest(SetupXmlRequest& reque
 int VornWorkerStateCalibrateCameraOxd::LocateCamera()
 {
     VornWorkerState* self = this;
-    ZCameraSetup available;
-    if (GetSettings().GetCameraSetup()->GetSetupForAvailableCameras(available) != 0) {
+    if (FindAvailableCameraIndex(GetSettings(), m_cameraSerialNumber, m_cameraIndex) != 0) {
         return AddCascadedError(VORNWORKERSTATECALIBRATECAMERAOXD_CREATEXML, self);
-    }
-    m_cameraIndex = -1;
-    for (int index = 0; index < available.GetNumberOfCameras(); ++index) {
-        const ZCameraSpecificSettings* camera = available.GetCameraSpecificSettingsByIndex(index);
-        if (camera != nullptr && camera->GetCameraSerialNumber() == m_cameraSerialNumber) m_cameraIndex = index;
     }
     if (m_cameraIndex < 0) return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERAOXD_SELECTEDNOTAVAILBLE, self);
     return 0;
@@ -309,17 +272,13 @@ int VornWorkerStateCalibrateCameraOxd::CreateXml(std::string& xml)
     BuildSetupRequest(request);
     if (Worker()->CreateXml(request, xml) != 0) return AddCascadedError(VORNWORKERSTATECALIBRATECAMERAOXD_CREATEXML, self);
     if (const int result = LocateCamera()) return result;
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("calibrateCameraEzq_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "calibrateCameraEzq_xml.xml", xml);
     return 0;
 }
 
 void VornWorkerStateCalibrateCameraOxd::SaveResultDocument(std::string document)
 {
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
-    }
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 void VornWorkerStateCalibrateCameraOxd::OnZ740ConfigurationChanged(HardwareChange changes)
@@ -327,9 +286,7 @@ void VornWorkerStateCalibrateCameraOxd::OnZ740ConfigurationChanged(HardwareChang
     VornWorkerState* self = this;
     workertrace::LogPoint(kBarStateClass, kBarZ740Point, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE || (changes & kHardwareChangeActiveCamera) == 0) return;
-    const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERAOXD_ONZ740CONFIGURATIONCHANGED, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*self, VORNWORKERSTATECALIBRATECAMERAOXD_ONZ740CONFIGURATIONCHANGED);
 }
 
 int VornWorkerStateCalibrateCameraOxd::Reset()

@@ -73,7 +73,6 @@ public:
 
 private:
     [[nodiscard]] int StepFailure();
-    [[nodiscard]] int MoveOnOrFail();
     [[nodiscard]] int SubscribeChannels();
     void UnregisterChannels();
     void TakeLeds(const std::vector<ZValue*>& values);

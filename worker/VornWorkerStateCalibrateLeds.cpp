@@ -21,7 +21,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
-#include "worker/internal/CalibrationFeedback.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -44,8 +44,10 @@ constexpr uint32_t kLedsSecondsOfSightings = 20;
 // An LED counts as seen below this status.
 constexpr int kLedsSeenBelowStatus = 80;
 constexpr uint32_t kLedsCycleGroup = 2;
-constexpr uint32_t kLedsMessageChannel = 0;
-constexpr uint32_t kLedsGuiFeedbackChannel = 1;
+// Feedback channels 0 (messages) and 1 (GUI feedback), and the LEDs' group.
+constexpr uint32_t kLedsFeedbackChannels[] = {0, 1};
+constexpr uint32_t kLedsGroups[] = {kLedsCycleGroup};
+constexpr CalibrationChannels kLedsChannels = {kLedsFeedbackChannels, kLedsGroups};
 // The time-based trigger of the image mode, for which TriggerTime_ms counts.
 constexpr int32_t kLedsTimeTrigger = 2;
 
@@ -72,10 +74,6 @@ int VornWorkerStateCalibrateLeds::StepFailure()
     return AddCascadedError(VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
 }
 
-int VornWorkerStateCalibrateLeds::MoveOnOrFail()
-{
-    return MoveOn() != 0 ? StepFailure() : 0;
-}
 
 int VornWorkerStateCalibrateLeds::Go()
 {
@@ -89,10 +87,10 @@ int VornWorkerStateCalibrateLeds::Go()
     switch (GetSubState()) {
     case 0:
     case 1:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case 2:
         if (PrepareDynamicReference() != 0) return StepFailure();
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case 3:
         if (MoveOn() != 0) return StepFailure();
         BeginWait();
@@ -103,10 +101,10 @@ int VornWorkerStateCalibrateLeds::Go()
         return CheckCollection();
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         GetGuiDocument().SetProgressValue(100);
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 1:
     case ZWORKERSTATE_SHUTDOWNCYCLE + 3:
-        return MoveOnOrFail();
+        return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case ZWORKERSTATE_SHUTDOWNCYCLE + 2:
         if (MoveOn() != 0) return StepFailure();
         return EndOfShutdownCycle();
@@ -174,29 +172,12 @@ int VornWorkerStateCalibrateLeds::Wait()
 
 int VornWorkerStateCalibrateLeds::RegisterChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) {
-        return SetRootErrorFromMap(ZWORKERSTATERUNNING_MOVEON_NOHANDLE, static_cast<ZWorkerState*>(this));
-    }
-    for (const uint32_t channel : {kLedsMessageChannel, kLedsGuiFeedbackChannel}) {
-        if (const int result = handle->RegisterFeedbackMessageHandler(channel, this)) return result;
-    }
-    if (const int result = handle->RegisterCycleHandler(kLedsCycleGroup, this)) return result;
-    for (const uint32_t channel : {kLedsMessageChannel, kLedsGuiFeedbackChannel}) {
-        if (const int result = handle->SubscribeToFeedbackChannel(channel)) return result;
-    }
-    return handle->SubscribeToOutputChannelGroup(kLedsCycleGroup);
+    return SubscribeCalibration(*this, Handle(), this, this, kLedsChannels);
 }
 
 void VornWorkerStateCalibrateLeds::UnregisterChannels()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    for (const uint32_t channel : {kLedsMessageChannel, kLedsGuiFeedbackChannel}) {
-        if (const int result = handle->UnregisterFeedbackMessageHandler(channel, this)) LogDismissedError(result, self);
-    }
-    if (const int result = handle->UnregisterCycleHandler(kLedsCycleGroup, this)) LogDismissedError(result, self);
+    UnsubscribeCalibration(Handle(), this, this, kLedsChannels, static_cast<VornWorkerState*>(this));
 }
 
 void VornWorkerStateCalibrateLeds::StartCollection()
@@ -347,18 +328,13 @@ int VornWorkerStateCalibrateLeds::CreateXml(std::string& xml)
     BuildSetupRequest(request);
     int result = 0;
     if (Worker()->CreateXml(request, xml) != 0) result = AddCascadedError(VORNWORKERSTATECALIBRATELEDS_CREATEXML, self);
-    if (GetSettings().GetDiagnosticMode()) {
-        // A diagnostic copy, also of a failed set-up; its failure is of no concern.
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("calibrateLeds_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "calibrateLeds_xml.xml", xml);
     return result;
 }
 
 void VornWorkerStateCalibrateLeds::SaveResultDocument(std::string document)
 {
-    if (GetSettings().GetDiagnosticMode()) {
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
-    }
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 void VornWorkerStateCalibrateLeds::OnZ740ConfigurationChanged(HardwareChange changes)
@@ -366,9 +342,7 @@ void VornWorkerStateCalibrateLeds::OnZ740ConfigurationChanged(HardwareChange cha
     VornWorkerState* self = this;
     workertrace::LogPoint(kLedsStateClass, kLedsZ740Point, 0, self);
     if (GetSubState() >= ZWORKERSTATE_SHUTDOWNCYCLE || (changes & kHardwareChangeActiveCamera) == 0) return;
-    const int code = SetRootErrorFromMap(VORNWORKERSTATECALIBRATELEDS_ONZ740CONFIGURATIONCHANGED, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*self, VORNWORKERSTATECALIBRATELEDS_ONZ740CONFIGURATIONCHANGED);
 }
 
 void VornWorkerStateCalibrateLeds::OnProbeConfigurationChanged(HardwareChange)

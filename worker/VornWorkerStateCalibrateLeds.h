@@ -82,7 +82,6 @@ public:
 
 private:
     [[nodiscard]] int StepFailure();
-    [[nodiscard]] int MoveOnOrFail();
     [[nodiscard]] int Wait();
     [[nodiscard]] int RegisterChannels();
     void UnregisterChannels();
