@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,32 @@ TEST_F(InitialDynamicReferenceTest, ReplacesTheFileInsteadOfRewritingIt)
     EXPECT_EQ(InitialDynamicReference::Finalise(TwoSightingsEach(3), options, poorShape, nullptr),
               VORNWORKERSTATECALIBRATELEDS_FINALISE);
     EXPECT_TRUE(std::filesystem::is_directory(options.dynRefFile));
+}
+
+// A desktop set to decimal commas and digit grouping.
+struct InitialDynRefCommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// Neither the diagnostic text nor the stored entry follows the desktop's
+// number format.
+TEST_F(InitialDynamicReferenceTest, WritesNumbersTheSameUnderADecimalCommaLocale)
+{
+    WriteDynRefFile(options.dynRefFile, 3);
+    LedSightings sightings = TwoSightingsEach(3);
+    sightings.positionSum[2] = Vector(2469.0, 4.0, 6.0, 1.0);   // mean x 1234.5
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new InitialDynRefCommaNumbers));
+    std::string text;
+    const int moved = InitialDynamicReference::CheckMovement({1234.5}, 2000.0, text);
+    const int status = InitialDynamicReference::Finalise(sightings, options, poorShape, nullptr);
+    std::locale::global(previous);
+    EXPECT_EQ(moved, -1);
+    EXPECT_EQ(text, "VornWorkerStateCalibrateLeds::Finalise() - maxMovement check: 2000\n"
+                    "m_maxMovementForMarker 0: 1234.5\n");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadDynRefFile(options.dynRefFile).GetInitialDynRef()(0, 2), 1234.5);
 }
 
 // Three markers nearly on a line spread far less across than along it.
