@@ -79,7 +79,7 @@ int VornWorkerStateCalibrateCameraOxd::Go()
     case ZWORKERSTATE_SHUTDOWNCYCLE + 3:
         return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     case 1:
-        if (BeginCalibration() != 0) return StepFailure();
+        if (const int result = BeginCalibration()) return result;   // 98602 already on top
         return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATECAMERAOXD_GO, static_cast<VornWorkerState*>(this));
     case 2:
         GetGuiDocument().RequestOpenDialog(kDialogAutomaticReferenceBar);

@@ -89,7 +89,7 @@ int VornWorkerStateCalibrateLeds::Go()
     case 1:
         return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case 2:
-        if (PrepareDynamicReference() != 0) return StepFailure();
+        if (const int result = PrepareDynamicReference()) return result;   // 98209 already on top
         return MoveOnOrCascade(*this, VORNWORKERSTATECALIBRATELEDS_GO, static_cast<VornWorkerState*>(this));
     case 3:
         if (MoveOn() != 0) return StepFailure();

@@ -231,7 +231,13 @@ TEST_F(CalibrateLedsTest, ChecksTheFeedbackValues)
 
 TEST_F(CalibrateLedsTest, AMissingDynamicReferenceFileOpensNoDialog)
 {
-    EXPECT_EQ(state->PrepareDynamicReference(), VORNWORKERSTATECALIBRATELEDS_GO);
+    state->NextSubState();
+    state->NextSubState();
+    EXPECT_EQ(state->Go(), VORNWORKERSTATECALIBRATELEDS_GO);
+    const std::vector<int> codes = ErrorCodeSequence();
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes.back(), VORNWORKERSTATECALIBRATELEDS_GO);
+    EXPECT_NE(codes[codes.size() - 2], VORNWORKERSTATECALIBRATELEDS_GO);   // once, above the archive's error
     int dialog = 0;
     document.TakeOpenDialogRequest(dialog);
     EXPECT_EQ(dialog, 0);
