@@ -72,8 +72,8 @@ struct FeedbackErrorCodes {
 // Shows the message (channel 0) or flashes the GUI feedback (channel 1)
 // that the text's leading number names. 0 when shown, else the code that
 // applies (not raised: the caller records it).
-int ShowFeedbackMessage(VornGuiDocument& document, uint32_t channel, const std::string& message,
-                        const FeedbackErrorCodes& codes);
+[[nodiscard]] int ShowFeedbackMessage(VornGuiDocument& document, uint32_t channel, const std::string& message,
+                                      const FeedbackErrorCodes& codes);
 
 // Raises the code as a root error and hands the thread's error tree to the
 // command side as an error no command caused, without sending the worker to
