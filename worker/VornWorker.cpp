@@ -22,7 +22,11 @@
 #include "worker/HardwareDescription.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornToolbarEnableCalculator.h"
+#include "worker/VornWorkerStateCalibrateAerotip.h"
+#include "worker/VornWorkerStateCalibrateCamera.h"
+#include "worker/VornWorkerStateCalibrateCameraOxd.h"
 #include "worker/VornWorkerStateCalibrateJump.h"
+#include "worker/VornWorkerStateCalibrateLeds.h"
 #include "worker/VornWorkerStateMeasuring.h"
 #include "worker/VornWorkerStates.h"
 #include "worker/VornWorkerThreadBoundary.h"
@@ -173,13 +177,11 @@ VornWorker::VornWorker(uint32_t applicationIdentifier, const std::string& produc
     AddWorkerState(std::make_unique<VornWorkerStateMeasuringNormal>(this));
     AddWorkerState(std::make_unique<VornWorkerStateMeasuringScanning>(this));
     AddWorkerState(std::make_unique<VornWorkerStateMeasuringBlocked>(this));
-    // The camera and probe calibrations are not built yet: changes to them
-    // are refused as illegal.
-    for (uint32_t missing = kWorkerStateCalibrateCamera; missing < kWorkerStateCalibrateJump; ++missing) {
-        AddState(nullptr);
-    }
+    AddWorkerState(std::make_unique<VornWorkerStateCalibrateCamera>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateCalibrateCameraOxd>(this));
+    AddWorkerState(std::make_unique<VornWorkerStateCalibrateAerotip>(this));
     AddWorkerState(std::make_unique<VornWorkerStateCalibrateJump>(this));
-    AddState(nullptr);
+    AddWorkerState(std::make_unique<VornWorkerStateCalibrateLeds>(this));
     ZLogger* logger = ZLogger::GetInstance();
     for (uint32_t state = 0; state < kWorkerStateCount; ++state) {
         if (m_workerStates[state] != nullptr) {

@@ -17,8 +17,13 @@ void RegisterWorkerLibrary()
         RegisterCommandLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(HardwareDescriptionErrorTexts());
+        map.AddEntries(InitialDynamicReferenceErrorTexts());
         map.AddEntries(VornWorkerErrorTexts());
         map.AddEntries(VornWorkerStateErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateLedsErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateAerotipErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateCameraErrorTexts());
+        map.AddEntries(VornWorkerStateCalibrateCameraOxdErrorTexts());
         map.AddEntries(VornWorkerStatesErrorTexts());
         map.AddEntries(SetupCreationErrorTexts());
         map.AddEntries(VornWorkerStateMeasuringErrorTexts());

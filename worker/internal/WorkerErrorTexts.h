@@ -7,7 +7,12 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> HardwareDescriptionErrorTexts();
+std::span<const ErrorText> InitialDynamicReferenceErrorTexts();
 std::span<const ErrorText> VornWorkerErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateAerotipErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateCameraErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateCameraOxdErrorTexts();
+std::span<const ErrorText> VornWorkerStateCalibrateLedsErrorTexts();
 std::span<const ErrorText> VornWorkerStateErrorTexts();
 std::span<const ErrorText> VornWorkerStatesErrorTexts();
 std::span<const ErrorText> SetupCreationErrorTexts();

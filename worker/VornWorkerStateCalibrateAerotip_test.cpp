@@ -1,0 +1,277 @@
+// The probe calibration with Ostrel, driven without a controller service:
+// the test plays Ostrel on a shared-memory channel of its own (a thread
+// that creates the channel and takes what the state sends), hands the
+// state the cycles a set-up would deliver and moves the worker's clock.
+
+#include "worker/VornWorkerStateCalibrateAerotip.h"
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "reference/ZOstrelCommunication.h"
+#include "worker/SetupXmlRequest.h"
+#include "worker/testsupport/CalibrationWorker.h"
+#include "worker/testsupport/PlayedCompanion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using PlayedOstrel = PlayedCompanion<ZOstrelCommunication>;
+
+std::string ChannelName(const char* test)
+{
+    return CompanionChannelName(std::string("Aerotip") + test);
+}
+
+struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
+    CalibrateAerotipTest()
+    {
+        std::ofstream(folder / "Ostrel") << "#!/bin/sh\n";
+        state = std::make_unique<VornWorkerStateCalibrateAerotip>(worker.get());
+        ConnectAerotip("A-1", 3);
+    }
+    ~CalibrateAerotipTest() override
+    {
+        ostrel.reset();
+        state.reset();
+    }
+
+    void ConnectAerotip(const std::string& serial, int tip)
+    {
+        ProbeRecord probe;
+        probe.serialNumber = serial;
+        probe.tipNumber = tip;
+        probe.probeClass = PROBECLASS_AEROTIP;
+        HardwareChange changes = 0;
+        VornWorkerHardwareConfiguration& hardware = worker->GetHardwareConfiguration();
+        hardware.SetConnectedAerotipProbes({probe}, changes, appSettings);
+        ASSERT_TRUE(hardware.SetActiveProbe(serial, changes, appSettings));
+    }
+    // Ostrel started on the test's channel and the channel opened.
+    void OpenCompanion(const char* test)
+    {
+        state->SetCompanionChannelName(ChannelName(test));
+        ostrel = std::make_unique<PlayedOstrel>(ChannelName(test));
+        ASSERT_TRUE(ostrel->Start());
+        state->BeginLaunch();
+        ASSERT_EQ(state->LaunchStep(), 0);
+        ASSERT_EQ(state->LaunchStep(), 0);
+        ASSERT_TRUE(state->IsCompanionActive());
+    }
+    // One cycle of nine LEDs; LED 0 at x = first.
+    void Cycle(uint32_t group, double first, int status, size_t leds = 9)
+    {
+        std::vector<ZValue3D> points(leds);
+        std::vector<ZValue*> values;
+        for (size_t i = 0; i < leds; ++i) {
+            points[i].SetValue(Vector(i == 0 ? first : static_cast<double>(i), 0, 0, 1));
+            points[i].SetStatus(status);
+            values.push_back(&points[i]);
+        }
+        state->OnCycle(group, values);
+    }
+    std::vector<TakenBlock> TakenBy(size_t count) { return ostrel->TakenBy(count); }
+    std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
+    std::unique_ptr<PlayedOstrel> ostrel;
+};
+
+// Ostrel is asked for through the windows, with the tip and the probe file.
+TEST_F(CalibrateAerotipTest, AsksTheWindowsToStartOstrelWithTipAndProbeFile)
+{
+    state->BeginLaunch();
+    ASSERT_EQ(state->LaunchStep(), 0);
+    std::string program;
+    std::string arguments;
+    document.TakeLaunchRequest(program, arguments);
+    EXPECT_EQ(program, folder / "Ostrel");
+    EXPECT_EQ(arguments, " -t 3 -i " + (folder / "A-1.probe"));
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_EQ(state->LaunchStep(), 0);   // not there yet: tried again later
+    EXPECT_FALSE(state->IsCompanionActive());
+}
+
+TEST_F(CalibrateAerotipTest, RefusesToStartWithoutAnActiveProbe)
+{
+    HardwareChange changes = 0;
+    worker->GetHardwareConfiguration().SetConnectedAerotipProbes({}, changes, appSettings);
+    state->BeginLaunch();
+    EXPECT_EQ(state->LaunchStep(), VORNWORKERSTATECALIBRATEAEROTIP_GO_NOACTIVEPROBE);
+    std::string program;
+    std::string arguments;
+    document.TakeLaunchRequest(program, arguments);
+    EXPECT_TRUE(program.empty());
+}
+
+// Ostrel that never opens the channel: after ten seconds the calibration
+// ends with its error on the command side, and the worker goes to IDLE.
+TEST_F(CalibrateAerotipTest, AnOstrelThatNeverComesEndsTheCalibration)
+{
+    state->SetCompanionChannelName(ChannelName("NeverComes"));
+    state->BeginLaunch();
+    ASSERT_EQ(state->LaunchStep(), 0);
+    clock.Advance(10000ms);
+    ASSERT_EQ(state->LaunchStep(), 0);
+    EXPECT_TRUE(TakeResultCodes().empty());
+    clock.Advance(1ms);
+    ASSERT_EQ(state->LaunchStep(), 0);
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT});
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+}
+
+struct BurstCase {
+    const char* name;
+    int valid;     // of fifteen cycles
+    size_t sent;
+};
+
+class CalibrateAerotipBurstTest : public CalibrateAerotipTest, public testing::WithParamInterface<BurstCase> {};
+
+// Fifteen cycles per position: with ten or more valid frames the ten oldest
+// go to Ostrel as calibration frames; fewer send nothing.
+TEST_P(CalibrateAerotipBurstTest, SendsTenFramesPerPosition)
+{
+    OpenCompanion(GetParam().name);
+    for (int k = 0; k < 15; ++k) Cycle(2, 100.0 + k, k < GetParam().valid ? 40 : 41);
+    const std::vector<TakenBlock> taken = TakenBy(GetParam().sent);
+    ASSERT_EQ(taken.size(), GetParam().sent);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].code, SharedMemoryCode::NewData);
+        EXPECT_EQ(taken[i].mark, 1.0);
+        EXPECT_EQ(taken[i].firstX, 100.0 + static_cast<double>(i));   // oldest first
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, CalibrateAerotipBurstTest,
+                         testing::Values(BurstCase{"TenOfFifteen", 10, 10}, BurstCase{"TwentyOfFifteen", 15, 10},
+                                         BurstCase{"NineOfFifteen", 9, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Frames of a calibration that ended before its position was decided never
+// reach the next Ostrel.
+TEST_F(CalibrateAerotipTest, ANewCalibrationStartsWithoutTheFramesOfTheLastOne)
+{
+    OpenCompanion("FirstRun");
+    for (int k = 0; k < 14; ++k) Cycle(2, 1.0, 0);
+    state->CloseCompanion();
+    ostrel.reset();
+    OpenCompanion("SecondRun");
+    for (int k = 0; k < 15; ++k) Cycle(2, 2.0, k < 5 ? 0 : 41);
+    EXPECT_TRUE(ostrel->Taken().empty());
+}
+
+// Ostrel stops acknowledging: the next life tick finds it gone, the
+// calibration ends with an error for the command side and IDLE follows.
+TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibration)
+{
+    OpenCompanion("StopsAnswering");
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    ASSERT_EQ(TakenBy(1).size(), 1u);
+    EXPECT_EQ(ostrel->Taken()[0].code, SharedMemoryCode::LifeTick);
+    EXPECT_TRUE(TakeResultCodes().empty());
+    ostrel->Stop();
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE});
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+}
+
+// Ostrel says it is done: the channel closes, IDLE follows, no abort.
+TEST_F(CalibrateAerotipTest, OstrelsCompleteEndsTheCalibration)
+{
+    OpenCompanion("Complete");
+    ostrel->SayComplete();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (state->IsCompanionActive() && std::chrono::steady_clock::now() < deadline) state->CompanionStep();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    state->CloseCompanion();
+    for (const TakenBlock& block : ostrel->Taken()) EXPECT_NE(block.code, SharedMemoryCode::Abort);
+    EXPECT_TRUE(TakeResultCodes().empty());
+}
+
+// Ostrel said complete and waits for the acknowledgement when the life tick
+// is due: it cannot acknowledge the tick, yet it is not gone.
+TEST_F(CalibrateAerotipTest, AnOstrelWaitingOnItsCompleteIsNotTakenForGone)
+{
+    OpenCompanion("CompleteCrossesTick");
+    ostrel->SayCompleteAndStop();
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_TRUE(TakeResultCodes().empty());
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+}
+
+// The live frame is the active camera's block of the cycle; without an
+// available camera (or with the active one not among them) there is no
+// block to show, and the frame is dropped.
+TEST_F(CalibrateAerotipTest, LiveFramesWithoutTheActiveCamerasBlockAreDropped)
+{
+    OpenCompanion("Live");
+    clock.Advance(200ms);
+    Cycle(static_cast<uint32_t>(-1), 7.0, 0);   // no camera in the set-up
+    SelectCamera("101", "front");
+    Cycle(static_cast<uint32_t>(-1), 7.0, 0);   // 101 is not the active camera
+    EXPECT_TRUE(ostrel->Taken().empty());
+
+    HardwareChange changes = 0;
+    worker->GetHardwareConfiguration().SetConnectedCameras({{"101", "Left"}}, changes);
+    ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveCameraSerialNumber("101", changes));
+    Cycle(static_cast<uint32_t>(-1), 7.0, 0);
+    Cycle(static_cast<uint32_t>(-1), 8.0, 0);   // within 200 ms of the last
+    const std::vector<TakenBlock> taken = TakenBy(1);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].mark, 0.0);
+    EXPECT_EQ(taken[0].firstX, 7.0);
+}
+
+TEST_F(CalibrateAerotipTest, ProbeButtonsConfirmOrDeleteInOstrel)
+{
+    OpenCompanion("Buttons");
+    for (const char* code : {"3", "11", "5", "1"}) state->OnFeedbackMessage(2, code);
+    const std::vector<TakenBlock> taken = TakenBy(3);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].code, SharedMemoryCode::Confirm);
+    EXPECT_EQ(taken[1].code, SharedMemoryCode::Delete);
+    EXPECT_EQ(taken[2].code, SharedMemoryCode::Confirm);
+}
+
+TEST_F(CalibrateAerotipTest, AsksForTheNineLedsOfTheConnectedAerotip)
+{
+    SetupXmlRequest request;
+    ASSERT_EQ(state->BuildSetupRequest(request), 0);
+    EXPECT_EQ(request.task, 1);
+    EXPECT_EQ(request.probeType, 0);
+    EXPECT_TRUE(request.useMarkerPositions);
+    EXPECT_EQ(request.probeMarkerCount, 9);
+    EXPECT_EQ(request.settings.GetMeasurementFrequency(), 40);
+
+    HardwareChange changes = 0;
+    worker->GetHardwareConfiguration().SetConnectedAerotipProbes({}, changes, appSettings);
+    EXPECT_EQ(state->BuildSetupRequest(request), VORNWORKERSTATECALIBRATEAEROTIP_CREATEXML_NOAEROTIP);
+}
+
+// A new list of Aerotip probes ends the calibration; a new active probe is
+// an error of the worker.
+TEST_F(CalibrateAerotipTest, ProbeChangesEndTheCalibration)
+{
+    state->OnProbeConfigurationChanged(kHardwareChangeAerotipProbes);
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    EXPECT_TRUE(TakeResultCodes().empty());
+    state->OnProbeConfigurationChanged(kHardwareChangeActiveProbe);
+    EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_ONPROBECONFIGURATIONCHANGED});
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateError});
+}
+
+}  // namespace

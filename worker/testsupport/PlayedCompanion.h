@@ -1,0 +1,126 @@
+#pragma once
+// A companion program (Ostrel or Dovan) as a calibration state meets it:
+// creates the shared-memory channel on a name of the test's own and
+// acknowledges what comes, on a thread of its own, until told to stop; can
+// say "complete". Everything it took is kept for the test to look at.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reference/ZOstrelCommunication.h"
+
+// One code the companion took; for new data the first LED's x and the
+// payload's mark (Ostrel: the frame flag; Dovan: the first temperature and
+// the reference point's x).
+struct TakenBlock {
+    int code = -1;
+    double firstX = 0.0;
+    double mark = 0.0;
+    double referenceX = 0.0;
+};
+
+inline void DescribePayload(const ZOstrelCommunication& link, TakenBlock& block)
+{
+    block.mark = link.GetGroupFlag();
+}
+
+inline void DescribePayload(const DovanCommunication& link, TakenBlock& block)
+{
+    block.mark = link.GetTemperature(0);
+    block.referenceX = link.GetReferencePoint()[0];
+}
+
+// A channel name no other test (or program) uses.
+inline std::string CompanionChannelName(const std::string& test)
+{
+    return "VornCalibrationTest_" + test + "_" + std::to_string(::getpid()) + "_";
+}
+
+template <class Link>
+class PlayedCompanion {
+public:
+    explicit PlayedCompanion(const std::string& name) : m_link(name) {}
+    ~PlayedCompanion()
+    {
+        Stop();
+        m_link.Close();
+    }
+    PlayedCompanion(const PlayedCompanion&) = delete;
+    PlayedCompanion& operator=(const PlayedCompanion&) = delete;
+
+    bool Start()
+    {
+        if (!m_link.Open(true, false)) return false;
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    // Stops acknowledging (the program hangs or died); the channel stays.
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void SayComplete() { m_complete = true; }
+    // Says complete and then takes nothing more (its "complete" stays set
+    // unacknowledged); returns once it has said it.
+    void SayCompleteAndStop()
+    {
+        m_stopAfterComplete = true;
+        m_complete = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    std::vector<TakenBlock> Taken()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_taken;
+    }
+    // Waits (a generous deadline) until count blocks were taken; the
+    // worker's sends wait for the acknowledgement, so they are there already.
+    std::vector<TakenBlock> TakenBy(size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::vector<TakenBlock> taken = Taken();
+        while (taken.size() < count && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            taken = Taken();
+        }
+        return taken;
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            if (m_complete.exchange(false)) {
+                // Unacknowledged, the signal stays set for the worker to take.
+                const int ignored = m_link.Send(SharedMemoryCode::Complete);
+                static_cast<void>(ignored);
+                if (m_stopAfterComplete) return;
+            }
+            int code = SharedMemoryCode::None;
+            if (m_link.Receive(code) != 0 && code == SharedMemoryCode::None) continue;
+            TakenBlock block;
+            block.code = code;
+            if (code == SharedMemoryCode::NewData) {
+                block.firstX = m_link.GetPoints()(0, 0);
+                DescribePayload(m_link, block);
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_taken.push_back(block);
+        }
+    }
+
+    Link m_link;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_complete{false};
+    std::atomic<bool> m_stopAfterComplete{false};
+    std::mutex m_mutex;
+    std::vector<TakenBlock> m_taken;
+};
