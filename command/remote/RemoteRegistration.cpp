@@ -7,6 +7,7 @@
 #include "command/remote/ZMessageVornServer2VornClient.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
 
 namespace {
@@ -122,6 +123,17 @@ std::span<const ErrorText> RemoteMessageErrorTexts()
         {153520, false, "VornTCPConnectionServer::SendButtonEvent(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDBUTTONEVENT)"},
         {153521, false, "VornTCPConnectionServer::SendHardwareConfigChange(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDHARDWARECONFIGCHANGE)"},
         {153840, true, "VornTCPServer::OnSetSettings() Error  \n\t The settings switch on the diagnostic mode or name a file outside the program's folders. (VORNTCPSERVER_ONSETSETTINGS_REFUSED)"},
+        {153400, false, "VornConfiguration::ReactToEvent(): Error  \n\t (VORNCONFIGURATION_REACTTOEVENT)"},
+        {153401, false, "VornConfiguration::GenerateEvent(): Error  \n\t(VORNCONFIGURATION_GENERATEEVENT)"},
+        {153402, false, "VornConfiguration::ReactToAllPendingEvents(): Error  \n\t (VORNCONFIGURATION_ERROR_REACTTOALLPENDINGEVENTS)"},
+        {153403, false, "VornConfiguration::TestNetworkConnection(): Error  \n\t (VORNCONFIGURATION_TESTNETWORKCONNECTION)"},
+        {153404, false, "VornConfiguration::HandleConnectionReset(): Error  \n\t (VORNCONFIGURATION_HANDLECONNECTIONRESET)"},
+        {153406, true, "VornConfiguration::OpenSockets(): Error  \n\t Sockets are already opened. (VORNCONFIGURATION_OPENSOCKETS_ALREADYOPEN)"},
+        {153407, false, "VornConfiguration::OpenSockets(): Error  \n\t (VORNCONFIGURATION_OPENSOCKETS_CONFIGCONNECTION_NOK)"},
+        {153408, true, "VornConfiguration::ReactToAllPendingEvents(): Error  \n\t No connection. (VORNCONFIGURATION_REACTTOALLPENDINGEVENTS_NOCONNECTION)"},
+        {153418, false, "VornConfiguration::HandleClientRequests(): Error  \n\t(VORNCONFIGURATION_HANDLECLIENTREQUESTS)"},
+        {153419, false, "VornConfiguration::AddRoute(): Error  \n\t(VORNCONFIGURATION_ADDROUTE)"},
+        {153421, true, "VornConfiguration::OnEchoRoute(): Error  \n\t Route requests are not allowed by the settings. (VORNCONFIGURATION_ECHOROUTE_NOTALLOWED)"},
         {156904, true, "ZMessageVornClient2VornServer_setSettings::Decode(): Error. \n\t The settings text is longer than allowed. (ZMESSAGEVORNCLIENT2VORNSERVER_SETSETTINGS_DECODE_TOOLONG)"},
     };
     return kTexts;
@@ -157,6 +169,7 @@ void RegisterRemoteLibrary()
 {
     static const bool registered = [] {
         RegisterNetLibrary();
+        RegisterLinkLibrary();   // the echo messages of the configuration service
         RegisterArchiveLibrary();
         ZErrorMap::GetInstance().AddEntries(RemoteMessageErrorTexts());
         RegisterRemoteMessageClasses();

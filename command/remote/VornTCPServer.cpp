@@ -10,6 +10,7 @@
 #include "core/ZFileHandler.h"
 #include "core/ZLogger.h"
 #include "net/ZNetObject.h"
+#include "net/ZRouterHelperProxy.h"
 #include "settings/VornSettings.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
@@ -104,6 +105,8 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
     ZLogger::GetInstance()->Log(kLogConstruction, 0, kClassNumber, 0, this, nullptr);
     ResetSettings();
     m_remoteState = 2;
+    m_configuration = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
+                                                          std::make_unique<ZRouterHelperProxy>());
     m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
     if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
 }
@@ -111,6 +114,7 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
 VornTCPServer::~VornTCPServer()
 {
     m_client.reset();
+    m_configuration.reset();
     m_acceptor.reset();
     ZLogger::GetInstance()->Log(kLogDestruction, 0, kClassNumber, 0, this, nullptr);
 }
@@ -452,6 +456,9 @@ int VornTCPServer::SendPendingErrors()
 int VornTCPServer::HandleEvents()
 {
     if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    // Discovery is a convenience: its failures (a port taken, a group that
+    // cannot be joined) never disturb the connected client; it retries.
+    if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
     if (m_client && m_client->IsConnected()) {
         if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     } else if (m_client) {

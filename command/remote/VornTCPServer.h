@@ -29,6 +29,7 @@
 
 #include "command/VornCommandSource.h"
 #include "command/remote/ClientIdentity.h"
+#include "command/remote/VornConfiguration.h"
 #include "command/remote/VornTCPConnectionServer.h"
 #include "command/remote/VornTCPServerAcceptor.h"
 #include "core/Clock.h"
@@ -63,6 +64,8 @@ struct RemoteServerOptions {
     // Ports (50040 and 50041), bind address (empty: every local address) and
     // the allow-list of client addresses (empty: any).
     RemoteAcceptorOptions acceptor;
+    // The UDP service clients find the program through (port 10006).
+    ConfigurationServiceOptions configuration;
     // The folders a client's settings may name files in; empty: the
     // program's settings, data and script folders.
     std::vector<std::string> allowedFolders;
@@ -139,6 +142,7 @@ private:
     RemoteServerOptions m_options;
     std::vector<std::string> m_allowedFolders;
     std::unique_ptr<VornTCPServerAcceptor> m_acceptor;
+    std::unique_ptr<VornConfiguration> m_configuration;
     std::unique_ptr<VornTCPConnectionServer> m_client;
     ClientIdentity m_clientIdentity;
     std::string m_clientPeer;

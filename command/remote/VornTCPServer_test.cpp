@@ -51,6 +51,8 @@ protected:
         options.acceptor.connection.controlPort = commandPort;
         options.acceptor.connection.dataPort = dataPort;
         options.acceptor.connection.bindAddress = "127.0.0.1";
+        options.configuration.port = 0;
+        options.configuration.multicastGroup.clear();
         options.clock = clock.Clock();
         options.quitApplication = [this] { ++quitRequests; };
         auto server = std::make_unique<VornTCPServer>(options);
