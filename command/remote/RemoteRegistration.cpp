@@ -134,6 +134,7 @@ std::span<const ErrorText> RemoteMessageErrorTexts()
         {153418, false, "VornConfiguration::HandleClientRequests(): Error  \n\t(VORNCONFIGURATION_HANDLECLIENTREQUESTS)"},
         {153419, false, "VornConfiguration::AddRoute(): Error  \n\t(VORNCONFIGURATION_ADDROUTE)"},
         {153421, true, "VornConfiguration::OnEchoRoute(): Error  \n\t Route requests are not allowed by the settings. (VORNCONFIGURATION_ECHOROUTE_NOTALLOWED)"},
+        {153841, true, "VornTCPServer: Error  \n\t The remote-control settings name an address that is not dotted IPv4, or a port above 65535. (VORNTCPSERVER_SETTINGS_ADDRESS)"},
         {156904, true, "ZMessageVornClient2VornServer_setSettings::Decode(): Error. \n\t The settings text is longer than allowed. (ZMESSAGEVORNCLIENT2VORNSERVER_SETSETTINGS_DECODE_TOOLONG)"},
     };
     return kTexts;

@@ -11,6 +11,7 @@
 #include "core/ZLogger.h"
 #include "net/ZNetObject.h"
 #include "net/ZRouterHelperProxy.h"
+#include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 
@@ -90,6 +91,26 @@ const char* AdmissionName(int status)
 }
 
 }  // namespace
+
+int RemoteServerOptionsFromSettings(const RemoteControlSettings& settings, RemoteServerOptions& options)
+{
+    const std::vector<std::string> allowed = settings.AllowedClientList();
+    bool valid = settings.listenAddress.empty() || VornConfiguration::IsDottedIpv4(settings.listenAddress);
+    for (const std::string& client : allowed) valid = valid && VornConfiguration::IsDottedIpv4(client);
+    for (uint32_t port : {settings.commandPort, settings.dataPort, settings.configurationPort}) valid = valid && port <= 65535;
+    if (!valid) {
+        return SetRootErrorFromMap(VORNTCPSERVER_SETTINGS_ADDRESS, nullptr,
+                                   ErrorParameter("RemoteListenAddress", settings.listenAddress) + "," +
+                                       ErrorParameter("RemoteAllowedClients", settings.allowedClients));
+    }
+    options.acceptor.connection.bindAddress = settings.listenAddress;
+    options.acceptor.connection.controlPort = settings.commandPort;
+    options.acceptor.connection.dataPort = settings.dataPort;
+    options.acceptor.allowedClients = allowed;
+    options.configuration.port = static_cast<uint16_t>(settings.configurationPort);
+    options.configuration.allowRouteRequests = settings.allowRouteRequests;
+    return 0;
+}
 
 int VornTCPServer::RemoteStateOf(int processorState)
 {

@@ -58,7 +58,10 @@ enum : int {
     VORNTCPSERVER_ONSETSETTINGS_NOTUSER = 153832,
     VORNTCPSERVER_GRANTCONTROL = 153836,
     VORNTCPSERVER_ONSETSETTINGS_REFUSED = 153840,
+    VORNTCPSERVER_SETTINGS_ADDRESS = 153841,
 };
+
+struct RemoteControlSettings;
 
 struct RemoteServerOptions {
     // Ports (50040 and 50041), bind address (empty: every local address) and
@@ -76,6 +79,12 @@ struct RemoteServerOptions {
     std::function<void(const std::string&)> debugOutput;
     Clock clock;
 };
+
+// Fills the server's ports, listen address, allow-list and route permission
+// from the installation's settings. 153841, options untouched, when the
+// listen address or an allowed client is not a dotted IPv4 address or a port
+// is above 65535.
+[[nodiscard]] int RemoteServerOptionsFromSettings(const RemoteControlSettings& settings, RemoteServerOptions& options);
 
 class VornTCPServer : public VornCommandSource, public RemoteClientGate, public RemoteConnectionOwner {
 public:

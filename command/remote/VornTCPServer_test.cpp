@@ -19,6 +19,7 @@
 #include "command/remote/RemoteRegistration.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/ManualClock.h"
+#include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/RemoteControlClient.h"
@@ -303,6 +304,47 @@ TEST_F(RemoteServerTest, SecondClientFindsTheProgramBusyAndTheFirstGoesOn)
     // test client and the program share 127.0.0.1), so the first one here
     // has gone: its next request finds the connection closed.
     EXPECT_TRUE(first.WaitCommandClosed(Pump()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteServerOptions, SettingsWithOtherThanDottedAddressesAreRefused)
+{
+    RegisterRemoteLibrary();
+    const struct {
+        const char* listen;
+        const char* allowed;
+        uint32_t port;
+        bool taken;
+    } kCases[] = {
+        {"", "", 50040, true},
+        {"127.0.0.1", "10.0.0.7,10.0.0.8", 7000, true},
+        {"localhost", "", 50040, false},
+        {"", "10.0.0.7,10.0.0.300", 50040, false},
+        {"", "10.0.0.7;10.0.0.8", 50040, false},
+        {"", "", 70000, false},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(std::string(one.listen) + " / " + one.allowed);
+        RemoteControlSettings settings;
+        settings.listenAddress = one.listen;
+        settings.allowedClients = one.allowed;
+        settings.commandPort = one.port;
+        RemoteServerOptions options;
+        options.acceptor.connection.controlPort = 1;
+        const int result = RemoteServerOptionsFromSettings(settings, options);
+        if (one.taken) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(options.acceptor.connection.bindAddress, one.listen);
+            EXPECT_EQ(options.acceptor.connection.controlPort, one.port);
+            EXPECT_EQ(options.acceptor.allowedClients, settings.AllowedClientList());
+        } else {
+            EXPECT_EQ(result, VORNTCPSERVER_SETTINGS_ADDRESS);
+            EXPECT_EQ(options.acceptor.connection.controlPort, 1u);
+        }
+    }
 }
 
 }  // namespace
