@@ -129,6 +129,7 @@ void VornTCPConnectionServer::CloseAndCheckShutDown()
 {
     CloseConnection();
     m_closing = false;
+    if (m_dropped) return;
     if (m_settings->GetShutDownOnTCPDisconnect() != 0 && m_owner != nullptr) m_owner->OnShutDownRequested();
 }
 
@@ -228,10 +229,13 @@ int VornTCPConnectionServer::OnSubscribeToOutputChannelGroupMessage(uint32_t gro
 
 int VornTCPConnectionServer::AfterFailedSend(int code)
 {
-    if (m_command->IsClosed() || m_data->IsClosed()) {
+    const bool peerWent = m_command->IsClosed();
+    if (peerWent || m_data->IsClosed()) {
         // The peer went, or stopped reading until the send time-out closed
-        // the connection: the client is dropped, once, without an error.
+        // the connection: the client is dropped, once, without an error. A
+        // client the program dropped did not ask the program to end.
         LogDismissedError(code, this);
+        if (!peerWent) m_dropped = true;
         m_closing = true;
         return 0;
     }

@@ -149,6 +149,7 @@ private:
     RemoteConnectionOwner* m_owner = nullptr;   // outlives this object; null in doubles
     std::unique_ptr<VornSettings> m_settings;   // the last settings sent or received
     bool m_closing = false;
+    bool m_dropped = false;   // closed for not reading: no shut-down check
     std::unique_ptr<ZNetObject> m_command;
     std::unique_ptr<ZNetObject> m_data;
 };

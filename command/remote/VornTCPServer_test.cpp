@@ -125,6 +125,21 @@ protected:
         EXPECT_EQ(reply->classId, RemoteControlClient::kServerAcknowledgement);
     }
 
+    // getSettings, then setSettings with ShutDownOnTCPDisconnect on.
+    void AskToEndWithTheConnection(RemoteControlClient& client)
+    {
+        const auto current = Request(client, client.SendGetSettings());
+        ASSERT_TRUE(current.has_value());
+        VornSettings settings;
+        ASSERT_EQ(ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings), 0);
+        settings.SetShutDownOnTCPDisconnect(true);
+        std::string changed;
+        ASSERT_EQ(WriteSettingsText(settings, changed), 0);
+        const auto taken = Request(client, client.SendSetSettings(changed));
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(taken->classId, RemoteControlClient::kServerAcknowledgement);
+    }
+
     uint16_t commandPort = 0;
     uint16_t dataPort = 0;
     UniqueFd commandReservation;
@@ -194,6 +209,7 @@ TEST_F(RemoteServerTest, ClientThatStopsReadingIsDroppedAndTheNextIsServed)
     {
         RemoteControlClient stalled(commandPort, dataPort);
         ASSERT_NO_FATAL_FAILURE(Admit(stalled));
+        ASSERT_NO_FATAL_FAILURE(AskToEndWithTheConnection(stalled));
         ASSERT_NO_FATAL_FAILURE(Subscribe(stalled, 0, Pump()));
         // Big blocks until the socket buffers are full and a send runs out
         // of its time-out; the client reads nothing meanwhile.
@@ -273,16 +289,7 @@ TEST_F(RemoteServerTest, DisconnectRenouncesAndTheSettingsMayEndTheProgram)
     RemoteControlClient client(commandPort, dataPort);
     ASSERT_NO_FATAL_FAILURE(Admit(client));
     ASSERT_NO_FATAL_FAILURE(Subscribe(client, 2, Pump()));
-    const auto current = Request(client, client.SendGetSettings());
-    ASSERT_TRUE(current.has_value());
-    VornSettings settings;
-    ASSERT_EQ(ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings), 0);
-    settings.SetShutDownOnTCPDisconnect(true);
-    std::string changed;
-    ASSERT_EQ(WriteSettingsText(settings, changed), 0);
-    const auto taken = Request(client, client.SendSetSettings(changed));
-    ASSERT_TRUE(taken.has_value());
-    EXPECT_EQ(taken->classId, RemoteControlClient::kServerAcknowledgement);
+    ASSERT_NO_FATAL_FAILURE(AskToEndWithTheConnection(client));
 
     EXPECT_NE(client.SendDisconnect(), 0);
     EXPECT_TRUE(client.WaitCommandClosed(Pump()));
