@@ -7,6 +7,7 @@
 #include "command/remote/ZMessageVornServer2VornClient.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
+#include "command/remote/internal/TraceNames.h"
 #include "core/ZLogger.h"
 #include "net/ZNetObject.h"
 #include "settings/VornHardwareConfiguration.h"
@@ -38,13 +39,7 @@ int WriteObjectText(ZAnyObject& object, std::string& text)
 void RegisterConnectionServerNames()
 {
     static const bool registered = [] {
-        ZLogger* logger = ZLogger::GetInstance();
-        const int number = VornTCPConnectionServer::kClassNumber;
-        logger->RegisterClassName(number, "VornTCPConnectionServer");
-        const struct {
-            int point;
-            const char* name;
-        } kConnectionServerPoints[] = {
+        static constexpr remote_internal::TracePointName kConnectionServerPoints[] = {
             {1, "CloseConnection()"}, {2, "ConnectToClient()"}, {3, "DisconnectFromClient()"},
             {4, "ReactToEvent()"}, {5, "ReplyToRequest()"}, {10, "SendOutputChannelGroupCycleBlock()"},
             {11, "SendStateChange()"}, {12, "SendErrorMessage()"}, {101, "OnControlMessage()"},
@@ -52,7 +47,7 @@ void RegisterConnectionServerNames()
             {105, "OnStopMessage()"}, {106, "OnResumeMessage()"}, {107, "OnGetSettingsMessage()"},
             {108, "OnSetSettingsMessage()"}, {109, "OnSubscribeToOutputChannelGroupMessage()"},
         };
-        for (const auto& entry : kConnectionServerPoints) logger->RegisterTimingPointName(number, entry.point, entry.name);
+        remote_internal::RegisterTraceNames(VornTCPConnectionServer::kClassNumber, "VornTCPConnectionServer", kConnectionServerPoints);
         return true;
     }();
     static_cast<void>(registered);

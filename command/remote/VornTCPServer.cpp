@@ -8,6 +8,7 @@
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
+#include "command/remote/internal/TraceNames.h"
 #include "core/ZLogger.h"
 #include "net/ZNetObject.h"
 #include "net/ZRouterHelperProxy.h"
@@ -28,13 +29,7 @@ constexpr int kRemoteStateError = 7;
 void RegisterRemoteServerNames()
 {
     static const bool registered = [] {
-        ZLogger* logger = ZLogger::GetInstance();
-        const int number = VornTCPServer::kClassNumber;
-        logger->RegisterClassName(number, "VornTCPServer");
-        const struct {
-            int point;
-            const char* name;
-        } kRemoteServerPoints[] = {
+        static constexpr remote_internal::TracePointName kRemoteServerPoints[] = {
             {3, "CancelSubscriptions()"}, {4, "ConnectAll()"}, {5, "AddClient()"}, {6, "OnStart()"},
             {7, "OnTrigger()"}, {8, "OnStop()"}, {9, "OnResume()"}, {10, "OnGetSettings()"},
             {11, "OnSetSettings()"}, {12, "OnResult()"}, {13, "OnVornStateChange()"}, {14, "OnCycle()"},
@@ -42,7 +37,7 @@ void RegisterRemoteServerNames()
             {20, "OnVornSettingsChange()"}, {21, "SubscribeToChannelGroup()"},
             {22, "UnsubscribeFromChannelGroup()"},
         };
-        for (const auto& entry : kRemoteServerPoints) logger->RegisterTimingPointName(number, entry.point, entry.name);
+        remote_internal::RegisterTraceNames(VornTCPServer::kClassNumber, "VornTCPServer", kRemoteServerPoints);
         return true;
     }();
     static_cast<void>(registered);
