@@ -451,10 +451,14 @@ int VornTCPServer::SendPendingErrors()
 {
     if (m_pendingErrors.empty()) return 0;
     if (!m_client) {
+        // Nobody hears the error: the server clears it itself. The notice is
+        // only logged: returned, it would come back to the server in control
+        // as an error of its own and queue another RESUME on every pass.
         Debug("VornTCPServer: client disappeared\n");
         m_pendingErrors.clear();
         if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
-        return SetRootErrorFromMap(VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED, this);
+        LogDismissedError(VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED, this);
+        return 0;
     }
     int result = 0;
     while (!m_pendingErrors.empty()) {

@@ -355,3 +355,20 @@ TEST(RemoteServerOptions, SettingsWithOtherThanDottedAddressesAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RemoteServerTest, ErrorWithoutClientIsClearedWithOneResume)
+{
+    // The worker's own failure, with nobody to tell it to.
+    EXPECT_TRUE(worker.GetResultQueue().PushBack(VornWorkerResultItem{0, "153830\xA7x"}));
+    size_t resumes = 0;
+    for (int pass = 0; pass < 10; ++pass) {
+        processor->Go();
+        for (const auto& item : TakeCommands()) resumes += item.code == kWorkerCommandResume ? 1 : 0;
+    }
+    EXPECT_EQ(resumes, 1u);
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+}
+
+}  // namespace
