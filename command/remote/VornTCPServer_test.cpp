@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
+#include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/ManualClock.h"
 #include "settings/RemoteControlSettings.h"
@@ -369,6 +371,39 @@ TEST_F(RemoteServerTest, ErrorWithoutClientIsClearedWithOneResume)
     }
     EXPECT_EQ(resumes, 1u);
     EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+}
+
+TEST_F(RemoteServerTest, RefusedRequestsAreAnsweredWithTheirError)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    VornSettings defaults;
+    std::string defaultsText;
+    ASSERT_EQ(WriteSettingsText(defaults, defaultsText), 0);
+    const struct {
+        const char* name;
+        std::function<uint16_t()> send;
+        const char* error;
+    } kCases[] = {
+        {"settings without the lock", [&] { return client.SendSetSettings(defaultsText); },
+         "VORNTCPSERVER_ONSETSETTINGS_NOTUSER"},
+        {"quality in the mask", [&] { return client.SendSubscribe(1, 3); },
+         "VORNTCPSERVER_SUBSCRIBETOCHANNELGROUP_FORMAT"},
+        {"settings that are no XML", [&] {
+             BestEffort(client.WaitForReply(client.SendGetSettings(), Pump()).has_value());
+             return client.SendSetSettings("<ZArchiveXML");
+         },
+         "VORNTCPCONNECTIONSERVER_ONSETSETTINGSMESSAGE"},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.name);
+        const auto reply = Request(client, one.send());
+        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(reply->classId, RemoteControlClient::kError);
+        EXPECT_NE(RemoteControlClient::TextOf(*reply).value_or("").find(one.error), std::string::npos);
+    }
+    EXPECT_FALSE(m_server->IsSubscribed(1));
+    EXPECT_TRUE(m_server->HasClient());
 }
 
 }  // namespace
