@@ -17,6 +17,7 @@
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
 #include "command/remote/VornTCPServer.h"
+#include "command/remote/testsupport/LoopbackServerOptions.h"
 #include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/ManualClock.h"
@@ -85,13 +86,8 @@ protected:
 
         commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
         dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
-        RemoteServerOptions options;
-        options.acceptor.connection.controlPort = commandPort;
-        options.acceptor.connection.dataPort = dataPort;
-        options.acceptor.connection.bindAddress = "127.0.0.1";
-        options.configuration.port = 0;
-        options.configuration.multicastGroup.clear();
-        options.clock = serverClock.Clock();
+        const RemoteServerOptions options =
+            remotetest::LoopbackServerOptions(commandPort, dataPort, serverClock.Clock());
         VornSettingsOperations operations;
         operations.create = [] { return std::make_shared<VornSettings>(); };
         operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };

@@ -18,6 +18,7 @@
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
+#include "command/remote/testsupport/LoopbackServerOptions.h"
 #include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/ManualClock.h"
@@ -50,13 +51,7 @@ protected:
     {
         RegisterCommandLibrary();
         RegisterRemoteLibrary();
-        RemoteServerOptions options;
-        options.acceptor.connection.controlPort = commandPort;
-        options.acceptor.connection.dataPort = dataPort;
-        options.acceptor.connection.bindAddress = "127.0.0.1";
-        options.configuration.port = 0;
-        options.configuration.multicastGroup.clear();
-        options.clock = clock.Clock();
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
         options.quitApplication = [this] { ++quitRequests; };
         auto server = std::make_unique<VornTCPServer>(options);
         m_server = server.get();
@@ -404,6 +399,74 @@ TEST_F(RemoteServerTest, RefusedRequestsAreAnsweredWithTheirError)
     }
     EXPECT_FALSE(m_server->IsSubscribed(1));
     EXPECT_TRUE(m_server->HasClient());
+}
+
+// The GUI's place: a default source that only keeps its settings.
+class QuietDefaultSource : public VornCommandSource {
+public:
+    int HandleEvents() override { return 0; }
+    int OnVornStateChange(int) override { return 0; }
+    int OnVornSettingsChange() override { return 0; }
+    int OnHardwareConfigurationChange() override { return 0; }
+    int OnCycle(int, const std::vector<std::unique_ptr<ZValue>>&) override { return 0; }
+    int OnButtonEvent(int) override { return 0; }
+    int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
+    int OnError(const std::string&) override { return 0; }
+    int OnResult(uint32_t, const std::string&) override { return 0; }
+    int GrantControl(VornSettings** settings) override
+    {
+        *settings = &m_settings;
+        return 0;
+    }
+    void RevokeControl() override {}
+
+private:
+    VornSettings m_settings;
+};
+
+TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
+{
+    RegisterCommandLibrary();
+    RegisterRemoteLibrary();
+    const struct {
+        const char* name;
+        int situation;   // 0 nothing, 1 the GUI holds the settings, 2 the processor handles an error
+        int status;
+    } kCases[] = {
+        {"free", 0, ACCEPTED},
+        {"settings locked", 1, UPDATING},
+        {"handling an error", 2, HANDLINGERROR},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.name);
+        uint16_t commandPort = 0;
+        uint16_t dataPort = 0;
+        const UniqueFd commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
+        const UniqueFd dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
+        ManualClock clock;
+        const RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        auto gui = std::make_unique<QuietDefaultSource>();
+        QuietDefaultSource* guiSource = gui.get();
+        std::vector<std::unique_ptr<VornCommandSource>> others;
+        others.push_back(std::make_unique<VornTCPServer>(options));
+        VornWorkerCommandBoundary worker;
+        VornCommandProcessor processor(std::move(gui), std::move(others), worker, nullptr,
+                                       RemoteServerSettingsOperations());
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        processor.Go();   // the ports open
+        if (one.situation == 1) {
+            ASSERT_EQ(guiSource->AcquireCurrentSettings(), 0);
+        } else if (one.situation == 2) {
+            ASSERT_EQ(processor.ChangeState(ERROR), 0);
+        }
+
+        RemoteControlClient client(commandPort, dataPort);
+        const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0",
+                                              [&processor] { processor.Go(); });
+        ASSERT_TRUE(admission.has_value());
+        EXPECT_EQ(admission->status, one.status);
+        EXPECT_EQ(processor.GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
+    }
 }
 
 }  // namespace
