@@ -202,7 +202,7 @@ TEST_F(RemoteClientTest, FailedRequestIsAnsweredWithTheError)
     const auto reply = client.WaitForReply(client.SendQueueStart(5), server.Pump());
     ASSERT_TRUE(reply.has_value());
     ASSERT_EQ(reply->classId, RemoteControlClient::kError);
-    EXPECT_EQ(RemoteControlClient::TextOf(*reply), "153514\xA7Undocumented error code");
+    EXPECT_EQ(RemoteControlClient::TextOf(*reply), "153514\xA7VornTCPConnectionServer::OnStartMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSTARTMESSAGE)");
 }
 
 TEST_F(RemoteClientTest, RequestSentInPiecesIsAnswered)

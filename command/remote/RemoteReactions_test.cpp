@@ -76,7 +76,7 @@ TEST_P(RemoteRequest, FailedRequestIsAnsweredWithTheErrorTree)
     ASSERT_NE(request, nullptr);
     server.handlerResult = 153514;
     EXPECT_EQ(request->ReactToEvent(&server), 0);
-    const std::string tree = "153514\xA7Undocumented error code";
+    const std::string tree = "153514\xA7VornTCPConnectionServer::OnStartMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSTARTMESSAGE)";
     std::string expected = BytesFromHex("00 00 08 06 02 00 03 00");
     expected[0] = static_cast<char>(10 + tree.size());
     expected += static_cast<char>(tree.size());

@@ -7,6 +7,7 @@
 #include "command/remote/ZMessageVornServer2VornClient.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
+#include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
 
 namespace {
@@ -84,6 +85,56 @@ std::span<const ErrorText> RemoteMessageErrorTexts()
         {153900, true,
          "VornTCPServerAcceptor::CheckAcceptable() Error  \n\t TCP Server did not accept new connection. "
          "(VORNTCPSERVERACCEPTOR_CHECKACCEPTABLE)"},
+        {153800, false, "VornTCPServer::AddClient() Error  \n\t (VORNTCPSERVER_ADDCLIENT)"},
+        {153803, false, "VornTCPServer::OnResult() Error  \n\t (VORNTCPSERVER_REPLYTOREQUEST)"},
+        {153806, false, "VornTCPServer::HandleEvents() Error  \n\t (VORNTCPSERVER_HANDLEEVENTS)"},
+        {153807, false, "VornTCPServer::OnVornSettingsChange() Error  \n\t (VORNTCPSERVER_ONVORNSETTINGSCHANGE)"},
+        {153808, false, "VornTCPServer::OnButtonEvent() Error  \n\t (VORNTCPSERVER_ONBUTTONEVENT)"},
+        {153809, false, "VornTCPServer::OnCycle() Error  \n\t (VORNTCPSERVER_ONCYCLE)"},
+        {153811, false, "VornTCPServer::OnStart() Error  \n\t (VORNTCPSERVER_ONSTART)"},
+        {153812, false, "VornTCPServer::OnStop() Error  \n\t (VORNTCPSERVER_ONSTOP)"},
+        {153813, false, "VornTCPServer::OnTrigger() Error  \n\t (VORNTCPSERVER_ONTRIGGER)"},
+        {153814, false, "VornTCPServer::OnResume() Error  \n\t (VORNTCPSERVER_ONRESUME)"},
+        {153815, false, "VornTCPServer::OnGetSettings() Error  \n\t (VORNTCPSERVER_ONGETSETTINGS)"},
+        {153816, false, "VornTCPServer::OnSetSettings() Error  \n\t (VORNTCPSERVER_ONSETSETTINGS)"},
+        {153818, true, "VornTCPServer::SubscribeToChannelGroup() Error  \n\t Format descriptor not supported. (VORNTCPSERVER_SUBSCRIBETOCHANNELGROUP_FORMAT)"},
+        {153820, false, "VornTCPServer::OnHardwareConfigurationChange() Error  \n\t (VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE)"},
+        {153826, false, "VornTCPServer::RevokeControl() Error  \n\t (VORNTCPSERVER_REVOKECONTROL)"},
+        {153829, false, "VornTCPServer::OnVornStateChange() Error  \n\t (VORNTCPSERVER_ONVORNSTATECHANGE)"},
+        {153830, true, "VornTCPServer::HandleEvents() Error  \n\t The client has disappeared. (VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED)"},
+        {153831, true, "VornTCPServer::OnGetSettings() Error  \n\t The TCPServer has already acquired the settings. (VORNTCPSERVER_ONGETSETTINGS_ALREADYUSER)"},
+        {153832, true, "VornTCPServer::OnSetSettings() Error  \n\t The TCPServer does not hold the settings. (VORNTCPSERVER_ONSETSETTINGS_NOTUSER)"},
+        {153836, false, "VornTCPServer::GrantControl() Error  \n\t (VORNTCPSERVER_GRANTCONTROL)"},
+        {153500, false, "VornTCPConnectionServer::HandleEvents(): Error \n \t (VORNTCPCONNECTIONSERVER_HANDLEEVENTS)"},
+        {153501, true, "VornTCPConnectionServer::ConnectToClient(): Error \n \t Server is already connected. (VORNTCPCONNECTIONSERVER_CONNECTTOCLIENT_ALREADYCONNECTED)"},
+        {153502, true, "VornTCPConnectionServer::ConnectToClient(): Error \n \t No sockets to accept connection on. (VORNTCPCONNECTIONSERVER_CONNECTTOCLIENT_NOSOCKETS)"},
+        {153506, false, "VornTCPConnectionServer::SendStateChange(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDSTATECHANGE)"},
+        {153507, false, "VornTCPConnectionServer::SendErrorMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDERRORMESSAGE)"},
+        {153508, false, "VornTCPConnectionServer::SendOutputChannelGroupCycleBlock(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDOUTPUTCHANNELGROUPCYCLEBLOCK)"},
+        {153509, false, "VornTCPConnectionServer::ReplyToRequest(): Error \n \t (VORNTCPCONNECTIONSERVER_REPLYTOREQUEST)"},
+        {153511, false, "VornTCPConnectionServer::ReactToEvent(): Error \n \t (VORNTCPCONNECTIONSERVER_REACTTOEVENT)"},
+        {153513, false, "VornTCPConnectionServer::OnResumeMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONRESUMEMESSAGE)"},
+        {153514, false, "VornTCPConnectionServer::OnStartMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSTARTMESSAGE)"},
+        {153515, false, "VornTCPConnectionServer::OnTriggerMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONTRIGGERMESSAGE)"},
+        {153516, false, "VornTCPConnectionServer::OnStopMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSTOPMESSAGE)"},
+        {153517, false, "VornTCPConnectionServer::OnGetSettingsMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONGETSETTINGSMESSAGE)"},
+        {153518, false, "VornTCPConnectionServer::OnSetSettingsMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSETSETTINGSMESSAGE)"},
+        {153519, false, "VornTCPConnectionServer::OnSubscribeToOutputChannelGroupMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSUBSCRIBETOOUTPUTCHANNELGROUPMESSAGE)"},
+        {153520, false, "VornTCPConnectionServer::SendButtonEvent(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDBUTTONEVENT)"},
+        {153521, false, "VornTCPConnectionServer::SendHardwareConfigChange(): Error \n \t (VORNTCPCONNECTIONSERVER_SENDHARDWARECONFIGCHANGE)"},
+        {153840, true, "VornTCPServer::OnSetSettings() Error  \n\t The settings switch on the diagnostic mode or name a file outside the program's folders. (VORNTCPSERVER_ONSETSETTINGS_REFUSED)"},
+        {153400, false, "VornConfiguration::ReactToEvent(): Error  \n\t (VORNCONFIGURATION_REACTTOEVENT)"},
+        {153401, false, "VornConfiguration::GenerateEvent(): Error  \n\t(VORNCONFIGURATION_GENERATEEVENT)"},
+        {153402, false, "VornConfiguration::ReactToAllPendingEvents(): Error  \n\t (VORNCONFIGURATION_ERROR_REACTTOALLPENDINGEVENTS)"},
+        {153403, false, "VornConfiguration::TestNetworkConnection(): Error  \n\t (VORNCONFIGURATION_TESTNETWORKCONNECTION)"},
+        {153404, false, "VornConfiguration::HandleConnectionReset(): Error  \n\t (VORNCONFIGURATION_HANDLECONNECTIONRESET)"},
+        {153406, true, "VornConfiguration::OpenSockets(): Error  \n\t Sockets are already opened. (VORNCONFIGURATION_OPENSOCKETS_ALREADYOPEN)"},
+        {153407, false, "VornConfiguration::OpenSockets(): Error  \n\t (VORNCONFIGURATION_OPENSOCKETS_CONFIGCONNECTION_NOK)"},
+        {153408, true, "VornConfiguration::ReactToAllPendingEvents(): Error  \n\t No connection. (VORNCONFIGURATION_REACTTOALLPENDINGEVENTS_NOCONNECTION)"},
+        {153418, false, "VornConfiguration::HandleClientRequests(): Error  \n\t(VORNCONFIGURATION_HANDLECLIENTREQUESTS)"},
+        {153419, false, "VornConfiguration::AddRoute(): Error  \n\t(VORNCONFIGURATION_ADDROUTE)"},
+        {153421, true, "VornConfiguration::OnEchoRoute(): Error  \n\t Route requests are not allowed by the settings. (VORNCONFIGURATION_ECHOROUTE_NOTALLOWED)"},
+        {153841, true, "VornTCPServer: Error  \n\t The remote-control settings name an address that is not dotted IPv4, or a port above 65535. (VORNTCPSERVER_SETTINGS_ADDRESS)"},
         {156904, true, "ZMessageVornClient2VornServer_setSettings::Decode(): Error. \n\t The settings text is longer than allowed. (ZMESSAGEVORNCLIENT2VORNSERVER_SETSETTINGS_DECODE_TOOLONG)"},
     };
     return kTexts;
@@ -119,6 +170,7 @@ void RegisterRemoteLibrary()
 {
     static const bool registered = [] {
         RegisterNetLibrary();
+        RegisterLinkLibrary();   // the echo messages of the configuration service
         RegisterArchiveLibrary();
         ZErrorMap::GetInstance().AddEntries(RemoteMessageErrorTexts());
         RegisterRemoteMessageClasses();

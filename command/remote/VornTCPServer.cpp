@@ -1,0 +1,490 @@
+#include "command/remote/VornTCPServer.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "app/VornAppFileLocations.h"
+#include "app/VornAppSettings.h"
+#include "core/Status.h"
+#include "core/ZErrorReport.h"
+#include "core/ZFileHandler.h"
+#include "command/remote/internal/TraceNames.h"
+#include "core/ZLogger.h"
+#include "net/ZNetObject.h"
+#include "net/ZRouterHelperProxy.h"
+#include "settings/RemoteControlSettings.h"
+#include "settings/VornSettings.h"
+#include "worker_boundary/VornWorkerHardwareConfiguration.h"
+
+namespace {
+
+// RequestControl's refusals that a client is told by name.
+constexpr int kRemoteControlTaken = 158105;
+constexpr int kRemoteSettingsLocked = 158106;
+constexpr int kRemoteHandlingError = 158107;
+
+constexpr int kRemoteStateActive = 1;
+constexpr int kRemoteStateError = 7;
+
+void RegisterRemoteServerNames()
+{
+    static const bool registered = [] {
+        static constexpr remote_internal::TracePointName kRemoteServerPoints[] = {
+            {3, "CancelSubscriptions()"}, {4, "ConnectAll()"}, {5, "AddClient()"}, {6, "OnStart()"},
+            {7, "OnTrigger()"}, {8, "OnStop()"}, {9, "OnResume()"}, {10, "OnGetSettings()"},
+            {11, "OnSetSettings()"}, {12, "OnResult()"}, {13, "OnVornStateChange()"}, {14, "OnCycle()"},
+            {17, "GrantControl()"}, {18, "RevokeControl()"}, {19, "CheckAcceptable()"},
+            {20, "OnVornSettingsChange()"}, {21, "SubscribeToChannelGroup()"},
+            {22, "UnsubscribeFromChannelGroup()"},
+        };
+        remote_internal::RegisterTraceNames(VornTCPServer::kClassNumber, "VornTCPServer", kRemoteServerPoints);
+        return true;
+    }();
+    static_cast<void>(registered);
+}
+
+// The program's settings, data and script folders (siblings of its own).
+std::vector<std::string> ProgramDataFolders()
+{
+    const std::filesystem::path program(ReadProgramPath());
+    if (program.empty()) return {};
+    const std::filesystem::path root = program.parent_path().parent_path();
+    std::vector<std::string> folders;
+    for (const char* name : {"settings", "data", "script"}) {
+        folders.push_back((root / name).lexically_normal().generic_string());
+    }
+    return folders;
+}
+
+bool IsInsideOneOf(const std::string& path, const std::vector<std::string>& folders)
+{
+    std::string slashed = path;
+    for (char& c : slashed) {
+        if (c == '\\') c = '/';
+    }
+    const std::filesystem::path given(slashed);
+    if (!given.is_absolute()) return false;
+    const std::string normal = given.lexically_normal().generic_string();
+    for (const std::string& folder : folders) {
+        const std::string prefix = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+        if (normal.size() > prefix.size() && normal.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+}
+
+const char* AdmissionName(int status)
+{
+    switch (status) {
+    case ACCEPTED: return "ACCEPTED";
+    case ALREADYCONNECTED: return "ALREADYCONNECTED";
+    case TAKEN: return "TAKEN";
+    case UNSUPPORTEDPROTOCOL: return "UNSUPPORTEDPROTOCOL";
+    case UPDATING: return "UPDATING";
+    case HANDLINGERROR: return "HANDLINGERROR";
+    default: return "OTHER";
+    }
+}
+
+}  // namespace
+
+int RemoteServerOptionsFromSettings(const RemoteControlSettings& settings, RemoteServerOptions& options)
+{
+    const std::vector<std::string> allowed = settings.AllowedClientList();
+    bool valid = settings.listenAddress.empty() || VornConfiguration::IsDottedIpv4(settings.listenAddress);
+    for (const std::string& client : allowed) valid = valid && VornConfiguration::IsDottedIpv4(client);
+    for (uint32_t port : {settings.commandPort, settings.dataPort, settings.configurationPort}) valid = valid && port <= 65535;
+    if (!valid) {
+        return SetRootErrorFromMap(VORNTCPSERVER_SETTINGS_ADDRESS, nullptr,
+                                   ErrorParameter("RemoteListenAddress", settings.listenAddress) + "," +
+                                       ErrorParameter("RemoteAllowedClients", settings.allowedClients));
+    }
+    options.acceptor.connection.bindAddress = settings.listenAddress;
+    options.acceptor.connection.controlPort = settings.commandPort;
+    options.acceptor.connection.dataPort = settings.dataPort;
+    options.acceptor.allowedClients = allowed;
+    options.configuration.port = static_cast<uint16_t>(settings.configurationPort);
+    options.configuration.allowRouteRequests = settings.allowRouteRequests;
+    return 0;
+}
+
+int VornTCPServer::RemoteStateOf(int processorState)
+{
+    return processorState >= 0 && processorState <= 6 ? processorState + 1 : 0;
+}
+
+VornTCPServer::VornTCPServer(RemoteServerOptions options)
+    : m_options(std::move(options)),
+      m_allowedFolders(m_options.allowedFolders.empty() ? ProgramDataFolders() : m_options.allowedFolders),
+      m_hardware(std::make_unique<VornWorkerHardwareConfiguration>())
+{
+    RegisterRemoteServerNames();
+    ZLogger::GetInstance()->Log(kLogConstruction, 0, kClassNumber, 0, this, nullptr);
+    ResetSettings();
+    m_remoteState = 2;
+    m_configuration = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
+                                                          std::make_unique<ZRouterHelperProxy>());
+    m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
+    if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+}
+
+VornTCPServer::~VornTCPServer()
+{
+    m_client.reset();
+    m_configuration.reset();
+    m_acceptor.reset();
+    ZLogger::GetInstance()->Log(kLogDestruction, 0, kClassNumber, 0, this, nullptr);
+}
+
+void VornTCPServer::Debug(const std::string& line) const
+{
+    if (m_options.debugOutput) m_options.debugOutput(line);
+}
+
+void VornTCPServer::LogPoint(int point, int code) const
+{
+    ZLogger::GetInstance()->Log(kLogTimingPoint, code, kClassNumber, point, this, nullptr);
+}
+
+bool VornTCPServer::IsSubscribed(int group) const
+{
+    return group >= 0 && group < kChannelGroupCount && m_subscribed[static_cast<size_t>(group)];
+}
+
+void VornTCPServer::ResetSettings()
+{
+    m_ownSettings = std::make_unique<VornSettings>();
+    m_ownSettings->GetFileLocations()->SetProtocolFile("../script/Echo.script");
+    BestEffort(m_ownSettings->GetFileLocations()->ResolvePaths());   // changed or not, the paths are absolute now
+    m_ownSettings->SetAutoStart(false);
+    m_ownSettings->GetAerotip()->SetToAutoSetActiveProbe(false);
+}
+
+// Admission.
+
+int VornTCPServer::CheckAcceptable(const std::string& protocolText, const ClientIdentity& identity,
+                                   const std::string& peerAddress)
+{
+    LogPoint(19, identity.applicationCode);
+    if (m_client) {
+        // Only the same client from the same address may throw out its old
+        // connection; anybody else finds the program busy.
+        if (MayReplaceConnectedClient(m_clientIdentity, m_clientPeer, identity, peerAddress)) {
+            if (m_client->DisconnectFromClient() != 0) LogDismissedError(VORNTCPSERVER_REVOKECONTROL, this);
+        }
+        Debug("VornTCPServer::CheckAcceptable(): ALREADYCONNECTED\n");
+        return ALREADYCONNECTED;
+    }
+    int status = ACCEPTED;
+    if (!IsSupportedProtocolVersion(protocolText)) {
+        status = UNSUPPORTEDPROTOCOL;
+    } else if (m_remoteState == 5 || m_remoteState == 6) {
+        status = OTHER;   // interrupted by a calibration
+    } else {
+        switch (RequestControl()) {
+        case 0: status = ACCEPTED; break;
+        case kRemoteControlTaken: status = TAKEN; break;
+        case kRemoteSettingsLocked: status = UPDATING; break;
+        case kRemoteHandlingError: status = HANDLINGERROR; break;
+        default: status = OTHER; break;
+        }
+    }
+    Debug(std::string("VornTCPServer::CheckAcceptable(): ") + AdmissionName(status) + "\n");
+    return status;
+}
+
+int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& peerAddress,
+                             std::unique_ptr<ZNetObject> command, std::unique_ptr<ZNetObject> data)
+{
+    Debug("VornTCPServer::AddClient()\n");
+    LogPoint(5);
+    if (m_client) return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);   // the gate admitted nobody else
+    m_client = std::make_unique<VornTCPConnectionServer>(static_cast<RemoteConnectionOwner&>(*this));
+    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0) {
+        m_client.reset();
+        return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
+    }
+    m_clientIdentity = identity;
+    m_clientPeer = peerAddress;
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->RegisterObjectName(m_client->GetCommandConnection(), "Command connection for " + identity.applicationDisplayName);
+    logger->RegisterObjectName(m_client->GetDataConnection(), "Data connection for " + identity.applicationDisplayName);
+
+    BestEffort(m_client->SendStateChange(m_remoteState));   // a broken client is noticed on the next pass
+    VornSettings current;
+    GetCurrentSettings(current);
+    if (m_client->SendSettingsChange(current) != 0) {
+        m_client.reset();
+        return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
+    }
+    if (m_client->SendHardwareConfigChange(*m_hardware) != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
+    }
+    Debug("VornTCPServer: client connected\n");
+    return 0;
+}
+
+// The client's commands.
+
+#define VORN_REMOTE_SERVER_COMMAND(Operation, Point, Queue, Code, Line)         \
+    int VornTCPServer::Operation(uint32_t requestNumber)                        \
+    {                                                                           \
+        if (*(Line) != '\0') Debug(Line);                                       \
+        LogPoint(Point, static_cast<int>(requestNumber));                       \
+        if (Queue(requestNumber) != 0) return AddCascadedError(Code, this);     \
+        return 0;                                                               \
+    }
+VORN_REMOTE_SERVER_COMMAND(OnStart, 6, QueueStart, VORNTCPSERVER_ONSTART, "VornTCPServer::OnStart()\n")
+VORN_REMOTE_SERVER_COMMAND(OnTrigger, 7, QueueTrigger, VORNTCPSERVER_ONTRIGGER, "")
+VORN_REMOTE_SERVER_COMMAND(OnStop, 8, QueueStop, VORNTCPSERVER_ONSTOP, "VornTCPServer::OnStop()\n")
+VORN_REMOTE_SERVER_COMMAND(OnResume, 9, QueueResume, VORNTCPSERVER_ONRESUME, "VornTCPServer::OnResume()\n")
+#undef VORN_REMOTE_SERVER_COMMAND
+
+// The settings exchange.
+
+int VornTCPServer::OnGetSettings(VornSettings& settings)
+{
+    Debug("VornTCPServer::OnGetSettings()\n");
+    LogPoint(10);
+    if (m_acquiredSettings != nullptr) {
+        LogDismissedError(SetRootErrorFromMap(VORNTCPSERVER_ONGETSETTINGS_ALREADYUSER, this), this);
+    } else if (AcquireCurrentSettings() != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONGETSETTINGS, this);
+    }
+    settings.Copy(*m_acquiredSettings);
+    return 0;
+}
+
+bool VornTCPServer::AreSettingsAllowed(const VornSettings& settings) const
+{
+    if (settings.GetDiagnosticMode()) return false;
+    VornSettings resolved;
+    resolved.Copy(settings);
+    ZFileLocations* files = resolved.GetFileLocations();
+    BestEffort(files->ResolvePaths());   // relative paths become the program folder's
+    for (const std::string& path : {files->GetProtocolFile(), files->GetProtocolLogFile(), files->GetDiagnosticFile()}) {
+        if (!path.empty() && !IsInsideOneOf(path, m_allowedFolders)) return false;
+    }
+    return true;
+}
+
+int VornTCPServer::OnSetSettings(const VornSettings& settings)
+{
+    Debug("VornTCPServer::OnSetSettings()\n");
+    LogPoint(11);
+    if (m_acquiredSettings == nullptr) return SetRootErrorFromMap(VORNTCPSERVER_ONSETSETTINGS_NOTUSER, this);
+    if (!AreSettingsAllowed(settings)) return SetRootErrorFromMap(VORNTCPSERVER_ONSETSETTINGS_REFUSED, this);
+    m_acquiredSettings->Copy(settings);
+    BestEffort(m_acquiredSettings->GetFileLocations()->ResolvePaths());   // changed or not, they are absolute now
+    if (ReleaseCurrentSettings(true, 0) != 0) return AddCascadedError(VORNTCPSERVER_ONSETSETTINGS, this);
+    return 0;
+}
+
+// Subscriptions.
+
+int VornTCPServer::SubscribeToChannelGroup(int group, uint16_t fieldMask)
+{
+    LogPoint(21, group);
+    if ((fieldMask & 2u) != 0) return SetRootErrorFromMap(VORNTCPSERVER_SUBSCRIBETOCHANNELGROUP_FORMAT, this);
+    if (group >= 0 && group < kChannelGroupCount) m_subscribed[static_cast<size_t>(group)] = true;
+    return 0;
+}
+
+int VornTCPServer::UnsubscribeFromChannelGroup(int group)
+{
+    LogPoint(22, group);
+    if (group >= 0 && group < kChannelGroupCount) m_subscribed[static_cast<size_t>(group)] = false;
+    return 0;
+}
+
+void VornTCPServer::CancelSubscriptions()
+{
+    LogPoint(3);
+    m_subscribed.fill(false);
+}
+
+void VornTCPServer::OnShutDownRequested()
+{
+    if (m_options.quitApplication) m_options.quitApplication();
+}
+
+// Forwarding to the client.
+
+int VornTCPServer::OnVornStateChange(int processorState)
+{
+    LogPoint(13, processorState);
+    m_remoteState = RemoteStateOf(processorState);
+    if (m_client && m_client->SendStateChange(m_remoteState) != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONVORNSTATECHANGE, this);
+    }
+    return 0;
+}
+
+int VornTCPServer::OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values)
+{
+    LogPoint(14, channelGroup);
+    if (!m_client || !IsSubscribed(channelGroup)) return 0;
+    std::vector<ZValue*> pointers;
+    pointers.reserve(values.size());
+    for (const auto& value : values) pointers.push_back(value.get());
+    if (m_client->SendOutputChannelGroupCycleBlock(channelGroup, std::move(pointers)) != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONCYCLE, this);
+    }
+    return 0;
+}
+
+int VornTCPServer::OnButtonEvent(int buttonEventCode)
+{
+    if (m_client && m_client->SendButtonEvent(buttonEventCode) != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONBUTTONEVENT, this);
+    }
+    return 0;
+}
+
+int VornTCPServer::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent*)
+{
+    return 0;   // alarms are not the clients' business
+}
+
+int VornTCPServer::OnError(const std::string& errorTree)
+{
+    m_pendingErrors.push_back(errorTree);
+    return static_cast<int>(m_pendingErrors.size());
+}
+
+int VornTCPServer::OnResult(uint32_t requestNumber, const std::string& result)
+{
+    LogPoint(12, static_cast<int>(requestNumber));
+    if (m_client && m_client->ReplyToRequest(requestNumber, result) != 0) {
+        return AddCascadedError(VORNTCPSERVER_REPLYTOREQUEST, this);
+    }
+    return 0;
+}
+
+int VornTCPServer::OnVornSettingsChange()
+{
+    LogPoint(20);
+    if (m_acquiredSettings != nullptr) return 0;   // the client's own change: not echoed
+    VornSettings current;
+    GetCurrentSettings(current);
+    if (!m_client) {
+        m_ownSettings->SetProbeSelection(*current.GetProbeSelection());
+        return 0;
+    }
+    if (m_client->SendSettingsChange(current) != 0) return AddCascadedError(VORNTCPSERVER_ONVORNSETTINGSCHANGE, this);
+    return 0;
+}
+
+int VornTCPServer::OnHardwareConfigurationChange()
+{
+    GetHardwareConfiguration(*m_hardware);
+    bool changed = false;
+    if (FollowConnectedProbes(changed) != 0) return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
+    if (changed && OnVornSettingsChange() != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
+    }
+    if (m_client && m_client->SendHardwareConfigChange(*m_hardware) != 0) {
+        return AddCascadedError(VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE, this);
+    }
+    return 0;
+}
+
+int VornTCPServer::FollowConnectedProbes(bool& changed)
+{
+    changed = false;
+    ZProbeSelection* selection = m_ownSettings->GetProbeSelection();
+    const VornAppSettings* app = GetAppSettings();
+    const std::string folder = app != nullptr ? app->GetFileLocations().GetOstrelSearchPath() : std::string();
+    const ProbeList& aerotips = m_hardware->GetConnectedAerotipProbes();
+    if (!aerotips.empty() && aerotips.front().serialNumber != selection->GetSelectedAerotipSerialNumber()) {
+        selection->LoadAerotipProbeModel(aerotips.front().serialNumber, folder, aerotips.front().tipNumber);
+        changed = true;
+    }
+    const ProbeList& veliqs = m_hardware->GetConnectedVeliqProbes();
+    if (!veliqs.empty() && veliqs.front().serialNumber != selection->GetSelectedVeliqProbeSerialNumber()) {
+        selection->LoadVeliqProbeModel(veliqs.front().serialNumber, folder);
+        changed = true;
+    }
+    return 0;
+}
+
+// Control.
+
+int VornTCPServer::GrantControl(VornSettings** settings)
+{
+    Debug("VornTCPServer::GrantControl()\n");
+    LogPoint(17);
+    if (m_remoteState == kRemoteStateActive && QueueStop(0) != 0) {
+        return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
+    }
+    *settings = m_ownSettings.get();
+    return 0;
+}
+
+void VornTCPServer::RevokeControl()
+{
+    Debug("VornTCPServer::RevokeControl()\n");
+    LogPoint(18);
+    if (m_client) {
+        if (m_client->DisconnectFromClient() != 0) LogDismissedError(VORNTCPSERVER_REVOKECONTROL, this);
+        m_client.reset();
+    }
+    ResetSettings();
+}
+
+// The pass.
+
+int VornTCPServer::CleanUpAfterClient()
+{
+    CancelSubscriptions();
+    m_client.reset();
+    Debug("VornTCPServer: client " + m_clientIdentity.applicationDisplayName + " at " + m_clientPeer + " dropped\n");
+    Debug("VornTCPServer::HandleEvents(): Renounce control\n");
+    if (m_acquiredSettings != nullptr && ReleaseCurrentSettings(false, 0) != 0) {
+        return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    }
+    if (m_remoteState == kRemoteStateError && QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    if (RenounceControl() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    return 0;
+}
+
+int VornTCPServer::SendPendingErrors()
+{
+    if (m_pendingErrors.empty()) return 0;
+    if (!m_client) {
+        // Nobody hears the error: the server clears it itself. The notice is
+        // only logged: returned, it would come back to the server in control
+        // as an error of its own and queue another RESUME on every pass.
+        Debug("VornTCPServer: client disappeared\n");
+        m_pendingErrors.clear();
+        if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+        LogDismissedError(VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED, this);
+        return 0;
+    }
+    int result = 0;
+    while (!m_pendingErrors.empty()) {
+        Debug("VornTCPServer::HandleEvents() sending error message to client\n");
+        const std::string text = std::move(m_pendingErrors.front());
+        m_pendingErrors.pop_front();
+        if (m_client->SendErrorMessage(text) != 0) {
+            Debug("VornTCPServer::HandleEvents() sending error message to client FAILED\n");
+            result = AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+        }
+    }
+    return result;
+}
+
+int VornTCPServer::HandleEvents()
+{
+    if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    // Discovery is a convenience: its failures (a port taken, a group that
+    // cannot be joined) never disturb the connected client; it retries.
+    if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    if (m_client && m_client->IsConnected()) {
+        if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    } else if (m_client) {
+        // Closed on an earlier pass (errors queued meanwhile found it closed
+        // and were dropped).
+        if (const int status = CleanUpAfterClient(); status != 0) return status;
+    }
+    return SendPendingErrors();
+}

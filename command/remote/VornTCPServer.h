@@ -1,0 +1,163 @@
+#pragma once
+// The command source through which client software drives the measuring
+// system over TCP, one client at a time. It owns the acceptor of the
+// double-connection handshake and, for the admitted client, one connection
+// server; it decides on admission, asks for control for the client, queues
+// the client's commands under the client's request numbers, hands out and
+// takes back the settings, and tells the client the processor's state, the
+// settings, the hardware, the cycles of the subscribed channel groups, the
+// errors, the results and the button events.
+//
+//   RemoteServerOptions options;                  // ports, bind address, allow-list ...
+//   auto server = std::make_unique<VornTCPServer>(options);
+//   VornCommandProcessor processor(std::move(server), ...);   // the processor drives it
+//
+// A client may change the settings (getSettings, then setSettings), but
+// never switch on the diagnostic mode or point a file of the settings
+// outside the program's settings, data and script folders: such settings
+// are refused whole (153840).
+//
+// Every operation runs in the command-processor thread.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command/VornCommandSource.h"
+#include "command/remote/ClientIdentity.h"
+#include "command/remote/VornConfiguration.h"
+#include "command/remote/VornTCPConnectionServer.h"
+#include "command/remote/VornTCPServerAcceptor.h"
+#include "core/Clock.h"
+
+class VornWorkerHardwareConfiguration;
+
+enum : int {
+    VORNTCPSERVER_ADDCLIENT = 153800,
+    VORNTCPSERVER_REPLYTOREQUEST = 153803,
+    VORNTCPSERVER_HANDLEEVENTS = 153806,
+    VORNTCPSERVER_ONVORNSETTINGSCHANGE = 153807,
+    VORNTCPSERVER_ONBUTTONEVENT = 153808,
+    VORNTCPSERVER_ONCYCLE = 153809,
+    VORNTCPSERVER_ONSTART = 153811,
+    VORNTCPSERVER_ONSTOP = 153812,
+    VORNTCPSERVER_ONTRIGGER = 153813,
+    VORNTCPSERVER_ONRESUME = 153814,
+    VORNTCPSERVER_ONGETSETTINGS = 153815,
+    VORNTCPSERVER_ONSETSETTINGS = 153816,
+    VORNTCPSERVER_SUBSCRIBETOCHANNELGROUP_FORMAT = 153818,
+    VORNTCPSERVER_ONHARDWARECONFIGURATIONCHANGE = 153820,
+    VORNTCPSERVER_REVOKECONTROL = 153826,
+    VORNTCPSERVER_ONVORNSTATECHANGE = 153829,
+    VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED = 153830,
+    VORNTCPSERVER_ONGETSETTINGS_ALREADYUSER = 153831,
+    VORNTCPSERVER_ONSETSETTINGS_NOTUSER = 153832,
+    VORNTCPSERVER_GRANTCONTROL = 153836,
+    VORNTCPSERVER_ONSETSETTINGS_REFUSED = 153840,
+    VORNTCPSERVER_SETTINGS_ADDRESS = 153841,
+};
+
+struct RemoteControlSettings;
+
+struct RemoteServerOptions {
+    // Ports (50040 and 50041), bind address (empty: every local address) and
+    // the allow-list of client addresses (empty: any).
+    RemoteAcceptorOptions acceptor;
+    // The UDP service clients find the program through (port 10006).
+    ConfigurationServiceOptions configuration;
+    // The folders a client's settings may name files in; empty: the
+    // program's settings, data and script folders.
+    std::vector<std::string> allowedFolders;
+    // Runs when a client ends the connection and its settings ask the
+    // program to end with it; the application posts its quit here.
+    std::function<void()> quitApplication;
+    // Where the server's debugger lines go; nowhere when empty.
+    std::function<void(const std::string&)> debugOutput;
+    Clock clock;
+};
+
+// Fills the server's ports, listen address, allow-list and route permission
+// from the installation's settings. 153841, options untouched, when the
+// listen address or an allowed client is not a dotted IPv4 address or a port
+// is above 65535.
+[[nodiscard]] int RemoteServerOptionsFromSettings(const RemoteControlSettings& settings, RemoteServerOptions& options);
+
+class VornTCPServer : public VornCommandSource, public RemoteClientGate, public RemoteConnectionOwner {
+public:
+    static constexpr int kClassNumber = 1538;
+    static constexpr int kChannelGroupCount = 6;
+    // The processor's state as clients number it (VornCommandProcessorStateId + 1, 0 unknown).
+    static int RemoteStateOf(int processorState);
+
+    explicit VornTCPServer(RemoteServerOptions options = {});
+    ~VornTCPServer() override;
+
+    [[nodiscard]] int HandleEvents() override;
+    [[nodiscard]] int OnVornStateChange(int processorState) override;
+    [[nodiscard]] int OnVornSettingsChange() override;
+    [[nodiscard]] int OnHardwareConfigurationChange() override;
+    [[nodiscard]] int OnCycle(int channelGroup, const std::vector<std::unique_ptr<ZValue>>& values) override;
+    [[nodiscard]] int OnButtonEvent(int buttonEventCode) override;
+    [[nodiscard]] int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm) override;
+    [[nodiscard]] int OnError(const std::string& errorTree) override;
+    [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
+    [[nodiscard]] int GrantControl(VornSettings** settings) override;
+    void RevokeControl() override;
+
+    // The acceptor's questions (RemoteClientGate).
+    [[nodiscard]] int CheckAcceptable(const std::string& protocolText, const ClientIdentity& identity,
+                                      const std::string& peerAddress) override;
+    [[nodiscard]] int AddClient(const ClientIdentity& identity, const std::string& peerAddress,
+                                std::unique_ptr<ZNetObject> command, std::unique_ptr<ZNetObject> data) override;
+
+    // The client's requests (RemoteConnectionOwner).
+    [[nodiscard]] int OnStart(uint32_t requestNumber) override;
+    [[nodiscard]] int OnTrigger(uint32_t requestNumber) override;
+    [[nodiscard]] int OnStop(uint32_t requestNumber) override;
+    [[nodiscard]] int OnResume(uint32_t requestNumber) override;
+    [[nodiscard]] int OnGetSettings(VornSettings& settings) override;
+    [[nodiscard]] int OnSetSettings(const VornSettings& settings) override;
+    [[nodiscard]] int SubscribeToChannelGroup(int group, uint16_t fieldMask) override;
+    [[nodiscard]] int UnsubscribeFromChannelGroup(int group) override;
+    void OnShutDownRequested() override;
+
+    void CancelSubscriptions();
+    void ResetSettings();
+    [[nodiscard]] int FollowConnectedProbes(bool& changed);
+
+    // Whether settings from a client may be taken: no diagnostic mode, and
+    // every file inside the allowed folders (after resolving against the
+    // program's folder).
+    bool AreSettingsAllowed(const VornSettings& settings) const;
+
+    bool HasClient() const { return m_client != nullptr; }
+    const std::string& GetClientPeerAddress() const { return m_clientPeer; }
+    const ClientIdentity& GetClientIdentity() const { return m_clientIdentity; }
+    int GetRemoteState() const { return m_remoteState; }
+    bool IsSubscribed(int group) const;
+    // The listening ports (for tests that listen on port 0).
+    VornTCPServerAcceptor& Acceptor() { return *m_acceptor; }
+
+private:
+    void Debug(const std::string& line) const;
+    void LogPoint(int point, int code = 0) const;
+    [[nodiscard]] int CleanUpAfterClient();
+    [[nodiscard]] int SendPendingErrors();
+
+    RemoteServerOptions m_options;
+    std::vector<std::string> m_allowedFolders;
+    std::unique_ptr<VornTCPServerAcceptor> m_acceptor;
+    std::unique_ptr<VornConfiguration> m_configuration;
+    std::unique_ptr<VornTCPConnectionServer> m_client;
+    ClientIdentity m_clientIdentity;
+    std::string m_clientPeer;
+    std::array<bool, kChannelGroupCount> m_subscribed{};
+    std::deque<std::string> m_pendingErrors;
+    std::unique_ptr<VornSettings> m_ownSettings;
+    std::unique_ptr<VornWorkerHardwareConfiguration> m_hardware;
+    int m_remoteState = 2;
+};

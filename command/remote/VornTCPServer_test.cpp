@@ -1,0 +1,472 @@
+// The remote-control server between the real command processor with the
+// real worker command boundary on one side and the test client on loopback
+// on the other: the client builds and reads every byte itself.
+
+#include "command/remote/VornTCPServer.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "archive/ZValue.h"
+#include "command/CommandRegistration.h"
+#include "command/VornCommandProcessor.h"
+#include "command/remote/RemoteRegistration.h"
+#include "command/remote/testsupport/LoopbackServerOptions.h"
+#include "core/Status.h"
+#include "core/UniqueFd.h"
+#include "core/testsupport/ManualClock.h"
+#include "settings/RemoteControlSettings.h"
+#include "settings/VornSettings.h"
+#include "sim/DoubleConnectionConnector.h"
+#include "sim/RemoteControlClient.h"
+#include "worker_boundary/VornWorkerCommandBoundary.h"
+
+namespace {
+
+using vornsim::RemoteControlClient;
+using vornsim::RemoteFrame;
+
+VornSettingsOperations RemoteServerSettingsOperations()
+{
+    VornSettingsOperations operations;
+    operations.create = [] { return std::make_shared<VornSettings>(); };
+    operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+    return operations;
+}
+
+// The server as the processor's default source (as with -CTRL=tcpserver),
+// listening on two free loopback ports.
+class RemoteServerTest : public testing::Test {
+protected:
+    RemoteServerTest()
+        : commandReservation(vornsim::DoubleConnectionConnector::ReservePort(commandPort)),
+          dataReservation(vornsim::DoubleConnectionConnector::ReservePort(dataPort))
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        options.quitApplication = [this] { ++quitRequests; };
+        auto server = std::make_unique<VornTCPServer>(options);
+        m_server = server.get();
+        processor = std::make_unique<VornCommandProcessor>(std::move(server),
+                                                           std::vector<std::unique_ptr<VornCommandSource>>{}, worker,
+                                                           nullptr, RemoteServerSettingsOperations());
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        processor->Go();
+        TakeCommands();
+    }
+
+    RemoteControlClient::Pump Pump()
+    {
+        return [this] { processor->Go(); };
+    }
+
+    // Admits the client and reads the greeting: stateChange, sendSettings,
+    // HardwareConfigChanged.
+    void Admit(RemoteControlClient& client, int instance = 7)
+    {
+        const auto admission =
+            client.Connect(RemoteControlClient::Identity(instance, 12, "Inspector"), "2.0", Pump());
+        ASSERT_TRUE(admission.has_value());
+        ASSERT_EQ(admission->status, ACCEPTED);
+        std::vector<uint16_t> greeting;
+        for (int i = 0; i < 3; ++i) {
+            const auto frame = client.ReadCommand(Pump());
+            ASSERT_TRUE(frame.has_value());
+            greeting.push_back(frame->classId);
+        }
+        EXPECT_EQ(greeting, (std::vector<uint16_t>{RemoteControlClient::kStateChange, RemoteControlClient::kSendSettings,
+                                                   RemoteControlClient::kHardwareConfigChanged}));
+        ASSERT_TRUE(m_server->HasClient());
+        EXPECT_EQ(m_server->GetClientPeerAddress(), "127.0.0.1");
+    }
+
+    // The commands the worker would find, as "code/id".
+    std::vector<VornWorkerCommandItem> TakeCommands()
+    {
+        std::vector<VornWorkerCommandItem> items;
+        VornWorkerCommandItem item;
+        while (worker.GetCommandQueue().PopFront(item)) items.push_back(item);
+        return items;
+    }
+
+    static void PushBlock(VornWorkerCommandBoundary& boundary, int group, std::vector<double> values)
+    {
+        VornWorkerDataBlock block;
+        block.channelGroup = group;
+        for (double value : values) {
+            auto one = std::make_unique<ZValue1D>();
+            one->SetValue(value);
+            block.values.push_back(std::move(one));
+        }
+        EXPECT_TRUE(boundary.GetChannelDataQueue().PushBack(std::move(block)));
+    }
+
+    std::optional<RemoteFrame> Request(RemoteControlClient& client, uint16_t sequenceNumber)
+    {
+        EXPECT_NE(sequenceNumber, 0);
+        return client.WaitForReply(sequenceNumber, Pump());
+    }
+
+    static void Subscribe(RemoteControlClient& client, uint32_t group, RemoteControlClient::Pump pump)
+    {
+        const auto reply = client.WaitForReply(client.SendSubscribe(group, 1), pump);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->classId, RemoteControlClient::kServerAcknowledgement);
+    }
+
+    // getSettings, then setSettings with ShutDownOnTCPDisconnect on.
+    void AskToEndWithTheConnection(RemoteControlClient& client)
+    {
+        const auto current = Request(client, client.SendGetSettings());
+        ASSERT_TRUE(current.has_value());
+        VornSettings settings;
+        ASSERT_EQ(ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings), 0);
+        settings.SetShutDownOnTCPDisconnect(true);
+        std::string changed;
+        ASSERT_EQ(WriteSettingsText(settings, changed), 0);
+        const auto taken = Request(client, client.SendSetSettings(changed));
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(taken->classId, RemoteControlClient::kServerAcknowledgement);
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    ManualClock clock;
+    VornWorkerCommandBoundary worker;
+    std::unique_ptr<VornCommandProcessor> processor;
+    VornTCPServer* m_server = nullptr;
+    int quitRequests = 0;
+};
+
+double FirstValueOf(const RemoteControlClient::Cycle& cycle)
+{
+    double value = 0;
+    if (cycle.values.empty() || cycle.values.front().payload.size() != sizeof value) return -1;
+    std::memcpy(&value, cycle.values.front().payload.data(), sizeof value);
+    return value;
+}
+
+TEST_F(RemoteServerTest, QueuedStartReachesTheWorkerAndItsResultTheClient)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+
+    const auto acknowledged = Request(client, client.SendQueueStart(5));
+    ASSERT_TRUE(acknowledged.has_value());
+    EXPECT_EQ(acknowledged->classId, RemoteControlClient::kServerAcknowledgement);
+    const auto commands = TakeCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].code, kWorkerCommandStart);
+    EXPECT_NE(commands[0].commandId, 0u);
+
+    EXPECT_TRUE(worker.GetResultQueue().PushBack(VornWorkerResultItem{commands[0].commandId, ""}));
+    std::optional<RemoteFrame> result;
+    while ((result = client.ReadCommand(Pump())) && result->classId == RemoteControlClient::kStateChange) {
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->classId, RemoteControlClient::kResultSuccess);
+    EXPECT_EQ(RemoteControlClient::U16Of(*result), 5);
+}
+
+TEST_F(RemoteServerTest, DataBlocksArriveAsCyclesInOrderForSubscribedGroupsOnly)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    ASSERT_NO_FATAL_FAILURE(Subscribe(client, 1, Pump()));
+
+    for (int i = 0; i < 20; ++i) {
+        PushBlock(worker, 1, {static_cast<double>(i)});
+        PushBlock(worker, 2, {-1.0});   // not subscribed
+        if (i % 3 == 0) processor->Go();
+    }
+    for (int i = 0; i < 20; ++i) {
+        const auto frame = client.ReadData(Pump());
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_EQ(frame->classId, RemoteControlClient::kCycle);
+        const auto cycle = RemoteControlClient::CycleOf(*frame);
+        ASSERT_TRUE(cycle.has_value());
+        EXPECT_EQ(cycle->group, 1u);
+        EXPECT_EQ(cycle->fieldMask, VornTCPConnectionServer::kCycleFieldMask);
+        EXPECT_EQ(FirstValueOf(*cycle), static_cast<double>(i));
+    }
+}
+
+TEST_F(RemoteServerTest, ClientThatStopsReadingIsDroppedAndTheNextIsServed)
+{
+    {
+        RemoteControlClient stalled(commandPort, dataPort);
+        ASSERT_NO_FATAL_FAILURE(Admit(stalled));
+        ASSERT_NO_FATAL_FAILURE(AskToEndWithTheConnection(stalled));
+        ASSERT_NO_FATAL_FAILURE(Subscribe(stalled, 0, Pump()));
+        // Big blocks until the socket buffers are full and a send runs out
+        // of its time-out; the client reads nothing meanwhile.
+        const std::vector<double> big(2000, 1.5);
+        for (int pass = 0; pass < 5000 && m_server->HasClient(); ++pass) {
+            PushBlock(worker, 0, big);
+            processor->Go();
+        }
+        EXPECT_FALSE(m_server->HasClient());
+        EXPECT_TRUE(stalled.WaitCommandClosed(Pump()));
+    }
+    EXPECT_EQ(quitRequests, 0);
+
+    RemoteControlClient next(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(next, 8));
+    EXPECT_FALSE(m_server->IsSubscribed(0));
+    const auto reply = Request(next, next.SendQueueStart(9));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->classId, RemoteControlClient::kServerAcknowledgement);
+}
+
+TEST_F(RemoteServerTest, SettingsThatReachOutsideTheProgramAreRefused)
+{
+    const struct {
+        const char* name;
+        bool diagnostic;
+        std::string protocolFile;
+        std::string logFile;
+        bool taken;
+    } kCases[] = {
+        {"diagnostic mode", true, "", "", false},
+        {"absolute outside", false, "/etc/passwd", "", false},
+        {"climbs out", false, "", "../../outside.log", false},
+        {"backslashes climb out", false, "..\\script\\..\\..\\x.script", "", false},
+        {"inside the script folder", false, "../script/Other.script", "../data/protocol.log", true},
+    };
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.name);
+        const auto current = Request(client, client.SendGetSettings());
+        ASSERT_TRUE(current.has_value());
+        ASSERT_EQ(current->classId, RemoteControlClient::kSendSettings);
+        const auto text = RemoteControlClient::SettingsTextOf(*current);
+        ASSERT_TRUE(text.has_value());
+        VornSettings settings;
+        ASSERT_EQ(ReadSettingsText(*text, settings), 0);
+        settings.SetDiagnosticMode(one.diagnostic);
+        settings.GetFileLocations()->SetProtocolFile(one.protocolFile);
+        settings.GetFileLocations()->SetProtocolLogFile(one.logFile);
+        std::string changed;
+        ASSERT_EQ(WriteSettingsText(settings, changed), 0);
+
+        const auto reply = Request(client, client.SendSetSettings(changed));
+        ASSERT_TRUE(reply.has_value());
+        if (one.taken) {
+            EXPECT_EQ(reply->classId, RemoteControlClient::kServerAcknowledgement);
+            processor->Go();
+            VornSettings handedOver;
+            worker.GetSettings(handedOver);
+            EXPECT_NE(handedOver.GetFileLocations()->GetProtocolFile().find("/script/Other.script"), std::string::npos);
+        } else {
+            ASSERT_EQ(reply->classId, RemoteControlClient::kError);
+            const auto error = RemoteControlClient::TextOf(*reply);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_NE(error->find("VORNTCPSERVER_ONSETSETTINGS_REFUSED"), std::string::npos) << *error;
+            VornSettings handedOver;
+            worker.GetSettings(handedOver);
+            EXPECT_FALSE(handedOver.GetDiagnosticMode());
+            EXPECT_EQ(handedOver.GetFileLocations()->GetProtocolFile().find("passwd"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RemoteServerTest, DisconnectRenouncesAndTheSettingsMayEndTheProgram)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    ASSERT_NO_FATAL_FAILURE(Subscribe(client, 2, Pump()));
+    ASSERT_NO_FATAL_FAILURE(AskToEndWithTheConnection(client));
+
+    EXPECT_NE(client.SendDisconnect(), 0);
+    EXPECT_TRUE(client.WaitCommandClosed(Pump()));
+    for (int pass = 0; pass < 3; ++pass) processor->Go();
+    EXPECT_FALSE(m_server->HasClient());
+    EXPECT_FALSE(m_server->IsSubscribed(2));
+    EXPECT_EQ(quitRequests, 1);
+}
+
+TEST_F(RemoteServerTest, SecondClientFindsTheProgramBusyAndTheFirstGoesOn)
+{
+    RemoteControlClient first(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(first));
+    RemoteControlClient second(commandPort, dataPort);
+    const auto refused = second.Connect(RemoteControlClient::Identity(7, 12, "Copycat"), "2.0", Pump());
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, ALREADYCONNECTED);
+    // The same identity from the same address replaces the connection (the
+    // test client and the program share 127.0.0.1), so the first one here
+    // has gone: its next request finds the connection closed.
+    EXPECT_TRUE(first.WaitCommandClosed(Pump()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RemoteServerOptions, SettingsWithOtherThanDottedAddressesAreRefused)
+{
+    RegisterRemoteLibrary();
+    const struct {
+        const char* listen;
+        const char* allowed;
+        uint32_t port;
+        bool taken;
+    } kCases[] = {
+        {"", "", 50040, true},
+        {"127.0.0.1", "10.0.0.7,10.0.0.8", 7000, true},
+        {"localhost", "", 50040, false},
+        {"", "10.0.0.7,10.0.0.300", 50040, false},
+        {"", "10.0.0.7;10.0.0.8", 50040, false},
+        {"", "", 70000, false},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(std::string(one.listen) + " / " + one.allowed);
+        RemoteControlSettings settings;
+        settings.listenAddress = one.listen;
+        settings.allowedClients = one.allowed;
+        settings.commandPort = one.port;
+        RemoteServerOptions options;
+        options.acceptor.connection.controlPort = 1;
+        const int result = RemoteServerOptionsFromSettings(settings, options);
+        if (one.taken) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(options.acceptor.connection.bindAddress, one.listen);
+            EXPECT_EQ(options.acceptor.connection.controlPort, one.port);
+            EXPECT_EQ(options.acceptor.allowedClients, settings.AllowedClientList());
+        } else {
+            EXPECT_EQ(result, VORNTCPSERVER_SETTINGS_ADDRESS);
+            EXPECT_EQ(options.acceptor.connection.controlPort, 1u);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RemoteServerTest, ErrorWithoutClientIsClearedWithOneResume)
+{
+    // The worker's own failure, with nobody to tell it to.
+    EXPECT_TRUE(worker.GetResultQueue().PushBack(VornWorkerResultItem{0, "153830\xA7x"}));
+    size_t resumes = 0;
+    for (int pass = 0; pass < 10; ++pass) {
+        processor->Go();
+        for (const auto& item : TakeCommands()) resumes += item.code == kWorkerCommandResume ? 1 : 0;
+    }
+    EXPECT_EQ(resumes, 1u);
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+}
+
+TEST_F(RemoteServerTest, RefusedRequestsAreAnsweredWithTheirError)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    VornSettings defaults;
+    std::string defaultsText;
+    ASSERT_EQ(WriteSettingsText(defaults, defaultsText), 0);
+    const struct {
+        const char* name;
+        std::function<uint16_t()> send;
+        const char* error;
+    } kCases[] = {
+        {"settings without the lock", [&] { return client.SendSetSettings(defaultsText); },
+         "VORNTCPSERVER_ONSETSETTINGS_NOTUSER"},
+        {"quality in the mask", [&] { return client.SendSubscribe(1, 3); },
+         "VORNTCPSERVER_SUBSCRIBETOCHANNELGROUP_FORMAT"},
+        {"settings that are no XML", [&] {
+             BestEffort(client.WaitForReply(client.SendGetSettings(), Pump()).has_value());
+             return client.SendSetSettings("<ZArchiveXML");
+         },
+         "VORNTCPCONNECTIONSERVER_ONSETSETTINGSMESSAGE"},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.name);
+        const auto reply = Request(client, one.send());
+        ASSERT_TRUE(reply.has_value());
+        ASSERT_EQ(reply->classId, RemoteControlClient::kError);
+        EXPECT_NE(RemoteControlClient::TextOf(*reply).value_or("").find(one.error), std::string::npos);
+    }
+    EXPECT_FALSE(m_server->IsSubscribed(1));
+    EXPECT_TRUE(m_server->HasClient());
+}
+
+// The GUI's place: a default source that only keeps its settings.
+class QuietDefaultSource : public VornCommandSource {
+public:
+    int HandleEvents() override { return 0; }
+    int OnVornStateChange(int) override { return 0; }
+    int OnVornSettingsChange() override { return 0; }
+    int OnHardwareConfigurationChange() override { return 0; }
+    int OnCycle(int, const std::vector<std::unique_ptr<ZValue>>&) override { return 0; }
+    int OnButtonEvent(int) override { return 0; }
+    int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
+    int OnError(const std::string&) override { return 0; }
+    int OnResult(uint32_t, const std::string&) override { return 0; }
+    int GrantControl(VornSettings** settings) override
+    {
+        *settings = &m_settings;
+        return 0;
+    }
+    void RevokeControl() override {}
+
+private:
+    VornSettings m_settings;
+};
+
+TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
+{
+    RegisterCommandLibrary();
+    RegisterRemoteLibrary();
+    const struct {
+        const char* name;
+        int situation;   // 0 nothing, 1 the GUI holds the settings, 2 the processor handles an error
+        int status;
+    } kCases[] = {
+        {"free", 0, ACCEPTED},
+        {"settings locked", 1, UPDATING},
+        {"handling an error", 2, HANDLINGERROR},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.name);
+        uint16_t commandPort = 0;
+        uint16_t dataPort = 0;
+        const UniqueFd commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
+        const UniqueFd dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
+        ManualClock clock;
+        const RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        auto gui = std::make_unique<QuietDefaultSource>();
+        QuietDefaultSource* guiSource = gui.get();
+        std::vector<std::unique_ptr<VornCommandSource>> others;
+        others.push_back(std::make_unique<VornTCPServer>(options));
+        VornWorkerCommandBoundary worker;
+        VornCommandProcessor processor(std::move(gui), std::move(others), worker, nullptr,
+                                       RemoteServerSettingsOperations());
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        processor.Go();   // the ports open
+        if (one.situation == 1) {
+            ASSERT_EQ(guiSource->AcquireCurrentSettings(), 0);
+        } else if (one.situation == 2) {
+            ASSERT_EQ(processor.ChangeState(ERROR), 0);
+        }
+
+        RemoteControlClient client(commandPort, dataPort);
+        const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0",
+                                              [&processor] { processor.Go(); });
+        ASSERT_TRUE(admission.has_value());
+        EXPECT_EQ(admission->status, one.status);
+        EXPECT_EQ(processor.GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
+    }
+}
+
+}  // namespace
