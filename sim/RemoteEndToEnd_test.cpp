@@ -32,29 +32,13 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerState.h"
-#include "worker/testsupport/SetupFiles.h"
+#include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
 
 using vornsim::RemoteControlClient;
 using vornsim::RemoteFrame;
-
-const char kEndToEndScenario[] =
-    "controller C1 127.0.0.1\n"
-    "camera 101 name Left\n"
-    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
-    "marker 0 0 247\n"
-    "marker -56 0 16\n"
-    "marker 56 0 16\n"
-    "marker 8 0 263\n"
-    "marker -75 0 16\n"
-    "marker 65 0 0\n"
-    "marker -8 0 263\n"
-    "marker -65 0 0\n"
-    "marker 75 0 16\n"
-    "cycle-period-us 2000\n"
-    "pose circle 0 0 1500 radius 100 cycles 400\n";
 
 class RemoteEndToEndTest : public testing::Test, public WorkerSurroundings {
 protected:
@@ -64,25 +48,11 @@ protected:
         RegisterRemoteLibrary();
         vornsim::ControllerServiceScenario scenario;
         std::string error;
-        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(kEndToEndScenario, scenario, error)) << error;
+        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) << error;
         service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
         ASSERT_TRUE(service->Start(error)) << error;
 
-        VornAppFileLocations locations;
-        locations.SetOstrelSearchPath(folder.Path());
-        locations.SetCameraCalibrationPath(folder.Path());
-        locations.SetDynReferenceSearchPath(folder.Path());
-        appSettings.SetFileLocations(locations);
-        setup_test::WriteTpcFile(folder.Path(), "101");
-        setup_test::WriteCttFile(folder.Path(), "101");
-        ZUnifiedProbeModelArchive probeFile;
-        probeFile.SetVersion("1.0");
-        probeFile.SetProbeSerialNumber("4711");
-        tip.SetTipNumber(3);
-        tip.SetTipRadius(1.5);
-        tip.SetMarkers(SetupXmlRequest().markerPositions);
-        probeFile.AddProbeModel(tip);
-        setup_test::WriteProbeFile(folder.Path() + "/4711.probe", probeFile);
+        measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
 
         commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
         dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
@@ -139,7 +109,6 @@ protected:
     TempFolder folder;
     ManualClock workerClock;
     ManualClock serverClock;
-    ZUnifiedAerotipModel tip;
     std::unique_ptr<vornsim::ControllerService> service;
     uint16_t commandPort = 0;
     uint16_t dataPort = 0;
@@ -166,14 +135,7 @@ TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
     ASSERT_EQ(current->classId, RemoteControlClient::kSendSettings);
     VornSettings settings;
     ASSERT_EQ(ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings), 0);
-    ZCameraSpecificSettings camera;
-    camera.SetCameraSerialNumber("101");
-    camera.SetSelected(true);
-    camera.SetIsAvailable(true);
-    camera.SetPriority(0);
-    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
-    settings.SetMeasurementFrequency(100);
-    settings.GetProbeSelection()->SetProbeModel(0, &tip);
+    measurement_test::SelectCameraAndProbe(settings);
     std::string text;
     ASSERT_EQ(WriteSettingsText(settings, text), 0);
     const auto taken = client.WaitForReply(client.SendSetSettings(text), Pump());

@@ -28,7 +28,7 @@
 #include "sim/ControllerServiceMessages.h"
 #include "core/DebugOutput.h"
 #include "worker/SetupXmlRequest.h"
-#include "worker/testsupport/SetupFiles.h"
+#include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
@@ -37,21 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kGenerousDeadline = 20s;
 
-const char kWorkerScenario[] =
-    "controller C1 127.0.0.1\n"
-    "camera 101 name Left\n"
-    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
-    "marker 0 0 247\n"
-    "marker -56 0 16\n"
-    "marker 56 0 16\n"
-    "marker 8 0 263\n"
-    "marker -75 0 16\n"
-    "marker 65 0 0\n"
-    "marker -8 0 263\n"
-    "marker -65 0 0\n"
-    "marker 75 0 16\n"
-    "cycle-period-us 2000\n"
-    "pose circle 0 0 1500 radius 100 cycles 400\n";
+const char* const kWorkerScenario = measurement_test::kScenarioText;
 
 std::vector<std::string>& DebugLines()
 {
@@ -143,32 +129,9 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     // settings, and the handheld probe's model for its tip.
     void PrepareMeasurement()
     {
-        // The scenario's camera with its calibration files, selected in the settings.
-        VornAppFileLocations locations;
-        locations.SetOstrelSearchPath(folder.Path());
-        locations.SetCameraCalibrationPath(folder.Path());
-        locations.SetDynReferenceSearchPath(folder.Path());
-        appSettings.SetFileLocations(locations);
-        setup_test::WriteTpcFile(folder.Path(), "101");
-        setup_test::WriteCttFile(folder.Path(), "101");
-        ZUnifiedProbeModelArchive probeFile;
-        probeFile.SetVersion("1.0");
-        probeFile.SetProbeSerialNumber("4711");
-        ZUnifiedAerotipModel tip;
-        tip.SetTipNumber(3);
-        tip.SetTipRadius(1.5);
-        tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
-        probeFile.AddProbeModel(tip);
-        setup_test::WriteProbeFile(folder.Path() + "/4711.probe", probeFile);
+        measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
         VornSettings settings;
-        ZCameraSpecificSettings camera;
-        camera.SetCameraSerialNumber("101");
-        camera.SetSelected(true);
-        camera.SetIsAvailable(true);
-        camera.SetPriority(0);
-        settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
-        settings.SetMeasurementFrequency(100);
-        settings.GetProbeSelection()->SetProbeModel(0, &tip);   // the model the command side loads
+        measurement_test::SelectCameraAndProbe(settings);
         boundary.SetSettings(settings);
     }
 

@@ -18,7 +18,7 @@
 
 #include "app/VornAppSettings.h"
 #include "app/VornThreadInterface.h"
-#include "command/VornCommandSource.h"
+#include "command/VornMonitorSource.h"
 #include "core/testsupport/TempFolder.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
@@ -34,23 +34,13 @@ using namespace std::chrono_literals;
 constexpr auto kThreadDeadline = 20s;
 
 // A source that holds control and does nothing else.
-class QuietSource : public VornCommandSource {
+class QuietSource : public VornMonitorSource {
 public:
-    [[nodiscard]] int HandleEvents() override { return 0; }
-    [[nodiscard]] int OnVornStateChange(int) override { return 0; }
-    [[nodiscard]] int OnVornSettingsChange() override { return 0; }
-    [[nodiscard]] int OnHardwareConfigurationChange() override { return 0; }
-    [[nodiscard]] int OnCycle(int, const std::vector<std::unique_ptr<ZValue>>&) override { return 0; }
-    [[nodiscard]] int OnButtonEvent(int) override { return 0; }
-    [[nodiscard]] int OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent*) override { return 0; }
-    [[nodiscard]] int OnError(const std::string&) override { return 0; }
-    [[nodiscard]] int OnResult(uint32_t, const std::string&) override { return 0; }
     [[nodiscard]] int GrantControl(VornSettings** settings) override
     {
         *settings = &m_settings;
         return 0;
     }
-    void RevokeControl() override {}
 
 private:
     VornSettings m_settings;

@@ -1,0 +1,68 @@
+#include "worker/testsupport/MeasurementScenario.h"
+
+#include "app/VornAppSettings.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
+#include "worker/SetupXmlRequest.h"
+#include "worker/testsupport/SetupFiles.h"
+
+namespace measurement_test {
+
+const char kScenarioText[] =
+    "controller C1 127.0.0.1\n"
+    "camera 101 name Left\n"
+    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
+    "marker 0 0 247\n"
+    "marker -56 0 16\n"
+    "marker 56 0 16\n"
+    "marker 8 0 263\n"
+    "marker -75 0 16\n"
+    "marker 65 0 0\n"
+    "marker -8 0 263\n"
+    "marker -65 0 0\n"
+    "marker 75 0 16\n"
+    "cycle-period-us 2000\n"
+    "pose circle 0 0 1500 radius 100 cycles 400\n";
+
+ZUnifiedAerotipModel HandheldTipModel()
+{
+    ZUnifiedAerotipModel tip;
+    tip.SetTipNumber(3);
+    tip.SetTipRadius(1.5);
+    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
+    return tip;
+}
+
+void WriteMeasurementFiles(const std::string& folder, VornAppSettings& appSettings)
+{
+    VornAppFileLocations locations;
+    locations.SetOstrelSearchPath(folder);
+    locations.SetCameraCalibrationPath(folder);
+    locations.SetDynReferenceSearchPath(folder);
+    appSettings.SetFileLocations(locations);
+    setup_test::WriteTpcFile(folder, "101");
+    setup_test::WriteCttFile(folder, "101");
+    ZUnifiedProbeModelArchive probeFile;
+    probeFile.SetVersion("1.0");
+    probeFile.SetProbeSerialNumber("4711");
+    probeFile.AddProbeModel(HandheldTipModel());
+    setup_test::WriteProbeFile(folder + "/4711.probe", probeFile);
+}
+
+void SelectCameraAndProbe(VornSettings& settings)
+{
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetIsAvailable(true);
+    camera.SetPriority(0);
+    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    settings.SetMeasurementFrequency(100);
+    const ZUnifiedAerotipModel tip = HandheldTipModel();
+    settings.GetProbeSelection()->SetProbeModel(0, &tip);   // the model the command side loads
+}
+
+}  // namespace measurement_test

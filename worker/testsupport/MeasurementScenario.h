@@ -1,0 +1,29 @@
+#pragma once
+// A measurement the simulated controller can run for the worker's tests:
+// one controller with camera 101 and the handheld probe 4711 (tip 3, nine
+// LEDs) moving on a circle about (0, 0, 1500), the camera's calibration files
+// and the probe's file in the test's folder, and the settings that select
+// the camera and the probe's model.
+
+#include <string>
+
+class VornAppSettings;
+class VornSettings;
+class ZUnifiedAerotipModel;
+
+namespace measurement_test {
+
+// The scenario text of the simulated controller (sim/README-controller-service.md).
+extern const char kScenarioText[];
+
+// The probe's model as the command side loads it for tip 3.
+ZUnifiedAerotipModel HandheldTipModel();
+
+// Writes the camera's TPC and temperature test files and the probe file into
+// folder and points the application settings' folders there.
+void WriteMeasurementFiles(const std::string& folder, VornAppSettings& appSettings);
+
+// Selects camera 101 (available, first priority), 100 Hz and the probe's model.
+void SelectCameraAndProbe(VornSettings& settings);
+
+}  // namespace measurement_test
