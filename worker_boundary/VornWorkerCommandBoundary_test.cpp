@@ -198,6 +198,13 @@ TEST(VornWorkerCommandBoundary, BothSidesAtOnceLoseNothing)
 {
     constexpr int kCount = 2000;  // below the capacity: nothing may overflow
     VornWorkerCommandBoundary boundary;
+    {
+        // Below every value the command side hands over, so that a worker that
+        // reads before the first hand-over still sees a rising sequence.
+        VornSettings first;
+        first.SetTriggerAveraging(0);
+        boundary.SetSettings(first);
+    }
     std::vector<int> commandsTaken;
     std::vector<int> settingsSeen;
     std::thread workerThread([&] {
