@@ -31,7 +31,7 @@
 namespace {
 
 using vornsim::RemoteControlClient;
-using vornsim::RemoteFrame;
+using ServerReplyFrame = vornsim::RemoteFrame;
 
 VornSettingsOperations RemoteServerSettingsOperations()
 {
@@ -109,7 +109,7 @@ protected:
         EXPECT_TRUE(boundary.GetChannelDataQueue().PushBack(std::move(block)));
     }
 
-    std::optional<RemoteFrame> Request(RemoteControlClient& client, uint16_t sequenceNumber)
+    std::optional<ServerReplyFrame> Request(RemoteControlClient& client, uint16_t sequenceNumber)
     {
         EXPECT_NE(sequenceNumber, 0);
         return client.WaitForReply(sequenceNumber, Pump());
@@ -170,7 +170,7 @@ TEST_F(RemoteServerTest, QueuedStartReachesTheWorkerAndItsResultTheClient)
     EXPECT_NE(commands[0].commandId, 0u);
 
     EXPECT_TRUE(worker.GetResultQueue().PushBack(VornWorkerResultItem{commands[0].commandId, ""}));
-    std::optional<RemoteFrame> result;
+    std::optional<ServerReplyFrame> result;
     while ((result = client.ReadCommand(Pump())) && result->classId == RemoteControlClient::kStateChange) {
     }
     ASSERT_TRUE(result.has_value());
