@@ -436,9 +436,10 @@ void VornWorkerStateCalibrateCamera::SaveResultDocument(std::string document)
 std::string VornWorkerStateCalibrateCamera::DovanResultsFile()
 {
     if (!m_dovanResultsFile.empty()) return m_dovanResultsFile;
-    std::string folder;
-    if (!ZFileHandler::GetDirectoryOfPath(GetAppSettings().GetFileLocations().GetDovanExe(), folder)) folder = ".";
-    return ZFileHandler::JoinPath(folder, kDovanResultsRelative);
+    const std::string dovan = GetAppSettings().GetFileLocations().GetDovanExe();
+    std::string folder = ".";
+    if (!ZFileHandler::GetDirectoryOfPath(dovan, folder)) folder = ".";
+    return ZFileHandler::JoinPath(folder, std::string(kDovanResultsRelative));
 }
 
 int VornWorkerStateCalibrateCamera::SaveCalibrationResults()

@@ -156,7 +156,10 @@ private:
     static std::string List(const std::vector<int32_t>& values)
     {
         std::string text = " [";
-        for (size_t i = 0; i < values.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(values[i]);
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i != 0) text += ',';
+            text += std::to_string(values[i]);
+        }
         return text + "]";
     }
     static std::string Number(double value)
