@@ -1,0 +1,22 @@
+#pragma once
+// Starts a companion program (the probe calibration, the reference
+// verification) that the worker asked the windows for: the program path and
+// its argument text, as older versions put them behind a blank on a command
+// line. The text is split into arguments here (blanks separate them, double
+// quotes keep blanks inside one) and the program is started directly, never
+// through a shell, so no text of the worker or of a file name becomes a
+// command. The program runs on its own; nobody waits for it, and it is
+// reaped when it ends.
+//
+//   std::string why;
+//   if (LaunchCompanion("/opt/vorn/bin/Ostrel", "3 \"/data/probe 7.probe\"", why) != 0) ShowError(why);
+
+#include <string>
+#include <vector>
+
+// The arguments of a command-line text: separated by blanks and tabs; a pair
+// of double quotes keeps what is between them in one argument (the quotes go).
+std::vector<std::string> SplitArgumentText(const std::string& text);
+
+// 0 once the program runs; else the system's error number, with its text in why.
+[[nodiscard]] int LaunchCompanion(const std::string& program, const std::string& argumentText, std::string& why);
