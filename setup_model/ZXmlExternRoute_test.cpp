@@ -142,7 +142,9 @@ TEST(SetupModelClone, EveryClassClonesDeeply)
         EXPECT_EQ(appended, "x" + text);
         std::unique_ptr<ZXmlBuilderObject> copy = original->Clone();
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(*original));
+        const ZXmlBuilderObject& copied = *copy;
+        const ZXmlBuilderObject& source = *original;
+        EXPECT_EQ(typeid(copied), typeid(source));
         original.reset();
         EXPECT_EQ(copy->WriteXml(), text);
     }

@@ -216,7 +216,9 @@ TEST(ZXmlFunctionCatalogue, EveryClassWritesItsNameAndDefaults)
             continue;
         }
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(*function));
+        const ZXmlBuilderObject& copied = *copy;
+        const auto& source = *function;
+        EXPECT_EQ(typeid(copied), typeid(source));
         function.reset();
         EXPECT_EQ(copy->WriteXml(), expected);
     }
