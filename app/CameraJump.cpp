@@ -1,0 +1,235 @@
+#include "app/CameraJump.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "core/AtomicFileWriter.h"
+#include "math/BestFitFrame.h"
+#include "math/VectorArray.h"
+
+namespace {
+
+constexpr size_t kFewestJumpPoints = 3;
+
+// "%f": six decimals, in any locale.
+void AppendFixed(std::string& out, double value)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    out.append(text, result.ptr);
+}
+
+void AppendPointList(std::string& out, const std::vector<CameraJump::Point>& points)
+{
+    out += '[';
+    for (size_t i = 0; i < points.size(); ++i) {
+        const CameraJump::Point& point = points[i];
+        for (int axis = 0; axis < 3; ++axis) {
+            AppendFixed(out, point.position[axis]);
+            out += ' ';
+        }
+        out += std::to_string(point.state);
+        out += i + 1 < points.size() ? " ,\n" : " ]\n";
+    }
+    if (points.empty()) out += ']';
+}
+
+// The numbers of a point line as "%lf %lf %lf %d" reads them from its start.
+bool ReadPointLine(const std::string& line, CameraJump::Point& point)
+{
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    const auto skipBlanks = [&] {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        skipBlanks();
+        double value = 0.0;
+        const auto result = std::from_chars(at, end, value);
+        if (result.ec != std::errc()) return false;
+        point.position[axis] = value;
+        at = result.ptr;
+    }
+    skipBlanks();
+    if (at < end && *at == '+') ++at;
+    const auto result = std::from_chars(at, end, point.state);
+    return result.ec == std::errc();
+}
+
+// The stream past the next '['; false when there is none.
+bool SkipToList(std::istream& in)
+{
+    char c = 0;
+    while (in.get(c)) {
+        if (c == '[') return true;
+    }
+    return false;
+}
+
+// A point line counts when its last ']' (or else its last ',') stands after
+// its first character.
+bool EndsAsAPointLine(const std::string& line)
+{
+    size_t end = line.rfind(']');
+    if (end == std::string::npos) end = line.rfind(',');
+    return end != std::string::npos && end > 0;
+}
+
+std::vector<CameraJump::Point> ReadPointList(std::istream& in)
+{
+    std::vector<CameraJump::Point> points;
+    if (!SkipToList(in)) return points;
+    std::string line;
+    while (std::getline(in, line)) {
+        CameraJump::Point point;
+        if (EndsAsAPointLine(line) && ReadPointLine(line, point)) points.push_back(point);
+        if (line.find(']') != std::string::npos) break;
+    }
+    return points;
+}
+
+std::vector<std::string> ReadNameList(std::istream& in)
+{
+    std::vector<std::string> names;
+    if (!SkipToList(in)) return names;
+    std::string line;
+    while (std::getline(in, line)) {
+        const bool last = line.find(']') != std::string::npos;
+        size_t cut = line.rfind(']');
+        if (cut == std::string::npos) cut = line.rfind(',');
+        const std::string name = cut == std::string::npos ? line : line.substr(0, cut);
+        if (!name.empty()) names.push_back(name);
+        if (last) break;
+    }
+    return names;
+}
+
+}  // namespace
+
+void CameraJump::Reset()
+{
+    m_points.clear();
+    m_nominal.clear();
+    m_names.clear();
+    m_jumpMode = false;
+    m_current = 0;
+}
+
+CameraJump::NewJumpResult CameraJump::NewJump()
+{
+    if (m_points.size() < kFewestJumpPoints) return kTooFewPoints;
+    m_jumpMode = true;
+    m_nominal = m_points;
+    for (Point& point : m_points) {
+        if (point.state != kDisabled) point.state = kNotMeasured;
+    }
+    m_current = 0;
+    return kJumpStarted;
+}
+
+void CameraJump::SelectPoint(size_t index)
+{
+    m_current = index < m_points.size() ? index : m_points.size();
+}
+
+CameraJump::FrameOutcome CameraJump::TakeFrame(const CVector& origin, bool replaceMeasured)
+{
+    if (!m_jumpMode) {
+        m_points.push_back(Point{origin, kNotMeasured});
+        m_names.push_back("Point " + std::to_string(m_points.size()));
+        return kPointAdded;
+    }
+    if (m_current >= m_points.size()) {
+        for (const Point& point : m_points) {
+            if (point.state == kNotMeasured) return kNoPointSelected;
+        }
+        return kAllPointsMeasured;
+    }
+    if (m_points[m_current].state == kMeasured && !replaceMeasured) return kAlreadyMeasured;
+    m_points[m_current] = Point{origin, kMeasured};
+    size_t next = m_current + 1;
+    while (next < m_points.size() && m_points[next].state != kNotMeasured) ++next;
+    m_current = next;
+    return kPointMeasured;
+}
+
+bool CameraJump::ComputeJump(Frame& frame, std::vector<double>& residuals) const
+{
+    frame = Frame();
+    residuals.clear();
+    std::vector<size_t> measured;
+    for (size_t i = 0; i < m_nominal.size() && i < m_points.size(); ++i) {
+        if (m_points[i].state == kMeasured) measured.push_back(i);
+    }
+    if (measured.size() < kFewestJumpPoints) return false;
+    const int count = static_cast<int>(measured.size());
+    VectorArray nominal(count, 1.0);
+    VectorArray now(count, 1.0);
+    for (int k = 0; k < count; ++k) {
+        const size_t i = measured[static_cast<size_t>(k)];
+        for (int axis = 0; axis < 3; ++axis) {
+            nominal(axis, k) = m_nominal[i].position[axis];
+            now(axis, k) = m_points[i].position[axis];
+        }
+    }
+    // The frame maps the measurement after the move onto the nominal points.
+    Frame fitted;
+    if (BestFitFrame(now, nominal, fitted, nullptr, 0.0) == 0) return false;
+    const FltArray distances = FitResiduals(now, nominal, fitted);
+    frame = fitted;
+    for (int k = 0; k < count; ++k) residuals.push_back(distances[k]);
+    return true;
+}
+
+std::string CameraJump::Format() const
+{
+    std::string out;
+    AppendPointList(out, m_nominal);
+    out += '\n';
+    AppendPointList(out, m_points);
+    out += '\n';
+    out += '[';
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        out += m_names[i];
+        if (i + 1 < m_names.size()) out += ",\n";
+    }
+    out += "]\n";
+    out += '\n';
+    return out;
+}
+
+void CameraJump::Parse(const std::string& text)
+{
+    Reset();
+    std::istringstream in(text);
+    m_nominal = ReadPointList(in);
+    m_points = ReadPointList(in);
+    m_names = ReadNameList(in);
+    m_current = m_names.size();
+}
+
+int CameraJump::Save(const std::string& path) const
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0) {
+        // A read-only jump file is made writable before it is replaced.
+        if (::chmod(path.c_str(), status.st_mode | S_IWUSR) != 0) return errno;
+    }
+    return WriteFileAtomically(path, Format());
+}
+
+int CameraJump::Load(const std::string& path)
+{
+    Reset();
+    if (path.empty()) return ENOENT;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return errno != 0 ? errno : ENOENT;
+    std::ostringstream text;
+    text << file.rdbuf();
+    Parse(text.str());
+    return 0;
+}
