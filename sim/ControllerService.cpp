@@ -1001,6 +1001,7 @@ private:
                 }
             }
         }
+        if (m_settings.onCycleSent) m_settings.onCycleSent(m_cycle);
         ++m_cycle;
         if (!BackToBack()) {
             m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);

@@ -68,6 +68,9 @@ struct ControllerServiceSettings {
     Clock clock;
     // The acceptor description sent in the accept.
     std::string description = "Simulated controller service";
+    // Called on the service's thread once a measuring cycle has gone out to
+    // every subscriber, with its number (the time stamp its values carry).
+    std::function<void(uint64_t cycle)> onCycleSent;
 };
 
 // What a test can make the service do wrong. A fault that answers a request

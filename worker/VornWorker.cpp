@@ -11,6 +11,7 @@
 #include "core/ZFileHandler.h"
 #include "core/ZLogger.h"
 #include "link/ZCoreEvent.h"
+#include "link/ZPyloConnectionClient.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "link/ZWorkerStateRunning.h"
 #include "settings/ZCameraSetup.h"
@@ -238,6 +239,12 @@ int VornWorker::Go()
     PutDataToProtocolThread();
     m_toolbar->Update(m_hardware, m_settings, GetGuiDocument(), static_cast<int>(CurrentState()));
     return 0;
+}
+
+void VornWorker::PauseBetweenCycles(uint32_t milliseconds)
+{
+    ZPyloConnectionClient& client = GetPyloConnection()->GetConnection().GetConnectionClient();
+    if (!client.WaitForTraffic(static_cast<int>(milliseconds))) GetClock().SleepMs(milliseconds);
 }
 
 int VornWorker::Shutdown()

@@ -80,6 +80,10 @@ public:
 
     // One worker cycle; always 0.
     [[nodiscard]] int Go() override;
+    // The pause between two cycles: until the controller sends something or
+    // the time has passed, so that a cycle of the service is taken as soon as
+    // it arrives; a plain pause while not connected.
+    void PauseBetweenCycles(uint32_t milliseconds);
     [[nodiscard]] int Shutdown() override;
     // 0, or 96901 above the refusal when the change was refused.
     [[nodiscard]] int ChangeState(uint32_t newState) override;

@@ -438,6 +438,22 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
     EXPECT_TRUE(reported);
 }
 
+// Between cycles the worker waits for the controller's next message rather
+// than for a fixed time; without a connection it pauses on its clock.
+TEST_F(WorkerTest, ThePauseBetweenCyclesEndsWhenTheControllerSends)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    const auto before = clock.Now();
+    worker->PauseBetweenCycles(50);   // not connected yet
+    EXPECT_EQ(clock.Now() - before, 50ms);
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    StartMeasuring(7);
+    const auto measuring = clock.Now();
+    worker->PauseBetweenCycles(60000);   // the next cycle ends it
+    EXPECT_EQ(clock.Now(), measuring);
+}
+
 TEST(WorkerStates, ReportedStatesAndDisplayNames)
 {
     const int reported[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8};

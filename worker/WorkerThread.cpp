@@ -54,11 +54,10 @@ void ShowError(const WorkerThreadParameters& parameters, const char* text)
 void RunCycles(WorkerThreadParameters& parameters, VornWorker& worker)
 {
     VornWorkerThreadBoundaryInterfaceForWorker& boundary = *parameters.threadBoundary;
-    const Clock& clock = parameters.workerOptions.link.clock;
     while (boundary.GetWorkerThreadRun()) {
         if (parameters.beforeCycle) parameters.beforeCycle();
         BestEffort(worker.Go());   // always 0; its failures went to the command side
-        clock.SleepMs(kCycleSleepMs);
+        worker.PauseBetweenCycles(kCycleSleepMs);
     }
 }
 
