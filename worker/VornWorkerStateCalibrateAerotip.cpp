@@ -266,18 +266,12 @@ void VornWorkerStateCalibrateAerotip::EndBecauseOfCompanion(int code)
 void VornWorkerStateCalibrateAerotip::CloseCompanion()
 {
     m_linkActive = false;
-    if (!m_ostrelLink->IsOpen()) return;
-    // Ostrel cannot finish without the worker; it is told to give up.
-    BestEffort(m_ostrelLink->Send(SharedMemoryCode::Abort));
-    m_ostrelLink->Close();
+    AbortCompanion(*m_ostrelLink);
 }
 
 void VornWorkerStateCalibrateAerotip::SendToOstrel(int code, int errorCode)
 {
-    VornWorkerState* self = this;
-    if (!m_ostrelLink->IsOpen() || m_ostrelLink->Send(code) != 0) {
-        LogDismissedError(SetRootErrorFromMap(errorCode, self), self);
-    }
+    SendToCompanion(*m_ostrelLink, code, errorCode, static_cast<VornWorkerState*>(this));
 }
 
 void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const std::string& message)

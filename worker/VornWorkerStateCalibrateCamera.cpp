@@ -242,18 +242,12 @@ void VornWorkerStateCalibrateCamera::EndBecauseOfCompanion(int code)
 
 void VornWorkerStateCalibrateCamera::CloseCompanion()
 {
-    if (!m_dovanLink->IsOpen()) return;
-    // Dovan cannot finish without the worker; it is told to give up.
-    BestEffort(m_dovanLink->Send(SharedMemoryCode::Abort));
-    m_dovanLink->Close();
+    AbortCompanion(*m_dovanLink);
 }
 
 void VornWorkerStateCalibrateCamera::SendToDovan(int code, int errorCode)
 {
-    VornWorkerState* self = this;
-    if (!m_dovanLink->IsOpen() || m_dovanLink->Send(code) != 0) {
-        LogDismissedError(SetRootErrorFromMap(errorCode, self), self);
-    }
+    SendToCompanion(*m_dovanLink, code, errorCode, static_cast<VornWorkerState*>(this));
 }
 
 void VornWorkerStateCalibrateCamera::DeletePendingPositions()

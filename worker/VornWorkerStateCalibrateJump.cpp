@@ -15,6 +15,7 @@
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -26,6 +27,14 @@ constexpr uint32_t kJumpTargetLevel = 4;
 constexpr uint32_t kJumpLedAlarm = 130805;
 // The markers of the tracked handheld probe, as the set-up knows them.
 constexpr int kJumpProbeMarkers = 9;
+
+// Unregistered in this order in the shutdown cycle.
+constexpr uint32_t kJumpFeedbackChannels[] = {0, 1};
+constexpr uint32_t kJumpGroups[] = {0};
+constexpr CalibrationChannels kJumpChannels{kJumpFeedbackChannels, kJumpGroups};
+constexpr FeedbackErrorCodes kJumpFeedbackErrors{VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE,
+                                                 VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE,
+                                                 VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_UNEXPECTED};
 
 enum CalibrateJumpPoint { kJumpGoPoint = 1, kJumpZ740Point = 5, kJumpProbePoint = 6, kJumpCreateXmlPoint = 10,
                           kJumpFeedbackPoint = 11, kJumpCyclePoint = 12 };
@@ -67,12 +76,7 @@ int VornWorkerStateCalibrateJump::Register()
 
 void VornWorkerStateCalibrateJump::Unregister()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    if (const int r = handle->UnregisterFeedbackMessageHandler(0, this); r != 0) LogDismissedError(r, self);
-    if (const int r = handle->UnregisterFeedbackMessageHandler(1, this); r != 0) LogDismissedError(r, self);
-    if (const int r = handle->UnregisterCycleHandler(0, this); r != 0) LogDismissedError(r, self);
+    UnsubscribeCalibration(Handle(), this, this, kJumpChannels, static_cast<VornWorkerState*>(this));
 }
 
 int VornWorkerStateCalibrateJump::Go()
@@ -133,17 +137,13 @@ int VornWorkerStateCalibrateJump::CreateXml(std::string& xml)
         return SetRootErrorFromMap(VORNWORKERSTATECALIBRATEJUMP_CREATEXML_NOAEROTIP, self);
     }
     if (Worker()->CreateXml(request, xml) != 0) return AddCascadedError(VORNWORKERSTATECALIBRATEJUMP_CREATEXML, self);
-    if (GetSettings().GetDiagnosticMode()) {
-        // A diagnostic copy; a file that cannot be written is skipped.
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("calibrateJump_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "calibrateJump_xml.xml", xml);
     return 0;
 }
 
 void VornWorkerStateCalibrateJump::SaveResultDocument(std::string document)
 {
-    if (!GetSettings().GetDiagnosticMode()) return;
-    BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 void VornWorkerStateCalibrateJump::OnCycle(uint32_t group, const std::vector<ZValue*>& values)
@@ -162,24 +162,14 @@ void VornWorkerStateCalibrateJump::OnFeedbackMessage(uint32_t channel, const std
 {
     VornWorkerState* self = this;
     workertrace::LogPoint(kCalibrateJumpClass, kJumpFeedbackPoint, static_cast<int32_t>(channel), self);
-    const int32_t value = LeadingDecimal(message);
-    if (channel == 0) {
-        if (value < 0 || value > 45) return RaiseJumpError(VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE, self);
-        GetGuiDocument().ShowMessageIndication(value);
-    } else if (channel == 1) {
-        if (value < 0 || value > 6) return RaiseJumpError(VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE, self);
-        GetGuiDocument().FlashGuiFeedback(value);
-    } else {
-        RaiseJumpError(VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_UNEXPECTED, self);
+    if (const int code = ShowFeedbackMessage(GetGuiDocument(), channel, message, kJumpFeedbackErrors)) {
+        RaiseJumpError(code, self);
     }
 }
 
 void VornWorkerStateCalibrateJump::StopForChange(int code)
 {
-    VornWorkerState* self = this;
-    SetRootErrorFromMap(code, self);
-    GenerateSpontaneousError();
-    LogDismissedError(code, self);
+    RaiseWorkerError(*this, code);
 }
 
 void VornWorkerStateCalibrateJump::OnZ740ConfigurationChanged(HardwareChange changes)

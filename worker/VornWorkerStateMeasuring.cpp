@@ -20,6 +20,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerStates.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -35,14 +36,17 @@ constexpr int kMeasuringBlockedClass = 977;
 constexpr uint32_t kMeasuringShutdownCycleLength = 4;
 constexpr uint32_t kMeasuringTargetLevel = 4;
 
-constexpr uint32_t kFeedbackChannels = 4;
 constexpr uint32_t kOutputChannelGroups = 4;
-constexpr uint32_t kMessageFeedbackChannel = 0;
-constexpr uint32_t kGuiFeedbackChannel = 1;
 constexpr uint32_t kScanFeedbackChannel = 3;
+// Feedback channels 0 to 3 and output channel groups 0 to 3, registered in
+// this order and subscribed after.
+constexpr uint32_t kMeasuringChannelNumbers[] = {0, 1, 2, 3};
+constexpr CalibrationChannels kMeasuringChannels{kMeasuringChannelNumbers, kMeasuringChannelNumbers};
+constexpr FeedbackErrorCodes kMeasuringFeedbackErrors{
+    VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE,
+    VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE,
+    VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_UNEXPECTED};
 
-constexpr int kLastMessageIndication = 45;
-constexpr int kLastGuiFeedback = 6;
 constexpr int kMessageImageMode = 2;
 constexpr int kBlockedAtLeastMs = 4000;
 
@@ -178,29 +182,11 @@ int VornWorkerStateMeasuring::CommonStep()
         }
         return 0;
     }
-    case SUBSTATE_READY: {
-        ZMeasurementHandle* handle = Handle();
-        if (handle == nullptr) return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
-        for (uint32_t channel = 0; channel < kFeedbackChannels; ++channel) {
-            if (handle->RegisterFeedbackMessageHandler(channel, this) != 0) {
-                return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
-            }
-        }
-        for (uint32_t group = 0; group < kOutputChannelGroups; ++group) {
-            if (handle->RegisterCycleHandler(group, this) != 0) return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
-        }
-        for (uint32_t channel = 0; channel < kFeedbackChannels; ++channel) {
-            if (handle->SubscribeToFeedbackChannel(channel) != 0) {
-                return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
-            }
-        }
-        for (uint32_t group = 0; group < kOutputChannelGroups; ++group) {
-            if (handle->SubscribeToOutputChannelGroup(group) != 0) {
-                return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
-            }
+    case SUBSTATE_READY:
+        if (Handle() == nullptr || SubscribeCalibration(*this, Handle(), this, this, kMeasuringChannels) != 0) {
+            return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
         }
         return 0;
-    }
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         if (m_imageModeIndicated) {
             GetGuiDocument().ReleaseMessageIndication(kMessageImageMode);
@@ -225,17 +211,7 @@ int VornWorkerStateMeasuring::CommonStep()
 
 void VornWorkerStateMeasuring::UnregisterHandlers()
 {
-    ZMeasurementHandle* handle = Handle();
-    if (handle == nullptr) return;
-    VornWorkerState* self = this;
-    for (uint32_t channel = 0; channel < kFeedbackChannels; ++channel) {
-        if (const int result = handle->UnregisterFeedbackMessageHandler(channel, this); result != 0) {
-            LogDismissedError(result, self);
-        }
-    }
-    for (uint32_t group = 0; group < kOutputChannelGroups; ++group) {
-        if (const int result = handle->UnregisterCycleHandler(group, this); result != 0) LogDismissedError(result, self);
-    }
+    UnsubscribeCalibration(Handle(), this, this, kMeasuringChannels, static_cast<VornWorkerState*>(this));
 }
 
 int VornWorkerStateMeasuring::Reset()
@@ -251,9 +227,7 @@ int VornWorkerStateMeasuring::Reset()
 
 void VornWorkerStateMeasuring::SaveResultDocument(std::string document)
 {
-    if (!GetSettings().GetDiagnosticMode()) return;
-    // A diagnostic copy; a file that cannot be written is skipped.
-    BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("resultDoc.xml"), document));
+    WriteDiagnosticCopy(*Worker(), "resultDoc.xml", document);
 }
 
 void VornWorkerStateMeasuring::OnCycle(uint32_t group, const std::vector<ZValue*>& values)
@@ -298,28 +272,12 @@ void VornWorkerStateMeasuring::OnFeedbackMessage(uint32_t channel, const std::st
 {
     VornWorkerState* self = this;
     workertrace::LogPoint(kMeasuringClass, kMeasFeedbackPoint, static_cast<int32_t>(channel), self);
-    const int32_t value = LeadingDecimal(message);
-    switch (channel) {
-    case kMessageFeedbackChannel:
-        if (value < 0 || value > kLastMessageIndication) {
-            RaiseAndDismiss(VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE, self);
-        } else {
-            GetGuiDocument().ShowMessageIndication(value);
-        }
+    if (channel == kProbeButtonFeedbackChannel) {
+        HandleProbeButton(LeadingDecimal(message));
         return;
-    case kGuiFeedbackChannel:
-        if (value < 0 || value > kLastGuiFeedback) {
-            RaiseAndDismiss(VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE, self);
-        } else {
-            GetGuiDocument().FlashGuiFeedback(value);
-        }
-        return;
-    case kProbeButtonFeedbackChannel:
-        HandleProbeButton(value);
-        return;
-    default:
-        RaiseAndDismiss(VORNWORKERSTATEMEASURING_ONFEEDBACKMESSAGE_UNEXPECTED, self);
-        return;
+    }
+    if (const int code = ShowFeedbackMessage(GetGuiDocument(), channel, message, kMeasuringFeedbackErrors)) {
+        RaiseAndDismiss(code, self);
     }
 }
 
@@ -449,13 +407,10 @@ int VornWorkerStateMeasuring::CreateMeasuringXml(Variant variant, std::string& x
     request.skipImageModeDefinition = variant == Variant::kBlocked;
     request.enableInitialisationCaching = variant != Variant::kScanning;
     if (Worker()->CreateXml(request, xml) != 0) return AddCascadedError(failure, self);
-    if (GetSettings().GetDiagnosticMode()) {
-        const char* name = variant == Variant::kNormal     ? "measuringNormal_xml.xml"
-                           : variant == Variant::kScanning ? "measuringScanning_xml.xml"
-                                                           : "measuringBlocked_xml.xml";
-        // A diagnostic copy; a file that cannot be written is skipped.
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath(name), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), variant == Variant::kNormal     ? "measuringNormal_xml.xml"
+                                   : variant == Variant::kScanning ? "measuringScanning_xml.xml"
+                                                                   : "measuringBlocked_xml.xml",
+                        xml);
     return 0;
 }
 

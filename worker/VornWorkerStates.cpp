@@ -12,6 +12,7 @@
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
+#include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
 
@@ -281,10 +282,7 @@ int VornWorkerStateIdle::CreateIdleXml(std::string& xml)
     ZVornXmlBuilder builder(static_cast<uint8_t>(GetSettings().GetDiagnosticLevel()));
     xml = builder.CreateIdleXml(aerotips.empty() ? std::string() : aerotips.front().serialNumber,
                                 veliqs.empty() ? std::string() : veliqs.front().serialNumber);
-    if (GetSettings().GetDiagnosticMode()) {
-        // A diagnostic copy; its failure is of no concern to the set-up.
-        BestEffort(WriteFileAtomically(Worker()->DiagnosticsPath("idle_xml.xml"), xml));
-    }
+    WriteDiagnosticCopy(*Worker(), "idle_xml.xml", xml);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "link/ZCoreEvent.h"
+#include "reference/ZSharedMemoryCommunication.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "link/ZWorkerStateRunning.h"
 #include "settings/VeliqProbeSettings.h"
@@ -131,4 +132,17 @@ void WriteDiagnosticCopy(VornWorker& worker, const std::string& fileName, const 
 {
     if (!worker.GetSettings().GetDiagnosticMode()) return;
     BestEffort(WriteFileAtomically(worker.DiagnosticsPath(fileName), text));
+}
+
+void SendToCompanion(ZSharedMemoryCommunication& link, int code, int errorCode, const void* reporter)
+{
+    if (!link.IsOpen() || link.Send(code) != 0) LogDismissedError(SetRootErrorFromMap(errorCode, reporter), reporter);
+}
+
+void AbortCompanion(ZSharedMemoryCommunication& link)
+{
+    if (!link.IsOpen()) return;
+    // The companion cannot finish without the worker; it is told to give up.
+    BestEffort(link.Send(SharedMemoryCode::Abort));
+    link.Close();
 }

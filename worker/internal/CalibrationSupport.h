@@ -17,6 +17,7 @@ class ZCoreDeviceHardwareAlarmEvent;
 class ZCycleHandler;
 class ZFeedbackMessageHandler;
 class ZMeasurementHandle;
+class ZSharedMemoryCommunication;
 class ZWorkerStateRunning;
 
 // The controller's feedback channels and output channel groups a
@@ -74,6 +75,13 @@ struct FeedbackErrorCodes {
 // applies (not raised: the caller records it).
 [[nodiscard]] int ShowFeedbackMessage(VornGuiDocument& document, uint32_t channel, const std::string& message,
                                       const FeedbackErrorCodes& codes);
+
+// Sends the code to the companion program; when its channel is closed or the
+// send fails, errorCode is raised and logged as dismissed.
+void SendToCompanion(ZSharedMemoryCommunication& link, int code, int errorCode, const void* reporter);
+// Tells the companion program to give up and closes its channel; nothing
+// when the channel is closed.
+void AbortCompanion(ZSharedMemoryCommunication& link);
 
 // Raises the code as a root error and hands the thread's error tree to the
 // command side as an error no command caused, without sending the worker to
