@@ -430,10 +430,11 @@ void VornWorkerStateCalibrateCamera::SaveResultDocument(std::string document)
 std::string VornWorkerStateCalibrateCamera::DovanResultsFile()
 {
     if (!m_dovanResultsFile.empty()) return m_dovanResultsFile;
-    const std::string dovan = GetAppSettings().GetFileLocations().GetDovanExe();
-    std::string folder = ".";
-    if (!ZFileHandler::GetDirectoryOfPath(dovan, folder)) folder = ".";
-    return ZFileHandler::JoinPath(folder, std::string(kDovanResultsRelative));
+    std::string folder;
+    if (!ZFileHandler::GetDirectoryOfPath(GetAppSettings().GetFileLocations().GetDovanExe(), folder)) {
+        return ZFileHandler::JoinPath(".", kDovanResultsRelative);
+    }
+    return ZFileHandler::JoinPath(folder, kDovanResultsRelative);
 }
 
 int VornWorkerStateCalibrateCamera::SaveCalibrationResults()
