@@ -1,0 +1,105 @@
+#include "app/shell/VornAppCommandLine.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The number at the start of the text as "%d" reads it: blanks skipped, a
+// sign, then digits; false when there are none.
+bool LeadingInt(const std::string& text, int& value)
+{
+    size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    if (text[at] == '+') ++at;
+    const char* first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    return error == std::errc() && end != first;
+}
+
+// Reads host, port and Quenlo command port as "%s %d %d" does; the fields
+// it reaches are stored, the count of those is returned.
+int ScanConnection(const std::vector<std::string>& words, VornCommandLine& line)
+{
+    if (words.empty()) return 0;
+    if (words[0].size() > VornCommandLine::kMaxHostLength) {
+        line.hostRefused = true;
+        return 0;
+    }
+    line.connection.host = words[0];
+    if (words.size() < 2 || !LeadingInt(words[1], line.connection.port)) return 1;
+    if (words.size() < 3 || !LeadingInt(words[2], line.connection.quenloCommandPort)) return 2;
+    return 3;
+}
+
+}  // namespace
+
+const char* const kVornCommandLineHelp =
+    "Usage: Vorn [options] [HOST PORT QUENLOPORT | PORT]\n"
+    "\n"
+    "The measuring program of the camera system.\n"
+    "\n"
+    "Options (each a whole argument):\n"
+    "  -nosplash          show no splash window\n"
+    "  -CTRL=tcpserver    the remote-control server leads from the start\n"
+    "  -d                 export the error texts (VORNErrorCodes.lmx, ErrorMap.csv)\n"
+    "  -i FILE.xml        use FILE.xml as the settings file\n"
+    "  -LANG=LANGUAGE     the language of the user interface\n"
+    "  --help             show this text\n"
+    "\n"
+    "HOST PORT QUENLOPORT set the output protocol to TCP with that host and port and\n"
+    "the Quenlo command port; a single PORT sets the port on this machine.\n";
+
+VornCommandLine ParseVornCommandLine(const std::vector<std::string>& arguments)
+{
+    VornCommandLine line;
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-nosplash") {
+            line.splash = false;
+        } else if (argument == "-CTRL=tcpserver") {
+            line.remoteControl = true;
+        } else if (argument == "-d") {
+            line.exportErrorTexts = true;
+        } else if (argument == "--help" || argument == "-h" || argument == "-?") {
+            line.help = true;
+        } else if (argument == "-i") {
+            // The name follows as the next argument; without one that ends
+            // in ".xml" the default file is used and the user is told.
+            if (i + 1 < arguments.size() && EndsWith(arguments[i + 1], ".xml")) {
+                line.settingsFile = arguments[++i];
+            } else {
+                line.settingsFileRefused = true;
+                if (i + 1 < arguments.size() && arguments[i + 1].rfind('-', 0) != 0) ++i;
+            }
+        } else if (argument.rfind("-LANG=", 0) == 0) {
+            line.language = argument.substr(6);
+        } else {
+            rest.push_back(argument);
+        }
+    }
+    if (line.exportErrorTexts) line.splash = false;
+
+    if (rest.empty()) {
+        line.connection.mode = 1;
+        return line;
+    }
+    line.connection.mode = 2;
+    if (ScanConnection(rest, line) < 3) {
+        // A single port: read from the start of the whole command line, so
+        // that a number behind an option is not taken for one.
+        int port = 0;
+        if (!arguments.empty() && LeadingInt(arguments[0], port)) {
+            line.connection.port = port;
+            line.connection.quenloCommandPort = -1;
+            line.connection.host = "127.0.0.1";
+        }
+    }
+    return line;
+}
