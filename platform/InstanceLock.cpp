@@ -1,0 +1,81 @@
+#include "platform/InstanceLock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        if (c == '/' || c == '\0') return false;
+    }
+    return true;
+}
+
+// The folder must be a folder of this user that nobody else may write into:
+// otherwise another user could take the name first.
+int CheckFolder(const std::string& folder)
+{
+    if (folder.find('\0') != std::string::npos) return EINVAL;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return errno;
+    if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+    if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EPERM;
+    return 0;
+}
+
+}  // namespace
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+std::string InstanceLock::RuntimeFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') return runtime;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home) + "/.cache";
+    return {};
+}
+
+int InstanceLock::Acquire(const std::string& name, const std::string& folder)
+{
+    Release();
+    if (!IsPlainFileName(name)) return EINVAL;
+    std::string where = folder.empty() ? RuntimeFolder() : folder;
+    if (where.empty()) return ENOENT;
+    if (folder.empty() && ::mkdir(where.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (int status = CheckFolder(where)) return status;
+
+    const std::string path = where + "/" + name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return EPERM;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return error;
+    }
+    m_fd = fd;
+    m_path = path;
+    return 0;
+}
+
+void InstanceLock::Release()
+{
+    if (m_fd < 0) return;
+    ::flock(m_fd, LOCK_UN);
+    ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}

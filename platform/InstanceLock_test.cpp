@@ -1,0 +1,69 @@
+#include "platform/InstanceLock.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/testsupport/TempFolder.h"
+
+namespace {
+
+constexpr const char* kName = "VORN-TEST-INSTANCE";
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)
+{
+    TempFolder folder;
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(kName, folder.Path()), 0);
+    EXPECT_EQ(first.Path(), folder / "VORN-TEST-INSTANCE.lock");
+
+    InstanceLock second;
+    EXPECT_EQ(second.Acquire(kName, folder.Path()), EWOULDBLOCK);
+    EXPECT_FALSE(second.IsHeld());
+
+    first.Release();
+    EXPECT_EQ(second.Acquire(kName, folder.Path()), 0);
+}
+
+TEST(InstanceLock, AHolderThatDiesLeavesNoStaleLock)
+{
+    TempFolder folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        InstanceLock lock;
+        // Ends without releasing, as a crashed program would.
+        ::_exit(lock.Acquire(kName, folder.Path()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "VORN-TEST-INSTANCE.lock"));
+
+    InstanceLock lock;
+    EXPECT_EQ(lock.Acquire(kName, folder.Path()), 0);
+}
+
+TEST(InstanceLock, RefusesUnsafeNamesFoldersAndLinks)
+{
+    TempFolder folder;
+    InstanceLock lock;
+    EXPECT_EQ(lock.Acquire("../escape", folder.Path()), EINVAL);
+    EXPECT_EQ(lock.Acquire("", folder.Path()), EINVAL);
+
+    std::filesystem::create_symlink(folder / "elsewhere", folder / "linked.lock");
+    EXPECT_EQ(lock.Acquire("linked", folder.Path()), ELOOP);
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
+
+    const std::string shared = folder / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    EXPECT_EQ(lock.Acquire(kName, shared), EPERM);
+    EXPECT_EQ(lock.Acquire(kName, folder / "missing"), ENOENT);
+}
+
+}  // namespace
