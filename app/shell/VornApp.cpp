@@ -1,0 +1,720 @@
+#include "app/shell/VornApp.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/CDynRefConfiguration.h"
+#include "app/CompanionLauncher.h"
+#include "app/shell/VornAppGuiBoundary.h"
+#include "archive/ZArchiveXML.h"
+#include "command/CommandProcessorThread.h"
+#include "core/AtomicFileWriter.h"
+#include "core/DebugOutput.h"
+#include "core/Status.h"
+#include "core/ZErrorHandler.h"
+#include "core/ZErrorMap.h"
+#include "core/ZFileHandler.h"
+#include "core/ZLogger.h"
+#include "settings/CToolbarConfig.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZDynRefSettings.h"
+#include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+
+namespace {
+
+constexpr uint32_t kUser = kVornGuiUserMessageBase;
+
+// The texts of the boxes, as string table entries 1010 and 1047 to 1051,
+// 1085, 1520, 1521 and 1007 read.
+std::string WithPath(const char* format, const std::string& path)
+{
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text = text.substr(0, at) + path + text.substr(at + 2);
+    return text;
+}
+
+constexpr const char* kAppSettingsMissing =
+    "The Vorn applications settings file %s \ndoes not exist.\n\nReinstall Vorn.";
+constexpr const char* kSettingsMissing =
+    "The Vorn settings file %s \ndoes not exist. A default settings file will be created.";
+constexpr const char* kDefaultSettingsNotWritten = "Failed to write default Vorn settings \nin file %s.";
+constexpr const char* kSettingsNotRead = "Failed to read Vorn settings \nin file %s.\nDefault settings will be used.";
+constexpr const char* kLanguageNotWritten = "Failed to write language settings \nin file %s.";
+constexpr const char* kFileNotWritten = "Failed to write file %s.";
+constexpr const char* kInvalidFileType = "Invalid fileType specified";
+constexpr const char* kLanguageMissing =
+    "The selected language '%s' is not available. Vorn will use the default language instead.";
+constexpr const char* kLanguageNotConfigured =
+    "Failed to configure Vorn for the selected language '%s'. Some messages will be in the default language "
+    "instead.";
+constexpr const char* kPoorDynamicReference =
+    "The shape of the current Dynamic Reference is not optimal.\nContinue anyway?";
+
+bool IsEnglish(const std::string& language)
+{
+    if (language.size() != 7) return false;
+    static constexpr char kEnglish[] = "english";
+    for (size_t i = 0; i < language.size(); ++i) {
+        const char c = language[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnglish[i]) return false;
+    }
+    return true;
+}
+
+// The language file: an XML settings archive with one text under "Language".
+std::string ReadLanguageFile(const std::string& path)
+{
+    std::string language = "english";
+    ZArchiveXML archive(path);
+    if (archive.Open(true) != 0) return language;
+    std::string text;
+    if (archive.ReadObject("Language", &text) == 0) language = text;
+    return language;
+}
+
+[[nodiscard]] bool WriteLanguageFile(const std::string& path, const std::string& language)
+{
+    ZArchiveXML archive(path);
+    if (archive.Open(false) != 0) return false;
+    if (archive.WriteObject("Language", language) != 0) return false;
+    return archive.Close() == 0;
+}
+
+// The toolbar buttons and their bits; no button has the bit 64.
+struct ToolbarBit {
+    int32_t (CToolbarConfig::*get)(int*) const;
+    int bit;
+};
+constexpr ToolbarBit kToolbarBits[] = {
+    {&CToolbarConfig::GetEnableStart, 1},       {&CToolbarConfig::GetEnableOstrel, 2},
+    {&CToolbarConfig::GetEnableDovan, 4},       {&CToolbarConfig::GetEnableInitMarkers, 8},
+    {&CToolbarConfig::GetEnableJump, 16},       {&CToolbarConfig::GetEnablePreTouch, 32},
+    {&CToolbarConfig::GetEnableDynRef, 128},    {&CToolbarConfig::GetEnableWorkPiece, 256},
+    {&CToolbarConfig::GetEnableImageMode, 512}, {&CToolbarConfig::GetEnableAssistant, 1024},
+    {&CToolbarConfig::GetEnableExit, 2048},
+};
+
+}  // namespace
+
+VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, SourceFactoryMaker makeSourceFactory,
+                 VornAppOptions options)
+    : m_windows(windows),
+      m_options(std::move(options)),
+      m_guiDocument(&m_guiMessages),
+      m_workerBoundary(&m_guiDocument, &m_threadInterface),
+      m_makeSourceFactory(std::move(makeSourceFactory))
+{
+    m_programFolder = m_options.programFolder;
+    if (m_programFolder.empty()) BestEffort(GetDirectoryPart(ReadProgramPath(), m_programFolder));
+    m_guiBoundary = makeGuiBoundary(&m_guiMessages);
+}
+
+VornApp::~VornApp()
+{
+    // A worker thread that did not end in time still uses what this object
+    // owns: it is left to the end of the process rather than freed under it.
+    if (m_workerThread && m_workerBoundary.IsWorkerThreadActive()) {
+        (void)m_workerThread.release();
+        (void)m_sourceFactory.release();
+    }
+}
+
+void VornApp::Debug(const std::string& line) const
+{
+    if (m_options.debugOutput) {
+        m_options.debugOutput(line);
+    } else {
+        DebugLine(line);
+    }
+}
+
+void VornApp::Message(const char* caption, const std::string& text, VornAppWindows::Icon icon)
+{
+    m_windows.ShowMessage(caption, text, icon);
+}
+
+std::string VornApp::ProgramPath(const std::string& relative) const
+{
+    return MakeAbsolutePath(relative, m_programFolder);
+}
+
+std::string VornApp::SettingsTreePath() const
+{
+    return m_commandLine.settingsFile.empty() ? ProgramPath(kVornSettingsFile)
+                                              : MakeAbsolutePath(m_commandLine.settingsFile, m_programFolder);
+}
+
+bool VornApp::WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period)
+{
+    const auto start = m_options.clock.Now();
+    while (!done()) {
+        if (m_options.clock.Now() - start > std::chrono::milliseconds(limitMs)) return done();
+        m_options.clock.SleepMs(static_cast<uint32_t>(period.count()));
+    }
+    return true;
+}
+
+// ---- Start-up ----
+
+bool VornApp::InitInstance(const std::vector<std::string>& arguments)
+{
+    Debug("VornApp::InitInstance()\n");
+    m_scaleFactor = m_windows.ScreenScaleFactor();
+
+    // One copy per user: a second one ends at once, silently, touching no file.
+    if (m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder) != 0) {
+        m_secondInstance = true;
+        return false;
+    }
+
+    std::string commandLine;
+    for (const std::string& argument : arguments) commandLine += (commandLine.empty() ? "" : " ") + argument;
+    Debug(commandLine + "\n");
+    m_commandLine = ParseVornCommandLine(arguments);
+    if (m_commandLine.settingsFileRefused) Message(kVornErrorCaption, kInvalidFileType, VornAppWindows::Icon::kError);
+    if (m_commandLine.exportErrorTexts) ExportErrorTexts();
+
+    ChooseLanguage();
+    m_windows.CreateMainWindow();
+    if (!LoadAppSettings()) return false;
+
+    if (ZScriptSettings* script = m_settings.GetScript(); script != nullptr) {
+        m_scriptSnapshot.Copy(*script);
+        if (m_commandLine.connection.mode == 2) {
+            script->SetConnectionType(0);
+            script->SetConnectionPort(m_commandLine.connection.port);
+            script->SetQuenloCmdPort(m_commandLine.connection.quenloCommandPort);
+            script->SetIPAddress(m_commandLine.connection.host);
+        }
+    }
+    if (m_commandLine.connection.quenloCommandPort != -1) m_commandLine.splash = false;
+    m_guiBoundary->SetSettings(m_settings);
+
+    m_windows.ShowMainWindow();
+    if (m_commandLine.splash) m_windows.ShowSplash(true);
+    m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kDynamicReferenceList);
+    m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kEnableToolbar);
+    m_guiMessages.Post(kUser + 5, 0, 0);
+    m_startupCompleted = true;
+    return true;
+}
+
+void VornApp::ExportErrorTexts()
+{
+    // Into the data folder: older versions wrote them into the working folder.
+    const std::string folder = ProgramPath("../data");
+    ZErrorHandler* handler = GetThreadErrorHandler();
+    if (ZErrorMap::GetInstance().WriteXml(folder + "/VORNErrorCodes.lmx") != 0) {
+        Debug("VornApp: the error codes could not be exported\n");
+    }
+    handler->ResetUserMessagesFromErrorMap();
+    if (!handler->WriteUserMessageFile(folder + "/ErrorMap.csv")) Debug("VornApp: ErrorMap.csv could not be written\n");
+}
+
+void VornApp::ChooseLanguage()
+{
+    m_languageFromCommandLine = !m_commandLine.language.empty();
+    m_language = m_languageFromCommandLine ? m_commandLine.language : ReadLanguageFile(ProgramPath(kVornLanguageFile));
+    if (m_language.empty()) return;
+
+    if (!m_windows.LoadLanguage(m_language) && !IsEnglish(m_language)) {
+        Message(kVornWarningCaption, WithPath(kLanguageMissing, m_language), VornAppWindows::Icon::kWarning);
+    }
+    // The error texts' table of the language, named for the error map.
+    std::string table = "..\\settings\\Errormap";
+    if (!IsEnglish(m_language)) table += " " + m_language;
+    table += ".csv\n";
+    if (WriteFileAtomically(ProgramPath(kVornErrorMapConfigurationFile), table) != 0) {
+        Message(kVornWarningCaption, WithPath(kLanguageNotConfigured, m_language), VornAppWindows::Icon::kWarning);
+    }
+}
+
+// ---- Settings files ----
+
+bool VornApp::LoadAppSettings()
+{
+    Debug("VornApp::LoadAppSettings()\n");
+    const std::string appPath = ProgramPath(kVornAppSettingsFile);
+    {
+        ZArchiveXML archive(appPath, 0, true, "");
+        if (archive.Open(true) != 0 || m_appSettings.ReadObject(archive) != 0) {
+            Message(kVornErrorCaption, WithPath(kAppSettingsMissing, appPath), VornAppWindows::Icon::kInformation);
+            return false;
+        }
+        // The machine's settings beside them; missing keys keep the defaults.
+        BestEffort(m_remoteSettings.Read(archive));
+        BestEffort(m_linkSettings.Read(archive));
+    }
+
+    const std::string path = SettingsTreePath();
+    bool rewrite = false;
+    if (!std::filesystem::exists(path)) {
+        Message(kVornWarningCaption, WithPath(kSettingsMissing, path), VornAppWindows::Icon::kInformation);
+        rewrite = true;
+    } else if (m_settings.LoadSettingsFile(path) != 0) {
+        Message(kVornWarningCaption, WithPath(kSettingsNotRead, path), VornAppWindows::Icon::kInformation);
+        // What could not be read is kept before the defaults replace it.
+        KeepUnreadableFile(path);
+        rewrite = true;
+    }
+    if (ZFileLocations* locations = m_settings.GetFileLocations(); locations != nullptr && locations->ResolvePaths()) {
+        rewrite = true;
+    }
+    if (rewrite && !WriteSettingsTree(path)) {
+        Message(kVornErrorCaption, WithPath(kDefaultSettingsNotWritten, path), VornAppWindows::Icon::kInformation);
+    }
+
+    m_settings.SetToolbarConfiguration(m_appSettings.GetToolbarConfiguration());
+    if (ZImageModeSettings* imageMode = m_settings.GetImageMode(); imageMode != nullptr) {
+        imageMode->SetImageModeActive(false);
+    }
+    return true;
+}
+
+void VornApp::KeepUnreadableFile(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::copy_file(path, path + ".bak", std::filesystem::copy_options::overwrite_existing, error);
+    if (error) Debug("VornApp: " + path + " could not be kept as " + path + ".bak: " + error.message() + "\n");
+}
+
+bool VornApp::WriteSettingsTree(const std::string& path)
+{
+    return m_settings.SaveSettingsFile(path) == 0;
+}
+
+void VornApp::SaveAppSettings()
+{
+    Debug("VornApp::SaveAppSettings()\n");
+    if (!m_languageFromCommandLine) {
+        const std::string languagePath = ProgramPath(kVornLanguageFile);
+        if (!WriteLanguageFile(languagePath, m_language)) {
+            Message(kVornErrorCaption, WithPath(kLanguageNotWritten, languagePath), VornAppWindows::Icon::kInformation);
+        }
+    }
+    m_guiBoundary->GetSettings(m_settings);
+
+    // Connection arguments of the command line are never saved.
+    VornSettings saved;
+    saved.Copy(m_settings);
+    if (m_commandLine.connection.mode == 2) saved.SetScript(m_scriptSnapshot);
+    const std::string path = SettingsTreePath();
+    if (saved.SaveSettingsFile(path) != 0) {
+        Message(kVornErrorCaption, WithPath(kFileNotWritten, path), VornAppWindows::Icon::kInformation);
+        return;
+    }
+
+    const std::string appPath = ProgramPath(kVornAppSettingsFile);
+    ZArchiveXML archive(appPath, 0, true, "");
+    if (archive.Open(false) != 0) {
+        Message(kVornErrorCaption, WithPath(kFileNotWritten, appPath), VornAppWindows::Icon::kInformation);
+        return;
+    }
+    if (const CToolbarConfig* toolbar = m_settings.GetToolbarConfiguration(); toolbar != nullptr) {
+        m_appSettings.GetToolbarConfiguration().Assign(*toolbar);
+    }
+    int status = m_appSettings.WriteObject(archive);
+    if (status == 0) status = m_remoteSettings.Write(archive);
+    if (status == 0) status = m_linkSettings.Write(archive);
+    if (status == 0) status = archive.Close();
+    if (status != 0) Message(kVornErrorCaption, WithPath(kFileNotWritten, appPath), VornAppWindows::Icon::kInformation);
+}
+
+void VornApp::AcquireSettings()
+{
+    m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestTakeSettingsLock);
+}
+
+void VornApp::ReleaseSettings(bool keepChanges)
+{
+    if (keepChanges) {
+        m_guiBoundary->SetSettings(m_settings);
+        m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestReleaseSettingsApplying);
+    } else {
+        m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestReleaseSettingsUnchanged);
+    }
+}
+
+void VornApp::RequestCoreDump()
+{
+    m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestCoreDump);
+}
+
+void VornApp::OnProbeButtonPress(int button, int longPress)
+{
+    Debug("OnProbeButtonPress: button " + std::to_string(button) + (longPress != 0 ? " - long press\n" : " - short press\n"));
+}
+
+void VornApp::GetToolbarButtonMasks(VornSettings* settings, int& enabledMask, int& valueTwoMask)
+{
+    enabledMask = 0;
+    valueTwoMask = 0;
+    VornSettings copy;
+    if (settings == nullptr) {
+        m_guiBoundary->GetSettings(copy);
+        settings = &copy;
+    }
+    const CToolbarConfig* toolbar = settings->GetToolbarConfiguration();
+    if (toolbar == nullptr) return;
+    for (const ToolbarBit& button : kToolbarBits) {
+        const int32_t value = (toolbar->*button.get)(nullptr);
+        if (value != 0) enabledMask |= button.bit;
+        if (value == 2) valueTwoMask |= button.bit;
+    }
+}
+
+void VornApp::RefreshFromGuiSettings()
+{
+    struct Seen {
+        int32_t activePartialReference = 0;
+        std::string dynamicReferenceFile, name, serial;
+        int cameras = 0;
+    };
+    const auto look = [](VornSettings& settings) {
+        Seen seen;
+        if (ZDynRefSettings* reference = settings.GetDynamicReference(); reference != nullptr) {
+            seen.activePartialReference = reference->GetActivePartialRef();
+        }
+        if (ZCameraSetup* setup = settings.GetCameraSetup(); setup != nullptr) {
+            seen.cameras = setup->GetNumberOfCameras();
+            if (ZCameraSpecificSettings* camera = setup->GetSelectedCamera(); camera != nullptr) {
+                seen.dynamicReferenceFile = camera->GetDynReferenceFile();
+                seen.name = camera->GetCameraName();
+                seen.serial = camera->GetCameraSerialNumber();
+            }
+        }
+        return seen;
+    };
+    const Seen before = look(m_settings);
+    m_guiBoundary->GetSettings(m_settings);
+    const Seen after = look(m_settings);
+
+    int enabled = 0;
+    int valueTwo = 0;
+    GetToolbarButtonMasks(nullptr, enabled, valueTwo);
+    if (enabled != m_lastToolbarMask || before.cameras != after.cameras) {
+        m_lastToolbarMask = enabled;
+        m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kRebuildButtons);
+    }
+    if (before.activePartialReference != after.activePartialReference ||
+        before.dynamicReferenceFile != after.dynamicReferenceFile) {
+        m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kDynamicReferenceList);
+    }
+    if (before.serial != after.serial || before.name != after.name) {
+        m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kRebuildCameras);
+    }
+    m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kRedrawState);
+}
+
+// ---- Threads ----
+
+void VornApp::StartThreads()
+{
+    Debug("VornApp::StartThreads()\n");
+    m_windows.SetWaitCursor(true);
+    m_startingThreads = true;
+    StartWorkerThread();
+    StartProtocolThread();
+
+    bool workerRunning = false;
+    bool protocolRunning = false;
+    while (!(workerRunning && protocolRunning)) {
+        if (m_workerBoundary.IsWorkerThreadActive()) workerRunning = true;
+        if (m_protocolParameters.ActiveEvent.IsSignalled()) protocolRunning = true;
+        if (workerRunning && protocolRunning) break;
+        // Starting was given up: the worker ended itself or the script failed.
+        if (!m_workerBoundary.GetWorkerThreadRun() || m_protocolParameters.RunState.load() != kProtocolRun) break;
+        m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kRedrawState);
+        m_windows.ProcessEvents();
+        m_options.clock.SleepMs(static_cast<uint32_t>(m_options.startPollPeriod.count()));
+    }
+    m_startingThreads = false;
+    m_windows.SetWaitCursor(false);
+}
+
+void VornApp::StartWorkerThread()
+{
+    if (m_workerBoundary.IsWorkerThreadActive()) return;
+    if (m_workerThread) {
+        // An earlier worker thread has not ended: never a second one beside it.
+        Debug("VornApp::StartWorkerThread(): the previous worker thread has not ended\n");
+        m_guiBoundary->PushPendingErrorMessage("The measurement worker could not be restarted: its previous thread has "
+                                               "not ended.");
+        return;
+    }
+    m_sourceFactory = m_makeSourceFactory(*this);
+    m_workerParameters = WorkerThreadParameters();
+    m_workerParameters.threadBoundary = &m_workerBoundary;
+    m_workerParameters.guiBoundary = m_guiBoundary->ForCommandSide();
+    m_workerParameters.appSettings = &m_appSettings;
+    m_workerParameters.startupControlFlag = m_commandLine.remoteControl ? 1 : 0;
+    m_workerParameters.sourceFactory = m_sourceFactory.get();
+    m_workerParameters.settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
+    m_workerParameters.settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+    m_workerParameters.workerOptions = m_options.workerOptions;
+    ZDoubleConnectionConnector::Options& connector = m_workerParameters.workerOptions.link.connection.client.connector;
+    connector.scanAddress = m_linkSettings.scanAddress;
+    connector.scanPort = m_linkSettings.scanPort;
+    connector.replyGroup = m_linkSettings.replyGroup;
+    connector.primaryPort = m_linkSettings.commandPort;
+    connector.secondaryPort = m_linkSettings.dataPort;
+    m_workerParameters.productName = m_options.productName;
+    m_workerParameters.versionText = m_options.versionText;
+    m_workerParameters.showError = [this](const std::string& caption, const std::string& text) {
+        m_guiBoundary->PushPendingErrorMessage(caption + "\n" + text);
+    };
+    m_workerBoundary.SetWorkerThreadRun(true);
+    auto thread = std::make_unique<WorkerThreadRunner>(m_workerParameters);
+    if (thread->Create() != 0) {
+        m_workerBoundary.SetWorkerThreadRun(false);
+        m_guiBoundary->PushPendingErrorMessage("The measurement worker thread could not be started.");
+        return;
+    }
+    m_workerThread = std::move(thread);
+}
+
+void VornApp::StartProtocolThread()
+{
+    Debug("VornApp::StartProtocolThread()\n");
+    if (!m_protocolThread) {
+        ProtocolEngineOptions options;
+        options.threadsStarting = [this] { return m_startingThreads; };
+        options.pendingMessages = [this](const std::string& text) { m_guiBoundary->PushPendingErrorMessage(text); };
+        options.debugLine = [this](const std::string& line) { Debug(line); };
+        options.folders = ScriptFolders{ProgramPath("../data"), ProgramPath("../script")};
+        m_protocolThread = std::make_unique<ProtocolThreadRunner>(std::move(options));
+    }
+    if (ZFileLocations* locations = m_settings.GetFileLocations(); locations != nullptr) {
+        m_protocolParameters.SetScriptFile(locations->GetProtocolFile());
+        m_protocolParameters.SetLogFile(locations->GetProtocolLogFile());
+    }
+    m_protocolParameters.SetThreadInterface(&m_threadInterface);
+    if (ZScriptSettings* script = m_settings.GetScript(); script != nullptr) m_protocolParameters.SetScriptSettings(*script);
+    // Refused while an earlier protocol thread has not ended.
+    if (m_protocolThread->Start(m_protocolParameters) != 0) {
+        Debug("VornApp::StartProtocolThread(): the output protocol was not started\n");
+        return;
+    }
+    m_guiBoundary->PostProtocolRestarterAnswer(1);
+}
+
+bool VornApp::EndVornWorkerThread()
+{
+    Debug("VornApp::EndVornWorkerThread()\n");
+    if (!m_workerBoundary.IsWorkerThreadActive()) {
+        if (m_workerThread) BestEffort(m_workerThread->Join());
+        m_workerThread.reset();
+        m_sourceFactory.reset();
+        return true;
+    }
+    m_workerBoundary.SetWorkerThreadRun(false);
+    if (!WaitFor([this] { return !m_workerBoundary.IsWorkerThreadActive(); }, m_options.workerEndLimitMs,
+                 std::chrono::milliseconds(100))) {
+        Debug("VornApp::EndVornWorkerThread(): the worker thread did not end in time\n");
+        m_guiBoundary->PushPendingErrorMessage("The measurement worker did not end in time.");
+        return false;
+    }
+    BestEffort(m_workerThread->Join());
+    m_workerThread.reset();
+    m_sourceFactory.reset();
+    return true;
+}
+
+bool VornApp::EndProtocolThread()
+{
+    Debug("VornApp::EndProtocolThread()\n");
+    if (!m_protocolThread) return true;
+    if (m_protocolThread->Stop(m_options.protocolEndLimitMs, m_options.clock) != 0) {
+        Debug("VornApp::EndProtocolThread(): the output-protocol thread did not end in time\n");
+        m_guiBoundary->PushPendingErrorMessage("The output protocol did not end in time.");
+        return false;
+    }
+    return true;
+}
+
+int VornApp::ExitInstance()
+{
+    Debug("VornApp::ExitInstance()\n");
+    BestEffort(EndVornWorkerThread());
+    BestEffort(EndProtocolThread());
+    if (m_startupCompleted) {
+        SaveAppSettings();
+        m_instanceLock.Release();
+    } else if (!m_secondInstance) {
+        Debug("*** WARNING ***\n Settings not saved to prevent possible file corruption!!!\n");
+    }
+    m_windows.DestroyMainWindow();
+    return 0;
+}
+
+// ---- Requests of the worker ----
+
+bool VornApp::HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam)
+{
+    switch (message - kUser) {
+    case 3:
+    case 4:
+    case 6:
+        RefreshFromGuiSettings();
+        return true;
+    case 5:
+        StartThreads();
+        return true;
+    case 7:
+        BestEffort(EndProtocolThread());
+        m_guiBoundary->PostProtocolRestarterAnswer(0);
+        return true;
+    case 50:
+        LaunchNextApplication();
+        return true;
+    case 51:
+        LaunchNextDialog();
+        return true;
+    case 52:
+        CloseNextDialog();
+        return true;
+    case 53:
+        OnProbeButtonPress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VornApp::LaunchNextApplication()
+{
+    std::string program;
+    std::string arguments;
+    m_guiDocument.TakeLaunchRequest(program, arguments);
+    if (program.empty()) return;
+    Debug("Launching " + program + " " + arguments + "\n");
+    std::string why;
+    if (LaunchCompanion(program, arguments, why) != 0) {
+        Message(kVornErrorCaption, why, VornAppWindows::Icon::kWarning);
+        return;
+    }
+    m_options.clock.SleepMs(10);
+}
+
+void VornApp::LaunchNextDialog()
+{
+    int dialog = 0;
+    m_guiDocument.TakeOpenDialogRequest(dialog);
+    Debug("VornApp::LaunchNextDialog() " + std::to_string(dialog) + "\n");
+    switch (dialog) {
+    case 1:
+        VornThreadInterface::SetDialogReservation(1);
+        VornThreadInterface::ClearProbeFrames();
+        m_windows.ShowCameraJumpDialog(true);
+        break;
+    case 2:
+        if (m_ledProgressOpen) break;
+        m_windows.SetWaitCursor(true);
+        m_ledProgressOpen = true;
+        m_ledProgressFinished = false;
+        m_windows.RunLedCalibrationProgress([this] { return m_ledProgressFinished; });
+        m_ledProgressOpen = false;
+        m_windows.SetWaitCursor(false);
+        break;
+    case 3:
+        if (m_windows.AskYesNo(kVornWarningCaption, kPoorDynamicReference)) break;
+        m_guiBoundary->GetSettings(m_settings);
+        ClearInitialDynamicReference();
+        m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestStop);
+        break;
+    case 5:
+        // The automatic reference procedure is not part of this program yet.
+        m_guiBoundary->PushPendingErrorMessage("The automatic reference procedure is not available.");
+        break;
+    default:
+        break;
+    }
+}
+
+void VornApp::ClearInitialDynamicReference()
+{
+    ZCameraSetup* setup = m_settings.GetCameraSetup();
+    ZCameraSpecificSettings* camera = setup != nullptr ? setup->GetSelectedCamera() : nullptr;
+    if (camera == nullptr) return;
+    const std::string name = camera->GetDynReferenceFile();
+    if (!ZFileHandler::IsValidFileName(name, true)) {
+        Debug("VornApp: the dynamic-reference file name " + name + " is refused\n");
+        return;
+    }
+    const std::string path = ProgramPath(m_appSettings.GetFileLocations().GetDynReferenceSearchPath()) + "/" + name + ".dat";
+    ZArchiveXML archive(path);
+    if (archive.Open(false) != 0) return;
+    CDynRefConfiguration configuration;
+    if (configuration.ReadObject(archive) != 0) return;   // a file that does not read is left as it is
+    configuration.ClearInitialDynRef();
+    if (configuration.WriteObject(archive) != 0 || archive.Close() != 0) {
+        Debug("VornApp: " + path + " could not be written\n");
+    }
+}
+
+void VornApp::CloseNextDialog()
+{
+    int dialog = 0;
+    m_guiDocument.TakeCloseDialogRequest(dialog);
+    Debug("VornApp::CloseNextDialog() " + std::to_string(dialog) + "\n");
+    switch (dialog) {
+    case 1:
+        m_windows.ShowCameraJumpDialog(false);
+        VornThreadInterface::SetDialogReservation(0);
+        break;
+    case 2:
+        if (m_ledProgressOpen) m_ledProgressFinished = true;
+        break;
+    case 4:
+        m_guiBoundary->PostProbeMonitorAnswer(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void VornApp::SelectCamera(int index)
+{
+    ZCameraSetup* setup = m_settings.GetCameraSetup();
+    if (setup == nullptr || index < 0 || index >= setup->GetNumberOfCameras()) return;
+    if (setup->GetNumberOfCameras() == 2 && index == 1) TakeOverJumpFile();
+    ZCameraSpecificSettings* camera = setup->GetCameraSpecificSettingsByIndex(index);
+    if (camera == nullptr) return;
+    m_guiBoundary->SetSelectedCameraSerial(camera->GetCameraSerialNumber());
+    m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestSelectCamera);
+}
+
+void VornApp::TakeOverJumpFile()
+{
+    // With two cameras, the jump of camera 0 that holds one empty list (the
+    // points measured, no jump made) becomes camera 1's, in one rename: a
+    // failure keeps both files.
+    ZCameraSetup* setup = m_settings.GetCameraSetup();
+    ZCameraSpecificSettings* first = setup->GetCameraSpecificSettingsByIndex(0);
+    ZCameraSpecificSettings* second = setup->GetCameraSpecificSettingsByIndex(1);
+    if (first == nullptr || second == nullptr) return;
+    const std::string folder = ProgramPath(m_appSettings.GetFileLocations().GetJumpFileSearchPath());
+    const std::string firstName = first->GetCameraJumpFile();
+    const std::string secondName = second->GetCameraJumpFile();
+    if (!ZFileHandler::IsValidFileName(firstName, true) || !ZFileHandler::IsValidFileName(secondName, true)) return;
+    const std::string from = folder + "/" + firstName + ".jmp";
+    const std::string to = folder + "/" + secondName + ".jmp";
+
+    std::FILE* file = std::fopen(from.c_str(), "rb");
+    if (file == nullptr) return;
+    int emptyLists = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        const size_t length = std::char_traits<char>::length(line);
+        if (length == sizeof line - 1 && line[length - 1] != '\n') break;   // a line too long ends the reading
+        if (line[0] == '[' && line[1] == ']') ++emptyLists;
+    }
+    std::fclose(file);
+    if (emptyLists != 1 || from == to) return;
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error) Debug("VornApp: " + from + " could not become " + to + ": " + error.message() + "\n");
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The main program's application object: it starts the program as one copy
+// per user, reads the command line, chooses the language, loads the
+// application settings and the settings tree, starts the worker thread (which
+// starts the command-processor thread) and the output-protocol thread, does
+// on the GUI thread what the worker asks of the windows (companion programs,
+// dialogs), keeps the settings lock and the GUI requests, and at the end stops
+// every thread and saves the settings.
+//
+// It holds no window of its own: what it needs of them goes through
+// VornAppWindows, and what it posts to the main window through the GUI
+// message queue, which the window side drains on the GUI thread and hands
+// back to HandleMainWindowMessage.
+//
+//   VornApp app(windows, boundaryFactory, options);
+//   if (!app.InitInstance(arguments)) return app.ExitInstance();
+//   ... the GUI's event loop; the window side calls HandleMainWindowMessage ...
+//   return app.ExitInstance();
+//
+// Every operation runs on the GUI thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/VornAppSettings.h"
+#include "app/VornThreadInterface.h"
+#include "app/shell/VornAppCommandLine.h"
+#include "app/shell/VornAppWindows.h"
+#include "command/protocol/ProtocolEngine.h"
+#include "command/protocol/ProtocolThreadParameters.h"
+#include "core/Clock.h"
+#include "platform/InstanceLock.h"
+#include "settings/ControllerLinkSettings.h"
+#include "settings/RemoteControlSettings.h"
+#include "settings/VornSettings.h"
+#include "settings/ZScriptSettings.h"
+#include "worker/VornGuiDocument.h"
+#include "worker/VornGuiMessageQueue.h"
+#include "worker/VornWorkerThreadBoundary.h"
+#include "worker/WorkerThread.h"
+
+class CommandSourceFactory;
+class VornAppGuiBoundary;
+
+// The files of the application, relative to the program's folder.
+inline constexpr const char* kVornAppSettingsFile = "../settings/VORN_App_settings.lmx";
+inline constexpr const char* kVornLanguageFile = "../settings/language.xml";
+inline constexpr const char* kVornErrorMapConfigurationFile = "../settings/VORN_errormap.cfg";
+// The name of the single-instance lock, as older versions named their mutex.
+inline constexpr const char* kVornInstanceName = "VORN-088FA840-B10D-11D3-BC36-006067709674";
+
+struct VornAppOptions {
+    // The folder the settings, data and script folders sit beside; empty:
+    // the running program's.
+    std::string programFolder;
+    // Where the single-instance lock lies; empty: the user's runtime folder.
+    std::string instanceLockFolder;
+    // How the program presents itself to the controller service; empty:
+    // from the program's version information.
+    std::string productName;
+    std::string versionText;
+    // Waits while the threads start and end (the steady clock unless a test
+    // hands in its own) and their limits.
+    Clock clock;
+    std::chrono::milliseconds startPollPeriod{100};
+    uint32_t workerEndLimitMs = 30000;
+    uint32_t protocolEndLimitMs = 30000;
+    // The worker's cycle pause and link options beyond what the settings say
+    // (tests shorten them).
+    VornWorkerOptions workerOptions;
+    // Where the debugger lines go; empty: the tree's debug output.
+    std::function<void(const std::string&)> debugOutput;
+};
+
+class VornApp {
+public:
+    static constexpr int kClassNumber = 928;
+
+    // Makes the GUI boundary for the application (called once, in the
+    // constructor, with the GUI message queue the boundary posts through).
+    using GuiBoundaryMaker = std::function<std::unique_ptr<VornAppGuiBoundary>(VornGuiMessagePort*)>;
+    // Makes the command sources' factory for the worker thread's start.
+    using SourceFactoryMaker = std::function<std::unique_ptr<CommandSourceFactory>(VornApp&)>;
+
+    VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, SourceFactoryMaker makeSourceFactory,
+            VornAppOptions options = {});
+    ~VornApp();
+    VornApp(const VornApp&) = delete;
+    VornApp& operator=(const VornApp&) = delete;
+
+    // ---- Start-up and shut-down ----
+    // The start-up sequence; false ends the program (then ExitInstance).
+    // arguments: the command line without the program's name.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    // Stops every thread, saves the settings after a completed start-up and
+    // gives the single-instance lock back; the program's exit code.
+    int ExitInstance();
+    bool IsStartupCompleted() const { return m_startupCompleted; }
+    // True when InitInstance ended because another copy runs.
+    bool IsSecondInstance() const { return m_secondInstance; }
+
+    // ---- Threads ----
+    void StartThreads();
+    void StartWorkerThread();
+    void StartProtocolThread();
+    [[nodiscard]] bool EndVornWorkerThread();
+    [[nodiscard]] bool EndProtocolThread();
+    bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
+    bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
+    bool IsStartingThreads() const { return m_startingThreads; }
+
+    // ---- Requests of the worker and of the main window ----
+    // Hands a message the main window took from the GUI message queue to its
+    // handler (user messages 2 to 10 and 50 to 53); false for one the
+    // application does not handle.
+    bool HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
+    void LaunchNextApplication();
+    void LaunchNextDialog();
+    void CloseNextDialog();
+    void SelectCamera(int index);
+
+    // ---- Settings ----
+    [[nodiscard]] bool LoadAppSettings();
+    void SaveAppSettings();
+    void AcquireSettings();
+    void ReleaseSettings(bool keepChanges);
+    void RequestCoreDump();
+    void OnProbeButtonPress(int button, int longPress);
+    void RefreshFromGuiSettings();
+    // The toolbar buttons switched on (value not 0) and those at value 2, as
+    // bit masks; the settings given or, when null, the GUI boundary's copy.
+    void GetToolbarButtonMasks(VornSettings* settings, int& enabledMask, int& valueTwoMask);
+
+    // ---- What the windows read ----
+    VornGuiDocument& GetGuiDocument() { return m_guiDocument; }
+    VornGuiMessageQueue& GetGuiMessageQueue() { return m_guiMessages; }
+    VornAppGuiBoundary& GetGuiBoundary() { return *m_guiBoundary; }
+    VornAppSettings& GetAppSettings() { return m_appSettings; }
+    VornSettings& GetSettings() { return m_settings; }
+    VornThreadInterface& GetThreadInterface() { return m_threadInterface; }
+    const VornCommandLine& GetCommandLine() const { return m_commandLine; }
+    const std::string& GetLanguage() const { return m_language; }
+    double GetScreenScaleFactor() const { return m_scaleFactor; }
+    const RemoteControlSettings& GetRemoteControlSettings() const { return m_remoteSettings; }
+    const ControllerLinkSettings& GetControllerLinkSettings() const { return m_linkSettings; }
+    const std::string& GetProgramFolder() const { return m_programFolder; }
+    // A path of the program (such as "../settings/x") made absolute.
+    std::string ProgramPath(const std::string& relative) const;
+    // The settings tree's file: the "-i" file or the default one.
+    std::string SettingsTreePath() const;
+    // Set while the new-tip dialog runs; the toolbar reads it.
+    bool newTipDialogShown = false;
+
+private:
+    void Debug(const std::string& line) const;
+    void Message(const char* caption, const std::string& text, VornAppWindows::Icon icon);
+    void ExportErrorTexts();
+    void ChooseLanguage();
+    [[nodiscard]] bool WriteSettingsTree(const std::string& path);
+    void KeepUnreadableFile(const std::string& path);
+    void ClearInitialDynamicReference();
+    void TakeOverJumpFile();
+    bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
+
+    VornAppWindows& m_windows;
+    VornAppOptions m_options;
+    std::string m_programFolder;
+
+    VornThreadInterface m_threadInterface;
+    VornSettings m_settings;
+    VornAppSettings m_appSettings;
+    RemoteControlSettings m_remoteSettings;
+    ControllerLinkSettings m_linkSettings;
+    VornCommandLine m_commandLine;
+    std::string m_language;
+    bool m_languageFromCommandLine = false;
+    ProtocolThreadParameters m_protocolParameters;
+    ZScriptSettings m_scriptSnapshot;
+    double m_scaleFactor = 1.0;
+
+    VornGuiMessageQueue m_guiMessages;
+    VornGuiDocument m_guiDocument;
+    VornWorkerThreadBoundary m_workerBoundary;
+    std::unique_ptr<VornAppGuiBoundary> m_guiBoundary;
+    SourceFactoryMaker m_makeSourceFactory;
+
+    InstanceLock m_instanceLock;
+    bool m_secondInstance = false;
+    bool m_startupCompleted = false;
+    bool m_startingThreads = false;
+    bool m_ledProgressOpen = false;
+    bool m_ledProgressFinished = false;
+    int m_lastToolbarMask = 0;
+
+    // The worker thread with what it was started with; a thread that did
+    // not end in time is never followed by a second one.
+    std::unique_ptr<CommandSourceFactory> m_sourceFactory;
+    WorkerThreadParameters m_workerParameters;
+    std::unique_ptr<WorkerThreadRunner> m_workerThread;
+    std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// What the application object needs of its windows: message boxes, the main
+// window and splash, the toolbar's refreshes, the wait cursor, the modal LED
+// progress and the camera-jump dialog. The Qt side implements it; the
+// application's tests record what it was asked. Every call comes on the GUI
+// thread.
+
+#include <functional>
+#include <string>
+
+// The boxes' captions, strings 1045 and 1046 as every version showed them
+// (two blanks before "Error").
+inline constexpr const char* kVornErrorCaption = "Vorn -  Error";
+inline constexpr const char* kVornWarningCaption = "Vorn - Warning";
+
+class VornAppWindows {
+public:
+    enum class Icon { kInformation, kWarning, kError };
+    enum class ToolbarChange {
+        kRedrawState,              // the state shown
+        kEnableToolbar,            // the buttons may be used
+        kDynamicReferenceList,     // the dynamic-reference drop-down's entries
+        kRebuildButtons,           // the enabled buttons changed
+        kRebuildCameras,           // the camera drop-down's entries
+    };
+
+    virtual ~VornAppWindows() = default;
+
+    // A modal box with an OK button; returns once the user closed it.
+    virtual void ShowMessage(const std::string& caption, const std::string& text, Icon icon) = 0;
+    // A modal question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text) = 0;
+    // The larger of the display's horizontal and vertical dots per inch over
+    // 96; 1.0 without a display.
+    virtual double ScreenScaleFactor() = 0;
+    // Installs the translation of the language found beside the program;
+    // false when there is none.
+    virtual bool LoadLanguage(const std::string& language) = 0;
+    // The main window, made hidden; then shown.
+    virtual void CreateMainWindow() = 0;
+    virtual void ShowMainWindow() = 0;
+    virtual void ShowSplash(bool timed) = 0;
+    virtual void UpdateToolbar(ToolbarChange change) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    // The LED calibration's progress, modal: returns once finished() is true
+    // (the worker asked to close it), while the GUI thread's events go on.
+    virtual void RunLedCalibrationProgress(const std::function<bool()>& finished) = 0;
+    // Shows or hides the camera-jump dialog.
+    virtual void ShowCameraJumpDialog(bool show) = 0;
+    // Lets the GUI thread handle what is waiting (the toolbar's redraw while
+    // the threads start).
+    virtual void ProcessEvents() = 0;
+    virtual void DestroyMainWindow() = 0;
+};

@@ -1,0 +1,414 @@
+#include "app/shell/VornApp.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CDynRefConfiguration.h"
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/VornAppGuiBoundary.h"
+#include "archive/ZArchiveXML.h"
+#include "command/CommandProcessorThread.h"
+#include "core/testsupport/TempFolder.h"
+#include "settings/CToolbarConfig.h"
+#include "settings/ZCameraSetup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingWindows : public VornAppWindows {
+public:
+    void ShowMessage(const std::string& caption, const std::string& text, Icon) override
+    {
+        messages.push_back(caption + "|" + text);
+    }
+    bool AskYesNo(const std::string& caption, const std::string& text) override
+    {
+        messages.push_back(caption + "|" + text);
+        return answer;
+    }
+    double ScreenScaleFactor() override { return 1.25; }
+    bool LoadLanguage(const std::string& language) override
+    {
+        languages.push_back(language);
+        return languageFound;
+    }
+    void CreateMainWindow() override { calls.push_back("create"); }
+    void ShowMainWindow() override { calls.push_back("show"); }
+    void ShowSplash(bool timed) override { calls.push_back(timed ? "splash timed" : "splash"); }
+    void UpdateToolbar(ToolbarChange change) override { toolbar.push_back(change); }
+    void SetWaitCursor(bool) override {}
+    void RunLedCalibrationProgress(const std::function<bool()>&) override { calls.push_back("led progress"); }
+    void ShowCameraJumpDialog(bool show) override { calls.push_back(show ? "jump shown" : "jump hidden"); }
+    void ProcessEvents() override {}
+    void DestroyMainWindow() override { calls.push_back("destroy"); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> languages;
+    std::vector<std::string> calls;
+    std::vector<ToolbarChange> toolbar;
+    bool languageFound = false;
+    bool answer = true;
+};
+
+class RecordingGuiBoundary : public VornAppGuiBoundary {
+public:
+    void PushRequest(int request) override { requests.push_back(request); }
+    void SetSettings(const VornSettings& from) override { settings.Copy(from); }
+    void GetSettings(VornSettings& to) override { to.Copy(settings); }
+    void SetSelectedCameraSerial(const std::string& serial) override { selectedSerial = serial; }
+    void PostProbeMonitorAnswer(int answer) override { probeMonitorAnswers.push_back(answer); }
+    void PostProtocolRestarterAnswer(int answer) override { restarterAnswers.push_back(answer); }
+    void PushPendingErrorMessage(const std::string& text) override { pending.push_back(text); }
+    VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }
+
+    VornSettings settings;
+    std::vector<int> requests;
+    std::string selectedSerial;
+    std::vector<int> probeMonitorAnswers;
+    std::vector<int> restarterAnswers;
+    std::vector<std::string> pending;
+};
+
+// An installation in a temporary folder: bin/ (the program's folder),
+// settings/, data/ and script/, with a default application settings file.
+class VornAppTest : public testing::Test {
+protected:
+    VornAppTest()
+    {
+        RegisterAppShellLibrary();
+        for (const char* sub : {"bin", "settings", "data", "script", "lock"}) fs::create_directories(root / sub);
+        fs::permissions(root / "lock", fs::perms::owner_all, fs::perm_options::replace);
+        options.programFolder = root / "bin";
+        options.instanceLockFolder = root / "lock";
+        options.debugOutput = [this](const std::string& line) { debugLines.push_back(line); };
+        WriteAppSettings();
+    }
+
+    void WriteAppSettings()
+    {
+        VornAppSettings defaults;
+        VornAppSettings settings;
+        settings.Assign(defaults);   // four sets per series
+        ZArchiveXML archive(root / "settings/VORN_App_settings.lmx", 0, true, "");
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(settings.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+
+    VornApp& MakeApp()
+    {
+        app = std::make_unique<VornApp>(
+            windows,
+            [this](VornGuiMessagePort*) {
+                auto made = std::make_unique<RecordingGuiBoundary>();
+                boundary = made.get();
+                return made;
+            },
+            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+        return *app;
+    }
+
+    std::string SettingsPath() const { return root / "settings/VORN_settings.xml"; }
+    bool Debugged(const std::string& text) const
+    {
+        for (const std::string& line : debugLines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    TempFolder root;
+    VornAppOptions options;
+    RecordingWindows windows;
+    RecordingGuiBoundary* boundary = nullptr;
+    std::unique_ptr<VornApp> app;
+    std::vector<std::string> debugLines;
+};
+
+TEST_F(VornAppTest, StartsWithoutASettingsFileAndCreatesOne)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    EXPECT_TRUE(vorn.IsStartupCompleted());
+    EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|The Vorn settings file " + SettingsPath() +
+                                                         " \ndoes not exist. A default settings file will be created."});
+    VornSettings read;
+    EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"create", "show"}));
+    EXPECT_DOUBLE_EQ(vorn.GetScreenScaleFactor(), 1.25);
+    // The threads start once the main window takes its first message.
+    const auto posted = vorn.GetGuiMessageQueue().TakeAll();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, kVornGuiUserMessageBase + 5);
+}
+
+TEST_F(VornAppTest, WithoutApplicationSettingsTheProgramEndsAndWritesNothing)
+{
+    fs::remove(root / "settings/VORN_App_settings.lmx");
+    VornApp& vorn = MakeApp();
+    EXPECT_FALSE(vorn.InitInstance({}));
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0], "Vorn -  Error|The Vorn applications settings file " +
+                                       (root / "settings/VORN_App_settings.lmx") + " \ndoes not exist.\n\nReinstall Vorn.");
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+    EXPECT_FALSE(fs::exists(root / "settings/VORN_App_settings.lmx"));
+    EXPECT_TRUE(Debugged("Settings not saved to prevent possible file corruption"));
+}
+
+TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptBeforeTheDefaultsReplaceIt)
+{
+    const std::string damaged = "<ZArchiveXML version=\"2.0\">\r\n<SETTINGS type=\"VornSett";
+    {
+        std::ofstream(SettingsPath(), std::ios::binary) << damaged;
+    }
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({}));
+    EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
+                                                         SettingsPath() + ".\nDefault settings will be used."});
+    EXPECT_EQ(ReadWholeFile(SettingsPath() + ".bak"), damaged);
+    VornSettings read;
+    EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+}
+
+TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)
+{
+    InstanceLock first;
+    ASSERT_EQ(first.Acquire(kVornInstanceName, root / "lock"), 0);
+    VornApp& vorn = MakeApp();
+    EXPECT_FALSE(vorn.InitInstance({"-LANG=German"}));
+    EXPECT_TRUE(vorn.IsSecondInstance());
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_TRUE(windows.messages.empty());
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+    EXPECT_FALSE(fs::exists(root / "settings/VORN_errormap.cfg"));
+    EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
+}
+
+TEST_F(VornAppTest, ExitSavesTheSettingsAndGivesTheLockBack)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    boundary->settings.SetMeasurementFrequency(40);   // the GUI controller's copy is what is saved
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    VornSettings read;
+    ASSERT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+    EXPECT_EQ(read.GetMeasurementFrequency(), 40);
+    EXPECT_TRUE(fs::exists(root / "settings/language.xml"));
+    InstanceLock next;
+    EXPECT_EQ(next.Acquire(kVornInstanceName, root / "lock"), 0);
+}
+
+TEST_F(VornAppTest, ConnectionArgumentsOfTheCommandLineAreNeverSaved)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"127.0.0.1", "4000", "4001"}));
+    // The splash is left out with a Quenlo command port.
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"create", "show"}));
+    ZScriptSettings* used = boundary->settings.GetScript();
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->GetConnectionType(), 0);
+    EXPECT_EQ(used->GetConnectionPort(), 4000);
+    EXPECT_EQ(used->GetQuenloCmdPort(), 4001);
+    EXPECT_EQ(used->GetIPAddress(), "127.0.0.1");
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+
+    VornSettings read;
+    ASSERT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+    VornSettings defaults;
+    EXPECT_EQ(read.GetScript()->GetConnectionPort(), defaults.GetScript()->GetConnectionPort());
+    EXPECT_EQ(read.GetScript()->GetQuenloCmdPort(), defaults.GetScript()->GetQuenloCmdPort());
+}
+
+TEST_F(VornAppTest, LanguageChoiceAndItsErrorTable)
+{
+    struct LanguageCase {
+        std::vector<std::string> arguments;
+        bool found;
+        bool warned;
+        std::string table;
+        bool languageFileWritten;
+    };
+    const LanguageCase cases[] = {
+        {{"-LANG=German"}, false, true, "..\\settings\\Errormap German.csv\n", false},
+        {{"-LANG=German"}, true, false, "..\\settings\\Errormap German.csv\n", false},
+        {{"-LANG=english"}, false, false, "..\\settings\\Errormap.csv\n", false},
+        {{}, false, false, "..\\settings\\Errormap.csv\n", true},   // from language.xml: english
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("none") : c.arguments[0]);
+        fs::remove(root / "settings/language.xml");
+        windows = RecordingWindows();
+        windows.languageFound = c.found;
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance(c.arguments));
+        const std::string warning = "Vorn - Warning|The selected language 'German' is not available. Vorn will use the "
+                                    "default language instead.";
+        EXPECT_EQ(std::count(windows.messages.begin(), windows.messages.end(), warning), c.warned ? 1 : 0);
+        EXPECT_EQ(ReadWholeFile(root / "settings/VORN_errormap.cfg"), c.table);
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        EXPECT_EQ(fs::exists(root / "settings/language.xml"), c.languageFileWritten);
+        app.reset();
+    }
+}
+
+TEST_F(VornAppTest, ToolbarButtonMasks)
+{
+    VornApp& vorn = MakeApp();
+    VornSettings settings;
+    CToolbarConfig toolbar;
+    for (auto set : {&CToolbarConfig::SetEnableStart, &CToolbarConfig::SetEnableOstrel, &CToolbarConfig::SetEnableDovan,
+                     &CToolbarConfig::SetEnableInitMarkers, &CToolbarConfig::SetEnableJump,
+                     &CToolbarConfig::SetEnablePreTouch, &CToolbarConfig::SetEnableDynRef,
+                     &CToolbarConfig::SetEnableWorkPiece, &CToolbarConfig::SetEnableImageMode,
+                     &CToolbarConfig::SetEnableAssistant, &CToolbarConfig::SetEnableSettings,
+                     &CToolbarConfig::SetEnableExit}) {
+        (toolbar.*set)(1, nullptr);
+    }
+    settings.SetToolbarConfiguration(toolbar);
+    int enabled = -1;
+    int valueTwo = -1;
+    vorn.GetToolbarButtonMasks(&settings, enabled, valueTwo);
+    EXPECT_EQ(enabled, 4031);
+    EXPECT_EQ(valueTwo, 0);
+
+    CToolbarConfig onlyImageMode;
+    for (auto set : {&CToolbarConfig::SetEnableStart, &CToolbarConfig::SetEnableOstrel, &CToolbarConfig::SetEnableDovan,
+                     &CToolbarConfig::SetEnableInitMarkers, &CToolbarConfig::SetEnableJump,
+                     &CToolbarConfig::SetEnablePreTouch, &CToolbarConfig::SetEnableDynRef,
+                     &CToolbarConfig::SetEnableWorkPiece, &CToolbarConfig::SetEnableAssistant,
+                     &CToolbarConfig::SetEnableSettings, &CToolbarConfig::SetEnableExit}) {
+        (onlyImageMode.*set)(0, nullptr);
+    }
+    onlyImageMode.SetEnableImageMode(2);
+    settings.SetToolbarConfiguration(onlyImageMode);
+    vorn.GetToolbarButtonMasks(&settings, enabled, valueTwo);
+    EXPECT_EQ(enabled, 512);
+    EXPECT_EQ(valueTwo, 512);
+}
+
+TEST_F(VornAppTest, SettingsLockAndRequests)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.AcquireSettings();
+    vorn.GetSettings().SetMeasurementFrequency(25);
+    vorn.ReleaseSettings(true);
+    EXPECT_EQ(boundary->settings.GetMeasurementFrequency(), 25);
+    vorn.AcquireSettings();
+    vorn.ReleaseSettings(false);
+    vorn.RequestCoreDump();
+    EXPECT_EQ(boundary->requests, (std::vector<int>{16, 17, 16, 18, 20}));
+}
+
+TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    windows.calls.clear();
+    vorn.GetGuiDocument().RequestOpenDialog(2);
+    vorn.GetGuiDocument().RequestOpenDialog(1);
+    vorn.LaunchNextDialog();
+    vorn.LaunchNextDialog();
+    vorn.LaunchNextDialog();   // none left: nothing
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"led progress", "jump shown"}));
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    vorn.GetGuiDocument().RequestCloseDialog(1);
+    vorn.GetGuiDocument().RequestCloseDialog(4);
+    vorn.CloseNextDialog();
+    vorn.CloseNextDialog();
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 0);
+    EXPECT_EQ(boundary->probeMonitorAnswers, std::vector<int>{2});
+}
+
+TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    const std::string folder = vorn.ProgramPath(vorn.GetAppSettings().GetFileLocations().GetDynReferenceSearchPath());
+    fs::create_directories(folder);
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetDynReferenceFile("bench");
+    boundary->settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    {
+        CDynRefConfiguration configuration;
+        VectorArray points(3, 1.0);
+        for (int i = 0; i < 3; ++i) {
+            points(0, i) = 1 + 3 * i;
+            points(1, i) = 2 + 3 * i * i;
+            points(2, i) = 3 + 5 * i;
+        }
+        configuration.SetInitialDynRef(points);
+        ASSERT_TRUE(configuration.HasInitialDynRef());
+        ZArchiveXML archive(folder + "/bench.dat");
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(configuration.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    windows.answer = false;
+    vorn.GetGuiDocument().RequestOpenDialog(3);
+    vorn.LaunchNextDialog();
+    EXPECT_EQ(boundary->requests, std::vector<int>{1});
+    ZArchiveXML archive(folder + "/bench.dat");
+    ASSERT_EQ(archive.Open(true), 0);
+    CDynRefConfiguration read;
+    ASSERT_EQ(read.ReadObject(archive), 0);
+    EXPECT_FALSE(read.HasInitialDynRef());
+}
+
+TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
+{
+    struct JumpCase {
+        const char* name;
+        int cameras;
+        int index;
+        std::string firstFile;   // empty: none
+        bool takenOver;
+        bool requested;
+    };
+    const std::string oneEmpty = "[]\n[1.000000 2.000000 3.000000 1 ]\n\n[Point 1]\n";
+    const std::string twoEmpty = "[]\n[]\n[]\n";
+    const std::string noneEmpty = "[1.000000 2.000000 3.000000 1 ]\n\n[1.000000 2.000000 3.000000 1 ]\n\n[Point 1]\n";
+    const JumpCase cases[] = {
+        {"one empty list", 2, 1, oneEmpty, true, true},
+        {"two empty lists", 2, 1, twoEmpty, false, true},
+        {"no empty list", 2, 1, noneEmpty, false, true},
+        {"no file", 2, 1, "", false, true},
+        {"three cameras", 3, 1, oneEmpty, false, true},
+        {"first camera", 2, 0, oneEmpty, false, true},
+        {"index past the cameras", 2, 2, oneEmpty, false, false},
+    };
+    for (const JumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornApp& vorn = MakeApp();
+        const std::string folder = vorn.ProgramPath(vorn.GetAppSettings().GetFileLocations().GetJumpFileSearchPath());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (int i = 0; i < c.cameras; ++i) {
+            ZCameraSpecificSettings camera;
+            camera.SetCameraSerialNumber(std::to_string(101 + i));
+            camera.SetCameraJumpFile("jump" + std::to_string(i));
+            vorn.GetSettings().GetCameraSetup()->SetCameraSpecificSettings(camera);
+        }
+        if (!c.firstFile.empty()) std::ofstream(folder + "/jump0.jmp", std::ios::binary) << c.firstFile;
+        std::ofstream(folder + "/jump1.jmp", std::ios::binary) << "old";
+        boundary->requests.clear();
+        vorn.SelectCamera(c.index);
+        EXPECT_EQ(ReadWholeFile(folder + "/jump1.jmp"), c.takenOver ? c.firstFile : "old");
+        EXPECT_EQ(fs::exists(folder + "/jump0.jmp"), !c.firstFile.empty() && !c.takenOver);
+        EXPECT_EQ(boundary->requests, c.requested ? std::vector<int>{21} : std::vector<int>{});
+        if (c.requested) {
+            EXPECT_EQ(boundary->selectedSerial, std::to_string(101 + c.index));
+        }
+        app.reset();
+    }
+}
+
+}  // namespace
