@@ -1,7 +1,9 @@
 #include "app/shell/AppShellRegistration.h"
 
+#include "app/shell/internal/AppShellErrorTexts.h"
 #include "command/protocol/ProtocolRegistration.h"
 #include "command/remote/RemoteRegistration.h"
+#include "core/ZErrorMap.h"
 #include "reference/ReferenceRegistration.h"
 #include "worker/WorkerRegistration.h"
 
@@ -12,6 +14,8 @@ void RegisterAppShellLibrary()
         RegisterRemoteLibrary();
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
+        ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(VornGuiControllerBoundaryErrorTexts());
         return true;
     }();
     (void)registered;

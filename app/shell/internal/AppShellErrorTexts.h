@@ -1,0 +1,10 @@
+#pragma once
+// The error-text tables of the application shell's files that
+// RegisterAppShellLibrary reaches; each is defined beside the code that
+// raises the errors.
+
+#include <span>
+
+#include "core/ZErrorMap.h"
+
+std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
