@@ -103,6 +103,7 @@ VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, Sour
                  VornAppOptions options)
     : m_windows(windows),
       m_options(std::move(options)),
+      m_guiMessages(m_options.wakeMainWindow),
       m_guiDocument(&m_guiMessages),
       m_workerBoundary(&m_guiDocument, &m_threadInterface),
       m_makeSourceFactory(std::move(makeSourceFactory))

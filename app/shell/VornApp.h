@@ -74,6 +74,10 @@ struct VornAppOptions {
     VornWorkerOptions workerOptions;
     // Where the debugger lines go; empty: the tree's debug output.
     std::function<void(const std::string&)> debugOutput;
+    // Called, from any thread, after a message was posted to the main
+    // window: the window side schedules the queue's draining on the GUI
+    // thread. Empty: the window side polls.
+    std::function<void()> wakeMainWindow;
 };
 
 class VornApp {

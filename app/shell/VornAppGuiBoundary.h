@@ -36,5 +36,8 @@ public:
     // 0: the output protocol ended; 1: it started.
     virtual void PostProtocolRestarterAnswer(int answer) = 0;
     virtual void PushPendingErrorMessage(const std::string& text) = 0;
+    // The oldest message waiting for the main window, removed; false when
+    // none waits.
+    virtual bool TakePendingErrorMessage(std::string& text) = 0;
     virtual VornGuiControllerBoundaryForCommandSide* ForCommandSide() = 0;
 };

@@ -64,6 +64,7 @@ public:
     void PostProbeMonitorAnswer(int answer) override { probeMonitorAnswers.push_back(answer); }
     void PostProtocolRestarterAnswer(int answer) override { restarterAnswers.push_back(answer); }
     void PushPendingErrorMessage(const std::string& text) override { pending.push_back(text); }
+    bool TakePendingErrorMessage(std::string&) override { return false; }
     VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }
 
     VornSettings settings;

@@ -1,0 +1,171 @@
+#include "app/gui/VornQtWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include "app/gui/VornMainWindow.h"
+
+namespace {
+
+QString FromBytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool SameLetters(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+VornQtWindows::VornQtWindows(std::string programFolder) : m_programFolder(std::move(programFolder)) {}
+
+VornQtWindows::~VornQtWindows()
+{
+    if (m_translator) QApplication::removeTranslator(m_translator.get());
+}
+
+void VornQtWindows::Wake()
+{
+    // One drain scheduled at a time; it takes everything that waits.
+    if (m_drainScheduled.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_drainScheduled = false;
+            if (m_mainWindow) m_mainWindow->DrainPostedMessages();
+        },
+        Qt::QueuedConnection);
+}
+
+void VornQtWindows::ShowMessage(const std::string& caption, const std::string& text, Icon icon)
+{
+    const QMessageBox::Icon shown = icon == Icon::kError     ? QMessageBox::Critical
+                                    : icon == Icon::kWarning ? QMessageBox::Warning
+                                                             : QMessageBox::Information;
+    QMessageBox box(shown, FromBytes(caption), FromBytes(text), QMessageBox::Ok);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+bool VornQtWindows::AskYesNo(const std::string& caption, const std::string& text)
+{
+    return QMessageBox::question(nullptr, FromBytes(caption), FromBytes(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+double VornQtWindows::ScreenScaleFactor()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return 1.0;
+    const double dpi = std::max(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+std::vector<std::string> VornQtWindows::FindLanguages(const std::string& programFolder)
+{
+    std::vector<std::string> languages;
+    const QStringList files = QDir(QString::fromStdString(programFolder)).entryList({"Vorn *.qm"}, QDir::Files);
+    for (const QString& file : files) languages.push_back(file.mid(5, file.size() - 8).toStdString());
+    return languages;
+}
+
+bool VornQtWindows::LoadLanguage(const std::string& language)
+{
+    // Only a translation that lies beside the program: the language's name
+    // never becomes a path of its own.
+    for (const std::string& found : FindLanguages(m_programFolder)) {
+        if (!SameLetters(found, language)) continue;
+        auto translator = std::make_unique<QTranslator>();
+        const QString path = QString::fromStdString(m_programFolder + "/Vorn " + found + ".qm");
+        if (!translator->load(path)) return false;
+        if (m_translator) QApplication::removeTranslator(m_translator.get());
+        QApplication::installTranslator(translator.get());
+        m_translator = std::move(translator);
+        return true;
+    }
+    return false;
+}
+
+void VornQtWindows::CreateMainWindow()
+{
+    if (m_app == nullptr || m_mainWindow) return;
+    m_mainWindow = std::make_unique<VornMainWindow>(*m_app);
+    m_mainWindow->hide();
+    Wake();   // what was posted before the window existed
+}
+
+void VornQtWindows::ShowMainWindow()
+{
+    if (m_mainWindow) m_mainWindow->show();
+}
+
+void VornQtWindows::ShowSplash(bool timed)
+{
+    QPixmap picture(360, 160);
+    picture.fill(QColor(32, 64, 112));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(28);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, "Vorn");
+    painter.end();
+    auto* splash = new QSplashScreen(picture);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    if (timed) QTimer::singleShot(3000, splash, &QWidget::close);
+}
+
+void VornQtWindows::UpdateToolbar(ToolbarChange)
+{
+    if (m_mainWindow) m_mainWindow->Refresh();
+}
+
+void VornQtWindows::SetWaitCursor(bool on)
+{
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void VornQtWindows::RunLedCalibrationProgress(const std::function<bool()>& finished)
+{
+    QProgressDialog dialog("The LEDs are being calibrated.", QString(), 0, 0);
+    dialog.setWindowTitle("Vorn");
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (finished()) loop.quit();
+    });
+    timer.start(100);
+    dialog.show();
+    loop.exec();
+}
+
+void VornQtWindows::ShowCameraJumpDialog(bool)
+{
+    // The camera-jump dialog is not part of this program yet.
+}
+
+void VornQtWindows::ProcessEvents()
+{
+    QApplication::processEvents();
+}
+
+void VornQtWindows::DestroyMainWindow()
+{
+    m_mainWindow.reset();
+}

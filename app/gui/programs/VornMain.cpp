@@ -1,0 +1,103 @@
+// Vorn: the measuring program of the camera system. It drives measurements
+// and calibrations through the controller service, serves the results to
+// client software and runs the output protocol, with its window on the
+// desktop (or none: QT_QPA_PLATFORM=offscreen).
+//
+//   Vorn [-nosplash] [-CTRL=tcpserver] [-d] [-i FILE.xml] [-LANG=LANGUAGE] [connection arguments]
+//
+// SIGINT and SIGTERM end it as its Exit button does: every thread stops and
+// the settings are saved.
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include "app/gui/VornQtWindows.h"
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/VornApp.h"
+#include "app/shell/VornAppControllerBoundary.h"
+#include "app/shell/VornAppSourceFactory.h"
+#include "app/shell/VornGuiController.h"
+#include "core/ZFileHandler.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+// SIGINT and SIGTERM become a quit of the event loop on the GUI thread.
+void EndOnSignals(QApplication& application)
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte = 0;
+        const ssize_t ignored = ::read(g_signalPipe[0], &byte, 1);
+        (void)ignored;
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void QuitOnGuiThread()
+{
+    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (ParseVornCommandLine(arguments).help) {
+        std::fputs(kVornCommandLineHelp, stdout);
+        return 0;
+    }
+    RegisterAppShellLibrary();
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    EndOnSignals(application);
+
+    std::string programFolder;
+    if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder = ".";
+    VornQtWindows windows(programFolder);
+    VornAppOptions options;
+    options.wakeMainWindow = [&windows] { windows.Wake(); };
+
+    VornApp app(
+        windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
+        [](VornApp& vorn) {
+            RemoteServerOptions remote;
+            if (RemoteServerOptionsFromSettings(vorn.GetRemoteControlSettings(), remote) != 0) {
+                vorn.GetGuiBoundary().PushPendingErrorMessage(
+                    "The remote-control settings are refused; the server uses its default ports and addresses.");
+            }
+            return std::make_unique<VornAppSourceFactory>(
+                [](VornGuiBoundaryInterfaceForGUIController* gui) { return std::make_unique<VornGuiController>(gui); },
+                std::move(remote), &QuitOnGuiThread);
+        },
+        options);
+    windows.SetApp(&app);
+    if (!app.InitInstance(arguments)) return app.ExitInstance();
+    const int code = QApplication::exec();
+    const int exitCode = app.ExitInstance();
+    return code != 0 ? code : exitCode;
+}

@@ -1,0 +1,167 @@
+#include "sim/installation/ExampleInstallation.h"
+
+#include <filesystem>
+
+#include "app/VornAppFileLocations.h"
+#include "app/VornAppSettings.h"
+#include "archive/ZArchiveXML.h"
+#include "core/AtomicFileWriter.h"
+#include "math/FltMatrix.h"
+#include "reference/CameraModel.h"
+#include "settings/ControllerLinkSettings.h"
+#include "settings/RemoteControlSettings.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZCameraTemperatureTestSettings.h"
+#include "settings/ZFileLocations.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZScriptSettings.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
+#include "worker/SetupXmlRequest.h"
+
+namespace vornsim {
+
+const char kExampleScenarioText[] =
+    "# One controller with camera 101 and the handheld probe 4711 (tip 3, nine\n"
+    "# LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
+    "controller C1 127.0.0.1\n"
+    "camera 101 name Left\n"
+    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
+    "marker 0 0 247\n"
+    "marker -56 0 16\n"
+    "marker 56 0 16\n"
+    "marker 8 0 263\n"
+    "marker -75 0 16\n"
+    "marker 65 0 0\n"
+    "marker -8 0 263\n"
+    "marker -65 0 0\n"
+    "marker 75 0 16\n"
+    "cycle-period-us 10000\n"
+    "pose circle 0 0 1500 radius 100 cycles 400\n";
+
+namespace {
+
+const char kEchoScript[] =
+    "initialise\n"
+    "    echo(\"The output protocol runs.\");\n"
+    "end\n";
+
+ZUnifiedAerotipModel ExampleTipModel()
+{
+    ZUnifiedAerotipModel tip;
+    tip.SetTipNumber(3);
+    tip.SetTipRadius(1.5);
+    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
+    return tip;
+}
+
+bool Fail(std::string& why, const std::string& what)
+{
+    why = what;
+    return false;
+}
+
+bool WriteCameraFiles(const std::string& folder, std::string& why)
+{
+    FltMatrix model(3, 7);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 7; ++column) model(row, column) = 10.0 * row + column + 1.0;
+    }
+    if (!WriteTPCFile(folder + "/101_1.tpc", model, 5.5, 0.25)) return Fail(why, folder + "/101_1.tpc");
+    // The temperature test settings, enciphered as camera files are.
+    ZArchiveXML text("");
+    ZCameraTemperatureTestSettings settings;
+    if (text.SetContents("", false) != 0 || settings.WriteObject(text) != 0) return Fail(why, "101_CTT.lmx");
+    ZArchiveXML archive(folder + "/101_CTT.lmx", 0, true, "");
+    if (archive.OpenNew() != 0 || archive.SetContents(text.GetContents(), false) != 0 || archive.Close() != 0) {
+        return Fail(why, folder + "/101_CTT.lmx");
+    }
+    return true;
+}
+
+bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)
+{
+    VornAppSettings defaults;
+    VornAppSettings settings;
+    settings.Assign(defaults);   // four sets per camera series
+    VornAppFileLocations locations = settings.GetFileLocations();
+    locations.SetCameraCalibrationPath(root + "/data/calib");
+    locations.SetOstrelSearchPath(root + "/data/probes");
+    locations.SetDynReferenceSearchPath(root + "/data/dynref");
+    locations.SetJumpFileSearchPath(root + "/data/jump");
+    settings.SetFileLocations(locations);
+
+    ControllerLinkSettings link;
+    link.scanAddress = "127.0.0.1";
+    link.replyGroup.clear();
+    link.scanPort = ports.controllerDiscoveryPort;
+    link.commandPort = ports.controllerCommandPort;
+    link.dataPort = ports.controllerDataPort;
+    RemoteControlSettings remote;
+    remote.listenAddress = "127.0.0.1";
+    remote.commandPort = ports.remoteCommandPort;
+    remote.dataPort = ports.remoteDataPort;
+    remote.configurationPort = ports.remoteConfigurationPort;
+
+    const std::string path = root + "/settings/VORN_App_settings.lmx";
+    ZArchiveXML archive(path, 0, true, "");
+    if (archive.OpenNew() != 0 || settings.WriteObject(archive) != 0 || link.Write(archive) != 0 ||
+        remote.Write(archive) != 0 || archive.Close() != 0) {
+        return Fail(why, path);
+    }
+    return true;
+}
+
+bool WriteSettingsTree(const std::string& root, std::string& why)
+{
+    VornSettings settings;
+    SelectExampleCameraAndProbe(settings);
+    ZFileLocations* files = settings.GetFileLocations();
+    files->SetProtocolFile(root + "/script/echo.script");
+    files->SetProtocolLogFile(root + "/data/log.log");
+    files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
+    // A serial line that the script never needs: nothing is opened.
+    ZScriptSettings* script = settings.GetScript();
+    script->SetConnectionType(1);
+    script->SetConnectionPort(1);
+    const std::string path = root + "/settings/VORN_settings.xml";
+    if (settings.SaveSettingsFile(path) != 0) return Fail(why, path);
+    return true;
+}
+
+}  // namespace
+
+void SelectExampleCameraAndProbe(VornSettings& settings)
+{
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetIsAvailable(true);
+    camera.SetPriority(0);
+    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    settings.SetMeasurementFrequency(100);
+    const ZUnifiedAerotipModel tip = ExampleTipModel();
+    settings.GetProbeSelection()->SetProbeModel(0, &tip);
+}
+
+bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)
+{
+    std::error_code error;
+    for (const char* folder : {"bin", "settings", "script", "data/calib", "data/probes", "data/dynref", "data/jump",
+                               "data/diagnostics"}) {
+        std::filesystem::create_directories(root + "/" + folder, error);
+        if (error) return Fail(why, root + "/" + folder + ": " + error.message());
+    }
+    if (!WriteCameraFiles(root + "/data/calib", why)) return false;
+    ZUnifiedProbeModelArchive probe;
+    probe.SetVersion("1.0");
+    probe.SetProbeSerialNumber("4711");
+    probe.AddProbeModel(ExampleTipModel());
+    if (probe.WriteToFile(root + "/data/probes/4711.probe") != 0) return Fail(why, root + "/data/probes/4711.probe");
+    if (WriteFileAtomically(root + "/script/echo.script", kEchoScript) != 0) return Fail(why, root + "/script/echo.script");
+    if (!WriteAppSettings(root, ports, why)) return false;
+    return WriteSettingsTree(root, why);
+}
+
+}  // namespace vornsim

@@ -1,0 +1,45 @@
+#pragma once
+// An example installation of Vorn for the simulated controller: one
+// controller with camera 101 and the handheld probe 4711 (tip 3, nine LEDs)
+// moving on a circle, at 100 cycles a second. It lays out bin/ settings/
+// data/ script/ as an installation does, with
+//   settings/VORN_App_settings.lmx  the application settings (enciphered), the
+//                                   controller link and the remote-control
+//                                   server on this machine only
+//   settings/VORN_settings.xml      camera 101 selected, 100 Hz, the probe's
+//                                   model, the output protocol on a serial line
+//                                   it never opens
+//   data/calib/                     the camera's TPC and temperature test files
+//   data/probes/4711.probe          the probe's file
+//   script/echo.script              an output protocol that only says it runs
+// The files are written whole; an existing one is replaced.
+
+#include <cstdint>
+#include <string>
+
+class VornSettings;
+
+namespace vornsim {
+
+// The scenario of the simulated controller that fits the installation
+// (sim/README-controller-service.md).
+extern const char kExampleScenarioText[];
+
+struct ExampleInstallationPorts {
+    uint16_t controllerCommandPort = 50020;
+    uint16_t controllerDataPort = 50021;
+    uint16_t controllerDiscoveryPort = 10002;
+    uint16_t remoteCommandPort = 50040;
+    uint16_t remoteDataPort = 50041;
+    uint16_t remoteConfigurationPort = 10006;
+};
+
+// True when every file was written; else why names the first that was not.
+[[nodiscard]] bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports,
+                                            std::string& why);
+
+// The camera and the probe's model of the installation, chosen in the
+// settings (as a client chooses them before it starts).
+void SelectExampleCameraAndProbe(VornSettings& settings);
+
+}  // namespace vornsim

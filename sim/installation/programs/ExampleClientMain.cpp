@@ -1,0 +1,188 @@
+// example-client: a remote-control client for the example installation. It
+// waits until Vorn admits it, selects the installation's camera and probe,
+// subscribes to the probe's pose (output channel group 0), starts a
+// measurement and prints each pose it receives as one line
+//
+//   pose <x> <y> <z>
+//
+// until it has printed --cycles poses (0: no limit) or SIGINT or SIGTERM
+// arrives; then it stops the measurement and leaves. Exit code 0 when poses
+// were printed and the measurement stopped, 1 otherwise.
+//
+//   example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "command/remote/RemoteRegistration.h"
+#include "command/remote/VornTCPConnectionServer.h"
+#include "settings/VornSettings.h"
+#include "sim/RemoteControlClient.h"
+#include "sim/installation/ExampleInstallation.h"
+
+namespace {
+
+using vornsim::RemoteControlClient;
+using vornsim::RemoteFrame;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnStop(int)
+{
+    g_stop = 1;
+}
+
+const char kUsage[] =
+    "Usage: example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]\n"
+    "\n"
+    "Connects to Vorn's remote-control server on 127.0.0.1, starts a measurement and\n"
+    "prints every pose it receives (\"pose x y z\", mm) until --cycles poses (0: until\n"
+    "SIGINT or SIGTERM), then stops the measurement.\n";
+
+struct Arguments {
+    uint16_t port = 50040;
+    uint16_t dataPort = 50041;
+    long cycles = 0;
+    long waitSeconds = 60;
+};
+
+bool ReadNumber(const char* text, long maximum, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0 && value <= maximum;
+}
+
+bool Parse(int argc, char** argv, Arguments& arguments)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        long value = 0;
+        if (i + 1 >= argc) return false;
+        if (!ReadNumber(argv[i + 1], name == "--port" || name == "--data-port" ? 65535 : 1000000000, value)) return false;
+        ++i;
+        if (name == "--port") {
+            arguments.port = static_cast<uint16_t>(value);
+        } else if (name == "--data-port") {
+            arguments.dataPort = static_cast<uint16_t>(value);
+        } else if (name == "--cycles") {
+            arguments.cycles = value;
+        } else if (name == "--wait") {
+            arguments.waitSeconds = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+double DoubleAt(const std::string& bytes, size_t offset)
+{
+    uint64_t raw = 0;
+    for (int i = 7; i >= 0; --i) raw = (raw << 8) | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
+    double value = 0;
+    std::memcpy(&value, &raw, sizeof value);
+    return value;
+}
+
+std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t request)
+{
+    while (g_stop == 0) {
+        const auto frame = client.ReadCommand(nullptr, std::chrono::seconds(1));
+        if (!frame) continue;
+        if ((frame->classId == RemoteControlClient::kResultSuccess ||
+             frame->classId == RemoteControlClient::kResultFailure) &&
+            RemoteControlClient::U16Of(*frame) == request) {
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
+{
+    if (reply && reply->classId == RemoteControlClient::kServerAcknowledgement) return true;
+    std::fprintf(stderr, "example-client: %s refused: %s\n", what,
+                 reply ? RemoteControlClient::TextOf(*reply).value_or("").c_str() : "no reply");
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!Parse(argc, argv, arguments)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::signal(SIGINT, &OnStop);
+    std::signal(SIGTERM, &OnStop);
+    RegisterRemoteLibrary();
+
+    // Vorn opens its server once its threads run: try until it admits us.
+    RemoteControlClient client(arguments.port, arguments.dataPort);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.waitSeconds);
+    std::optional<RemoteControlClient::Admission> admission;
+    while (g_stop == 0 && std::chrono::steady_clock::now() < giveUp) {
+        admission = client.Connect(RemoteControlClient::Identity(1, 1, "example-client"), "2.0", nullptr,
+                                   std::chrono::seconds(2));
+        if (admission && admission->status == 0) break;
+        admission.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!admission) {
+        std::fputs("example-client: Vorn did not admit the client\n", stderr);
+        return 1;
+    }
+
+    const auto current = client.WaitForReply(client.SendGetSettings(), nullptr);
+    VornSettings settings;
+    if (!current || ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings) != 0) {
+        std::fputs("example-client: no settings from Vorn\n", stderr);
+        return 1;
+    }
+    vornsim::SelectExampleCameraAndProbe(settings);
+    std::string text;
+    if (WriteSettingsText(settings, text) != 0) return 1;
+    if (!Acknowledged(client.WaitForReply(client.SendSetSettings(text), nullptr), "setSettings")) return 1;
+    if (!Acknowledged(client.WaitForReply(client.SendSubscribe(0, 1), nullptr), "subscribe")) return 1;
+    if (!Acknowledged(client.WaitForReply(client.SendQueueStart(1), nullptr), "queueStart")) return 1;
+    const auto started = ReadResult(client, 1);
+    if (!started || started->classId != RemoteControlClient::kResultSuccess) {
+        std::fprintf(stderr, "example-client: the measurement did not start: %s\n",
+                     started ? RemoteControlClient::TextOf(*started).value_or("").c_str() : "no result");
+        return 1;
+    }
+
+    long printed = 0;
+    while (g_stop == 0 && (arguments.cycles == 0 || printed < arguments.cycles)) {
+        const auto frame = client.ReadData(nullptr, std::chrono::seconds(1));
+        if (!frame) continue;
+        const auto cycle = RemoteControlClient::CycleOf(*frame);
+        if (!cycle) continue;
+        for (const RemoteControlClient::Value& value : cycle->values) {
+            if (value.payload.size() < 24) continue;
+            std::printf("pose %.3f %.3f %.3f\n", DoubleAt(value.payload, 0), DoubleAt(value.payload, 8),
+                        DoubleAt(value.payload, 16));
+            std::fflush(stdout);
+            ++printed;
+        }
+    }
+    g_stop = 0;
+    const bool stopSent = Acknowledged(client.WaitForReply(client.SendQueueStop(2), nullptr), "queueStop");
+    const auto stopped = stopSent ? ReadResult(client, 2) : std::nullopt;
+    if (client.SendDisconnect() == 0) std::fputs("example-client: the disconnect was not sent\n", stderr);
+    const bool clean = stopped && stopped->classId == RemoteControlClient::kResultSuccess;
+    std::fprintf(stderr, "example-client: %ld poses%s\n", printed, clean ? ", measurement stopped" : "");
+    return printed > 0 && clean ? 0 : 1;
+}
