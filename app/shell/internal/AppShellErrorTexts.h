@@ -7,4 +7,5 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
