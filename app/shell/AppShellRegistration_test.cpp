@@ -22,6 +22,8 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
                             "(VORNGUICONTROLLER_UPDATETOOLBARBUTTONSETTINGS)");
     EXPECT_EQ(text(159007), "VornGuiController::OnResult() Error. \n\t (VORNGUICONTROLLER_ONRESULT)");
     EXPECT_EQ(text(159008), "VornGuiController::SelectCamera() Error. \n\t (VORNGUICONTROLLER_SELECTCAMERA)");
+    EXPECT_EQ(text(159011), "LanguageSettings::ReadFromFile() Error. \n\t The language ${language} is no plain "
+                            "name. (LANGUAGESETTINGS_READFROMFILE_INVALID_LANGUAGE)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
 }
