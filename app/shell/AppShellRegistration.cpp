@@ -15,6 +15,8 @@ void RegisterAppShellLibrary()
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(LanguageSettingsErrorTexts());
+        map.AddEntries(VornGuiControllerErrorTexts());
         map.AddEntries(VornGuiControllerBoundaryErrorTexts());
         return true;
     }();

@@ -12,6 +12,18 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
 {
     RegisterAppShellLibrary();
     const auto text = [](int code) { return ZErrorMap::GetInstance().GetErrorText(code); };
+    EXPECT_EQ(text(159000), "VornGuiController::ToggleImageMode() Error. \n\t (VORNGUICONTROLLER_TOGGLEIMAGEMODE)");
+    EXPECT_EQ(text(159001), "VornGuiController::HandleEvents() Error. \n\t (VORNGUICONTROLLER_TOGGLEDYNAMICREFERENCE)");
+    EXPECT_EQ(text(159002), "VornGuiController::HandleEvents() Error. \n\t (VORNGUICONTROLLER_HANDLEEVENTS)");
+    EXPECT_EQ(text(159003), "VornGuiController::TogglePretouchMode() Error. \n\t (VORNGUICONTROLLER_TOGGLEPRETOUCHMODE)");
+    EXPECT_EQ(text(159004), "VornGuiController::ToggleWorkPieceCompensation() Error. \n\t "
+                            "(VORNGUICONTROLLER_TOGGLEWORKPIECECOMPENSATION)");
+    EXPECT_EQ(text(159006), "VornGuiController::UpdateToolbarButtonSettings() Error. \n\t "
+                            "(VORNGUICONTROLLER_UPDATETOOLBARBUTTONSETTINGS)");
+    EXPECT_EQ(text(159007), "VornGuiController::OnResult() Error. \n\t (VORNGUICONTROLLER_ONRESULT)");
+    EXPECT_EQ(text(159008), "VornGuiController::SelectCamera() Error. \n\t (VORNGUICONTROLLER_SELECTCAMERA)");
+    EXPECT_EQ(text(159011), "LanguageSettings::ReadFromFile() Error. \n\t The language ${language} is no plain "
+                            "name. (LANGUAGESETTINGS_READFROMFILE_INVALID_LANGUAGE)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
 }

@@ -7,4 +7,6 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
