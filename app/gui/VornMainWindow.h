@@ -5,7 +5,9 @@
 // window (queued events of type QEvent::User + n) and hands them to the
 // application object.
 
+#include <QEvent>
 #include <QWidget>
+#include <cstdint>
 
 class QLabel;
 class QPlainTextEdit;

@@ -15,6 +15,7 @@
 #include "settings/ZCameraTemperatureTestSettings.h"
 #include "settings/ZFileLocations.h"
 #include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
@@ -143,6 +144,8 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
     settings.SetMeasurementFrequency(100);
     const ZUnifiedAerotipModel tip = ExampleTipModel();
     settings.GetProbeSelection()->SetProbeModel(0, &tip);
+    // The probe's stored tip is taken as it is, without asking.
+    settings.GetAerotip()->SetAlwaysReuse(true);
 }
 
 bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)

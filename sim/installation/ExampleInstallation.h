@@ -39,7 +39,8 @@ struct ExampleInstallationPorts {
                                             std::string& why);
 
 // The camera and the probe's model of the installation, chosen in the
-// settings (as a client chooses them before it starts).
+// settings (as a client chooses them before it starts); the probe's stored
+// tip is reused without asking.
 void SelectExampleCameraAndProbe(VornSettings& settings);
 
 }  // namespace vornsim

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornAppSourceFactory.h"
 #include "app/shell/VornGuiController.h"
+#include "core/Status.h"
 #include "core/ZFileHandler.h"
 
 namespace {
@@ -76,8 +78,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     EndOnSignals(application);
 
+    // Translations lie beside the program; none are found without its folder.
     std::string programFolder;
-    if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder = ".";
+    BestEffort(GetDirectoryPart(ReadProgramPath(), programFolder));
     VornQtWindows windows(programFolder);
     VornAppOptions options;
     options.wakeMainWindow = [&windows] { windows.Wake(); };

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "command/remote/RemoteRegistration.h"
+#include "worker/WorkerRegistration.h"
 #include "command/remote/VornTCPConnectionServer.h"
 #include "settings/VornSettings.h"
 #include "sim/RemoteControlClient.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, &OnStop);
     std::signal(SIGTERM, &OnStop);
     RegisterRemoteLibrary();
+    RegisterWorkerLibrary();   // the settings tree's classes
 
     // Vorn opens its server once its threads run: try until it admits us.
     RemoteControlClient client(arguments.port, arguments.dataPort);
@@ -147,8 +149,12 @@ int main(int argc, char** argv)
 
     const auto current = client.WaitForReply(client.SendGetSettings(), nullptr);
     VornSettings settings;
-    if (!current || ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings) != 0) {
-        std::fputs("example-client: no settings from Vorn\n", stderr);
+    if (!current) {
+        std::fputs("example-client: Vorn did not send its settings\n", stderr);
+        return 1;
+    }
+    if (const int status = ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings)) {
+        std::fprintf(stderr, "example-client: Vorn's settings do not read (%d)\n", status);
         return 1;
     }
     vornsim::SelectExampleCameraAndProbe(settings);
