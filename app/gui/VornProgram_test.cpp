@@ -1,0 +1,250 @@
+// The whole program: Vorn started as its own process, without a display,
+// against the simulated controller in this process, driven by a
+// remote-control client; it must measure, and end cleanly on SIGTERM and
+// when its own event loop ends, leaving no lock behind.
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/VornApp.h"
+#include "command/remote/VornTCPConnectionServer.h"
+#include "core/UniqueFd.h"
+#include "core/testsupport/TempFolder.h"
+#include "platform/InstanceLock.h"
+#include "settings/VornSettings.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
+#include "sim/ControllerServiceScenario.h"
+#include "sim/DoubleConnectionConnector.h"
+#include "sim/RemoteControlClient.h"
+#include "sim/installation/ExampleInstallation.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vornsim::RemoteControlClient;
+using vornsim::RemoteFrame;
+
+constexpr auto kDeadline = 60s;
+
+class VornProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAppShellLibrary();
+        vornsim::ControllerServiceScenario scenario;
+        std::string error;
+        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, scenario, error)) << error;
+        service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
+        ASSERT_TRUE(service->Start(error)) << error;
+
+        commandReservation = vornsim::DoubleConnectionConnector::ReservePort(remoteCommandPort);
+        dataReservation = vornsim::DoubleConnectionConnector::ReservePort(remoteDataPort);
+        vornsim::ExampleInstallationPorts ports;
+        ports.controllerCommandPort = service->GetCommandPort();
+        ports.controllerDataPort = service->GetDataPort();
+        ports.controllerDiscoveryPort = service->GetDiscoveryPort();
+        ports.remoteCommandPort = remoteCommandPort;
+        ports.remoteDataPort = remoteDataPort;
+        ports.remoteConfigurationPort = 0;
+        ASSERT_TRUE(vornsim::WriteExampleInstallation(root.Path(), ports, error)) << error;
+        std::error_code linkError;
+        fs::create_hard_link(VORN_PROGRAM, root / "bin/Vorn", linkError);
+        if (linkError) fs::copy_file(VORN_PROGRAM, root / "bin/Vorn");
+        fs::create_directories(root / "run");
+        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    void TearDown() override
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+        if (service) service->Stop();
+    }
+
+    // Starts the program with the arguments; its output goes to vorn.log.
+    pid_t Start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words{root / "bin/Vorn"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (root / "run"),
+                                           "HOME=" + root.Path()};
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string text = *variable;
+            if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
+                text.rfind("HOME=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+                variables.push_back(text);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = root / "vorn.log";
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t started = -1;
+        const int error = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return error == 0 ? started : -1;
+    }
+
+    // The exit status once the process ended within the deadline.
+    std::optional<int> WaitForEnd(pid_t process, std::chrono::seconds deadline = kDeadline)
+    {
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(process, &status, WNOHANG) == process) {
+                if (process == pid) pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    // Connects once the program admits clients.
+    bool Connect(RemoteControlClient& client)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto admission =
+                client.Connect(RemoteControlClient::Identity(3, 4, "program test"), "2.0", nullptr, 2s);
+            if (admission && admission->status == 0) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t request)
+    {
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto frame = client.ReadCommand(nullptr, 1s);
+            if (frame &&
+                (frame->classId == RemoteControlClient::kResultSuccess ||
+                 frame->classId == RemoteControlClient::kResultFailure) &&
+                RemoteControlClient::U16Of(*frame) == request) {
+                return frame;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Selects the installation's camera and probe (and whether the program
+    // ends with the client), starts, reads cycles and stops.
+    void Measure(RemoteControlClient& client, bool endWithClient)
+    {
+        const auto current = client.WaitForReply(client.SendGetSettings(), nullptr, 20s);
+        ASSERT_TRUE(current.has_value());
+        VornSettings settings;
+        ASSERT_EQ(ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings), 0);
+        vornsim::SelectExampleCameraAndProbe(settings);
+        settings.SetShutDownOnTCPDisconnect(endWithClient);
+        std::string text;
+        ASSERT_EQ(WriteSettingsText(settings, text), 0);
+        const auto taken = client.WaitForReply(client.SendSetSettings(text), nullptr, 20s);
+        ASSERT_TRUE(taken && taken->classId == RemoteControlClient::kServerAcknowledgement);
+        const auto subscribed = client.WaitForReply(client.SendSubscribe(0, 1), nullptr, 20s);
+        ASSERT_TRUE(subscribed && subscribed->classId == RemoteControlClient::kServerAcknowledgement);
+        ASSERT_TRUE(client.WaitForReply(client.SendQueueStart(1), nullptr, 20s).has_value());
+        const auto started = ReadResult(client, 1);
+        ASSERT_TRUE(started.has_value());
+        ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess)
+            << RemoteControlClient::TextOf(*started).value_or("");
+        int cycles = 0;
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (cycles < 10 && std::chrono::steady_clock::now() < until) {
+            const auto frame = client.ReadData(nullptr, 1s);
+            if (frame && RemoteControlClient::CycleOf(*frame)) ++cycles;
+        }
+        EXPECT_EQ(cycles, 10);
+        ASSERT_TRUE(client.WaitForReply(client.SendQueueStop(2), nullptr, 20s).has_value());
+        const auto stopped = ReadResult(client, 2);
+        ASSERT_TRUE(stopped.has_value());
+        EXPECT_EQ(stopped->classId, RemoteControlClient::kResultSuccess);
+    }
+
+    void ExpectCleanEnd(const std::optional<int>& status)
+    {
+        ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadWholeFile(root / "vorn.log");
+        EXPECT_TRUE(WIFEXITED(*status)) << ReadWholeFile(root / "vorn.log");
+        if (WIFEXITED(*status)) {
+            EXPECT_EQ(WEXITSTATUS(*status), 0) << ReadWholeFile(root / "vorn.log");
+        }
+        // No stale lock: another copy may start.
+        InstanceLock lock;
+        EXPECT_EQ(lock.Acquire(kVornInstanceName, root / "run"), 0);
+        // The settings were saved at the end.
+        VornSettings saved;
+        EXPECT_EQ(saved.LoadSettingsFile(root / "settings/VORN_settings.xml"), 0);
+    }
+
+    TempFolder root;
+    std::unique_ptr<vornsim::ControllerService> service;
+    uint16_t remoteCommandPort = 0;
+    uint16_t remoteDataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    pid_t pid = -1;
+};
+
+TEST_F(VornProgramTest, MeasuresAndEndsCleanlyOnSigterm)
+{
+    pid = Start({"-nosplash", "-CTRL=tcpserver"});
+    ASSERT_GT(pid, 0);
+    {
+        RemoteControlClient client(remoteCommandPort, remoteDataPort);
+        ASSERT_TRUE(Connect(client)) << ReadWholeFile(root / "vorn.log");
+        Measure(client, false);
+
+        // A second copy ends at once and leaves the first running.
+        const pid_t second = Start({"-nosplash"});
+        ASSERT_GT(second, 0);
+        const auto secondStatus = WaitForEnd(second);
+        ASSERT_TRUE(secondStatus.has_value());
+        EXPECT_TRUE(WIFEXITED(*secondStatus) && WEXITSTATUS(*secondStatus) == 0);
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
+    }
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ExpectCleanEnd(WaitForEnd(pid));
+}
+
+TEST_F(VornProgramTest, EndsCleanlyWhenItsClientAsksItToEndWithIt)
+{
+    pid = Start({"-nosplash", "-CTRL=tcpserver"});
+    ASSERT_GT(pid, 0);
+    RemoteControlClient client(remoteCommandPort, remoteDataPort);
+    ASSERT_TRUE(Connect(client)) << ReadWholeFile(root / "vorn.log");
+    Measure(client, true);
+    ASSERT_NE(client.SendDisconnect(), 0);
+    client.CloseCommand();
+    client.CloseData();
+    // The program's own event loop ends: the same way as its Exit button.
+    ExpectCleanEnd(WaitForEnd(pid));
+}
+
+}  // namespace
