@@ -6,6 +6,7 @@
 
 #include "app/CDynRefConfiguration.h"
 #include "app/CompanionLauncher.h"
+#include "app/shell/LanguageSettings.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
@@ -62,25 +63,6 @@ bool IsEnglish(const std::string& language)
         if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kEnglish[i]) return false;
     }
     return true;
-}
-
-// The language file: an XML settings archive with one text under "Language".
-std::string ReadLanguageFile(const std::string& path)
-{
-    std::string language = "english";
-    ZArchiveXML archive(path);
-    if (archive.Open(true) != 0) return language;
-    std::string text;
-    if (archive.ReadObject("Language", &text) == 0) language = text;
-    return language;
-}
-
-[[nodiscard]] bool WriteLanguageFile(const std::string& path, const std::string& language)
-{
-    ZArchiveXML archive(path);
-    if (archive.Open(false) != 0) return false;
-    if (archive.WriteObject("Language", language) != 0) return false;
-    return archive.Close() == 0;
 }
 
 // The toolbar buttons and their bits; no button has the bit 64.
@@ -218,7 +200,13 @@ void VornApp::ExportErrorTexts()
 void VornApp::ChooseLanguage()
 {
     m_languageFromCommandLine = !m_commandLine.language.empty();
-    m_language = m_languageFromCommandLine ? m_commandLine.language : ReadLanguageFile(ProgramPath(kVornLanguageFile));
+    if (m_languageFromCommandLine) {
+        m_language = m_commandLine.language;
+    } else {
+        LanguageSettings file;
+        file.ReadFromFile(ProgramPath(kVornLanguageFile));
+        m_language = file.GetLanguage();
+    }
     if (m_language.empty()) return;
 
     if (!m_windows.LoadLanguage(m_language) && !IsEnglish(m_language)) {
@@ -292,7 +280,10 @@ void VornApp::SaveAppSettings()
     Debug("VornApp::SaveAppSettings()\n");
     if (!m_languageFromCommandLine) {
         const std::string languagePath = ProgramPath(kVornLanguageFile);
-        if (!WriteLanguageFile(languagePath, m_language)) {
+        LanguageSettings file;
+        file.ReadFromFile(languagePath);
+        file.SetLanguage(m_language);
+        if (!file.WriteToFile(languagePath)) {
             Message(kVornErrorCaption, WithPath(kLanguageNotWritten, languagePath), VornAppWindows::Icon::kInformation);
         }
     }
