@@ -136,6 +136,29 @@ void CameraJump::SelectPoint(size_t index)
     m_current = index < m_points.size() ? index : m_points.size();
 }
 
+void CameraJump::DeleteCurrentPoint()
+{
+    if (m_current >= m_points.size()) return;
+    const auto at = static_cast<std::ptrdiff_t>(m_current);
+    m_points.erase(m_points.begin() + at);
+    if (m_current < m_nominal.size()) m_nominal.erase(m_nominal.begin() + at);
+    if (m_current < m_names.size()) m_names.erase(m_names.begin() + at);
+}
+
+void CameraJump::MarkCurrentPoint()
+{
+    if (m_current >= m_points.size()) return;
+    int32_t& state = m_points[m_current].state;
+    state = state == kNotMeasured ? kDisabled : kNotMeasured;
+}
+
+void CameraJump::EditCurrentPoint(const std::string& name, const CVector& position)
+{
+    if (m_current >= m_points.size()) return;
+    m_points[m_current] = Point{position, kNotMeasured};
+    if (m_current < m_names.size()) m_names[m_current] = name;
+}
+
 CameraJump::FrameOutcome CameraJump::TakeFrame(const CVector& origin, bool replaceMeasured)
 {
     if (!m_jumpMode) {

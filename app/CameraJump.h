@@ -58,6 +58,13 @@ public:
     void FinishJump() { m_jumpMode = false; }
     // Makes the point the current one (the user picked it).
     void SelectPoint(size_t index);
+    // The current point (nothing without one): removed, with its nominal
+    // counterpart when it has one and its name; switched between not
+    // measured and disabled (a measured point becomes not measured); or given
+    // a new name and position, not measured.
+    void DeleteCurrentPoint();
+    void MarkCurrentPoint();
+    void EditCurrentPoint(const std::string& name, const CVector& position);
     // A probe frame's origin. replaceMeasured: the user agreed to measure the
     // current point again.
     FrameOutcome TakeFrame(const CVector& origin, bool replaceMeasured = false);

@@ -114,6 +114,46 @@ TEST(CameraJump, FramesInJumpModeMeasureThePointsInTurn)
     EXPECT_TRUE(jump.ComputeJump(frame, residuals));
 }
 
+TEST(CameraJump, DeleteMarkAndEditActOnTheCurrentPoint)
+{
+    CameraJump jump = TwoPoints();
+    jump.TakeFrame(CVector(7, 8, 9));   // a third point, without a nominal one
+    ASSERT_EQ(jump.Points().size(), 3u);
+
+    // Mark: measured -> not measured -> disabled -> not measured.
+    jump.SelectPoint(0);
+    jump.MarkCurrentPoint();
+    EXPECT_EQ(jump.Points()[0].state, CameraJump::kNotMeasured);
+    jump.MarkCurrentPoint();
+    EXPECT_EQ(jump.Points()[0].state, CameraJump::kDisabled);
+    jump.MarkCurrentPoint();
+    EXPECT_EQ(jump.Points()[0].state, CameraJump::kNotMeasured);
+
+    jump.SelectPoint(1);
+    jump.EditCurrentPoint("Corner", CVector(1.5, 2.5, 3.5));
+    EXPECT_EQ(jump.Points()[1], (CameraJump::Point{CVector(1.5, 2.5, 3.5), CameraJump::kNotMeasured}));
+    EXPECT_EQ(jump.Names()[1], "Corner");
+
+    // A point without a nominal counterpart leaves the nominal list alone.
+    jump.Parse("[1.000000 2.000000 3.000000 1 ]\n\n[1.000000 2.000000 3.000000 1 ,\n4.000000 5.000000 6.000000 0 ]\n\n"
+               "[Point 1,\nPoint 2]\n\n");
+    jump.SelectPoint(1);
+    jump.DeleteCurrentPoint();
+    EXPECT_EQ(jump.Points().size(), 1u);
+    EXPECT_EQ(jump.NominalPoints().size(), 1u);
+    EXPECT_EQ(jump.Names(), std::vector<std::string>{"Point 1"});
+    jump.SelectPoint(0);
+    jump.DeleteCurrentPoint();
+    EXPECT_TRUE(jump.Points().empty());
+    EXPECT_TRUE(jump.NominalPoints().empty());
+
+    // Without a current point nothing changes.
+    jump.DeleteCurrentPoint();
+    jump.MarkCurrentPoint();
+    jump.EditCurrentPoint("x", CVector(1, 1, 1));
+    EXPECT_TRUE(jump.Points().empty());
+}
+
 TEST(CameraJump, AReadOnlyFileIsReplacedWholeAndReadsBack)
 {
     TempFolder folder;
