@@ -10,7 +10,9 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "app/gui/CameraJumpDialog.h"
 #include "app/gui/VornMainWindow.h"
+#include "app/shell/VornApp.h"
 
 namespace {
 
@@ -155,9 +157,38 @@ void VornQtWindows::RunLedCalibrationProgress(const std::function<bool()>& finis
     loop.exec();
 }
 
-void VornQtWindows::ShowCameraJumpDialog(bool)
+void VornQtWindows::CameraJumpChanged()
 {
-    // The camera-jump dialog is not part of this program yet.
+    if (m_jumpRefreshScheduled.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_jumpRefreshScheduled = false;
+            if (m_jumpDialog) m_jumpDialog->Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void VornQtWindows::ShowCameraJumpDialog(bool show)
+{
+    if (!m_jumpDialog) {
+        if (!show || m_app == nullptr || m_app->GetCameraJumpThread() == nullptr) return;
+        m_jumpDialog = std::make_unique<CameraJumpDialog>(*m_app->GetCameraJumpThread(), m_app->GetGuiDocument(),
+                                                          m_app->GetGuiBoundary());
+    }
+    if (show) {
+        m_jumpDialog->Refresh();
+        m_jumpDialog->show();
+        m_jumpDialog->raise();
+        m_jumpDialog->activateWindow();
+    } else {
+        m_jumpDialog->hide();
+    }
+}
+
+bool VornQtWindows::IsCameraJumpDialogBusy()
+{
+    return m_jumpDialog && m_jumpDialog->IsBusy();
 }
 
 void VornQtWindows::ProcessEvents()
@@ -167,5 +198,6 @@ void VornQtWindows::ProcessEvents()
 
 void VornQtWindows::DestroyMainWindow()
 {
+    m_jumpDialog.reset();
     m_mainWindow.reset();
 }

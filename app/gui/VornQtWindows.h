@@ -18,6 +18,7 @@
 
 #include "app/shell/VornAppWindows.h"
 
+class CameraJumpDialog;
 class VornApp;
 class VornMainWindow;
 
@@ -32,6 +33,9 @@ public:
 
     // Any thread: a message waits for the main window.
     void Wake();
+    // Any thread: the camera-jump thread's points changed.
+    void CameraJumpChanged();
+    CameraJumpDialog* JumpDialog() const { return m_jumpDialog.get(); }
 
     void ShowMessage(const std::string& caption, const std::string& text, Icon icon) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
@@ -44,6 +48,7 @@ public:
     void SetWaitCursor(bool on) override;
     void RunLedCalibrationProgress(const std::function<bool()>& finished) override;
     void ShowCameraJumpDialog(bool show) override;
+    bool IsCameraJumpDialogBusy() override;
     void ProcessEvents() override;
     void DestroyMainWindow() override;
 
@@ -55,6 +60,8 @@ private:
     std::string m_programFolder;
     VornApp* m_app = nullptr;
     std::unique_ptr<VornMainWindow> m_mainWindow;
+    std::unique_ptr<CameraJumpDialog> m_jumpDialog;
     std::unique_ptr<QTranslator> m_translator;
     std::atomic<bool> m_drainScheduled{false};
+    std::atomic<bool> m_jumpRefreshScheduled{false};
 };

@@ -180,6 +180,7 @@ bool VornApp::InitInstance(const std::vector<std::string>& arguments)
     if (m_commandLine.splash) m_windows.ShowSplash(true);
     m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kDynamicReferenceList);
     m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kEnableToolbar);
+    StartJumpThread();
     m_guiMessages.Post(kUser + 5, 0, 0);
     m_startupCompleted = true;
     return true;
@@ -493,6 +494,19 @@ void VornApp::StartProtocolThread()
     m_guiBoundary->PostProtocolRestarterAnswer(1);
 }
 
+void VornApp::StartJumpThread()
+{
+    if (m_jumpThread) return;
+    CameraJumpThread::Options options;
+    options.clock = m_options.clock;
+    options.changed = m_options.cameraJumpChanged;
+    options.debugOutput = [this](const std::string& line) { Debug(line); };
+    m_jumpThread = std::make_unique<CameraJumpThread>(&m_threadInterface, std::move(options));
+    if (m_jumpThread->Start() != 0) {
+        m_guiBoundary->PushPendingErrorMessage("The camera-jump thread could not be started.");
+    }
+}
+
 bool VornApp::EndVornWorkerThread()
 {
     Debug("VornApp::EndVornWorkerThread()\n");
@@ -532,6 +546,7 @@ int VornApp::ExitInstance()
     Debug("VornApp::ExitInstance()\n");
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
+    if (m_jumpThread) m_jumpThread->Quit();
     if (m_startupCompleted) {
         SaveAppSettings();
         m_instanceLock.Release();
@@ -654,6 +669,8 @@ void VornApp::CloseNextDialog()
     Debug("VornApp::CloseNextDialog() " + std::to_string(dialog) + "\n");
     switch (dialog) {
     case 1:
+        // A dialog busy with a new jump or a restart stays.
+        if (m_windows.IsCameraJumpDialogBusy()) break;
         m_windows.ShowCameraJumpDialog(false);
         VornThreadInterface::SetDialogReservation(0);
         break;

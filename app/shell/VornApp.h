@@ -28,6 +28,7 @@
 
 #include "app/VornAppSettings.h"
 #include "app/VornThreadInterface.h"
+#include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppCommandLine.h"
 #include "app/shell/VornAppWindows.h"
 #include "command/protocol/ProtocolEngine.h"
@@ -78,6 +79,9 @@ struct VornAppOptions {
     // window: the window side schedules the queue's draining on the GUI
     // thread. Empty: the window side polls.
     std::function<void()> wakeMainWindow;
+    // Called, from the camera-jump thread, after its points changed or it
+    // left a question for its dialog.
+    std::function<void()> cameraJumpChanged;
 };
 
 class VornApp {
@@ -111,6 +115,7 @@ public:
     void StartThreads();
     void StartWorkerThread();
     void StartProtocolThread();
+    void StartJumpThread();
     [[nodiscard]] bool EndVornWorkerThread();
     [[nodiscard]] bool EndProtocolThread();
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
@@ -146,6 +151,8 @@ public:
     VornAppSettings& GetAppSettings() { return m_appSettings; }
     VornSettings& GetSettings() { return m_settings; }
     VornThreadInterface& GetThreadInterface() { return m_threadInterface; }
+    // Null before start-up made it.
+    CameraJumpThread* GetCameraJumpThread() { return m_jumpThread.get(); }
     const VornCommandLine& GetCommandLine() const { return m_commandLine; }
     const std::string& GetLanguage() const { return m_language; }
     double GetScreenScaleFactor() const { return m_scaleFactor; }
@@ -206,4 +213,5 @@ private:
     WorkerThreadParameters m_workerParameters;
     std::unique_ptr<WorkerThreadRunner> m_workerThread;
     std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
+    std::unique_ptr<CameraJumpThread> m_jumpThread;
 };

@@ -45,8 +45,10 @@ public:
     // The LED calibration's progress, modal: returns once finished() is true
     // (the worker asked to close it), while the GUI thread's events go on.
     virtual void RunLedCalibrationProgress(const std::function<bool()>& finished) = 0;
-    // Shows or hides the camera-jump dialog.
+    // Shows or hides the camera-jump dialog; busy while its New jump or
+    // Restart runs.
     virtual void ShowCameraJumpDialog(bool show) = 0;
+    virtual bool IsCameraJumpDialogBusy() = 0;
     // Lets the GUI thread handle what is waiting (the toolbar's redraw while
     // the threads start).
     virtual void ProcessEvents() = 0;

@@ -44,6 +44,7 @@ public:
     void SetWaitCursor(bool) override {}
     void RunLedCalibrationProgress(const std::function<bool()>&) override { calls.push_back("led progress"); }
     void ShowCameraJumpDialog(bool show) override { calls.push_back(show ? "jump shown" : "jump hidden"); }
+    bool IsCameraJumpDialogBusy() override { return jumpBusy; }
     void ProcessEvents() override {}
     void DestroyMainWindow() override { calls.push_back("destroy"); }
 
@@ -53,6 +54,7 @@ public:
     std::vector<ToolbarChange> toolbar;
     bool languageFound = false;
     bool answer = true;
+    bool jumpBusy = false;
 };
 
 class RecordingGuiBoundary : public VornAppGuiBoundary {
@@ -319,10 +321,17 @@ TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
     vorn.LaunchNextDialog();   // none left: nothing
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"led progress", "jump shown"}));
     EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    // A busy camera-jump dialog stays, and keeps the probe frames.
+    windows.jumpBusy = true;
+    vorn.GetGuiDocument().RequestCloseDialog(1);
+    vorn.CloseNextDialog();
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    windows.jumpBusy = false;
     vorn.GetGuiDocument().RequestCloseDialog(1);
     vorn.GetGuiDocument().RequestCloseDialog(4);
     vorn.CloseNextDialog();
     vorn.CloseNextDialog();
+    EXPECT_EQ(windows.calls.back(), "jump hidden");
     EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 0);
     EXPECT_EQ(boundary->probeMonitorAnswers, std::vector<int>{2});
 }

@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     VornQtWindows windows(programFolder);
     VornAppOptions options;
     options.wakeMainWindow = [&windows] { windows.Wake(); };
+    options.cameraJumpChanged = [&windows] { windows.CameraJumpChanged(); };
 
     VornApp app(
         windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },

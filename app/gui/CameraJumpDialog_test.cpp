@@ -1,0 +1,160 @@
+#include "app/gui/CameraJumpDialog.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/CameraJumpThread.h"
+#include "app/shell/VornAppGuiBoundary.h"
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+#include "worker/VornGuiDocument.h"
+
+namespace {
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "app_gui_tests";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);   // a display given (xvfb-run) is used
+    static QApplication application(argc, argv);
+    return application;
+}
+
+class NoBoundary : public VornAppGuiBoundary {
+public:
+    void PushRequest(int request) override { requests.push_back(request); }
+    void SetSettings(const VornSettings&) override {}
+    void GetSettings(VornSettings&) override {}
+    void SetSelectedCameraSerial(const std::string&) override {}
+    void PostProbeMonitorAnswer(int) override {}
+    void PostProtocolRestarterAnswer(int) override {}
+    void PushPendingErrorMessage(const std::string&) override {}
+    bool TakePendingErrorMessage(std::string&) override { return false; }
+    VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }
+    std::vector<int> requests;
+};
+
+// With VORN_SCREENSHOTS naming a folder, the dialog as the user sees it is
+// kept there as a picture to look at.
+void SaveScreenshot(QWidget& widget, const std::string& name)
+{
+    const char* folder = std::getenv("VORN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    widget.show();
+    QApplication::processEvents();
+    widget.grab().save(QString::fromStdString(std::string(folder) + "/camera-jump " + name + ".png"));
+}
+
+struct ButtonCase {
+    const char* name;
+    const char* file;
+    bool newJumpMode;
+    bool newJump, restart, remove, mark, edit;
+};
+
+TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
+{
+    Application();
+    const ButtonCase cases[] = {
+        {"no points", "", false, false, false, false, false, false},
+        {"two points", "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ]\n\n[a,\nb]\n\n", false,
+         false, true, true, true, true},
+        {"three points",
+         "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
+         "[a,\nb,\nc]\n\n",
+         false, true, true, true, true, true},
+        {"jump mode",
+         "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
+         "[a,\nb,\nc]\n\n",
+         true, false, true, false, true, true},
+    };
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        VornThreadInterface hub;
+        if (*c.file != '\0') {
+            std::ofstream(folder / "cam.jmp") << c.file;
+            hub.JumpFile = folder / "cam.jmp";
+        }
+        ManualClock clock;
+        CameraJumpThread::Options options;
+        options.clock = clock.Clock();
+        options.publishTimeoutMs = 0;
+        options.debugOutput = [](const std::string&) {};
+        CameraJumpThread jump(&hub, options);
+        jump.RunOnce();
+        if (c.newJumpMode) {
+            jump.NewJump();
+            jump.RunOnce();
+        }
+        VornGuiDocument document(nullptr);
+        NoBoundary boundary;
+        CameraJumpDialog dialog(jump, document, boundary);
+        SaveScreenshot(dialog, c.name);
+        EXPECT_EQ(dialog.NewJumpButton()->isEnabled(), c.newJump);
+        EXPECT_EQ(dialog.RestartButton()->isEnabled(), c.restart);
+        EXPECT_EQ(dialog.DeleteButton()->isEnabled(), c.remove);
+        EXPECT_EQ(dialog.MarkButton()->isEnabled(), c.mark);
+        EXPECT_EQ(dialog.EditButton()->isEnabled(), c.edit);
+    }
+}
+
+TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
+{
+    Application();
+    VornThreadInterface hub;
+    CameraJumpThread::Options options;
+    options.publishTimeoutMs = 0;
+    options.debugOutput = [](const std::string&) {};
+    CameraJumpThread jump(&hub, options);
+    jump.RunOnce();
+    VornGuiDocument document(nullptr);
+    NoBoundary boundary;
+    CameraJumpDialog dialog(jump, document, boundary);
+    std::vector<double> halved;
+    for (int i = 0; i < 9; ++i) {
+        dialog.StepTolerance(1);
+        halved.push_back(dialog.Tolerance());
+    }
+    EXPECT_EQ(halved, (std::vector<double>{0.5, 0.25, 0.125, 0.0625, 0.03125, 0.015625, 0.0078125, 0.0078125, 0.0078125}));
+    while (dialog.Tolerance() < 1.0) dialog.StepTolerance(-1);
+    std::vector<double> doubled;
+    for (int i = 0; i < 6; ++i) {
+        dialog.StepTolerance(-1);
+        doubled.push_back(dialog.Tolerance());
+    }
+    EXPECT_EQ(doubled, (std::vector<double>{2, 4, 8, 16, 16, 16}));
+}
+
+TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
+{
+    Application();
+    TempFolder folder;
+    VornThreadInterface hub;
+    hub.JumpFile = folder / "cam.jmp";
+    CameraJumpThread::Options options;
+    options.publishTimeoutMs = 0;
+    options.debugOutput = [](const std::string&) {};
+    CameraJumpThread jump(&hub, options);
+    jump.RunOnce();
+    VornGuiDocument document(nullptr);
+    NoBoundary boundary;
+    CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    dialog.reject();   // Escape behaves as Return
+    jump.RunOnce();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(boundary.requests, std::vector<int>{0});
+    // The file was written when the dialog was left.
+    EXPECT_TRUE(std::ifstream(folder / "cam.jmp").good());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "app/shell/CameraJumpThread.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
+
+namespace {
+
+// Three nominal points and the same three measured after the camera moved
+// by 10 mm along x; a fourth point disabled.
+const char kMovedJump[] =
+    "[0.000000 0.000000 0.000000 1 ,\n100.000000 0.000000 0.000000 1 ,\n0.000000 100.000000 0.000000 1 ,\n"
+    "0.000000 0.000000 100.000000 2 ]\n"
+    "\n"
+    "[10.000000 0.000000 0.000000 1 ,\n110.000000 0.000000 0.000000 1 ,\n10.000000 100.000000 0.000000 1 ,\n"
+    "0.000000 0.000000 100.000000 2 ]\n"
+    "\n"
+    "[A,\nB,\nC,\nD]\n"
+    "\n";
+
+class CameraJumpThreadTest : public testing::Test {
+protected:
+    CameraJumpThreadTest()
+    {
+        options.clock = clock.Clock();
+        options.publishTimeoutMs = 0;   // nobody takes the update here
+        options.debugOutput = [](const std::string&) {};
+        VornThreadInterface::ClearProbeFrames();
+        VornThreadInterface::SetDialogReservation(0);
+    }
+    ~CameraJumpThreadTest() override
+    {
+        VornThreadInterface::ClearProbeFrames();
+        VornThreadInterface::SetDialogReservation(0);
+    }
+
+    void Publish(const std::string& path) { hub.JumpFile = path; }
+    void Frame(double x, double y, double z)
+    {
+        CProbeFrame frame;
+        frame.Origin = CVector(x, y, z);
+        hub.PushProbeFrame(frame, true);
+    }
+
+    TempFolder folder;
+    ManualClock clock;
+    VornThreadInterface hub;
+    CameraJumpThread::Options options;
+};
+
+TEST_F(CameraJumpThreadTest, LoadsTheWorkersJumpFileAndHandsOverItsTransformation)
+{
+    const std::string path = folder / "cam0.jmp";
+    std::ofstream(path) << kMovedJump;
+    Publish(path);
+    hub.JumpFileChanged = 1;
+    CameraJumpThread thread(&hub, options);
+    thread.RunOnce();
+
+    const CameraJumpThread::View view = thread.GetView();
+    EXPECT_EQ(view.loadedPath, path);
+    ASSERT_EQ(view.points.size(), 4u);
+    EXPECT_EQ(view.names, (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(view.residuals, (std::vector<std::string>{"     0.000", "     0.000", "     0.000", "DISABLED"}));
+    EXPECT_TRUE(view.fitted);
+    EXPECT_EQ(view.current, 4u);
+    EXPECT_EQ(hub.JumpActive, 1);
+    EXPECT_EQ(hub.JumpUpdatePending.load(), 1);
+    EXPECT_EQ(hub.JumpFileChanged, 0);   // the worker may go on
+    // The measurement after the move maps onto the nominal points: 10 mm back.
+    EXPECT_NEAR(hub.JumpTransformation.GetOrigin()[0], -10.0, 1e-9);
+    EXPECT_NEAR(hub.JumpTransformation.GetOrigin()[1], 0.0, 1e-9);
+}
+
+TEST_F(CameraJumpThreadTest, AnotherCamerasFileIsLoadedAtTheNextCheck)
+{
+    const std::string first = folder / "cam0.jmp";
+    const std::string second = folder / "cam1.jmp";
+    std::ofstream(first) << kMovedJump;
+    std::ofstream(second) << "[]\n[1.000000 2.000000 3.000000 0 ]\n\n[Only]\n\n";
+    Publish(first);
+    CameraJumpThread thread(&hub, options);
+    thread.RunOnce();
+    ASSERT_EQ(thread.GetView().points.size(), 4u);
+
+    Publish(second);
+    thread.RunOnce();
+    EXPECT_EQ(thread.GetView().loadedPath, first);   // not yet due
+    clock.Advance(std::chrono::milliseconds(100));
+    thread.RunOnce();
+    const CameraJumpThread::View view = thread.GetView();
+    EXPECT_EQ(view.loadedPath, second);
+    EXPECT_EQ(view.names, std::vector<std::string>{"Only"});
+    EXPECT_FALSE(view.fitted);
+    // The first file's transformation is withdrawn.
+    EXPECT_EQ(hub.JumpActive, 0);
+}
+
+TEST_F(CameraJumpThreadTest, FramesMeasureTheJumpAndLeavingSavesIt)
+{
+    const std::string path = folder / "cam0.jmp";
+    Publish(path);   // no such file yet: no points
+    CameraJumpThread thread(&hub, options);
+    thread.RunOnce();
+    VornThreadInterface::SetDialogReservation(1);
+
+    // Outside jump mode every frame is a new point.
+    Frame(0, 0, 0);
+    thread.RunOnce();
+    Frame(100, 0, 0);
+    thread.RunOnce();
+    thread.NewJump();
+    thread.RunOnce();
+    EXPECT_EQ(thread.TakeQuestion(), CameraJumpThread::Question::kNewJumpNotPossible);
+    Frame(0, 100, 0);
+    thread.RunOnce();
+    thread.NewJump();
+    thread.RunOnce();
+    EXPECT_TRUE(thread.GetView().jumpMode);
+
+    // In jump mode the points are measured in turn; a measured one is
+    // replaced only when the user agrees.
+    Frame(5, 0, 0);
+    thread.RunOnce();
+    thread.SelectPoint(0);
+    Frame(6, 0, 0);
+    thread.RunOnce();
+    EXPECT_EQ(thread.TakeQuestion(), CameraJumpThread::Question::kReplaceMeasured);
+    Frame(7, 0, 0);
+    thread.RunOnce();   // held frame: the next one waits in the buffer
+    thread.AnswerReplace(true);
+    thread.RunOnce();
+    EXPECT_EQ(thread.GetView().points[0].position, CVector(6, 0, 0));
+    thread.RunOnce();   // (7, 0, 0) measures the next point
+    EXPECT_EQ(thread.GetView().points[1].position, CVector(7, 0, 0));
+
+    // Leaving with two measured points: no fit; the transformation that was
+    // active is withdrawn only if there was one; the file keeps the states.
+    thread.FinishJump();
+    thread.RunOnce();
+    EXPECT_FALSE(thread.GetView().jumpMode);
+    EXPECT_EQ(hub.JumpActive, 0);
+    CameraJump saved;
+    ASSERT_EQ(saved.Load(path), 0);
+    ASSERT_EQ(saved.Points().size(), 3u);
+    EXPECT_EQ(saved.Points()[0].state, CameraJump::kMeasured);
+    EXPECT_EQ(saved.Points()[2].state, CameraJump::kNotMeasured);
+    EXPECT_EQ(saved.NominalPoints().size(), 3u);
+
+    // All measured: another frame is discarded with the message.
+    thread.NewJump();
+    thread.RunOnce();
+    for (int i = 0; i < 3; ++i) {
+        Frame(10.0 * (i == 1 ? 11 : 1), i == 2 ? 100 : 0, 0);
+        thread.RunOnce();
+    }
+    Frame(1, 1, 1);
+    thread.RunOnce();
+    EXPECT_EQ(thread.TakeQuestion(), CameraJumpThread::Question::kAllPointsMeasured);
+    thread.FinishJump();
+    thread.RunOnce();
+    EXPECT_EQ(hub.JumpActive, 1);
+}
+
+TEST_F(CameraJumpThreadTest, RunsOnItsOwnThreadUntilQuit)
+{
+    const std::string path = folder / "cam0.jmp";
+    std::ofstream(path) << kMovedJump;
+    Publish(path);
+    options.clock = Clock();
+    options.fileCheckPeriod = std::chrono::milliseconds(5);
+    CameraJumpThread thread(&hub, options);
+    ASSERT_EQ(thread.Start(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (thread.GetView().points.size() != 4 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(thread.GetView().points.size(), 4u);
+    thread.Quit();
+}
+
+}  // namespace
