@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/gui/testsupport/TestApplication.h"
+
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "core/testsupport/ManualClock.h"
@@ -17,16 +19,6 @@
 #include "worker/VornGuiDocument.h"
 
 namespace {
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "app_gui_tests";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);   // a display given (xvfb-run) is used
-    static QApplication application(argc, argv);
-    return application;
-}
 
 class NoBoundary : public VornAppGuiBoundary {
 public:
@@ -42,17 +34,6 @@ public:
     std::vector<int> requests;
 };
 
-// With VORN_SCREENSHOTS naming a folder, the dialog as the user sees it is
-// kept there as a picture to look at.
-void SaveScreenshot(QWidget& widget, const std::string& name)
-{
-    const char* folder = std::getenv("VORN_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') return;
-    widget.show();
-    QApplication::processEvents();
-    widget.grab().save(QString::fromStdString(std::string(folder) + "/camera-jump " + name + ".png"));
-}
-
 struct ButtonCase {
     const char* name;
     const char* file;
@@ -62,7 +43,7 @@ struct ButtonCase {
 
 TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
 {
-    Application();
+    TestApplication();
     const ButtonCase cases[] = {
         {"no points", "", false, false, false, false, false, false},
         {"two points", "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ]\n\n[a,\nb]\n\n", false,
@@ -98,7 +79,7 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
         VornGuiDocument document(nullptr);
         NoBoundary boundary;
         CameraJumpDialog dialog(jump, document, boundary);
-        SaveScreenshot(dialog, c.name);
+        SaveScreenshot(dialog, std::string("camera-jump ") + c.name);
         EXPECT_EQ(dialog.NewJumpButton()->isEnabled(), c.newJump);
         EXPECT_EQ(dialog.RestartButton()->isEnabled(), c.restart);
         EXPECT_EQ(dialog.DeleteButton()->isEnabled(), c.remove);
@@ -109,7 +90,7 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
 
 TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 {
-    Application();
+    TestApplication();
     VornThreadInterface hub;
     CameraJumpThread::Options options;
     options.publishTimeoutMs = 0;
@@ -136,7 +117,7 @@ TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 
 TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 {
-    Application();
+    TestApplication();
     TempFolder folder;
     VornThreadInterface hub;
     hub.JumpFile = folder / "cam.jmp";

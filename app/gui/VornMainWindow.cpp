@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -72,7 +73,24 @@ void VornMainWindow::customEvent(QEvent* event)
     const int user = event->type() - QEvent::User;
     if (user <= 0 || user > 100) return;
     auto* posted = static_cast<VornPostedEvent*>(event);
+    if (user == 8) {
+        AskAboutNewTip();
+        return;
+    }
     m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam, posted->lParam);
+}
+
+void VornMainWindow::AskAboutNewTip()
+{
+    // The probe monitor waits for the answer: 1 recalibrates, 0 reuses.
+    m_app.newTipDialogShown = true;
+    QMessageBox box(QMessageBox::Question, "New Tip Detected!",
+                    "A new tip was detected on the probe. Re-use its stored calibration or recalibrate it?");
+    QPushButton* reuse = box.addButton("Re-use", QMessageBox::AcceptRole);
+    box.addButton("Recalibrate", QMessageBox::RejectRole);
+    box.exec();
+    m_app.newTipDialogShown = false;
+    m_app.GetGuiBoundary().PostProbeMonitorAnswer(box.clickedButton() == reuse ? 0 : 1);
 }
 
 void VornMainWindow::Refresh()

@@ -32,6 +32,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void AskAboutNewTip();
+
     VornApp& m_app;
     QLabel* m_state;
     QPushButton* m_start;
