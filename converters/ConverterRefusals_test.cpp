@@ -1,0 +1,181 @@
+// Every command line and input the converters refuse: a failure exit code, a
+// message that names the problem, the code in the error tree, and not one
+// file written or changed.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "converters/ConvertersRegistration.h"
+#include "converters/Tymbrel.h"
+#include "converters/testsupport/ConverterTestSupport.h"
+#include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+
+namespace {
+
+using Converter = std::function<int(const std::vector<std::string>&, ConverterConsole&)>;
+
+int Tymbrel(const std::vector<std::string>& arguments, ConverterConsole& console)
+{
+    return RunTymbrel(arguments, console);
+}
+
+const char kSettingsFile[] = "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</TriggerAveraging>\r\n</ZArchiveXML>\r\n";
+
+struct RefusalCase {
+    const char* name;
+    Converter converter;
+    std::map<std::string, std::string> files;   // name in the folder -> content
+    std::vector<std::string> arguments;          // "{d}" stands for the folder
+    std::string message;                         // printed, "{d}" for the folder
+    int code;                                    // in the error tree; 0 for none
+};
+
+// Names the case in a failure report instead of dumping its bytes.
+void PrintTo(const RefusalCase& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+std::string WithFolder(std::string text, const std::string& folder)
+{
+    for (size_t at = text.find("{d}"); at != std::string::npos; at = text.find("{d}", at + folder.size())) {
+        text.replace(at, 3, folder);
+    }
+    return text;
+}
+
+// Every entry below the folder with its content ("<folder>" for folders).
+std::map<std::string, std::string> FolderContent(const std::string& folder)
+{
+    std::map<std::string, std::string> content;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        content[name] = entry.is_directory() ? std::string("<folder>") : ReadWholeFile(entry.path().string());
+    }
+    return content;
+}
+
+class ConverterRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ConverterRefusal, FailsAndWritesNothing)
+{
+    const RefusalCase& refusal = GetParam();
+    TempFolder folder;
+    for (const auto& [name, content] : refusal.files) {
+        if (content == "<folder>") {
+            std::filesystem::create_directories(folder / name);
+        } else {
+            WriteWholeFile(folder / name, content);
+        }
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : refusal.arguments) arguments.push_back(WithFolder(argument, folder.Path()));
+    const auto before = FolderContent(folder.Path());
+    GetThreadErrorHandler()->SetRootError(0, "");
+    RecordingConsole console;
+
+    EXPECT_EQ(refusal.converter(arguments, console), 1);
+
+    EXPECT_NE(console.Text().find(WithFolder(refusal.message, folder.Path())), std::string::npos) << console.Text();
+    if (refusal.code != 0) {
+        EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(refusal.code)) << ErrorCodeList();
+    }
+    EXPECT_EQ(FolderContent(folder.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, ConverterRefusal,
+    testing::Values(
+        RefusalCase{"TymbrelWithoutArguments", Tymbrel, {}, {}, "usage: Tymbrel", 0},
+        RefusalCase{"TymbrelWithoutOutput",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}},
+                    {"{d}/old.xml"},
+                    "error: no output settingsfile given",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"TymbrelWithThreePaths",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}},
+                    {"{d}/old.xml", "{d}/new.xml", "{d}/other.xml"},
+                    "error: too many arguments",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"TymbrelUnknownOption",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}},
+                    {"-o", "{d}/old.xml", "{d}/new.xml"},
+                    "error: unknown option -o",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"TymbrelOutputIsInput",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}},
+                    {"{d}/old.xml", "{d}/sub/../old.xml"},
+                    "error: Output settingsfile is the input settingsfile '{d}/sub/../old.xml'",
+                    CONVERTER_OUTPUT_IS_INPUT},
+        RefusalCase{"TymbrelMissingInput",
+                    Tymbrel,
+                    {},
+                    {"{d}/missing.xml", "{d}/new.xml"},
+                    "Tymbrel vv6.5.31.46275 error: Failed to open input settingsfile '{d}/missing.xml'\n"
+                    "Press enter to quit...\n",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"TymbrelTruncatedInput",
+                    Tymbrel,
+                    {{"old.xml", "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</Trigg"}},
+                    {"{d}/old.xml", "{d}/new.xml"},
+                    "error: Failed to open input settingsfile '{d}/old.xml'",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"TymbrelOutputInMissingFolder",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}},
+                    {"{d}/old.xml", "{d}/none/new.xml"},
+                    "output settingsfile '{d}/none/new.xml'",
+                    CONVERTER_WRITE_OUTPUT},
+        RefusalCase{"TymbrelOutputIsFolder",
+                    Tymbrel,
+                    {{"old.xml", kSettingsFile}, {"out", "<folder>"}},
+                    {"{d}/old.xml", "{d}/out"},
+                    "output settingsfile '{d}/out'",
+                    CONVERTER_WRITE_OUTPUT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The texts a converter shows when started without arguments, and its pause.
+struct UsageCase {
+    const char* name;
+    Converter converter;
+    std::string text;
+    int pauseMilliseconds;
+};
+
+class ConverterUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(ConverterUsage, ShowsUsageAndPauses)
+{
+    RecordingConsole console;
+    EXPECT_EQ(GetParam().converter({}, console), 1);
+    EXPECT_EQ(console.Text(), GetParam().text);
+    ASSERT_EQ(console.Pauses().size(), 1u);
+    EXPECT_EQ(console.Pauses()[0].count(), GetParam().pauseMilliseconds);
+    EXPECT_EQ(console.EnterWaits(), 0);
+
+    RecordingConsole help;
+    EXPECT_EQ(GetParam().converter({"--help"}, help), 0);
+    EXPECT_EQ(help.Text(), GetParam().text);
+    EXPECT_TRUE(help.Pauses().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, ConverterUsage,
+    testing::Values(UsageCase{"Tymbrel", Tymbrel,
+                              "Tymbrel vv6.5.31.46275\n"
+                              "usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>\n",
+                              1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
