@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "converters/ConvertersRegistration.h"
+#include "converters/Fendrix.h"
 #include "converters/Tymbrel.h"
 #include "converters/testsupport/ConverterTestSupport.h"
 #include "core/testsupport/TempFolder.h"
@@ -26,7 +27,14 @@ int Tymbrel(const std::vector<std::string>& arguments, ConverterConsole& console
     return RunTymbrel(arguments, console);
 }
 
+// The default output folder, which tests fill only in their own folder.
+int Fendrix(const std::vector<std::string>& arguments, ConverterConsole& console)
+{
+    return RunFendrix(arguments, console, arguments.empty() ? std::string() : arguments[0] + "/../default");
+}
+
 const char kSettingsFile[] = "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</TriggerAveraging>\r\n</ZArchiveXML>\r\n";
+const char kPointsFile[] = "[0,0,0,1; 1,0,0,1; 0,1,0,1; 0,0,1,1; 1,1,1,1]";
 
 struct RefusalCase {
     const char* name;
@@ -69,6 +77,7 @@ TEST_P(ConverterRefusal, FailsAndWritesNothing)
     const RefusalCase& refusal = GetParam();
     TempFolder folder;
     for (const auto& [name, content] : refusal.files) {
+        std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
         if (content == "<folder>") {
             std::filesystem::create_directories(folder / name);
         } else {
@@ -142,7 +151,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"old.xml", kSettingsFile}, {"out", "<folder>"}},
                     {"{d}/old.xml", "{d}/out"},
                     "output settingsfile '{d}/out'",
-                    CONVERTER_WRITE_OUTPUT}),
+                    CONVERTER_WRITE_OUTPUT},
+        RefusalCase{"FendrixWithoutArguments", Fendrix, {}, {}, "usage: ", 0},
+        RefusalCase{"FendrixMissingInput",
+                    Fendrix,
+                    {{"out", "<folder>"}},
+                    {"{d}/refs", "{d}/out"},
+                    "Fendrix - Error:  path does not exist: {d}/refs\n",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"FendrixMissingOutputFolder",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}},
+                    {"{d}/refs", "{d}/out"},
+                    "Fendrix - Error: output path does not exist: {d}/out\n",
+                    CONVERTER_NO_FOLDER},
+        RefusalCase{"FendrixUnknownSwitch",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}, {"out", "<folder>"}},
+                    {"{d}/refs", "{d}/out", "-x"},
+                    "Fendrix - Error: unknown option: -x",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"FendrixSwitchFirst",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}, {"out", "<folder>"}},
+                    {"-R", "{d}/refs", "{d}/out"},
+                    "Fendrix - Error: unknown option: -R",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"FendrixSwitchBeforeFolder",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}, {"out", "<folder>"}},
+                    {"{d}/refs", "-R", "{d}/out"},
+                    "Fendrix - Error: -R must come last",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"FendrixTooManyArguments",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}, {"out", "<folder>"}},
+                    {"{d}/refs", "{d}/out", "-R", "{d}/more"},
+                    "Fendrix - Error: too many arguments",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"FendrixOutputFolderIsInputFolder",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}, {"refs/b.dat", kPointsFile}},
+                    {"{d}/refs", "{d}/refs/."},
+                    "Fendrix - Error: output path is the input path: {d}/refs/.",
+                    CONVERTER_OUTPUT_IS_INPUT},
+        RefusalCase{"FendrixOutputIsInputFile",
+                    Fendrix,
+                    {{"refs/a.dat", kPointsFile}},
+                    {"{d}/refs/a.dat", "{d}/refs"},
+                    "Fendrix - Error: output path is the input path: {d}/refs",
+                    CONVERTER_OUTPUT_IS_INPUT},
+        RefusalCase{"FendrixTruncatedFile",
+                    Fendrix,
+                    {{"refs/a.dat", "[0,0,0,1; 1,0,0,1; 0,1"}, {"out", "<folder>"}},
+                    {"{d}/refs/a.dat", "{d}/out"},
+                    "not converted: {d}/refs/a.dat",
+                    CONVERTER_INPUT_REFUSED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The texts a converter shows when started without arguments, and its pause.
@@ -175,6 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(UsageCase{"Tymbrel", Tymbrel,
                               "Tymbrel vv6.5.31.46275\n"
                               "usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>\n",
+                              1000},
+                    UsageCase{"Fendrix", Fendrix,
+                              "Fendrix vv6.5.31.46275\n"
+                              "usage: \n"
+                              "Fendrix <input directory> <output directory> <-R(eadOnly)>\n",
                               1000}),
     [](const auto& info) { return std::string(info.param.name); });
 
