@@ -2,6 +2,7 @@
 // message that names the problem, the code in the error tree, and not one
 // file written or changed.
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,8 +14,10 @@
 
 #include "converters/ConvertersRegistration.h"
 #include "converters/Fendrix.h"
+#include "converters/Mirral.h"
 #include "converters/Tymbrel.h"
 #include "converters/testsupport/ConverterTestSupport.h"
+#include "converters/testsupport/OldProbeFiles.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
 
@@ -31,6 +34,11 @@ int Tymbrel(const std::vector<std::string>& arguments, ConverterConsole& console
 int Fendrix(const std::vector<std::string>& arguments, ConverterConsole& console)
 {
     return RunFendrix(arguments, console, arguments.empty() ? std::string() : arguments[0] + "/../default");
+}
+
+int Mirral(const std::vector<std::string>& arguments, ConverterConsole& console)
+{
+    return RunMirral(arguments, console, arguments.empty() ? std::string() : arguments[0] + "/../default", std::tm{});
 }
 
 const char kSettingsFile[] = "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</TriggerAveraging>\r\n</ZArchiveXML>\r\n";
@@ -206,7 +214,95 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"refs/a.dat", "[0,0,0,1; 1,0,0,1; 0,1"}, {"out", "<folder>"}},
                     {"{d}/refs/a.dat", "{d}/out"},
                     "not converted: {d}/refs/a.dat",
-                    CONVERTER_INPUT_REFUSED}),
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralWithoutArguments", Mirral, {}, {}, "Usage converting .tdb files", 0},
+        RefusalCase{"MirralTooManyArguments",
+                    Mirral,
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text()}, {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out", "{d}/more"},
+                    "Mirral - Error: too many arguments",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"MirralUnknownOption",
+                    Mirral,
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text()}, {"out", "<folder>"}},
+                    {"{d}/old", "-o"},
+                    "Mirral - Error: unknown option: -o",
+                    CONVERTER_COMMANDLINE},
+        RefusalCase{"MirralMissingOutputFolder",
+                    Mirral,
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text()}},
+                    {"{d}/old", "{d}/out"},
+                    "Mirral - Error: output folder does not exist: {d}/out",
+                    CONVERTER_NO_FOLDER},
+        RefusalCase{"MirralMissingTipDatabase",
+                    Mirral,
+                    {{"old", "<folder>"}, {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "Mirral - Error: {d}/old/tipdb.tdb: cannot be read; nothing converted",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"MirralCapitalExtensionIsAFolder",
+                    Mirral,
+                    {{"WVD-1001.CLB", OldScannerCalibration(false)}, {"out", "<folder>"}},
+                    {"{d}/WVD-1001.CLB", "{d}/out"},
+                    "{d}/WVD-1001.CLB/tipdb.tdb: cannot be read",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"MirralTruncatedTipDatabase",
+                    Mirral,
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text() + OldTipRecord{}.Text().substr(0, OldTipRecord{}.Text().find("[POSITIONS]"))},
+                     {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "the record ends before its section [POSITIONS]; nothing converted",
+                    CONVERTER_RECORD_INCOMPLETE},
+        RefusalCase{"MirralOverLongLine",
+                    Mirral,
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text() + std::string(5000, '[')}, {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "line 34: a line longer than 1999 characters; nothing converted",
+                    CONVERTER_LINE_TOO_LONG},
+        RefusalCase{"MirralMissingCalibrationFile",
+                    Mirral,
+                    {{"out", "<folder>"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "Mirral - Error: cannot read: {d}/WVD-1001.clb",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"MirralCalibrationWithoutModel",
+                    Mirral,
+                    {{"WVD-1001.clb", "<ZArchiveXML version=\"2.0\">\r\n</ZArchiveXML>\r\n"}, {"out", "<folder>"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "Mirral - Error: no matrix Model in: {d}/WVD-1001.clb",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralModelOfThreeRows",
+                    Mirral,
+                    {{"WVD-1001.clb", "<ZArchiveXML version=\"2.0\">\r\n<Model>[0, 1; 0, 0; 1, 1]</Model>\r\n"
+                                      "</ZArchiveXML>\r\n"},
+                     {"out", "<folder>"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "Mirral - Error: the matrix Model has not 4 rows in: {d}/WVD-1001.clb",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralNormalsWithoutParameters",
+                    Mirral,
+                    {{"WVD-1001.clb", OldScannerCalibration(true, false)}, {"out", "<folder>"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "Mirral - Error: no matrix Parameters in: {d}/WVD-1001.clb",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralBarWithoutLengths",
+                    Mirral,
+                    {{"EZQ-0042.ezq", OldReferenceBar("Lengths")}, {"out", "<folder>"}},
+                    {"{d}/EZQ-0042.ezq", "{d}/out"},
+                    "Mirral - Error: no matrix Lengths in: {d}/EZQ-0042.ezq",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralNameWithoutSerial",
+                    Mirral,
+                    {{".clb", OldScannerCalibration(false)}, {"out", "<folder>"}},
+                    {"{d}/.clb", "{d}/out"},
+                    "Mirral - Error: no probe file name can be made from: {d}/.clb",
+                    CONVERTER_BAD_FILE_NAME},
+        RefusalCase{"MirralDamagedProbeFile",
+                    Mirral,
+                    {{"WVD-1001.clb", OldScannerCalibration(false)}, {"out/WVD-1001.probe", "not a probe file"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "the existing probe file cannot be read and stays as it is: {d}/out/WVD-1001.probe",
+                    CONVERTER_WRITE_OUTPUT}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The texts a converter shows when started without arguments, and its pause.
@@ -244,7 +340,18 @@ INSTANTIATE_TEST_SUITE_P(
                               "Fendrix vv6.5.31.46275\n"
                               "usage: \n"
                               "Fendrix <input directory> <output directory> <-R(eadOnly)>\n",
-                              1000}),
+                              1000},
+                    UsageCase{"Mirral", Mirral,
+                              "Mirral vv6.5.31.46275\n"
+                              "Mirral can be used for converting .tdb files to the new .PROBE format,\n"
+                              "as well as .clb files to the new .PROBE format.\n"
+                              "Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "
+                              "[path to folder save new .PROBE files]\n"
+                              "Example: Mirral C:\\VORN_OLD\\data C:\\VORN\\data\n"
+                              "Usage converting .clb files: Mirral <path to .clb file> "
+                              "<path to folder to save new .PROBE file>\n"
+                              "Example: Mirral C:\\VORN\\data\\WVD-1001.clb C:\\Vorn\\data\n",
+                              5000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
