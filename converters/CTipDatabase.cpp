@@ -31,7 +31,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 // A number at the start of a line, as "%d" and "%f" took it: blanks first, an
 // optional sign, then the number; the rest of the line is not looked at.
 template <class Number>
-bool ReadLeadingNumber(std::string_view line, Number& value)
+[[nodiscard]] bool ReadLeadingNumber(std::string_view line, Number& value)
 {
     size_t at = 0;
     while (at < line.size() && IsBlank(line[at])) ++at;
@@ -51,7 +51,7 @@ public:
 
     // One record; false at the end of the text (no header of a record left)
     // or on a failure (Failed() then tells).
-    bool ReadRecord(CTipStruct& record)
+    [[nodiscard]] bool ReadRecord(CTipStruct& record)
     {
         for (size_t section = 0; section < kTipSectionNames.size(); ++section) {
             if (!FindHeader(kTipSectionNames[section])) {
@@ -96,7 +96,7 @@ private:
 
     // A line of the section's value; false (and failed) when the text ends
     // or the line is too long.
-    bool ValueLine(std::string_view& line, const char* section)
+    [[nodiscard]] bool ValueLine(std::string_view& line, const char* section)
     {
         switch (NextLine(line)) {
         case LineRead::kLine: return true;
@@ -106,7 +106,7 @@ private:
         return Fail(CONVERTER_RECORD_INCOMPLETE, std::string("the text ends inside the section [") + section + "]");
     }
 
-    bool FindHeader(const char* name)
+    [[nodiscard]] bool FindHeader(const char* name)
     {
         std::string_view line;
         for (;;) {
@@ -124,7 +124,7 @@ private:
         }
     }
 
-    bool TextValue(std::string& value, const char* section)
+    [[nodiscard]] bool TextValue(std::string& value, const char* section)
     {
         std::string_view line;
         if (!ValueLine(line, section)) return false;
@@ -133,7 +133,7 @@ private:
     }
 
     template <class Number>
-    bool NumberValues(Number* values, size_t count, const char* section)
+    [[nodiscard]] bool NumberValues(Number* values, size_t count, const char* section)
     {
         for (size_t i = 0; i < count; ++i) {
             std::string_view line;
@@ -145,7 +145,7 @@ private:
         return true;
     }
 
-    bool Positions(VectorArray& positions)
+    [[nodiscard]] bool Positions(VectorArray& positions)
     {
         m_stream.clear();
         m_stream.seekg(static_cast<std::streamoff>(m_position));
@@ -169,7 +169,7 @@ private:
         return true;
     }
 
-    bool ReadSection(size_t section, CTipStruct& record)
+    [[nodiscard]] bool ReadSection(size_t section, CTipStruct& record)
     {
         const char* name = kTipSectionNames[section];
         switch (section) {

@@ -41,7 +41,8 @@ int Mirral(const std::vector<std::string>& arguments, ConverterConsole& console)
     return RunMirral(arguments, console, arguments.empty() ? std::string() : arguments[0] + "/../default", std::tm{});
 }
 
-const char kSettingsFile[] = "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</TriggerAveraging>\r\n</ZArchiveXML>\r\n";
+const char kSettingsFile[] =
+    "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</TriggerAveraging>\r\n</ZArchiveXML>\r\n";
 const char kPointsFile[] = "[0,0,0,1; 1,0,0,1; 0,1,0,1; 0,0,1,1; 1,1,1,1]";
 
 struct RefusalCase {
@@ -248,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CONVERTER_OPEN_INPUT},
         RefusalCase{"MirralTruncatedTipDatabase",
                     Mirral,
-                    {{"old/tipdb.tdb", OldTipRecord{}.Text() + OldTipRecord{}.Text().substr(0, OldTipRecord{}.Text().find("[POSITIONS]"))},
+                    {{"old/tipdb.tdb", OldTipRecord{}.Text() + OldTipRecord{}.TextUpTo("[POSITIONS]")},
                      {"out", "<folder>"}},
                     {"{d}/old", "{d}/out"},
                     "the record ends before its section [POSITIONS]; nothing converted",

@@ -73,7 +73,9 @@ int ReadOldDynRefPoints(const std::string& path, VectorArray& points)
     // Anything after the matrix is not read, as by older versions.
     std::istringstream text(bytes);
     VectorArray read;
-    if (!read.Read(text)) return SetRootErrorFromMap(CONVERTER_INPUT_REFUSED, nullptr, ErrorParameter("$FILE_PATH", path));
+    if (!read.Read(text)) {
+        return SetRootErrorFromMap(CONVERTER_INPUT_REFUSED, nullptr, ErrorParameter("$FILE_PATH", path));
+    }
     points = read;
     return 0;
 }

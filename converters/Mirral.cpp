@@ -36,7 +36,8 @@ void PrintMirralUsage(ConverterConsole& console)
     console.Line(std::string("Mirral v") + kConverterVersion);
     console.Line("Mirral can be used for converting .tdb files to the new .PROBE format,");
     console.Line("as well as .clb files to the new .PROBE format.");
-    console.Line("Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> [path to folder save new .PROBE files]");
+    console.Line("Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "
+                 "[path to folder save new .PROBE files]");
     console.Line("Example: Mirral C:\\VORN_OLD\\data C:\\VORN\\data");
     console.Line("Usage converting .clb files: Mirral <path to .clb file> <path to folder to save new .PROBE file>");
     console.Line("Example: Mirral C:\\VORN\\data\\WVD-1001.clb C:\\Vorn\\data");
@@ -65,7 +66,7 @@ struct ProbeFileHeader {
 
 // Adds the model to the probe file at path: an existing file keeps its
 // header and loses the models that the test picks; a new one gets the header.
-int StoreProbeModel(ConverterConsole& console, const std::string& path, const ProbeFileHeader& header,
+[[nodiscard]] int StoreProbeModel(ConverterConsole& console, const std::string& path, const ProbeFileHeader& header,
                     const std::function<bool(ZUnifiedProbeModel&)>& replaces, const ZUnifiedProbeModel& model)
 {
     ZUnifiedProbeModelArchive file;
@@ -137,7 +138,7 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
 
 // The named matrices a calibration file holds (names missing from it are
 // left out); false (reported) when the file cannot be read.
-bool ReadCalibrationMatrices(ConverterConsole& console, const std::string& input,
+[[nodiscard]] bool ReadCalibrationMatrices(ConverterConsole& console, const std::string& input,
                              std::initializer_list<const char*> names, std::map<std::string, FltMatrix>& found)
 {
     // Read-only: older versions opened it for writing, which made an empty
@@ -156,8 +157,9 @@ bool ReadCalibrationMatrices(ConverterConsole& console, const std::string& input
 }
 
 // 0 when the file holds every named matrix, else the reported failure.
-int RequireMatrices(ConverterConsole& console, const std::string& input, std::initializer_list<const char*> names,
-                    const std::map<std::string, FltMatrix>& found)
+[[nodiscard]] int RequireMatrices(ConverterConsole& console, const std::string& input,
+                                  std::initializer_list<const char*> names,
+                                  const std::map<std::string, FltMatrix>& found)
 {
     for (const char* name : names) {
         if (found.count(name) == 0) {
@@ -170,8 +172,8 @@ int RequireMatrices(ConverterConsole& console, const std::string& input, std::in
 
 // 0 when the matrix has at least (exactly, with exact) the rows, else the
 // reported failure.
-int RequireRows(ConverterConsole& console, const std::string& input, const char* name, const FltMatrix& matrix,
-                int rows, bool exact)
+[[nodiscard]] int RequireRows(ConverterConsole& console, const std::string& input, const char* name,
+                              const FltMatrix& matrix, int rows, bool exact)
 {
     if (matrix.GetRows() == rows || (!exact && matrix.GetRows() > rows)) return kConverterSuccess;
     return MirralFailure(console, CONVERTER_INPUT_REFUSED,
@@ -180,8 +182,8 @@ int RequireRows(ConverterConsole& console, const std::string& input, const char*
                          input);
 }
 
-int ConvertScannerCalibration(ConverterConsole& console, const std::string& input, const std::string& outputFolder,
-                              const std::tm& now)
+[[nodiscard]] int ConvertScannerCalibration(ConverterConsole& console, const std::string& input,
+                                             const std::string& outputFolder, const std::tm& now)
 {
     std::map<std::string, FltMatrix> found;
     if (!ReadCalibrationMatrices(console, input, {"Model", "Normals", "Parameters"}, found)) return kConverterFailure;
@@ -217,8 +219,8 @@ int ConvertScannerCalibration(ConverterConsole& console, const std::string& inpu
     return StoreProbeModel(console, path, {"Veliq Probe (" + serial + ")", serial}, isSecondAlgorithm, model);
 }
 
-int ConvertReferenceBar(ConverterConsole& console, const std::string& input, const std::string& outputFolder,
-                        const std::tm& now)
+[[nodiscard]] int ConvertReferenceBar(ConverterConsole& console, const std::string& input,
+                                       const std::string& outputFolder, const std::tm& now)
 {
     std::map<std::string, FltMatrix> found;
     const std::initializer_list<const char*> names = {"Markers", "Normals", "Lengths", "ExposureIndex"};
@@ -250,7 +252,8 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
     return StampedRecord(date, time + ":0");
 }
 
-int ConvertTipDatabase(ConverterConsole& console, const std::string& folder, const std::string& outputFolder)
+[[nodiscard]] int ConvertTipDatabase(ConverterConsole& console, const std::string& folder,
+                                     const std::string& outputFolder)
 {
     const std::string input = PathInFolder(folder, "tipdb.tdb");
     // The whole database is read before the first probe file is written.
@@ -306,7 +309,8 @@ int RunMirral(const std::vector<std::string>& arguments, ConverterConsole& conso
     const std::string input = WithSlashes(arguments[0]);
     const std::string outputFolder = arguments.size() > 1 ? WithSlashes(arguments[1]) : defaultOutputFolder;
     if (!IsFolder(outputFolder)) {
-        return MirralFailure(console, CONVERTER_NO_FOLDER, "output folder does not exist: " + outputFolder, outputFolder);
+        return MirralFailure(console, CONVERTER_NO_FOLDER, "output folder does not exist: " + outputFolder,
+                             outputFolder);
     }
     if (EndsWith(input, ".clb")) return ConvertScannerCalibration(console, input, outputFolder, now);
     if (EndsWith(input, ".ezq")) return ConvertReferenceBar(console, input, outputFolder, now);

@@ -60,7 +60,9 @@ int RunTymbrel(const std::vector<std::string>& arguments, ConverterConsole& cons
         return kConverterSuccess;
     }
     for (const std::string& argument : arguments) {
-        if (!argument.empty() && argument[0] == '-') return TymbrelCommandLineError(console, "unknown option " + argument);
+        if (!argument.empty() && argument[0] == '-') {
+            return TymbrelCommandLineError(console, "unknown option " + argument);
+        }
     }
     // Older versions wrote the live settings file when the output was left
     // out, and ignored a third argument; both now need a correct command line.

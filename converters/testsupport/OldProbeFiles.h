@@ -24,6 +24,13 @@ struct OldTipRecord {
         for (int i = 1; i <= 9; ++i) text += std::to_string(i) + ".5\r\n";
         return text;
     }
+
+    // The record cut off where the text first shows the mark.
+    std::string TextUpTo(const std::string& mark) const
+    {
+        const std::string text = Text();
+        return text.substr(0, text.find(mark));
+    }
 };
 
 // A scanner probe's calibration file: two markers, and with normals the two
@@ -42,14 +49,16 @@ inline std::string OldReferenceBar(const std::string& without = "")
     std::string text = "<ZArchiveXML version=\"2.0\">\r\n";
     // Six LEDs, two at each end and two in the middle, and the three lengths.
     if (without != "Markers") {
-        text += "<Markers>[0, 10, 750, 760, 1500, 1510; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0; 1, 1, 1, 1, 1, 1]</Markers>\r\n";
+        text += "<Markers>[0, 10, 750, 760, 1500, 1510; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0; 1, 1, 1, 1, 1, 1]"
+                "</Markers>\r\n";
     }
     if (without != "Normals") {
         text += "<Normals>[0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0; 1, 1, 1, 1, 1, 1; 0, 0, 0, 0, 0, 0]</Normals>\r\n";
     }
     if (without != "Lengths") text += "<Lengths>[750, 760, 1500; 0, 0, 0; 0, 0, 0; 0, 0, 0]</Lengths>\r\n";
     if (without != "ExposureIndex") {
-        text += "<ExposureIndex>[1, 2, 3, 4, 5, 6; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0]</ExposureIndex>\r\n";
+        text += "<ExposureIndex>[1, 2, 3, 4, 5, 6; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0]"
+                "</ExposureIndex>\r\n";
     }
     return text + "</ZArchiveXML>\r\n";
 }
