@@ -137,11 +137,13 @@ int RunFendrix(const std::vector<std::string>& arguments, ConverterConsole& cons
         SetRootErrorFromMap(CONVERTER_OPEN_INPUT, nullptr, ErrorParameter("$FILE_PATH", line.input));
         return FendrixFailure(console, " path does not exist: " + line.input);
     }
-    if (line.outputGiven && !IsFolder(line.outputFolder)) {
-        SetRootErrorFromMap(CONVERTER_NO_FOLDER, nullptr, ErrorParameter("$FILE_PATH", line.outputFolder));
-        return FendrixFailure(console, "output path does not exist: " + line.outputFolder);
-    }
+    // Older versions did not look for the default folder and failed on
+    // every file without a word when it was missing.
     const std::string& outputFolder = line.outputGiven ? line.outputFolder : defaultOutputFolder;
+    if (!IsFolder(outputFolder)) {
+        SetRootErrorFromMap(CONVERTER_NO_FOLDER, nullptr, ErrorParameter("$FILE_PATH", outputFolder));
+        return FendrixFailure(console, "output path does not exist: " + outputFolder);
+    }
 
     // Older versions opened the old file as the new document when both
     // folders were one; nothing is written while any output is an input.

@@ -164,6 +164,17 @@ TEST_F(MirralTest, ScannerCalibrationReplacesOnlySecondAlgorithmModels)
     EXPECT_EQ(withoutNormals->GetNormals().GetCount(), 0);
 }
 
+// The serial part comes from the file's own name, however short.
+TEST_F(MirralTest, ShortCalibrationNameGivesItsOwnCharacters)
+{
+    std::filesystem::create_directory(m_folder / "sub");
+    WriteWholeFile(m_folder / "sub/7.clb", OldScannerCalibration(false));
+
+    ASSERT_EQ(Run(m_folder / "sub/7.clb"), 0) << m_output;
+
+    EXPECT_EQ(ReadProbeFile("WVD-7.probe").GetProbeSerialNumber(), "WVD-7");
+}
+
 TEST_F(MirralTest, ReferenceBarConvertedTwiceGivesTwoModels)
 {
     const std::string input = m_folder / "bar-0042.ezq";
