@@ -1,5 +1,6 @@
 #include "converters/CTipDatabase.h"
 
+#include <locale>
 #include <ostream>
 #include <string>
 
@@ -42,6 +43,30 @@ TEST(CTipDatabase, ReadsEveryValueOfARecord)
     EXPECT_EQ(record.m_lambdas[8], 9.5f);
     EXPECT_EQ(database.GetAt(1), nullptr);
     EXPECT_EQ(database.GetAt(-1), nullptr);
+}
+
+// A desktop set to decimal commas and digit grouping.
+struct TipDatabaseCommaNumbers : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(CTipDatabase, ReadsNumbersTheSameUnderADecimalCommaLocale)
+{
+    OldTipRecord record;
+    record.diameter = "3.25";
+    record.positions = "[0.5, 1000.25; 0, 0; 0, 0; 1, 1]";
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new TipDatabaseCommaNumbers));
+    CTipDatabase database;
+    const int status = database.LoadText(record.Text());
+    std::locale::global(previous);
+
+    ASSERT_EQ(status, 0) << database.GetProblem();
+    ASSERT_EQ(database.GetCount(), 1);
+    EXPECT_EQ(database.GetAt(0)->m_diameter, 3.25f);
+    EXPECT_EQ(database.GetAt(0)->m_positions(0, 0), 0.5);
+    EXPECT_EQ(database.GetAt(0)->m_positions(0, 1), 1000.25);
 }
 
 struct TipDatabaseCase {
