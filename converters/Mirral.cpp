@@ -67,7 +67,8 @@ struct ProbeFileHeader {
 // Adds the model to the probe file at path: an existing file keeps its
 // header and loses the models that the test picks; a new one gets the header.
 [[nodiscard]] int StoreProbeModel(ConverterConsole& console, const std::string& path, const ProbeFileHeader& header,
-                    const std::function<bool(ZUnifiedProbeModel&)>& replaces, const ZUnifiedProbeModel& model)
+                                  const std::function<bool(ZUnifiedProbeModel&)>& replaces,
+                                  const ZUnifiedProbeModel& model)
 {
     ZUnifiedProbeModelArchive file;
     if (PathIsTaken(path)) {
@@ -139,7 +140,8 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
 // The named matrices a calibration file holds (names missing from it are
 // left out); false (reported) when the file cannot be read.
 [[nodiscard]] bool ReadCalibrationMatrices(ConverterConsole& console, const std::string& input,
-                             std::initializer_list<const char*> names, std::map<std::string, FltMatrix>& found)
+                                           std::initializer_list<const char*> names,
+                                           std::map<std::string, FltMatrix>& found)
 {
     // Read-only: older versions opened it for writing, which made an empty
     // file of a missing one.
@@ -183,7 +185,7 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
 }
 
 [[nodiscard]] int ConvertScannerCalibration(ConverterConsole& console, const std::string& input,
-                                             const std::string& outputFolder, const std::tm& now)
+                                            const std::string& outputFolder, const std::tm& now)
 {
     std::map<std::string, FltMatrix> found;
     if (!ReadCalibrationMatrices(console, input, {"Model", "Normals", "Parameters"}, found)) return kConverterFailure;
@@ -220,7 +222,7 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
 }
 
 [[nodiscard]] int ConvertReferenceBar(ConverterConsole& console, const std::string& input,
-                                       const std::string& outputFolder, const std::tm& now)
+                                      const std::string& outputFolder, const std::tm& now)
 {
     std::map<std::string, FltMatrix> found;
     const std::initializer_list<const char*> names = {"Markers", "Normals", "Lengths", "ExposureIndex"};
