@@ -14,6 +14,7 @@
 #include "command/CommandRegistration.h"
 #include "command/protocol/ProtocolRegistration.h"
 #include "command/remote/RemoteRegistration.h"
+#include "converters/ConvertersRegistration.h"
 #include "core/CoreRegistration.h"
 #include "core/ZAnyObject.h"
 #include "core/ZErrorMap.h"
@@ -42,6 +43,7 @@ void RegisterEveryLibrary()
     RegisterRemoteLibrary();
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
+    RegisterConvertersLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
