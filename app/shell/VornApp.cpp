@@ -13,6 +13,7 @@
 #include "core/AtomicFileWriter.h"
 #include "core/DebugOutput.h"
 #include "core/Status.h"
+#include "core/ZCrashHandler.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/ZFileHandler.h"
@@ -114,6 +115,22 @@ void VornApp::Debug(const std::string& line) const
     }
 }
 
+bool VornApp::Guarded(const char* where, const std::function<void()>& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const CSEHException& fault) {
+        // A processor fault: reported, and from now on nothing is saved, so
+        // that a damaged state never reaches a settings file.
+        m_startupCompleted = false;
+        Debug(std::string("CSEHException - VornApp::") + where + "\n");
+        BestEffort(WriteCrashReport(fault.GetPointers()));
+        Message("Vorn", kVornFaultText, VornAppWindows::Icon::kError);
+        return false;
+    }
+}
+
 void VornApp::Message(const char* caption, const std::string& text, VornAppWindows::Icon icon)
 {
     m_windows.ShowMessage(caption, text, icon);
@@ -143,6 +160,13 @@ bool VornApp::WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::
 // ---- Start-up ----
 
 bool VornApp::InitInstance(const std::vector<std::string>& arguments)
+{
+    bool result = false;
+    if (!Guarded("InitInstance", [&] { result = StartUp(arguments); })) return false;
+    return result;
+}
+
+bool VornApp::StartUp(const std::vector<std::string>& arguments)
 {
     Debug("VornApp::InitInstance()\n");
     m_scaleFactor = m_windows.ScreenScaleFactor();
@@ -226,6 +250,13 @@ void VornApp::ChooseLanguage()
 
 bool VornApp::LoadAppSettings()
 {
+    bool result = false;
+    if (!Guarded("LoadAppSettings", [&] { result = LoadSettingsFiles(); })) return false;
+    return result;
+}
+
+bool VornApp::LoadSettingsFiles()
+{
     Debug("VornApp::LoadAppSettings()\n");
     const std::string appPath = ProgramPath(kVornAppSettingsFile);
     {
@@ -277,6 +308,11 @@ bool VornApp::WriteSettingsTree(const std::string& path)
 }
 
 void VornApp::SaveAppSettings()
+{
+    BestEffort(Guarded("SaveAppSettings", [&] { SaveSettingsFiles(); }));
+}
+
+void VornApp::SaveSettingsFiles()
 {
     Debug("VornApp::SaveAppSettings()\n");
     if (!m_languageFromCommandLine) {
@@ -405,6 +441,17 @@ void VornApp::RefreshFromGuiSettings()
 // ---- Threads ----
 
 void VornApp::StartThreads()
+{
+    if (Guarded("StartWorkerAndProtocol", [&] { StartAndWaitForThreads(); })) return;
+    // Starting is given up: nothing of it may go on, and the program ends.
+    m_workerBoundary.SetWorkerThreadRun(false);
+    m_protocolParameters.RunState = kProtocolStopped;
+    m_startingThreads = false;
+    m_windows.SetWaitCursor(false);
+    m_windows.DestroyMainWindow();
+}
+
+void VornApp::StartAndWaitForThreads()
 {
     Debug("VornApp::StartThreads()\n");
     m_windows.SetWaitCursor(true);
@@ -543,6 +590,12 @@ bool VornApp::EndProtocolThread()
 
 int VornApp::ExitInstance()
 {
+    if (!Guarded("ExitInstance", [&] { EndEverything(); })) m_windows.DestroyMainWindow();
+    return 0;
+}
+
+void VornApp::EndEverything()
+{
     Debug("VornApp::ExitInstance()\n");
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
@@ -554,7 +607,6 @@ int VornApp::ExitInstance()
         Debug("*** WARNING ***\n Settings not saved to prevent possible file corruption!!!\n");
     }
     m_windows.DestroyMainWindow();
-    return 0;
 }
 
 // ---- Requests of the worker ----

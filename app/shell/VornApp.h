@@ -53,6 +53,8 @@ inline constexpr const char* kVornLanguageFile = "../settings/language.xml";
 inline constexpr const char* kVornErrorMapConfigurationFile = "../settings/VORN_errormap.cfg";
 // The name of the single-instance lock, as older versions named their mutex.
 inline constexpr const char* kVornInstanceName = "VORN-088FA840-B10D-11D3-BC36-006067709674";
+// What the user reads after a processor fault on the GUI thread.
+inline constexpr const char* kVornFaultText = "A serious program error occurred.\n The program will be terminated.";
 
 struct VornAppOptions {
     // The folder the settings, data and script folders sit beside; empty:
@@ -167,6 +169,15 @@ public:
     bool newTipDialogShown = false;
 
 private:
+    // Runs the body; a processor fault in it (with the GUI thread's
+    // translator installed) writes the crash report, tells the user, clears
+    // the start-up flag and gives false.
+    [[nodiscard]] bool Guarded(const char* where, const std::function<void()>& body);
+    bool StartUp(const std::vector<std::string>& arguments);
+    bool LoadSettingsFiles();
+    void SaveSettingsFiles();
+    void StartAndWaitForThreads();
+    void EndEverything();
     void Debug(const std::string& line) const;
     void Message(const char* caption, const std::string& text, VornAppWindows::Icon icon);
     void ExportErrorTexts();

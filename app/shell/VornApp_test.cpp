@@ -12,6 +12,8 @@
 #include "app/shell/VornAppGuiBoundary.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
+#include "core/Status.h"
+#include "core/ZCrashHandler.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/ZCameraSetup.h"
@@ -177,6 +179,56 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptBeforeTheDefaultsReplaceIt)
     EXPECT_EQ(ReadWholeFile(SettingsPath() + ".bak"), damaged);
     VornSettings read;
     EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+}
+
+TEST_F(VornAppTest, ASettingsFileThatCannotBeWrittenStopsTheSaveBeforeTheApplicationSettings)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    const std::string appSettings = ReadWholeFile(root / "settings/VORN_App_settings.lmx");
+    // A folder where the settings file should be: it cannot be replaced.
+    fs::remove(SettingsPath());
+    fs::create_directory(SettingsPath());
+    windows.messages.clear();
+    vorn.SaveAppSettings();
+    EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn -  Error|Failed to write file " + SettingsPath() + "."});
+    EXPECT_EQ(ReadWholeFile(root / "settings/VORN_App_settings.lmx"), appSettings);
+    EXPECT_TRUE(fs::is_directory(SettingsPath()));
+}
+
+TEST_F(VornAppTest, ExportsTheErrorTextsIntoTheDataFolder)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-d"}));
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"create", "show"}));   // no splash
+    ZArchiveXML exported(root / "data/VORNErrorCodes.lmx", 0, true, "");   // enciphered, default key
+    EXPECT_EQ(exported.Open(true), 0);
+    EXPECT_NE(exported.GetContents().find("errorCodes"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(root / "data/ErrorMap.csv").find("VornApp"), std::string::npos);
+}
+
+TEST_F(VornAppTest, AProcessorFaultInStartUpIsReportedAndNothingIsSaved)
+{
+    // A fault as the GUI thread's translator delivers it.
+    class FaultingWindows : public RecordingWindows {
+    public:
+        void ShowMainWindow() override { throw CSEHException(0xC0000005u, nullptr); }
+    };
+    SetCrashDumpFolder(root / "data");
+    FaultingWindows faulting;
+    VornApp vorn(
+        faulting, [](VornGuiMessagePort*) { return std::make_unique<RecordingGuiBoundary>(); },
+        [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+    EXPECT_FALSE(vorn.InitInstance({"-nosplash"}));
+    EXPECT_FALSE(vorn.IsStartupCompleted());
+    ASSERT_FALSE(faulting.messages.empty());
+    EXPECT_EQ(faulting.messages.back(), std::string("Vorn|") + kVornFaultText);
+    EXPECT_TRUE(Debugged("CSEHException - VornApp::InitInstance"));
+    EXPECT_TRUE(fs::exists(root / "data/crashdump.txt"));
+    fs::remove(SettingsPath());
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_FALSE(fs::exists(SettingsPath()));
+    SetCrashDumpFolder("");
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)

@@ -27,6 +27,7 @@
 #include "app/shell/VornAppSourceFactory.h"
 #include "app/shell/VornGuiController.h"
 #include "core/Status.h"
+#include "core/ZCrashHandler.h"
 #include "core/ZFileHandler.h"
 
 namespace {
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
         return 0;
     }
     RegisterAppShellLibrary();
+    // A processor fault on the GUI thread reaches the application object's
+    // operations as an exception: reported, and the settings are not saved.
+    InstallSEHTranslator();
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     EndOnSignals(application);
