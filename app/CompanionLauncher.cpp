@@ -2,12 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "platform/ChildProcess.h"
 
 std::vector<std::string> SplitArgumentText(const std::string& text)
 {
@@ -38,24 +34,12 @@ int LaunchCompanion(const std::string& program, const std::string& argumentText,
         why = "No program to start.";
         return ENOENT;
     }
-    std::vector<std::string> arguments = SplitArgumentText(argumentText);
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int error = ::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (error != 0) {
+    ChildProcess child;
+    if (const int error = child.Start(program, SplitArgumentText(argumentText))) {
         why = std::strerror(error);
         return error;
     }
-    // Nobody waits for the companion; a thread of its own reaps it when it
-    // ends, so that no finished program stays behind as a zombie.
-    std::thread([child] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Nobody waits for the companion: letting the child go leaves it running
+    // and has it reaped when it ends.
     return 0;
 }

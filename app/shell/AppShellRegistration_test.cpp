@@ -24,6 +24,8 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
     EXPECT_EQ(text(159008), "VornGuiController::SelectCamera() Error. \n\t (VORNGUICONTROLLER_SELECTCAMERA)");
     EXPECT_EQ(text(159011), "LanguageSettings::ReadFromFile() Error. \n\t The language ${language} is no plain "
                             "name. (LANGUAGESETTINGS_READFROMFILE_INVALID_LANGUAGE)");
+    EXPECT_EQ(text(159012), "LaunchProcess() Error. \n\t The program ${program} could not be started: ${reason}. "
+                            "(LAUNCHPROCESS_START_FAILED)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
 }

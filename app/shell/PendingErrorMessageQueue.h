@@ -33,10 +33,10 @@ public:
     // A copy of the oldest text; empty when the queue is empty.
     std::string GetFront() const;
     // Removes the oldest text; false on an empty queue.
-    bool PopFront();
+    [[nodiscard]] bool PopFront();
     // Moves the oldest text into out and removes it in one locked step;
     // false on an empty queue (out stays as it was).
-    bool TakeFront(std::string& out);
+    [[nodiscard]] bool TakeFront(std::string& out);
     // Texts dropped because the queue was full, since construction.
     size_t GetDroppedCount() const;
 

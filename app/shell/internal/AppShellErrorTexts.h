@@ -8,5 +8,6 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
