@@ -388,6 +388,19 @@ TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
     EXPECT_EQ(boundary->probeMonitorAnswers, std::vector<int>{2});
 }
 
+TEST_F(VornAppTest, ACompanionThatDoesNotStartIsReported)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    windows.messages.clear();
+    vorn.GetGuiDocument().RequestLaunchApplication(root / "bin/NoSuchCompanion", "-i \"probe 7.probe\" -t 3");
+    vorn.LaunchNextApplication();
+    EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn -  Error|No such file or directory"});
+    vorn.LaunchNextApplication();   // none queued: nothing
+    EXPECT_EQ(windows.messages.size(), 1u);
+    EXPECT_TRUE(Debugged("Launching " + (root / "bin/NoSuchCompanion") + " -i \"probe 7.probe\" -t 3\n"));
+}
+
 TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)
 {
     VornApp& vorn = MakeApp();
