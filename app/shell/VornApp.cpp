@@ -478,12 +478,12 @@ void VornApp::StartAndWaitForThreads()
 void VornApp::StartWorkerThread()
 {
     if (m_workerBoundary.IsWorkerThreadActive()) return;
+    // A thread that did not end in time is never followed by a second one
+    // while it runs (above); once it signalled its end it is joined here.
     if (m_workerThread) {
-        // An earlier worker thread has not ended: never a second one beside it.
-        Debug("VornApp::StartWorkerThread(): the previous worker thread has not ended\n");
-        m_guiBoundary->PushPendingErrorMessage("The measurement worker could not be restarted: its previous thread has "
-                                               "not ended.");
-        return;
+        BestEffort(m_workerThread->Join());
+        m_workerThread.reset();
+        m_sourceFactory.reset();
     }
     m_sourceFactory = m_makeSourceFactory(*this);
     m_workerParameters = WorkerThreadParameters();

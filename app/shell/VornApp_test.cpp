@@ -1,6 +1,10 @@
 #include "app/shell/VornApp.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "app/shell/VornAppGuiBoundary.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
+#include "command/testsupport/CommandFakes.h"
 #include "core/Status.h"
 #include "core/ZCrashHandler.h"
 #include "core/testsupport/TempFolder.h"
@@ -102,6 +107,11 @@ protected:
         ZArchiveXML archive(root / "settings/VORN_App_settings.lmx", 0, true, "");
         ASSERT_EQ(archive.OpenNew(), 0);
         ASSERT_EQ(settings.WriteObject(archive), 0);
+        // A controller service looked for on this machine only, where none runs.
+        ControllerLinkSettings link;
+        link.scanAddress = "127.0.0.1";
+        link.replyGroup.clear();
+        ASSERT_EQ(link.Write(archive), 0);
         ASSERT_EQ(archive.Close(), 0);
     }
 
@@ -229,6 +239,108 @@ TEST_F(VornAppTest, AProcessorFaultInStartUpIsReportedAndNothingIsSaved)
     EXPECT_EQ(vorn.ExitInstance(), 0);
     EXPECT_FALSE(fs::exists(SettingsPath()));
     SetCrashDumpFolder("");
+}
+
+// Command sources that do nothing; the first one's passes can be held.
+class HeldSourceFactory : public CommandSourceFactory {
+public:
+    std::unique_ptr<VornCommandSource> Make()
+    {
+        auto source = std::make_unique<RecordingSource>("source", journal);
+        if (!held) {
+            held = true;
+            source->m_onHandleEvents = [this] {
+                std::unique_lock<std::mutex> lock(mutex);
+                released.wait(lock, [this] { return release; });
+            };
+        }
+        return source;
+    }
+    std::unique_ptr<VornCommandSource> CreateGuiController(VornGuiBoundaryInterfaceForGUIController*) override
+    {
+        return Make();
+    }
+    std::unique_ptr<VornCommandSource> CreateTcpServer() override { return Make(); }
+    std::unique_ptr<VornCommandSource> CreateProbeMonitor(VornGuiBoundaryInterfaceForProbeMonitor*) override
+    {
+        return Make();
+    }
+    std::unique_ptr<VornCommandSource> CreateAutoStarter() override { return Make(); }
+    std::unique_ptr<VornCommandSource> CreateDynamicReferenceFileMonitor(
+        VornGuiBoundaryInterfaceForDynRefFileMonitor*) override
+    {
+        return Make();
+    }
+    std::unique_ptr<VornCommandSource> CreateQuenloClient() override { return Make(); }
+    std::unique_ptr<VornCommandSource> CreateProtocolRestarter(VornGuiBoundaryInterfaceForProtocolRestarter*) override
+    {
+        return Make();
+    }
+    std::unique_ptr<VornCommandSource> CreateAutoDovanMonitor(VornGuiBoundaryInterfaceForDovanMonitor*) override
+    {
+        return Make();
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+    }
+
+    Journal journal;
+    bool held = false;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+};
+
+TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTwice)
+{
+    options.workerEndLimitMs = 50;
+    options.workerOptions.diagnosticsFolder = root / "data";
+    options.workerOptions.link.programFolder = root / "data";
+    int factories = 0;
+    HeldSourceFactory* factory = nullptr;
+    app = std::make_unique<VornApp>(
+        windows,
+        [this](VornGuiMessagePort*) {
+            auto made = std::make_unique<RecordingGuiBoundary>();
+            boundary = made.get();
+            return made;
+        },
+        [&](VornApp&) {
+            auto made = std::make_unique<HeldSourceFactory>();
+            ++factories;
+            factory = made.get();
+            return std::unique_ptr<CommandSourceFactory>(std::move(made));
+        },
+        options);
+    VornApp& vorn = *app;
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.StartWorkerThread();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!vorn.IsWorkerThreadRunning() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(vorn.IsWorkerThreadRunning());
+
+    // The command-processor thread is held in a pass: the worker cannot end.
+    EXPECT_FALSE(vorn.EndVornWorkerThread());
+    EXPECT_EQ(boundary->pending, std::vector<std::string>{"The measurement worker did not end in time."});
+    // While it runs no second worker thread starts beside it.
+    vorn.StartWorkerThread();
+    EXPECT_EQ(factories, 1);
+
+    factory->Release();
+    while (vorn.IsWorkerThreadRunning() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(vorn.IsWorkerThreadRunning());
+    EXPECT_TRUE(vorn.EndVornWorkerThread());   // the thread that ended by itself is joined
+    EXPECT_EQ(factories, 1);
+    EXPECT_EQ(vorn.ExitInstance(), 0);
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
@@ -106,6 +107,12 @@ int main(int argc, char** argv)
     windows.SetApp(&app);
     if (!app.InitInstance(arguments)) return app.ExitInstance();
     const int code = QApplication::exec();
-    const int exitCode = app.ExitInstance();
-    return code != 0 ? code : exitCode;
+    const int exitCode = app.ExitInstance() != 0 ? 1 : code;
+    if (app.IsWorkerThreadRunning()) {
+        // A worker thread that did not end in time still uses the
+        // application's objects: the process ends without taking them down.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
