@@ -8,9 +8,17 @@
 //   if (!relay.IsReady()) ...
 //   const auto took = relay.Forward(bytes);          // nullopt: they did not come through
 //
+// A path that runs at its own pace (a controller's cycles) has the relay beside
+// it at the same pace, on a thread of its own, so that neither delays the other:
+//
+//   vornbench::PacedRelay paced(2, bytes, std::chrono::milliseconds(1));
+//   ... the path runs ...
+//   const std::vector<double> relayUs = paced.Stop();   // empty: a forward failed
+//
 // And the percentiles the latency benchmarks report.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -140,6 +148,55 @@ private:
     std::vector<char> m_buffer = std::vector<char>(1 << 16);
     size_t m_pending = 0;
     bool m_ready = false;
+};
+
+// A relay forwarding the bytes once a period from its own thread, from
+// construction until Stop, keeping the time of every forward.
+class PacedRelay {
+public:
+    PacedRelay(int hops, std::string bytes, SteadyTime::duration period)
+        : m_relay(hops), m_bytes(std::move(bytes)), m_period(period)
+    {
+        if (!m_relay.IsReady()) return;
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~PacedRelay() { Stop(); }
+    PacedRelay(const PacedRelay&) = delete;
+    PacedRelay& operator=(const PacedRelay&) = delete;
+
+    bool IsReady() const { return m_relay.IsReady(); }
+
+    // Ends the forwards; their times in µs, none when one failed.
+    std::vector<double> Stop()
+    {
+        m_running = false;
+        if (m_thread.joinable()) m_thread.join();
+        return m_failed ? std::vector<double>{} : m_samples;
+    }
+
+private:
+    void Run()
+    {
+        SteadyTime::time_point next = SteadyTime::now();
+        while (m_running) {
+            const auto took = m_relay.Forward(m_bytes);
+            if (!took) {
+                m_failed = true;
+                return;
+            }
+            m_samples.push_back(Microseconds(*took));
+            next += m_period;
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    LoopbackRelay m_relay;
+    const std::string m_bytes;
+    const SteadyTime::duration m_period;
+    std::atomic<bool> m_running{true};
+    std::vector<double> m_samples;   // the thread's until it is joined
+    bool m_failed = false;
+    std::thread m_thread;
 };
 
 }  // namespace vornbench

@@ -4,10 +4,10 @@
 // pass, then a pause that the controller's next message ends) and a command
 // side that waits for the worker's wake signal. One value per cycle is the
 // probe's frame; 9 and 40 are the points of as many image-mode LEDs. At 100
-// and 1000 cycles a second; each record that arrives is followed by the same
-// number of bytes through a raw TCP relay on loopback, so that the two
-// alternate in one run. The 50th and 99th percentiles in microseconds; the
-// target is twice the relay's plus one worker period.
+// and 1000 cycles a second, beside a raw TCP relay on loopback that forwards
+// the bytes of such a cycle at the same pace in the same run. The 50th and
+// 99th percentiles in microseconds; the target is twice the relay's plus one
+// worker period.
 //
 // Beside them, the heap allocations the worker's and the command side's
 // threads make per cycle once the measurement runs (the simulated
@@ -141,18 +141,15 @@ public:
     // Why it is not ready.
     const std::string& Failure() const { return m_failure; }
 
-    // Runs until count records after the warm-up came, each followed by the
-    // relay's turn with the bytes; false when they did not come in time or
-    // one did not hold the cycle's values.
-    bool Measure(size_t count, vornbench::LoopbackRelay& relay, const std::string& bytes)
+    // Runs until count records after the warm-up came; false when they did
+    // not come in time or one did not hold the cycle's values.
+    bool Measure(size_t count)
     {
-        m_relay = &relay;
-        m_relayBytes = &bytes;
         m_wanted = count;
         m_startCounting = true;
         const auto until = SteadyTime::now() + kDeadline;
         while (!m_done.load() && SteadyTime::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return m_done.load() && !m_relayFailed && !m_wrongRecord;
+        return m_done.load() && !m_wrongRecord;
     }
 
     // Our latencies of the measured records in µs.
@@ -167,8 +164,6 @@ public:
         }
         return latencies;
     }
-    // The relay's, one after each measured pass of the command side.
-    const std::vector<double>& RelayLatencies() const { return m_relayUs; }
 
     // Allocations of the worker's and the command side's threads per measured record.
     double AllocationsPerCycle() const
@@ -231,7 +226,6 @@ private:
             BestEffort(boundary.GetCommandSideWakeSignal().WaitFor(kWorkerPeriod));
             const bool counting = m_counting.load();
             const long before = vornbench::ThreadAllocationCount();
-            bool measuredOne = false;
             while (boundary.GetChannelDataQueue().PopFront(block)) {
                 const auto now = SteadyTime::now().time_since_epoch().count();
                 if (block.channelGroup != m_records || block.values.empty()) continue;
@@ -243,7 +237,6 @@ private:
                 if (counting && cycle >= m_firstMeasured.load() && m_measured.load() < m_wanted.load()) {
                     m_lastMeasured = cycle;
                     ++m_measured;
-                    measuredOne = true;
                 }
             }
             if (counting) m_commandAllocations += vornbench::ThreadAllocationCount() - before;
@@ -251,19 +244,10 @@ private:
                 m_counting = false;
                 m_done = true;
             }
-            if (m_startCounting.exchange(false)) {
-                // From the next record on, the counts start afresh.
+            if (lastCycle >= kWarmUpCycles && m_startCounting.exchange(false)) {
+                // From the next record on, once the warm-up is over, the counts start.
                 m_firstMeasured = lastCycle + 1;
                 m_counting = true;
-            }
-            // The relay's turn, outside the counted part.
-            if (measuredOne && m_relay != nullptr) {
-                const auto took = m_relay->Forward(*m_relayBytes);
-                if (!took) {
-                    m_relayFailed = true;
-                } else {
-                    m_relayUs.push_back(Microseconds(*took));
-                }
             }
         }
     }
@@ -286,10 +270,6 @@ private:
     std::atomic<uint64_t> m_lastMeasured{0};
     std::atomic<long> m_workerAllocations{0};
     std::atomic<long> m_commandAllocations{0};
-    vornbench::LoopbackRelay* m_relay = nullptr;
-    const std::string* m_relayBytes = nullptr;
-    std::vector<double> m_relayUs;
-    std::atomic<bool> m_relayFailed{false};
     std::atomic<bool> m_wrongRecord{false};   // a measured record without the cycle's values
     std::thread m_workerThread;
     std::thread m_commandThread;
@@ -305,18 +285,18 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
     std::optional<MeasuringWorker> worker;
     worker.emplace(values, perSecond);
-    vornbench::LoopbackRelay relay;
-    const std::string bytes = values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
-                                          : CycleFrameBytes(kPointCycleGroup, 2, values);
-    if (!worker->IsReady() || !relay.IsReady()) {
+    if (!worker->IsReady()) {
         SetDebugOutput(previous);
-        const std::string why = worker->IsReady() ? "no loopback relay" : worker->Failure();
-        return state.SkipWithError(why.c_str());
+        return state.SkipWithError(worker->Failure().c_str());
     }
+    vornbench::PacedRelay relay(1,
+                                values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
+                                            : CycleFrameBytes(kPointCycleGroup, 2, values),
+                                std::chrono::microseconds(1000000 / perSecond));
     bool measured = false;
-    for (auto _ : state) measured = worker->Measure(samples, relay, bytes);
+    for (auto _ : state) measured = relay.IsReady() && worker->Measure(samples);
+    const std::vector<double> rawUs = relay.Stop();
     const std::vector<double> oursUs = worker->OurLatencies();
-    const std::vector<double> rawUs = worker->RelayLatencies();
     const double allocations = worker->AllocationsPerCycle();
     worker.reset();
     SetDebugOutput(previous);
