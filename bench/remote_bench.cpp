@@ -14,13 +14,10 @@
 // forwards the frame's bytes at the same pace in the same run; the target is
 // three times the relay's 99th percentile.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +27,7 @@
 #include "archive/ZValue.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
+#include "bench/BenchWorker.h"
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
@@ -203,16 +201,8 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
             std::this_thread::sleep_until(next);
         }
     }
-    const std::string name = "RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond);
-    static std::set<std::string> printed;   // once per pair, not per repetition
-    if (!printed.insert(name).second) return;
-    const double oursP50 = vornbench::Percentile(oursUs, 0.50);
-    const double oursP99 = vornbench::Percentile(oursUs, 0.99);
-    const double rawP50 = vornbench::Percentile(rawUs, 0.50);
-    const double rawP99 = vornbench::Percentile(rawUs, 0.99);
-    vornbench::ReportFigure(name + "/ours_p50_us", oursP50, "<=", 2 * rawP50);
-    vornbench::ReportFigure(name + "/ours_p99_us", oursP99, "<=", 2 * rawP99);
-    std::printf("ratio %s/p99 %.3f target <= 2\n", name.c_str(), oursP99 / rawP99);
+    vornbench::ReportLatencies("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs, rawUs,
+                               2);
 }
 
 // A whole measurement: the simulated controller, the worker on a thread of
@@ -237,19 +227,8 @@ public:
         if (!m_service->Start(error)) return;
         measurement_test::WriteMeasurementFiles(m_folder.Path(), appSettings);
 
-        VornWorker::Options options;
-        options.link.connection.client = vornsim::ClientOptionsFor(*m_service);
-        options.link.programFolder = m_folder.Path();
-        options.diagnosticsFolder = m_folder.Path();
-        m_worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
-                                                options);
-        // IDLE on this thread, before the others start.
-        const auto until = SteadyTime::now() + std::chrono::seconds(20);
-        while (m_worker->GetCurrentState() != kWorkerStateIdle && SteadyTime::now() < until) {
-            BestEffort(m_worker->Go());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (m_worker->GetCurrentState() != kWorkerStateIdle) return;
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        if (!vornbench::CycleUntilIdle(*m_worker)) return;
         m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings);
         m_workerThread = std::thread([this] {
             while (m_running) {
@@ -366,17 +345,7 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     SetDebugOutput(previous);
     if (!running || !relay.IsReady() || rawUs.empty()) return state.SkipWithError("a frame did not arrive");
 
-    const std::string name = "RemoteEndToEnd/" + std::to_string(perSecond);
-    static std::set<std::string> printed;   // once per pair, not per repetition
-    if (!printed.insert(name).second) return;
-    const double oursP50 = vornbench::Percentile(oursUs, 0.50);
-    const double oursP99 = vornbench::Percentile(oursUs, 0.99);
-    const double rawP50 = vornbench::Percentile(rawUs, 0.50);
-    const double rawP99 = vornbench::Percentile(rawUs, 0.99);
-    vornbench::ReportFigure(name + "/ours_p50_us", oursP50, "<=", 3 * rawP50);
-    vornbench::ReportFigure(name + "/ours_p99_us", oursP99, "<=", 3 * rawP99);
-    vornbench::ReportFigure(name + "/relay_p99_us", rawP99, "<=", rawP99);
-    std::printf("ratio %s/p99 %.3f target <= 3\n", name.c_str(), oursP99 / rawP99);
+    vornbench::ReportLatencies("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
 }
 
 }  // namespace

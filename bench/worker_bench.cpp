@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
+#include "bench/BenchWorker.h"
 #include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -111,13 +111,8 @@ public:
         }
         boundary.SetSettings(chosen);
 
-        VornWorker::Options options;
-        options.link.connection.client = vornsim::ClientOptionsFor(*m_service);
-        options.link.programFolder = m_folder.Path();
-        options.diagnosticsFolder = m_folder.Path();
-        m_worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
-                                                options);
-        if (!CycleUntilIdle()) {
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        if (!vornbench::CycleUntilIdle(*m_worker)) {
             m_failure = "the worker did not reach IDLE";
             return;
         }
@@ -176,16 +171,6 @@ public:
 
 private:
     static constexpr size_t kMaxCycles = 200000;
-
-    bool CycleUntilIdle()
-    {
-        const auto until = SteadyTime::now() + kDeadline;
-        while (m_worker->GetCurrentState() != kWorkerStateIdle && SteadyTime::now() < until) {
-            BestEffort(m_worker->Go());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return m_worker->GetCurrentState() == kWorkerStateIdle;
-    }
 
     // START, answered without an error.
     bool Start()
@@ -303,19 +288,8 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     if (!measured || oursUs.empty() || rawUs.empty()) return state.SkipWithError("the records did not arrive whole");
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
-    static std::set<std::string> printed;   // once per pair, not per repetition
-    if (!printed.insert(name).second) return;
-    const double periodUs = Microseconds(kWorkerPeriod);
-    const double oursP50 = vornbench::Percentile(oursUs, 0.50);
-    const double oursP99 = vornbench::Percentile(oursUs, 0.99);
-    const double rawP50 = vornbench::Percentile(rawUs, 0.50);
-    const double rawP99 = vornbench::Percentile(rawUs, 0.99);
-    vornbench::ReportFigure(name + "/ours_p50_us", oursP50, "<=", 2 * rawP50 + periodUs);
-    vornbench::ReportFigure(name + "/ours_p99_us", oursP99, "<=", 2 * rawP99 + periodUs);
-    vornbench::ReportFigure(name + "/relay_p99_us", rawP99, "<=", rawP99);
-    // Ours over the relay's, against twice the relay's plus a period over the relay's.
-    std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / rawP99,
-                (2 * rawP99 + periodUs) / rawP99);
+    // Twice the relay's plus one worker period.
+    if (!vornbench::ReportLatencies(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod))) return;
     std::printf("ratio %s/allocations_per_cycle %.3f target <= 0\n", name.c_str(), allocations);
 }
 
