@@ -107,7 +107,7 @@ void PyloCycleTable::KeepForReuse()
             }
         }
         row.clear();
-        spareRows.push_back(std::move(row));
+        if (spareRows.size() < kMaxSpareValues) spareRows.push_back(std::move(row));
     }
     samples.clear();
 }

@@ -61,13 +61,13 @@ struct PyloCycleTable {
 
     // Rows and values of cycles already delivered, which the next decoding
     // fills again instead of allocating (a connection decodes cycle after
-    // cycle into one message): the values by their type (1 to 5), at most
-    // kMaxSpareValues of each.
+    // cycle into one message): the rows, and the values by their type (1 to
+    // 5), at most kMaxSpareValues of each.
     static constexpr size_t kMaxSpareValues = 1024;
     std::vector<Sample> spareRows;
     std::array<Sample, 6> spareValues;
-    // Moves the rows' values among the spares (as many as are kept) and the
-    // emptied rows with them; samples is then empty.
+    // Moves the rows' values and the emptied rows among the spares (as many
+    // as are kept); samples is then empty.
     void KeepForReuse();
 };
 // 6 bytes and every value held, each sized by its own type.
