@@ -239,29 +239,58 @@ void EncodeValue(uint16_t mask, const ZValue* value, char** cursor)
 int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result)
 {
     result->reset();
+    return DecodeValueReusing(mask, cursor, end, result);
+}
+
+namespace {
+
+// The value as CreateValue makes it; false when it is of another type.
+bool MakeFresh(ZValue& value, int valueType)
+{
+    if (value.GetValueType() != valueType) return false;
+    switch (valueType) {
+    case kValueType1D: static_cast<ZValue1D&>(value) = ZValue1D(); break;
+    case kValueType3D: static_cast<ZValue3D&>(value) = ZValue3D(); break;
+    case kValueType6D: static_cast<ZValue6D&>(value) = ZValue6D(); break;
+    case kValueTypeTime: static_cast<ZValueTime&>(value) = ZValueTime(); break;
+    case kValueTypeCentroid: static_cast<ZValueCentroid&>(value) = ZValueCentroid(); break;
+    default: return false;
+    }
+    value.SetTimestamp(kNoTimestamp);
+    return true;
+}
+
+}  // namespace
+
+int DecodeValueReusing(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result)
+{
     int valueType = 0;
-    if (int status = PeekType(cursor, end, valueType)) return status;
+    int status = PeekType(cursor, end, valueType);
     // Older peers skipped an unknown type's status and time stamp and read on; its
     // payload length is unknown, so what follows cannot be trusted.
-    if (valueType < kValueType1D || valueType > kValueTypeCentroid) {
-        return Refuse(kErrValueUnknownType);
+    if (status == 0 && (valueType < kValueType1D || valueType > kValueTypeCentroid)) {
+        status = Refuse(kErrValueUnknownType);
     }
-    if (int status = CheckRoom(mask, cursor, end, valueType)) return status;
-    std::unique_ptr<ZValue> value = CreateValue(valueType, kNoTimestamp);
+    if (status == 0) status = CheckRoom(mask, cursor, end, valueType);
+    if (status != 0) {
+        result->reset();
+        return status;
+    }
+    if (!*result || !MakeFresh(**result, valueType)) *result = CreateValue(valueType, kNoTimestamp);
+    ZValue& value = **result;
     Reader in(*cursor + 1);
     if (HasPayload(mask)) {
         switch (valueType) {
-        case kValueType1D: ReadPayload(in, static_cast<ZValue1D&>(*value)); break;
-        case kValueType3D: ReadPayload(in, static_cast<ZValue3D&>(*value)); break;
-        case kValueType6D: ReadPayload(in, static_cast<ZValue6D&>(*value)); break;
-        case kValueTypeTime: ReadPayload(in, static_cast<ZValueTime&>(*value)); break;
-        case kValueTypeCentroid: ReadPayload(in, static_cast<ZValueCentroid&>(*value)); break;
+        case kValueType1D: ReadPayload(in, static_cast<ZValue1D&>(value)); break;
+        case kValueType3D: ReadPayload(in, static_cast<ZValue3D&>(value)); break;
+        case kValueType6D: ReadPayload(in, static_cast<ZValue6D&>(value)); break;
+        case kValueTypeTime: ReadPayload(in, static_cast<ZValueTime&>(value)); break;
+        case kValueTypeCentroid: ReadPayload(in, static_cast<ZValueCentroid&>(value)); break;
         default: break;
         }
     }
-    ReadStatusAndTimestamp(mask, in, value.get());
+    ReadStatusAndTimestamp(mask, in, &value);
     *cursor = in.Position();
-    *result = std::move(value);
     return 0;
 }
 

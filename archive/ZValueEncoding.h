@@ -60,6 +60,12 @@ void EncodeValuePayload(uint16_t mask, const ZValueCentroid& value, char** curso
 // decoded point has w = 1 and a decoded frame the bottom row 0, 0, 0, 1.
 // Errors: kErrValueBufferTooShort, kErrValueUnknownType; *result is then null.
 [[nodiscard]] int DecodeValue(uint16_t mask, const char** cursor, const char* end, std::unique_ptr<ZValue>* result);
+// The same, except that a value already in *result of the type the byte names is
+// made fresh again and filled in place rather than replaced by a new one: a
+// receiver that keeps its values from one message to the next allocates nothing
+// once it has them. The outcome is that of DecodeValue in every case.
+[[nodiscard]] int DecodeValueReusing(uint16_t mask, const char** cursor, const char* end,
+                                     std::unique_ptr<ZValue>* result);
 // Reads one value into an existing one of the type the byte names, allocating
 // nothing: a point keeps its w, a frame its bottom row. A type byte of another
 // class is refused with kErrValueUnknownType. Inline below: a receiver's loop then

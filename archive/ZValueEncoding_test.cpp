@@ -129,6 +129,45 @@ TEST(ZValueEncoding, RoundTripsEveryTypeUnderEveryMask)
     }
 }
 
+// A receiver that keeps its values hands the last one back: one of the type
+// on the wire is refilled in place and reads exactly as a new one would (the
+// fields the mask leaves out at their defaults, not at what it held); one of
+// another type is replaced; a refusal leaves none.
+TEST(ZValueEncoding, ReusingAValueReadsAsANewOne)
+{
+    const uint16_t masks[] = {0, 1, 12, 13};
+    for (int valueType = 1; valueType <= 5; ++valueType) {
+        for (uint16_t mask : masks) {
+            for (const int heldType : {valueType, valueType % 5 + 1}) {
+                SCOPED_TRACE("type " + std::to_string(valueType) + " mask " + std::to_string(mask) + " held " +
+                             std::to_string(heldType));
+                const std::vector<char> bytes = Encode(mask, *Sample(valueType));
+                std::unique_ptr<ZValue> fresh;
+                const char* freshCursor = bytes.data();
+                ASSERT_EQ(DecodeValue(mask, &freshCursor, bytes.data() + bytes.size(), &fresh), 0);
+
+                std::unique_ptr<ZValue> reused = Sample(heldType);
+                const ZValue* held = reused.get();
+                const char* cursor = bytes.data();
+                ASSERT_EQ(DecodeValueReusing(mask, &cursor, bytes.data() + bytes.size(), &reused), 0);
+                EXPECT_EQ(cursor, freshCursor);
+                ASSERT_NE(reused, nullptr);
+                EXPECT_EQ(reused.get() == held, heldType == valueType);
+                EXPECT_EQ(reused->GetValueType(), valueType);
+                EXPECT_TRUE(SamePayload(*reused, *fresh));
+                EXPECT_EQ(reused->GetQuality(), fresh->GetQuality());
+                EXPECT_EQ(reused->GetStatus(), fresh->GetStatus());
+                EXPECT_EQ(reused->GetTimestamp(), fresh->GetTimestamp());
+
+                const char* shortCursor = bytes.data();
+                EXPECT_EQ(DecodeValueReusing(mask, &shortCursor, bytes.data() + bytes.size() - 1, &reused),
+                          kErrValueBufferTooShort);
+                EXPECT_EQ(reused, nullptr);
+            }
+        }
+    }
+}
+
 TEST(ZValueEncoding, LaysOutPointsFramesAndDefaultsAsPeersReadThem)
 {
     ZValue3D point;

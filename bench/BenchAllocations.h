@@ -6,6 +6,9 @@
 //   ...                                           // the path, outside the timer
 //   const long made = vornbench::AllocationCount() - before;
 //
+// ThreadAllocationCount() counts those of the calling thread alone, for a
+// path that runs on threads of its own beside others that allocate.
+//
 // The replacement operators below are defined here, not inline, as the language
 // requires: include this header from exactly one .cpp of a binary (its
 // *_bench.cpp; BenchRatio.cpp never includes it).
@@ -17,11 +20,18 @@
 namespace vornbench {
 
 inline std::atomic<long> g_allocationCount{0};
+inline thread_local long t_threadAllocationCount = 0;
 
 // Allocations made by the whole binary so far, on every thread.
 inline long AllocationCount()
 {
     return g_allocationCount.load();
+}
+
+// Allocations made by the calling thread so far.
+inline long ThreadAllocationCount()
+{
+    return t_threadAllocationCount;
 }
 
 }  // namespace vornbench
@@ -31,6 +41,7 @@ inline long AllocationCount()
 void* operator new(std::size_t size)
 {
     vornbench::g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++vornbench::t_threadAllocationCount;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }

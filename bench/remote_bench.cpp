@@ -7,63 +7,66 @@
 // 6D values at 100 and 1000 blocks a second; ours and the relay alternate
 // sample by sample, and the 50th and 99th percentiles are reported in
 // microseconds, with twice the relay's as the target.
+//
+// And the whole way, from the simulated controller sending a cycle through
+// the worker, the command side and the server to the decoded cycle at the
+// client, at 100 and 1000 cycles a second, beside a relay of two hops that
+// forwards the frame's bytes at the same pace in the same run; the target is
+// three times the relay's 99th percentile.
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "archive/ZValue.h"
 #include "bench/BenchRatio.h"
+#include "bench/BenchRelay.h"
+#include "bench/BenchWorker.h"
 #include "command/CommandRegistration.h"
 #include "command/VornCommandProcessor.h"
 #include "command/remote/RemoteRegistration.h"
 #include "command/remote/VornTCPServer.h"
 #include "command/remote/testsupport/LoopbackServerOptions.h"
+#include "command/remote/VornTCPConnectionServer.h"
+#include "core/DebugOutput.h"
+#include "core/Status.h"
 #include "core/UniqueFd.h"
-#include "net/testsupport/LoopbackSocket.h"
+#include "core/testsupport/TempFolder.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/RemoteControlClient.h"
+#include "worker/VornWorker.h"
+#include "worker/VornWorkerState.h"
+#include "worker/WorkerRegistration.h"
+#include "worker/testsupport/MeasurementScenario.h"
+#include "worker/testsupport/WorkerSurroundings.h"
 #include "worker_boundary/VornWorkerCommandBoundary.h"
 
 namespace {
 
-using SteadyTime = std::chrono::steady_clock;
+using vornbench::Microseconds;
+using vornbench::SteadyTime;
 using vornsim::RemoteControlClient;
 
 constexpr auto kSampleDeadline = std::chrono::seconds(5);
 
-double Microseconds(SteadyTime::duration d)
-{
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double Percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-// The command side with the server as its source, its processor on a thread
-// of its own that waits for the worker's blocks between passes, and one
-// client subscribed to group 0.
-class ServerUnderLoad {
+// The command side with the server as its only source, its processor on a
+// thread of its own that waits for the worker's blocks between passes, and
+// a client admitted on loopback. The boundary (and the application's
+// settings, when given) outlive it.
+class ServedCommandSide {
 public:
-    ServerUnderLoad()
+    ServedCommandSide(VornWorkerCommandBoundary& boundary, VornAppSettings* appSettings)
         : m_commandReservation(vornsim::DoubleConnectionConnector::ReservePort(m_commandPort)),
-          m_dataReservation(vornsim::DoubleConnectionConnector::ReservePort(m_dataPort))
+          m_dataReservation(vornsim::DoubleConnectionConnector::ReservePort(m_dataPort)),
+          m_boundary(boundary)
     {
         RegisterCommandLibrary();
         RegisterRemoteLibrary();
@@ -72,7 +75,7 @@ public:
         operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
         m_processor = std::make_unique<VornCommandProcessor>(
             std::make_unique<VornTCPServer>(remotetest::LoopbackServerOptions(m_commandPort, m_dataPort, {})),
-            std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, nullptr, operations);
+            std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
         m_thread = std::thread([this] {
             while (m_running) {
                 m_processor->Go();
@@ -80,22 +83,62 @@ public:
             }
         });
         m_client = std::make_unique<RemoteControlClient>(m_commandPort, m_dataPort);
-        const auto pump = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
         const auto until = SteadyTime::now() + std::chrono::seconds(10);
         std::optional<RemoteControlClient::Admission> admission;
         while (!admission && SteadyTime::now() < until) {
-            admission = m_client->Connect(RemoteControlClient::Identity(7, 12, "Bench"), "2.0", pump);
+            admission = m_client->Connect(RemoteControlClient::Identity(7, 12, "Bench"), "2.0", Pause());
         }
-        if (!admission) return;
-        const auto subscribed = m_client->WaitForReply(m_client->SendSubscribe(0, 1), pump, kSampleDeadlineMs());
-        m_ready = subscribed.has_value();
+        m_admitted = admission.has_value();
     }
-    ~ServerUnderLoad()
+    ~ServedCommandSide()
     {
         m_client.reset();
         m_running = false;
         m_boundary.GetCommandSideWakeSignal().Raise();
         m_thread.join();
+    }
+
+    bool IsAdmitted() const { return m_admitted; }
+    RemoteControlClient& Client() { return *m_client; }
+
+    // The reply to the request sent, of the class wanted.
+    bool Replied(uint16_t sent, uint16_t classId)
+    {
+        const auto reply = m_client->WaitForReply(sent, Pause(), DeadlineMs());
+        return reply && reply->classId == classId;
+    }
+
+    // The client's pump while the threads work: a short pause.
+    static RemoteControlClient::Pump Pause()
+    {
+        return [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    }
+    static std::chrono::milliseconds DeadlineMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(kSampleDeadline);
+    }
+
+private:
+    uint16_t m_commandPort = 0;
+    uint16_t m_dataPort = 0;
+    UniqueFd m_commandReservation;
+    UniqueFd m_dataReservation;
+    VornWorkerCommandBoundary& m_boundary;
+    std::unique_ptr<VornCommandProcessor> m_processor;
+    std::atomic<bool> m_running{true};
+    std::thread m_thread;
+    std::unique_ptr<RemoteControlClient> m_client;
+    bool m_admitted = false;
+};
+
+// The server alone, with blocks pushed into the boundary by hand and the
+// client subscribed to group 0.
+class ServerUnderLoad {
+public:
+    ServerUnderLoad()
+    {
+        m_ready = m_side.IsAdmitted() &&
+                  m_side.Replied(m_side.Client().SendSubscribe(0, 1), RemoteControlClient::kServerAcknowledgement);
     }
 
     bool IsReady() const { return m_ready; }
@@ -115,7 +158,7 @@ public:
         const SteadyTime::time_point start = SteadyTime::now();
         if (!m_boundary.GetChannelDataQueue().PushBack(std::move(block))) return std::nullopt;
         for (;;) {
-            const auto frame = m_client->ReadData(pump, kSampleDeadlineMs());
+            const auto frame = m_side.Client().ReadData(pump, ServedCommandSide::DeadlineMs());
             if (!frame) return std::nullopt;
             if (frame->classId != RemoteControlClient::kCycle) continue;
             const auto cycle = RemoteControlClient::CycleOf(*frame);
@@ -128,101 +171,8 @@ public:
     }
 
 private:
-    static std::chrono::milliseconds kSampleDeadlineMs()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(kSampleDeadline);
-    }
-
-    uint16_t m_commandPort = 0;
-    uint16_t m_dataPort = 0;
-    UniqueFd m_commandReservation;
-    UniqueFd m_dataReservation;
     VornWorkerCommandBoundary m_boundary;
-    std::unique_ptr<VornCommandProcessor> m_processor;
-    std::atomic<bool> m_running{true};
-    std::thread m_thread;
-    std::unique_ptr<RemoteControlClient> m_client;
-    bool m_ready = false;
-};
-
-// Two loopback connections and a thread that copies what arrives on the
-// first to the second.
-class RawRelay {
-public:
-    RawRelay()
-    {
-        for (int i = 0; i < 2; ++i) {
-            uint16_t port = 0;
-            UniqueFd listener(loopback::ReserveTcpPort(port));
-            if (!listener || ::listen(listener.Get(), 1) != 0) return;
-            m_outer[i] = UniqueFd(loopback::ConnectLoopback(port));
-            m_inner[i] = UniqueFd(::accept(listener.Get(), nullptr, nullptr));
-            if (!m_outer[i] || !m_inner[i]) return;
-        }
-        m_thread = std::thread([this] {
-            std::vector<char> buffer(1 << 16);
-            for (;;) {
-                const ssize_t got = ::read(m_inner[0].Get(), buffer.data(), buffer.size());
-                if (got <= 0) return;
-                ssize_t sent = 0;
-                while (sent < got) {
-                    const ssize_t now = ::write(m_inner[1].Get(), buffer.data() + sent, static_cast<size_t>(got - sent));
-                    if (now <= 0) return;
-                    sent += now;
-                }
-            }
-        });
-        m_ready = true;
-    }
-    ~RawRelay()
-    {
-        if (m_outer[0]) ::shutdown(m_outer[0].Get(), SHUT_RDWR);
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-    bool IsReady() const { return m_ready; }
-
-    std::optional<SteadyTime::duration> Forward(const std::string& bytes)
-    {
-        const SteadyTime::time_point start = SteadyTime::now();
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t now = ::write(m_outer[0].Get(), bytes.data() + sent, bytes.size() - sent);
-            if (now <= 0) return std::nullopt;
-            sent += static_cast<size_t>(now);
-            // Read as it comes, as a client does, so that a frame larger than
-            // the socket buffers does not stall the writer.
-            if (!Drain(false)) return std::nullopt;
-        }
-        while (m_pending > 0) {
-            if (!Drain(true)) return std::nullopt;
-        }
-        return SteadyTime::now() - start;
-    }
-
-private:
-    bool Drain(bool wait)
-    {
-        if (m_pending == 0 && !wait) return true;
-        pollfd p{m_outer[1].Get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, wait ? 5000 : 0);
-        if (ready < 0) return false;
-        if (ready == 0) return !wait;
-        char buffer[1 << 16];
-        const ssize_t got = ::read(m_outer[1].Get(), buffer, sizeof buffer);
-        if (got <= 0) return false;
-        m_pending -= std::min(m_pending, static_cast<size_t>(got));
-        return true;
-    }
-
-public:
-    void Expect(size_t bytes) { m_pending += bytes; }
-
-private:
-    UniqueFd m_outer[2];
-    UniqueFd m_inner[2];
-    std::thread m_thread;
-    size_t m_pending = 0;
+    ServedCommandSide m_side{m_boundary, nullptr};
     bool m_ready = false;
 };
 
@@ -233,7 +183,7 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
     const int samples = perSecond >= 1000 ? 400 : 150;
     const auto period = std::chrono::microseconds(1000000 / perSecond);
     ServerUnderLoad server;
-    RawRelay relay;
+    vornbench::LoopbackRelay relay;
     if (!server.IsReady() || !relay.IsReady()) return state.SkipWithError("no loopback connections");
     std::vector<double> oursUs;
     std::vector<double> rawUs;
@@ -244,7 +194,6 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
         for (int i = 0; i < samples; ++i) {
             next += period;
             const auto ours = server.Forward(count, bytes);
-            relay.Expect(bytes.size());
             const auto raw = relay.Forward(bytes);
             if (!ours || !raw) return state.SkipWithError("a block did not arrive");
             oursUs.push_back(Microseconds(*ours));
@@ -252,16 +201,151 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
             std::this_thread::sleep_until(next);
         }
     }
-    const std::string name = "RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond);
-    static std::set<std::string> printed;   // once per pair, not per repetition
-    if (!printed.insert(name).second) return;
-    const double oursP50 = Percentile(oursUs, 0.50);
-    const double oursP99 = Percentile(oursUs, 0.99);
-    const double rawP50 = Percentile(rawUs, 0.50);
-    const double rawP99 = Percentile(rawUs, 0.99);
-    vornbench::ReportFigure(name + "/ours_p50_us", oursP50, "<=", 2 * rawP50);
-    vornbench::ReportFigure(name + "/ours_p99_us", oursP99, "<=", 2 * rawP99);
-    std::printf("ratio %s/p99 %.3f target <= 2\n", name.c_str(), oursP99 / rawP99);
+    vornbench::ReportLatencies("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs, rawUs,
+                               2);
+}
+
+// A whole measurement: the simulated controller, the worker on a thread of
+// its own cycling as the worker thread does, the command side with the
+// server, and the client, which selects the camera and the probe, subscribes
+// to the probe's own frames (group 2) and starts. The controller notes when
+// it sent each cycle; the client notes when the cycle's frame is decoded.
+class MeasurementEndToEnd : public WorkerSurroundings {
+public:
+    explicit MeasurementEndToEnd(int perSecond)
+    {
+        RegisterWorkerLibrary();
+        vornsim::ControllerServiceScenario scenario;
+        std::string error;
+        if (!vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) return;
+        scenario.cyclePeriodUs = 1000000 / perSecond;
+        vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.onCycleSent = [this](uint64_t cycle) {
+            if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
+        };
+        m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
+        if (!m_service->Start(error)) return;
+        measurement_test::WriteMeasurementFiles(m_folder.Path(), appSettings);
+
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        if (!vornbench::CycleUntilIdle(*m_worker)) return;
+        m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings);
+        m_workerThread = std::thread([this] {
+            while (m_running) {
+                BestEffort(m_worker->Go());   // its failures reach the client as errors
+                m_worker->PauseBetweenCycles(2);
+            }
+        });
+        m_ready = m_side->IsAdmitted() && Start();
+    }
+    ~MeasurementEndToEnd()
+    {
+        m_side.reset();
+        m_running = false;
+        if (m_workerThread.joinable()) m_workerThread.join();
+        m_worker.reset();
+        m_service.reset();
+        VornThreadInterface::ClearProbeFrames();
+    }
+
+    bool IsReady() const { return m_ready; }
+
+    // The next frame of the probe, its time from the controller's send to
+    // its decoding at the client, and its bytes.
+    std::optional<SteadyTime::duration> Next(std::string& bytes)
+    {
+        RemoteControlClient& client = m_side->Client();
+        const auto pump = [] {};
+        for (;;) {
+            const auto frame = client.ReadData(pump, ServedCommandSide::DeadlineMs());
+            if (!frame) return std::nullopt;
+            const SteadyTime::time_point decoded = SteadyTime::now();
+            if (frame->classId != RemoteControlClient::kCycle) continue;
+            const auto cycle = RemoteControlClient::CycleOf(*frame);
+            if (!cycle || cycle->group != 2 || cycle->values.size() != 1) return std::nullopt;
+            const auto number = static_cast<uint64_t>(cycle->values.front().timestamp);
+            if (number >= kMaxCycles || m_sent[number].load() == 0) continue;
+            bytes = RemoteControlClient::Frame(frame->classId, frame->sequenceNumber, frame->referenceNumber,
+                                               frame->payload);
+            return decoded - SteadyTime::time_point(SteadyTime::duration(m_sent[number].load()));
+        }
+    }
+
+private:
+    static constexpr size_t kMaxCycles = 200000;
+
+    // The settings a client selects, the subscription and START.
+    bool Start()
+    {
+        RemoteControlClient& client = m_side->Client();
+        const auto current = client.WaitForReply(client.SendGetSettings(), ServedCommandSide::Pause(),
+                                                 ServedCommandSide::DeadlineMs());
+        if (!current || current->classId != RemoteControlClient::kSendSettings) return false;
+        VornSettings settings;
+        if (ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings) != 0) return false;
+        measurement_test::SelectCameraAndProbe(settings);
+        std::string text;
+        if (WriteSettingsText(settings, text) != 0) return false;
+        if (!m_side->Replied(client.SendSetSettings(text), RemoteControlClient::kServerAcknowledgement) ||
+            !m_side->Replied(client.SendSubscribe(2, 1), RemoteControlClient::kServerAcknowledgement) ||
+            !m_side->Replied(client.SendQueueStart(5), RemoteControlClient::kServerAcknowledgement)) {
+            return false;
+        }
+        for (;;) {
+            const auto frame = client.ReadCommand(ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
+            if (!frame) return false;
+            if ((frame->classId == RemoteControlClient::kResultSuccess ||
+                 frame->classId == RemoteControlClient::kResultFailure) &&
+                RemoteControlClient::U16Of(*frame) == 5) {
+                return frame->classId == RemoteControlClient::kResultSuccess;
+            }
+        }
+    }
+
+    TempFolder m_folder;
+    std::unique_ptr<vornsim::ControllerService> m_service;
+    std::unique_ptr<VornWorker> m_worker;
+    std::unique_ptr<ServedCommandSide> m_side;
+    // Per cycle number, when the controller sent it (steady clock ticks; 0: not yet).
+    std::vector<std::atomic<int64_t>> m_sent = std::vector<std::atomic<int64_t>>(kMaxCycles);
+    std::atomic<bool> m_running{true};
+    std::thread m_workerThread;
+    bool m_ready = false;
+};
+
+void QuietLine(const std::string&) {}
+
+void BM_RemoteEndToEndPercentiles(benchmark::State& state)
+{
+    const int perSecond = static_cast<int>(state.range(0));
+    const int samples = perSecond >= 1000 ? 2000 : 300;
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::optional<MeasurementEndToEnd> measurement;
+    measurement.emplace(perSecond);
+    std::string bytes;
+    // The first frames, past the start, and the bytes the relay carries.
+    bool running = measurement->IsReady();
+    for (int i = 0; running && i < 100; ++i) running = measurement->Next(bytes).has_value();
+    if (!running) {
+        measurement.reset();
+        SetDebugOutput(previous);
+        return state.SkipWithError("the measurement did not reach the client");
+    }
+    vornbench::PacedRelay relay(2, bytes, std::chrono::microseconds(1000000 / perSecond));
+    std::vector<double> oursUs;
+    for (auto _ : state) {
+        for (int i = 0; running && i < samples; ++i) {
+            const auto took = measurement->Next(bytes);
+            running = took.has_value();
+            if (running) oursUs.push_back(Microseconds(*took));
+        }
+    }
+    const std::vector<double> rawUs = relay.Stop();
+    measurement.reset();
+    SetDebugOutput(previous);
+    if (!running || !relay.IsReady() || rawUs.empty()) return state.SkipWithError("a frame did not arrive");
+
+    vornbench::ReportLatencies("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
 }
 
 }  // namespace
@@ -270,3 +354,5 @@ BENCHMARK(BM_RemoteCyclePercentiles)
     ->ArgsProduct({{1, 10, 100, 623}, {100, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RemoteEndToEndPercentiles)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);

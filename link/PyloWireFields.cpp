@@ -96,9 +96,40 @@ void WirePut(WireWriter& cursor, const PyloCycleTable& field)
     }
 }
 
+void PyloCycleTable::KeepForReuse()
+{
+    for (Sample& row : samples) {
+        for (std::unique_ptr<ZValue>& value : row) {
+            if (!value) continue;
+            const auto type = static_cast<size_t>(value->GetValueType());
+            if (type < spareValues.size() && spareValues[type].size() < kMaxSpareValues) {
+                spareValues[type].push_back(std::move(value));
+            }
+        }
+        row.clear();
+        if (spareRows.size() < kMaxSpareValues) spareRows.push_back(std::move(row));
+    }
+    samples.clear();
+}
+
+namespace {
+
+// A spare value of the type to decode into; null when none is kept.
+std::unique_ptr<ZValue> TakeSpare(PyloCycleTable& table, int type)
+{
+    if (type < 0 || static_cast<size_t>(type) >= table.spareValues.size()) return nullptr;
+    PyloCycleTable::Sample& spares = table.spareValues[static_cast<size_t>(type)];
+    if (spares.empty()) return nullptr;
+    std::unique_ptr<ZValue> value = std::move(spares.back());
+    spares.pop_back();
+    return value;
+}
+
+}  // namespace
+
 void WireGet(WireReader& cursor, PyloCycleTable& field)
 {
-    field.samples.clear();
+    field.KeepForReuse();
     field.status = 0;
     if (!cursor.GetU16(field.sampleCount) || !cursor.GetU16(field.valueCount) || !cursor.GetU16(field.fieldMask)) {
         return;
@@ -113,6 +144,10 @@ void WireGet(WireReader& cursor, PyloCycleTable& field)
     field.samples.resize(field.sampleCount);
     std::array<char, kLargestEncodedValue> bytes;
     for (PyloCycleTable::Sample& sample : field.samples) {
+        if (!field.spareRows.empty()) {
+            sample = std::move(field.spareRows.back());
+            field.spareRows.pop_back();
+        }
         sample.reserve(field.valueCount);
         for (uint16_t j = 0; j < field.valueCount; ++j) {
             uint8_t type = 0;
@@ -132,8 +167,9 @@ void WireGet(WireReader& cursor, PyloCycleTable& field)
                 return;
             }
             const char* in = bytes.data();
-            std::unique_ptr<ZValue> value;
-            if (const int result = DecodeValue(field.fieldMask, &in, bytes.data() + size, &value); result != 0) {
+            std::unique_ptr<ZValue> value = TakeSpare(field, type);
+            if (const int result = DecodeValueReusing(field.fieldMask, &in, bytes.data() + size, &value);
+                result != 0) {
                 field.status = result;
                 field.samples.clear();
                 return;

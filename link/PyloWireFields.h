@@ -16,6 +16,7 @@
 // instead (the connection then refuses the frame with 2107); no count is
 // trusted before it has been checked against the bytes left.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,17 @@ struct PyloCycleTable {
     // empty, and the table holds no rows before decoding.
     std::vector<Sample> samples;
     int status = 0;             // 0, or the code of a value that could not be read
+
+    // Rows and values of cycles already delivered, which the next decoding
+    // fills again instead of allocating (a connection decodes cycle after
+    // cycle into one message): the rows, and the values by their type (1 to
+    // 5), at most kMaxSpareValues of each.
+    static constexpr size_t kMaxSpareValues = 1024;
+    std::vector<Sample> spareRows;
+    std::array<Sample, 6> spareValues;
+    // Moves the rows' values and the emptied rows among the spares (as many
+    // as are kept); samples is then empty.
+    void KeepForReuse();
 };
 // 6 bytes and every value held, each sized by its own type.
 uint32_t WireSize(const PyloCycleTable& field);

@@ -209,8 +209,9 @@ int ZMessagePyloServer2PyloClient_cycle::Decode(WireReader& cursor)
     return 0;
 }
 
-// Each sample is freed once its handler has taken it; a failing handler stops
-// the delivery and the later samples stay with the message.
+// The delivered samples leave the table, their values kept for the next
+// cycle decoded into this message; a failing handler stops the delivery and
+// the later samples stay with the message.
 int ZMessagePyloServer2PyloClient_cycle::ReactToEvent(ZPyloConnectionClient* destination)
 {
     std::vector<PyloCycleTable::Sample>& samples = m_table.samples;
@@ -219,9 +220,8 @@ int ZMessagePyloServer2PyloClient_cycle::ReactToEvent(ZPyloConnectionClient* des
             samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(i));
             return HandlerFailed(*this);
         }
-        PyloCycleTable::Sample().swap(samples[i]);
     }
-    m_table.samples.clear();
+    m_table.KeepForReuse();
     return 0;
 }
 

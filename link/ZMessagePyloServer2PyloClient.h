@@ -209,6 +209,13 @@ public:
     uint16_t GetMeasurementHandle() const { return GetValue(); }
     uint32_t GetOutputChannelGroup() const { return m_outputChannelGroup; }
     const PyloCycleTable& GetTable() const { return m_table; }
+    // A receiver that decodes cycle after cycle into one message marks it
+    // before each receive, and sees afterwards whether a cycle came into it.
+    void MarkUnread() { m_table.status = kUnread; }
+    bool IsUnread() const { return m_table.status == kUnread; }
+
+private:
+    static constexpr int kUnread = -1;   // no decoding leaves this status
 };
 
 // 1374: a feedback text of one feedback channel: u16 measurement handle

@@ -1,5 +1,6 @@
 #include "link/ZMessagePyloServer2PyloClient.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -389,6 +390,45 @@ TEST_F(PyloDispatch, CycleDeliversSamplesInOrderAndStopsAtAFailure)
     ASSERT_EQ(owner.cycles.size(), 3u);
     EXPECT_EQ(owner.cycles[2], (std::vector<double>{20.0, 21.0}));
     EXPECT_TRUE(cycle.GetTable().samples.empty());
+}
+
+// The connection decodes cycle after cycle into one message, refilling the
+// values of the cycle before: each cycle reads as it would in a new message,
+// whatever the one before held (more samples or fewer, another mask).
+TEST_F(PyloDispatch, ACycleDecodedIntoADeliveredMessageReadsAsANewOne)
+{
+    const struct {
+        uint16_t samples, values, mask;
+        std::vector<std::vector<double>> delivered;   // NaN: left at its default
+    } cases[] = {
+        {2, 3, 13, {{0.0, 1.0, 2.0}, {10.0, 11.0, 12.0}}},
+        {1, 2, 12, {{NAN, NAN}}},
+        {3, 1, 13, {{0.0}, {10.0}, {20.0}}},
+        {2, 2, 9, {{0.0, 1.0}, {10.0, 11.0}}},
+    };
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.samples) + "x" + std::to_string(c.values) + " mask " + std::to_string(c.mask));
+        const std::string payload = CyclePayload(c.samples, c.values, c.mask);
+        ASSERT_EQ(DecodePayload(cycle, payload).status, 0);
+        EXPECT_EQ(linktest::EncodePayload(cycle), payload);
+        ASSERT_EQ(cycle.GetTable().samples.size(), c.samples);
+        EXPECT_EQ(cycle.GetTable().samples[0][0]->GetStatus(), (c.mask & 4) ? 0 : kValueStatusUnset);
+        owner.cycles.clear();
+        ASSERT_EQ(cycle.ReactToEvent(&client), 0);
+        EXPECT_TRUE(cycle.GetTable().samples.empty());
+        ASSERT_EQ(owner.cycles.size(), c.delivered.size());
+        for (size_t i = 0; i < c.delivered.size(); ++i) {
+            ASSERT_EQ(owner.cycles[i].size(), c.delivered[i].size());
+            for (size_t j = 0; j < c.delivered[i].size(); ++j) {
+                if (std::isnan(c.delivered[i][j])) {
+                    EXPECT_TRUE(std::isnan(owner.cycles[i][j])) << i << " " << j;
+                } else {
+                    EXPECT_EQ(owner.cycles[i][j], c.delivered[i][j]) << i << " " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PyloDispatch, CycleWithoutSamplesCallsNoHandler)

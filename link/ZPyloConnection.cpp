@@ -94,6 +94,8 @@ void LogRegistration(int point, int32_t code, const void* object, const void* ha
 template <class Handler>
 void MergeByAddress(std::vector<Handler*>& active, std::vector<Handler*>& added)
 {
+    // Most passes add nothing, and a pass must not allocate for that.
+    if (added.empty()) return;
     std::vector<Handler*> merged;
     merged.reserve(active.size() + added.size());
     auto next = added.begin();
@@ -677,8 +679,10 @@ int ZPyloConnection::OnCycle(uint16_t handle, uint32_t outputChannelGroup,
                              std::span<const std::unique_ptr<ZValue>> values)
 {
     linkreport::LogTimingPoint(kConnectionClass, kOnCycle, handle, this);
-    std::vector<ZValue*> list;
-    list.reserve(values.size());
+    // The list keeps its room from cycle to cycle; a handler that dispatches
+    // again meanwhile finds it taken and builds one of its own.
+    std::vector<ZValue*> list = std::move(m_cycleValues);
+    list.clear();
     for (const auto& value : values) list.push_back(value.get());
     const bool wasDispatching = m_dispatching;
     m_dispatching = true;
@@ -688,6 +692,7 @@ int ZPyloConnection::OnCycle(uint16_t handle, uint32_t outputChannelGroup,
         if (ZCycleHandler* handler = handlers[i]) handler->OnCycle(outputChannelGroup, list);
     }
     m_dispatching = wasDispatching;
+    m_cycleValues = std::move(list);
     return 0;
 }
 

@@ -275,6 +275,7 @@ private:
     HandlerMap<ZCycleHandler> m_addedCycleHandlers;
     HandlerMap<ZFeedbackMessageHandler> m_feedbackHandlers;
     HandlerMap<ZFeedbackMessageHandler> m_addedFeedbackHandlers;
+    std::vector<ZValue*> m_cycleValues;   // the values OnCycle hands its handlers, kept for the next cycle
     uint32_t m_subscribe = 0;
     uint32_t m_notificationParameter = 0;
     uint16_t m_nextRequestId = 0;

@@ -4,6 +4,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
+#include "link/ZMessagePyloServer2PyloClient.h"
 #include "link/ZPyloConnectionClient.h"
 #include "link/internal/LinkErrorTexts.h"
 #include "link/internal/LinkReport.h"
@@ -28,16 +29,29 @@ int ZPyloConnectionClientState::TransitionTo(ZPyloConnectionClientStateIdle&)
 int ZPyloConnectionClientState::ReactToAllPendingEventsOnClientServerConnection()
 {
     // The data connection first: every cycle and feedback waiting there, in order.
+    // Each cycle is decoded into the message of the one before, whose values it
+    // refills, so that a steady measurement allocates nothing here; any other
+    // frame gets a message of its own. A reaction that comes back here
+    // meanwhile finds no spare and makes its own.
     for (ZNetObject* data = m_client->GetDataConnection(); data != nullptr; data = m_client->GetDataConnection()) {
-        std::unique_ptr<ZMessage> message;
+        std::unique_ptr<ZMessage> message = std::move(m_spareCycle);
+        auto* const spare = dynamic_cast<ZMessagePyloServer2PyloClient_cycle*>(message.get());
+        if (spare != nullptr) spare->MarkUnread();
         const int result = data->Receive(message);
         if (result != 0) {
             if (GetThreadErrorHandler()->GetErrorCode() == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT) break;
             return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
         }
         if (!message) break;
+        if (message.get() == spare && spare->IsUnread()) {
+            m_spareCycle = std::move(message);   // no frame waiting
+            break;
+        }
         if (m_client->ReactToEvent(message.get()) != 0) {
             return AddCascadedError(ZPYLOCONNECTIONCLIENTSTATE_REACTTOALLPENDINGEVENTSONCLIENTSERVERCONNECTION, this);
+        }
+        if (dynamic_cast<ZMessagePyloServer2PyloClient_cycle*>(message.get()) != nullptr) {
+            m_spareCycle = std::move(message);
         }
     }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "link/ZPyloConnector.h"
+#include "net/ZMessage.h"
 
 class ZPyloConnectionClient;
 class ZPyloConnectionClientStateIdle;
@@ -56,6 +57,10 @@ protected:
     [[nodiscard]] int ReactToAllPendingEventsOnClientServerConnection();
 
     ZPyloConnectionClient* m_client;
+
+private:
+    // The last cycle message, which the next cycle is decoded into.
+    std::unique_ptr<ZMessage> m_spareCycle;
 };
 
 class ZPyloConnectionClientStateIdle : public ZPyloConnectionClientState {

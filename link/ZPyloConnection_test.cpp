@@ -108,6 +108,44 @@ TEST_F(Unconnected, DeliversOnlyMergedHandlersOfTheirKey)
     EXPECT_EQ(journal, (std::vector<std::string>{"a:cycle0/0", "a:feedback1/Button1Pressed"}));
 }
 
+// A handler that delivers another cycle before it looks at its own values
+// (as a state that stops and restarts within a cycle may): each delivery
+// hands its handlers its own values, from the first cycle on and again later.
+TEST_F(Unconnected, ACycleDeliveredInsideAnotherKeepsItsOwnValues)
+{
+    struct Nesting : ZCycleHandler {
+        void OnCycle(uint32_t group, const std::vector<ZValue*>& values) override
+        {
+            if (group == 0 && inner != nullptr) {
+                EXPECT_EQ(connection->OnCycle(3, 1, *inner), 0);
+            }
+            seen.push_back(std::to_string(group) + ":" + std::to_string(values.size()) + ":" +
+                           std::to_string(values.empty() ? -1 : values.front()->GetTimestamp()));
+        }
+        ZPyloConnection* connection = nullptr;
+        const std::vector<std::unique_ptr<ZValue>>* inner = nullptr;
+        std::vector<std::string> seen;
+    };
+    const auto valuesStamped = [](std::initializer_list<int32_t> stamps) {
+        std::vector<std::unique_ptr<ZValue>> values;
+        for (const int32_t stamp : stamps) {
+            values.push_back(std::make_unique<ZValue3D>());
+            values.back()->SetStatusAndTimestamp({0, stamp});
+        }
+        return values;
+    };
+    const std::vector<std::unique_ptr<ZValue>> outer = valuesStamped({7});
+    const std::vector<std::unique_ptr<ZValue>> inner = valuesStamped({21, 22, 23});
+    Nesting handler;
+    handler.connection = &connection;
+    handler.inner = &inner;
+    ASSERT_EQ(connection.RegisterCycleHandler(3, 0, &handler), 0);
+    ASSERT_EQ(connection.RegisterCycleHandler(3, 1, &handler), 0);
+    ASSERT_EQ(connection.HandleEvents(), 0);
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(connection.OnCycle(3, 0, outer), 0);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"1:3:21", "0:1:7", "1:3:21", "0:1:7"}));
+}
+
 TEST_F(Unconnected, ChangesDuringADeliveryKeepTheWalkSound)
 {
     std::vector<std::unique_ptr<Recorder>> recorders;

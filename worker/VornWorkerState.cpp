@@ -1,5 +1,6 @@
 #include "worker/VornWorkerState.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -144,7 +145,10 @@ bool PassesQualityGate(VornSettings& settings, const ZValue& value)
     return value.GetStatus() <= limit;
 }
 
-void SendClones(VornWorker& worker, int group, const std::vector<const ZValue*>& values)
+// values: any range of pointers to the values (a cycle's list, or one value),
+// looked at without a list of their own being made for it.
+template <class Pointers>
+void SendClones(VornWorker& worker, int group, const Pointers& values)
 {
     VornWorkerDataBlock block;
     block.channelGroup = group;
@@ -154,9 +158,9 @@ void SendClones(VornWorker& worker, int group, const std::vector<const ZValue*>&
     BestEffort(worker.GetBoundary().GetChannelDataQueue().PushBack(std::move(block)));
 }
 
-std::vector<const ZValue*> Constant(const std::vector<ZValue*>& values)
+std::array<const ZValue*, 1> One(const ZValue& value)
 {
-    return std::vector<const ZValue*>(values.begin(), values.end());
+    return {&value};
 }
 
 }  // namespace
@@ -165,14 +169,14 @@ void VornWorkerState::SendProbeFrame(const ZValue6D& frame)
 {
     if (!PassesQualityGate(GetSettings(), frame)) return;
     m_worker->GetProtocolExchange().SetLastPose(frame);
-    SendClones(*m_worker, kGroupProbeFrame, {&frame});
+    SendClones(*m_worker, kGroupProbeFrame, One(frame));
 }
 
 void VornWorkerState::QueueAndSendFrame(const ZValue6D& frame, bool scanning)
 {
     if (!PassesQualityGate(GetSettings(), frame)) return;
     m_worker->GetProtocolExchange().QueuePose(frame, scanning);
-    SendClones(*m_worker, kGroupQueuedFrame, {&frame});
+    SendClones(*m_worker, kGroupQueuedFrame, One(frame));
 }
 
 void VornWorkerState::QueueFrame(const ZValue6D& frame, bool scanning)
@@ -189,18 +193,18 @@ void VornWorkerState::SendPoints(const std::vector<ZValue*>& points)
         }
         ++ledNumber;
     }
-    SendClones(*m_worker, kGroupPoints, Constant(points));
+    SendClones(*m_worker, kGroupPoints, points);
 }
 
 void VornWorkerState::SendPointsAndFrame(const std::vector<ZValue*>& values)
 {
     if (values.empty()) return;
-    SendClones(*m_worker, kGroupPointsAndFrame, Constant(values));
+    SendClones(*m_worker, kGroupPointsAndFrame, values);
 }
 
 void VornWorkerState::SendValues1D(const std::vector<ZValue*>& values)
 {
-    SendClones(*m_worker, kGroupValues1D, Constant(values));
+    SendClones(*m_worker, kGroupValues1D, values);
 }
 
 void ShowFatalFaultMessage(VornWorkerState& state)

@@ -76,8 +76,7 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
     m_own.Button = ButtonBits(hardware, aerotip.GetScanButtonMode());
     m_own.LedNumber = 0;
 
-    while (!m_poses.empty()) {
-        const QueuedPose& entry = m_poses.front();
+    for (const QueuedPose& entry : m_poses) {
         if (entry.pose.GetStatus() <= limit) {
             CProbeFrame frame;
             PoseToFrame(entry.pose, frame.Origin, frame.Gradient, frame.RotationEulerZYZ);
@@ -85,10 +84,9 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
             m_own.PushProbeFrame(frame, true);
         }
         m_own.Scanning = entry.scanning ? 1 : 0;
-        m_poses.pop_front();
     }
-    while (!m_points.empty()) {
-        const QueuedPoint& entry = m_points.front();
+    m_poses.clear();
+    for (const QueuedPoint& entry : m_points) {
         const bool visible = entry.point.GetStatus() <= limit;
         if (visible || m_own.ImageModeSendInvisibles != 0) {
             CProbeFrame frame;
@@ -102,8 +100,8 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
             m_own.Button = 0.0;
             m_own.PushProbeFrame(frame, true);
         }
-        m_points.pop_front();
     }
+    m_points.clear();
     m_own.exchange(m_hub, PUBLISH_PROBE_DATA);
 }
 

@@ -13,8 +13,8 @@
 // VornThreadInterface, one call at a time.
 
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "app/VornThreadInterface.h"
 #include "archive/ZValue.h"
@@ -74,8 +74,9 @@ private:
 
     VornThreadInterface* m_hub;
     VornThreadInterface m_own;
-    std::deque<QueuedPose> m_poses;
-    std::deque<QueuedPoint> m_points;
+    // Emptied every cycle; they keep their room, so that a cycle allocates nothing.
+    std::vector<QueuedPose> m_poses;
+    std::vector<QueuedPoint> m_points;
     ZValue6D m_lastPose;
     bool m_buttons[kButtons] = {};
     double m_tipRadius = 5.0;

@@ -1,0 +1,301 @@
+// The measurement worker's cycle path: from the simulated controller sending
+// a cycle to its channel record being in the command side's data list, with
+// the worker on a thread of its own that cycles as the worker thread does (a
+// pass, then a pause that the controller's next message ends) and a command
+// side that waits for the worker's wake signal. One value per cycle is the
+// probe's frame; 9 and 40 are the points of as many image-mode LEDs. At 100
+// and 1000 cycles a second, beside a raw TCP relay on loopback that forwards
+// the bytes of such a cycle at the same pace in the same run. The 50th and
+// 99th percentiles in microseconds; the target is twice the relay's plus one
+// worker period.
+//
+// Beside them, the heap allocations the worker's and the command side's
+// threads make per cycle once the measurement runs (the simulated
+// controller's and the relay's are not counted): the path should reuse its
+// buffers.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchAllocations.h"
+#include "bench/BenchRatio.h"
+#include "bench/BenchRelay.h"
+#include "bench/BenchWorker.h"
+#include "core/DebugOutput.h"
+#include "core/Status.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/TempFolder.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
+#include "sim/ControllerServiceMessages.h"
+#include "worker/VornWorker.h"
+#include "worker/VornWorkerState.h"
+#include "worker/WorkerRegistration.h"
+#include "worker/testsupport/MeasurementScenario.h"
+#include "worker/testsupport/WorkerSurroundings.h"
+
+namespace {
+
+using vornbench::Microseconds;
+using vornbench::SteadyTime;
+
+// The worker thread pauses at most this long between its passes.
+constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
+constexpr auto kDeadline = std::chrono::seconds(20);
+// Cycles let go by before anything is measured or counted.
+constexpr uint64_t kWarmUpCycles = 100;
+// The record groups of the command side's data list: the probe's own frames
+// and the points of image-mode LEDs.
+constexpr int kProbeFrameRecords = 2;
+constexpr int kPointRecords = 1;
+// Cycle group and value type (3: 6D, 2: 3D) of those records at the controller.
+constexpr uint32_t kProbeFrameCycleGroup = 1;
+constexpr uint32_t kPointCycleGroup = 2;
+
+void QuietLine(const std::string&) {}
+
+// The bytes of a cycle of count values of the type as the controller sends it.
+std::string CycleFrameBytes(uint32_t group, int type, int count)
+{
+    std::vector<std::unique_ptr<ZValue>> values;
+    for (int i = 0; i < count; ++i) {
+        values.push_back(type == 3 ? std::unique_ptr<ZValue>(std::make_unique<ZValue6D>())
+                                   : std::unique_ptr<ZValue>(std::make_unique<ZValue3D>()));
+    }
+    const auto cycle = vornsim::MakeCycle(1, group, 13, std::move(values));
+    return std::string(cycle->GetEncodedSize() + 8, '\x5a');
+}
+
+// The worker against the simulated controller, measuring; its thread and a
+// command side that takes every record the worker hands over.
+class MeasuringWorker : public WorkerSurroundings {
+public:
+    MeasuringWorker(int values, int perSecond)
+        : m_records(values == 1 ? kProbeFrameRecords : kPointRecords), m_values(static_cast<size_t>(values))
+    {
+        vornsim::ControllerServiceScenario scenario;
+        std::string error;
+        if (!vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) return;
+        scenario.cyclePeriodUs = 1000000 / perSecond;
+        vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        RegisterWorkerLibrary();
+        settings.onCycleSent = [this](uint64_t cycle) {
+            if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
+        };
+        m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
+        if (!m_service->Start(error)) return;
+
+        measurement_test::WriteMeasurementFiles(m_folder.Path(), appSettings);
+        VornSettings chosen;
+        measurement_test::SelectCameraAndProbe(chosen);
+        if (values > 1) {
+            // The LEDs on input 2 as image-mode LEDs, beside the probe.
+            ZImageModeSettings& imageMode = *chosen.GetImageMode();
+            imageMode.SetImageModeActive(true);
+            imageMode.SetAllowProbeInImagemode(true);
+            imageMode.GetMarkerList()->Clear();
+            if (!imageMode.GetMarkerList()->Add(2, values)) return;
+            // So many LEDs take longer than a 100 Hz cycle to strobe: the set-up
+            // asks for a slower one, which the simulated controller ignores.
+            chosen.SetMeasurementFrequency(20);
+        }
+        boundary.SetSettings(chosen);
+
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        if (!vornbench::CycleUntilIdle(*m_worker)) {
+            m_failure = "the worker did not reach IDLE";
+            return;
+        }
+        if (!Start()) return;
+        m_workerThread = std::thread([this] { RunWorker(); });
+        m_commandThread = std::thread([this] { RunCommandSide(); });
+        m_ready = true;
+    }
+    ~MeasuringWorker()
+    {
+        m_running = false;
+        boundary.GetCommandSideWakeSignal().Raise();
+        if (m_workerThread.joinable()) m_workerThread.join();
+        if (m_commandThread.joinable()) m_commandThread.join();
+        m_worker.reset();
+        m_service.reset();
+        VornThreadInterface::ClearProbeFrames();
+    }
+
+    bool IsReady() const { return m_ready; }
+    // Why it is not ready.
+    const std::string& Failure() const { return m_failure; }
+
+    // Runs until count records after the warm-up came; false when they did
+    // not come in time or one did not hold the cycle's values.
+    bool Measure(size_t count)
+    {
+        m_wanted = count;
+        m_startCounting = true;
+        const auto until = SteadyTime::now() + kDeadline;
+        while (!m_done.load() && SteadyTime::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return m_done.load() && !m_wrongRecord;
+    }
+
+    // Our latencies of the measured records in µs.
+    std::vector<double> OurLatencies() const
+    {
+        std::vector<double> latencies;
+        for (uint64_t cycle = m_firstMeasured.load(); cycle <= m_lastMeasured.load() && cycle < kMaxCycles; ++cycle) {
+            const int64_t received = m_received[cycle].load();
+            const int64_t sent = m_sent[cycle].load();
+            if (received == 0 || sent == 0) continue;
+            latencies.push_back(Microseconds(SteadyTime::duration(received - sent)));
+        }
+        return latencies;
+    }
+
+    // Allocations of the worker's and the command side's threads per measured record.
+    double AllocationsPerCycle() const
+    {
+        const size_t records = m_measured.load();
+        if (records == 0) return 0;
+        return static_cast<double>(m_workerAllocations.load() + m_commandAllocations.load()) /
+               static_cast<double>(records);
+    }
+
+private:
+    static constexpr size_t kMaxCycles = 200000;
+
+    // START, answered without an error.
+    bool Start()
+    {
+        if (!boundary.GetCommandQueue().PushBack({1, kWorkerCommandStart})) return false;
+        BestEffort(m_worker->Go());
+        VornWorkerResultItem result;
+        while (boundary.GetResultQueue().PopFront(result)) {
+            if (result.commandId != 1) continue;
+            if (result.text.empty()) return true;
+            ZErrorHandler tree;
+            tree.DecodeFromString(result.text);
+            m_failure = "START failed: " + tree.GetErrorCodeList();
+            return false;
+        }
+        m_failure = "START was not answered";
+        return false;
+    }
+
+    void RunWorker()
+    {
+        while (m_running) {
+            const bool counting = m_counting.load();
+            const long before = vornbench::ThreadAllocationCount();
+            BestEffort(m_worker->Go());
+            m_worker->PauseBetweenCycles(static_cast<uint32_t>(kWorkerPeriod.count()));
+            if (counting && m_counting.load()) m_workerAllocations += vornbench::ThreadAllocationCount() - before;
+        }
+    }
+
+    // Takes every record the worker hands over, as the command processor
+    // does, and notes when each measured one came.
+    void RunCommandSide()
+    {
+        VornWorkerDataBlock block;
+        uint64_t lastCycle = 0;
+        while (m_running) {
+            BestEffort(boundary.GetCommandSideWakeSignal().WaitFor(kWorkerPeriod));
+            const bool counting = m_counting.load();
+            const long before = vornbench::ThreadAllocationCount();
+            while (boundary.GetChannelDataQueue().PopFront(block)) {
+                const auto now = SteadyTime::now().time_since_epoch().count();
+                if (block.channelGroup != m_records || block.values.empty()) continue;
+                if (block.values.size() != m_values) m_wrongRecord = true;
+                const auto cycle = static_cast<uint64_t>(block.values.front()->GetTimestamp());
+                if (cycle >= kMaxCycles || cycle < kWarmUpCycles) continue;
+                if (m_received[cycle].load() == 0) m_received[cycle].store(now);
+                lastCycle = cycle;
+                if (counting && cycle >= m_firstMeasured.load() && m_measured.load() < m_wanted.load()) {
+                    m_lastMeasured = cycle;
+                    ++m_measured;
+                }
+            }
+            if (counting) m_commandAllocations += vornbench::ThreadAllocationCount() - before;
+            if (counting && m_measured.load() >= m_wanted.load()) {
+                m_counting = false;
+                m_done = true;
+            }
+            if (lastCycle >= kWarmUpCycles && m_startCounting.exchange(false)) {
+                // From the next record on, once the warm-up is over, the counts start.
+                m_firstMeasured = lastCycle + 1;
+                m_counting = true;
+            }
+        }
+    }
+
+    const int m_records;
+    const size_t m_values;   // in each measured record
+    TempFolder m_folder;
+    std::unique_ptr<vornsim::ControllerService> m_service;
+    std::unique_ptr<VornWorker> m_worker;
+    // Per cycle number: when the controller sent it, when its record came (steady clock ticks; 0: not yet).
+    std::vector<std::atomic<int64_t>> m_sent = std::vector<std::atomic<int64_t>>(kMaxCycles);
+    std::vector<std::atomic<int64_t>> m_received = std::vector<std::atomic<int64_t>>(kMaxCycles);
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_startCounting{false};
+    std::atomic<bool> m_counting{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<size_t> m_measured{0};
+    std::atomic<size_t> m_wanted{0};
+    std::atomic<uint64_t> m_firstMeasured{0};
+    std::atomic<uint64_t> m_lastMeasured{0};
+    std::atomic<long> m_workerAllocations{0};
+    std::atomic<long> m_commandAllocations{0};
+    std::atomic<bool> m_wrongRecord{false};   // a measured record without the cycle's values
+    std::thread m_workerThread;
+    std::thread m_commandThread;
+    bool m_ready = false;
+    std::string m_failure = "the scenario, the service or the settings failed";
+};
+
+void BM_WorkerCyclePercentiles(benchmark::State& state)
+{
+    const int values = static_cast<int>(state.range(0));
+    const int perSecond = static_cast<int>(state.range(1));
+    const size_t samples = perSecond >= 1000 ? 2000 : 300;
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::optional<MeasuringWorker> worker;
+    worker.emplace(values, perSecond);
+    if (!worker->IsReady()) {
+        SetDebugOutput(previous);
+        return state.SkipWithError(worker->Failure().c_str());
+    }
+    vornbench::PacedRelay relay(1,
+                                values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
+                                            : CycleFrameBytes(kPointCycleGroup, 2, values),
+                                std::chrono::microseconds(1000000 / perSecond));
+    bool measured = false;
+    for (auto _ : state) measured = relay.IsReady() && worker->Measure(samples);
+    const std::vector<double> rawUs = relay.Stop();
+    const std::vector<double> oursUs = worker->OurLatencies();
+    const double allocations = worker->AllocationsPerCycle();
+    worker.reset();
+    SetDebugOutput(previous);
+    if (!measured || oursUs.empty() || rawUs.empty()) return state.SkipWithError("the records did not arrive whole");
+
+    const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
+    // Twice the relay's plus one worker period.
+    if (!vornbench::ReportLatencies(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod))) return;
+    std::printf("ratio %s/allocations_per_cycle %.3f target <= 0\n", name.c_str(), allocations);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorkerCyclePercentiles)
+    ->ArgsProduct({{1, 9, 40}, {100, 1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
