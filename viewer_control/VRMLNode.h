@@ -112,6 +112,7 @@ public:
         CopyFieldsTo(*copy);
         return copy;
     }
+    using Node::Slots;
     FieldSlots& Slots() override { return *this; }
 
 protected:
