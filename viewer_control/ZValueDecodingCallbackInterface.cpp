@@ -1,0 +1,3 @@
+#include "viewer_control/ZValueDecodingCallbackInterface.h"
+
+ZValueDecodingCallbackInterface::~ZValueDecodingCallbackInterface() = default;
