@@ -4,9 +4,50 @@
 
 #include "archive/ArchiveRegistration.h"
 #include "core/ZErrorMap.h"
+#include "viewer_control/ScenovaChannelgroupDecoder.h"
 #include "viewer_control/ZXMLParser.h"
 
 namespace {
+
+// The decoder's texts, the host encoder's two (registered here as well, as
+// every viewer did) and those of the decoding callbacks. 1290106 to 1290108
+// are this viewer's own: older viewers let those groups and channels through.
+std::span<const ErrorText> DecoderErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH, true,
+         "ScenovaChannelgroupDecoder::DecodeChannelgroup() Error  \n\t The specified channel type in the extern route description of the xml file is not compatible with the type of ZValues you are actually sending over that channel. (SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTER, false,
+         "ScenovaChannelgroupDecoder::Register(std::string controlPathName, int groupNumber, unsigned int channelNumber, ZValueDecodingCallbackInterface* decodingCallback) Error \n\t (SCENOVACHANNELGROUPDECODER_REGISTER)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTER1D_CHANNELALREADYREGISTERED, true,
+         "ScenovaChannelgroupDecoder::Register1D() Error \n\t You can not register an external 1D route to this scene node because the node is already in use by another external route. (SCENOVACHANNELGROUPDECODER_REGISTER1D_CHANNELALREADYREGISTERED)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTER3D_CHANNELALREADYREGISTERED, true,
+         "ScenovaChannelgroupDecoder::Register3D() Error \n\t You can not register an external 3D route to this scene node because the node is already in use by another external route. (SCENOVACHANNELGROUPDECODER_REGISTER3D_CHANNELALREADYREGISTERED)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTER6D_CHANNELALREADYREGISTERED, true,
+         "ScenovaChannelgroupDecoder::Register6D() Error \n\t You can not register an external 6D route to this scene node because the node is already in use by another external route. (SCENOVACHANNELGROUPDECODER_REGISTER6D_CHANNELALREADYREGISTERED)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTERTIME_CHANNELALREADYREGISTERED, true,
+         "ScenovaChannelgroupDecoder::RegisterTime() Error \n\t You can not register an external Time route to this scene node because the node is already in use by another external route. (SCENOVACHANNELGROUPDECODER_REGISTERTIME_CHANNELALREADYREGISTERED)"},
+        {SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE, true,
+         "ScenovaChannelgroupDecoder::Register() Error \n\t The channel number is beyond the last channel a channel group can carry (65534). (SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE)"},
+        {SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, true,
+         "ScenovaChannelgroupDecoder::DecodeChannelgroup() Error \n\t The channel group ends before the fields it announces. (SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED)"},
+        {SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, true,
+         "ScenovaChannelgroupDecoder::DecodeChannelgroup() Error \n\t A channel carries a value type that the viewer does not know. (SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE)"},
+        {1290200, true,
+         "ScenovaChannelgroupEncoder::EncodeChannelgroup() Error  \n\t  The vectorpointer to the zvalues is NULL. Send an empty vector if you want nothing to encode. (SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUESISNULL)"},
+        {1290201, true,
+         "ScenovaChannelgroupEncoder::EncodeChannelgroup() Error  \n\t  A pointer to a ZValue is NULL. Unable to encode this. (SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUEISNULL)"},
+        {ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER, false,
+         "ZValueDecodingCallbackInterface1D::AttachToDecoder() Error  \n\t (ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER)"},
+        {ZVALUEDECODINGCALLBACKINTERFACE3D_ATTACHTODECODER, false,
+         "ZValueDecodingCallbackInterface3D::AttachToDecoder(std::string controlPathName, int groupNumber, unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder) Error  \n\t (ZVALUEDECODINGCALLBACKINTERFACE3D_ATTACHTODECODER)"},
+        {ZVALUEDECODINGCALLBACKINTERFACE6D_ATTACHTODECODER, false,
+         "ZValueDecodingCallbackInterface6D::AttachToDecoder(std::string controlPathName, int groupNumber, unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder) Error  \n\t (ZVALUEDECODINGCALLBACKINTERFACE6D_ATTACHTODECODER)"},
+        {ZVALUEDECODINGCALLBACKINTERFACETIME_ATTACHTODECODER, false,
+         "ZValueDecodingCallbackInterfaceTime::AttachToDecoder(std::string controlPathName, int groupNumber, unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder) Error  \n\t (ZVALUEDECODINGCALLBACKINTERFACETIME_ATTACHTODECODER)"},
+    };
+    return kTexts;
+}
 
 // The texts as every version of the viewer registered them; user messages and
 // the error-code export key on them, so they stay byte for byte (spelling
@@ -116,6 +157,7 @@ void RegisterViewerControlLibrary()
 {
     static const bool registered = [] {
         RegisterArchiveLibrary();
+        ZErrorMap::GetInstance().AddEntries(DecoderErrorTexts());
         ZErrorMap::GetInstance().AddEntries(DescriptionReaderErrorTexts());
         return true;
     }();

@@ -12,7 +12,7 @@ namespace {
 TEST(ViewerControlRegistration, RegistersEveryTextAndRootFlagAsStored)
 {
     RegisterViewerControlLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 46);
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 61);
 }
 
 }  // namespace

@@ -1,3 +1,0 @@
-#include "viewer_control/ZValueDecodingCallbackInterface.h"
-
-ZValueDecodingCallbackInterface::~ZValueDecodingCallbackInterface() = default;
