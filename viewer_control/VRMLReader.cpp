@@ -324,8 +324,8 @@ std::unique_ptr<Node> SceneReader::CallReader(Reader reader, std::string_view de
 std::unique_ptr<Node> SceneReader::SkipUnbuiltNode()
 {
     if (m_cursor.IsLost()) return nullptr;
-    const size_t open = m_cursor.text.find('{', m_cursor.pos);
-    m_cursor.pos = open == std::string_view::npos ? kLost : FindBlockEnd(m_cursor.text, m_cursor.pos, '{', '}');
+    const size_t open = m_cursor.Next('{', m_cursor.pos);
+    m_cursor.pos = open == kLost ? kLost : FindBlockEnd(m_cursor, m_cursor.pos, '{', '}');
     return nullptr;
 }
 
@@ -457,9 +457,8 @@ bool SceneReader::ReadField(Node& record, const NodeRules& rules, std::vector<bo
 std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view defName)
 {
     if (m_cursor.IsLost()) return nullptr;
-    const size_t open = m_cursor.text.find('{', m_cursor.pos);
-    const size_t bodyEnd =
-        open == std::string_view::npos ? kLost : FindBlockEnd(m_cursor.text, m_cursor.pos, '{', '}');
+    const size_t open = m_cursor.Next('{', m_cursor.pos);
+    const size_t bodyEnd = open == kLost ? kLost : FindBlockEnd(m_cursor, m_cursor.pos, '{', '}');
     if (bodyEnd == kLost) {
         m_cursor.Lose();
         return nullptr;

@@ -131,13 +131,22 @@ bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word)
     return true;
 }
 
-size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
+size_t Cursor::Next(char c, size_t from) const
 {
-    if (pos == kLost) return kLost;
-    const size_t open = text.find(opener, pos);
-    const size_t close = text.find(closer, pos);
-    if (close == std::string_view::npos) return kLost;
-    if (open == std::string_view::npos || close < open) return close + 1;
+    if (from == kLost) return kLost;
+    Found& found = m_found[c == '{' ? 0 : c == '}' ? 1 : c == '[' ? 2 : 3];
+    // Nothing of c lies between the last start and its answer.
+    if (found.from != kLost && from >= found.from && (found.at == kLost || from <= found.at)) return found.at;
+    const size_t at = text.find(c, from);
+    found = Found{from, at == std::string_view::npos ? kLost : at};
+    return found.at;
+}
+
+namespace {
+size_t MatchBlock(std::string_view text, size_t open, size_t close, char opener, char closer)
+{
+    if (close == kLost) return kLost;
+    if (open == kLost || close < open) return close + 1;
     size_t depth = 1;
     for (size_t i = open + 1; i < text.size(); ++i) {
         if (text[i] == opener) {
@@ -147,6 +156,22 @@ size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
         }
     }
     return kLost;
+}
+}  // namespace
+
+size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
+{
+    if (pos == kLost) return kLost;
+    const size_t open = text.find(opener, pos);
+    const size_t close = text.find(closer, pos);
+    return MatchBlock(text, open == std::string_view::npos ? kLost : open,
+                      close == std::string_view::npos ? kLost : close, opener, closer);
+}
+
+size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
+{
+    if (pos == kLost) return kLost;
+    return MatchBlock(cursor.text, cursor.Next(opener, pos), cursor.Next(closer, pos), opener, closer);
 }
 
 bool ReadFloat(Cursor& cursor, float& value)
@@ -239,8 +264,8 @@ std::unique_ptr<SFColor> ReadSFColor(Cursor& cursor)
 bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
 {
     if (cursor.IsLost()) return false;
-    const size_t open = cursor.text.find('[', cursor.pos);
-    const size_t end = open == std::string_view::npos ? kLost : FindBlockEnd(cursor.text, cursor.pos, '[', ']');
+    const size_t open = cursor.Next('[', cursor.pos);
+    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
     if (end == kLost) {
         cursor.Lose();
         return false;

@@ -43,9 +43,20 @@ struct Cursor {
 
     bool IsLost() const { return pos == kLost; }
     void Lose() { pos = kLost; }
+    // The first c ("{", "}", "[" or "]") at or after from, or kLost. The last
+    // answer for each is kept: a text of many short blocks and one brace far
+    // behind them would otherwise be searched to that brace once a block.
+    size_t Next(char c, size_t from) const;
 
     std::string_view text;
     size_t pos = 0;
+
+private:
+    struct Found {
+        size_t from = kLost;
+        size_t at = kLost;
+    };
+    mutable Found m_found[4];
 };
 
 // The position of the next word's first character from pos, or kLost. With
@@ -58,6 +69,8 @@ bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word);
 // The position just after the closer that matches the first opener from pos
 // (or just after a closer that comes first); kLost when there is none.
 size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer);
+// The same on the cursor's text, with its kept answers.
+size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer);
 
 // A number word's longest leading decimal number ("1.5e2" 150, "12abc" 12);
 // false when it has none (the word is passed) or when no word is left (lost).
