@@ -23,6 +23,7 @@
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
+#include "viewer_control/ViewerControlRegistration.h"
 #include "worker/WorkerRegistration.h"
 
 namespace {
@@ -42,6 +43,7 @@ void RegisterEveryLibrary()
     RegisterRemoteLibrary();
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
+    RegisterViewerControlLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
