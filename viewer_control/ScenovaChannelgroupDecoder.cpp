@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "archive/ZValueEncoding.h"
 #include "core/ZErrorReport.h"
@@ -52,32 +53,29 @@ Callback* CallbackAt(Table* table, size_t channel)
 
 ZValueDecodingCallbackInterface::~ZValueDecodingCallbackInterface() = default;
 
-int ZValueDecodingCallbackInterface1D::AttachToDecoder(const std::string& controlPathName, int groupNumber,
-                                                       unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder)
+template <class Value>
+int ZValueDecodingCallbackInterfaceOf<Value>::AttachToDecoder(const std::string& controlPathName, int groupNumber,
+                                                              unsigned int channelNumber,
+                                                              ScenovaChannelgroupDecoder* decoder)
 {
-    if (decoder == nullptr || decoder->Register1D(controlPathName, groupNumber, channelNumber, this) != 0) {
-        return AddCascadedError(ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER, this);
+    int status = 0;
+    int code = 0;
+    if constexpr (std::is_same_v<Value, ZValue1D>) {
+        code = ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER;
+        status = decoder == nullptr ? code : decoder->Register1D(controlPathName, groupNumber, channelNumber, this);
+    } else if constexpr (std::is_same_v<Value, ZValue3D>) {
+        code = ZVALUEDECODINGCALLBACKINTERFACE3D_ATTACHTODECODER;
+        status = decoder == nullptr ? code : decoder->Register3D(controlPathName, groupNumber, channelNumber, this);
+    } else {
+        code = ZVALUEDECODINGCALLBACKINTERFACE6D_ATTACHTODECODER;
+        status = decoder == nullptr ? code : decoder->Register6D(controlPathName, groupNumber, channelNumber, this);
     }
-    return 0;
+    return status == 0 ? 0 : AddCascadedError(code, this);
 }
 
-int ZValueDecodingCallbackInterface3D::AttachToDecoder(const std::string& controlPathName, int groupNumber,
-                                                       unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder)
-{
-    if (decoder == nullptr || decoder->Register3D(controlPathName, groupNumber, channelNumber, this) != 0) {
-        return AddCascadedError(ZVALUEDECODINGCALLBACKINTERFACE3D_ATTACHTODECODER, this);
-    }
-    return 0;
-}
-
-int ZValueDecodingCallbackInterface6D::AttachToDecoder(const std::string& controlPathName, int groupNumber,
-                                                       unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder)
-{
-    if (decoder == nullptr || decoder->Register6D(controlPathName, groupNumber, channelNumber, this) != 0) {
-        return AddCascadedError(ZVALUEDECODINGCALLBACKINTERFACE6D_ATTACHTODECODER, this);
-    }
-    return 0;
-}
+template class ZValueDecodingCallbackInterfaceOf<ZValue1D>;
+template class ZValueDecodingCallbackInterfaceOf<ZValue3D>;
+template class ZValueDecodingCallbackInterfaceOf<ZValue6D>;
 
 ScenovaChannelgroupDecoder::ScenovaChannelgroupDecoder() = default;
 ScenovaChannelgroupDecoder::~ScenovaChannelgroupDecoder() = default;

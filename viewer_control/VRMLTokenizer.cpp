@@ -288,41 +288,32 @@ bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
     return true;
 }
 
-std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor)
+namespace {
+// A list whose elements readElement(cursor, element) reads one at a time.
+template <class TList, class ReadElement>
+std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement)
 {
-    auto list = std::make_unique<MFInt32>();
-    const bool read = ReadList(cursor, [&list](Cursor& at) {
-        int32_t value = 0;
-        if (!ReadInt32(at, value)) return false;
-        list->values.push_back(value);
+    auto list = std::make_unique<TList>();
+    const bool read = ReadList(cursor, [&list, &readElement](Cursor& at) {
+        typename decltype(list->values)::value_type element{};
+        if (!readElement(at, element)) return false;
+        list->values.push_back(element);
         return true;
     });
     return read ? std::move(list) : nullptr;
 }
 
-std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor)
+bool ReadVector(Cursor& cursor, Float3& vector)
 {
-    auto list = std::make_unique<MFColor>();
-    const bool read = ReadList(cursor, [&list](Cursor& at) {
-        Float3 colour{};
-        if (!ReadColour(at, colour)) return false;
-        list->values.push_back(colour);
-        return true;
-    });
-    return read ? std::move(list) : nullptr;
+    bool ok = false;
+    return ReadFloats(cursor, vector.data(), 3, ok) && ok;
 }
+}  // namespace
 
-std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor)
-{
-    auto list = std::make_unique<MFVec3f>();
-    const bool read = ReadList(cursor, [&list](Cursor& at) {
-        Float3 vector{};
-        bool ok = false;
-        if (!ReadFloats(at, vector.data(), 3, ok) || !ok) return false;
-        list->values.push_back(vector);
-        return true;
-    });
-    return read ? std::move(list) : nullptr;
-}
+std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor) { return ReadElements<MFInt32>(cursor, ReadInt32); }
+
+std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor) { return ReadElements<MFColor>(cursor, ReadColour); }
+
+std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor) { return ReadElements<MFVec3f>(cursor, ReadVector); }
 
 }  // namespace VRML

@@ -23,34 +23,25 @@ public:
                                               unsigned int channelNumber, ScenovaChannelgroupDecoder* decoder) = 0;
 };
 
-// The typed forms. Thresholds only store the value; it takes effect with the
-// next OnValue.
-class ZValueDecodingCallbackInterface1D : public ZValueDecodingCallbackInterface {
+// The typed forms, one per value type a mapping takes (there is none for
+// time values). Thresholds only store the value; it takes effect with the
+// next OnValue. AttachToDecoder registers with the decoder's registration of
+// the type and adds the form's own cascaded error when refused.
+template <class Value>
+class ZValueDecodingCallbackInterfaceOf : public ZValueDecodingCallbackInterface {
 public:
     int AttachToDecoder(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
                         ScenovaChannelgroupDecoder* decoder) override;
-    virtual void OnValue(ZValue1D* value) = 0;
+    virtual void OnValue(Value* value) = 0;
     virtual void SetScaleFactor(float factor) = 0;
     virtual void SetMeaningfulThreshold(float threshold) = 0;
     virtual void SetNominalThreshold(float threshold) = 0;
 };
 
-class ZValueDecodingCallbackInterface3D : public ZValueDecodingCallbackInterface {
-public:
-    int AttachToDecoder(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
-                        ScenovaChannelgroupDecoder* decoder) override;
-    virtual void OnValue(ZValue3D* value) = 0;
-    virtual void SetScaleFactor(float factor) = 0;
-    virtual void SetMeaningfulThreshold(float threshold) = 0;
-    virtual void SetNominalThreshold(float threshold) = 0;
-};
+using ZValueDecodingCallbackInterface1D = ZValueDecodingCallbackInterfaceOf<ZValue1D>;
+using ZValueDecodingCallbackInterface3D = ZValueDecodingCallbackInterfaceOf<ZValue3D>;
+using ZValueDecodingCallbackInterface6D = ZValueDecodingCallbackInterfaceOf<ZValue6D>;
 
-class ZValueDecodingCallbackInterface6D : public ZValueDecodingCallbackInterface {
-public:
-    int AttachToDecoder(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
-                        ScenovaChannelgroupDecoder* decoder) override;
-    virtual void OnValue(ZValue6D* value) = 0;
-    virtual void SetScaleFactor(float factor) = 0;
-    virtual void SetMeaningfulThreshold(float threshold) = 0;
-    virtual void SetNominalThreshold(float threshold) = 0;
-};
+extern template class ZValueDecodingCallbackInterfaceOf<ZValue1D>;
+extern template class ZValueDecodingCallbackInterfaceOf<ZValue3D>;
+extern template class ZValueDecodingCallbackInterfaceOf<ZValue6D>;

@@ -46,12 +46,6 @@ struct ElementCursor {
         }
         return false;
     }
-    // Whether another element of that name follows the current one.
-    bool HasAnother(const char* name) const
-    {
-        ElementCursor probe = *this;
-        return probe.Find(name);
-    }
     void Into()
     {
         parent = current;
@@ -367,6 +361,13 @@ public:
         m_annotation.After(element);
         return FailMarked(code);
     }
+    // The code, with the second element marked, when another element of the
+    // name follows the current one; otherwise 0.
+    int RefuseSecond(const ElementCursor& cursor, const char* name, int code)
+    {
+        ElementCursor second = cursor;
+        return second.Find(name) ? Enclose(code, second.current) : 0;
+    }
 
 private:
     const ZXMLParser* m_parser;
@@ -384,17 +385,16 @@ struct DisplaySettings {
 int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySettings& settings)
 {
     if (!cursor.Find("Settings")) return 0;
-    if (cursor.HasAnother("Settings")) {
-        ElementCursor second = cursor;
-        BestEffort(second.Find("Settings"));
-        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSFORBIDDEN, second.current);
+    if (const int status = reading.RefuseSecond(cursor, "Settings", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSFORBIDDEN);
+        status != 0) {
+        return status;
     }
     cursor.Into();
     std::string renderInvalids = "hide";
     if (cursor.Find("RenderInvalids")) {
-        ElementCursor second = cursor;
-        if (second.Find("RenderInvalids")) {
-            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLERENDERINVALIDSFORBIDDEN, second.current);
+        if (const int status = reading.RefuseSecond(cursor, "RenderInvalids", ZVISUALISATIONXMLREADER_PARSE_MULTIPLERENDERINVALIDSFORBIDDEN);
+            status != 0) {
+            return status;
         }
         renderInvalids = Data(cursor.current);
         if (renderInvalids != "hide" && renderInvalids != "freeze") {
@@ -403,19 +403,18 @@ int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySett
     }
     settings.hideInvalids = renderInvalids == "hide";
     if (cursor.Find("ColourMap")) {
-        ElementCursor second = cursor;
-        if (second.Find("ColourMap")) {
-            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSCOLOURMAPSFORBIDDEN, second.current);
+        if (const int status = reading.RefuseSecond(cursor, "ColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
         }
         if (!ReadColourMap(Data(cursor.current), 0, settings.colourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor.current);
         }
     }
     if (cursor.Find("InvalidColourMap")) {
-        ElementCursor second = cursor;
-        if (second.Find("InvalidColourMap")) {
-            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSINVALIDCOLOURMAPSFORBIDDEN,
-                                   second.current);
+        if (const int status = reading.RefuseSecond(cursor, "InvalidColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSINVALIDCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
         }
         if (!ReadColourMap(Data(cursor.current), 1, settings.invalidColourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
@@ -449,18 +448,18 @@ int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& sett
     request.invalidColourMap = settings.invalidColourMap;
     ElementCursor cursor{route, pugi::xml_node()};
     if (cursor.Find("ColourMap")) {
-        ElementCursor second = cursor;
-        if (second.Find("ColourMap")) {
-            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLECOLOURMAPSFORBIDDEN, second.current);
+        if (const int status = reading.RefuseSecond(cursor, "ColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLECOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
         }
         if (!ReadColourMap(Data(cursor.current), 0, request.colourMap)) {
             return reading.Together(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor);
         }
     }
     if (cursor.Find("InvalidColourMap")) {
-        ElementCursor second = cursor;
-        if (second.Find("InvalidColourMap")) {
-            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLEINVALIDCOLOURMAPSFORBIDDEN, second.current);
+        if (const int status = reading.RefuseSecond(cursor, "InvalidColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLEINVALIDCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
         }
         if (!ReadColourMap(Data(cursor.current), 1, request.invalidColourMap)) {
             return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
@@ -493,12 +492,16 @@ int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& sett
 int ReadHead(ElementCursor& cursor, DescriptionReading& reading, const std::string& supportedVersion)
 {
     if (cursor.Find("Label")) {
-        ElementCursor second = cursor;
-        if (second.Find("Label")) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLELABELSFORBIDDEN, second.current);
+        if (const int status = reading.RefuseSecond(cursor, "Label", ZVISUALISATIONXMLREADER_PARSE_MULTIPLELABELSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
     }
     if (!cursor.Find("Version")) return reading.Together(ZVISUALISATIONXMLREADER_PARSE_NOVERSIONFOUND, cursor);
-    ElementCursor second = cursor;
-    if (second.Find("Version")) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLEVERSIONSFORBIDDEN, second.current);
+    if (const int status = reading.RefuseSecond(cursor, "Version", ZVISUALISATIONXMLREADER_PARSE_MULTIPLEVERSIONSFORBIDDEN);
+        status != 0) {
+        return status;
+    }
     if (Data(cursor.current) != supportedVersion) {
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_VERSIONNUMBERNOTSUPPORTED, cursor.current);
     }
@@ -537,9 +540,9 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     if (const int status = ReadSettings(cursor, reading, settings); status != 0) return status;
 
     if (!cursor.Find("Scene")) return reading.After(ZVISUALISATIONXMLREADER_PARSE_NOSCENE, cursor.current);
-    {
-        ElementCursor second = cursor;
-        if (second.Find("Scene")) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLESCENESFORBIDDEN, second.current);
+    if (const int status = reading.RefuseSecond(cursor, "Scene", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESCENESFORBIDDEN);
+        status != 0) {
+        return status;
     }
     if (std::string_view(cursor.current.attribute("format").value()) != "VRML97") {
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE, cursor.current);
