@@ -1,5 +1,7 @@
 #include "viewer_control/ZXMLParser.h"
 
+#include <clocale>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +387,32 @@ TEST(ZXMLParser, ReadsScaleAndColourMapsAsWritten)
     ASSERT_EQ(recorder.requests.size(), 2u);
     EXPECT_EQ(recorder.requests[0].scale, -2.0);
     EXPECT_EQ(recorder.requests[1].scale, 0.0);
+}
+
+TEST(ZXMLParser, NumbersIgnoreTheLocale)
+{
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+    const std::locale oldGlobal = std::locale::global(std::locale("de_DE.utf8"));
+    Recorder recorder;
+    ZXMLParser parser(recorder);
+    const std::string description =
+        Document(kV + "<Settings><ColourMap>[0.5, 0, 1]</ColourMap></Settings>" + kScene +
+                 "<ExternRoute from=\"Out[0][0](1D)\" to=\"Lamp\" scale=\"2.5\"/>");
+    const int status = parser.Parse(nullptr, description, nullptr, nullptr);
+    VRML::Group root;
+    const int sceneStatus = root.ParseScene("#VRML V2.0 utf8\nSphere { radius 1.5 }");
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(recorder.requests.size(), 1u);
+    EXPECT_EQ(recorder.requests[0].scale, 2.5);
+    EXPECT_EQ(Elements(recorder.requests[0].colourMap), (std::vector<double>{0.5, 0, 1}));
+    ASSERT_EQ(sceneStatus, 0);
+    const auto* children = root.Slots().GetSlotValueAs<VRML::MFNode>(VRML::Group::kChildren);
+    ASSERT_TRUE(children != nullptr && children->GetCount() == 1 && children->nodes[0] != nullptr);
+    EXPECT_EQ(children->nodes[0]->Slots().GetSlotValueAs<VRML::SFFloat>(VRML::Sphere::kRadius)->value, 1.5f);
 }
 
 TEST(ZXMLParser, ReadsRoutesToChildrenOnlyAfterTheLastRoute)
