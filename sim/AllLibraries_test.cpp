@@ -24,6 +24,7 @@
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
+#include "viewer_control/ViewerControlRegistration.h"
 #include "worker/WorkerRegistration.h"
 
 namespace {
@@ -44,6 +45,7 @@ void RegisterEveryLibrary()
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
     RegisterConvertersLibrary();
+    RegisterViewerControlLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)

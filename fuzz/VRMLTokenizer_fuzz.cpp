@@ -1,0 +1,77 @@
+// Scene text of the viewer, word by word. Input: the text; its bytes in turn
+// also choose what is read at each step.
+//
+// Checks: a word is never longer than its limit, never empty, holds no
+// separator and lies inside the text; the cursor only moves forward (a
+// boolean's word may be handed back once); a block's end lies after its
+// start and inside the text; a list's values are there only when the cursor
+// is not lost, and colours lie within 0 to 1.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzSupport.h"
+#include "viewer_control/VRMLTokenizer.h"
+
+namespace {
+
+bool InRange(const VRML::Float3& colour)
+{
+    for (const float c : colour) {
+        if (!(c >= 0.0f && c <= 1.0f)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    VRML::Cursor cursor(text);
+    const std::string_view whole = cursor.text;
+    for (size_t step = 0; step < 4096 && !cursor.IsLost(); ++step) {
+        const size_t before = cursor.pos;
+        const uint8_t choice = step < size ? data[step] : 0;
+        switch (choice % 8) {
+        case 0: {
+            std::string_view word;
+            if (VRML::ReadWord(cursor, choice % 3 == 0 ? VRML::kNumberWordLimit : VRML::kBodyWordLimit, word)) {
+                FUZZ_CHECK(!word.empty() && word.size() <= VRML::kBodyWordLimit);
+                FUZZ_CHECK(word.data() >= whole.data() && word.data() + word.size() <= whole.data() + whole.size());
+                FUZZ_CHECK(word.find_first_of(" \t\n\v\f\r,;[]{}#") == std::string_view::npos);
+            }
+            break;
+        }
+        case 1: {
+            const size_t end = VRML::FindBlockEnd(whole, cursor.pos, '{', '}');
+            FUZZ_CHECK(end == VRML::kLost || (end > cursor.pos && end <= whole.size()));
+            const size_t list = VRML::FindBlockEnd(whole, cursor.pos, '[', ']');
+            FUZZ_CHECK(list == VRML::kLost || (list > cursor.pos && list <= whole.size()));
+            std::string_view word;
+            if (VRML::ReadWord(cursor, VRML::kTopWordLimit, word)) FUZZ_CHECK(word.size() <= VRML::kTopWordLimit);
+            break;
+        }
+        case 2: VRML::ReadSFBool(cursor, (choice & 0x80) != 0); break;
+        case 3: VRML::ReadSFFloat(cursor, 1.0f); break;
+        case 4: VRML::ReadSFRotation(cursor); break;
+        case 5:
+            if (const auto colour = VRML::ReadSFColor(cursor)) FUZZ_CHECK(InRange(colour->value));
+            break;
+        case 6:
+            if (const auto colours = VRML::ReadMFColor(cursor)) {
+                for (const VRML::Float3& colour : colours->values) FUZZ_CHECK(InRange(colour));
+            }
+            break;
+        default:
+            if (VRML::ReadMFInt32(cursor)) FUZZ_CHECK(!cursor.IsLost());
+            if (VRML::ReadMFVec3f(cursor)) FUZZ_CHECK(!cursor.IsLost());
+            break;
+        }
+        // Only a boolean that is no boolean hands its word back.
+        FUZZ_CHECK(cursor.IsLost() || cursor.pos > before || (choice % 8 == 2 && cursor.pos == before));
+    }
+    return 0;
+}

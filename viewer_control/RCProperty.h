@@ -1,0 +1,62 @@
+#pragma once
+// The roots of the scene properties: objects that each wrap one field of one
+// scene-graph object, through which the scene mappings write measured values
+// into the scene.
+//
+// Property: the base with a visitor hook that only composite properties
+// override. RCProperty: counted by its holders; it starts with one reference,
+// and giving back the last one deletes it. ISwitchProperty: a named switch,
+// through which nodes are hidden by name.
+//
+//   RCProperty* property = new SomeSwitch();   // count 1, held by its creator
+//   property->AddReference();                  // a second holder
+//   property->ReleaseReference();              // count 1
+//   property->ReleaseReference();              // deleted
+//
+// Properties are used on the viewer's one thread; the count is not atomic.
+
+#include <string>
+
+class PropertyVisitor;
+
+class Property {
+public:
+    virtual ~Property();
+    // Nothing here; composite properties pass the visitor to their parts.
+    virtual void Accept(PropertyVisitor* visitor);
+};
+
+class RCProperty : public Property {
+public:
+    RCProperty() = default;
+    RCProperty(const RCProperty&) = delete;
+    RCProperty& operator=(const RCProperty&) = delete;
+
+    void AddReference() { ++m_references; }
+    // Deletes the property when this was the last reference (count 1 or less).
+    void ReleaseReference();
+    int GetReferenceCount() const { return m_references; }
+
+protected:
+    // Only ReleaseReference deletes a counted property.
+    ~RCProperty() override;
+
+private:
+    int m_references = 1;
+};
+
+class ISwitchProperty : public RCProperty {
+public:
+    // Shows the child with that index (-1 none).
+    virtual void SetChoice(int choice) = 0;
+
+    // The DEF name of the node the switch was made for; null sets the empty name.
+    void SetName(const char* name) { m_name = name == nullptr ? "" : name; }
+    const std::string& GetName() const { return m_name; }
+
+protected:
+    ~ISwitchProperty() override;
+
+private:
+    std::string m_name;
+};

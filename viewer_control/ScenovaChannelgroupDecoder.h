@@ -1,0 +1,117 @@
+#pragma once
+// Unpacks the channel groups the host streams to the viewer and hands every
+// value to the scene mapping registered for its channel. A channel is known
+// by its group's control path name, the group number and its position in the
+// group (from 0). The bytes, little-endian, as the host's encoder writes them:
+//
+//   u16 field mask (1 payload, 4 status, 8 time stamp) | u16 name length | name
+//   | u32 group number | u16 channel count | per channel: u8 type (1 1D, 2 3D,
+//   3 6D, 4 Time), payload, i32 status, i32 time stamp (as the mask selects)
+//
+//   ScenovaChannelgroupDecoder decoder;
+//   BestEffort(decoder.Register1D("Out", 0, 2, &mapping));   // mapping outlives its registration
+//   if (decoder.DecodeChannelgroup(bytes.data(), bytes.size()) != 0) { /* the thread's error tree says why */ }
+//
+// The decoder reads only the bytes it is given: a group that announces more
+// than arrived, or a value type the viewer does not know, stops decoding with
+// an error after the channels before it were delivered. The callbacks are not
+// owned: the component clears the registrations before it deletes them.
+// Values reach a callback in the decoder's own reused value objects, valid
+// during the call. One thread (the viewer's); no lock.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/ZValue.h"
+#include "viewer_control/ZValueDecodingCallbackInterface.h"
+
+inline constexpr int SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH = 1290100;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTER = 1290101;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTER1D_CHANNELALREADYREGISTERED = 1290102;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTER3D_CHANNELALREADYREGISTERED = 1290103;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTER6D_CHANNELALREADYREGISTERED = 1290104;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTERTIME_CHANNELALREADYREGISTERED = 1290105;
+inline constexpr int SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE = 1290106;
+inline constexpr int SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED = 1290107;
+inline constexpr int SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE = 1290108;
+inline constexpr int ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER = 1290400;
+inline constexpr int ZVALUEDECODINGCALLBACKINTERFACE3D_ATTACHTODECODER = 1290500;
+inline constexpr int ZVALUEDECODINGCALLBACKINTERFACE6D_ATTACHTODECODER = 1290600;
+inline constexpr int ZVALUEDECODINGCALLBACKINTERFACETIME_ATTACHTODECODER = 1290700;
+
+class ScenovaChannelgroupDecoder {
+public:
+    // The last channel a group can carry: the channel count travels as 16 bits.
+    static constexpr unsigned int kMaxChannelNumber = 65534;
+
+    ScenovaChannelgroupDecoder();
+    virtual ~ScenovaChannelgroupDecoder();
+    ScenovaChannelgroupDecoder(const ScenovaChannelgroupDecoder&) = delete;
+    ScenovaChannelgroupDecoder& operator=(const ScenovaChannelgroupDecoder&) = delete;
+
+    // Delivers the group's values: 0, or the root error that stopped it
+    // (a value on a channel registered for another type, a short group, an
+    // unknown value type). A group without the payload bit delivers nothing.
+    [[nodiscard]] int DecodeChannelgroup(const uint8_t* bytes, size_t size);
+
+    // Has the callback attach itself: 0, or its error with this cascade on top.
+    [[nodiscard]] int Register(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
+                               ZValueDecodingCallbackInterface* decodingCallback);
+    // Registers the callback for the channel and gives it the thresholds. A 1D
+    // callback is refused on a channel that any callback holds; a 3D or 6D one
+    // only on a channel that a callback of its own type holds. Channels beyond
+    // kMaxChannelNumber are refused.
+    [[nodiscard]] int Register1D(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
+                                 ZValueDecodingCallbackInterface1D* decodingCallback);
+    [[nodiscard]] int Register3D(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
+                                 ZValueDecodingCallbackInterface3D* decodingCallback);
+    [[nodiscard]] int Register6D(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
+                                 ZValueDecodingCallbackInterface6D* decodingCallback);
+
+    bool IsChannelRegistered(std::string_view controlPathName, int groupNumber, unsigned int channelNumber) const;
+    void MarkChannelRegistered(const std::string& controlPathName, int groupNumber, unsigned int channelNumber);
+    // Forgets every registration; thresholds stay.
+    virtual void ClearRegistrations();
+
+    // Stored and passed to every registered callback.
+    void SetMeaningfulThreshold(float threshold);
+    void SetNominalThreshold(float threshold);
+
+private:
+    template <class Callback>
+    struct CallbackTable {
+        std::string controlPathName;
+        int groupNumber = 0;
+        std::vector<Callback*> callbacks;   // by channel number; null where none
+    };
+    struct RegistrationMask {
+        std::string controlPathName;
+        int groupNumber = 0;
+        std::vector<bool> channels;
+    };
+
+    template <class Callback>
+    static CallbackTable<Callback>* FindTable(std::vector<CallbackTable<Callback>>& tables, std::string_view name,
+                                              int groupNumber);
+    const RegistrationMask* FindMask(std::string_view name, int groupNumber) const;
+    template <class Callback>
+    int RegisterTyped(std::vector<CallbackTable<Callback>>& tables, const std::string& controlPathName,
+                      int groupNumber, unsigned int channelNumber, Callback* callback, bool refuseAnyHolder,
+                      int occupiedCode);
+    template <class Callback>
+    void PassThresholds(Callback* callback) const;
+
+    ZValue1D m_value1D;
+    ZValue3D m_value3D;
+    ZValue6D m_value6D;
+    ZValueTime m_valueTime;
+    std::vector<CallbackTable<ZValueDecodingCallbackInterface1D>> m_tables1D;
+    std::vector<CallbackTable<ZValueDecodingCallbackInterface3D>> m_tables3D;
+    std::vector<CallbackTable<ZValueDecodingCallbackInterface6D>> m_tables6D;
+    std::vector<RegistrationMask> m_masks;
+    float m_nominalThreshold = 0.0f;
+    float m_meaningfulThreshold = 100.0f;
+};

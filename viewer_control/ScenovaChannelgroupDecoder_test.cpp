@@ -1,0 +1,281 @@
+#include "viewer_control/ScenovaChannelgroupDecoder.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/testsupport/HexText.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "viewer_control/ViewerControlRegistration.h"
+
+namespace {
+
+const bool kRegistered = (RegisterViewerControlLibrary(), true);
+
+// The blocks of testdata/ChannelGroups.txt by name.
+std::map<std::string, std::string> LoadGroups()
+{
+    std::ifstream file(VORN_TESTDATA_DIR "/ChannelGroups.txt");
+    std::map<std::string, std::string> groups;
+    std::string line;
+    std::string name;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.back() == ':') {
+            name = line.substr(0, line.size() - 1);
+            continue;
+        }
+        groups[name] += testsupport::BytesFromHex(line);
+    }
+    return groups;
+}
+
+const std::map<std::string, std::string>& Groups()
+{
+    static const std::map<std::string, std::string> groups = LoadGroups();
+    return groups;
+}
+
+int Decode(ScenovaChannelgroupDecoder& decoder, const std::string& bytes)
+{
+    return decoder.DecodeChannelgroup(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Every value, threshold and scale it receives, as text, in one shared log.
+template <class Interface, class Value>
+class Recording : public Interface {
+public:
+    Recording(std::string label, std::vector<std::string>* log) : m_label(std::move(label)), m_log(log) {}
+    void OnValue(Value* value) override
+    {
+        std::ostringstream text;
+        text << m_label << " " << Describe(*value) << " status " << value->GetStatus() << " time "
+             << value->GetTimestamp();
+        m_log->push_back(text.str());
+    }
+    void SetScaleFactor(float factor) override { m_log->push_back(m_label + " scale " + std::to_string(factor)); }
+    void SetMeaningfulThreshold(float threshold) override
+    {
+        m_log->push_back(m_label + " meaningful " + std::to_string(static_cast<int>(threshold)));
+    }
+    void SetNominalThreshold(float threshold) override
+    {
+        m_log->push_back(m_label + " nominal " + std::to_string(static_cast<int>(threshold)));
+    }
+
+private:
+    static std::string Describe(const ZValue1D& value)
+    {
+        std::ostringstream text;
+        text << value.GetScalar();
+        return text.str();
+    }
+    static std::string Describe(const ZValue3D& value)
+    {
+        std::ostringstream text;
+        text << value.GetValue()[0] << " " << value.GetValue()[1] << " " << value.GetValue()[2];
+        return text.str();
+    }
+    static std::string Describe(const ZValue6D& value)
+    {
+        std::ostringstream text;
+        const Frame& frame = value.GetValue();
+        text << "t";
+        for (int row = 0; row < 3; ++row) text << " " << frame(row, 3);
+        text << " r";
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 3; ++row) text << " " << frame(row, column);
+        }
+        return text.str();
+    }
+
+    std::string m_label;
+    std::vector<std::string>* m_log;
+};
+
+using Recording1D = Recording<ZValueDecodingCallbackInterface1D, ZValue1D>;
+using Recording3D = Recording<ZValueDecodingCallbackInterface3D, ZValue3D>;
+using Recording6D = Recording<ZValueDecodingCallbackInterface6D, ZValue6D>;
+
+class ChannelgroupDecoderTest : public testing::Test {
+protected:
+    // Registers and forgets the threshold lines it causes.
+    template <class Callback>
+    void Attach(const std::string& name, int group, unsigned int channel, Callback& callback)
+    {
+        ASSERT_EQ(decoder.Register(name, group, channel, &callback), 0);
+        log.clear();
+    }
+
+    std::vector<std::string> log;
+    ScenovaChannelgroupDecoder decoder;
+};
+
+TEST_F(ChannelgroupDecoderTest, DeliversAPoseWithItsRotationColumnByColumn)
+{
+    Recording6D pose("pose", &log);
+    Attach("std", 7, 0, pose);
+    EXPECT_EQ(Groups().at("PoseStd").size(), 114u);
+    EXPECT_EQ(Decode(decoder, Groups().at("PoseStd")), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"pose t 1 2 3 r 0 1 0 -1 0 0 0 0 1 status 0 time -1"});
+}
+
+TEST_F(ChannelgroupDecoderTest, DeliversEveryTypeWithStatusAndTimestamp)
+{
+    Recording1D first("first", &log);
+    Recording3D point("point", &log);
+    Attach("Out", 0, 0, first);
+    Attach("Out", 0, 1, point);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "point 0.5 -1 2 status 1 time 1000"}));
+}
+
+TEST_F(ChannelgroupDecoderTest, KeepsTheTimestampOfThePreviousValueWhenTheMaskLeavesItOut)
+{
+    Recording1D first("first", &log);
+    Recording1D second("second", &log);
+    Attach("Out", 0, 0, first);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    Attach("Out", 0, 1, second);
+    EXPECT_EQ(Decode(decoder, Groups().at("PayloadAndStatus")), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 2 status 2 time 1000", "second 3 status 3 time 1000"}));
+}
+
+TEST_F(ChannelgroupDecoderTest, DeliversNothingWithoutThePayloadBit)
+{
+    Recording1D first("first", &log);
+    Attach("Out", 0, 0, first);
+    EXPECT_EQ(Decode(decoder, Groups().at("StatusWithoutPayload")), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ChannelgroupDecoderTest, MatchesNegativeGroupNumbers)
+{
+    Recording1D first("first", &log);
+    Attach("Out", -3, 0, first);
+    EXPECT_EQ(Decode(decoder, Groups().at("NegativeGroup")), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"first 1 status 32767 time -1"});
+}
+
+// Older viewers passed an unknown type over without moving, so every later
+// channel of the group was lost without a word.
+TEST_F(ChannelgroupDecoderTest, StopsAtAnUnknownValueTypeAfterTheChannelsBeforeIt)
+{
+    Recording1D first("first", &log);
+    Recording1D third("third", &log);
+    Attach("Out", 0, 0, first);
+    Attach("Out", 0, 2, third);
+    EXPECT_EQ(Decode(decoder, Groups().at("UnknownType")), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE);
+    EXPECT_EQ(ErrorCodeSequence(), std::vector<int>{SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE});
+    EXPECT_EQ(log, std::vector<std::string>{"first 1 status 32767 time -1"});
+}
+
+// Older viewers were handed the first byte only and read as far as the
+// group's own counts said, past the end of what arrived.
+TEST_F(ChannelgroupDecoderTest, RefusesEveryGroupCutShort)
+{
+    Recording1D first("first", &log);
+    Recording3D point("point", &log);
+    Recording6D pose("pose", &log);
+    Attach("Out", 0, 0, first);
+    Attach("Out", 0, 1, point);
+    Attach("std", 7, 0, pose);
+    for (const char* name : {"PoseStd", "MixedAllFields", "PayloadAndStatus", "NegativeGroup"}) {
+        const std::string& whole = Groups().at(name);
+        for (size_t length = 0; length < whole.size(); ++length) {
+            SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
+            // A copy of exactly that length, so that the sanitizer sees any read past it.
+            const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+            EXPECT_EQ(decoder.DecodeChannelgroup(cut.data(), cut.size()),
+                      SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
+        }
+    }
+    EXPECT_EQ(decoder.DecodeChannelgroup(nullptr, 0), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
+}
+
+TEST_F(ChannelgroupDecoderTest, RefusesAValueOfAnotherTypeOnARegisteredChannel)
+{
+    Recording3D point("point", &log);
+    Attach("Out", 0, 2, point);
+    // MixedAllFields: a 1D value on channel 0 (not registered, dropped), a 3D
+    // value on channel 1, a time value on channel 2 (registered for 3D).
+    Recording1D first("first", &log);
+    Attach("Out", 0, 1, first);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH);
+    EXPECT_EQ(ErrorCodeSequence(), std::vector<int>{SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH});
+    EXPECT_TRUE(log.empty());   // channel 1 carries a 3D value, its 1D callback refuses it first
+}
+
+TEST_F(ChannelgroupDecoderTest, DropsValuesOfChannelsNobodyRegistered)
+{
+    Recording1D other("other", &log);
+    Attach("Other", 0, 0, other);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ChannelgroupDecoderTest, RefusesOccupiedChannelsByType)
+{
+    Recording3D point("point", &log);
+    Recording1D scalar("scalar", &log);
+    Recording3D secondPoint("second point", &log);
+    Recording6D pose("pose", &log);
+    Attach("Out", 0, 4, point);
+    EXPECT_EQ(decoder.Register1D("Out", 0, 4, &scalar), SCENOVACHANNELGROUPDECODER_REGISTER1D_CHANNELALREADYREGISTERED);
+    EXPECT_EQ(decoder.Register3D("Out", 0, 4, &secondPoint),
+              SCENOVACHANNELGROUPDECODER_REGISTER3D_CHANNELALREADYREGISTERED);
+    EXPECT_EQ(decoder.Register6D("Out", 0, 4, &pose), 0);
+    Attach("Out", 0, 5, scalar);
+    EXPECT_EQ(decoder.Register3D("Out", 0, 5, &secondPoint), 0);
+
+    EXPECT_EQ(decoder.Register("Out", 0, 5, &scalar), SCENOVACHANNELGROUPDECODER_REGISTER);
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{SCENOVACHANNELGROUPDECODER_REGISTER1D_CHANNELALREADYREGISTERED,
+                                                     ZVALUEDECODINGCALLBACKINTERFACE1D_ATTACHTODECODER,
+                                                     SCENOVACHANNELGROUPDECODER_REGISTER}));
+}
+
+// A channel number from a description used to size the tables: a huge one
+// asked for billions of entries.
+TEST_F(ChannelgroupDecoderTest, RefusesChannelsBeyondTheLastAGroupCanCarry)
+{
+    Recording1D scalar("scalar", &log);
+    Recording3D point("point", &log);
+    Recording6D pose("pose", &log);
+    EXPECT_EQ(decoder.Register1D("Out", 0, 65534, &scalar), 0);
+    for (const unsigned int channel : {65535u, 4294967295u}) {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(decoder.Register1D("Out", 1, channel, &scalar), SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE);
+        EXPECT_EQ(decoder.Register3D("Out", 1, channel, &point), SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE);
+        EXPECT_EQ(decoder.Register6D("Out", 1, channel, &pose), SCENOVACHANNELGROUPDECODER_REGISTER_CHANNELOUTOFRANGE);
+        EXPECT_FALSE(decoder.IsChannelRegistered("Out", 1, channel));
+    }
+}
+
+TEST_F(ChannelgroupDecoderTest, PassesThresholdsOnRegistrationAndWhenSet)
+{
+    decoder.SetMeaningfulThreshold(50.0f);
+    Recording1D scalar("scalar", &log);
+    ASSERT_EQ(decoder.Register1D("Out", 0, 150, &scalar), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"scalar meaningful 50", "scalar nominal 0"}));
+    log.clear();
+    decoder.SetNominalThreshold(3.0f);
+    EXPECT_EQ(log, std::vector<std::string>{"scalar nominal 3"});
+}
+
+TEST_F(ChannelgroupDecoderTest, ForgetsEveryRegistrationWhenCleared)
+{
+    Recording1D first("first", &log);
+    Attach("Out", 0, 0, first);
+    decoder.ClearRegistrations();
+    EXPECT_FALSE(decoder.IsChannelRegistered("Out", 0, 0));
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_TRUE(log.empty());
+    decoder.SetMeaningfulThreshold(1.0f);
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace

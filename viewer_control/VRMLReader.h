@@ -1,0 +1,26 @@
+#pragma once
+// What the VRML97 node reader (VRML::Group::ParseScene, VRMLNode.h) accepts.
+//
+// The scene text starts with the header "#VRML V2.0 utf8" and is read into
+// fifteen node types: Appearance, Box, Color, Cone, Coordinate, Cylinder,
+// Group, IndexedFaceSet, IndexedLineSet, Material, Normal, Shape, Sphere,
+// Switch and Transform. Every other node type, and every word that names no
+// type, is passed over with the next brace-delimited block and leaves an
+// empty entry where a node would stand; a ROUTE statement is passed over as
+// its own four words. Fields may be written as in VRML97 (radius 2) or as
+// interface declarations (field SFFloat radius 2). Values that do not convert
+// take their defaults or stay absent, and reading goes on; a node that fails
+// on its own body is dropped and reading resumes after the enclosing list.
+//
+// Scenes come from files and peers, so the tree is bounded: a text that nests
+// records deeper than kMaxSceneDepth or makes more than kMaxSceneRecords
+// records (USE copies included) is refused as a whole (ParseScene gives 1).
+
+#include <cstddef>
+
+namespace VRML {
+
+inline constexpr size_t kMaxSceneDepth = 100;
+inline constexpr size_t kMaxSceneRecords = 100000;
+
+}  // namespace VRML

@@ -1,0 +1,319 @@
+#include "viewer_control/VRMLTokenizer.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace VRML {
+namespace {
+
+bool IsSeparator(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case ',': case ';': case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The unsigned part of a number word after its optional sign, or empty when
+// the word does not start with one (as scanf's %f and %d see it: decimal only,
+// no "inf", "nan" or hexadecimal).
+std::string_view AfterSign(std::string_view word, bool& negative)
+{
+    negative = false;
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+        negative = word[0] == '-';
+        word.remove_prefix(1);
+    }
+    return word;
+}
+
+// The longest leading decimal floating-point number of the word.
+bool ConvertFloat(std::string_view word, float& value)
+{
+    bool negative = false;
+    const std::string_view digits = AfterSign(word, negative);
+    const bool startsNumber = !digits.empty() && (IsDigit(digits[0]) ||
+                                                  (digits[0] == '.' && digits.size() > 1 && IsDigit(digits[1])));
+    if (!startsNumber) return false;
+    double parsed = 0.0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
+                                        std::chars_format::general);
+    // A word of at most 14 characters overflows only with a large exponent;
+    // such a value is refused rather than made infinite.
+    if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
+    value = static_cast<float>(negative ? -parsed : parsed);
+    return true;
+}
+
+bool ConvertInt32(std::string_view word, int32_t& value)
+{
+    bool negative = false;
+    const std::string_view digits = AfterSign(word, negative);
+    if (digits.empty() || !IsDigit(digits[0])) return false;
+    int64_t parsed = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    if (result.ec != std::errc()) return false;
+    if (negative) parsed = -parsed;
+    if (parsed < std::numeric_limits<int32_t>::min() || parsed > std::numeric_limits<int32_t>::max()) return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// Reads count number words; all are read while there are words. ok is false
+// when one did not convert; the result is false when a word was missing.
+bool ReadFloats(Cursor& cursor, float* values, int count, bool& ok)
+{
+    ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (cursor.IsLost()) return false;
+        std::string_view word;
+        if (!ReadWord(cursor, kNumberWordLimit, word)) return false;
+        if (!ConvertFloat(word, values[i])) ok = false;
+    }
+    return true;
+}
+
+float ColourComponent(float value) { return (value >= 0.0f && value <= 1.0f) ? value : 0.5f; }
+
+bool ReadColour(Cursor& cursor, Float3& colour)
+{
+    bool ok = false;
+    if (!ReadFloats(cursor, colour.data(), 3, ok) || !ok) {
+        cursor.Lose();
+        return false;
+    }
+    for (float& component : colour) component = ColourComponent(component);
+    return true;
+}
+
+}  // namespace
+
+size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
+{
+    if (pos == kLost) return kLost;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (IsSeparator(c)) {
+            ++pos;
+        } else if (c == '#') {
+            const size_t lineEnd = text.find('\n', pos);
+            if (lineEnd == std::string_view::npos) return kLost;
+            pos = lineEnd + 1;
+        } else if (passQuotes && c == '"') {
+            const size_t close = text.find('"', pos + 1);
+            if (close == std::string_view::npos) return kLost;
+            pos = close + 1;
+        } else {
+            return pos;
+        }
+    }
+    return kLost;
+}
+
+bool ReadWord(Cursor& cursor, size_t limit, std::string_view& word)
+{
+    const size_t start = SkipSeparators(cursor.text, cursor.pos);
+    if (start == kLost) {
+        cursor.Lose();
+        return false;
+    }
+    size_t end = start;
+    while (end < cursor.text.size() && !IsSeparator(cursor.text[end]) && cursor.text[end] != '#') ++end;
+    word = cursor.text.substr(start, std::min(end - start, limit));
+    cursor.pos = end < cursor.text.size() ? end : kLost;
+    return true;
+}
+
+size_t Cursor::Next(char c, size_t from) const
+{
+    if (from == kLost) return kLost;
+    Found& found = m_found[c == '{' ? 0 : c == '}' ? 1 : c == '[' ? 2 : 3];
+    // Nothing of c lies between the last start and its answer.
+    if (found.from != kLost && from >= found.from && (found.at == kLost || from <= found.at)) return found.at;
+    const size_t at = text.find(c, from);
+    found = Found{from, at == std::string_view::npos ? kLost : at};
+    return found.at;
+}
+
+namespace {
+size_t MatchBlock(std::string_view text, size_t open, size_t close, char opener, char closer)
+{
+    if (close == kLost) return kLost;
+    if (open == kLost || close < open) return close + 1;
+    size_t depth = 1;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == opener) {
+            ++depth;
+        } else if (text[i] == closer && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return kLost;
+}
+}  // namespace
+
+size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
+{
+    if (pos == kLost) return kLost;
+    const size_t open = text.find(opener, pos);
+    const size_t close = text.find(closer, pos);
+    return MatchBlock(text, open == std::string_view::npos ? kLost : open,
+                      close == std::string_view::npos ? kLost : close, opener, closer);
+}
+
+size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
+{
+    if (pos == kLost) return kLost;
+    return MatchBlock(cursor.text, cursor.Next(opener, pos), cursor.Next(closer, pos), opener, closer);
+}
+
+bool ReadFloat(Cursor& cursor, float& value)
+{
+    std::string_view word;
+    if (cursor.IsLost() || !ReadWord(cursor, kNumberWordLimit, word)) return false;
+    return ConvertFloat(word, value);
+}
+
+bool ReadInt32(Cursor& cursor, int32_t& value)
+{
+    std::string_view word;
+    if (cursor.IsLost() || !ReadWord(cursor, kNumberWordLimit, word)) return false;
+    return ConvertInt32(word, value);
+}
+
+std::unique_ptr<SFBool> ReadSFBool(Cursor& cursor, std::optional<bool> defaultValue)
+{
+    const size_t before = cursor.pos;
+    std::string_view word;
+    if (cursor.IsLost() || !ReadWord(cursor, kBoolWordLimit, word)) return nullptr;
+    if (word == "TRUE") return std::make_unique<SFBool>(true);
+    if (word == "FALSE") return std::make_unique<SFBool>(false);
+    if (!defaultValue) {
+        cursor.Lose();
+        return nullptr;
+    }
+    // The word is left for the next field name: files that leave a boolean
+    // out are read on.
+    cursor.pos = before;
+    return std::make_unique<SFBool>(*defaultValue);
+}
+
+namespace {
+template <class TField, class T, class Convert>
+std::unique_ptr<TField> ReadSingleNumber(Cursor& cursor, std::optional<T> defaultValue, Convert convert)
+{
+    std::string_view word;
+    if (cursor.IsLost() || !ReadWord(cursor, kNumberWordLimit, word)) {
+        cursor.Lose();
+        return defaultValue ? std::make_unique<TField>(*defaultValue) : nullptr;
+    }
+    T value{};
+    if (convert(word, value)) return std::make_unique<TField>(value);
+    if (defaultValue) return std::make_unique<TField>(*defaultValue);
+    cursor.Lose();
+    return nullptr;
+}
+}  // namespace
+
+std::unique_ptr<SFFloat> ReadSFFloat(Cursor& cursor, std::optional<float> defaultValue)
+{
+    return ReadSingleNumber<SFFloat>(cursor, defaultValue, ConvertFloat);
+}
+
+std::unique_ptr<SFInt32> ReadSFInt32(Cursor& cursor, std::optional<int32_t> defaultValue)
+{
+    return ReadSingleNumber<SFInt32>(cursor, defaultValue, ConvertInt32);
+}
+
+std::unique_ptr<SFVec3f> ReadSFVec3f(Cursor& cursor)
+{
+    Float3 values{};
+    bool ok = false;
+    if (!ReadFloats(cursor, values.data(), 3, ok)) {
+        cursor.Lose();
+        return nullptr;
+    }
+    return ok ? std::make_unique<SFVec3f>(values) : nullptr;
+}
+
+std::unique_ptr<SFRotation> ReadSFRotation(Cursor& cursor)
+{
+    std::array<float, 4> values{};
+    bool ok = false;
+    if (!ReadFloats(cursor, values.data(), 4, ok)) {
+        cursor.Lose();
+        return nullptr;
+    }
+    return ok ? std::make_unique<SFRotation>(values) : nullptr;
+}
+
+std::unique_ptr<SFColor> ReadSFColor(Cursor& cursor)
+{
+    Float3 colour{};
+    if (!ReadColour(cursor, colour)) return nullptr;
+    return std::make_unique<SFColor>(colour);
+}
+
+bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
+{
+    if (cursor.IsLost()) return false;
+    const size_t open = cursor.Next('[', cursor.pos);
+    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
+    if (end == kLost) {
+        cursor.Lose();
+        return false;
+    }
+    const size_t first = SkipSeparators(cursor.text, open + 1, true);
+    if (first == kLost || first >= end) {
+        cursor.pos = end;
+        return true;
+    }
+    cursor.pos = open + 1;
+    for (;;) {
+        if (!readElement(cursor)) {
+            cursor.Lose();
+            return false;
+        }
+        const size_t next = SkipSeparators(cursor.text, cursor.pos);
+        if (next == kLost || next >= end) break;
+    }
+    cursor.pos = end;
+    return true;
+}
+
+namespace {
+// A list whose elements readElement(cursor, element) reads one at a time.
+template <class TList, class ReadElement>
+std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement)
+{
+    auto list = std::make_unique<TList>();
+    const bool read = ReadList(cursor, [&list, &readElement](Cursor& at) {
+        typename decltype(list->values)::value_type element{};
+        if (!readElement(at, element)) return false;
+        list->values.push_back(element);
+        return true;
+    });
+    return read ? std::move(list) : nullptr;
+}
+
+bool ReadVector(Cursor& cursor, Float3& vector)
+{
+    bool ok = false;
+    return ReadFloats(cursor, vector.data(), 3, ok) && ok;
+}
+}  // namespace
+
+std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor) { return ReadElements<MFInt32>(cursor, ReadInt32); }
+
+std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor) { return ReadElements<MFColor>(cursor, ReadColour); }
+
+std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor) { return ReadElements<MFVec3f>(cursor, ReadVector); }
+
+}  // namespace VRML

@@ -1,0 +1,227 @@
+#include "viewer_control/VRMLTokenizer.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using VRML::Cursor;
+
+struct FloatCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    float value;
+};
+
+class ReadFloatTest : public testing::TestWithParam<FloatCase> {};
+
+TEST_P(ReadFloatTest, ConvertsTheLeadingDecimalNumber)
+{
+    Cursor cursor(GetParam().text);
+    float value = -1.0f;
+    EXPECT_EQ(VRML::ReadFloat(cursor, value), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_FLOAT_EQ(value, GetParam().value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ReadFloatTest,
+    testing::Values(FloatCase{"Exponent", "1.5e2 ", true, 150.0f}, FloatCase{"TrailingLetters", "12abc ", true, 12.0f},
+                    FloatCase{"Letters", "abc ", false, 0.0f}, FloatCase{"Negative", "-0.25,", true, -0.25f},
+                    FloatCase{"PlusSign", "+3}", true, 3.0f}, FloatCase{"LeadingPoint", ".5 ", true, 0.5f},
+                    FloatCase{"CutToFourteen", "3.141592653589793 ", true, 3.141592653589f},
+                    FloatCase{"CutBeforeExponent", "1.000000000000e5 ", true, 1.0f},
+                    FloatCase{"NoInfinity", "inf ", false, 0.0f}, FloatCase{"NoNan", "nan ", false, 0.0f},
+                    FloatCase{"HexIsZero", "0x10 ", true, 0.0f}, FloatCase{"TwoSigns", "+-1 ", false, 0.0f},
+                    FloatCase{"BeyondFloatRange", "1e300 ", false, 0.0f},
+                    FloatCase{"AtEndOfText", "42", true, 42.0f}, FloatCase{"NoWord", "  # comment", false, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VRMLTokenizer, ReadsIntegersAsScanfDoes)
+{
+    struct Case { std::string text; bool ok; int32_t value; };
+    for (const Case& c : std::vector<Case>{{"0x1F ", true, 0}, {"7.9 ", true, 7}, {"-12 ", true, -12},
+                                           {"+5 ", true, 5}, {"x1 ", false, 0}, {"99999999999 ", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        Cursor cursor(c.text);
+        int32_t value = -1;
+        EXPECT_EQ(VRML::ReadInt32(cursor, value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(VRMLTokenizer, LosesTheCursorAfterAWordAtTheEndOfTheText)
+{
+    Cursor cursor("7");
+    float value = 0.0f;
+    EXPECT_TRUE(VRML::ReadFloat(cursor, value));
+    EXPECT_TRUE(cursor.IsLost());
+    EXPECT_FALSE(VRML::ReadFloat(cursor, value));
+}
+
+TEST(VRMLTokenizer, ReadsWordsBetweenSeparatorsAndComments)
+{
+    Cursor cursor(" a,b;[c]{d}\t# e f\n\"g h\" i#j\nk\xE9 l");
+    std::vector<std::string> words;
+    std::string_view word;
+    while (VRML::ReadWord(cursor, VRML::kBodyWordLimit, word)) words.emplace_back(word);
+    EXPECT_EQ(words, (std::vector<std::string>{"a", "b", "c", "d", "\"g", "h\"", "i", "k\xE9", "l"}));
+    EXPECT_TRUE(cursor.IsLost());
+}
+
+TEST(VRMLTokenizer, StopsAtTheFirstZeroByte)
+{
+    const std::string text("a\0b", 3);
+    Cursor cursor(text);
+    std::string_view word;
+    EXPECT_TRUE(VRML::ReadWord(cursor, 10, word));
+    EXPECT_EQ(word, "a");
+    EXPECT_FALSE(VRML::ReadWord(cursor, 10, word));
+}
+
+TEST(VRMLTokenizer, CutsWordsToTheLimitAndPassesTheRest)
+{
+    Cursor cursor("abcdefgh next");
+    std::string_view word;
+    ASSERT_TRUE(VRML::ReadWord(cursor, 3, word));
+    EXPECT_EQ(word, "abc");
+    ASSERT_TRUE(VRML::ReadWord(cursor, 3, word));
+    EXPECT_EQ(word, "nex");
+}
+
+TEST(VRMLTokenizer, FindsTheEndOfABlock)
+{
+    struct Case { std::string text; size_t end; };
+    for (const Case& c : std::vector<Case>{{"x { a { b } c } d", 15}, {"x } { }", 3}, {"x { ", VRML::kLost},
+                                           {"x { # } \n }", 7}, {"no closer", VRML::kLost}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(VRML::FindBlockEnd(c.text, 0, '{', '}'), c.end);
+    }
+}
+
+TEST(VRMLTokenizer, BooleanWithDefaultLeavesAWordThatIsNoBoolean)
+{
+    Cursor cursor(" true height");
+    const auto value = VRML::ReadSFBool(cursor, true);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(value->value);
+    std::string_view word;
+    ASSERT_TRUE(VRML::ReadWord(cursor, VRML::kBodyWordLimit, word));
+    EXPECT_EQ(word, "true");
+
+    Cursor withoutDefault(" true height");
+    EXPECT_EQ(VRML::ReadSFBool(withoutDefault), nullptr);
+    EXPECT_TRUE(withoutDefault.IsLost());
+
+    Cursor falseWord("FALSE ");
+    const auto no = VRML::ReadSFBool(falseWord);
+    ASSERT_NE(no, nullptr);
+    EXPECT_FALSE(no->value);
+    EXPECT_TRUE(no->set);
+}
+
+TEST(VRMLTokenizer, FloatWithDefaultConsumesTheWordThatDoesNotConvert)
+{
+    Cursor cursor("abc 5 ");
+    const auto value = VRML::ReadSFFloat(cursor, 1.0f);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->value, 1.0f);
+    float next = 0.0f;
+    EXPECT_TRUE(VRML::ReadFloat(cursor, next));
+    EXPECT_EQ(next, 5.0f);
+
+    Cursor empty("   ");
+    const auto fallback = VRML::ReadSFInt32(empty, -1);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->value, -1);
+    EXPECT_TRUE(empty.IsLost());
+}
+
+TEST(VRMLTokenizer, VectorWithAWordThatDoesNotConvertIsAbsentAndReadingGoesOn)
+{
+    Cursor cursor("1 x 3 4 ");
+    EXPECT_EQ(VRML::ReadSFVec3f(cursor), nullptr);
+    EXPECT_FALSE(cursor.IsLost());
+    float next = 0.0f;
+    EXPECT_TRUE(VRML::ReadFloat(cursor, next));
+    EXPECT_EQ(next, 4.0f);
+
+    Cursor rotation("0 1 0 1.57 ");
+    const auto turn = VRML::ReadSFRotation(rotation);
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(turn->value, (std::array<float, 4>{0.0f, 1.0f, 0.0f, 1.57f}));
+
+    Cursor shortVector("1 2");
+    EXPECT_EQ(VRML::ReadSFVec3f(shortVector), nullptr);
+    EXPECT_TRUE(shortVector.IsLost());
+}
+
+TEST(VRMLTokenizer, ColourComponentsOutsideTheRangeBecomeOneHalf)
+{
+    Cursor cursor("1.5, -0.2, 0.3 ");
+    const auto colour = VRML::ReadSFColor(cursor);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->value, (VRML::Float3{0.5f, 0.5f, 0.3f}));
+
+    Cursor bad("1 x 0 ");
+    EXPECT_EQ(VRML::ReadSFColor(bad), nullptr);
+    EXPECT_TRUE(bad.IsLost());
+}
+
+TEST(VRMLTokenizer, ReadsIntegerLists)
+{
+    struct Case { std::string text; bool ok; std::vector<int32_t> values; std::string next; };
+    const std::vector<Case> cases = {
+        {"[ ] after", true, {}, "after"},
+        {"[ , ,] after", true, {}, "after"},
+        {"[] after", true, {}, "after"},
+        {"[ \"1 2\" ] after", true, {}, "after"},
+        {"[1, 2, 3,] after", true, {1, 2, 3}, "after"},
+        {"skipped [4 5]after", true, {4, 5}, "after"},
+        {"[1 2 # ] 7\n 3] x", true, {1, 2}, "7"},
+        {"[1 2 x 4] after", false, {}, ""},
+        {"no list", false, {}, ""},
+        {"[1 2", false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Cursor cursor(c.text);
+        const auto list = VRML::ReadMFInt32(cursor);
+        ASSERT_EQ(list != nullptr, c.ok);
+        if (!c.ok) {
+            EXPECT_TRUE(cursor.IsLost());
+            continue;
+        }
+        EXPECT_EQ(list->values, c.values);
+        EXPECT_EQ(list->GetCount(), c.values.size());
+        std::string_view word;
+        ASSERT_TRUE(VRML::ReadWord(cursor, VRML::kBodyWordLimit, word));
+        EXPECT_EQ(word, c.next);
+    }
+}
+
+TEST(VRMLTokenizer, ReadsColourAndVectorLists)
+{
+    Cursor colours("[1 0 0, 0 2 1]");
+    const auto colourList = VRML::ReadMFColor(colours);
+    ASSERT_NE(colourList, nullptr);
+    EXPECT_EQ(colourList->values, (std::vector<VRML::Float3>{{1, 0, 0}, {0, 0.5f, 1}}));
+
+    Cursor vectors("[1 2 3, 4 5 6]");
+    const auto vectorList = VRML::ReadMFVec3f(vectors);
+    ASSERT_NE(vectorList, nullptr);
+    EXPECT_EQ(vectorList->values, (std::vector<VRML::Float3>{{1, 2, 3}, {4, 5, 6}}));
+
+    Cursor broken("[1 2 3, 4 5 y]");
+    EXPECT_EQ(VRML::ReadMFVec3f(broken), nullptr);
+    EXPECT_TRUE(broken.IsLost());
+}
+
+}  // namespace

@@ -1,0 +1,585 @@
+#include "viewer_control/ZXMLParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "core/DebugOutput.h"
+#include "core/Status.h"
+#include "core/ZErrorReport.h"
+#include "viewer_control/VRMLNode.h"
+
+IVisualisationScene::~IVisualisationScene() = default;
+ISceneMappingOwner::~ISceneMappingOwner() = default;
+
+namespace {
+
+// Text kept as written: entities resolved, white space and line ends untouched.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_ws_pcdata;
+
+constexpr std::string_view kBeginComment = "<!--begin_offending_input-->\r\n";
+constexpr std::string_view kEndComment = "<!--end_offending_input-->\r\n";
+
+// Where the reader stands among the elements: the parent whose children it
+// moves among and the element found last (none right after going in).
+struct ElementCursor {
+    pugi::xml_node parent;
+    pugi::xml_node current;
+
+    // The next sibling element of that name after the current one (or from
+    // the first child); the cursor stays when there is none.
+    bool Find(const char* name)
+    {
+        for (pugi::xml_node node = current ? current.next_sibling() : parent.first_child(); node;
+             node = node.next_sibling()) {
+            if (node.type() == pugi::node_element && std::string_view(node.name()) == name) {
+                current = node;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Into()
+    {
+        parent = current;
+        current = pugi::xml_node();
+    }
+    void Out()
+    {
+        current = parent;
+        parent = parent.parent();
+    }
+};
+
+// The character data of an element; empty when it has child elements.
+std::string Data(pugi::xml_node element)
+{
+    std::string data;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) return std::string();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) data += child.value();
+    }
+    return data;
+}
+
+// Positions of elements in the original text, for the annotated copy.
+class TextPositions {
+public:
+    explicit TextPositions(std::string_view text) : m_text(text) {}
+
+    size_t StartOf(pugi::xml_node element) const
+    {
+        const ptrdiff_t name = element.offset_debug();
+        if (name <= 0 || static_cast<size_t>(name) > m_text.size() || m_text[static_cast<size_t>(name) - 1] != '<') {
+            return m_text.size();
+        }
+        return static_cast<size_t>(name) - 1;
+    }
+
+    // Just after the tag that starts at pos; quoted attribute values may hold ">".
+    size_t TagEnd(size_t pos) const
+    {
+        char quote = 0;
+        for (size_t i = pos + 1; i < m_text.size(); ++i) {
+            const char c = m_text[i];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i + 1;
+            }
+        }
+        return m_text.size();
+    }
+
+    // Just after the end tag of the element that starts at start (the
+    // document is well-formed: the parser accepted it).
+    size_t EndOf(pugi::xml_node element) const
+    {
+        size_t depth = 0;
+        size_t i = StartOf(element);
+        while (i < m_text.size()) {
+            if (m_text[i] != '<') {
+                i = std::min(m_text.find('<', i), m_text.size());
+            } else if (m_text.compare(i, 4, "<!--") == 0) {
+                i = After(m_text.find("-->", i + 4), 3);
+            } else if (m_text.compare(i, 9, "<![CDATA[") == 0) {
+                i = After(m_text.find("]]>", i + 9), 3);
+            } else if (m_text.compare(i, 2, "<?") == 0) {
+                i = After(m_text.find("?>", i + 2), 2);
+            } else if (m_text.compare(i, 2, "<!") == 0) {
+                i = After(m_text.find('>', i + 2), 1);
+            } else if (m_text.compare(i, 2, "</") == 0) {
+                i = TagEnd(i);
+                if (depth <= 1) return i;
+                --depth;
+            } else {
+                const size_t end = TagEnd(i);
+                const bool empty = end >= 2 && m_text[end - 2] == '/';
+                if (empty && depth == 0) return end;
+                if (!empty) ++depth;
+                i = end;
+            }
+        }
+        return m_text.size();
+    }
+
+    // A line break right at pos, or nothing.
+    size_t AfterLineBreak(size_t pos) const
+    {
+        if (m_text.compare(pos, 2, "\r\n") == 0) return pos + 2;
+        if (pos < m_text.size() && m_text[pos] == '\n') return pos + 1;
+        return pos;
+    }
+
+private:
+    size_t After(size_t found, size_t length) const
+    {
+        return found == std::string_view::npos ? m_text.size() : found + length;
+    }
+
+    std::string_view m_text;
+};
+
+// The annotated copy of a faulty description: the original text with the
+// two comments inserted. Older versions wrote the document out again from
+// their own model, which moved attributes and white space the user wrote;
+// the text itself is kept here.
+class Annotation {
+public:
+    explicit Annotation(const std::string& text) : m_text(text), m_positions(text) {}
+
+    // The two comments around the element.
+    void Enclose(pugi::xml_node element)
+    {
+        m_inserts.emplace_back(m_positions.StartOf(element), kBeginComment);
+        m_inserts.emplace_back(m_positions.EndOf(element), kEndComment);
+    }
+    // The two comments together before the current element, or at the start
+    // of the parent's content when there is none.
+    void Together(const ElementCursor& cursor)
+    {
+        const size_t at = cursor.current ? m_positions.StartOf(cursor.current)
+                                         : m_positions.TagEnd(m_positions.StartOf(cursor.parent));
+        m_inserts.emplace_back(at, std::string(kBeginComment) + std::string(kEndComment));
+    }
+    // The two comments on their own lines after the element.
+    void After(pugi::xml_node element)
+    {
+        const size_t at = m_positions.AfterLineBreak(m_positions.EndOf(element));
+        m_inserts.emplace_back(at, std::string(kBeginComment) + std::string(kEndComment));
+    }
+
+    std::string Text() const
+    {
+        std::vector<std::pair<size_t, std::string>> inserts = m_inserts;
+        std::stable_sort(inserts.begin(), inserts.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string text;
+        text.reserve(m_text.size() + 64);
+        size_t from = 0;
+        for (const auto& [at, comment] : inserts) {
+            const size_t clamped = std::min(at, m_text.size());
+            text.append(m_text, from, clamped - from);
+            text += comment;
+            from = clamped;
+        }
+        text.append(m_text, from, std::string::npos);
+        return text;
+    }
+
+private:
+    const std::string& m_text;
+    TextPositions m_positions;
+    std::vector<std::pair<size_t, std::string>> m_inserts;
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool OnlyOf(std::string_view text, std::string_view allowed)
+{
+    return text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// As the C library's atoi reads it: leading white space, a sign, digits.
+int LeadingInteger(std::string_view text)
+{
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string_view::npos) return 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && IsAsciiDigit(text[i]) && value < 1000000000LL; ++i) value = value * 10 + (text[i] - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+// As atof reads it, without the locale: leading white space, a sign, then
+// the longest decimal number; 0 when there is none.
+double LeadingNumber(std::string_view text)
+{
+    size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string_view::npos) return 0.0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    double value = 0.0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec != std::errc()) return 0.0;
+    return negative ? -value : value;
+}
+
+// The parts of a route's "from": path[group][channel](type).
+struct RouteSource {
+    std::string controlPathName;
+    std::string groupText;
+    int groupNumber = 0;
+    int channelNumber = 0;
+    int channelType = kChannel1D;
+};
+
+bool ParseRouteSource(std::string_view from, RouteSource& source)
+{
+    if (from.find(' ') != std::string_view::npos) return false;
+    const size_t open = from.find('[');
+    if (open == std::string_view::npos || open == 0) return false;
+    const std::string_view path = from.substr(0, open);
+    if (!IsAsciiLetter(path[0]) ||
+        !std::all_of(path.begin(), path.end(), [](char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; })) {
+        return false;
+    }
+    const size_t groupEnd = from.find(']', open + 1);
+    if (groupEnd == std::string_view::npos) return false;
+    const std::string_view group = from.substr(open + 1, groupEnd - open - 1);
+    if (group.empty() || group.size() > 8) return false;
+    const int groupNumber = LeadingInteger(group);
+    if (groupNumber == 0 && !OnlyOf(group, "0.-+")) return false;
+
+    const size_t channelOpen = from.find('[', groupEnd + 1);
+    if (channelOpen == std::string_view::npos) return false;
+    const size_t channelEnd = from.find(']', channelOpen + 1);
+    if (channelEnd == std::string_view::npos) return false;
+    const std::string_view channel = from.substr(channelOpen + 1, channelEnd - channelOpen - 1);
+    if (channel.empty() || channel.size() > 8) return false;
+    const int channelNumber = LeadingInteger(channel);
+    if (channelNumber < 0 || (channelNumber == 0 && !OnlyOf(channel, "0.+"))) return false;
+
+    const size_t typeOpen = from.find('(', channelEnd + 1);
+    if (typeOpen == std::string_view::npos) return false;
+    const size_t typeEnd = from.find(')', typeOpen + 1);
+    if (typeEnd == std::string_view::npos) return false;
+    const std::string_view type = from.substr(typeOpen + 1, typeEnd - typeOpen - 1);
+    constexpr std::pair<std::string_view, int> kTypes[] = {
+        {"1D", kChannel1D}, {"3D", kChannel3D}, {"6D", kChannel6D}, {"Time", kChannelTime}};
+    const auto known = std::find_if(std::begin(kTypes), std::end(kTypes), [type](const auto& t) { return t.first == type; });
+    if (known == std::end(kTypes)) return false;
+
+    source.controlPathName = std::string(path);
+    source.groupText = std::string(group);
+    source.groupNumber = groupNumber;
+    source.channelNumber = channelNumber;
+    source.channelType = known->second;
+    return true;
+}
+
+// A colour map's text into the matrix: false when it does not read or has
+// not the wanted shape (rows 0 for any number of at least one).
+bool ReadColourMap(const std::string& text, int rows, FltMatrix& map)
+{
+    std::istringstream stream(text);
+    FltMatrix read;
+    if (!read.Read(stream) || read.GetColumns() != 3 || read.GetRows() < 1 || (rows != 0 && read.GetRows() != rows)) {
+        return false;
+    }
+    map = read;
+    return true;
+}
+
+FltMatrix DefaultColourMap()
+{
+    // Blue over green to red, as every earlier version showed values.
+    static constexpr double kColumnMajor[27] = {0, 0, 0.5, 0, 0, 1, 0, 0.5, 1,  0, 1, 1, 0.5, 1, 0.5, 1, 1, 0,
+                                                1, 0.5, 0, 1, 0, 0, 0.5, 0, 0};
+    FltMatrix map(9, 3);
+    std::copy(std::begin(kColumnMajor), std::end(kColumnMajor), map.GetElements());
+    return map;
+}
+
+FltMatrix DefaultInvalidColourMap()
+{
+    FltMatrix map(1, 3);
+    map(0, 0) = 1.0;
+    map(0, 1) = 0.0;
+    map(0, 2) = 0.0;
+    return map;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TraceSeconds(const char* format, double seconds)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, format, seconds);
+    DebugLine(line);
+}
+
+// One call of Parse.
+class DescriptionReading {
+public:
+    DescriptionReading(const ZXMLParser* parser, const std::string& text, std::string* annotated)
+        : m_parser(parser), m_annotated(annotated), m_annotation(text)
+    {
+    }
+
+    int Fail(int code) { return SetRootErrorFromMap(code, m_parser); }
+    int FailMarked(int code)
+    {
+        if (m_annotated != nullptr) *m_annotated = m_annotation.Text();
+        return Fail(code);
+    }
+    int Enclose(int code, pugi::xml_node element)
+    {
+        m_annotation.Enclose(element);
+        return FailMarked(code);
+    }
+    int Together(int code, const ElementCursor& cursor)
+    {
+        m_annotation.Together(cursor);
+        return FailMarked(code);
+    }
+    int After(int code, pugi::xml_node element)
+    {
+        m_annotation.After(element);
+        return FailMarked(code);
+    }
+    // The code, with the second element marked, when another element of the
+    // name follows the current one; otherwise 0.
+    int RefuseSecond(const ElementCursor& cursor, const char* name, int code)
+    {
+        ElementCursor second = cursor;
+        return second.Find(name) ? Enclose(code, second.current) : 0;
+    }
+
+private:
+    const ZXMLParser* m_parser;
+    std::string* m_annotated;
+    Annotation m_annotation;
+};
+
+// The Settings element's values, or their defaults.
+struct DisplaySettings {
+    bool hideInvalids = true;
+    FltMatrix colourMap = DefaultColourMap();
+    FltMatrix invalidColourMap = DefaultInvalidColourMap();
+};
+
+int ReadSettings(ElementCursor& cursor, DescriptionReading& reading, DisplaySettings& settings)
+{
+    if (!cursor.Find("Settings")) return 0;
+    if (const int status = reading.RefuseSecond(cursor, "Settings", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSFORBIDDEN);
+        status != 0) {
+        return status;
+    }
+    cursor.Into();
+    std::string renderInvalids = "hide";
+    if (cursor.Find("RenderInvalids")) {
+        if (const int status = reading.RefuseSecond(cursor, "RenderInvalids", ZVISUALISATIONXMLREADER_PARSE_MULTIPLERENDERINVALIDSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+        renderInvalids = Data(cursor.current);
+        if (renderInvalids != "hide" && renderInvalids != "freeze") {
+            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADRENDERINVALIDS, cursor.current);
+        }
+    }
+    settings.hideInvalids = renderInvalids == "hide";
+    if (cursor.Find("ColourMap")) {
+        if (const int status = reading.RefuseSecond(cursor, "ColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+        if (!ReadColourMap(Data(cursor.current), 0, settings.colourMap)) {
+            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor.current);
+        }
+    }
+    if (cursor.Find("InvalidColourMap")) {
+        if (const int status = reading.RefuseSecond(cursor, "InvalidColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESETTINGSINVALIDCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+        if (!ReadColourMap(Data(cursor.current), 1, settings.invalidColourMap)) {
+            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
+        }
+    }
+    cursor.Out();
+    return 0;
+}
+
+int ReadRoute(pugi::xml_node route, bool toChildren, const DisplaySettings& settings, DescriptionReading& reading,
+              std::vector<SceneMappingRequest>& requests, std::string* neededChannelGroups)
+{
+    const std::string from = route.attribute("from").value();
+    if (from.empty()) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_NOFROMATTRIBUTE, route);
+    RouteSource source;
+    if (!ParseRouteSource(from, source)) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADFROMATTRIBUTE, route);
+
+    const std::string to = route.attribute("to").value();
+    if (to.empty()) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_NOTOATTRIBUTE, route);
+    const size_t dot = to.find('.');
+    if (to.find(' ') != std::string::npos || dot == 0) {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADTOATTRIBUTE, route);
+    }
+    if (to.back() == '.') return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_EMPTYTARGETATTRIBUTE);
+    if (dot != std::string::npos && to.find('.', dot + 1) != std::string::npos) {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADTOATTRIBUTE, route);
+    }
+
+    SceneMappingRequest request;
+    request.colourMap = settings.colourMap;
+    request.invalidColourMap = settings.invalidColourMap;
+    ElementCursor cursor{route, pugi::xml_node()};
+    if (cursor.Find("ColourMap")) {
+        if (const int status = reading.RefuseSecond(cursor, "ColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLECOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+        if (!ReadColourMap(Data(cursor.current), 0, request.colourMap)) {
+            return reading.Together(ZVISUALISATIONXMLREADER_PARSE_BADCOLOURMAP, cursor);
+        }
+    }
+    if (cursor.Find("InvalidColourMap")) {
+        if (const int status = reading.RefuseSecond(cursor, "InvalidColourMap", ZVISUALISATIONXMLREADER_PARSE_MULTIPLEINVALIDCOLOURMAPSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+        if (!ReadColourMap(Data(cursor.current), 1, request.invalidColourMap)) {
+            return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADINVALIDCOLOURMAP, cursor.current);
+        }
+    }
+
+    std::string scale = route.attribute("scale").value();
+    if (scale.empty()) scale = "1";
+    request.scale = LeadingNumber(scale);
+    if (request.scale == 0.0 && !OnlyOf(scale, "0.")) {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCALE, route);
+    }
+
+    if (neededChannelGroups != nullptr) {
+        *neededChannelGroups += "[" + source.controlPathName + ", " + source.groupText + "]";
+    }
+    request.targetNode = to.substr(0, dot);
+    request.targetField = dot == std::string::npos ? std::string() : to.substr(dot + 1);
+    request.controlPathName = source.controlPathName;
+    request.groupNumber = source.groupNumber;
+    request.channelNumber = source.channelNumber;
+    request.hideInvalids = settings.hideInvalids;
+    request.toChildren = toChildren;
+    request.channelType = source.channelType;
+    requests.push_back(std::move(request));
+    return 0;
+}
+
+// Label and Version, in this order.
+int ReadHead(ElementCursor& cursor, DescriptionReading& reading, const std::string& supportedVersion)
+{
+    if (cursor.Find("Label")) {
+        if (const int status = reading.RefuseSecond(cursor, "Label", ZVISUALISATIONXMLREADER_PARSE_MULTIPLELABELSFORBIDDEN);
+            status != 0) {
+            return status;
+        }
+    }
+    if (!cursor.Find("Version")) return reading.Together(ZVISUALISATIONXMLREADER_PARSE_NOVERSIONFOUND, cursor);
+    if (const int status = reading.RefuseSecond(cursor, "Version", ZVISUALISATIONXMLREADER_PARSE_MULTIPLEVERSIONSFORBIDDEN);
+        status != 0) {
+        return status;
+    }
+    if (Data(cursor.current) != supportedVersion) {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_VERSIONNUMBERNOTSUPPORTED, cursor.current);
+    }
+    return 0;
+}
+
+}  // namespace
+
+ZXMLParser::ZXMLParser(IVisualisationScene& scene) : m_scene(scene) {}
+
+ZXMLParser::~ZXMLParser() = default;
+
+int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescription,
+                      std::string* xmlDescriptionAnnotated, std::string* neededChannelGroups)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (neededChannelGroups != nullptr) neededChannelGroups->clear();
+    DescriptionReading reading(this, xmlDescription, xmlDescriptionAnnotated);
+
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(xmlDescription.data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8);
+    if (!parsed || !document.document_element()) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_BADXMLFILE);
+    ElementCursor cursor{document, pugi::xml_node()};
+    if (std::string_view(document.document_element().name()) != "Visualisation" || !cursor.Find("Visualisation")) {
+        return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_NOVISUALISATIONFOUND);
+    }
+    const size_t firstRoot = xmlDescription.find("<Visualisation>");
+    if (firstRoot != std::string::npos && xmlDescription.find("<Visualisation>", firstRoot + 1) != std::string::npos) {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_MULTIPLEVISUALISATIONSFOUND, cursor.current);
+    }
+
+    cursor.Into();
+    if (const int status = ReadHead(cursor, reading, m_supportedVersion); status != 0) return status;
+    DisplaySettings settings;
+    if (const int status = ReadSettings(cursor, reading, settings); status != 0) return status;
+
+    if (!cursor.Find("Scene")) return reading.After(ZVISUALISATIONXMLREADER_PARSE_NOSCENE, cursor.current);
+    if (const int status = reading.RefuseSecond(cursor, "Scene", ZVISUALISATIONXMLREADER_PARSE_MULTIPLESCENESFORBIDDEN);
+        status != 0) {
+        return status;
+    }
+    if (std::string_view(cursor.current.attribute("format").value()) != "VRML97") {
+        return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE, cursor.current);
+    }
+    const std::string sceneText = Data(cursor.current);
+    if (sceneText.empty()) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_NOSCENE, cursor.current);
+
+    std::vector<SceneMappingRequest> requests;
+    for (const auto& [name, toChildren] : {std::pair{"ExternRoute", false}, std::pair{"ExternRouteToChildren", true}}) {
+        while (cursor.Find(name)) {
+            if (const int status = ReadRoute(cursor.current, toChildren, settings, reading, requests, neededChannelGroups);
+                status != 0) {
+                return status;
+            }
+        }
+    }
+
+    // The record tree lives for this load only; its records free their
+    // sub-trees when the root goes.
+    auto root = std::make_unique<VRML::Group>();
+    const auto sceneStart = std::chrono::steady_clock::now();
+    if (root->ParseScene(sceneText) != 0) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    TraceSeconds("Loading of VRML scene took %lf secs.\n", SecondsSince(sceneStart));
+
+    m_scene.DiscardScene();
+    if (m_scene.BuildScene(*root, requests) != 0) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    if (component != nullptr) {
+        component->ClearSceneMappings();
+        for (SceneMappingRequest& request : requests) {
+            if (!request.mapping) continue;
+            // The component records a refused registration itself; the scene loads regardless.
+            BestEffort(component->RegisterInDecoder(request.controlPathName, request.groupNumber,
+                                                    request.channelNumber, std::move(request.mapping)));
+        }
+    }
+    m_scene.HandOverScene();
+    TraceSeconds("Total loading of scene took %lf secs\n", SecondsSince(start));
+    root->ClearFields();
+    return 0;
+}
