@@ -19,6 +19,7 @@
 #include "core/ZErrorMap.h"
 #include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
 #include "reference/ReferenceRegistration.h"
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
@@ -42,6 +43,7 @@ void RegisterEveryLibrary()
     RegisterRemoteLibrary();
     RegisterReferenceLibrary();
     RegisterWorkerLibrary();
+    RegisterProbeCalibrationLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
