@@ -6,6 +6,7 @@
 #include "core/ZErrorMap.h"
 #include "probe_calibration/LibraryMessages.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
+#include "probe_calibration/TObject.h"
 #include "settings/SettingsRegistration.h"
 
 namespace {
@@ -55,6 +56,9 @@ void RegisterProbeCalibrationLibrary()
         RegisterSettingsLibrary();
         ZErrorMap::GetInstance().AddEntries(ProbeLibraryErrorTexts());
         RegisterProbeLibraryFiles();
+        // Every prototype exists from start-up, as it always did: the key
+        // trigger's holds its place in the key-trigger list.
+        for (const TClassInfo* info : GetRegisteredClasses()) info->prototype();
         return true;
     }();
     (void)registered;

@@ -25,7 +25,7 @@ public:
             asked.emplace_back(title, text);
             return answer;
         });
-        GetThreadErrorHandler()->DecodeFromString("");
+        GetThreadErrorHandler()->SetRootError(0, "");   // a tree without an error
     }
     ~LibraryCapture()
     {
