@@ -14,6 +14,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "probe_calibration/LibraryMessages.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/T6DProbe.h"
 #include "probe_calibration/TInputDevice.h"
 #include "probe_calibration/TObject.h"
 #include "probe_calibration/TTrigger.h"
@@ -53,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (input.find("\"/") != std::string::npos || input.find("..") != std::string::npos) return 0;
     CheckFamily(input, TTrigger::Prototype());
     CheckFamily(input, TInputDevice::Prototype());
+    CheckFamily(input, TProbe::Prototype());
     return 0;
 }

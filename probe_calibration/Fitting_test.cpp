@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTolerance = 1e-9;
+constexpr double kFittingTestPi = 3.14159265358979323846;
+constexpr double kFittingTolerance = 1e-9;
 
 VectorArray Points(const std::vector<std::vector<double>>& xyz)
 {
@@ -24,18 +24,18 @@ VectorArray Points(const std::vector<std::vector<double>>& xyz)
 void ExpectColumn(const FltMatrix& matrix, int column, const std::vector<double>& expected)
 {
     for (int row = 0; row < static_cast<int>(expected.size()); ++row) {
-        EXPECT_NEAR(matrix(row, column), expected[static_cast<size_t>(row)], kTolerance) << "row " << row << ", column " << column;
+        EXPECT_NEAR(matrix(row, column), expected[static_cast<size_t>(row)], kFittingTolerance) << "row " << row << ", column " << column;
     }
 }
 
 void ExpectProperRotation(const Frame& frame)
 {
-    EXPECT_NEAR(Determinant3x3(frame), 1.0, kTolerance);
+    EXPECT_NEAR(Determinant3x3(frame), 1.0, kFittingTolerance);
     for (int a = 0; a < 3; ++a) {
         for (int b = 0; b < 3; ++b) {
             double dot = 0.0;
             for (int row = 0; row < 3; ++row) dot += frame(row, a) * frame(row, b);
-            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, kTolerance);
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, kFittingTolerance);
         }
     }
 }
@@ -59,7 +59,7 @@ TEST(Fitting, FitLineRunsFromTheFirstTowardsTheLastPoint)
         SCOPED_TRACE(c.name);
         double length = 0.0;
         const Frame line = FitLine(c.points, length);
-        EXPECT_NEAR(length, c.length, kTolerance);
+        EXPECT_NEAR(length, c.length, kFittingTolerance);
         ExpectColumn(line, 2, c.direction);
         ExpectColumn(line, 3, c.origin);
         ExpectProperRotation(line);
@@ -71,8 +71,8 @@ TEST(Fitting, FitPlaneTakesTheNormalAsZ)
     // A rectangle 8 long in x and 2 wide in y, in the plane z = 2.
     const Frame plane = FitPlane(Points({{0, 0, 2}, {8, 0, 2}, {0, 2, 2}, {8, 2, 2}}));
     ExpectColumn(plane, 3, {4, 1, 2});
-    EXPECT_NEAR(std::fabs(plane(2, 2)), 1.0, kTolerance);
-    EXPECT_NEAR(std::fabs(plane(0, 0)), 1.0, kTolerance);
+    EXPECT_NEAR(std::fabs(plane(2, 2)), 1.0, kFittingTolerance);
+    EXPECT_NEAR(std::fabs(plane(0, 0)), 1.0, kFittingTolerance);
     ExpectProperRotation(plane);
 }
 
@@ -83,14 +83,14 @@ TEST(Fitting, FitCircleOrientsItsNormalByTheSenseOfTravel)
         SCOPED_TRACE(sense);
         std::vector<std::vector<double>> xyz;
         for (int k = 0; k <= 6; ++k) {
-            const double a = sense * k * (kPi / 2.0) / 6.0;
+            const double a = sense * k * (kFittingTestPi / 2.0) / 6.0;
             xyz.push_back({10 + radius * std::cos(a), 20 + radius * std::sin(a), 30});
         }
         double angle = 0.0;
         double fitted = 0.0;
         const Frame circle = FitCircle(Points(xyz), angle, fitted);
         EXPECT_NEAR(fitted, radius, 1e-9);
-        EXPECT_NEAR(angle, kPi / 2.0, 1e-9);
+        EXPECT_NEAR(angle, kFittingTestPi / 2.0, 1e-9);
         ExpectColumn(circle, 3, {10, 20, 30});
         ExpectColumn(circle, 2, {0, 0, static_cast<double>(sense)});
         ExpectProperRotation(circle);
@@ -112,7 +112,7 @@ TEST(Fitting, ProjectsOntoPlaneAndCircle)
 
     double radius = 0.0;
     ProjectOntoCircle(identity, points, projected, radius);
-    EXPECT_NEAR(radius, 7.5, kTolerance);   // distances 5 and 10
+    EXPECT_NEAR(radius, 7.5, kFittingTolerance);   // distances 5 and 10
     ExpectColumn(projected, 0, {4.5, 6, 0});
     ExpectColumn(projected, 1, {-4.5, 6, 0});
     CircleDeviations(identity, points, deviations);
@@ -140,7 +140,7 @@ TEST(Fitting, LocalCoordinatesMeasureHeightsFromTheFirstPoint)
 TEST(Fitting, PolarAnglesGrowSteadilyOverTwoTurns)
 {
     std::vector<std::vector<double>> xyz;
-    for (int k = 0; k <= 16; ++k) xyz.push_back({5 * std::cos(k * kPi / 4), 5 * std::sin(k * kPi / 4), 2});
+    for (int k = 0; k <= 16; ++k) xyz.push_back({5 * std::cos(k * kFittingTestPi / 4), 5 * std::sin(k * kFittingTestPi / 4), 2});
     FltArray angles;
     FltArray radii;
     FltArray heights;
@@ -148,7 +148,7 @@ TEST(Fitting, PolarAnglesGrowSteadilyOverTwoTurns)
     ASSERT_EQ(angles.GetSize(), 17);
     for (int k = 0; k <= 16; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(angles[k], k * kPi / 4, 1e-9);
+        EXPECT_NEAR(angles[k], k * kFittingTestPi / 4, 1e-9);
         EXPECT_NEAR(radii[k], 5.0, 1e-9);
         EXPECT_NEAR(heights[k], 2.0, 1e-9);
     }

@@ -24,4 +24,5 @@ enum : int {
     PROBELIB_CALIBRATETIP_NOPIVOT = 141017,   // the pivot fit found no centre
     PROBELIB_MARKERLIST = 141018,             // marker list beyond the device's channels
     PROBELIB_ERRORLOG = 141019,               // "ERROR.LOG" could not be opened
+    PROBELIB_PARALLELMOTIONS = 141020,        // two axis motions along one direction
 };

@@ -32,6 +32,7 @@ std::span<const ErrorText> ProbeLibraryErrorTexts()
         {PROBELIB_CALIBRATETIP_NOMODEL, true, "T6DProbe::CalibrateTip() Error \n\t The samples share too few markers to build one model (PROBELIB_CALIBRATETIP_NOMODEL)"},
         {PROBELIB_CALIBRATETIP_NOPIVOT, true, "T6DProbe::CalibrateTip() Error \n\t The samples do not determine a pivot point (PROBELIB_CALIBRATETIP_NOPIVOT)"},
         {PROBELIB_MARKERLIST, true, "T6DProbe::ReadMembers() Error \n\t Error in 6DProbe parameters (PROBELIB_MARKERLIST)"},
+        {PROBELIB_PARALLELMOTIONS, true, "T6DProbe::CalibrateSecondAxis() Error \n\t The two motions run along one direction (PROBELIB_PARALLELMOTIONS)"},
         {PROBELIB_ERRORLOG, true, "OpenErrorLog() Error \n\t ERROR.LOG cannot be opened (PROBELIB_ERRORLOG)"},
     };
     return kTexts;

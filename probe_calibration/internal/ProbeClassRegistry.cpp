@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "probe_calibration/T6DProbe.h"
 #include "probe_calibration/TInputDevice.h"
 #include "probe_calibration/TN3DDevice.h"
 #include "probe_calibration/TObject.h"
@@ -18,7 +19,8 @@ std::span<const TClassInfo* const> GetRegisteredClasses()
         std::array initialisation{
             &TObject::ClassInfo(),          &TInputDevice::ClassInfo(),      &TIndirectedInputDevice::ClassInfo(),
             &TFileInputDevice::ClassInfo(), &TRandomInputDevice::ClassInfo(), &TPCClockInputDevice::ClassInfo(),
-            &TN3DDevice::ClassInfo(),       &TTrigger::ClassInfo(),          &TIndirectedTrigger::ClassInfo(),
+            &TN3DDevice::ClassInfo(),       &TProbe::ClassInfo(),            &T6DProbe::ClassInfo(),
+            &TTrigger::ClassInfo(),          &TIndirectedTrigger::ClassInfo(),
             &TConstantTrigger::ClassInfo(), &TPeriodicTrigger::ClassInfo(),  &TKeyTrigger::ClassInfo(),
             &TRepeatingTrigger::ClassInfo(),
         };
