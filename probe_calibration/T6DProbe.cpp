@@ -40,16 +40,6 @@ std::unique_ptr<TTrigger> TriggerOrDefault(const TTrigger* trigger)
     return trigger != nullptr ? CloneOf(*trigger) : std::make_unique<TTrigger>(1, "");
 }
 
-const TObject& ProbePrototypeOf()
-{
-    return TProbe::Prototype();
-}
-
-const TObject& SixDProbePrototypeOf()
-{
-    return T6DProbe::Prototype();
-}
-
 ProbeSample ColumnOf(const FltMatrix& data, int column)
 {
     return ProbeSample(data.GetElements() + static_cast<size_t>(column) * static_cast<size_t>(data.GetRows()),
@@ -81,30 +71,8 @@ std::string MarkerListRow(const IntArray& list)
 
 // Class records and prototypes.
 
-const TClassInfo& TProbe::ClassInfo()
-{
-    static const TClassInfo info{"TProbe", "PROBE", &ProbePrototypeOf, &TObject::ClassInfo(), &info};
-    return info;
-}
-
-const TProbe& TProbe::Prototype()
-{
-    static TProbe prototype(nullptr, nullptr);
-    return prototype;
-}
-
-const TClassInfo& T6DProbe::ClassInfo()
-{
-    static const TClassInfo info{"T6DProbe", "6DPROBE", &SixDProbePrototypeOf, &TProbe::ClassInfo(),
-                                 &TProbe::ClassInfo()};
-    return info;
-}
-
-const T6DProbe& T6DProbe::Prototype()
-{
-    static T6DProbe prototype(nullptr, nullptr, IntArray(), VectorArray(), 0.0, 1);
-    return prototype;
-}
+TOBJECT_FAMILY_RECORD(TProbe, "PROBE", TObject, nullptr, nullptr)
+TOBJECT_CLASS_RECORD(T6DProbe, "6DPROBE", TProbe, TProbe, nullptr, nullptr, IntArray(), VectorArray(), 0.0, 1)
 
 // TProbe
 

@@ -72,6 +72,15 @@ std::vector<Frame> PivotPoses(const Vector& pivot, int count)
     return poses;
 }
 
+// A probe's text with the given sensor and marker list, read back as a 6D
+// probe into probe: 1 when it read.
+int ReadProbe(const std::string& sensor, const std::string& markerList, std::unique_ptr<T6DProbe>& probe)
+{
+    std::istringstream text("6DPROBE( Sensor = " + sensor + " StartStopTrigger = NONE StoreDataTrigger = NONE MarkerList = " +
+                            markerList + " MarkerLocation = [1, 0, 0; 0, 1, 0; 0, 0, 1; 1, 1, 1] TipRadius = 2 Calibrated = 0)");
+    return ReadObject(text, T6DProbe::Prototype(), probe, 0);
+}
+
 std::string ProbeText(const TObject& object)
 {
     std::ostringstream text;
@@ -128,11 +137,8 @@ TEST(T6DProbe, ReadsBackWhatItWrites)
 TEST(T6DProbe, ReadsAMarkerListGivenAsAColumn)
 {
     LibraryCapture capture;
-    std::istringstream text(
-        "6DPROBE( Sensor = NONE StartStopTrigger = NONE StoreDataTrigger = NONE MarkerList = [4; 5; 6]"
-        " MarkerLocation = [1, 0, 0; 0, 1, 0; 0, 0, 1; 1, 1, 1] TipRadius = 2 Calibrated = 0)");
     std::unique_ptr<T6DProbe> probe;
-    ASSERT_EQ(ReadObject(text, T6DProbe::Prototype(), probe, 0), 1) << capture.Report();
+    ASSERT_EQ(ReadProbe("NONE", "[4; 5; 6]", probe), 1) << capture.Report();
     ASSERT_EQ(probe->GetMarkerList().GetRows(), 3);
     EXPECT_EQ(probe->GetMarkerList()[2], 6);
     EXPECT_EQ(probe->GetNumChannels(), 9);
@@ -357,11 +363,8 @@ TEST(T6DProbe, MovesAndTurnsItsMarkers)
 TEST(T6DProbe, CopiesKeepTheSensorsKind)
 {
     LibraryCapture capture;
-    std::istringstream text(
-        "6DPROBE( Sensor = RANDOMINPUTDEVICE NumChan = 6 StartStopTrigger = NONE StoreDataTrigger = NONE"
-        " MarkerList = [1, 2, 3] MarkerLocation = [1, 0, 0; 0, 1, 0; 0, 0, 1; 1, 1, 1] TipRadius = 2 Calibrated = 0)");
     std::unique_ptr<T6DProbe> probe;
-    ASSERT_EQ(ReadObject(text, T6DProbe::Prototype(), probe, 0), 1) << capture.Report();
+    ASSERT_EQ(ReadProbe("RANDOMINPUTDEVICE NumChan = 6", "[1, 2, 3]", probe), 1) << capture.Report();
     const T6DProbe copy(*probe);
     ASSERT_NE(copy.GetSensor(), nullptr);
     EXPECT_TRUE(copy.GetSensor()->IsSameClass(TRandomInputDevice::Prototype()));

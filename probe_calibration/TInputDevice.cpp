@@ -13,6 +13,7 @@
 #include "probe_calibration/LibraryMessages.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/ProcessClock.h"
+#include "probe_calibration/internal/IndirectionText.h"
 
 namespace {
 
@@ -63,79 +64,15 @@ bool AcceptChannelCount(int channels, const TObject* reporter)
     return false;
 }
 
-template <class Device>
-const TObject& DevicePrototypeOf()
-{
-    return Device::Prototype();
-}
-
 }  // namespace
 
 // Class records and prototypes.
 
-const TClassInfo& TInputDevice::ClassInfo()
-{
-    static const TClassInfo info{"TInputDevice", "NONE", &DevicePrototypeOf<TInputDevice>, &TObject::ClassInfo(), &info};
-    return info;
-}
-
-const TInputDevice& TInputDevice::Prototype()
-{
-    static TInputDevice prototype(0);
-    return prototype;
-}
-
-const TClassInfo& TIndirectedInputDevice::ClassInfo()
-{
-    static const TClassInfo info{"TIndirectedInputDevice", "INPUTDEVICE", &DevicePrototypeOf<TIndirectedInputDevice>,
-                                 &TInputDevice::ClassInfo(), &TInputDevice::ClassInfo()};
-    return info;
-}
-
-const TIndirectedInputDevice& TIndirectedInputDevice::Prototype()
-{
-    static TIndirectedInputDevice prototype("");
-    return prototype;
-}
-
-const TClassInfo& TFileInputDevice::ClassInfo()
-{
-    static const TClassInfo info{"TFileInputDevice", "FILEINPUTDEVICE", &DevicePrototypeOf<TFileInputDevice>,
-                                 &TInputDevice::ClassInfo(), &TInputDevice::ClassInfo()};
-    return info;
-}
-
-const TFileInputDevice& TFileInputDevice::Prototype()
-{
-    static TFileInputDevice prototype("", 1);
-    return prototype;
-}
-
-const TClassInfo& TRandomInputDevice::ClassInfo()
-{
-    static const TClassInfo info{"TRandomInputDevice", "RANDOMINPUTDEVICE", &DevicePrototypeOf<TRandomInputDevice>,
-                                 &TInputDevice::ClassInfo(), &TInputDevice::ClassInfo()};
-    return info;
-}
-
-const TRandomInputDevice& TRandomInputDevice::Prototype()
-{
-    static TRandomInputDevice prototype(1);
-    return prototype;
-}
-
-const TClassInfo& TPCClockInputDevice::ClassInfo()
-{
-    static const TClassInfo info{"TPCClockInputDevice", "PCCLOCKINPUTDEVICE", &DevicePrototypeOf<TPCClockInputDevice>,
-                                 &TInputDevice::ClassInfo(), &TInputDevice::ClassInfo()};
-    return info;
-}
-
-const TPCClockInputDevice& TPCClockInputDevice::Prototype()
-{
-    static TPCClockInputDevice prototype;
-    return prototype;
-}
+TOBJECT_FAMILY_RECORD(TInputDevice, "NONE", TObject, 0)
+TOBJECT_CLASS_RECORD(TIndirectedInputDevice, "INPUTDEVICE", TInputDevice, TInputDevice, "")
+TOBJECT_CLASS_RECORD(TFileInputDevice, "FILEINPUTDEVICE", TInputDevice, TInputDevice, "", 1)
+TOBJECT_CLASS_RECORD(TRandomInputDevice, "RANDOMINPUTDEVICE", TInputDevice, TInputDevice, 1)
+TOBJECT_CLASS_RECORD(TPCClockInputDevice, "PCCLOCKINPUTDEVICE", TInputDevice, TInputDevice)
 
 // TInputDevice and the register
 
@@ -278,17 +215,12 @@ TIndirectedInputDevice::TIndirectedInputDevice(const TIndirectedInputDevice& oth
 
 void TIndirectedInputDevice::WriteMembers(std::ostream& stream) const
 {
-    stream << "(";
-    WriteQuotedString(stream, m_fileName) << ")" << '\n';
+    WriteIndirection(stream, m_fileName);
 }
 
 void TIndirectedInputDevice::ReadMembers(std::istream& stream)
 {
-    stream >> InputLiteral('(');
-    std::string fileName;
-    if (ReadQuotedString(stream, fileName, kMaxFileNameLength + 1)) m_fileName = fileName;
-    stream >> InputLiteral(')');
-    if (stream.fail()) return;
+    if (!ReadIndirection(stream, m_fileName, kMaxFileNameLength)) return;
     std::string path = m_fileName;
     if (ReadObjectFromFile(path, TInputDevice::Prototype(), m_target, 1, std::string(), &stream)) {
         m_numChannels = m_target->GetNumChannels();

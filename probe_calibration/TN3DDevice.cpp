@@ -12,25 +12,9 @@ int N3DChannelsFor(long long markers)
     return 0;
 }
 
-const TObject& N3DPrototype()
-{
-    return TN3DDevice::Prototype();
-}
-
 }  // namespace
 
-const TClassInfo& TN3DDevice::ClassInfo()
-{
-    static const TClassInfo info{"TN3DDevice", "N3DDEVICE", &N3DPrototype, &TInputDevice::ClassInfo(),
-                                 &TInputDevice::ClassInfo()};
-    return info;
-}
-
-const TN3DDevice& TN3DDevice::Prototype()
-{
-    static TN3DDevice prototype(0);
-    return prototype;
-}
+TOBJECT_CLASS_RECORD(TN3DDevice, "N3DDEVICE", TInputDevice, TInputDevice, 0)
 
 TN3DDevice::TN3DDevice(int markers) : TInputDevice(N3DChannelsFor(markers))
 {

@@ -58,6 +58,27 @@ public:                                                                         
     const TClassInfo& GetClassInfo() const override { return ClassInfo(); }          \
     std::unique_ptr<TObject> Clone() const override { return std::make_unique<Class>(*this); }
 
+// Defines Class::ClassInfo and Class::Prototype in the class's .cpp: the class
+// record under the keyword with its parent class and family root, and the
+// prototype built from the arguments that follow. A class that starts a
+// family uses TOBJECT_FAMILY_RECORD, which names the class as its own root.
+#define TOBJECT_CLASS_RECORD_WITH_ROOT(Class, Keyword, Parent, RootInfo, ...)                          \
+    const TClassInfo& Class::ClassInfo()                                                               \
+    {                                                                                                  \
+        static const TClassInfo info{#Class, Keyword, []() -> const TObject& { return Class::Prototype(); }, \
+                                     &Parent::ClassInfo(), RootInfo};                                  \
+        return info;                                                                                   \
+    }                                                                                                  \
+    const Class& Class::Prototype()                                                                    \
+    {                                                                                                  \
+        static Class prototype{__VA_ARGS__};                                                           \
+        return prototype;                                                                              \
+    }
+#define TOBJECT_CLASS_RECORD(Class, Keyword, Parent, FamilyRoot, ...) \
+    TOBJECT_CLASS_RECORD_WITH_ROOT(Class, Keyword, Parent, &FamilyRoot::ClassInfo(), __VA_ARGS__)
+#define TOBJECT_FAMILY_RECORD(Class, Keyword, Parent, ...) \
+    TOBJECT_CLASS_RECORD_WITH_ROOT(Class, Keyword, Parent, &info, __VA_ARGS__)
+
 class TObject {
 public:
     TObject() = default;

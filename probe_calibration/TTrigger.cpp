@@ -14,6 +14,7 @@
 #include "probe_calibration/KeySource.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/ProcessClock.h"
+#include "probe_calibration/internal/IndirectionText.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ std::string WithinLimit(const std::string& text, int limit)
     return text.substr(0, static_cast<size_t>(limit));
 }
 
-template <class Trigger>
-const TObject& TriggerPrototypeOf()
-{
-    return Trigger::Prototype();
-}
-
 }  // namespace
 
 void SetKeySource(KeySource* source)
@@ -61,82 +56,12 @@ KeySource* GetKeySource()
 
 // Class records and prototypes.
 
-const TClassInfo& TTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TTrigger", "NONE", &TriggerPrototypeOf<TTrigger>, &TObject::ClassInfo(), &info};
-    return info;
-}
-
-const TTrigger& TTrigger::Prototype()
-{
-    static TTrigger prototype(1, "");
-    return prototype;
-}
-
-const TClassInfo& TConstantTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TConstantTrigger", "CONSTANTTRIGGER", &TriggerPrototypeOf<TConstantTrigger>,
-                                 &TTrigger::ClassInfo(), &TTrigger::ClassInfo()};
-    return info;
-}
-
-const TConstantTrigger& TConstantTrigger::Prototype()
-{
-    static TConstantTrigger prototype(1);
-    return prototype;
-}
-
-const TClassInfo& TPeriodicTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TPeriodicTrigger", "PERIODICTRIGGER", &TriggerPrototypeOf<TPeriodicTrigger>,
-                                 &TTrigger::ClassInfo(), &TTrigger::ClassInfo()};
-    return info;
-}
-
-const TPeriodicTrigger& TPeriodicTrigger::Prototype()
-{
-    static TPeriodicTrigger prototype(0.0, 1);
-    return prototype;
-}
-
-const TClassInfo& TKeyTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TKeyTrigger", "KEYTRIGGER", &TriggerPrototypeOf<TKeyTrigger>,
-                                 &TTrigger::ClassInfo(), &TTrigger::ClassInfo()};
-    return info;
-}
-
-const TKeyTrigger& TKeyTrigger::Prototype()
-{
-    static TKeyTrigger prototype("", 1);
-    return prototype;
-}
-
-const TClassInfo& TRepeatingTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TRepeatingTrigger", "REPEATINGTRIGGER", &TriggerPrototypeOf<TRepeatingTrigger>,
-                                 &TTrigger::ClassInfo(), &TTrigger::ClassInfo()};
-    return info;
-}
-
-const TRepeatingTrigger& TRepeatingTrigger::Prototype()
-{
-    static TRepeatingTrigger prototype(1, nullptr);
-    return prototype;
-}
-
-const TClassInfo& TIndirectedTrigger::ClassInfo()
-{
-    static const TClassInfo info{"TIndirectedTrigger", "TRIGGER", &TriggerPrototypeOf<TIndirectedTrigger>,
-                                 &TTrigger::ClassInfo(), &TTrigger::ClassInfo()};
-    return info;
-}
-
-const TIndirectedTrigger& TIndirectedTrigger::Prototype()
-{
-    static TIndirectedTrigger prototype("");
-    return prototype;
-}
+TOBJECT_FAMILY_RECORD(TTrigger, "NONE", TObject, 1, "")
+TOBJECT_CLASS_RECORD(TConstantTrigger, "CONSTANTTRIGGER", TTrigger, TTrigger, 1)
+TOBJECT_CLASS_RECORD(TPeriodicTrigger, "PERIODICTRIGGER", TTrigger, TTrigger, 0.0, 1)
+TOBJECT_CLASS_RECORD(TKeyTrigger, "KEYTRIGGER", TTrigger, TTrigger, "", 1)
+TOBJECT_CLASS_RECORD(TRepeatingTrigger, "REPEATINGTRIGGER", TTrigger, TTrigger, 1, nullptr)
+TOBJECT_CLASS_RECORD(TIndirectedTrigger, "TRIGGER", TTrigger, TTrigger, "")
 
 // TTrigger
 
@@ -419,17 +344,12 @@ TIndirectedTrigger::TIndirectedTrigger(const TIndirectedTrigger& other)
 
 void TIndirectedTrigger::WriteMembers(std::ostream& stream) const
 {
-    stream << "(";
-    WriteQuotedString(stream, m_fileName) << ")" << '\n';
+    WriteIndirection(stream, m_fileName);
 }
 
 void TIndirectedTrigger::ReadMembers(std::istream& stream)
 {
-    stream >> InputLiteral('(');
-    std::string fileName;
-    if (ReadQuotedString(stream, fileName, kMaxFileNameLength + 1)) m_fileName = fileName;
-    stream >> InputLiteral(')');
-    if (stream.fail()) return;
+    if (!ReadIndirection(stream, m_fileName, kMaxFileNameLength)) return;
     std::string path = m_fileName;
     BestEffort(ReadObjectFromFile(path, TTrigger::Prototype(), m_target, 1, std::string(), &stream));
 }
