@@ -1,5 +1,6 @@
 #include "probe_calibration/T6DProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <istream>
@@ -14,6 +15,7 @@
 #include "math/TAxis.h"
 #include "math/Translation.h"
 #include "probe_calibration/Fitting.h"
+#include "probe_calibration/KeySource.h"
 #include "probe_calibration/LibraryMessages.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/internal/PivotCalibration.h"
@@ -56,6 +58,19 @@ Vector UnitOf(const Vector& v)
 {
     const double length = Norm(v);
     return Vector(v[0] / length, v[1] / length, v[2] / length, 0.0);
+}
+
+// After Escape: the keys typed next until 'Y' or 'N' (either case). A
+// keyboard that has nothing more to say leaves the acquisition going.
+bool UserConfirmsAbandon()
+{
+    KeySource* source = GetKeySource();
+    while (source != nullptr && source->KeyWaiting()) {
+        const int key = source->ReadKey();
+        if (key == 'Y' || key == 'y') return true;
+        if (key == 'N' || key == 'n') return false;
+    }
+    return false;
 }
 
 // The marker list as a row, for the report on a list that does not fit.
@@ -443,6 +458,108 @@ int T6DProbe::GetMarkerVectors(ProbeSample sample, VectorArray& points)
         points(3, j) = 1.0;
     }
     return 1;
+}
+
+void T6DProbe::SetDevice(std::unique_ptr<TN3DDevice> device)
+{
+    if (device == nullptr) return;
+    m_device = std::move(device);
+}
+
+bool T6DProbe::TakeSample(FltMatrix& samples, int column)
+{
+    const std::span<double> sample(samples.GetElements() + static_cast<size_t>(column) * static_cast<size_t>(samples.GetRows()),
+                                   static_cast<size_t>(samples.GetRows()));
+    return ReadSample(sample) && CanComputeFrame(sample);
+}
+
+void T6DProbe::DiscardSample()
+{
+    std::vector<double> scratch(static_cast<size_t>(m_device->GetNumChannels()));
+    BestEffort(ReadSample(scratch));
+}
+
+int T6DProbe::AcquireSamples(FltMatrix& data, int minimum, int maximum)
+{
+    if (maximum < 1) return 0;
+    m_startStopTrigger->Reset();
+    TKeyTrigger up(std::string("\xE0H", 2), 1);
+    TKeyTrigger down(std::string("\xE0P", 2), 1);
+    TKeyTrigger remove(std::string("\xE0S", 2), 1);
+    TKeyTrigger escape("\x1B", 1);
+    TKeyTrigger enter("\r", 1);
+    Activate();
+    FltMatrix samples(m_device->GetNumChannels(), maximum);
+    int count = 0;
+    int filled = 0;
+    while (count < maximum) {
+        if (m_startStopTrigger->IsTriggered()) {
+            if (TakeSample(samples, count)) filled = std::max(filled, ++count);
+        } else {
+            DiscardSample();
+        }
+        if (escape.IsTriggered()) {
+            if (UserConfirmsAbandon()) {
+                Deactivate();
+                return 0;
+            }
+        } else if (enter.IsTriggered()) {
+            if (count >= minimum) break;
+        } else if (up.IsTriggered()) {
+            if (count > 0) --count;
+        } else if (down.IsTriggered()) {
+            if (count < filled) ++count;
+        } else if (filled >= 1 && remove.IsTriggered()) {
+            if (count > 0) --count;
+            --filled;
+            for (int column = count; column < filled; ++column) samples.CopyColumn(column + 1, column);
+        }
+    }
+    data = filled > 0 ? FltMatrix(samples.GetSubMatrix(0, samples.GetRows() - 1, 0, filled - 1)) : FltMatrix();
+    Deactivate();
+    return count >= minimum ? 1 : 0;
+}
+
+int T6DProbe::AcquireContinuous(FltMatrix& data, int minimum, int maximum)
+{
+    if (maximum < 1) return 0;
+    m_startStopTrigger->Reset();
+    m_storeDataTrigger->Reset();
+    TKeyTrigger escape("\x1B", 1);
+    TKeyTrigger enter("\r", 1);
+    Activate();
+    FltMatrix samples(m_device->GetNumChannels(), maximum);
+    int count = 0;
+    while (m_startStopTrigger->IsTriggered()) {
+        if (m_storeDataTrigger->IsTriggered()) {
+            if (TakeSample(samples, count)) ++count;
+        } else {
+            DiscardSample();
+        }
+        // Older versions left the device active when the user abandoned here.
+        if (escape.IsTriggered() && UserConfirmsAbandon()) {
+            Deactivate();
+            return 0;
+        }
+        if ((enter.IsTriggered() && count >= minimum) || count >= maximum) break;
+    }
+    data = count > 0 ? FltMatrix(samples.GetSubMatrix(0, samples.GetRows() - 1, 0, count - 1)) : FltMatrix();
+    Deactivate();
+    return count >= minimum ? 1 : 0;
+}
+
+int T6DProbe::AcquireFrames(FrameSet& poses, int minimum, int maximum)
+{
+    FltMatrix data;
+    if (!AcquireSamples(data, minimum, maximum)) return 0;
+    return GetFrames(data, poses);
+}
+
+int T6DProbe::AcquireTipPositions(VectorArray& tips, int minimum, int maximum)
+{
+    FltMatrix data;
+    if (!AcquireSamples(data, minimum, maximum)) return 0;
+    return GetTipPositions(data, tips);
 }
 
 void T6DProbe::WriteMembers(std::ostream& stream) const

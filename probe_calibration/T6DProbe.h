@@ -141,6 +141,24 @@ public:
     // The first MarkerList-size channel triples as points.
     int GetMarkerVectors(ProbeSample sample, VectorArray& points);
 
+    // Interactive acquisition from the marker device, polled on the calling
+    // thread with key triggers on the key source (KeySource.h): whenever the
+    // start/stop trigger fires, a sample with a pose is stored at the cursor;
+    // Up and Down move the cursor over the samples taken, Delete removes the
+    // one before it, Enter ends once minimum samples are there, Escape asks
+    // for 'Y' or 'N' and 'Y' abandons (0, data untouched). Ends at maximum
+    // samples. data receives one column per sample; 1 when at least minimum
+    // were taken. (Older versions beeped and paused after each sample.)
+    [[nodiscard]] int AcquireSamples(FltMatrix& data, int minimum, int maximum);
+    // While the start/stop trigger is on: a sample whenever the store trigger
+    // fires; Enter (with minimum samples) or maximum samples end it.
+    [[nodiscard]] int AcquireContinuous(FltMatrix& data, int minimum, int maximum);
+    [[nodiscard]] int AcquireFrames(FrameSet& poses, int minimum, int maximum);
+    [[nodiscard]] int AcquireTipPositions(VectorArray& tips, int minimum, int maximum);
+    // A marker device of another kind (one with hardware behind it) in place
+    // of the one without markers.
+    void SetDevice(std::unique_ptr<TN3DDevice> device);
+
     double GetTipRadius() const { return m_tipRadius; }
     void SetTipRadius(double radius) { m_tipRadius = radius; }
     int GetCalibrated() const { return m_calibrated; }
@@ -159,6 +177,9 @@ private:
     // The line of a straight motion in probe coordinates (steps shared by both
     // axis calibrations).
     Frame MotionInProbe(const FltMatrix& data);
+    // Reads one sample into the column; true when it has a pose.
+    bool TakeSample(FltMatrix& samples, int column);
+    void DiscardSample();
 
     std::unique_ptr<TInputDevice> m_sensor;   // owned; may be null
     std::unique_ptr<TN3DDevice> m_device;     // owned, never null

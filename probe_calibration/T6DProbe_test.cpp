@@ -12,6 +12,7 @@
 #include "math/TAxis.h"
 #include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/testsupport/LibraryCapture.h"
+#include "probe_calibration/testsupport/ScriptedKeys.h"
 
 namespace {
 
@@ -369,6 +370,106 @@ TEST(T6DProbe, CopiesKeepTheSensorsKind)
     ASSERT_NE(copy.GetSensor(), nullptr);
     EXPECT_TRUE(copy.GetSensor()->IsSameClass(TRandomInputDevice::Prototype()));
     EXPECT_EQ(ProbeText(copy), ProbeText(*probe));
+}
+
+}  // namespace
+
+namespace {
+
+// A marker device that delivers the columns of a data matrix in turn and,
+// with the sample of a given number, types the keys the test scripted for it.
+// Needs a key source that outlives it.
+class ScriptedFeed : public TN3DDevice {
+public:
+    ScriptedFeed(const FltMatrix& data, ScriptedKeys& keys, std::vector<std::vector<int>> keysAfter)
+        : TN3DDevice(data.GetRows() / 3), m_data(data), m_keys(keys), m_keysAfter(std::move(keysAfter))
+    {
+    }
+    int GetData(double* sample) override
+    {
+        const int column = m_read % m_data.GetColumns();
+        for (int row = 0; row < m_data.GetRows(); ++row) sample[row] = m_data(row, column);
+        if (static_cast<size_t>(m_read) < m_keysAfter.size()) {
+            for (int key : m_keysAfter[static_cast<size_t>(m_read)]) m_keys.Type({key});
+        } else if (static_cast<size_t>(m_read) > m_keysAfter.size() + 20) {
+            // A script that never ends the acquisition abandons it rather than hang the test.
+            m_keys.Type({0x1B, ScriptedKeys::kHold, 'y'});
+        }
+        ++m_read;
+        return 1;
+    }
+
+private:
+    FltMatrix m_data;
+    ScriptedKeys& m_keys;   // outlives the feed
+    std::vector<std::vector<int>> m_keysAfter;
+    int m_read = 0;
+};
+
+// The number written into marker 1's x of every sample, to tell them apart.
+FltMatrix NumberedSamples(int count)
+{
+    std::vector<Frame> poses(static_cast<size_t>(count));
+    FltMatrix data = SamplesAt(poses, NominalMarkers(), 0.0);
+    for (int c = 0; c < count; ++c) data(0, c) = 1000.0 + c;
+    return data;
+}
+
+std::vector<double> Numbers(const FltMatrix& data)
+{
+    std::vector<double> numbers;
+    for (int c = 0; c < data.GetColumns(); ++c) numbers.push_back(data(0, c));
+    return numbers;
+}
+
+constexpr int kStartKey = 's';
+
+// Each sample read is one turn of the acquisition: the keys typed with it act
+// in that turn, and a start key typed with it takes the next turn's sample.
+TEST(T6DProbe, AcquireSamplesFollowsTheCursorKeys)
+{
+    const int s = kStartKey;
+    const int hold = ScriptedKeys::kHold;
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> keysAfter;   // keys typed with each sample read
+        int result;
+        std::vector<double> taken;
+    } kCases[] = {
+        {"EnterBelowMinimumIgnored", {{s}, {s, '\r'}, {s}, {s, '\r'}}, 1, {1001, 1002, 1003}},
+        {"DeleteRemovesTheSampleBeforeTheCursor", {{s}, {s}, {s}, {s, 0xE0, 'S'}, {'\r'}}, 1, {1001, 1002, 1004}},
+        {"UpThenDownKeepsTheSamples", {{s}, {s}, {s}, {0xE0, 'H'}, {0xE0, 'P'}, {'\r'}}, 1, {1001, 1002, 1003}},
+        {"EscapeWithYesAbandons", {{s}, {0x1B, hold, 'y'}}, 0, {}},
+        {"EscapeWithNoGoesOn", {{s}, {0x1B, hold, 'n'}, {s}, {s}, {'\r'}}, 1, {1001, 1003, 1004}},
+        {"MaximumEnds", {{s}, {s}, {s}, {s}, {s}, {s}}, 1, {1001, 1002, 1003, 1004, 1005}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScriptedKeys keys;
+        // Built from a key trigger that is gone again, so that the probe's own copy takes the key.
+        T6DProbe probe(std::make_unique<TKeyTrigger>(std::string(1, kStartKey), 1).get(), nullptr,
+                       MarkersOneToNine(), NominalMarkers(), 1.5, 0);
+        probe.SetDevice(std::make_unique<ScriptedFeed>(NumberedSamples(10), keys, c.keysAfter));
+        FltMatrix data;
+        EXPECT_EQ(probe.AcquireSamples(data, 3, 5), c.result);
+        EXPECT_EQ(Numbers(data), c.taken);
+    }
+}
+
+TEST(T6DProbe, AcquireContinuousStoresWhileTheTriggersAreOn)
+{
+    ScriptedKeys keys;
+    const TConstantTrigger always(1);
+    const TTrigger never(1, "");
+    T6DProbe storing(&always, &always, MarkersOneToNine(), NominalMarkers(), 1.5, 0);
+    storing.SetDevice(std::make_unique<ScriptedFeed>(NumberedSamples(10), keys, std::vector<std::vector<int>>{{}, {'\r'}, {'\r'}}));
+    FltMatrix data;
+    EXPECT_EQ(storing.AcquireContinuous(data, 3, 8), 1);
+    EXPECT_EQ(Numbers(data), (std::vector<double>{1000, 1001, 1002}));
+
+    T6DProbe stopped(&never, &always, MarkersOneToNine(), NominalMarkers(), 1.5, 0);
+    EXPECT_EQ(stopped.AcquireContinuous(data, 1, 8), 0);
+    EXPECT_EQ(data.GetColumns(), 0);
 }
 
 }  // namespace
