@@ -82,11 +82,11 @@ public:
              const VectorArray& markerLocation, double tipRadius, int calibrated);
     T6DProbe(const T6DProbe& other);
 
-    int Startup() override { return m_device->Startup(); }
-    int Shutdown() override { return m_device->Shutdown(); }
+    [[nodiscard]] int Startup() override { return m_device->Startup(); }
+    [[nodiscard]] int Shutdown() override { return m_device->Shutdown(); }
     void Activate() override;
     void Deactivate() override;
-    int GetData(std::span<double> sample) override;
+    [[nodiscard]] int GetData(std::span<double> sample) override;
     // At least three markers of MarkerList pass the device check.
     int CanComputeFrame(ProbeSample sample) override;
     int CanComputePoint(ProbeSample sample) override { return CanComputeFrame(sample); }

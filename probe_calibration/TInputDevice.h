@@ -93,14 +93,14 @@ public:
     TInputDevice* Register() override { return m_target->Register(); }
     int Unregister() override { return m_target->Unregister(); }
     std::string GetName() const override { return m_target->GetName(); }
-    int Startup() override { return m_target->Startup(); }
+    [[nodiscard]] int Startup() override { return m_target->Startup(); }
     int IsStartedUp() override { return m_target->IsStartedUp(); }
-    int Shutdown() override { return m_target->Shutdown(); }
+    [[nodiscard]] int Shutdown() override { return m_target->Shutdown(); }
     void Activate() override { m_target->Activate(); }
     int IsActive() override { return m_target->IsActive(); }
     void Deactivate() override { m_target->Deactivate(); }
     double GetSampleRate() override { return m_target->GetSampleRate(); }
-    int GetData(double* sample) override { return m_target->GetData(sample); }
+    [[nodiscard]] int GetData(double* sample) override { return m_target->GetData(sample); }
     int IsValid(const double* sample, int first, int last) override { return m_target->IsValid(sample, first, last); }
     int IsUsable(const double* sample, int first, int last) override { return m_target->IsUsable(sample, first, last); }
     void WriteMembers(std::ostream& stream) const override;
@@ -129,13 +129,13 @@ public:
 
     std::string GetName() const override { return m_fileName; }
     // Reads the whole file (regular files up to the loaders' size cap).
-    int Startup() override;
+    [[nodiscard]] int Startup() override;
     int IsStartedUp() override { return m_open ? 1 : 0; }
-    int Shutdown() override;
+    [[nodiscard]] int Shutdown() override;
     int IsActive() override { return IsStartedUp(); }
     // 0 when no sample reads; a "#endloop" without its "#loop" or loops nested
     // deeper than kMaxLoopDepth are shown as fatal (FatalError) and give 0.
-    int GetData(double* sample) override;
+    [[nodiscard]] int GetData(double* sample) override;
     void WriteMembers(std::ostream& stream) const override;
     void ReadMembers(std::istream& stream) override;
 
@@ -161,7 +161,7 @@ public:
     int IsStartedUp() override { return 1; }
     int IsActive() override { return 1; }
     // Normally distributed values (mean 0, deviation 1).
-    int GetData(double* sample) override;
+    [[nodiscard]] int GetData(double* sample) override;
     void WriteMembers(std::ostream& stream) const override;
     void ReadMembers(std::istream& stream) override;
 };
@@ -175,5 +175,5 @@ public:
     int IsStartedUp() override { return 1; }
     int IsActive() override { return 1; }
     // The process clock's ticks (ProcessClock.h) in element 0.
-    int GetData(double* sample) override;
+    [[nodiscard]] int GetData(double* sample) override;
 };

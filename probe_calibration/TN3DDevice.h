@@ -34,9 +34,9 @@ public:
     TN3DDevice(const TN3DDevice& other) = default;
     ~TN3DDevice() override { m_numChannels = 0; }
 
-    int SetMarkerList(ZMarkerList list) override;
+    [[nodiscard]] int SetMarkerList(ZMarkerList list) override;
     ZMarkerList GetMarkerList() override { return ZMarkerList(); }
-    int GetData(double* sample) override;
+    [[nodiscard]] int GetData(double* sample) override;
     // 1 when no channel of first..last (clamped to the device's channels) is
     // exactly -99999.0; an empty range is valid.
     int IsValid(const double* sample, int first, int last) override;
