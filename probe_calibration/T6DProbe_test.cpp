@@ -398,8 +398,12 @@ public:
         ++m_read;
         return 1;
     }
+    void Activate() override { m_active = true; }
+    void Deactivate() override { m_active = false; }
+    int IsActive() override { return m_active ? 1 : 0; }
 
 private:
+    bool m_active = false;
     FltMatrix m_data;
     ScriptedKeys& m_keys;   // outlives the feed
     std::vector<std::vector<int>> m_keysAfter;
@@ -466,6 +470,15 @@ TEST(T6DProbe, AcquireContinuousStoresWhileTheTriggersAreOn)
     FltMatrix data;
     EXPECT_EQ(storing.AcquireContinuous(data, 3, 8), 1);
     EXPECT_EQ(Numbers(data), (std::vector<double>{1000, 1001, 1002}));
+
+    // Older versions left the device active when the user abandoned.
+    T6DProbe abandoned(&always, &always, MarkersOneToNine(), NominalMarkers(), 1.5, 0);
+    auto feed = std::make_unique<ScriptedFeed>(NumberedSamples(10), keys,
+                                               std::vector<std::vector<int>>{{}, {0x1B, ScriptedKeys::kHold, 'Y'}});
+    ScriptedFeed* device = feed.get();   // owned by the probe from here on
+    abandoned.SetDevice(std::move(feed));
+    EXPECT_EQ(abandoned.AcquireContinuous(data, 1, 8), 0);
+    EXPECT_EQ(device->IsActive(), 0);
 
     T6DProbe stopped(&never, &always, MarkersOneToNine(), NominalMarkers(), 1.5, 0);
     EXPECT_EQ(stopped.AcquireContinuous(data, 1, 8), 0);
