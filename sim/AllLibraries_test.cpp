@@ -20,6 +20,7 @@
 #include "core/ZErrorMap.h"
 #include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
 #include "reference/ReferenceRegistration.h"
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
@@ -46,6 +47,7 @@ void RegisterEveryLibrary()
     RegisterWorkerLibrary();
     RegisterConvertersLibrary();
     RegisterViewerControlLibrary();
+    RegisterProbeCalibrationLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
