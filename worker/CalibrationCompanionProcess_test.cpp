@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -23,34 +23,26 @@
 #include <memory>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/CompanionLauncher.h"
-#include "core/DebugOutput.h"
-#include "core/ZErrorHandler.h"
-#include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "reference/ZOstrelCommunication.h"
 #include "settings/VornSettings.h"
-#include "settings/ZProbeSelection.h"
-#include "sim/ClientOptions.h"
-#include "sim/ControllerService.h"
+#include "app/VornAppSettings.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 #include "worker/VornWorkerStateCalibrateCamera.h"
+#include "worker/testsupport/CalibrationOnService.h"
 #include "worker/testsupport/CompanionPeerProcess.h"
 #include "worker/testsupport/MeasurementScenario.h"
-#include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kCompanionDeadline = 20s;
 
 // The lines of the peer's log that record a code it took.
 size_t PeerTookCount(const std::vector<std::string>& lines, int code)
@@ -104,47 +96,23 @@ size_t CheckConsecutiveBlocks(const std::vector<std::string>& dataLines, double 
     return dataLines.size();
 }
 
-struct CompanionProcessTest : testing::Test, WorkerSurroundings {
+struct CompanionProcessTest : testing::Test, CalibrationOnService {
     void SetUp() override
     {
-        m_previousOutput = SetDebugOutput(&IgnoreCompanionTestLine);
-        vornsim::ControllerServiceScenario scenario;
-        std::string error;
-        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error))
-            << error;
-        service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
-        ASSERT_TRUE(service->Start(error)) << error;
-
-        measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
         std::filesystem::create_directories(folder / "bin");
         std::filesystem::create_directories(folder / "data");
         WriteWholeFile(folder / "bin/Dovan", "");   // the windows start the peer in its place
         WriteWholeFile(folder / "Ostrel", "");
-        VornAppFileLocations locations = appSettings.GetFileLocations();
-        locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
-        locations.SetOstrelExe(folder / "Ostrel");
-        appSettings.SetFileLocations(locations);
-        VornSettings settings;
-        measurement_test::SelectCameraAndProbe(settings);
-        boundary.SetSettings(settings);
-
-        VornWorker::Options options;
-        options.link.connection.client = vornsim::ClientOptionsFor(*service);
-        options.link.clock = clock.Clock();
-        options.link.programFolder = folder.Path();
-        options.diagnosticsFolder = folder.Path();
-        worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
-                                              options);
-        ASSERT_TRUE(CycleUntil([&] { return worker->GetCurrentState() == kWorkerStateIdle; })) << ErrorCodeList();
-        TakeAll(boundary.GetStateChangeQueue());
-        TakeAll(boundary.GetResultQueue());
+        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, [&](VornSettings&, VornAppFileLocations& locations) {
+            locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
+            locations.SetOstrelExe(folder / "Ostrel");
+        }));
     }
     void TearDown() override
     {
         peer.reset();
         worker.reset();
         SweepChannel();
-        SetDebugOutput(m_previousOutput);
     }
 
     // A channel of this test's own, handed to both calibration states.
@@ -164,18 +132,6 @@ struct CompanionProcessTest : testing::Test, WorkerSurroundings {
         if (channel.empty()) return;
         ZOstrelCommunication sweeper(channel);
         if (sweeper.Open(true, false)) sweeper.Close();
-    }
-
-    // Runs worker cycles until reached holds, within a generous deadline.
-    bool CycleUntil(const std::function<bool()>& reached)
-    {
-        const auto until = std::chrono::steady_clock::now() + kCompanionDeadline;
-        while (!reached()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
-            std::this_thread::sleep_for(1ms);   // the service and the peer answer on their own
-        }
-        return true;
     }
 
     // Queues the calibration command and cycles until the worker asks the
@@ -198,41 +154,14 @@ struct CompanionProcessTest : testing::Test, WorkerSurroundings {
         ASSERT_EQ(peer->Start(options, SplitArgumentText(arguments)), 0);
     }
 
-    bool CycleUntilIdle()
-    {
-        return CycleUntil([&] { return worker->GetCurrentState() == kWorkerStateIdle; });
-    }
-
     // Cycles until the peer's log holds the line.
     bool CycleUntilLogged(const std::string& line)
     {
         return CycleUntil([&] { return PeerLogged(peer->Lines(), line); });
     }
 
-    // The root code of every error the worker handed to the command side
-    // without a command (id 0).
-    std::vector<int> TakeSpontaneousCodes()
-    {
-        std::vector<int> codes;
-        for (const VornWorkerResultItem& item : TakeAll(boundary.GetResultQueue())) {
-            if (item.commandId != 0) continue;
-            ZErrorHandler tree;
-            tree.DecodeFromString(item.text);
-            codes.push_back(tree.GetErrorCode());
-        }
-        return codes;
-    }
-
-    TempFolder folder;
-    ManualClock clock;
-    std::unique_ptr<vornsim::ControllerService> service;
-    std::unique_ptr<VornWorker> worker;
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
-
-private:
-    static void IgnoreCompanionTestLine(const std::string&) {}
-    DebugOutputFunction m_previousOutput = nullptr;
 };
 
 // Dovan gets the camera's TPC file and serial number as arguments of its
