@@ -147,11 +147,21 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
 
     // The windows' part: the companion the worker asked for is started, the
     // peer standing in for the program with its options in front.
-    void LaunchPeer(const std::string& arguments, std::vector<std::string> options)
+    void LaunchPeer(const std::string& arguments, std::vector<std::string> options,
+                    const std::string& logName = "peer.log")
     {
         options.insert(options.end(), {"--channel", channel});
-        peer = std::make_unique<CompanionPeerProcess>(folder / "peer.log");
+        peer = std::make_unique<CompanionPeerProcess>(folder / logName);
         ASSERT_EQ(peer->Start(options, SplitArgumentText(arguments)), 0);
+    }
+
+    // Cycles until the calibration measures and the peer has its channel.
+    bool CycleUntilOpen(const std::string& companion)
+    {
+        return CycleUntil([&] {
+            return worker->GetState(worker->GetCurrentState())->IsInTargetSubState() &&
+                   PeerLogged(peer->Lines(), "open " + companion);
+        });
     }
 
     // Cycles until the peer's log holds the line.
@@ -198,6 +208,27 @@ TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
 
+// Two positions wait for Dovan's decision; its reference confirm (code 4)
+// crosses to the worker, which then sends the next position.
+TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
+{
+    UseChannel("DovanConfirm");
+    std::string program;
+    std::string arguments;
+    StartCalibration(kWorkerCommandCalibrateCamera, program, arguments);
+    LaunchPeer(arguments, {"--companion", "dovan", "--complete-after", "40", "--end-code", "4"});
+    ASSERT_TRUE(CycleUntil([&] { return peer->LinesStartingWith("took 0").size() >= 60; })) << ErrorCodeList();
+    const std::vector<std::string> lines = peer->Lines();
+    const auto confirm = std::find(lines.begin(), lines.end(), "said 4 0");
+    ASSERT_NE(confirm, lines.end()) << testing::PrintToString(lines);
+    // Forty samples before the confirm, the next position after it.
+    EXPECT_EQ(PeerTookCount({lines.begin(), confirm}, SharedMemoryCode::NewData), 40u);
+    const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 20.0), 20u);
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin() + 20, samples.begin() + 40}, 20.0), 20u);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+}
+
 // Ostrel gets the tip and the probe file, takes a burst of ten calibration
 // frames (fifteen cycles, all valid; fewer valid ones:
 // CalibrateAerotipBurstTest) and says complete: IDLE follows, no abort.
@@ -236,29 +267,78 @@ void PrintTo(const CompanionEndCase& endCase, std::ostream* out)
     *out << endCase.name;
 }
 
-class CompanionEndTest : public CompanionProcessTest, public testing::WithParamInterface<CompanionEndCase> {};
+class CompanionEndTest : public CompanionProcessTest, public testing::WithParamInterface<CompanionEndCase> {
+protected:
+    // Starts the calibration with its companion, lets the first life tick
+    // through and kills the companion (it cannot say goodbye, its channel
+    // stays behind); then cycles until the worker is back in IDLE.
+    void KillTheCompanionWhileCalibrating(const std::string& test)
+    {
+        UseChannel(test + GetParam().name);
+        std::string program;
+        std::string arguments;
+        StartCalibration(GetParam().command, program, arguments);
+        LaunchPeer(arguments, {"--companion", GetParam().companion});
+        ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+        clock.Advance(2000ms);   // a life tick is due
+        ASSERT_TRUE(CycleUntilLogged("took 6")) << ErrorCodeList();
+        peer->Kill();
+        clock.Advance(2000ms);
+        ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    }
+};
 
-// The companion is killed (it cannot say goodbye, its channel stays behind):
-// the next life tick goes unacknowledged, the calibration ends with its
-// error for the command side and the worker returns to IDLE.
+// The next life tick after the kill goes unacknowledged: the calibration
+// ends with its error for the command side and the worker returns to IDLE.
 TEST_P(CompanionEndTest, AKilledCompanionFailsTheLifeTick)
 {
-    UseChannel(std::string("Killed") + GetParam().name);
+    ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Killed"));
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().goneCode});
+    EXPECT_FALSE(PeerLogged(peer->Lines(), "closed"));
+}
+
+// The next companion replaces the channel the killed one left behind; the
+// worker must talk to it, not to the orphaned block.
+// TODO: enable once the channel's opening side refuses a block whose
+// creator is gone (its creator lock is free): today the worker maps the
+// orphan before the new companion has replaced it, talks to nobody and
+// ends this calibration too with the life tick's error.
+TEST_P(CompanionEndTest, DISABLED_ANewCompanionTakesOverTheChannelOfAKilledOne)
+{
+    ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Replaced"));
+    TakeSpontaneousCodes();
+    std::string program;
+    std::string arguments;
+    StartCalibration(GetParam().command, program, arguments);
+    LaunchPeer(arguments, {"--companion", GetParam().companion, "--complete-after", "0"}, "next-peer.log");
+    ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+    clock.Advance(2000ms);   // its first word from the worker
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+    int exitCode = -1;
+    ASSERT_TRUE(peer->WaitForExit(exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
+}
+
+// STOP leaves the calibration through its shutdown cycle, which tells the
+// companion to give up (abort, code 5): the companion quits.
+TEST_P(CompanionEndTest, StopTellsTheCompanionToQuit)
+{
+    UseChannel(std::string("Stopped") + GetParam().name);
     std::string program;
     std::string arguments;
     StartCalibration(GetParam().command, program, arguments);
     LaunchPeer(arguments, {"--companion", GetParam().companion});
-    ASSERT_TRUE(CycleUntil([&] {
-        return worker->GetState(worker->GetCurrentState())->IsInTargetSubState() &&
-               PeerLogged(peer->Lines(), std::string("open ") + GetParam().companion);
-    })) << ErrorCodeList();
-    clock.Advance(2000ms);   // a life tick is due
-    ASSERT_TRUE(CycleUntilLogged("took 6")) << ErrorCodeList();
-    peer->Kill();
-    clock.Advance(2000ms);
+    ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
-    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().goneCode});
-    EXPECT_FALSE(PeerLogged(peer->Lines(), "closed"));
+    int exitCode = -1;
+    ASSERT_TRUE(peer->WaitForExit(exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 1u);
+    EXPECT_TRUE(PeerLogged(peer->Lines(), "closed"));
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
 }
 
 // The windows cannot start the companion (its program is not there): no
