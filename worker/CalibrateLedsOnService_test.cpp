@@ -16,13 +16,13 @@
 
 #include "app/CDynRefConfiguration.h"
 #include "app/VornAppSettings.h"
-#include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "worker/VornWorkerStateCalibrateLeds.h"
 #include "worker/testsupport/CalibrationOnService.h"
+#include "worker/testsupport/SetupFiles.h"
 
 namespace {
 
@@ -54,10 +54,7 @@ struct CalibrateLedsOnServiceTest : testing::Test, CalibrationOnService {
     {
         CDynRefConfiguration configuration;
         configuration.SetNumberOfMarkersDynRef1(8);
-        ZArchiveXML archive(folder / "front.dat");
-        ASSERT_EQ(archive.OpenNew(), 0);
-        ASSERT_EQ(configuration.WriteObject(archive), 0);
-        ASSERT_EQ(archive.Close(), 0);
+        ASSERT_NO_FATAL_FAILURE(setup_test::WriteDynRefFile(folder / "front.dat", configuration));
         m_scenario = LedScenario(hidden);
         ASSERT_NO_FATAL_FAILURE(Start(m_scenario.c_str(), [](VornSettings& settings, VornAppFileLocations&) {
             ZCameraSpecificSettings* camera = settings.GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber("101");
@@ -75,14 +72,7 @@ struct CalibrateLedsOnServiceTest : testing::Test, CalibrationOnService {
         ASSERT_EQ(worker->Go(), 0) << ErrorCodeList();   // the wait is over: collecting starts
     }
 
-    CDynRefConfiguration ReadDynRefFile()
-    {
-        CDynRefConfiguration configuration;
-        ZArchiveXML archive(folder / "front.dat");
-        EXPECT_EQ(archive.Open(true), 0);
-        EXPECT_EQ(configuration.ReadObject(archive), 0);
-        return configuration;
-    }
+    CDynRefConfiguration ReadDynRefFile() { return setup_test::ReadDynRefFile(folder / "front.dat"); }
 
 private:
     std::string m_scenario;

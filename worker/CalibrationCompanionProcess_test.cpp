@@ -103,10 +103,11 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         std::filesystem::create_directories(folder / "data");
         WriteWholeFile(folder / "bin/Dovan", "");   // the windows start the peer in its place
         WriteWholeFile(folder / "Ostrel", "");
-        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, [&](VornSettings&, VornAppFileLocations& locations) {
+        const auto companions = [&](VornSettings&, VornAppFileLocations& locations) {
             locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
             locations.SetOstrelExe(folder / "Ostrel");
-        }));
+        };
+        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, companions));
     }
     void TearDown() override
     {
@@ -135,24 +136,32 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
     }
 
     // Queues the calibration command and cycles until the worker asks the
-    // windows for its companion; the program and its argument text.
-    void StartCalibration(int command, std::string& program, std::string& arguments)
+    // windows for its companion (requestedProgram, requestedArguments).
+    void StartCalibration(int command)
     {
+        requestedProgram.clear();
         ASSERT_TRUE(boundary.GetCommandQueue().PushBack({1, command}));
         ASSERT_TRUE(CycleUntil([&] {
-            document.TakeLaunchRequest(program, arguments);
-            return !program.empty();
+            document.TakeLaunchRequest(requestedProgram, requestedArguments);
+            return !requestedProgram.empty();
         })) << ErrorCodeList();
     }
 
     // The windows' part: the companion the worker asked for is started, the
     // peer standing in for the program with its options in front.
-    void LaunchPeer(const std::string& arguments, std::vector<std::string> options,
-                    const std::string& logName = "peer.log")
+    void LaunchPeer(std::vector<std::string> options, const std::string& logName = "peer.log")
     {
         options.insert(options.end(), {"--channel", channel});
         peer = std::make_unique<CompanionPeerProcess>(folder / logName);
-        ASSERT_EQ(peer->Start(options, SplitArgumentText(arguments)), 0);
+        ASSERT_EQ(peer->Start(options, SplitArgumentText(requestedArguments)), 0);
+    }
+
+    // The peer left by itself, without an error.
+    void ExpectPeerEndedWell()
+    {
+        int exitCode = -1;
+        ASSERT_TRUE(peer->WaitForExit(exitCode));
+        EXPECT_EQ(exitCode, 0);
     }
 
     // Cycles until the calibration measures and the peer has its channel.
@@ -172,6 +181,8 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
 
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
+    std::string requestedProgram;
+    std::string requestedArguments;
 };
 
 // Dovan gets the camera's TPC file and serial number as arguments of its
@@ -183,16 +194,12 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
 TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
 {
     UseChannel("DovanPosition");
-    std::string program;
-    std::string arguments;
-    StartCalibration(kWorkerCommandCalibrateCamera, program, arguments);
-    EXPECT_EQ(program, folder / "bin/Dovan");
-    LaunchPeer(arguments, {"--companion", "dovan", "--complete-after", "20", "--results-file",
-                           folder / "data/Dovan_Results.xml", "--results-text", "<DovanResults/>\r\n"});
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    EXPECT_EQ(requestedProgram, folder / "bin/Dovan");
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--complete-after", "20", "--results-file",
+                                        folder / "data/Dovan_Results.xml", "--results-text", "<DovanResults/>\r\n"}));
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
-    int exitCode = -1;
-    ASSERT_TRUE(peer->WaitForExit(exitCode));
-    EXPECT_EQ(exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
 
     EXPECT_EQ(peer->LinesStartingWith("argument "),
               (std::vector<std::string>{"argument -tpc", "argument " + (folder / "101_1.tpc"), "argument -c",
@@ -213,10 +220,8 @@ TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
 TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
 {
     UseChannel("DovanConfirm");
-    std::string program;
-    std::string arguments;
-    StartCalibration(kWorkerCommandCalibrateCamera, program, arguments);
-    LaunchPeer(arguments, {"--companion", "dovan", "--complete-after", "40", "--end-code", "4"});
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--complete-after", "40", "--end-code", "4"}));
     ASSERT_TRUE(CycleUntil([&] { return peer->LinesStartingWith("took 0").size() >= 60; })) << ErrorCodeList();
     const std::vector<std::string> lines = peer->Lines();
     const auto confirm = std::find(lines.begin(), lines.end(), "said 4 0");
@@ -235,18 +240,15 @@ TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
 TEST_F(CompanionProcessTest, OstrelTakesTenFramesOfAPosition)
 {
     UseChannel("OstrelBurst");
-    std::string program;
-    std::string arguments;
-    StartCalibration(kWorkerCommandCalibrateAerotip, program, arguments);
-    EXPECT_EQ(program, folder / "Ostrel");
-    LaunchPeer(arguments, {"--companion", "ostrel", "--complete-after", "10"});
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateAerotip));
+    EXPECT_EQ(requestedProgram, folder / "Ostrel");
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "ostrel", "--complete-after", "10"}));
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
-    int exitCode = -1;
-    ASSERT_TRUE(peer->WaitForExit(exitCode));
-    EXPECT_EQ(exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
 
     EXPECT_EQ(peer->LinesStartingWith("argument "),
-              (std::vector<std::string>{"argument -t", "argument 3", "argument -i", "argument " + (folder / "4711.probe")}));
+              (std::vector<std::string>{"argument -t", "argument 3", "argument -i",
+                                        "argument " + (folder / "4711.probe")}));
     EXPECT_EQ(CheckConsecutiveBlocks(peer->LinesStartingWith("took 0"), 1.0), 10u);   // calibration frames
     EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
     EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 0u);
@@ -275,10 +277,8 @@ protected:
     void KillTheCompanionWhileCalibrating(const std::string& test)
     {
         UseChannel(test + GetParam().name);
-        std::string program;
-        std::string arguments;
-        StartCalibration(GetParam().command, program, arguments);
-        LaunchPeer(arguments, {"--companion", GetParam().companion});
+        ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+        ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", GetParam().companion}));
         ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
         clock.Advance(2000ms);   // a life tick is due
         ASSERT_TRUE(CycleUntilLogged("took 6")) << ErrorCodeList();
@@ -307,17 +307,14 @@ TEST_P(CompanionEndTest, DISABLED_ANewCompanionTakesOverTheChannelOfAKilledOne)
 {
     ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Replaced"));
     TakeSpontaneousCodes();
-    std::string program;
-    std::string arguments;
-    StartCalibration(GetParam().command, program, arguments);
-    LaunchPeer(arguments, {"--companion", GetParam().companion, "--complete-after", "0"}, "next-peer.log");
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_NO_FATAL_FAILURE(
+        LaunchPeer({"--companion", GetParam().companion, "--complete-after", "0"}, "next-peer.log"));
     ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
     clock.Advance(2000ms);   // its first word from the worker
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
     EXPECT_TRUE(TakeSpontaneousCodes().empty());
-    int exitCode = -1;
-    ASSERT_TRUE(peer->WaitForExit(exitCode));
-    EXPECT_EQ(exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
     EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
 }
 
@@ -326,16 +323,12 @@ TEST_P(CompanionEndTest, DISABLED_ANewCompanionTakesOverTheChannelOfAKilledOne)
 TEST_P(CompanionEndTest, StopTellsTheCompanionToQuit)
 {
     UseChannel(std::string("Stopped") + GetParam().name);
-    std::string program;
-    std::string arguments;
-    StartCalibration(GetParam().command, program, arguments);
-    LaunchPeer(arguments, {"--companion", GetParam().companion});
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", GetParam().companion}));
     ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
     ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
-    int exitCode = -1;
-    ASSERT_TRUE(peer->WaitForExit(exitCode));
-    EXPECT_EQ(exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
     EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 1u);
     EXPECT_TRUE(PeerLogged(peer->Lines(), "closed"));
     EXPECT_TRUE(TakeSpontaneousCodes().empty());
@@ -347,11 +340,10 @@ TEST_P(CompanionEndTest, StopTellsTheCompanionToQuit)
 TEST_P(CompanionEndTest, ACompanionThatCannotStartEndsTheCalibration)
 {
     UseChannel(std::string("NeverStarted") + GetParam().name);
-    std::string program;
-    std::string arguments;
-    StartCalibration(GetParam().command, program, arguments);
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
     std::string why;
-    EXPECT_EQ(LaunchCompanion(folder / (std::string("missing/") + GetParam().programFile), arguments, why), ENOENT);
+    const std::string missing = folder / (std::string("missing/") + GetParam().programFile);
+    EXPECT_EQ(LaunchCompanion(missing, requestedArguments, why), ENOENT);
     EXPECT_FALSE(why.empty());
     for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
     clock.Advance(10000ms);

@@ -38,7 +38,9 @@ int CompanionPeerProcess::Start(const std::vector<std::string>& options, const s
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    return ::posix_spawn(&m_pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ);
+    const int error = ::posix_spawn(&m_pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) m_pid = -1;
+    return error;
 }
 
 void CompanionPeerProcess::Kill()
