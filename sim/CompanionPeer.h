@@ -47,8 +47,8 @@ struct CompanionPeerOptions {
 // value are whole arguments; an argument that does not begin with "--" is
 // passed through (the worker's "-tpc FILE -c SERIAL"). False, with why, for
 // an unknown option, a missing value or a number that does not read.
-bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, CompanionPeerOptions& options,
-                               std::string& why);
+[[nodiscard]] bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, CompanionPeerOptions& options,
+                                             std::string& why);
 
 // The usage text that --help prints.
 std::string CompanionPeerUsage();
@@ -57,6 +57,6 @@ std::string CompanionPeerUsage();
 // was said or the worker stays silent for idleExitMs. 0 after an abort or a
 // complete, 1 when the channel or the log cannot be made, 2 after the
 // silence.
-int RunCompanionPeer(const CompanionPeerOptions& options);
+[[nodiscard]] int RunCompanionPeer(const CompanionPeerOptions& options);
 
 }  // namespace vornsim

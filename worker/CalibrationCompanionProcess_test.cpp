@@ -165,7 +165,7 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
     }
 
     // Cycles until the calibration measures and the peer has its channel.
-    bool CycleUntilOpen(const std::string& companion)
+    [[nodiscard]] bool CycleUntilOpen(const std::string& companion)
     {
         return CycleUntil([&] {
             return worker->GetState(worker->GetCurrentState())->IsInTargetSubState() &&
@@ -174,7 +174,7 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
     }
 
     // Cycles until the peer's log holds the line.
-    bool CycleUntilLogged(const std::string& line)
+    [[nodiscard]] bool CycleUntilLogged(const std::string& line)
     {
         return CycleUntil([&] { return PeerLogged(peer->Lines(), line); });
     }

@@ -33,8 +33,8 @@ struct CalibrationOnService : WorkerSurroundings {
 
     // Runs worker cycles until reached holds; false when it did not within
     // a generous deadline.
-    bool CycleUntil(const std::function<bool()>& reached);
-    bool CycleUntilIdle();
+    [[nodiscard]] bool CycleUntil(const std::function<bool()>& reached);
+    [[nodiscard]] bool CycleUntilIdle();
 
     // The root code of every error the worker handed to the command side
     // without a command (id 0), oldest first; the result queue is empty

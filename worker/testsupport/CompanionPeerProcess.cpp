@@ -92,14 +92,3 @@ std::vector<std::string> CompanionPeerProcess::LinesStartingWith(const std::stri
     }
     return matching;
 }
-
-bool CompanionPeerProcess::RunUntil(const std::function<bool(const std::vector<std::string>&)>& reached,
-                                    const std::function<void()>& step) const
-{
-    const auto until = std::chrono::steady_clock::now() + kPeerDeadline;
-    while (!reached(Lines())) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        step();
-    }
-    return true;
-}

@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +36,6 @@ public:
     std::vector<std::string> Lines() const;
     // The lines that begin with prefix.
     std::vector<std::string> LinesStartingWith(const std::string& prefix) const;
-    // Calls step and reads the log until reached holds for its lines, for at
-    // most 20 seconds; false when it never did.
-    [[nodiscard]] bool RunUntil(const std::function<bool(const std::vector<std::string>&)>& reached,
-                                const std::function<void()>& step) const;
 
 private:
     std::string m_logPath;
