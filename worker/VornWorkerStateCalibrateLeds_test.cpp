@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "app/CDynRefConfiguration.h"
-#include "archive/ZArchiveXML.h"
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ThreadErrors.h"
@@ -20,6 +19,7 @@
 #include "settings/ZImageModeSettings.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/testsupport/CalibrationWorker.h"
+#include "worker/testsupport/SetupFiles.h"
 
 namespace {
 
@@ -45,19 +45,9 @@ struct CalibrateLedsTest : testing::Test, CalibrationWorker {
     {
         CDynRefConfiguration configuration;
         configuration.SetNumberOfMarkersDynRef1(markers);
-        ZArchiveXML archive(folder / "front.dat");
-        ASSERT_EQ(archive.OpenNew(), 0);
-        ASSERT_EQ(configuration.WriteObject(archive), 0);
-        ASSERT_EQ(archive.Close(), 0);
+        setup_test::WriteDynRefFile(folder / "front.dat", configuration);
     }
-    CDynRefConfiguration ReadDynRefFile()
-    {
-        CDynRefConfiguration configuration;
-        ZArchiveXML archive(folder / "front.dat");
-        EXPECT_EQ(archive.Open(true), 0);
-        EXPECT_EQ(configuration.ReadObject(archive), 0);
-        return configuration;
-    }
+    CDynRefConfiguration ReadDynRefFile() { return setup_test::ReadDynRefFile(folder / "front.dat"); }
     // The file read, the measurement started and the wait over.
     void StartCollecting(int markers)
     {

@@ -22,6 +22,15 @@ void WriteDynRefFile(const std::string& path, CDynRefConfiguration& configuratio
     ASSERT_EQ(archive.Close(), 0);
 }
 
+CDynRefConfiguration ReadDynRefFile(const std::string& path)
+{
+    CDynRefConfiguration configuration;
+    ZArchiveXML archive(path);
+    EXPECT_EQ(archive.Open(true), 0) << path;
+    EXPECT_EQ(configuration.ReadObject(archive), 0) << path;
+    return configuration;
+}
+
 void WriteProbeFile(const std::string& path, ZUnifiedProbeModelArchive& file)
 {
     ASSERT_EQ(file.WriteToFile(path), 0);

@@ -15,6 +15,9 @@ namespace setup_test {
 
 // The configuration as a ".dat" file at path (plain XML archive).
 void WriteDynRefFile(const std::string& path, CDynRefConfiguration& configuration);
+// The configuration a ".dat" file holds; a file that does not read is a
+// test failure.
+CDynRefConfiguration ReadDynRefFile(const std::string& path);
 // The probe file at path.
 void WriteProbeFile(const std::string& path, ZUnifiedProbeModelArchive& file);
 // A probe file of the serial holding the one model.

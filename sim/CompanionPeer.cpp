@@ -1,0 +1,217 @@
+#include "sim/CompanionPeer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/AtomicFileWriter.h"
+#include "core/UniqueFd.h"
+#include "reference/ZOstrelCommunication.h"
+
+namespace vornsim {
+
+namespace {
+
+bool ReadPeerNumber(const std::string& text, int& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+// Shortest exact text of a number, whatever the locale says.
+std::string PeerNumberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// Writes each line with one write, so that a reader sees whole lines only.
+class PeerLog {
+public:
+    explicit PeerLog(int fd) : m_fd(fd) {}
+    void Line(std::string text)
+    {
+        text += '\n';
+        const char* data = text.data();
+        size_t left = text.size();
+        while (left > 0) {
+            const ssize_t written = ::write(m_fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;   // nobody reads any more; the peer goes on
+            data += written;
+            left -= static_cast<size_t>(written);
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+std::string DescribeNewData(const ZSharedMemoryCommunication& link, bool dovan)
+{
+    const VectorArray* points = nullptr;
+    double mark = 0.0;
+    double reference = 0.0;
+    if (dovan) {
+        const auto& payload = static_cast<const DovanCommunication&>(link);
+        points = &payload.GetPoints();
+        mark = payload.GetTemperature(0);
+        reference = payload.GetReferencePoint()[0];
+    } else {
+        const auto& payload = static_cast<const ZOstrelCommunication&>(link);
+        points = &payload.GetPoints();
+        mark = payload.GetGroupFlag();
+    }
+    const int count = points->GetCount();
+    const double first = count > 0 ? (*points)(0, 0) : 0.0;
+    return " points=" + std::to_string(count) + " x=" + PeerNumberText(first) + " mark=" + PeerNumberText(mark) +
+           " reference=" + PeerNumberText(reference);
+}
+
+// Dovan leaves its results before it says it is done; the file is whole or
+// absent, never half-written.
+bool WritePeerResults(const CompanionPeerOptions& options)
+{
+    AtomicFileWriter writer;
+    return writer.Open(options.resultsFile) == 0 &&
+           writer.Write(options.resultsText.data(), options.resultsText.size()) == 0 && writer.Commit() == 0;
+}
+
+}  // namespace
+
+bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, CompanionPeerOptions& options,
+                               std::string& why)
+{
+    options.channel = ZSharedMemoryCommunication::kDefaultBaseName;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name.rfind("--", 0) != 0) {
+            options.passed.push_back(name);
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            why = "option " + name + " is unknown or has no value";
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        bool good = true;
+        if (name == "--channel") {
+            options.channel = value;
+            good = !value.empty();
+        } else if (name == "--companion") {
+            good = value == "dovan" || value == "ostrel";
+            options.dovan = value == "dovan";
+        } else if (name == "--complete-after") {
+            good = ReadPeerNumber(value, options.completeAfter) && options.completeAfter >= -1;
+        } else if (name == "--end-code") {
+            good = ReadPeerNumber(value, options.endCode) && (options.endCode == 3 || options.endCode == 4);
+        } else if (name == "--results-file") {
+            options.resultsFile = value;
+        } else if (name == "--results-text") {
+            options.resultsText = value;
+        } else if (name == "--log") {
+            options.logFile = value;
+        } else if (name == "--idle-exit-ms") {
+            good = ReadPeerNumber(value, options.idleExitMs) && options.idleExitMs > 0;
+        } else {
+            why = "option " + name + " is unknown";
+            return false;
+        }
+        if (!good) {
+            why = "option " + name + " does not take \"" + value + "\"";
+            return false;
+        }
+    }
+    if (options.endCode == 4 && !options.dovan) {
+        why = "only Dovan says end code 4";
+        return false;
+    }
+    return true;
+}
+
+std::string CompanionPeerUsage()
+{
+    return "usage: vorn_companion_peer [--companion ostrel|dovan] [--channel NAME] [--complete-after N]\n"
+           "                           [--end-code 3|4] [--results-file PATH] [--results-text TEXT]\n"
+           "                           [--log PATH] [--idle-exit-ms N] [ARGUMENT...]\n"
+           "Plays Ostrel (the default) or Dovan on the shared-memory channel NAME: acknowledges and\n"
+           "logs every code of the worker, one line each; after N blocks of new data (and a first\n"
+           "word of the worker) writes the results file and says the end code (3, complete, ends it).\n"
+           "Leaves on the worker's abort or after N ms without a word from it (30000).\n";
+}
+
+int RunCompanionPeer(const CompanionPeerOptions& options)
+{
+    UniqueFd logFile;
+    if (!options.logFile.empty()) {
+        logFile = UniqueFd(::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+        if (!logFile.IsValid()) return 1;
+    }
+    PeerLog log(logFile.IsValid() ? logFile.Get() : STDOUT_FILENO);
+    for (const std::string& argument : options.passed) log.Line("argument " + argument);
+
+    std::unique_ptr<ZSharedMemoryCommunication> link;
+    if (options.dovan) {
+        link = std::make_unique<DovanCommunication>(options.channel);
+    } else {
+        link = std::make_unique<ZOstrelCommunication>(options.channel);
+    }
+    link->SetUserMessageHandler([&log](const std::string& text) { log.Line("message " + text); });
+    if (!link->Open(true, false)) {
+        log.Line("failed to open the channel");
+        return 1;
+    }
+    log.Line(options.dovan ? "open dovan" : "open ostrel");
+
+    using PeerClock = std::chrono::steady_clock;
+    auto lastWord = PeerClock::now();
+    bool heard = false;   // the worker has the channel open
+    bool said = false;
+    int taken = 0;        // blocks of new data
+    int result = 2;
+    while (PeerClock::now() - lastWord < std::chrono::milliseconds(options.idleExitMs)) {
+        if (!said && heard && options.completeAfter >= 0 && taken >= options.completeAfter) {
+            said = true;
+            if (!options.resultsFile.empty()) {
+                log.Line(WritePeerResults(options) ? "results " + options.resultsFile
+                                                   : "failed to write " + options.resultsFile);
+            }
+            // Complete stays set, acknowledged or not, for the worker to take.
+            const int sent = link->Send(options.endCode);
+            log.Line("said " + std::to_string(options.endCode) + " " + std::to_string(sent));
+            if (options.endCode == SharedMemoryCode::Complete) {
+                result = 0;
+                break;
+            }
+        }
+        int code = SharedMemoryCode::None;
+        const int received = link->Receive(code);
+        if (code == SharedMemoryCode::None) continue;
+        lastWord = PeerClock::now();
+        heard = true;
+        std::string line = "took " + std::to_string(code);
+        if (code == SharedMemoryCode::NewData) {
+            ++taken;
+            line += received == 0 ? DescribeNewData(*link, options.dovan) : " refused";
+        }
+        log.Line(line);
+        if (code == SharedMemoryCode::Abort) {
+            result = 0;
+            break;
+        }
+    }
+    // The creator's close removes the channel's names; a worker that still
+    // maps the block keeps what it holds.
+    link->Close();
+    log.Line("closed");
+    return result;
+}
+
+}  // namespace vornsim

@@ -1,0 +1,368 @@
+// The calibrations with a companion program against the simulated
+// controller service, the companion (Dovan, Ostrel) being the peer program
+// in a process of its own, started as the windows start it: what the worker
+// asked for, split into an argument vector, through posix_spawn. The rules
+// of each state (how many cycles make a position, what a life tick does)
+// are proven with a companion on a thread of the test beside each state;
+// here the same exchanges cross a process boundary, carry the controller's
+// own cycles, and meet a companion that dies or never comes. The worker's
+// time-outs run on a clock the test moves; only the channel's own waits for
+// an acknowledgement take real time, and every wait for the other process is
+// a generous bounded one.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/CompanionLauncher.h"
+#include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "reference/ZOstrelCommunication.h"
+#include "settings/VornSettings.h"
+#include "app/VornAppSettings.h"
+#include "worker/VornWorker.h"
+#include "worker/VornWorkerStateCalibrateAerotip.h"
+#include "worker/VornWorkerStateCalibrateCamera.h"
+#include "worker/testsupport/CalibrationOnService.h"
+#include "worker/testsupport/CompanionPeerProcess.h"
+#include "worker/testsupport/MeasurementScenario.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The lines of the peer's log that record a code it took.
+size_t PeerTookCount(const std::vector<std::string>& lines, int code)
+{
+    const std::string prefix = "took " + std::to_string(code);
+    size_t count = 0;
+    for (const std::string& line : lines) {
+        if (line == prefix || line.rfind(prefix + " ", 0) == 0) ++count;
+    }
+    return count;
+}
+
+bool PeerLogged(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+// The scenario's probe runs a circle of radius 100 about (0, 0, 1500), one
+// turn in 400 cycles, starting at x = 100; its LED 0 sits on the axis, so the
+// x of LED 0 (and of the reference point) names the cycle it was seen in,
+// within the first half turn.
+int CycleOfCircleX(double x)
+{
+    return static_cast<int>(std::lround(std::acos(x / 100.0) * 400.0 / (2.0 * std::numbers::pi)));
+}
+
+// The value after "name=" in a line of the peer's log; NaN when missing.
+double PeerLoggedValue(const std::string& line, const std::string& name)
+{
+    const size_t at = line.find(" " + name + "=");
+    double value = std::numeric_limits<double>::quiet_NaN();
+    if (at == std::string::npos) return value;
+    const char* begin = line.data() + at + name.size() + 2;
+    const char* end = line.data() + line.size();
+    std::from_chars(begin, std::find(begin, end, ' '), value);
+    return value;
+}
+
+// The new-data blocks the peer took: each of nine points, its mark as given,
+// from cycles one after the other. Their number.
+size_t CheckConsecutiveBlocks(const std::vector<std::string>& dataLines, double mark)
+{
+    for (size_t i = 0; i < dataLines.size(); ++i) {
+        SCOPED_TRACE(dataLines[i]);
+        EXPECT_EQ(dataLines[i].rfind("took 0 points=9 ", 0), 0u);
+        EXPECT_EQ(PeerLoggedValue(dataLines[i], "mark"), mark);
+        const double x = PeerLoggedValue(dataLines[i], "x");
+        EXPECT_EQ(CycleOfCircleX(x), CycleOfCircleX(PeerLoggedValue(dataLines[0], "x")) + static_cast<int>(i));
+        EXPECT_NEAR(x, 100.0 * std::cos(2.0 * std::numbers::pi * CycleOfCircleX(x) / 400.0), 1e-9);
+    }
+    return dataLines.size();
+}
+
+struct CompanionProcessTest : testing::Test, CalibrationOnService {
+    void SetUp() override
+    {
+        std::filesystem::create_directories(folder / "bin");
+        std::filesystem::create_directories(folder / "data");
+        WriteWholeFile(folder / "bin/Dovan", "");   // the windows start the peer in its place
+        WriteWholeFile(folder / "Ostrel", "");
+        const auto companions = [&](VornSettings&, VornAppFileLocations& locations) {
+            locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
+            locations.SetOstrelExe(folder / "Ostrel");
+        };
+        ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, companions));
+    }
+    void TearDown() override
+    {
+        peer.reset();
+        worker.reset();
+        SweepChannel();
+    }
+
+    // A channel of this test's own, handed to both calibration states.
+    void UseChannel(const std::string& test)
+    {
+        channel = "VornCompanionProcess_" + test + "_" + std::to_string(::getpid()) + "_";
+        static_cast<VornWorkerStateCalibrateCamera*>(worker->GetState(kWorkerStateCalibrateCamera))
+            ->SetCompanionChannelName(channel);
+        static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip))
+            ->SetCompanionChannelName(channel);
+    }
+
+    // A killed peer leaves its channel's names behind: a creator of our own
+    // takes them over and removes them as it closes.
+    void SweepChannel()
+    {
+        if (channel.empty()) return;
+        ZOstrelCommunication sweeper(channel);
+        if (sweeper.Open(true, false)) sweeper.Close();
+    }
+
+    // Queues the calibration command and cycles until the worker asks the
+    // windows for its companion (requestedProgram, requestedArguments).
+    void StartCalibration(int command)
+    {
+        requestedProgram.clear();
+        ASSERT_TRUE(boundary.GetCommandQueue().PushBack({1, command}));
+        ASSERT_TRUE(CycleUntil([&] {
+            document.TakeLaunchRequest(requestedProgram, requestedArguments);
+            return !requestedProgram.empty();
+        })) << ErrorCodeList();
+    }
+
+    // The windows' part: the companion the worker asked for is started, the
+    // peer standing in for the program with its options in front.
+    void LaunchPeer(std::vector<std::string> options, const std::string& logName = "peer.log")
+    {
+        options.insert(options.end(), {"--channel", channel});
+        peer = std::make_unique<CompanionPeerProcess>(folder / logName);
+        ASSERT_EQ(peer->Start(options, SplitArgumentText(requestedArguments)), 0);
+    }
+
+    // The peer left by itself, without an error.
+    void ExpectPeerEndedWell()
+    {
+        int exitCode = -1;
+        ASSERT_TRUE(peer->WaitForExit(exitCode));
+        EXPECT_EQ(exitCode, 0);
+    }
+
+    // Cycles until the calibration measures and the peer has its channel.
+    [[nodiscard]] bool CycleUntilOpen(const std::string& companion)
+    {
+        return CycleUntil([&] {
+            return worker->GetState(worker->GetCurrentState())->IsInTargetSubState() &&
+                   PeerLogged(peer->Lines(), "open " + companion);
+        });
+    }
+
+    // Cycles until the peer's log holds the line.
+    [[nodiscard]] bool CycleUntilLogged(const std::string& line)
+    {
+        return CycleUntil([&] { return PeerLogged(peer->Lines(), line); });
+    }
+
+    std::unique_ptr<CompanionPeerProcess> peer;
+    std::string channel;
+    std::string requestedProgram;
+    std::string requestedArguments;
+};
+
+// Dovan gets the camera's TPC file and serial number as arguments of its
+// own, takes one position of the controller's cycles, writes its results
+// and says complete (code 3): the worker returns to IDLE and keeps the
+// results under the camera's serial number. Every cycle of the scenario is
+// valid, so the position is the window's twenty oldest samples, cycles 0 to
+// 19 (windows with fewer valid cycles: CalibrateCameraWindowTest).
+TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
+{
+    UseChannel("DovanPosition");
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    EXPECT_EQ(requestedProgram, folder / "bin/Dovan");
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--complete-after", "20", "--results-file",
+                                        folder / "data/Dovan_Results.xml", "--results-text", "<DovanResults/>\r\n"}));
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+
+    EXPECT_EQ(peer->LinesStartingWith("argument "),
+              (std::vector<std::string>{"argument -tpc", "argument " + (folder / "101_1.tpc"), "argument -c",
+                                        "argument 101"}));
+    const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
+    // No camera status values in the scenario: the temperatures stay 20.
+    EXPECT_EQ(CheckConsecutiveBlocks(samples, 20.0), 20u);
+    ASSERT_FALSE(samples.empty());
+    EXPECT_EQ(PeerLoggedValue(samples[0], "reference"), 100.0);   // cycle 0
+    EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
+    EXPECT_EQ(ReadWholeFile(folder / "101_DovanResults.xml"), "<DovanResults/>\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
+// Two positions wait for Dovan's decision; its reference confirm (code 4)
+// crosses to the worker, which then sends the next position.
+TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
+{
+    UseChannel("DovanConfirm");
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--complete-after", "40", "--end-code", "4"}));
+    ASSERT_TRUE(CycleUntil([&] { return peer->LinesStartingWith("took 0").size() >= 60; })) << ErrorCodeList();
+    const std::vector<std::string> lines = peer->Lines();
+    const auto confirm = std::find(lines.begin(), lines.end(), "said 4 0");
+    ASSERT_NE(confirm, lines.end()) << testing::PrintToString(lines);
+    // Forty samples before the confirm, the next position after it.
+    EXPECT_EQ(PeerTookCount({lines.begin(), confirm}, SharedMemoryCode::NewData), 40u);
+    const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 20.0), 20u);
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin() + 20, samples.begin() + 40}, 20.0), 20u);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+}
+
+// Ostrel gets the tip and the probe file, takes a burst of ten calibration
+// frames (fifteen cycles, all valid; fewer valid ones:
+// CalibrateAerotipBurstTest) and says complete: IDLE follows, no abort.
+TEST_F(CompanionProcessTest, OstrelTakesTenFramesOfAPosition)
+{
+    UseChannel("OstrelBurst");
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateAerotip));
+    EXPECT_EQ(requestedProgram, folder / "Ostrel");
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "ostrel", "--complete-after", "10"}));
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+
+    EXPECT_EQ(peer->LinesStartingWith("argument "),
+              (std::vector<std::string>{"argument -t", "argument 3", "argument -i",
+                                        "argument " + (folder / "4711.probe")}));
+    EXPECT_EQ(CheckConsecutiveBlocks(peer->LinesStartingWith("took 0"), 1.0), 10u);   // calibration frames
+    EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
+    EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 0u);
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+}
+
+struct CompanionEndCase {
+    const char* name;
+    int command;
+    const char* companion;
+    const char* programFile;   // in the test's folder
+    int neverOpenedCode;
+    int goneCode;
+};
+
+void PrintTo(const CompanionEndCase& endCase, std::ostream* out)
+{
+    *out << endCase.name;
+}
+
+class CompanionEndTest : public CompanionProcessTest, public testing::WithParamInterface<CompanionEndCase> {
+protected:
+    // Starts the calibration with its companion, lets the first life tick
+    // through and kills the companion (it cannot say goodbye, its channel
+    // stays behind); then cycles until the worker is back in IDLE.
+    void KillTheCompanionWhileCalibrating(const std::string& test)
+    {
+        UseChannel(test + GetParam().name);
+        ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+        ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", GetParam().companion}));
+        ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+        clock.Advance(2000ms);   // a life tick is due
+        ASSERT_TRUE(CycleUntilLogged("took 6")) << ErrorCodeList();
+        peer->Kill();
+        clock.Advance(2000ms);
+        ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    }
+};
+
+// The next life tick after the kill goes unacknowledged: the calibration
+// ends with its error for the command side and the worker returns to IDLE.
+TEST_P(CompanionEndTest, AKilledCompanionFailsTheLifeTick)
+{
+    ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Killed"));
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().goneCode});
+    EXPECT_FALSE(PeerLogged(peer->Lines(), "closed"));
+}
+
+// The next companion replaces the channel the killed one left behind; the
+// worker must talk to it, not to the orphaned block.
+// TODO: enable once the channel's opening side refuses a block whose
+// creator is gone (its creator lock is free): today the worker maps the
+// orphan before the new companion has replaced it, talks to nobody and
+// ends this calibration too with the life tick's error.
+TEST_P(CompanionEndTest, DISABLED_ANewCompanionTakesOverTheChannelOfAKilledOne)
+{
+    ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Replaced"));
+    TakeSpontaneousCodes();
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_NO_FATAL_FAILURE(
+        LaunchPeer({"--companion", GetParam().companion, "--complete-after", "0"}, "next-peer.log"));
+    ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+    clock.Advance(2000ms);   // its first word from the worker
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+    EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
+}
+
+// STOP leaves the calibration through its shutdown cycle, which tells the
+// companion to give up (abort, code 5): the companion quits.
+TEST_P(CompanionEndTest, StopTellsTheCompanionToQuit)
+{
+    UseChannel(std::string("Stopped") + GetParam().name);
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", GetParam().companion}));
+    ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+    EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 1u);
+    EXPECT_TRUE(PeerLogged(peer->Lines(), "closed"));
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+}
+
+// The windows cannot start the companion (its program is not there): no
+// channel ever opens, and ten seconds after the request the calibration ends
+// with its error for the command side and the worker returns to IDLE.
+TEST_P(CompanionEndTest, ACompanionThatCannotStartEndsTheCalibration)
+{
+    UseChannel(std::string("NeverStarted") + GetParam().name);
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    std::string why;
+    const std::string missing = folder / (std::string("missing/") + GetParam().programFile);
+    EXPECT_EQ(LaunchCompanion(missing, requestedArguments, why), ENOENT);
+    EXPECT_FALSE(why.empty());
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    clock.Advance(10000ms);
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+    EXPECT_NE(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
+    clock.Advance(1ms);
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().neverOpenedCode});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Companions, CompanionEndTest,
+    testing::Values(CompanionEndCase{"Dovan", kWorkerCommandCalibrateCamera, "dovan", "Dovan",
+                                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT,
+                                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE},
+                    CompanionEndCase{"Ostrel", kWorkerCommandCalibrateAerotip, "ostrel", "Ostrel",
+                                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT,
+                                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

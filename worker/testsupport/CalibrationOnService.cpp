@@ -1,0 +1,80 @@
+#include "worker/testsupport/CalibrationOnService.h"
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/VornAppSettings.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "settings/VornSettings.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerServiceScenario.h"
+#include "worker/testsupport/MeasurementScenario.h"
+
+CalibrationOnService::~CalibrationOnService()
+{
+    worker.reset();
+    service.reset();
+    if (m_outputTaken) SetDebugOutput(m_previousOutput);
+}
+
+void CalibrationOnService::Start(const char* scenario,
+                                 const std::function<void(VornSettings&, VornAppFileLocations&)>& adjust)
+{
+    m_previousOutput = SetDebugOutput(&IgnoreLine);
+    m_outputTaken = true;
+    vornsim::ControllerServiceScenario parsed;
+    std::string error;
+    ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(scenario, parsed, error)) << error;
+    service = std::make_unique<vornsim::ControllerService>(parsed, vornsim::LoopbackServiceSettings());
+    ASSERT_TRUE(service->Start(error)) << error;
+
+    measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
+    VornSettings settings;
+    measurement_test::SelectCameraAndProbe(settings);
+    VornAppFileLocations locations = appSettings.GetFileLocations();
+    if (adjust) adjust(settings, locations);
+    appSettings.SetFileLocations(locations);
+    boundary.SetSettings(settings);
+
+    VornWorker::Options options;
+    options.link.connection.client = vornsim::ClientOptionsFor(*service);
+    options.link.clock = clock.Clock();
+    options.link.programFolder = folder.Path();
+    options.diagnosticsFolder = folder.Path();
+    worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings, options);
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    TakeAll(boundary.GetStateChangeQueue());
+    TakeAll(boundary.GetResultQueue());
+}
+
+bool CalibrationOnService::CycleUntil(const std::function<bool()>& reached)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+        // The service and a companion answer on their own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool CalibrationOnService::CycleUntilIdle()
+{
+    return CycleUntil([this] { return worker->GetCurrentState() == kWorkerStateIdle; });
+}
+
+std::vector<int> CalibrationOnService::TakeSpontaneousCodes()
+{
+    std::vector<int> codes;
+    for (const VornWorkerResultItem& item : TakeAll(boundary.GetResultQueue())) {
+        if (item.commandId != 0) continue;
+        ZErrorHandler tree;
+        tree.DecodeFromString(item.text);
+        codes.push_back(tree.GetErrorCode());
+    }
+    return codes;
+}

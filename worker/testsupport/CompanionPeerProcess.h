@@ -1,0 +1,43 @@
+#pragma once
+// The companion peer program (sim/CompanionPeer.h) in a process of its own,
+// started the way the windows start a companion: posix_spawn with an
+// argument vector, no shell. The peer writes its log into the test's folder;
+// the test reads the whole lines written so far. The process is this
+// object's own: the destructor kills and reaps it when it still runs.
+// Test thread only.
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CompanionPeerProcess {
+public:
+    // The peer logs to logPath; nothing is started yet.
+    explicit CompanionPeerProcess(std::string logPath) : m_logPath(std::move(logPath)) {}
+    ~CompanionPeerProcess();
+    CompanionPeerProcess(const CompanionPeerProcess&) = delete;
+    CompanionPeerProcess& operator=(const CompanionPeerProcess&) = delete;
+
+    // The peer program's path in the build tree.
+    static std::string ProgramPath();
+
+    // Starts the peer with its options (before) and the arguments the worker
+    // asked the windows for (after); 0, or the error number of posix_spawn.
+    [[nodiscard]] int Start(const std::vector<std::string>& options, const std::vector<std::string>& arguments);
+    // Sends SIGKILL (the peer gets no chance to close its channel) and reaps it.
+    void Kill();
+    // Waits (a generous deadline) until the peer ended; false when it still
+    // runs. exitCode is its exit status, or -1 when a signal ended it.
+    [[nodiscard]] bool WaitForExit(int& exitCode);
+
+    // The complete lines logged so far.
+    std::vector<std::string> Lines() const;
+    // The lines that begin with prefix.
+    std::vector<std::string> LinesStartingWith(const std::string& prefix) const;
+
+private:
+    std::string m_logPath;
+    pid_t m_pid = -1;
+};
