@@ -6,6 +6,7 @@
 #include "core/ZErrorMap.h"
 #include "reference/ScenovaChannelgroupEncoder.h"
 #include "settings/SettingsRegistration.h"
+#include "setup_model/SetupModelRegistration.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ std::span<const ErrorText> ReferenceErrorTexts()
          "ScenovaChannelgroupEncoder::EncodeChannelgroup() Error  \n\t  The channel group is larger than 65535 "
          "bytes. Send fewer values or a shorter name. "
          "(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_GROUPTOOLARGE)"},
+        // The scene of the automatic reference procedure.
+        {1340400, true,
+         "VornXmlVisualisation::AddObject() \t Error - the specified node name is not a valid VRML name. (VORNXMLVISUALISATION_NOT_A_VALID_VRML_NODE_NAME)"},
+        {1340401, true,
+         "VornXMLVisualisation::AddCamera() \t Error - a camera is already defined. (VORNXMLVISUALISATION_A_CAMERA_ALREADY_DEFINED)"},
+        {1340402, true,
+         "VornXMLVisualisation::AddVolume() \t Error - a volume is already defined. (VORNXMLVISUALISATION_A_VOLUME_ALREADY_DEFINED)"},
+        {1340403, true,
+         "VornXMLVisualistaion::AddEzq() \t Error - an Ezq model is already defined. (VORNXMLVISUALISATION_AN_EZQ_ALREADY_DEFINED)"},
+        {1340404, true,
+         "VornXMLVisualisation - the specifed VRML template file is not valid. (VORNXMLVISUALISATION_NOT_A_VALID_VRML_TEMPLATE_FILE)"},
+        {1340405, true,
+         "VornXMLVisualisation - no objects are found in the template VRML file. (VORNXMLVISUALISATION_NO_OBJECTS_DEFINED)"},
+        {1340406, true,
+         "VornXMLVisualisation - an object can not be defined.(VORNXMLVISUALISATION_AN_OBJECT_CAN_NOT_BE_GENERATED)"},
+        {1340407, true,
+         "VornXMLVisualisation::GenerateTemplateVRML() - Error can not write VRML nodes.(VORNXMLVISUALISATION_CAN_NOT_WRITE_NODES)"},
+        {1340408, false,
+         "VornXMLVisualisation::GenerateVisualisation() \t Error - GenerateTemplateVRML() failed.(VORNXMLVISUALISATION_CAN_NOT_GENERATETEMPLATE)"},
     };
     return kTexts;
 }
@@ -39,6 +59,7 @@ void RegisterReferenceLibrary()
     static const bool registered = [] {
         RegisterArchiveLibrary();
         RegisterSettingsLibrary();
+        RegisterSetupModelLibrary();
         ZErrorMap::GetInstance().AddEntries(ReferenceErrorTexts());
         return true;
     }();
