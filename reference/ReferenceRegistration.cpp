@@ -48,6 +48,21 @@ std::span<const ErrorText> ReferenceErrorTexts()
          "VornXMLVisualisation::GenerateTemplateVRML() - Error can not write VRML nodes.(VORNXMLVISUALISATION_CAN_NOT_WRITE_NODES)"},
         {1340408, false,
          "VornXMLVisualisation::GenerateVisualisation() \t Error - GenerateTemplateVRML() failed.(VORNXMLVISUALISATION_CAN_NOT_GENERATETEMPLATE)"},
+        // The procedure's own scene.
+        {1340509, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - AddCamera() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_ADD_CAMERA_FAILED)"},
+        {1340510, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - AddVolume() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_ADD_VOLUME_FAILED)"},
+        {1340511, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - AddTargetPosition() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_ADD_TARGET_POSITION_FAILED)"},
+        {1340512, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - AddLed() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_ADD_LED_FAILED)"},
+        {1340513, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - AddEzq() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_ADD_EZQ_FAILED)"},
+        {1340514, false,
+         "COxdUtility::InitAcquisitionWindow() \t Error - GenerateVisualisation() failed.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_GENERATE_VISUALISATION_FAILED)"},
+        {1340515, true,
+         "COxdUtility::InitAcquisitionWindow() \t Error - m_pEzqModel is NULL.(VORNOXDUTILITY_INIT_ACQUISITION_WINDOW_NO_EZQ_MODEL_LOADED)"},
     };
     return kTexts;
 }

@@ -12,7 +12,7 @@ namespace {
 TEST(ReferenceRegistration, EveryCodeHasItsStoredText)
 {
     RegisterReferenceLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 11);
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 18);
 }
 
 }  // namespace
