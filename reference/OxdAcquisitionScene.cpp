@@ -43,7 +43,8 @@ std::string OxdMarkerDefinition(void* param, const char* comment, const char* na
     double length = 0;
     if (!TakeOxdSceneLength(param, length)) return {};
     return std::string(comment) + "DEF " + name +
-           " Transform\t{\nrotation 0 0 1 -1.57 \nchildren [\nShape\t{\nappearance Appearance\t{\nmaterial Material\t{\n" +
+           " Transform\t{\nrotation 0 0 1 -1.57 \nchildren [\nShape\t{\nappearance Appearance\t{\n"
+           "material Material\t{\n" +
            material + "transparency 0.7\n}\n}\ngeometry Cylinder\t\t{\n" + " height " + OxdSceneNumber(length + 0.1) +
            " radius 0.1\n}\n}\n" + " Transform {\ntranslation " + " 0.0 " + OxdSceneNumber(0.5 * length) + " 0.0 " +
            kOxdSceneCapText + " height " + OxdSceneNumber(0.1 * length) + " radius 0.11\n}\n}\n" + "]\n}\n" +
@@ -68,8 +69,8 @@ std::string GenerateOxdEzqDefinition(void* param)
     if (!TakeOxdSceneLength(param, length)) return {};
     const double height = length - 0.1 * length;
     return std::string("#definition of the Auto Zolt\n") + "DEF " + "VornEzq" +
-           " Transform\t{\nrotation 0 0 1 -1.57 \nchildren [\nShape\t{\nappearance Appearance\t{\nmaterial Material\t{\n"
-           "diffuseColor 0 0 0\n}\n}\ngeometry Cylinder\t\t{\n" +
+           " Transform\t{\nrotation 0 0 1 -1.57 \nchildren [\nShape\t{\nappearance Appearance\t{\n"
+           "material Material\t{\ndiffuseColor 0 0 0\n}\n}\ngeometry Cylinder\t\t{\n" +
            " height " + OxdSceneNumber(height) + " radius 0.05\n}\n}\n" + " Transform {\ntranslation " + " 0.0 " +
            OxdSceneNumber(0.5 * height) + " 0.0 " + kOxdSceneCapText + " height " + OxdSceneNumber(0.1 * height) +
            " radius 0.06\n}\n}\n" + "]\n}\n" + "]\n}\n";

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -120,12 +122,27 @@ TEST(OxdAcquisitionScene, WritesSixSignificantDigits)
     EXPECT_NE(text.find(" height 0.1035 radius 0.11\n"), std::string::npos);
 }
 
+// Scene numbers are written the same under a decimal-comma locale.
+TEST(OxdAcquisitionScene, WritesPointsUnderDecimalCommaLocale)
+{
+    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+    const std::locale oldGlobal = std::locale::global(std::locale("de_DE.utf8"));
+    OxdGeneratorParam param{&kMetreBar};
+    const std::string text = GenerateOxdEzqDefinition(&param);
+    std::locale::global(oldGlobal);
+    std::setlocale(LC_ALL, oldLocale.c_str());
+    EXPECT_NE(text.find("translation  0.0 0.45 0.0 \n"), std::string::npos);
+}
+
 TEST(OxdAcquisitionScene, TemplatePathTakesTheWholeFilePart)
 {
     TempFolder root;
     ASSERT_EQ(::mkdir((root / "bin").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((root / "data").c_str(), 0700), 0);
-    for (const char* name : {"Oxd_7_Template.xml", "Oxd_B12_Template.xml"}) WriteWholeFile(root / ("data/" + std::string(name)), "x");
+    for (const char* name : {"Oxd_7_Template.xml", "Oxd_B12_Template.xml"}) {
+        WriteWholeFile(root / ("data/" + std::string(name)), "x");
+    }
     WriteWholeFile(root / "bin/Oxd_B12_Template.xml", "x");
     struct { const char* pattern; const char* serial; const char* path; } cases[] = {
         {"../data/Oxd_%s_Template.xml", "B12", "../data/Oxd_B12_Template.xml"},

@@ -19,17 +19,23 @@ int ScenovaChannelgroupEncoder::EncodeChannelgroup(uint16_t fieldMask, std::stri
                                                    const std::vector<ZValue*>* values, const uint8_t** bytes,
                                                    uint16_t* size)
 {
-    if (values == nullptr) return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUESISNULL, this);
+    if (values == nullptr) {
+        return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUESISNULL, this);
+    }
     // Sizes add up in size_t: older versions summed into 16 bits, so a group past
     // 65535 bytes wrapped round and was written past the end of a short buffer.
     size_t total = 10 + name.size();
     for (const ZValue* value : *values) {
-        if (value == nullptr) return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUEISNULL, this);
+        if (value == nullptr) {
+            return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUEISNULL, this);
+        }
         total += static_cast<size_t>(GetEncodedSizeOfValue(fieldMask, *value));
     }
     // Every value takes at least its type byte, so this also refuses a count or a
     // name length that would not fit its 16-bit field.
-    if (total > kMaxGroupBytes) return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_GROUPTOOLARGE, this);
+    if (total > kMaxGroupBytes) {
+        return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_GROUPTOOLARGE, this);
+    }
 
     if (m_buffer == nullptr || m_capacity < total) {
         m_heapBuffer.reset();

@@ -144,7 +144,8 @@ int VornXmlVisualisation::GenerateVisualisation(ZXmlVisualisation& out)
 
     const std::vector<const ObjectInfo*> objects = ObjectsInOrder();
     std::string scene = "#VRML V2.0 utf8\n";
-    scene += "Group { children [\n  DEF Header Switch { # contains reusable nodes\n   whichChoice -1\n   choice\n    [\n";
+    scene += "Group { children [\n  DEF Header Switch { # contains reusable nodes\n"
+             "   whichChoice -1\n   choice\n    [\n";
     scene += m_vrmlText + "\n";
     scene += "]\n}]\n\n}\n\n";
     for (const ObjectInfo* object : objects) {

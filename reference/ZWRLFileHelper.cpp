@@ -96,7 +96,8 @@ bool ZWRLFileHelper::LoadBinary(const std::string& path)
     const auto minor = static_cast<int8_t>(bytes[1]);
     if (major > 1 || minor < 0) return false;
     const auto count = static_cast<uint8_t>(bytes[2]);
-    const std::string header = TemplateFieldText(std::string_view(bytes).substr(kHeadBytes, kHeaderBytes), kHeaderBytes - 1);
+    const std::string header =
+        TemplateFieldText(std::string_view(bytes).substr(kHeadBytes, kHeaderBytes), kHeaderBytes - 1);
 
     std::vector<ZWRLNode> nodes;
     size_t at = kHeadBytes + kHeaderBytes;

@@ -27,7 +27,10 @@ public:
         Record(1, ("SupportsVersion " + std::to_string(versionNumber)).c_str());
         return versionNumber >= 1 && versionNumber <= g_highestVersion;
     }
-    void SetBackgroundColour_v1(float, float, float, float, float, float) override { Record(2, "SetBackgroundColour_v1"); }
+    void SetBackgroundColour_v1(float, float, float, float, float, float) override
+    {
+        Record(2, "SetBackgroundColour_v1");
+    }
     std::vector<uint8_t> SendChannels_v1(const std::vector<uint8_t>& encodedChannels) override
     {
         Record(3, ("SendChannels_v1 " + std::to_string(encodedChannels.size())).c_str());
