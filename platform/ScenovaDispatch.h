@@ -48,16 +48,16 @@ public:
     virtual void DisableContextMenu_v1() = 0;                                                 // 8
     virtual void EnableNavigationControls_v1() = 0;                                           // 9
     virtual void DisableNavigationControls_v1() = 0;                                          // 10
-    virtual bool GetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
-                                      std::string& farDistance, std::string& focalDistance,
-                                      std::string& zoomfactor) = 0;  // 11
-    virtual bool SetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
-                                      std::string& farDistance, std::string& focalDistance,
-                                      std::string& zoomfactor) = 0;  // 12
+    [[nodiscard]] virtual bool GetCameraPosition_v1(std::string& position, std::string& orientation,
+                                                    std::string& nearDistance, std::string& farDistance,
+                                                    std::string& focalDistance, std::string& zoomfactor) = 0;  // 11
+    [[nodiscard]] virtual bool SetCameraPosition_v1(std::string& position, std::string& orientation,
+                                                    std::string& nearDistance, std::string& farDistance,
+                                                    std::string& focalDistance, std::string& zoomfactor) = 0;  // 12
     virtual int32_t GetMinimalWindowWidth_v1() = 0;                  // 13
     virtual int32_t GetMinimalWindowHeight_v1() = 0;                 // 14
-    virtual bool HideNode_v1(std::string& nodeName) = 0;             // 15
-    virtual bool UnhideNode_v1(std::string& nodeName) = 0;           // 16
+    [[nodiscard]] virtual bool HideNode_v1(std::string& nodeName) = 0;             // 15
+    [[nodiscard]] virtual bool UnhideNode_v1(std::string& nodeName) = 0;           // 16
     virtual void EnableMouseNavigation_v2() = 0;                     // 17
     virtual void DisableMouseNavigation_v2() = 0;                    // 18
     virtual void ViewAll_v2() = 0;                                   // 19

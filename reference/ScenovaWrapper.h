@@ -36,7 +36,7 @@ public:
     // folder when empty), creates the control under parentWidget and fills the
     // support table. False, without a control, when the table or the library
     // cannot be read, the library exports no factory, or the factory gives none.
-    bool Create(const std::string& tablePath, const std::string& programFolder, void* parentWidget);
+    [[nodiscard]] bool Create(const std::string& tablePath, const std::string& programFolder, void* parentWidget);
     bool HasControl() const { return m_control != nullptr; }
     // Asks SupportsVersion once for each of 1, 2 and 3 and sets the entries of
     // methods 1 to 16, 17 to 21 and 22 from the answers.
@@ -57,14 +57,16 @@ public:
     void DisableContextMenu_v1();
     void EnableNavigationControls_v1();
     void DisableNavigationControls_v1();
-    bool GetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
-                              std::string& farDistance, std::string& focalDistance, std::string& zoomfactor);
-    bool SetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
-                              std::string& farDistance, std::string& focalDistance, std::string& zoomfactor);
+    [[nodiscard]] bool GetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
+                                            std::string& farDistance, std::string& focalDistance,
+                                            std::string& zoomfactor);
+    [[nodiscard]] bool SetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
+                                            std::string& farDistance, std::string& focalDistance,
+                                            std::string& zoomfactor);
     int32_t GetMinimalWindowWidth_v1();
     int32_t GetMinimalWindowHeight_v1();
-    bool HideNode_v1(std::string& nodeName);
-    bool UnhideNode_v1(std::string& nodeName);
+    [[nodiscard]] bool HideNode_v1(std::string& nodeName);
+    [[nodiscard]] bool UnhideNode_v1(std::string& nodeName);
     void EnableMouseNavigation_v2();
     void DisableMouseNavigation_v2();
     void ViewAll_v2();

@@ -47,34 +47,34 @@ public:
     void Clear();
     // Loads the form the extension names; false for another extension (store
     // unchanged) and for a file that cannot be read (store empty).
-    bool Load(const std::string& path);
+    [[nodiscard]] bool Load(const std::string& path);
     // Writes the form the extension names; the old file stays intact on failure.
     // The binary form refuses more than 127 nodes or a name over 31 bytes; the
     // XML forms refuse an empty store.
-    bool Save(const std::string& path) const;
+    [[nodiscard]] bool Save(const std::string& path) const;
 
     // An empty name is never found; lookups take the first match.
     bool HasNode(const std::string& name) const;
     // The text of the first node of that name, or null.
     const std::string* GetNodeText(const std::string& name) const;
     // False (output unchanged) with a node count of 0; else the header and every text.
-    bool AppendNodeTexts(std::string& output, bool clearFirst) const;
+    [[nodiscard]] bool AppendNodeTexts(std::string& output, bool clearFirst) const;
     // False (output unchanged) with a node count of 0; else per node
     // "#Definition of <name> node\n<text>\n"; true when the output is not empty.
-    bool AppendDefinitions(std::string& output, bool clearFirst) const;
+    [[nodiscard]] bool AppendDefinitions(std::string& output, bool clearFirst) const;
     // A VRML file: the default header line, then each text and a line feed.
-    bool ExportVRML(const std::string& path) const;
+    [[nodiscard]] bool ExportVRML(const std::string& path) const;
     // The whole file as one more node, named name or, when that is empty, path.
-    bool AddNodeFromFile(const std::string& path, const std::string& name);
+    [[nodiscard]] bool AddNodeFromFile(const std::string& path, const std::string& name);
 
     const std::vector<ZWRLNode>& GetNodes() const { return m_nodes; }
     const std::string& GetHeader() const { return m_header; }
 
 private:
-    bool LoadBinary(const std::string& path);
-    bool LoadArchive(const std::string& path, bool encipher);
-    bool SaveBinary(const std::string& path) const;
-    bool SaveArchive(const std::string& path, bool encipher) const;
+    [[nodiscard]] bool LoadBinary(const std::string& path);
+    [[nodiscard]] bool LoadArchive(const std::string& path, bool encipher);
+    [[nodiscard]] bool SaveBinary(const std::string& path) const;
+    [[nodiscard]] bool SaveArchive(const std::string& path, bool encipher) const;
 
     std::vector<ZWRLNode> m_nodes;
     std::string m_header = kDefaultHeader;
