@@ -1,5 +1,7 @@
 #include "reference_verification/DovanCommandLine.h"
 
+#include "core/ZFileHandler.h"
+
 namespace {
 
 // "1234" or "Z3Q-1234": the digits after the last dash; 0..999999999.
@@ -50,6 +52,13 @@ bool ParseDovanCommandLine(const std::vector<std::string>& arguments, DovanComma
     }
     options = parsed;
     return true;
+}
+
+std::string ResolveProgramPath(const std::string& path, const std::string& programFolder)
+{
+    if (path.empty() || path[0] == '/') return path;
+    if (path[0] == '.') return MakeAbsolutePath(path, programFolder);
+    return MakeAbsolutePath("./" + path, programFolder);
 }
 
 std::string DovanUsage()

@@ -26,5 +26,11 @@ struct DovanCommandLine {
 [[nodiscard]] bool ParseDovanCommandLine(const std::vector<std::string>& arguments, DovanCommandLine& options,
                                          std::string& why);
 
+// A path of the command line or of the program's own files as the program
+// means it: an absolute path stays; a relative one ("../settings/x.xml",
+// "x.xml", also with "\\") lies in the program folder, whatever the working
+// directory. Empty stays empty.
+std::string ResolveProgramPath(const std::string& path, const std::string& programFolder);
+
 // The usage text, several lines.
 std::string DovanUsage();

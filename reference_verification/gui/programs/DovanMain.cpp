@@ -1,0 +1,44 @@
+// Dovan: verifies the measuring volume of one camera with the reference
+// bar. Vorn starts it for the camera being checked and sends it the bar
+// ends over the companion channel; on OK it writes the results and the
+// camera's corrected TPC file.
+//
+//   Dovan [-c CAMERA] [-i SETTINGS.xml] [-tpc CAMERA.tpc] [--help]
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "core/ZFileHandler.h"
+#include "reference_verification/DovanCommandLine.h"
+#include "reference_verification/ZCameraParamSettings.h"
+#include "reference_verification/gui/DovanDialog.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    DovanDialogOptions options;
+    std::string why;
+    if (!ParseDovanCommandLine(arguments, options.commandLine, why)) {
+        std::fprintf(stderr, "Dovan: %s\n%s", why.c_str(), DovanUsage().c_str());
+        return 2;
+    }
+    if (options.commandLine.help) {
+        std::fputs(DovanUsage().c_str(), stdout);
+        return 0;
+    }
+    RegisterReferenceVerificationLibrary();
+    if (!GetDirectoryPart(ReadProgramPath(), options.programFolder)) options.programFolder = ".";
+    QApplication application(argc, argv);
+    // Numbers in files and on screen are written with a point whatever the
+    // user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    DovanDialog dialog(options);
+    if (!dialog.Initialise()) return 1;
+    dialog.show();
+    application.exec();
+    return 0;   // OK, Cancel and Vorn's abort all end the verification normally
+}
