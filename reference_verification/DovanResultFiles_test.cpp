@@ -1,5 +1,6 @@
 #include "reference_verification/DovanResultFiles.h"
 
+#include <clocale>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,21 @@ TEST(DovanResultFiles, LogRefusesLinkAndFolder)
     EXPECT_FALSE(WritePositionsLog(folder / "link.log", "Undefined", TwoRecords(), FixedTime()));
     EXPECT_EQ(ReadWholeFile(target), "kept");
     EXPECT_FALSE(WritePositionsLog(folder.Path(), "Undefined", TwoRecords(), FixedTime()));
+}
+
+TEST(DovanResultFiles, FilesIgnoreTheDecimalCommaLocale)
+{
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no decimal-comma locale";
+    TempFolder folder;
+    const bool results = WriteResultsFile(folder / "Dovan_Results.xml", "Z-compensation", TwoRecords(), kTemperatures,
+                                          FixedTime());
+    const bool log = WritePositionsLog(folder / "DovanPositions.log", "Z-compensation", TwoRecords(), FixedTime()) &&
+                     WritePositionsLog(folder / "DovanPositions.log", "Z-compensation", TwoRecords(), FixedTime());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    ASSERT_TRUE(results && log);
+    EXPECT_EQ(ReadWholeFile(folder / "Dovan_Results.xml"), TestData("Dovan_Results.xml"));
+    EXPECT_EQ(ReadWholeFile(folder / "DovanPositions.log"), TestData("DovanPositions.log"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "link/LinkRegistration.h"
 #include "net/NetRegistration.h"
 #include "reference/ReferenceRegistration.h"
+#include "reference_verification/ZCameraParamSettings.h"
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
@@ -42,6 +43,7 @@ void RegisterEveryLibrary()
     RegisterProtocolLibrary();
     RegisterRemoteLibrary();
     RegisterReferenceLibrary();
+    RegisterReferenceVerificationLibrary();
     RegisterWorkerLibrary();
     RegisterConvertersLibrary();
 }
