@@ -337,7 +337,7 @@ void DovanDialog::OnSample(const double temperatures[3], const Vector& point, co
     QMetaObject::invokeMethod(
         this,
         [this, copied, point, leds] {
-            if (m_procedure && m_procedure->AddSample(copied.data(), point, leds)) Refresh();
+            if (!m_finished && m_procedure && m_procedure->AddSample(copied.data(), point, leds)) Refresh();
         },
         Qt::QueuedConnection);
 }
@@ -347,7 +347,7 @@ void DovanDialog::OnDeletePoint()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_procedure) return;
+            if (m_finished || !m_procedure) return;
             m_procedure->DeleteCurrentPoint();
             Refresh();
         },
@@ -359,7 +359,7 @@ void DovanDialog::OnPeerConfirm()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_procedure) return;
+            if (m_finished || !m_procedure) return;
             m_procedure->AcceptPosition();
             Refresh();
         },

@@ -1,6 +1,9 @@
 #include "reference_verification/gui/DovanDialog.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include "app/gui/testsupport/TestApplication.h"
 #include "core/testsupport/TempFolder.h"
 #include "reference/CameraModel.h"
+#include "reference/ZOstrelCommunication.h"
 #include "reference_verification/DovanProcedure.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/testsupport/BarSamples.h"
@@ -149,6 +153,38 @@ TEST_F(DovanDialogTest, DeletePositionNeedsAnAcceptedRow)
     dialog.DeleteButton()->click();
     EXPECT_EQ(messages, (std::vector<std::string>{"No position selected to delete.",
                                                   "No valid position selected to delete."}));
+}
+
+// Vorn's side of the channel, opened once the dialog's link thread made it.
+bool OpenAsVorn(DovanCommunication& vorn)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!vorn.Open(false, false)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
+{
+    DovanDialogOptions options = Options();
+    options.channelBaseName = "DovanDialogTest_" + std::to_string(::getpid()) + "_";
+    DovanDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    DovanCommunication vorn(options.channelBaseName);
+    ASSERT_TRUE(OpenAsVorn(vorn));
+    BarEndSample end = MakeBarEndSample(0, 0, 3000);
+    vorn.SetTemperatures(19.0, 19.5, 20.0);
+    vorn.SetReferencePoint(end.point);
+    vorn.SetPoints(end.leds);
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);
+    dialog.CancelButton()->click();   // returns once the thread has ended
+    int code = SharedMemoryCode::None;
+    EXPECT_EQ(vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    QApplication::processEvents();    // the sample queued before finds the dialog closed
+    EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
 }
 
 }  // namespace
