@@ -78,13 +78,28 @@ int ReceiveFromIntake(DovanCommunication& peer)
     return code;
 }
 
-TEST(DovanLinkIntake, HandsSamplesAndCodesToSinkInOrder)
-{
+// An intake on a channel named after the test, and Vorn's side opened on it.
+class DovanLinkIntakeTest : public testing::Test {
+protected:
+    DovanLinkIntakeTest()
+        : channel(ChannelName(testing::UnitTest::GetInstance()->current_test_info()->name())),
+          intake(sink, channel), peer(channel)
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(intake.Start());
+        ASSERT_TRUE(OpenPeer(peer));
+    }
+
+    std::string channel;
     RecordingSink sink;
-    DovanLinkIntake intake(sink, ChannelName("Order"));
-    ASSERT_TRUE(intake.Start());
-    DovanCommunication peer(ChannelName("Order"));
-    ASSERT_TRUE(OpenPeer(peer));
+    DovanLinkIntake intake;
+    DovanCommunication peer;
+};
+
+TEST_F(DovanLinkIntakeTest, HandsSamplesAndCodesToSinkInOrder)
+{
     peer.SetTemperatures(20.0, 21.0, 23.5);
     peer.SetReferencePoint(Vector(12.0, 0.0, 3000.0, 1.0));
     peer.SetPoints(VectorArray(9, 1.0));
@@ -95,24 +110,14 @@ TEST(DovanLinkIntake, HandsSamplesAndCodesToSinkInOrder)
     EXPECT_EQ(sink.WaitFor(3), (std::vector<std::string>{"sample 23.500000 12.000000 9", "delete", "confirm"}));
 }
 
-TEST(DovanLinkIntake, TellsVornOfNextAndBack)
+TEST_F(DovanLinkIntakeTest, TellsVornOfNextAndBack)
 {
-    RecordingSink sink;
-    DovanLinkIntake intake(sink, ChannelName("Confirm"));
-    ASSERT_TRUE(intake.Start());
-    DovanCommunication peer(ChannelName("Confirm"));
-    ASSERT_TRUE(OpenPeer(peer));
     intake.RequestReferenceConfirm();
     EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::DovanConfirm);
 }
 
-TEST(DovanLinkIntake, StopEndsThreadAndTellsVornComplete)
+TEST_F(DovanLinkIntakeTest, StopEndsThreadAndTellsVornComplete)
 {
-    RecordingSink sink;
-    DovanLinkIntake intake(sink, ChannelName("Stop"));
-    ASSERT_TRUE(intake.Start());
-    DovanCommunication peer(ChannelName("Stop"));
-    ASSERT_TRUE(OpenPeer(peer));
     std::thread vorn([&] { EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::Complete); });
     intake.Stop();
     EXPECT_FALSE(intake.IsRunning());
@@ -120,28 +125,18 @@ TEST(DovanLinkIntake, StopEndsThreadAndTellsVornComplete)
     EXPECT_TRUE(sink.WaitFor(0).empty());
 }
 
-TEST(DovanLinkIntake, AbortIsTakenOnceAndEndsThread)
+TEST_F(DovanLinkIntakeTest, AbortIsTakenOnceAndEndsThread)
 {
-    RecordingSink sink;
-    DovanLinkIntake intake(sink, ChannelName("Abort"));
-    ASSERT_TRUE(intake.Start());
-    DovanCommunication peer(ChannelName("Abort"));
-    ASSERT_TRUE(OpenPeer(peer));
     EXPECT_EQ(peer.Send(SharedMemoryCode::Abort), 0);
     EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::Complete);
     intake.Stop();
     EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"abort"});
 }
 
-TEST(DovanLinkIntake, ReportsChannelItCannotCreate)
+TEST_F(DovanLinkIntakeTest, ReportsChannelItCannotCreate)
 {
-    RecordingSink first;
-    DovanLinkIntake running(first, ChannelName("Taken"));
-    ASSERT_TRUE(running.Start());
-    DovanCommunication peer(ChannelName("Taken"));
-    ASSERT_TRUE(OpenPeer(peer));   // the first intake holds the names now
     RecordingSink second;
-    DovanLinkIntake refused(second, ChannelName("Taken"));
+    DovanLinkIntake refused(second, channel);   // the fixture's intake holds the names
     ASSERT_TRUE(refused.Start());
     EXPECT_EQ(second.WaitFor(1), std::vector<std::string>{"failed"});
 }
