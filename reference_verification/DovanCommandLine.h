@@ -28,7 +28,7 @@ struct DovanCommandLine {
 
 // A path of the command line or of the program's own files as the program
 // means it: an absolute path stays; a relative one ("../settings/x.xml",
-// "x.xml", also with "\\") lies in the program folder, whatever the working
+// "x.xml", also with backslashes) lies in the program folder, whatever the working
 // directory. Empty stays empty.
 std::string ResolveProgramPath(const std::string& path, const std::string& programFolder);
 

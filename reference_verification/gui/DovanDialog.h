@@ -19,10 +19,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPixmap>
-#include <vector>
 
 #include "math/FltMatrix.h"
 #include "reference_verification/DovanCommandLine.h"

@@ -1,6 +1,7 @@
 #include "reference_verification/gui/DovanDialog.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -126,6 +127,35 @@ TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
     ASSERT_TRUE(ReadTPCParameters(folder / "calib/1234_left.tpc", model, h, tgAlfa0));
     EXPECT_NE(dialog.Procedure().Corrections()[0], 0.0);
     EXPECT_NEAR(model(0, 6), 0.5 + dialog.Procedure().Corrections()[0], 1e-6);   // six digits in the file
+}
+
+TEST_F(DovanDialogTest, SecondOkAfterFailedTpcWriteAddsCorrectionOnce)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    MeasurePosition(dialog, 0, 0, 1, 1500.1);   // Z, too long: the "Z-compensation" corrects p0
+    dialog.NextButton()->click();
+    MeasurePosition(dialog, -1, 1, -1);
+    dialog.NextButton()->click();
+    ASSERT_TRUE(dialog.OkButton()->isEnabled());
+    // A folder in the TPC file's place: the file cannot be replaced.
+    const std::string tpc = folder / "calib/1234_left.tpc";
+    const std::string original = ReadWholeFile(tpc);
+    std::filesystem::remove(tpc);
+    std::filesystem::create_directory(tpc);
+    dialog.OkButton()->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not save the TPC file ../calib/1234_left.tpc."});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    std::filesystem::remove(tpc);
+    WriteWholeFile(tpc, original);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    FltMatrix model;
+    double h = 0.0, tgAlfa0 = 0.0;
+    ASSERT_TRUE(ReadTPCParameters(tpc, model, h, tgAlfa0));
+    const double p0 = dialog.Procedure().Corrections()[0];
+    ASSERT_GT(std::fabs(p0), 5e-6);   // twice would be told from once
+    EXPECT_NEAR(model(0, 6), 0.5 + p0, 1e-6);   // six digits in the file
 }
 
 TEST_F(DovanDialogTest, CancelWritesNothing)
