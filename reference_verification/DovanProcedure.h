@@ -84,7 +84,7 @@ public:
     // results; nothing unless one is pending.
     void AcceptPosition();
     // Deletes the accepted position of a table row (-1: no row selected).
-    DovanRowDeletion DeleteResultRow(int row);
+    [[nodiscard]] DovanRowDeletion DeleteResultRow(int row);
     // Turns the camera by a quarter; only until the first evaluation.
     void ChangeOrientation();
 

@@ -182,6 +182,14 @@ TEST_F(DovanProcedureTest, SecondMeasurementOfPositionGetsRowOnTop)
     EXPECT_EQ(procedure.ResultRows()[0].cells[1].textColour, DovanColour::kBadText);
     EXPECT_EQ(RowNames()[1], "Z");
     EXPECT_EQ(procedure.ResultRows()[1].cells[1].textColour, DovanColour::kGoodText);
+
+    // Deleting the newer row takes the row away; Z stays measured by the older one.
+    EXPECT_EQ(procedure.DeleteResultRow(0), DovanRowDeletion::Deleted);
+    EXPECT_EQ(procedure.ResultRows().size(), 9u);
+    EXPECT_EQ(procedure.ResultRows()[0].heading, "0");
+    ASSERT_EQ(procedure.Results().size(), 1u);
+    EXPECT_EQ(procedure.Results()[0].index, 0);
+    EXPECT_EQ(procedure.NextPositionName(), "D1");
 }
 
 TEST_F(DovanProcedureTest, DeletingOnlyRowOfPositionOffersItAgain)
