@@ -9,12 +9,12 @@
 
 namespace {
 
-struct Direction {
+struct BarDirection {
     const char* name;
     double x, y, z;
 };
 // The default positions' directions, in the order Dovan offers them.
-const Direction kDirections[] = {{"Z", 0, 0, 1},     {"D1", -1, 1, -1}, {"D2", -1, 1, 1}, {"D3", -1, -1, 1},
+const BarDirection kDirections[] = {{"Z", 0, 0, 1},     {"D1", -1, 1, -1}, {"D2", -1, 1, 1}, {"D3", -1, -1, 1},
                                  {"D4", -1, -1, -1}, {"Y", 0, 1, 0},    {"X", 1, 0, 0}};
 
 FltMatrix ExampleModel()
@@ -45,7 +45,7 @@ protected:
         return completed;
     }
 
-    void MeasurePosition(const Direction& direction, double length = 1500.0)
+    void MeasurePosition(const BarDirection& direction, double length = 1500.0)
     {
         BarEndSample ends[2];
         BarEnds(direction.x, direction.y, direction.z, length, ends);
@@ -78,7 +78,7 @@ TEST_F(DovanProcedureTest, StartsWithPositionAndCompensationRows)
 
 TEST_F(DovanProcedureTest, OffersPositionsInOrderAndAppliesCompensations)
 {
-    for (const Direction& direction : kDirections) {
+    for (const BarDirection& direction : kDirections) {
         SCOPED_TRACE(direction.name);
         EXPECT_EQ(procedure.NextPositionName(), direction.name);
         MeasurePosition(direction);
