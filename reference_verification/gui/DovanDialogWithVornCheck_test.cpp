@@ -21,6 +21,7 @@
 #include "reference_verification/DovanProcedure.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/gui/DovanDialog.h"
+#include "reference_verification/testsupport/CameraParamsFile.h"
 #include "worker/VornWorkerStateCalibrateCamera.h"
 #include "worker/WorkerRegistration.h"
 #include "worker/testsupport/CalibrationWorker.h"
@@ -41,10 +42,7 @@ struct DovanDialogWithVornCheck : testing::Test, CalibrationWorker {
         for (const char* sub : {"bin", "data", "settings"}) std::filesystem::create_directories(folder / sub);
         std::ofstream(folder / "bin/Dovan") << "#!/bin/sh\n";
         EXPECT_TRUE(WriteTPCFile(folder / "101_left.tpc", FltMatrix(3, 7), kDefaultCameraH, kDefaultCameraTgAlfa0));
-        std::ofstream(folder / "settings/ZCameraParams.xml")
-            << "<ZArchiveXML version=\"2.0\">\r\n<CameraSettings1 type=\"ZCameraParamSettings\" classID=\"917\">\r\n"
-               "<startOfRange>0</startOfRange>\r\n<endOfRange>999</endOfRange>\r\n<h>900</h>\r\n"
-               "<tgAlfa0>0.1579</tgAlfa0>\r\n</CameraSettings1>\r\n</ZArchiveXML>\r\n";
+        std::ofstream(folder / "settings/ZCameraParams.xml") << kEveryCameraParamsFile;
         SelectCamera("101", "front");
         ProbeRecord probe;
         probe.serialNumber = "A-1";

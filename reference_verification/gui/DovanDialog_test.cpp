@@ -19,6 +19,7 @@
 #include "reference_verification/DovanProcedure.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/testsupport/BarSamples.h"
+#include "reference_verification/testsupport/CameraParamsFile.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ protected:
     {
         TestApplication();
         for (const char* sub : {"bin", "settings", "data", "calib"}) std::filesystem::create_directory(folder / sub);
-        WriteWholeFile(folder / "settings/ZCameraParams.xml",
-                       "<ZArchiveXML version=\"2.0\">\r\n<CameraSettings1 type=\"ZCameraParamSettings\" classID=\"917\">\r\n"
-                       "<startOfRange>0</startOfRange>\r\n<endOfRange>999</endOfRange>\r\n<h>900</h>\r\n"
-                       "<tgAlfa0>0.1579</tgAlfa0>\r\n</CameraSettings1>\r\n</ZArchiveXML>\r\n");
+        WriteWholeFile(folder / "settings/ZCameraParams.xml", kEveryCameraParamsFile);
         FltMatrix model(3, 7);
         model(0, 6) = 0.5;
         EXPECT_TRUE(WriteTPCFile(folder / "calib/1234_left.tpc", model, 900.0, 0.1579));
