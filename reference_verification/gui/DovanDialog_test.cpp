@@ -17,6 +17,7 @@
 #include "reference/CameraModel.h"
 #include "reference/ZOstrelCommunication.h"
 #include "reference_verification/DovanProcedure.h"
+#include "reference_verification/DovanSettingsFile.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/testsupport/BarSamples.h"
 #include "reference_verification/testsupport/CameraParamsFile.h"
@@ -213,6 +214,34 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     EXPECT_EQ(code, SharedMemoryCode::Complete);
     QApplication::processEvents();    // the sample queued before finds the dialog closed
     EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
+}
+
+TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+{
+    DovanDialogOptions options = Options();
+    options.channelBaseName = "DovanDialogAbort_" + std::to_string(::getpid()) + "_";
+    DovanDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
+    DovanCommunication vorn(options.channelBaseName);
+    ASSERT_TRUE(OpenAsVorn(vorn));
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::Abort), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    int code = SharedMemoryCode::None;
+    EXPECT_EQ(vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    DovanSettings saved;
+    ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", saved));
+    EXPECT_EQ(saved.m_cameraOrientation, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
 }
 
 }  // namespace
