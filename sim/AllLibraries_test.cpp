@@ -22,6 +22,7 @@
 #include "net/NetRegistration.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
 #include "reference/ReferenceRegistration.h"
+#include "reference_verification/ZCameraParamSettings.h"
 #include "settings/SettingsRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"
 #include "setup_model/SetupModelRegistration.h"
@@ -44,6 +45,7 @@ void RegisterEveryLibrary()
     RegisterProtocolLibrary();
     RegisterRemoteLibrary();
     RegisterReferenceLibrary();
+    RegisterReferenceVerificationLibrary();
     RegisterWorkerLibrary();
     RegisterConvertersLibrary();
     RegisterViewerControlLibrary();

@@ -1,0 +1,470 @@
+#include "reference_verification/gui/DovanDialog.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/DebugOutput.h"
+#include "core/ZErrorHandler.h"
+#include "reference/CameraModel.h"
+#include "reference_verification/CExecImageVersion.h"
+#include "reference_verification/DovanEvaluation.h"
+#include "reference_verification/DovanProcedure.h"
+#include "reference_verification/DovanResultFiles.h"
+#include "reference_verification/DovanSettingsFile.h"
+#include "reference_verification/ZCameraParamSettings.h"
+
+namespace {
+
+constexpr int kCurrentRows = 6;
+constexpr int kCurrentColumns = 3;
+
+QColor FromRgb(uint32_t rgb)
+{
+    return QColor(static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF));
+}
+
+QFont BoldArial(int pixels)
+{
+    QFont font("Arial");
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+QString FromBytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The item of a cell, made on first use.
+QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (item == nullptr) {
+        item = new QTableWidgetItem;   // the table takes it
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, column, item);
+    }
+    return item;
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text, int fontPixels,
+             Qt::Alignment alignment = Qt::AlignCenter)
+{
+    QTableWidgetItem* item = Cell(table, row, column);
+    item->setText(text);
+    item->setFont(BoldArial(fontPixels));
+    item->setTextAlignment(alignment);
+}
+
+}  // namespace
+
+DovanDialog::DovanDialog(DovanDialogOptions options, QWidget* parent) : QDialog(parent), m_options(std::move(options))
+{
+    setWindowTitle("Dovan");
+    BuildWindow();
+}
+
+DovanDialog::~DovanDialog()
+{
+    if (m_intake) m_intake->Stop();
+}
+
+std::string DovanDialog::ProgramPath(const std::string& path) const
+{
+    return ResolveProgramPath(path, m_options.programFolder);
+}
+
+void DovanDialog::ShowMessage(const QString& text)
+{
+    if (m_options.showMessage) {
+        m_options.showMessage(text);
+    } else {
+        QMessageBox::warning(this, "Dovan", text);
+    }
+}
+
+void DovanDialog::BuildWindow()
+{
+    m_orientationLabel = new QLabel(tr("Change Camera Orientation"), this);
+    m_orientationButton = new QToolButton(this);
+    m_orientationButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    m_orientationButton->setIconSize(QSize(32, 32));
+    m_orientationButton->setToolTip(tr("Turn the camera by a quarter"));
+    auto* aboutButton = new QToolButton(this);
+    aboutButton->setText("?");
+    aboutButton->setToolTip(tr("About Dovan..."));
+
+    m_currentTable = new QTableWidget(kCurrentRows, kCurrentColumns, this);
+    m_resultsTable = new QTableWidget(0, 4, this);
+    m_backButton = new QPushButton(tr("< Back"), this);
+    m_nextButton = new QPushButton(tr("Next >"), this);
+    m_deleteButton = new QPushButton(tr("Delete position"), this);
+    m_okButton = new QPushButton(tr("OK"), this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_okButton->setAutoDefault(false);
+    m_cancelButton->setAutoDefault(false);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_orientationLabel);
+    top->addWidget(m_orientationButton);
+    top->addStretch();
+    top->addWidget(aboutButton);
+    auto* tables = new QHBoxLayout;
+    tables->addWidget(m_currentTable, 1);
+    tables->addWidget(m_resultsTable, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_backButton);
+    buttons->addWidget(m_nextButton);
+    buttons->addStretch();
+    buttons->addWidget(m_deleteButton);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(tables, 1);
+    layout->addLayout(buttons);
+    resize(1240, 580);
+
+    connect(m_nextButton, &QPushButton::clicked, this, &DovanDialog::OnNext);
+    connect(m_backButton, &QPushButton::clicked, this, &DovanDialog::OnBack);
+    connect(m_deleteButton, &QPushButton::clicked, this, &DovanDialog::OnDeletePosition);
+    connect(m_orientationButton, &QToolButton::clicked, this, &DovanDialog::OnChangeOrientation);
+    connect(aboutButton, &QToolButton::clicked, this, &DovanDialog::ShowAbout);
+    connect(m_okButton, &QPushButton::clicked, this, &DovanDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &DovanDialog::reject);
+}
+
+bool DovanDialog::Initialise()
+{
+    const CExecImageVersion version;
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    if (version.GetFileVersion(major, minor, build, revision)) {
+        const std::string product = version.GetProductName().empty() ? "Dovan" : version.GetProductName();
+        setWindowTitle(QString("%1 v%2.%3").arg(FromBytes(product)).arg(major).arg(minor));
+    }
+    const DovanCommandLine& commandLine = m_options.commandLine;
+    m_settingsPath = ProgramPath(commandLine.settingsPath.empty() ? kDovanSettingsFile : commandLine.settingsPath);
+    if (!LoadDovanSettings(m_settingsPath, m_settings)) {
+        ShowMessage(tr("Could not load the Dovan settings file"));
+        return false;
+    }
+    const std::string tpcPath = ProgramPath(commandLine.tpcPath);
+    if (tpcPath.empty() || !ReadTPCParameters(tpcPath, m_model, m_h, m_tgAlfa0)) {
+        ShowMessage(tr("Could not load the TPC file %1.").arg(FromBytes(commandLine.tpcPath)));
+        return false;
+    }
+    if (LoadCameraParameters(ProgramPath(kCameraParamsFile), commandLine.cameraSerial, m_h, m_tgAlfa0) != 0) {
+        DebugLine(GetThreadErrorHandler()->GetUserMessage(80) + "\n");
+        ShowMessage(tr("Failed to load the camera parameters \nfor the camera Z3Q-%1").arg(commandLine.cameraSerial));
+        return false;
+    }
+    m_procedure = std::make_unique<DovanProcedure>(m_settings, m_model, m_h, m_tgAlfa0);
+    LoadPreviews();
+    SetupCurrentTable();
+    Refresh();
+    if (!m_options.channelBaseName.empty()) {
+        m_intake = std::make_unique<DovanLinkIntake>(*this, m_options.channelBaseName);
+        if (!m_intake->Start()) OnLinkFailed();
+    }
+    return true;
+}
+
+void DovanDialog::LoadPreviews()
+{
+    for (const DovanPositionID& position : m_settings.m_positions) {
+        m_previews.emplace_back(QString::fromStdString(ProgramPath("../previews/" + position.m_id + ".bmp")));
+    }
+    for (int k = 0; k < 4; ++k) {
+        m_cameraPictures[k] =
+            QPixmap(QString::fromStdString(ProgramPath("../previews/camera_" + std::to_string(90 * k) + ".bmp")));
+    }
+}
+
+void DovanDialog::SetupCurrentTable()
+{
+    QTableWidget* table = m_currentTable;
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setStyleSheet("QTableWidget { background-color: palette(button); }");
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    SetCell(table, 0, 1, tr("Set bar in position"), 24, Qt::AlignRight | Qt::AlignBottom);
+    SetCell(table, 1, 1, tr("Take Point"), 24, Qt::AlignRight | Qt::AlignVCenter);
+    table->setSpan(2, 0, 1, 3);
+    SetCell(table, 2, 0,
+            tr("Nominal Length") + ": " + QString::fromStdString(FormatMillimetres(m_settings.m_nominalLength)), 20,
+            Qt::AlignLeft | Qt::AlignVCenter);
+    table->setWordWrap(true);
+    SetCell(table, 3, 0, tr("Measured Position"), 18);
+    SetCell(table, 3, 1, tr("Length (mm)"), 18);
+    SetCell(table, 3, 2, tr("Deviation (mm)"), 18);
+    table->setSpan(5, 0, 1, 3);
+    SetCell(table, 5, 0, " ", 20);
+    Cell(table, 5, 0)->setForeground(QColor(200, 0, 0));
+
+    QTableWidget* results = m_resultsTable;
+    results->setHorizontalHeaderLabels(
+        {tr("Positions"), tr("Initial Deviation mm"), tr("Tolerance mm"), tr("Deviation (mm)")});
+    results->verticalHeader()->hide();
+    results->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    results->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    results->horizontalHeader()->setFont(BoldArial(15));
+    results->setSelectionMode(QAbstractItemView::SingleSelection);
+    results->setSelectionBehavior(QAbstractItemView::SelectItems);
+    results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results->setStyleSheet("QTableWidget { selection-background-color: rgb(230, 230, 230); selection-color: black; }");
+}
+
+void DovanDialog::Refresh()
+{
+    if (!m_procedure) return;
+    RefreshCurrentTable();
+    RefreshResultsTable();
+    const bool pending = m_procedure->IsPending();
+    m_nextButton->setVisible(pending);
+    m_backButton->setVisible(pending);
+    m_deleteButton->setEnabled(!pending);
+    m_orientationButton->setEnabled(m_procedure->CanChangeOrientation());
+    m_orientationLabel->setEnabled(m_procedure->CanChangeOrientation());
+    m_okButton->setEnabled(m_procedure->IsOkEnabled());
+}
+
+void DovanDialog::RefreshCurrentTable()
+{
+    QTableWidget* table = m_currentTable;
+    const DovanProcedure& procedure = *m_procedure;
+    const std::string next = procedure.NextPositionName();
+    SetCell(table, 0, 2, FromBytes(next), 45, Qt::AlignHCenter | Qt::AlignBottom);
+    SetCell(table, 1, 2, QString::fromStdString(procedure.PointCounterText()), 45);
+
+    // The preview of the position to measure, with the camera as it is turned.
+    const QPixmap* preview = nullptr;
+    for (size_t k = 0; k < m_settings.m_positions.size() && k < m_previews.size(); ++k) {
+        if (QString::fromStdString(m_settings.m_positions[k].m_id).compare(FromBytes(next), Qt::CaseInsensitive) == 0) {
+            if (!m_previews[k].isNull()) preview = &m_previews[k];
+            break;
+        }
+    }
+    const QColor buttonFace = palette().color(QPalette::Button);
+    if (preview != nullptr) {
+        Cell(table, 0, 0)->setData(Qt::DecorationRole,
+                                   m_cameraPictures[procedure.Settings().m_cameraOrientation].scaledToHeight(70));
+        Cell(table, 1, 0)->setData(Qt::DecorationRole, preview->scaledToHeight(120));
+        SetCell(table, 1, 0, QString(), 24);
+        Cell(table, 0, 0)->setBackground(QColor(0, 127, 192));
+        Cell(table, 1, 0)->setBackground(QColor(0, 127, 192));
+    } else {
+        Cell(table, 0, 0)->setData(Qt::DecorationRole, QVariant());
+        Cell(table, 1, 0)->setData(Qt::DecorationRole, QVariant());
+        SetCell(table, 1, 0, tr("No preview\navailable"), 24);
+        Cell(table, 0, 0)->setBackground(buttonFace);
+        Cell(table, 1, 0)->setBackground(buttonFace);
+    }
+
+    const bool shown = procedure.IsPending();
+    if (shown) {
+        const DovanPositionResult& current = procedure.Current();
+        // Lengths of eight digits must fit a third of the table.
+        SetCell(table, 4, 0, FromBytes(current.name), 36);
+        SetCell(table, 4, 1, QString::fromStdString(FormatMillimetres(current.measuredDistance)), 36);
+        SetCell(table, 4, 2, QString::fromStdString(FormatMillimetres(current.deviationBefore)), 36);
+        Cell(table, 4, 2)->setBackground(std::fabs(current.deviationBefore) <= current.tolerance ? QColor(0, 220, 0)
+                                                                                                 : QColor(240, 30, 30));
+        QString warning = " ";
+        switch (procedure.Warning()) {
+        case DovanPositionWarning::TooClose: warning = tr("Warning: Dovan Bar too close to camera."); break;
+        case DovanPositionWarning::TooFar: warning = tr("Warning: Dovan Bar too far from camera."); break;
+        case DovanPositionWarning::NotRecognised: warning = tr("Warning: Dovan Bar position not recognized."); break;
+        case DovanPositionWarning::None: break;
+        }
+        SetCell(table, 5, 0, warning, 20);
+    }
+    // Before an evaluation the position to measure; after it, the result.
+    for (int row = 0; row < kCurrentRows; ++row) {
+        const bool guide = row <= 2;
+        const bool result = row >= 2;
+        table->setRowHidden(row, shown ? !result : !guide);
+    }
+    table->setRowHeight(0, 80);
+    table->setRowHeight(1, 140);
+    table->setRowHeight(2, 60);
+    table->setRowHeight(3, 56);
+    table->setRowHeight(4, 70);
+    table->setRowHeight(5, 60);
+}
+
+void DovanDialog::RefreshResultsTable()
+{
+    QTableWidget* table = m_resultsTable;
+    const std::vector<DovanResultRow>& rows = m_procedure->ResultRows();
+    const int selected = table->currentRow();
+    table->clearSpans();
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const DovanResultRow& entry = rows[static_cast<size_t>(row)];
+        for (int column = 0; column < 4; ++column) {
+            const DovanResultCell& cell = entry.cells[static_cast<size_t>(column)];
+            SetCell(table, row, column, FromBytes(cell.text), 15);
+            Cell(table, row, column)->setForeground(FromRgb(cell.textColour));
+            Cell(table, row, column)->setBackground(FromRgb(cell.backColour));
+        }
+        if (entry.joined) table->setSpan(row, 0, 1, 4);
+        table->setRowHeight(row, 22);
+    }
+    if (selected >= table->rowCount()) table->setCurrentCell(-1, -1);
+}
+
+void DovanDialog::OnSample(const double temperatures[3], const Vector& point, const VectorArray& leds)
+{
+    const std::array<double, 3> copied = {temperatures[0], temperatures[1], temperatures[2]};
+    QMetaObject::invokeMethod(
+        this,
+        [this, copied, point, leds] {
+            if (!m_finished && m_procedure && m_procedure->AddSample(copied.data(), point, leds)) Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void DovanDialog::OnDeletePoint()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_finished || !m_procedure) return;
+            m_procedure->DeleteCurrentPoint();
+            Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void DovanDialog::OnPeerConfirm()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_finished || !m_procedure) return;
+            m_procedure->AcceptPosition();
+            Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void DovanDialog::OnPeerAbort()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_finished) return;
+            Shutdown();
+            QDialog::reject();
+        },
+        Qt::QueuedConnection);
+}
+
+void DovanDialog::OnLinkFailed()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { ShowMessage(tr("Serious error occured, restart Dovan!!")); }, Qt::QueuedConnection);
+}
+
+void DovanDialog::OnNext()
+{
+    if (m_intake) m_intake->RequestReferenceConfirm();
+    m_procedure->AcceptPosition();
+    Refresh();
+}
+
+void DovanDialog::OnBack()
+{
+    if (m_intake) m_intake->RequestReferenceConfirm();
+    m_procedure->Back();
+    Refresh();
+}
+
+void DovanDialog::OnDeletePosition()
+{
+    const QList<QTableWidgetItem*> selection = m_resultsTable->selectedItems();
+    const int row = selection.isEmpty() ? -1 : selection.first()->row();
+    switch (m_procedure->DeleteResultRow(row)) {
+    case DovanRowDeletion::NoSelection: ShowMessage(tr("No position selected to delete.")); return;
+    case DovanRowDeletion::NotValid: ShowMessage(tr("No valid position selected to delete.")); return;
+    case DovanRowDeletion::Deleted: break;
+    }
+    m_resultsTable->clearSelection();
+    Refresh();
+}
+
+void DovanDialog::OnChangeOrientation()
+{
+    m_procedure->ChangeOrientation();
+    Refresh();
+}
+
+void DovanDialog::ShowAbout()
+{
+    const CExecImageVersion version;
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    if (!version.GetFileVersion(major, minor, build, revision)) major = minor = build = revision = 0;
+    const std::string product = version.GetProductName().empty() ? "Dovan" : version.GetProductName();
+    QMessageBox::about(this, tr("About Dovan"),
+                       QString("%1 v%2.%3.%4.%5\n\n%6")
+                           .arg(FromBytes(product))
+                           .arg(major)
+                           .arg(minor)
+                           .arg(build)
+                           .arg(revision)
+                           .arg(tr("Reference-bar verification of the Z740 cameras.")));
+}
+
+void DovanDialog::accept()
+{
+    if (m_finished || !m_procedure || !m_procedure->IsOkEnabled()) return;
+    // The results go out first: Vorn keeps them even when the TPC file
+    // cannot be written and the user gives up.
+    if (!m_procedure->WriteResultFiles(ProgramPath(kDovanResultsFile), ProgramPath(kDovanPositionsLogFile),
+                                       LocalTimeNow())) {
+        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))));
+    }
+    if (!m_procedure->WriteCorrectedTpc(ProgramPath(m_options.commandLine.tpcPath))) {
+        ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)));
+        return;
+    }
+    Shutdown();
+    QDialog::accept();
+}
+
+void DovanDialog::reject()
+{
+    // Cancel writes nothing, but the link thread ends (and tells Vorn) first.
+    m_finished = true;
+    if (m_intake) m_intake->Stop();
+    QDialog::reject();
+}
+
+void DovanDialog::Shutdown()
+{
+    m_finished = true;
+    if (m_intake) m_intake->Stop();
+    if (!m_procedure) return;
+    DovanSettings settings = m_procedure->Settings();
+    if (!SaveDovanSettings(m_settingsPath, settings)) {
+        DebugLine("Dovan: the settings file " + m_settingsPath + " could not be saved\n");
+    }
+}

@@ -1,0 +1,247 @@
+#include "reference_verification/gui/DovanDialog.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "app/gui/testsupport/TestApplication.h"
+#include "core/testsupport/TempFolder.h"
+#include "reference/CameraModel.h"
+#include "reference/ZOstrelCommunication.h"
+#include "reference_verification/DovanProcedure.h"
+#include "reference_verification/DovanSettingsFile.h"
+#include "reference_verification/ZCameraParamSettings.h"
+#include "reference_verification/testsupport/BarSamples.h"
+#include "reference_verification/testsupport/CameraParamsFile.h"
+
+namespace {
+
+const bool kDialogTestsRegistered = (RegisterReferenceVerificationLibrary(), true);
+
+// An installation in a temporary folder: bin/ (the program folder),
+// settings/ with the camera parameters, data/ and a camera's TPC file.
+class DovanDialogTest : public testing::Test {
+protected:
+    DovanDialogTest()
+    {
+        TestApplication();
+        for (const char* sub : {"bin", "settings", "data", "calib"}) std::filesystem::create_directory(folder / sub);
+        WriteWholeFile(folder / "settings/ZCameraParams.xml", kEveryCameraParamsFile);
+        FltMatrix model(3, 7);
+        model(0, 6) = 0.5;
+        EXPECT_TRUE(WriteTPCFile(folder / "calib/1234_left.tpc", model, 900.0, 0.1579));
+    }
+
+    DovanDialogOptions Options(const std::string& tpc = "../calib/1234_left.tpc")
+    {
+        DovanDialogOptions options;
+        options.programFolder = folder / "bin";
+        options.commandLine.tpcPath = tpc;
+        options.commandLine.cameraSerial = 1234;
+        options.channelBaseName.clear();   // no link: the test plays Vorn through the sink
+        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        return options;
+    }
+
+    static void MeasurePosition(DovanDialog& dialog, double dx, double dy, double dz, double length = 1500.0)
+    {
+        BarEndSample ends[2];
+        BarEnds(dx, dy, dz, length, ends);
+        for (const BarEndSample& end : ends) {
+            for (int k = 0; k < 20; ++k) dialog.OnSample(end.temperatures, end.point, end.leds);
+        }
+        QApplication::processEvents();
+    }
+
+    TempFolder folder;
+    std::vector<std::string> messages;
+};
+
+TEST_F(DovanDialogTest, StartupFailuresAreShown)
+{
+    struct Failure {
+        const char* name;
+        std::string tpc;
+        int serial;
+        std::string message;
+    };
+    const Failure failures[] = {
+        {"NoTpcOption", "", 1234, "Could not load the TPC file ."},
+        {"MissingTpc", "../calib/9_left.tpc", 1234, "Could not load the TPC file ../calib/9_left.tpc."},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        messages.clear();
+        DovanDialog dialog(Options(failure.tpc));
+        EXPECT_FALSE(dialog.Initialise());
+        EXPECT_EQ(messages, std::vector<std::string>{failure.message});
+    }
+    std::filesystem::remove(folder / "settings/ZCameraParams.xml");
+    messages.clear();
+    DovanDialog dialog(Options());
+    EXPECT_FALSE(dialog.Initialise());
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234"});
+}
+
+TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_TRUE(std::filesystem::exists(folder / "settings/Dovan_settings.xml"));   // made with the defaults
+    EXPECT_EQ(dialog.ResultsTable()->rowCount(), 9);
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    const double directions[7][3] = {{0, 0, 1}, {-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}, {0, 1, 0}, {1, 0, 0}};
+    for (const auto& direction : directions) {
+        MeasurePosition(dialog, direction[0], direction[1], direction[2], direction[2] == 1.0 && direction[0] == 0 ? 1500.05 : 1500.0);
+        ASSERT_TRUE(dialog.NextButton()->isVisibleTo(&dialog));
+        if (direction[2] == 1.0 && direction[0] == 0) SaveScreenshot(dialog, "DovanDialogEvaluated");
+        dialog.NextButton()->click();
+        EXPECT_FALSE(dialog.NextButton()->isVisibleTo(&dialog));
+    }
+    ASSERT_TRUE(dialog.OkButton()->isEnabled());
+    SaveScreenshot(dialog, "DovanDialogResults");
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    DovanResultList results;
+    std::string date;
+    double temperatures[3] = {};
+    std::filesystem::rename(folder / "data/Dovan_Results.xml", folder / "data/1234_DovanResults.xml");
+    ASSERT_TRUE(ReadDovanResults(folder / "data", "1234", results, date, temperatures));
+    ASSERT_EQ(results.size(), 7u);
+    EXPECT_EQ(results[0].name, "Z");
+    EXPECT_NEAR(results[0].deviationBefore, 0.05, 1e-9);
+    EXPECT_EQ(temperatures[0], 21.5);
+    FltMatrix model;
+    double h = 0.0, tgAlfa0 = 0.0;
+    ASSERT_TRUE(ReadTPCParameters(folder / "calib/1234_left.tpc", model, h, tgAlfa0));
+    EXPECT_NE(dialog.Procedure().Corrections()[0], 0.0);
+    EXPECT_NEAR(model(0, 6), 0.5 + dialog.Procedure().Corrections()[0], 1e-6);   // six digits in the file
+}
+
+TEST_F(DovanDialogTest, SecondOkAfterFailedTpcWriteAddsCorrectionOnce)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    MeasurePosition(dialog, 0, 0, 1, 1500.1);   // Z, too long: the "Z-compensation" corrects p0
+    dialog.NextButton()->click();
+    MeasurePosition(dialog, -1, 1, -1);
+    dialog.NextButton()->click();
+    ASSERT_TRUE(dialog.OkButton()->isEnabled());
+    // A folder in the TPC file's place: the file cannot be replaced.
+    const std::string tpc = folder / "calib/1234_left.tpc";
+    const std::string original = ReadWholeFile(tpc);
+    std::filesystem::remove(tpc);
+    std::filesystem::create_directory(tpc);
+    dialog.OkButton()->click();
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not save the TPC file ../calib/1234_left.tpc."});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    std::filesystem::remove(tpc);
+    WriteWholeFile(tpc, original);
+    dialog.OkButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    FltMatrix model;
+    double h = 0.0, tgAlfa0 = 0.0;
+    ASSERT_TRUE(ReadTPCParameters(tpc, model, h, tgAlfa0));
+    const double p0 = dialog.Procedure().Corrections()[0];
+    ASSERT_GT(std::fabs(p0), 5e-6);   // twice would be told from once
+    EXPECT_NEAR(model(0, 6), 0.5 + p0, 1e-6);   // six digits in the file
+}
+
+TEST_F(DovanDialogTest, CancelWritesNothing)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    const std::string settings = ReadWholeFile(folder / "settings/Dovan_settings.xml");
+    const std::string tpc = ReadWholeFile(folder / "calib/1234_left.tpc");
+    dialog.OrientationButton()->click();
+    MeasurePosition(dialog, 0, 0, 1);
+    SaveScreenshot(dialog, "DovanDialogPending");
+    dialog.CancelButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ReadWholeFile(folder / "settings/Dovan_settings.xml"), settings);
+    EXPECT_EQ(ReadWholeFile(folder / "calib/1234_left.tpc"), tpc);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+}
+
+TEST_F(DovanDialogTest, DeletePositionNeedsAnAcceptedRow)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.DeleteButton()->click();
+    dialog.ResultsTable()->setCurrentCell(2, 0);   // the compensation's row
+    dialog.DeleteButton()->click();
+    EXPECT_EQ(messages, (std::vector<std::string>{"No position selected to delete.",
+                                                  "No valid position selected to delete."}));
+}
+
+// Vorn's side of the channel, opened once the dialog's link thread made it.
+bool OpenAsVorn(DovanCommunication& vorn)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!vorn.Open(false, false)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
+{
+    DovanDialogOptions options = Options();
+    options.channelBaseName = "DovanDialogTest_" + std::to_string(::getpid()) + "_";
+    DovanDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    DovanCommunication vorn(options.channelBaseName);
+    ASSERT_TRUE(OpenAsVorn(vorn));
+    BarEndSample end = MakeBarEndSample(0, 0, 3000);
+    vorn.SetTemperatures(19.0, 19.5, 20.0);
+    vorn.SetReferencePoint(end.point);
+    vorn.SetPoints(end.leds);
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);
+    dialog.CancelButton()->click();   // returns once the thread has ended
+    int code = SharedMemoryCode::None;
+    EXPECT_EQ(vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    QApplication::processEvents();    // the sample queued before finds the dialog closed
+    EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
+}
+
+TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+{
+    DovanDialogOptions options = Options();
+    options.channelBaseName = "DovanDialogAbort_" + std::to_string(::getpid()) + "_";
+    DovanDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
+    DovanCommunication vorn(options.channelBaseName);
+    ASSERT_TRUE(OpenAsVorn(vorn));
+    bool finished = false;
+    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
+    EXPECT_EQ(vorn.Send(SharedMemoryCode::Abort), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finished && std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    int code = SharedMemoryCode::None;
+    EXPECT_EQ(vorn.Receive(code), 0);
+    EXPECT_EQ(code, SharedMemoryCode::Complete);
+    DovanSettings saved;
+    ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", saved));
+    EXPECT_EQ(saved.m_cameraOrientation, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+}
+
+}  // namespace

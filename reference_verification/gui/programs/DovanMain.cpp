@@ -1,0 +1,72 @@
+// Dovan: verifies the measuring volume of one camera with the reference
+// bar. Vorn starts it for the camera being checked and sends it the bar
+// ends over the companion channel; on OK it writes the results and the
+// camera's corrected TPC file.
+//
+//   Dovan [-c CAMERA] [-i SETTINGS.xml] [-tpc CAMERA.tpc] [--help]
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QTranslator>
+
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/LanguageSettings.h"
+
+#include "core/ZFileHandler.h"
+#include "reference_verification/DovanCommandLine.h"
+#include "reference_verification/ZCameraParamSettings.h"
+#include "reference_verification/gui/DovanDialog.h"
+
+namespace {
+
+// The translation of the user's language: "Dovan <language>.qm" beside the
+// program, found by listing the folder, so the language's name never
+// becomes a path of its own. English needs none.
+void LoadTranslation(const std::string& programFolder, QTranslator& translator)
+{
+    LanguageSettings language;
+    language.ReadFromFile(ResolveProgramPath("../settings/language.xml", programFolder));
+    const QString wanted = QString::fromStdString(language.GetLanguage());
+    const QDir folder(QString::fromStdString(programFolder));
+    for (const QString& file : folder.entryList({"Dovan *.qm"}, QDir::Files)) {
+        if (file.mid(6, file.size() - 9).compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        if (translator.load(folder.filePath(file))) QApplication::installTranslator(&translator);
+        return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    DovanDialogOptions options;
+    std::string why;
+    if (!ParseDovanCommandLine(arguments, options.commandLine, why)) {
+        std::fprintf(stderr, "Dovan: %s\n%s", why.c_str(), DovanUsage().c_str());
+        return 2;
+    }
+    if (options.commandLine.help) {
+        std::fputs(DovanUsage().c_str(), stdout);
+        return 0;
+    }
+    RegisterReferenceVerificationLibrary();
+    RegisterAppShellLibrary();
+    if (!GetDirectoryPart(ReadProgramPath(), options.programFolder)) options.programFolder = ".";
+    QApplication application(argc, argv);
+    // Numbers in files and on screen are written with a point whatever the
+    // user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QTranslator translator;
+    LoadTranslation(options.programFolder, translator);
+    DovanDialog dialog(options);
+    if (!dialog.Initialise()) return 1;
+    dialog.show();
+    application.exec();
+    return 0;   // OK, Cancel and Vorn's abort all end the verification normally
+}
