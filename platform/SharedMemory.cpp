@@ -63,6 +63,12 @@ int SharedMemory::Create(const std::string& name, size_t size)
     }
     int err = 0;
     if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
+    if (err == 0 && !platform_internal::IsCreatorAlive(name)) {
+        // Left by a creator that was killed: nobody answers there. Taken as
+        // missing until a new creator replaces it.
+        err = ENOENT;
+        m_failure = Quoted(name) + " was left by a creator that has ended";
+    }
     void* data = MAP_FAILED;
     if (err == 0) {
         data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -115,6 +121,12 @@ int SharedMemory::Open(const std::string& name, size_t size)
     } else if (info.st_size < 0 || static_cast<size_t>(info.st_size) < size) {
         err = EINVAL;
         m_failure = Quoted(name) + " is smaller than expected";
+    }
+    if (err == 0 && !platform_internal::IsCreatorAlive(name)) {
+        // Left by a creator that was killed: nobody answers there. Taken as
+        // missing until a new creator replaces it.
+        err = ENOENT;
+        m_failure = Quoted(name) + " was left by a creator that has ended";
     }
     void* data = MAP_FAILED;
     if (err == 0) {

@@ -153,9 +153,10 @@ TEST_P(NamedObjectTest, CreatorReplacesObjectOfCreatorThatDied)
                   return 1;
               }),
               0);
+    // Nobody answers there: an opener takes it as missing.
     auto leftOver = Make();
-    ASSERT_EQ(leftOver->Open(name), 0);
-    leftOver->Close();
+    EXPECT_EQ(leftOver->Open(name), ENOENT);
+    EXPECT_NE(leftOver->LastFailure().find("ended"), std::string::npos) << leftOver->LastFailure();
     auto creator = Make();
     EXPECT_EQ(creator->Create(name), 0) << creator->LastFailure();
 }

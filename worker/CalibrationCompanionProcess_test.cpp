@@ -298,12 +298,9 @@ TEST_P(CompanionEndTest, AKilledCompanionFailsTheLifeTick)
 }
 
 // The next companion replaces the channel the killed one left behind; the
-// worker must talk to it, not to the orphaned block.
-// TODO: enable once the channel's opening side refuses a block whose
-// creator is gone (its creator lock is free): today the worker maps the
-// orphan before the new companion has replaced it, talks to nobody and
-// ends this calibration too with the life tick's error.
-TEST_P(CompanionEndTest, DISABLED_ANewCompanionTakesOverTheChannelOfAKilledOne)
+// worker must talk to it, not to the orphaned block (which it takes as
+// missing, its creator having ended).
+TEST_P(CompanionEndTest, ANewCompanionTakesOverTheChannelOfAKilledOne)
 {
     ASSERT_NO_FATAL_FAILURE(KillTheCompanionWhileCalibrating("Replaced"));
     TakeSpontaneousCodes();

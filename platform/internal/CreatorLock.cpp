@@ -1,8 +1,10 @@
 #include "platform/internal/CreatorLock.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -41,6 +43,18 @@ std::string DescribeForeignObject(const std::string& objectFile)
     if (::lstat(path.c_str(), &info) != 0) return "\"" + objectFile + "\" cannot be examined: " + std::strerror(errno);
     if (info.st_uid != ::geteuid()) return "\"" + objectFile + "\" belongs to " + UserWords(info.st_uid);
     return "\"" + objectFile + "\" is open to other users";
+}
+
+bool IsCreatorAlive(const std::string& objectFile)
+{
+    const int fd = ::shm_open(("/" + objectFile + ".creator").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const std::string holder = ReadHolder(fd);
+    ::close(fd);
+    if (holder.empty()) return true;   // starting: its id follows its lock
+    long pid = 0;
+    if (std::from_chars(holder.data(), holder.data() + holder.size(), pid).ec != std::errc()) return false;
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
 CreatorLock::~CreatorLock()

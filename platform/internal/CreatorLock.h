@@ -37,6 +37,13 @@ private:
     std::string m_lockName;
 };
 
+// Whether the creator of the object file is still running: its lock object
+// exists and names a process that lives (or one that is starting and has
+// not written its id yet). An opener asks before it uses an object, so that
+// it never talks to the leftovers of a creator that was killed. The lock is
+// not tried, so that a creator starting at that moment is never refused.
+bool IsCreatorAlive(const std::string& objectFile);
+
 // Words for an object in the shared-memory file system that the caller may
 // not use: "\"<file>\" belongs to user 1001", or that others may open it.
 std::string DescribeForeignObject(const std::string& objectFile);
