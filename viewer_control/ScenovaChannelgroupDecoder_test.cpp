@@ -14,8 +14,6 @@
 
 namespace {
 
-const bool kRegistered = (RegisterViewerControlLibrary(), true);
-
 // The blocks of testdata/ChannelGroups.txt by name.
 std::map<std::string, std::string> LoadGroups()
 {

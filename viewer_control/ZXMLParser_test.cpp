@@ -14,8 +14,6 @@
 
 namespace {
 
-const bool kRegistered = (RegisterViewerControlLibrary(), true);
-
 class FakeMapping final : public ZValueDecodingCallbackInterface {
 public:
     int AttachToDecoder(const std::string&, int, unsigned int, ScenovaChannelgroupDecoder*) override { return 0; }
