@@ -19,7 +19,7 @@
 #include "settings/ZScriptSettings.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
-#include "worker/SetupXmlRequest.h"
+#include "worker/testsupport/HandheldProbe.h"
 
 namespace vornsim {
 
@@ -47,15 +47,6 @@ const char kEchoScript[] =
     "initialise\n"
     "    echo(\"The output protocol runs.\");\n"
     "end\n";
-
-ZUnifiedAerotipModel ExampleTipModel()
-{
-    ZUnifiedAerotipModel tip;
-    tip.SetTipNumber(3);
-    tip.SetTipRadius(1.5);
-    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
-    return tip;
-}
 
 bool Fail(std::string& why, const std::string& what)
 {
@@ -142,7 +133,7 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
     camera.SetPriority(0);
     settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
     settings.SetMeasurementFrequency(100);
-    const ZUnifiedAerotipModel tip = ExampleTipModel();
+    const ZUnifiedAerotipModel tip = measurement_test::HandheldTipModel();
     settings.GetProbeSelection()->SetProbeModel(0, &tip);
     // The probe's stored tip is taken as it is, without asking.
     settings.GetAerotip()->SetAlwaysReuse(true);
@@ -160,7 +151,7 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     ZUnifiedProbeModelArchive probe;
     probe.SetVersion("1.0");
     probe.SetProbeSerialNumber("4711");
-    probe.AddProbeModel(ExampleTipModel());
+    probe.AddProbeModel(measurement_test::HandheldTipModel());
     if (probe.WriteToFile(root + "/data/probes/4711.probe") != 0) return Fail(why, root + "/data/probes/4711.probe");
     if (WriteFileAtomically(root + "/script/echo.script", kEchoScript) != 0) return Fail(why, root + "/script/echo.script");
     if (!WriteAppSettings(root, ports, why)) return false;

@@ -27,15 +27,6 @@ const char kScenarioText[] =
     "cycle-period-us 2000\n"
     "pose circle 0 0 1500 radius 100 cycles 400\n";
 
-ZUnifiedAerotipModel HandheldTipModel()
-{
-    ZUnifiedAerotipModel tip;
-    tip.SetTipNumber(3);
-    tip.SetTipRadius(1.5);
-    tip.SetMarkers(SetupXmlRequest().markerPositions);   // the nine LEDs of a handheld probe
-    return tip;
-}
-
 void WriteMeasurementFiles(const std::string& folder, VornAppSettings& appSettings)
 {
     VornAppFileLocations locations;

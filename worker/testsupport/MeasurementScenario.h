@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "worker/testsupport/HandheldProbe.h"
+
 class VornAppSettings;
 class VornSettings;
 class ZUnifiedAerotipModel;
@@ -16,8 +18,6 @@ namespace measurement_test {
 // The scenario text of the simulated controller (sim/README-controller-service.md).
 extern const char kScenarioText[];
 
-// The probe's model as the command side loads it for tip 3.
-ZUnifiedAerotipModel HandheldTipModel();
 
 // Writes the camera's TPC and temperature test files and the probe file into
 // folder and points the application settings' folders there.
