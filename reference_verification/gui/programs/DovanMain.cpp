@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     }
     RegisterReferenceVerificationLibrary();
     RegisterAppShellLibrary();
-    if (!GetDirectoryPart(ReadProgramPath(), options.programFolder)) options.programFolder = ".";
+    // Without its own folder the program resolves against the working folder.
+    if (!GetDirectoryPart(ReadProgramPath(), options.programFolder)) options.programFolder.assign(1, '.');
     QApplication application(argc, argv);
     // Numbers in files and on screen are written with a point whatever the
     // user's locale.
