@@ -35,17 +35,35 @@ VornQtWindows::~VornQtWindows()
     if (m_translator) QApplication::removeTranslator(m_translator.get());
 }
 
+namespace {
+
+// Events this object posts to itself from other threads (posting an event is
+// the thread-safe way into the GUI thread; it carries nothing but its type).
+const QEvent::Type kDrainMessagesEvent = static_cast<QEvent::Type>(QEvent::User + 900);
+const QEvent::Type kCameraJumpChangedEvent = static_cast<QEvent::Type>(QEvent::User + 901);
+
+}  // namespace
+
 void VornQtWindows::Wake()
 {
     // One drain scheduled at a time; it takes everything that waits.
     if (m_drainScheduled.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_drainScheduled = false;
-            if (m_mainWindow) m_mainWindow->DrainPostedMessages();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kDrainMessagesEvent));
+}
+
+bool VornQtWindows::event(QEvent* event)
+{
+    if (event->type() == kDrainMessagesEvent) {
+        m_drainScheduled = false;
+        if (m_mainWindow) m_mainWindow->DrainPostedMessages();
+        return true;
+    }
+    if (event->type() == kCameraJumpChangedEvent) {
+        m_jumpRefreshScheduled = false;
+        if (m_jumpDialog) m_jumpDialog->Refresh();
+        return true;
+    }
+    return QObject::event(event);
 }
 
 void VornQtWindows::ShowMessage(const std::string& caption, const std::string& text, Icon icon)
@@ -160,13 +178,7 @@ void VornQtWindows::RunLedCalibrationProgress(const std::function<bool()>& finis
 void VornQtWindows::CameraJumpChanged()
 {
     if (m_jumpRefreshScheduled.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_jumpRefreshScheduled = false;
-            if (m_jumpDialog) m_jumpDialog->Refresh();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kCameraJumpChangedEvent));
 }
 
 void VornQtWindows::ShowCameraJumpDialog(bool show)

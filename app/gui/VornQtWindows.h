@@ -56,6 +56,9 @@ public:
     // language.
     static std::vector<std::string> FindLanguages(const std::string& programFolder);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     std::string m_programFolder;
     VornApp* m_app = nullptr;

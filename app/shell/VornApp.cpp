@@ -521,7 +521,7 @@ void VornApp::StartProtocolThread()
     Debug("VornApp::StartProtocolThread()\n");
     if (!m_protocolThread) {
         ProtocolEngineOptions options;
-        options.threadsStarting = [this] { return m_startingThreads; };
+        options.threadsStarting = [this] { return m_startingThreads.load(); };
         options.pendingMessages = [this](const std::string& text) { m_guiBoundary->PushPendingErrorMessage(text); };
         options.debugLine = [this](const std::string& line) { Debug(line); };
         options.folders = ScriptFolders{ProgramPath("../data"), ProgramPath("../script")};

@@ -19,6 +19,7 @@
 //
 // Every operation runs on the GUI thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -122,7 +123,7 @@ public:
     [[nodiscard]] bool EndProtocolThread();
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
-    bool IsStartingThreads() const { return m_startingThreads; }
+    bool IsStartingThreads() const { return m_startingThreads.load(); }
 
     // ---- Requests of the worker and of the main window ----
     // Hands a message the main window took from the GUI message queue to its
@@ -213,7 +214,7 @@ private:
     InstanceLock m_instanceLock;
     bool m_secondInstance = false;
     bool m_startupCompleted = false;
-    bool m_startingThreads = false;
+    std::atomic<bool> m_startingThreads{false};   // read by the output-protocol thread
     bool m_ledProgressOpen = false;
     bool m_ledProgressFinished = false;
     int m_lastToolbarMask = 0;

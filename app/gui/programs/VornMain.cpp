@@ -61,9 +61,10 @@ void EndOnSignals(QApplication& application)
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Any thread: the application ends its event loop once it takes the event.
 void QuitOnGuiThread()
 {
-    QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
 }
 
 }  // namespace
