@@ -157,13 +157,65 @@ int Store(const std::string& path, const pugi::xml_document& document)
     return StoreWhole(path, text.str());
 }
 
-void CollectValues(pugi::xml_node key, std::vector<KeyStore::NamedValue>& values)
+// Bytes an XML text cannot carry as they are (zero and other control bytes,
+// and the high bytes of the Windows code page, which are no UTF-8) make the
+// value go as hexadecimal digits.
+bool NeedsHex(const std::string& data)
+{
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte >= 0x7F) return true;
+    }
+    return false;
+}
+
+std::string ToHex(const std::string& data)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// False for text that is no even run of hexadecimal digits.
+bool FromHex(const std::string& hex, std::string& data)
+{
+    if (hex.size() % 2 != 0) return false;
+    data.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]), low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        data += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+// A value whose hexadecimal text does not decode counts as damage.
+int CollectValues(pugi::xml_node key, std::vector<KeyStore::NamedValue>& values)
 {
     values.clear();
     for (pugi::xml_node value : key.children("Value")) {
-        values.push_back({value.attribute("name").value(),
-                          KeyStore::Value{value.attribute("type").value(), value.text().get()}});
+        std::string data = value.text().get();
+        if (std::string(value.attribute("encoding").value()) == "hex") {
+            std::string decoded;
+            if (!FromHex(data, decoded)) return EBADMSG;
+            data = std::move(decoded);
+        }
+        values.push_back({value.attribute("name").value(), KeyStore::Value{value.attribute("type").value(), data}});
     }
+    return 0;
 }
 
 }  // namespace
@@ -252,8 +304,14 @@ int KeyStore::SetValue(const std::string& key, const std::string& name, const Va
         entry.append_attribute("type");
     }
     entry.attribute("type") = value.type.c_str();
+    entry.remove_attribute("encoding");
     entry.remove_children();
-    entry.append_child(pugi::node_pcdata).set_value(value.data.c_str(), value.data.size());
+    if (NeedsHex(value.data)) {
+        entry.append_attribute("encoding") = "hex";
+        entry.append_child(pugi::node_pcdata).set_value(ToHex(value.data).c_str());
+    } else {
+        entry.append_child(pugi::node_pcdata).set_value(value.data.c_str());
+    }
     return Store(m_path, document);
 }
 
@@ -268,8 +326,7 @@ int KeyStore::ListValues(const std::string& key, std::vector<NamedValue>& values
     if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
     const pugi::xml_node node = FindKey(document.child("KeyStore"), names, false);
     if (!node) return ENOENT;
-    CollectValues(node, values);
-    return 0;
+    return CollectValues(node, values);
 }
 
 int KeyStore::ListSubkeys(const std::string& key, std::vector<std::string>& subkeys)
@@ -315,6 +372,5 @@ int KeyStore::ReadExportedValues(const std::string& path, std::vector<NamedValue
     bool existed = false;
     if (const int error = Load(path, m_maxBytes, document, existed)) return error;
     if (!existed) return ENOENT;
-    CollectValues(document.child("KeyStore"), values);
-    return 0;
+    return CollectValues(document.child("KeyStore"), values);
 }

@@ -11,7 +11,9 @@
 //   </KeyStore>
 //
 // Type words follow the registry's value types in lower case ("sz" for text,
-// "dword", "binary"); the store does not interpret them. Names compare as
+// "dword", "binary"); the store does not interpret them. A value holding
+// bytes that XML text cannot carry as they are (control bytes, bytes from
+// 0x7F up) is kept as hexadecimal digits with encoding="hex". Names compare as
 // the registry's do, ignoring ASCII case.
 //
 // Every call reads the file, and every change writes it whole through a

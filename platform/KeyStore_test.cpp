@@ -75,6 +75,24 @@ TEST(KeyStore, StoresValuesUnderKeysInItsFile)
     EXPECT_EQ(store.GetValue(kOstrel + "\\Missing", "Toolbar", value), ENOENT);
 }
 
+TEST(KeyStore, KeepsBinaryBytesAsHexadecimal)
+{
+    Scratch scratch;
+    KeyStore store(scratch / "keys.xml");
+    const std::string bytes("\x2b\x04\x00\x00\xa7\x01", 6);
+    ASSERT_EQ(store.SetValue("K", "Toolbar", {"binary", bytes}), 0);
+    EXPECT_NE(Read(scratch / "keys.xml").find("<Value name=\"Toolbar\" type=\"binary\" encoding=\"hex\">2b040000a701</Value>"),
+              std::string::npos);
+    KeyStore::Value value;
+    ASSERT_EQ(store.GetValue("K", "Toolbar", value), 0);
+    EXPECT_EQ(value.data, bytes);
+    ASSERT_EQ(store.SetValue("K", "Toolbar", {"sz", "plain"}), 0);   // back to text: no encoding left
+    ASSERT_EQ(store.GetValue("K", "Toolbar", value), 0);
+    EXPECT_EQ(value.data, "plain");
+    Write(scratch / "keys.xml", "<KeyStore><Key name=\"K\"><Value name=\"v\" type=\"binary\" encoding=\"hex\">2g</Value></Key></KeyStore>");
+    EXPECT_EQ(store.GetValue("K", "v", value), EBADMSG);
+}
+
 TEST(KeyStore, DeletesKeyWithEverythingUnderIt)
 {
     Scratch scratch;
