@@ -218,6 +218,16 @@ int CollectValues(pugi::xml_node key, std::vector<KeyStore::NamedValue>& values)
     return 0;
 }
 
+// Checks the key path and the store's path and reads the store; the caller
+// holds StoreMutex.
+int LoadForKey(const std::string& storePath, size_t maxBytes, const std::string& key, std::vector<std::string>& names,
+               pugi::xml_document& document)
+{
+    if (!SplitKey(key, names) || HasZero(key) || storePath.empty() || HasZero(storePath)) return EINVAL;
+    bool existed = false;
+    return Load(storePath, maxBytes, document, existed);
+}
+
 }  // namespace
 
 KeyStore::KeyStore(std::string path, size_t maxBytes) : m_path(std::move(path)), m_maxBytes(maxBytes) {}
@@ -234,11 +244,9 @@ std::string KeyStore::DefaultPath()
 int KeyStore::CreateKey(const std::string& key)
 {
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || m_path.empty() || HasZero(m_path)) return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     const pugi::xml_node root = document.child("KeyStore");
     if (FindKey(root, names, false)) return 0;
     FindKey(root, names, true);
@@ -248,11 +256,9 @@ int KeyStore::CreateKey(const std::string& key)
 int KeyStore::DeleteKey(const std::string& key)
 {
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || m_path.empty() || HasZero(m_path)) return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     pugi::xml_node node = FindKey(document.child("KeyStore"), names, false);
     if (!node) return ENOENT;
     node.parent().remove_child(node);
@@ -263,11 +269,9 @@ int KeyStore::KeyExists(const std::string& key, bool& exists)
 {
     exists = false;
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || m_path.empty() || HasZero(m_path)) return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     exists = static_cast<bool>(FindKey(document.child("KeyStore"), names, false));
     return 0;
 }
@@ -288,14 +292,11 @@ int KeyStore::GetValue(const std::string& key, const std::string& name, Value& v
 
 int KeyStore::SetValue(const std::string& key, const std::string& name, const Value& value)
 {
+    if (name.empty() || HasZero(name) || HasZero(value.type)) return EINVAL;
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || name.empty() || HasZero(name) || HasZero(value.type) ||
-        m_path.empty() || HasZero(m_path))
-        return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     pugi::xml_node node = FindKey(document.child("KeyStore"), names, true);
     pugi::xml_node entry = FindChild(node, "Value", name);
     if (!entry) {
@@ -319,11 +320,9 @@ int KeyStore::ListValues(const std::string& key, std::vector<NamedValue>& values
 {
     values.clear();
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || m_path.empty() || HasZero(m_path)) return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     const pugi::xml_node node = FindKey(document.child("KeyStore"), names, false);
     if (!node) return ENOENT;
     return CollectValues(node, values);
@@ -333,11 +332,9 @@ int KeyStore::ListSubkeys(const std::string& key, std::vector<std::string>& subk
 {
     subkeys.clear();
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || m_path.empty() || HasZero(m_path)) return EINVAL;
     std::lock_guard lock(StoreMutex());
     pugi::xml_document document;
-    bool existed = false;
-    if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+    if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
     const pugi::xml_node node = FindKey(document.child("KeyStore"), names, false);
     if (!node) return ENOENT;
     for (pugi::xml_node child : node.children("Key")) subkeys.emplace_back(child.attribute("name").value());
@@ -346,16 +343,13 @@ int KeyStore::ListSubkeys(const std::string& key, std::vector<std::string>& subk
 
 int KeyStore::ExportKey(const std::string& key, const std::string& path)
 {
+    if (path.empty() || HasZero(path)) return EINVAL;
     std::vector<std::string> names;
-    if (!SplitKey(key, names) || HasZero(key) || path.empty() || HasZero(path) || m_path.empty() ||
-        HasZero(m_path))
-        return EINVAL;
     pugi::xml_document exported;
     {
         std::lock_guard lock(StoreMutex());
         pugi::xml_document document;
-        bool existed = false;
-        if (const int error = Load(m_path, m_maxBytes, document, existed)) return error;
+        if (const int error = LoadForKey(m_path, m_maxBytes, key, names, document)) return error;
         const pugi::xml_node node = FindKey(document.child("KeyStore"), names, false);
         if (!node) return ENOENT;
         pugi::xml_node top = exported.append_child("KeyStore");
