@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/Status.h"
 #include "platform/KeyStore.h"
 
 namespace {
@@ -89,7 +90,7 @@ CRegistry::CRegistry(KeyStore& store, const std::string& subkey) : CRegistry(sto
 
 CRegistry::CRegistry(KeyStore& store, RegistryRoot root, const std::string& subkey) : m_store(store)
 {
-    CreateKey(root, subkey);
+    BestEffort(CreateKey(root, subkey));   // IsOpen tells whether it worked
 }
 
 CRegistry CRegistry::ForProgram(KeyStore& store, const std::string& applicationKey, const std::string& programPath)

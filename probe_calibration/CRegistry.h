@@ -7,7 +7,7 @@
 //   CRegistry key = CRegistry::ForProgram(store, "", "/opt/vorn/bin/Ostrel");   // ...\Software\Halvec\Ostrel
 //   int32_t width = 0;
 //   if (!key.Value("Width", width, true)) width = 640;                         // read
-//   key.Value("Width", width, false);                                           // write
+//   if (!key.Value("Width", width, false)) ...;                                 // write
 //
 // Values are written as text ("sz"); a read takes only text values and fails
 // for a value of another type, one that is not there or text that does not
@@ -35,45 +35,45 @@ public:
     static CRegistry ForProgram(KeyStore& store, const std::string& applicationKey, const std::string& programPath);
 
     // Remembers the key (one leading '\' dropped) and creates it.
-    bool CreateKey(RegistryRoot root, const std::string& subkey);
-    bool Delete();
+    [[nodiscard]] bool CreateKey(RegistryRoot root, const std::string& subkey);
+    [[nodiscard]] bool Delete();
     void Close() { m_open = false; }
     bool IsOpen() const { return m_open; }
     // The key's path in the store.
     std::string GetKeyPath() const;
 
-    bool GetValue(const std::string& name, std::string& text);
-    bool SetValue(const std::string& name, const std::string& text);
+    [[nodiscard]] bool GetValue(const std::string& name, std::string& text);
+    [[nodiscard]] bool SetValue(const std::string& name, const std::string& text);
     int GetValueCount();
-    bool GetValueName(int index, std::string& name);
+    [[nodiscard]] bool GetValueName(int index, std::string& name);
 
     // read set: the value into value; else value into the store. True when
     // it worked.
-    virtual bool Value(const std::string& name, std::vector<uint32_t>& value, bool read);
-    virtual bool Value(const std::string& name, std::vector<double>& value, bool read);
-    virtual bool Value(const std::string& name, std::vector<float>& value, bool read);
-    virtual bool Value(const std::string& name, std::vector<int32_t>& value, bool read);
-    virtual bool Value(const std::string& name, std::vector<std::string>& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::vector<uint32_t>& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::vector<double>& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::vector<float>& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::vector<int32_t>& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::vector<std::string>& value, bool read);
     // Local time, "day/month/year hour:minute:second" without leading zeros.
-    virtual bool Value(const std::string& name, std::tm& value, bool read);
-    virtual bool Value(const std::string& name, std::string& value, bool read);
-    virtual bool Value(const std::string& name, double& value, bool read);
-    virtual bool Value(const std::string& name, float& value, bool read);
-    virtual bool Value(const std::string& name, uint32_t& value, bool read);
-    virtual bool Value(const std::string& name, int32_t& value, bool read);
-    virtual bool Value(const std::string& name, int16_t& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::tm& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, std::string& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, double& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, float& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, uint32_t& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, int32_t& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, int16_t& value, bool read);
     // "true" or "false"; read true for "true" in any case.
-    virtual bool Value(const std::string& name, bool& value, bool read);
+    [[nodiscard]] virtual bool Value(const std::string& name, bool& value, bool read);
 
     // The key with its values and subkeys into a key file (replaced whole).
-    bool Export(const std::string& path);
+    [[nodiscard]] bool Export(const std::string& path);
     // The values at the top of a key file into this key.
-    bool Import(const std::string& path);
+    [[nodiscard]] bool Import(const std::string& path);
     // The source key's values into the target key (created when needed).
-    static bool CopyValues(KeyStore& store, const std::string& source, const std::string& target);
+    [[nodiscard]] static bool CopyValues(KeyStore& store, const std::string& source, const std::string& target);
     // Values and subkeys, all the way down. A level that fails does not stop
     // the walk; the result is then false.
-    static bool CopyRecursively(KeyStore& store, const std::string& source, const std::string& target);
+    [[nodiscard]] static bool CopyRecursively(KeyStore& store, const std::string& source, const std::string& target);
 
 private:
     KeyStore& m_store;   // borrowed; outlives the key

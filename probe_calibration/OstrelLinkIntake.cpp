@@ -67,12 +67,15 @@ void OstrelLinkIntake::Run()
     if (!opened) return;
     m_pointSamples = 0;
     while (m_running) {
-        m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommandForLink);
         int code = SharedMemoryCode::None;
         // Waits up to the channel's receive time (250 ms), so a stop is seen
         // soon. A block that failed its check (1) is ignored and publishes
         // nothing.
         if (link.Receive(code) != 0) continue;
+        // The command in force when the code came: older versions took it
+        // before the wait, so the first samples after the user started a
+        // command were dropped and the point came out short.
+        m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommandForLink);
         Handle(code, link.GetPoints(), link.GetGroupFlag());
         m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kPublishFrame);
     }

@@ -96,8 +96,6 @@ class OstrelLinkIntakeTest : public testing::Test {
 protected:
     OstrelLinkIntakeTest() : channel(ChannelName()), intake(shared, dialog, sink, channel), peer(channel) {}
 
-    // The dialog's command is taken before each receive; set it before the
-    // thread starts so that the first sample already sees it.
     void Begin(int32_t command)
     {
         dialog.command = command;
@@ -175,12 +173,12 @@ TEST_F(OstrelLinkIntakeTest, TriggeredSamplesWithoutCommandAreNotCountedTowardsA
     Begin(CalibrationCommand::None);
     SendSamples(5, 1);
     Settle();
-    // The command starts: ten more make exactly one point, the five before
-    // did not count.
+    // The command starts while the thread waits for Vorn: ten more make
+    // exactly one point, the first of them included; the five before did
+    // not count.
     CCalibrationExchange ui;
     ui.command = CalibrationCommand::Origin;
     ui.Exchange(&dialog, CCalibrationExchange::kPublishCommand);
-    Settle();   // the pass after this one takes the new command
     SendSamples(9, 1);
     Settle();
     EXPECT_FALSE(shared.calibrate.TryTake());
