@@ -26,3 +26,13 @@ enum : int {
     PROBELIB_ERRORLOG = 141019,               // "ERROR.LOG" could not be opened
     PROBELIB_PARALLELMOTIONS = 141020,        // two axis motions along one direction
 };
+
+// Error codes of the probe calibration program Ostrel (module 1411).
+enum : int {
+    OSTREL_SAVE_TIPNUMBER = 141101,    // a tip number outside 1 to 9 is not stored
+    OSTREL_SAVE_SERIAL = 141102,       // the probe file belongs to another probe
+    OSTREL_SAVE_NOSERIAL = 141103,     // the probe file's name gives no serial number
+    OSTREL_SAVE = 141104,              // the calibrated tip was not stored
+    OSTREL_IMPORT = 141105,            // the probe file did not read
+    OSTREL_IMPORT_NOTIP = 141106,      // the probe file holds no model of the tip
+};

@@ -34,6 +34,12 @@ std::span<const ErrorText> ProbeLibraryErrorTexts()
         {PROBELIB_MARKERLIST, true, "T6DProbe::ReadMembers() Error \n\t Error in 6DProbe parameters (PROBELIB_MARKERLIST)"},
         {PROBELIB_PARALLELMOTIONS, true, "T6DProbe::CalibrateSecondAxis() Error \n\t The two motions run along one direction (PROBELIB_PARALLELMOTIONS)"},
         {PROBELIB_ERRORLOG, true, "OpenErrorLog() Error \n\t ERROR.LOG cannot be opened (PROBELIB_ERRORLOG)"},
+        {OSTREL_SAVE_TIPNUMBER, true, "SaveAerotipTip() Error \n\t Only tips numbered 1 to 9 are stored (OSTREL_SAVE_TIPNUMBER)"},
+        {OSTREL_SAVE_SERIAL, true, "SaveAerotipTip() Error \n\t The probe file belongs to another probe (OSTREL_SAVE_SERIAL)"},
+        {OSTREL_SAVE_NOSERIAL, true, "SaveAerotipTip() Error \n\t The probe file's name gives no serial number (OSTREL_SAVE_NOSERIAL)"},
+        {OSTREL_SAVE, true, "SaveAerotipTip() Error \n\t The calibrated tip was not stored (OSTREL_SAVE)"},
+        {OSTREL_IMPORT, true, "ImportAerotipTip() Error \n\t The probe file could not be read (OSTREL_IMPORT)"},
+        {OSTREL_IMPORT_NOTIP, true, "ImportAerotipTip() Error \n\t The probe file holds no model of this tip (OSTREL_IMPORT_NOTIP)"},
     };
     return kTexts;
 }

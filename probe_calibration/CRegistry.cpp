@@ -1,0 +1,305 @@
+#include "probe_calibration/CRegistry.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/Status.h"
+#include "platform/KeyStore.h"
+
+namespace {
+
+constexpr const char* kText = "sz";
+
+const char* RootName(RegistryRoot root)
+{
+    return root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+// Numbers as older versions wrote them with printf, in any locale.
+std::string Fixed(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+std::string Scientific(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 10);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+
+// The number at the start of text (after blanks), as scanf reads it; false
+// when none is there.
+template <class T>
+bool Leading(const std::string& text, T& value)
+{
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    const char* first = text.data() + at;
+    if constexpr (std::is_integral_v<T>) {
+        if (at < text.size() && text[at] == '+') ++first;
+    }
+    const auto result = std::from_chars(first, text.data() + text.size(), value);
+    return result.ec == std::errc();
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+template <class T, class Format>
+std::string JoinNumbers(const std::vector<T>& values, Format format)
+{
+    std::string text;
+    for (const T& value : values) text += format(value) + ";";
+    return text;
+}
+
+template <class T>
+bool ReadNumbers(const std::string& text, std::vector<T>& values)
+{
+    std::vector<T> read;
+    for (const std::string& part : SplitAt(text, ';')) {
+        T value{};
+        if (!Leading(part, value)) return false;
+        read.push_back(value);
+    }
+    values = std::move(read);
+    return true;
+}
+
+}  // namespace
+
+CRegistry::CRegistry(KeyStore& store, const std::string& subkey) : CRegistry(store, RegistryRoot::LocalMachine, subkey) {}
+
+CRegistry::CRegistry(KeyStore& store, RegistryRoot root, const std::string& subkey) : m_store(store)
+{
+    BestEffort(CreateKey(root, subkey));   // IsOpen tells whether it worked
+}
+
+CRegistry CRegistry::ForProgram(KeyStore& store, const std::string& applicationKey, const std::string& programPath)
+{
+    std::string program = programPath.substr(programPath.find_last_of("/\\") + 1);
+    if (const size_t dot = program.find_last_of('.'); dot != std::string::npos) program.erase(dot);
+    return CRegistry(store, RegistryRoot::CurrentUser,
+                     "Software\\" + (applicationKey.empty() ? std::string("Halvec") : applicationKey) + "\\" + program);
+}
+
+bool CRegistry::CreateKey(RegistryRoot root, const std::string& subkey)
+{
+    m_root = root;
+    m_subkey = !subkey.empty() && subkey[0] == '\\' ? subkey.substr(1) : subkey;
+    m_open = m_store.CreateKey(GetKeyPath()) == 0;
+    return m_open;
+}
+
+std::string CRegistry::GetKeyPath() const
+{
+    return std::string(RootName(m_root)) + (m_subkey.empty() ? "" : "\\" + m_subkey);
+}
+
+bool CRegistry::Delete()
+{
+    return m_store.DeleteKey(GetKeyPath()) == 0;
+}
+
+bool CRegistry::GetValue(const std::string& name, std::string& text)
+{
+    KeyStore::Value value;
+    if (!m_open || m_store.GetValue(GetKeyPath(), name, value) != 0 || value.type != kText) return false;
+    text = std::move(value.data);
+    return true;
+}
+
+bool CRegistry::SetValue(const std::string& name, const std::string& text)
+{
+    return m_open && m_store.SetValue(GetKeyPath(), name, {kText, text}) == 0;
+}
+
+int CRegistry::GetValueCount()
+{
+    std::vector<KeyStore::NamedValue> values;
+    return m_open && m_store.ListValues(GetKeyPath(), values) == 0 ? static_cast<int>(values.size()) : 0;
+}
+
+bool CRegistry::GetValueName(int index, std::string& name)
+{
+    std::vector<KeyStore::NamedValue> values;
+    if (!m_open || m_store.ListValues(GetKeyPath(), values) != 0) return false;
+    if (index < 0 || index >= static_cast<int>(values.size())) return false;
+    name = values[static_cast<size_t>(index)].first;
+    return true;
+}
+
+bool CRegistry::Value(const std::string& name, std::vector<uint32_t>& value, bool read)
+{
+    if (!read) return SetValue(name, JoinNumbers(value, [](uint32_t v) { return std::to_string(static_cast<int32_t>(v)); }));
+    std::string text;
+    std::vector<int32_t> signedValues;
+    if (!GetValue(name, text) || !ReadNumbers(text, signedValues)) return false;
+    value.assign(signedValues.begin(), signedValues.end());
+    return true;
+}
+
+bool CRegistry::Value(const std::string& name, std::vector<double>& value, bool read)
+{
+    if (!read) return SetValue(name, JoinNumbers(value, Scientific));
+    std::string text;
+    return GetValue(name, text) && ReadNumbers(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, std::vector<float>& value, bool read)
+{
+    if (!read) return SetValue(name, JoinNumbers(value, [](float v) { return Fixed(v); }));
+    std::string text;
+    return GetValue(name, text) && ReadNumbers(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, std::vector<int32_t>& value, bool read)
+{
+    if (!read) return SetValue(name, JoinNumbers(value, [](int32_t v) { return std::to_string(v); }));
+    std::string text;
+    return GetValue(name, text) && ReadNumbers(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, std::vector<std::string>& value, bool read)
+{
+    if (!read) {
+        std::string text;
+        for (const std::string& entry : value) text += entry + "\n";
+        return SetValue(name, text);
+    }
+    std::string text;
+    if (!GetValue(name, text)) return false;
+    value = SplitAt(text, '\n');
+    return true;
+}
+
+bool CRegistry::Value(const std::string& name, std::tm& value, bool read)
+{
+    if (!read) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", value.tm_mday, value.tm_mon + 1, value.tm_year + 1900,
+                      value.tm_hour, value.tm_min, value.tm_sec);
+        return SetValue(name, text);
+    }
+    std::string text;
+    if (!GetValue(name, text)) return false;
+    int day, month, year, hour, minute, second;
+    if (std::sscanf(text.c_str(), "%d%*c%d%*c%d%*c%d%*c%d%*c%d", &day, &month, &year, &hour, &minute, &second) != 6)
+        return false;
+    std::tm time{};
+    time.tm_mday = day;
+    time.tm_mon = month - 1;
+    time.tm_year = year - 1900;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_sec = second;
+    time.tm_isdst = -1;   // daylight saving as the system has it then
+    if (std::mktime(&time) == static_cast<std::time_t>(-1)) return false;
+    value = time;
+    return true;
+}
+
+bool CRegistry::Value(const std::string& name, std::string& value, bool read)
+{
+    return read ? GetValue(name, value) : SetValue(name, value);
+}
+
+bool CRegistry::Value(const std::string& name, double& value, bool read)
+{
+    if (!read) return SetValue(name, Fixed(value));
+    std::string text;
+    return GetValue(name, text) && Leading(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, float& value, bool read)
+{
+    if (!read) return SetValue(name, Fixed(value));
+    std::string text;
+    return GetValue(name, text) && Leading(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, uint32_t& value, bool read)
+{
+    if (!read) return SetValue(name, std::to_string(static_cast<int32_t>(value)));
+    std::string text;
+    int64_t wide = 0;
+    if (!GetValue(name, text) || !Leading(text, wide)) return false;
+    value = static_cast<uint32_t>(wide);
+    return true;
+}
+
+bool CRegistry::Value(const std::string& name, int32_t& value, bool read)
+{
+    if (!read) return SetValue(name, std::to_string(value));
+    std::string text;
+    return GetValue(name, text) && Leading(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, int16_t& value, bool read)
+{
+    if (!read) return SetValue(name, std::to_string(value));
+    std::string text;
+    return GetValue(name, text) && Leading(text, value);
+}
+
+bool CRegistry::Value(const std::string& name, bool& value, bool read)
+{
+    if (!read) return SetValue(name, value ? "true" : "false");
+    std::string text;
+    if (!GetValue(name, text)) return false;
+    value = ::strcasecmp(text.c_str(), "true") == 0;
+    return true;
+}
+
+bool CRegistry::Export(const std::string& path)
+{
+    return m_open && m_store.ExportKey(GetKeyPath(), path) == 0;
+}
+
+bool CRegistry::Import(const std::string& path)
+{
+    std::vector<KeyStore::NamedValue> values;
+    if (!m_open || m_store.ReadExportedValues(path, values) != 0) return false;
+    bool ok = true;
+    for (const KeyStore::NamedValue& value : values) ok = m_store.SetValue(GetKeyPath(), value.first, value.second) == 0 && ok;
+    return ok;
+}
+
+bool CRegistry::CopyValues(KeyStore& store, const std::string& source, const std::string& target)
+{
+    std::vector<KeyStore::NamedValue> values;
+    if (store.ListValues(source, values) != 0 || store.CreateKey(target) != 0) return false;
+    bool ok = true;
+    for (const KeyStore::NamedValue& value : values) ok = store.SetValue(target, value.first, value.second) == 0 && ok;
+    return ok;
+}
+
+bool CRegistry::CopyRecursively(KeyStore& store, const std::string& source, const std::string& target)
+{
+    // A copy into its own subtree would never end.
+    if (target.size() > source.size() && target.compare(0, source.size() + 1, source + "\\") == 0) return false;
+    bool ok = CopyValues(store, source, target);
+    std::vector<std::string> subkeys;
+    if (store.ListSubkeys(source, subkeys) != 0) return false;
+    for (const std::string& subkey : subkeys)
+        ok = CopyRecursively(store, source + "\\" + subkey, target + "\\" + subkey) && ok;
+    return ok;
+}

@@ -1,0 +1,112 @@
+#include "probe_calibration/CalibrationState.h"
+
+#include <utility>
+
+#include "math/InvalidPoint.h"
+#include "math/Vector.h"
+#include "math/VectorArray.h"
+
+void CFrame::SetFromPoints(const VectorArray& points)
+{
+    const int count = points.GetCount();
+    m_markers.resize(static_cast<size_t>(count) * 3);
+    m_visible.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Vector point(points, i);
+        m_visible[i] = IsInvalidVector(point) ? 0 : 1;
+        for (int axis = 0; axis < 3; ++axis) m_markers[3 * i + axis] = point[axis];
+    }
+}
+
+void CCalibrationExchange::Exchange(CCalibrationExchange* other, int mode)
+{
+    if (other == nullptr || other == this) return;
+    if (mode < kTakeCommand || mode > kPublishCommand) return;
+    std::lock_guard lock(other->m_exchangeLock);
+    switch (mode) {
+    case kTakeCommand:
+    case kTakeCommandForLink: command = other->command; break;
+    case kPublishResults:
+        other->residual = residual;
+        other->frontAngle = frontAngle;
+        other->sideAngle = sideAngle;
+        other->points = points;
+        break;
+    case kPublishFrame: other->frame = frame; break;
+    case kTakeAll:
+        residual = other->residual;
+        frontAngle = other->frontAngle;
+        sideAngle = other->sideAngle;
+        points = other->points;
+        frame = other->frame;
+        break;
+    case kPublishCommand: other->command = command; break;
+    default: break;
+    }
+}
+
+void AutoResetEvent::Set()
+{
+    std::lock_guard lock(m_mutex);
+    m_set = true;
+    m_changed.notify_one();
+}
+
+void AutoResetEvent::Reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_set = false;
+}
+
+void AutoResetEvent::Wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_set; });
+    m_set = false;
+}
+
+bool AutoResetEvent::TryTake()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_set, false);
+}
+
+void CalibrationShared::PushFrame(const CFrame& frame)
+{
+    std::lock_guard lock(m_queueLock);
+    m_queue.push_back(frame);
+}
+
+bool CalibrationShared::PopFrame(CFrame& frame)
+{
+    std::lock_guard lock(m_queueLock);
+    if (m_queue.empty()) return false;
+    frame = std::move(m_queue.front());
+    m_queue.pop_front();
+    return true;
+}
+
+void CalibrationShared::ClearFrames()
+{
+    std::lock_guard lock(m_queueLock);
+    m_queue.clear();
+}
+
+void CalibrationShared::RequestReset(CCalibrationExchange& record, bool acknowledge)
+{
+    std::lock_guard lock(m_queueLock);
+    m_resetRequested = !acknowledge;
+    // The user interface resets its shared record while the calibration
+    // thread may be publishing into it.
+    std::lock_guard recordLock(record.m_exchangeLock);
+    record.residual = 0.0;
+    record.frontAngle = 0.0;
+    record.sideAngle = 0.0;
+    record.points = 0;
+}
+
+bool CalibrationShared::IsResetRequested()
+{
+    std::lock_guard lock(m_queueLock);
+    return m_resetRequested;
+}

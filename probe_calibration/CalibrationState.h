@@ -1,0 +1,135 @@
+#pragma once
+// What Ostrel's three threads share: the user interface (a timer and the
+// command handlers), the calibration thread and the thread that takes Vorn's
+// samples over the companion channel. They meet through
+//   - CFrame, one sample of the probe (marker positions with a visibility flag
+//     each),
+//   - CCalibrationExchange, records copied into and out of the user
+//     interface's shared one by mode under that record's lock,
+//   - CalibrationShared: the queue of samples that belong to measured points,
+//     the reset flag beside it, the wake-ups "Calibrate" and "DeletePoint",
+//     the marker count of the latest sample and the changed flag.
+//
+//   CalibrationShared shared;                 // lives as long as the threads
+//   shared.PushFrame(frame);                  // link thread, a triggered sample
+//   if (++pointSamples == 10) shared.calibrate.Set();
+//   CFrame next;
+//   while (shared.PopFrame(next)) ...;        // calibration thread
+//
+// Every member may be used from any thread. A record's exchange lock is taken
+// inside the queue lock (RequestReset), never the other way round.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class VectorArray;
+
+// The active calibration command, passed between the threads: the menu
+// command ids of the main dialog.
+namespace CalibrationCommand {
+constexpr int32_t None = 0;
+constexpr int32_t Origin = 1067;
+constexpr int32_t XDirection = 1068;
+constexpr int32_t YDirection = 1069;
+constexpr int32_t ZDirection = 1070;
+// True for the four commands that collect points.
+constexpr bool Collects(int32_t command) { return command >= Origin && command <= ZDirection; }
+}  // namespace CalibrationCommand
+
+// One sample of the probe: x, y, z (mm, camera coordinates) of each marker in
+// marker order, and 1 in visible where that marker's position is valid.
+class CFrame {
+public:
+    int GetCount() const { return static_cast<int>(m_visible.size()); }
+    const std::vector<double>& GetMarkers() const { return m_markers; }
+    const std::vector<int32_t>& GetVisible() const { return m_visible; }
+    // From homogeneous points: a point is invisible when it is invalid (all of
+    // x, y, z exactly 0 or all at least 99999 in size, or w not 1).
+    void SetFromPoints(const VectorArray& points);
+
+private:
+    std::vector<double> m_markers;   // 3 per marker
+    std::vector<int32_t> m_visible;  // 1 per marker
+};
+
+// A sample with the results and the active command. The user interface holds
+// the shared record; every other holder copies into or out of it with
+// Exchange.
+class CCalibrationExchange {
+public:
+    CCalibrationExchange() = default;
+    CCalibrationExchange(const CCalibrationExchange&) = delete;
+    CCalibrationExchange& operator=(const CCalibrationExchange&) = delete;
+
+    enum Mode : int {
+        kTakeCommand = 0,         // this.command = other.command (calibration thread)
+        kPublishResults = 1,      // other's results and points = this's
+        kTakeCommandForLink = 2,  // as 0 (link thread, before each receive)
+        kPublishFrame = 3,        // other.frame = this.frame
+        kTakeAll = 4,             // this's results and points = other's, then this.frame = other.frame
+        kPublishCommand = 5,      // other.command = this.command
+    };
+    // Copies by mode under other's exchange lock. A null other or an unknown
+    // mode does nothing (and takes no lock).
+    void Exchange(CCalibrationExchange* other, int mode);
+
+    CFrame frame;
+    double residual = 0.0;     // mm², spread of the fitted tip positions
+    double frontAngle = 0.0;   // degrees
+    double sideAngle = 0.0;    // degrees
+    int32_t points = 0;        // points collected for the active command
+    int32_t command = CalibrationCommand::None;
+
+private:
+    friend class CalibrationShared;   // RequestReset clears the results under this lock too
+    std::mutex m_exchangeLock;   // taken only in the record others exchange with
+};
+
+// An event that wakes one waiter and clears itself when taken; several Sets
+// before a wait count as one.
+class AutoResetEvent {
+public:
+    void Set();
+    void Reset();
+    void Wait();
+    // Takes the event if it is set, without waiting.
+    bool TryTake();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_set = false;
+};
+
+class CalibrationShared {
+public:
+    CalibrationShared() = default;
+    CalibrationShared(const CalibrationShared&) = delete;
+    CalibrationShared& operator=(const CalibrationShared&) = delete;
+
+    // Appends a copy at the tail.
+    void PushFrame(const CFrame& frame);
+    // Moves the head into frame; false when the queue is empty.
+    bool PopFrame(CFrame& frame);
+    // Empties the queue (a point under way was deleted).
+    void ClearFrames();
+    // The reset flag becomes !acknowledge, and the record's results and points
+    // become 0 (its frame and command stay). The user interface asks for a new
+    // collection with false; the calibration thread answers with true.
+    void RequestReset(CCalibrationExchange& record, bool acknowledge);
+    bool IsResetRequested();
+
+    AutoResetEvent calibrate;     // a point is complete, or one must be removed
+    AutoResetEvent deletePoint;   // set with calibrate: remove the last complete point
+    std::atomic<int32_t> markerCount{0};   // markers of the latest sample
+    std::atomic<int32_t> changed{0};       // the probe changed since it was last saved or imported
+
+private:
+    std::mutex m_queueLock;   // guards m_queue and m_resetRequested
+    std::deque<CFrame> m_queue;
+    bool m_resetRequested = false;
+};

@@ -1,0 +1,124 @@
+#include "probe_calibration/CalibrationState.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "math/VectorArray.h"
+
+namespace {
+
+// A record with every field set to a value of its own, base plus a field number.
+void Fill(CCalibrationExchange& record, double base)
+{
+    VectorArray points(1, 1.0);
+    points(0, 0) = base;
+    record.frame.SetFromPoints(points);
+    record.residual = base + 1;
+    record.frontAngle = base + 2;
+    record.sideAngle = base + 3;
+    record.points = static_cast<int32_t>(base) + 4;
+    record.command = static_cast<int32_t>(base) + 5;
+}
+
+// Each field of a record as text, to compare whole records at once.
+std::string Describe(const CCalibrationExchange& record)
+{
+    const double x = record.frame.GetCount() > 0 ? record.frame.GetMarkers()[0] : -1.0;
+    return std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(record.residual)) + " " +
+           std::to_string(static_cast<int>(record.frontAngle)) + " " +
+           std::to_string(static_cast<int>(record.sideAngle)) + " " + std::to_string(record.points) + " " +
+           std::to_string(record.command);
+}
+
+struct ExchangeCase {
+    const char* name;
+    int mode;
+    std::string own, other;   // after the exchange; own starts at 100, other at 200
+};
+class ExchangeTest : public testing::TestWithParam<ExchangeCase> {};
+
+TEST_P(ExchangeTest, CopiesFieldsOfMode)
+{
+    CCalibrationExchange own, other;
+    Fill(own, 100);
+    Fill(other, 200);
+    own.Exchange(&other, GetParam().mode);
+    EXPECT_EQ(Describe(own), GetParam().own);
+    EXPECT_EQ(Describe(other), GetParam().other);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ExchangeTest,
+    testing::Values(ExchangeCase{"TakeCommand", 0, "100 101 102 103 104 205", "200 201 202 203 204 205"},
+                    ExchangeCase{"PublishResults", 1, "100 101 102 103 104 105", "200 101 102 103 104 205"},
+                    ExchangeCase{"TakeCommandForLink", 2, "100 101 102 103 104 205", "200 201 202 203 204 205"},
+                    ExchangeCase{"PublishFrame", 3, "100 101 102 103 104 105", "100 201 202 203 204 205"},
+                    ExchangeCase{"TakeAll", 4, "200 201 202 203 204 105", "200 201 202 203 204 205"},
+                    ExchangeCase{"PublishCommand", 5, "100 101 102 103 104 105", "200 201 202 203 204 105"},
+                    ExchangeCase{"UnknownMode", 6, "100 101 102 103 104 105", "200 201 202 203 204 205"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CCalibrationExchange, NullOtherChangesNothing)
+{
+    CCalibrationExchange own;
+    Fill(own, 100);
+    for (int mode = 0; mode <= 5; ++mode) own.Exchange(nullptr, mode);
+    EXPECT_EQ(Describe(own), "100 101 102 103 104 105");
+}
+
+TEST(CFrame, InvalidPointsAreInvisible)
+{
+    VectorArray points(5, 1.0);
+    const double xyzw[5][4] = {{1, 2, 3, 1}, {0, 0, 0, 1}, {99999, -99999, 120000, 1}, {0, 0, 5, 1}, {1, 2, 3, 0.5}};
+    for (int i = 0; i < 5; ++i)
+        for (int row = 0; row < 4; ++row) points(row, i) = xyzw[i][row];
+    CFrame frame;
+    frame.SetFromPoints(points);
+    EXPECT_EQ(frame.GetVisible(), (std::vector<int32_t>{1, 0, 0, 1, 0}));
+    ASSERT_EQ(frame.GetMarkers().size(), 15u);
+    EXPECT_EQ(frame.GetMarkers()[11], 5.0);
+    frame.SetFromPoints(VectorArray());
+    EXPECT_EQ(frame.GetCount(), 0);
+    EXPECT_TRUE(frame.GetMarkers().empty());
+}
+
+TEST(CalibrationShared, RequestResetClearsResultsAndSetsFlagUntilAcknowledged)
+{
+    CalibrationShared shared;
+    CCalibrationExchange record;
+    Fill(record, 100);
+    shared.RequestReset(record, false);
+    EXPECT_TRUE(shared.IsResetRequested());
+    EXPECT_EQ(Describe(record), "100 0 0 0 0 105");
+    shared.RequestReset(record, true);
+    EXPECT_FALSE(shared.IsResetRequested());
+}
+
+TEST(CalibrationShared, QueueIsFirstInFirstOut)
+{
+    CalibrationShared shared;
+    for (int i = 1; i <= 3; ++i) {
+        VectorArray points(i, 1.0);
+        CFrame frame;
+        frame.SetFromPoints(points);
+        shared.PushFrame(frame);
+    }
+    CFrame frame;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(shared.PopFrame(frame));
+        EXPECT_EQ(frame.GetCount(), i);
+    }
+    EXPECT_FALSE(shared.PopFrame(frame));
+}
+
+TEST(AutoResetEvent, SeveralSetsAreTakenOnce)
+{
+    AutoResetEvent event;
+    event.Set();
+    event.Set();
+    event.Wait();
+    EXPECT_FALSE(event.TryTake());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+// Ostrel's side of the companion channel to Vorn: a thread that creates the
+// channel, turns Vorn's samples into points for the calibration thread and
+// passes Vorn's confirm and abort to the user interface; as it ends it tells
+// Vorn that Ostrel is complete.
+//
+// Vorn sends a measured point as ten triggered samples in a row and, between
+// points, live samples at least 200 ms apart. While a calibration command is
+// active the thread queues the triggered samples and wakes the calibration
+// thread ("Calibrate") after every tenth; a live sample is published in the
+// shared record's frame for the dialog's live view. A delete from Vorn drops
+// the point under way, or, with none under way, has the calibration thread
+// remove the last complete point.
+//
+//   OstrelLinkIntake intake(shared, dialogRecord, sink);
+//   if (!intake.Start()) ...;      // no channel: the sink was told, nothing runs
+//   intake.Stop();                 // sends complete, closes, joins
+//
+// The sink is called on the link thread; OnConfirm may wait for the user
+// interface thread, which therefore must not wait for this thread while it
+// handles a confirm. Start, Stop and the destructor from one thread.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "probe_calibration/CalibrationState.h"
+#include "reference/ZSharedMemoryCommunication.h"
+
+class VectorArray;
+
+class OstrelLinkSink {
+public:
+    virtual ~OstrelLinkSink() = default;
+    // Vorn confirmed (code 2): runs the probe button's action and returns when
+    // it is done.
+    virtual void OnConfirm() = 0;
+    // Vorn aborted (code 5): the program is to end. The thread then ends.
+    virtual void OnAbort() = 0;
+    // The channel could not be created; the thread has ended.
+    virtual void OnLinkFailed() = 0;
+};
+
+class OstrelLinkIntake {
+public:
+    // shared and dialogRecord (the user interface's record) and the sink
+    // outlive the intake. baseName names the channel's shared objects (tests
+    // use their own).
+    OstrelLinkIntake(CalibrationShared& shared, CCalibrationExchange& dialogRecord, OstrelLinkSink& sink,
+                     std::string baseName = ZSharedMemoryCommunication::kDefaultBaseName);
+    ~OstrelLinkIntake();   // Stop
+    OstrelLinkIntake(const OstrelLinkIntake&) = delete;
+    OstrelLinkIntake& operator=(const OstrelLinkIntake&) = delete;
+
+    // Starts the thread and waits until it has created the channel: true then;
+    // false when it runs already, cannot start, or the channel could not be
+    // created (the sink's OnLinkFailed has run and the thread has ended).
+    [[nodiscard]] bool Start();
+    // Ends the thread and waits for it: the current receive (at most 250 ms)
+    // finishes, Vorn is told complete (waiting at most the channel's
+    // acknowledgement time) and the channel is closed. Nothing when it does
+    // not run.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+private:
+    enum class Opened { Pending, Yes, No };
+    void Run();
+    // One code from Vorn with what came with it.
+    void Handle(int code, const VectorArray& points, int trigger);
+    void TakeSample(const VectorArray& points, int trigger);
+
+    CalibrationShared& m_shared;
+    CCalibrationExchange& m_dialogRecord;
+    OstrelLinkSink& m_sink;
+    std::string m_baseName;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+
+    // Start waits here for the thread's word on the channel.
+    std::mutex m_openedMutex;
+    std::condition_variable m_openedChanged;
+    Opened m_opened = Opened::Pending;
+
+    // The link thread's own (the context of older versions).
+    CCalibrationExchange m_record;   // frame: latest live sample; command: a copy of the dialog's
+    int m_pointSamples = 0;          // triggered samples queued for the point under way, 0 to 9
+};

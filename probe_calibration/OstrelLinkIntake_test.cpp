@@ -1,0 +1,240 @@
+#include "probe_calibration/OstrelLinkIntake.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "math/VectorArray.h"
+#include "reference/ZOstrelCommunication.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kGenerousDeadline = 20s;
+
+class RecordingSink : public OstrelLinkSink {
+public:
+    void OnConfirm() override { Add("confirm"); }
+    void OnAbort() override { Add("abort"); }
+    void OnLinkFailed() override { Add("failed"); }
+
+    std::vector<std::string> WaitFor(size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, kGenerousDeadline, [&] { return m_events.size() >= count; });
+        return m_events;
+    }
+
+private:
+    void Add(std::string event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+// A channel of the test's own; parameterised tests' names hold a '/', which
+// no shared object's name may.
+std::string ChannelName()
+{
+    std::string name = std::string("OstrelIntakeTest_") +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(::getpid()) + "_";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+// Vorn's side: opens the channel the intake created.
+bool OpenPeer(ZOstrelCommunication& peer)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (!peer.Open(false, false)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+int ReceiveFromIntake(ZOstrelCommunication& peer)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    int code = SharedMemoryCode::None;
+    while (peer.Receive(code) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(5ms);
+    }
+    return code;
+}
+
+// Three markers, the first at x; the second at (0, 0, 0), which the camera
+// reports for a marker it did not see.
+VectorArray ThreeMarkers(double x)
+{
+    VectorArray points(3, 1.0);
+    points(0, 0) = x;
+    points(1, 0) = 2.0;
+    points(2, 0) = 3000.0;
+    points(0, 2) = -40.0;
+    points(2, 2) = 2990.0;
+    return points;
+}
+
+class OstrelLinkIntakeTest : public testing::Test {
+protected:
+    OstrelLinkIntakeTest() : channel(ChannelName()), intake(shared, dialog, sink, channel), peer(channel) {}
+
+    void Begin(int32_t command)
+    {
+        dialog.command = command;
+        ASSERT_TRUE(intake.Start());
+        ASSERT_TRUE(OpenPeer(peer));
+    }
+    // A sample from Vorn; trigger 1 for a point's sample, 0 for a live one.
+    void SendSamples(int count, int trigger, double x = 10.0)
+    {
+        peer.SetGroupFlag(trigger);
+        for (int i = 0; i < count; ++i) {
+            peer.SetPoints(ThreeMarkers(x + i));
+            ASSERT_EQ(peer.Send(SharedMemoryCode::NewData), 0);
+        }
+    }
+    // Vorn's codes are acknowledged as they are taken and handled one after
+    // the other: once a life tick is acknowledged, everything before it has
+    // been handled.
+    void Settle() { ASSERT_EQ(peer.Send(SharedMemoryCode::LifeTick), 0); }
+    int QueuedFrames()
+    {
+        int count = 0;
+        for (CFrame frame; shared.PopFrame(frame);) ++count;
+        return count;
+    }
+
+    std::string channel;
+    CalibrationShared shared;
+    CCalibrationExchange dialog;
+    RecordingSink sink;
+    OstrelLinkIntake intake;
+    ZOstrelCommunication peer;
+};
+
+// How triggered samples turn into points: queued frames, the wake-up of the
+// calibration thread and the request to remove a point.
+struct IntakeCase {
+    const char* name;
+    int32_t command;
+    int triggered;        // triggered samples sent
+    bool deleteAfter;     // then Vorn's delete
+    int queued;           // frames left in the queue
+    bool calibrate;       // "Calibrate" signalled
+    bool deletePoint;     // "DeletePoint" signalled
+};
+class OstrelLinkIntakeCases : public OstrelLinkIntakeTest, public testing::WithParamInterface<IntakeCase> {};
+
+TEST_P(OstrelLinkIntakeCases, QueuesPointsAndDeletes)
+{
+    const IntakeCase& c = GetParam();
+    Begin(c.command);
+    SendSamples(c.triggered, 1);
+    if (c.deleteAfter) {
+        ASSERT_EQ(peer.Send(SharedMemoryCode::Delete), 0);
+    }
+    Settle();
+    EXPECT_EQ(QueuedFrames(), c.queued);
+    EXPECT_EQ(shared.calibrate.TryTake(), c.calibrate);
+    EXPECT_EQ(shared.deletePoint.TryTake(), c.deletePoint);
+    EXPECT_EQ(shared.markerCount.load(), c.triggered > 0 ? 3 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, OstrelLinkIntakeCases,
+    testing::Values(IntakeCase{"NineteenMakeOnePointAndWait", CalibrationCommand::Origin, 19, false, 19, true, false},
+                    IntakeCase{"TenForADirection", CalibrationCommand::ZDirection, 10, false, 10, true, false},
+                    IntakeCase{"DroppedWithoutCommand", CalibrationCommand::None, 12, false, 0, false, false},
+                    IntakeCase{"DeleteDropsPointUnderWay", CalibrationCommand::Origin, 14, true, 0, true, false},
+                    IntakeCase{"DeleteRemovesLastCompletePoint", CalibrationCommand::Origin, 10, true, 10, true, true},
+                    IntakeCase{"DeleteWithNothingCollected", CalibrationCommand::XDirection, 0, true, 0, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OstrelLinkIntakeTest, TriggeredSamplesWithoutCommandAreNotCountedTowardsAPoint)
+{
+    Begin(CalibrationCommand::None);
+    SendSamples(5, 1);
+    Settle();
+    // The command starts while the thread waits for Vorn: ten more make
+    // exactly one point, the first of them included; the five before did
+    // not count.
+    CCalibrationExchange ui;
+    ui.command = CalibrationCommand::Origin;
+    ui.Exchange(&dialog, CCalibrationExchange::kPublishCommand);
+    SendSamples(9, 1);
+    Settle();
+    EXPECT_FALSE(shared.calibrate.TryTake());
+    SendSamples(1, 1);
+    Settle();
+    EXPECT_TRUE(shared.calibrate.TryTake());
+    EXPECT_EQ(QueuedFrames(), 10);
+}
+
+TEST_F(OstrelLinkIntakeTest, PublishesLiveSampleWithUnseenMarkersInvisible)
+{
+    Begin(CalibrationCommand::Origin);
+    SendSamples(1, 0, 25.0);
+    Settle();
+    CCalibrationExchange ui;
+    ui.Exchange(&dialog, CCalibrationExchange::kTakeAll);
+    EXPECT_EQ(ui.frame.GetVisible(), (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(ui.frame.GetMarkers(), (std::vector<double>{25.0, 2.0, 3000.0, 0.0, 0.0, 0.0, -40.0, 0.0, 2990.0}));
+    EXPECT_EQ(QueuedFrames(), 0);   // a live sample never belongs to a point
+}
+
+TEST_F(OstrelLinkIntakeTest, PassesConfirmToSink)
+{
+    Begin(CalibrationCommand::None);
+    ASSERT_EQ(peer.Send(SharedMemoryCode::Confirm), 0);
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"confirm"});
+}
+
+TEST_F(OstrelLinkIntakeTest, AbortIsTakenOnceAndEndsWithComplete)
+{
+    Begin(CalibrationCommand::None);
+    ASSERT_EQ(peer.Send(SharedMemoryCode::Abort), 0);
+    EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::Complete);
+    intake.Stop();
+    EXPECT_EQ(sink.WaitFor(1), std::vector<std::string>{"abort"});
+}
+
+TEST_F(OstrelLinkIntakeTest, StopTellsVornComplete)
+{
+    Begin(CalibrationCommand::None);
+    std::thread vorn([&] { EXPECT_EQ(ReceiveFromIntake(peer), SharedMemoryCode::Complete); });
+    intake.Stop();
+    EXPECT_FALSE(intake.IsRunning());
+    vorn.join();
+}
+
+TEST_F(OstrelLinkIntakeTest, StartFailsWhenChannelCannotBeCreated)
+{
+    Begin(CalibrationCommand::None);
+    CalibrationShared otherShared;
+    CCalibrationExchange otherDialog;
+    RecordingSink second;
+    OstrelLinkIntake refused(otherShared, otherDialog, second, channel);   // the fixture's holds the names
+    EXPECT_FALSE(refused.Start());
+    EXPECT_FALSE(refused.IsRunning());
+    EXPECT_EQ(second.WaitFor(1), std::vector<std::string>{"failed"});
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "probe_calibration/ProbeCalibrationSession.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/testsupport/TempFolder.h"
+#include "math/VectorArray.h"
+#include "probe_calibration/AerotipProbeFile.h"
+#include "reference/ZOstrelCommunication.h"
+#include "settings/ZUnifiedProbeModel.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kGenerousDeadline = 20s;
+
+class QuietSink : public OstrelLinkSink {
+public:
+    void OnConfirm() override {}
+    void OnAbort() override {}
+    void OnLinkFailed() override {}
+};
+
+std::string ChannelName()
+{
+    return std::string("OstrelSessionTest_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "_" + std::to_string(::getpid()) + "_";
+}
+
+// The LEDs of an Aerotip that differs from the nominal model (mm, tip at the
+// origin): its first LED sits 3 mm further from the tip and three LEDs stand
+// out of the nominal plane. As Vorn sees them on the probe turned by degrees
+// about the camera's x (axis 0) or y (axis 1) with its tip resting at
+// (0, 50, 1800).
+VectorArray SwungAerotip(int axis, double degrees)
+{
+    static constexpr double kLeds[9][3] = {{0, 0, 250}, {-56, 0, 16}, {56, 0, 16}, {8, 6, 263}, {-75, 0, 16},
+                                           {65, 3, 0},  {-8, -6, 263}, {-65, 0, 0}, {75, 0, 16}};
+    const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+    VectorArray points(9, 1.0);
+    for (int i = 0; i < 9; ++i) {
+        const double x = kLeds[i][0], y = kLeds[i][1], z = kLeds[i][2];
+        const double turned[3] = {axis == 0 ? x : c * x + s * z, axis == 0 ? c * y - s * z : y,
+                                  axis == 0 ? s * y + c * z : -s * x + c * z};
+        points(0, i) = turned[0];
+        points(1, i) = 50.0 + turned[1];
+        points(2, i) = 1800.0 + turned[2];
+    }
+    return points;
+}
+
+TEST(ProbeCalibrationSession, FreeProbeStopsThreadsFirst)
+{
+    QuietSink sink;
+    ProbeCalibrationSession session(sink, ChannelName());
+    session.CreateProbe(10.0);
+    ASSERT_TRUE(session.StartThreads());
+    EXPECT_TRUE(session.ThreadsRunning());
+    session.FreeProbe();
+    EXPECT_FALSE(session.ThreadsRunning());
+    EXPECT_EQ(session.GetProbe(), nullptr);
+    EXPECT_FALSE(session.StartThreads());   // no probe, nothing to calibrate
+}
+
+// Whether a command is active or not: older versions asked only while one
+// was, and a calibration stopped before closing was lost without a word.
+TEST(ProbeCalibrationSession, AsksToSaveWheneverCalibratedProbeChanged)
+{
+    QuietSink sink;
+    ProbeCalibrationSession session(sink, ChannelName());
+    session.CreateProbe(10.0);
+    struct Case { int changed; bool originDone; bool ask; };
+    for (const Case c : {Case{0, false, false}, Case{1, false, false}, Case{0, true, false}, Case{1, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.changed) + " " + std::to_string(c.originDone));
+        session.Shared().changed = c.changed;
+        if (c.originDone) session.SetOriginDone();
+        EXPECT_EQ(session.DialogRecord().command, CalibrationCommand::None);
+        EXPECT_EQ(session.NeedsSaveQuestion(), c.ask);
+    }
+}
+
+// Vorn's calibrate-Aerotip as Ostrel meets it: five points of the probe
+// swung about its tip, then the save into the probe file.
+TEST(ProbeCalibrationSession, CalibratesTipFromVornsSamplesIntoProbeFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "4711.xml";
+    QuietSink sink;
+    const std::string channel = ChannelName();
+    ProbeCalibrationSession session(sink, channel);
+    session.CreateProbe(ReadTipDiameter(path, 2));
+    CCalibrationExchange ui;
+    ui.command = CalibrationCommand::Origin;
+    ui.Exchange(&session.DialogRecord(), CCalibrationExchange::kPublishCommand);
+    session.Shared().RequestReset(session.DialogRecord(), false);
+    ASSERT_TRUE(session.StartThreads());
+
+    ZOstrelCommunication vorn(channel);
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (!vorn.Open(false, false) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(vorn.IsOpen());
+    const int axes[5] = {0, 0, 0, 1, 1};
+    const double degrees[5] = {25, -25, 10, 25, -25};
+    for (int point = 0; point < 5; ++point) {
+        vorn.SetGroupFlag(1);
+        vorn.SetPoints(SwungAerotip(axes[point], degrees[point]));
+        for (int sample = 0; sample < 10; ++sample) ASSERT_EQ(vorn.Send(SharedMemoryCode::NewData), 0);
+        // The user takes seconds between points: each has its pass.
+        while (ui.points <= point && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+            ui.Exchange(&session.DialogRecord(), CCalibrationExchange::kTakeAll);
+        }
+        ASSERT_EQ(ui.points, point + 1);
+    }
+    EXPECT_NEAR(ui.residual, 0.0, 1e-6);
+    EXPECT_EQ(session.Shared().changed.load(), 1);
+    session.SetOriginDone();
+    EXPECT_TRUE(session.NeedsSaveQuestion());
+
+    ZCalibrationRecord record;
+    record.SetAgent("Ostrel");
+    ASSERT_EQ(session.Save(path, 2, 6.0, record), 0);
+    EXPECT_EQ(session.Shared().changed.load(), 0);
+    VectorArray stored;
+    ASSERT_EQ(ImportAerotipTip(path, 2, stored), 0);
+    ASSERT_EQ(stored.GetCount(), 9);
+    // The first LED at its true distance from the tip, the rest where the
+    // nominal model has them (the file keeps six digits).
+    EXPECT_NEAR(std::hypot(stored(0, 0), stored(1, 0), stored(2, 0)), 250.0, 1e-3);
+    EXPECT_NEAR(std::hypot(stored(0, 8), stored(1, 8), stored(2, 8)), std::hypot(75.0, 16.0), 1e-3);
+    EXPECT_EQ(ReadTipDiameter(path, 2), 6.0);
+    session.FreeProbe();
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "probe_calibration/gui/OstrelMainDialog.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/gui/testsupport/TestApplication.h"
+#include "core/testsupport/TempFolder.h"
+#include "math/VectorArray.h"
+#include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
+
+namespace {
+
+const bool kRegistered = (RegisterProbeCalibrationLibrary(), true);
+
+std::string ChannelName()
+{
+    return std::string("OstrelDialogTest_") + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()) + "_";
+}
+
+class OstrelMainDialogTest : public testing::Test {
+protected:
+    OstrelMainDialogTest() { TestApplication(); }
+
+    OstrelDialogOptions Options(const std::string& fileName = "0042.probe")
+    {
+        OstrelDialogOptions options;
+        options.probePath = folder / fileName;
+        options.tipNumber = 3;
+        options.channelBaseName = ChannelName();
+        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        options.askYesNo = [this](const QString& question) {
+            questions.push_back(question.toStdString());
+            return answer;
+        };
+        return options;
+    }
+    // As the calibration thread publishes a pass.
+    static void Publish(OstrelMainDialog& dialog, int points, double residual, double front, double side)
+    {
+        CCalibrationExchange pass;
+        pass.points = points;
+        pass.residual = residual;
+        pass.frontAngle = front;
+        pass.sideAngle = side;
+        pass.Exchange(&dialog.Session().DialogRecord(), CCalibrationExchange::kPublishResults);
+    }
+
+    TempFolder folder;
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = true;
+};
+
+TEST_F(OstrelMainDialogTest, ProbeButtonStartsAndStopsOrigin)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+    EXPECT_EQ(dialog.Session().DialogRecord().command, CalibrationCommand::Origin);
+    EXPECT_EQ(dialog.PointCountText(), "0");
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::None);
+    EXPECT_EQ(dialog.PointCountText(), "");
+    EXPECT_TRUE(dialog.Session().Shared().IsResetRequested());
+}
+
+TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OnCalibrate(CalibrationCommand::Origin);
+    Publish(dialog, 4, 0.0081, 22.0, 30.0);
+    dialog.TimerPass();
+    EXPECT_EQ(dialog.PointCountText(), "4");
+    // Spread 0.09 mm: (1.09)² / 1.05 × 10; the angles against 55 and 75.
+    EXPECT_NEAR(dialog.GaugeValue(0), 11.315238, 1e-5);
+    EXPECT_NEAR(dialog.GaugeValue(1), 60.0, 1e-5);
+    EXPECT_NEAR(dialog.GaugeValue(2), 60.0, 1e-5);
+    EXPECT_EQ(dialog.GaugeText(0), "0.09 mm");
+    EXPECT_EQ(dialog.GaugeText(1), QString::fromUtf8("44\xC2\xB0"));
+    EXPECT_EQ(dialog.GaugeText(2), QString::fromUtf8("60\xC2\xB0"));
+    EXPECT_TRUE(dialog.Session().IsOriginDone());
+}
+
+TEST_F(OstrelMainDialogTest, DirectionCountsWhenStoppedWithTwoPoints)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OnCalibrate(CalibrationCommand::YDirection);
+    Publish(dialog, 2, 0.0, 0.0, 0.0);
+    dialog.TimerPass();
+    dialog.OnCalibrate(CalibrationCommand::YDirection);
+    EXPECT_EQ(dialog.Session().Axes().directionsDone, 1);
+}
+
+TEST_F(OstrelMainDialogTest, ClosingAsksToSaveChangedProbeEvenWithoutCommand)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OnCalibrate(CalibrationCommand::Origin);
+    Publish(dialog, 3, 0.0, 0.0, 0.0);
+    dialog.TimerPass();
+    dialog.Session().Shared().changed = 1;
+    dialog.OnCalibrate(CalibrationCommand::Origin);   // stopped before closing
+    dialog.CloseProbe();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("The Aerotip tip 3 has changed."), std::string::npos);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadTipDiameter(folder / "0042.probe", 3), 10.0);
+    VectorArray stored;
+    EXPECT_EQ(ImportAerotipTip(folder / "0042.probe", 3, stored), 0);
+    EXPECT_EQ(stored.GetCount(), 9);
+    EXPECT_EQ(dialog.Session().GetProbe(), nullptr);
+    EXPECT_FALSE(dialog.Session().ThreadsRunning());
+}
+
+TEST_F(OstrelMainDialogTest, FailedSaveSaysWhy)
+{
+    OstrelDialogOptions options = Options();
+    options.tipNumber = 12;   // Vorn gave no tip
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_FALSE(dialog.SaveProbe());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("OSTREL_SAVE_TIPNUMBER"), std::string::npos) << messages[0];
+}
+
+TEST_F(OstrelMainDialogTest, SecondProgramOnChannelCannotStart)
+{
+    OstrelMainDialog first(Options());
+    ASSERT_TRUE(first.Initialise());
+    OstrelMainDialog second(Options());
+    EXPECT_FALSE(second.Initialise());
+    EXPECT_EQ(messages.back(), "Unable to start calibration!");
+}
+
+TEST_F(OstrelMainDialogTest, Screenshot)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.OnCalibrate(CalibrationCommand::Origin);
+    Publish(dialog, 4, 0.0081, 22.0, 30.0);
+    CCalibrationExchange live;
+    VectorArray points(9, 1.0);
+    for (int i = 0; i < 9; ++i) points(2, i) = 1500.0 + i;
+    points(0, 4) = 0.0;
+    points(2, 4) = 0.0;   // LED 5 unseen
+    live.frame.SetFromPoints(points);
+    live.Exchange(&dialog.Session().DialogRecord(), CCalibrationExchange::kPublishFrame);
+    dialog.Session().Shared().markerCount = 9;
+    dialog.TimerPass();
+    EXPECT_TRUE(dialog.LedShownVisible(0));
+    EXPECT_FALSE(dialog.LedShownVisible(4));
+    SaveScreenshot(dialog, "ostrel_main_dialog");
+}
+
+}  // namespace

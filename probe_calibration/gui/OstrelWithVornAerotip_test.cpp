@@ -1,0 +1,143 @@
+// Ostrel's window as the companion of Vorn's Aerotip calibration: the
+// worker's calibrate-Aerotip state sends the probe's nine LEDs from its
+// cycles over the shared-memory channel, ten frames per position; the
+// window calibrates the tip, the probe's button ends the origin calibration,
+// the user closes the window and saves, Ostrel says complete and Vorn goes
+// back to IDLE with the new tip in the probe file.
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "app/gui/testsupport/TestApplication.h"
+#include "archive/ZValue.h"
+#include "math/VectorArray.h"
+#include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/gui/OstrelMainDialog.h"
+#include "worker/VornWorkerStateCalibrateAerotip.h"
+#include "worker/WorkerRegistration.h"
+#include "worker/testsupport/CalibrationWorker.h"
+#include "worker/testsupport/PlayedCompanion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const bool kRegistered = (RegisterProbeCalibrationLibrary(), RegisterWorkerLibrary(), true);
+constexpr uint32_t kLedGroup = 2;
+constexpr uint32_t kButtonChannel = 2;
+
+struct OstrelWithVornAerotip : testing::Test, CalibrationWorker {
+    OstrelWithVornAerotip()
+    {
+        TestApplication();
+        std::ofstream(folder / "Ostrel") << "#!/bin/sh\n";
+        ProbeRecord probe;
+        probe.serialNumber = "A-1";
+        probe.tipNumber = 3;
+        probe.probeClass = PROBECLASS_AEROTIP;
+        HardwareChange changes = 0;
+        worker->GetHardwareConfiguration().SetConnectedAerotipProbes({probe}, changes, appSettings);
+        EXPECT_TRUE(worker->GetHardwareConfiguration().SetActiveProbe("A-1", changes, appSettings));
+        state = std::make_unique<VornWorkerStateCalibrateAerotip>(worker.get());
+    }
+    ~OstrelWithVornAerotip() override { state.reset(); }
+
+    // Fifteen cycles of the probe turned by degrees about the camera's x
+    // (axis 0) or y (axis 1), its tip resting at (0, 50, 1800). The probe's
+    // first LED sits 250 mm from the tip, three LEDs stand out of the plane
+    // of the nominal model.
+    void Position(int axis, double degrees)
+    {
+        static constexpr double kLeds[9][3] = {{0, 0, 250}, {-56, 0, 16}, {56, 0, 16}, {8, 6, 263}, {-75, 0, 16},
+                                               {65, 3, 0},  {-8, -6, 263}, {-65, 0, 0}, {75, 0, 16}};
+        const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
+        for (int cycle = 0; cycle < 15; ++cycle) {
+            std::vector<ZValue3D> leds(9);
+            std::vector<ZValue*> values;
+            for (size_t i = 0; i < leds.size(); ++i) {
+                const double x = kLeds[i][0], y = kLeds[i][1], z = kLeds[i][2];
+                const double turned[3] = {axis == 0 ? x : c * x + s * z, axis == 0 ? c * y - s * z : y,
+                                          axis == 0 ? s * y + c * z : -s * x + c * z};
+                leds[i].SetValue(Vector(turned[0], 50.0 + turned[1], 1800.0 + turned[2], 1));
+                leds[i].SetStatus(40);
+                values.push_back(&leds[i]);
+            }
+            state->OnCycle(kLedGroup, values);
+        }
+    }
+
+    // Runs the window's queued work and timer until the check holds (20 s at most).
+    template <class Check>
+    static bool ProcessUntil(Check check)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!check()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+
+    std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
+};
+
+TEST_F(OstrelWithVornAerotip, CalibratedTipEndsInProbeFile)
+{
+    const std::string channel = CompanionChannelName("OstrelWithVorn");
+    OstrelDialogOptions options;
+    options.probePath = folder / "A-1.probe";   // as Vorn starts Ostrel
+    options.tipNumber = 3;
+    options.channelBaseName = channel;
+    std::vector<std::string> messages;
+    int questions = 0;
+    options.showMessage = [&messages](const QString& text) { messages.push_back(text.toStdString()); };
+    options.askYesNo = [&questions](const QString&) { return ++questions > 0; };
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.ProbeButton();   // the start runs it once: the origin calibration begins
+    ASSERT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+
+    state->SetCompanionChannelName(channel);
+    state->BeginLaunch();
+    int launched = 0;
+    ASSERT_TRUE(ProcessUntil([&] { launched = state->LaunchStep(); return launched != 0 || state->IsCompanionActive(); }));
+    ASSERT_EQ(launched, 0) << TakeResultCodes().size();
+
+    const int axes[5] = {0, 0, 0, 1, 1};
+    const double degrees[5] = {25, -25, 10, 25, -25};
+    for (int position = 0; position < 5; ++position) {
+        Position(axes[position], degrees[position]);
+        const QString points = QString::number(position + 1);
+        ASSERT_TRUE(ProcessUntil([&] { return dialog.PointCountText() == points; })) << position;
+    }
+    EXPECT_EQ(dialog.GaugeText(0), "0.00 mm");
+
+    state->OnFeedbackMessage(kButtonChannel, "3");   // the probe's button: Ostrel's probe button
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.ActiveCommand() == CalibrationCommand::None; }));
+
+    // Vorn keeps stepping while the user closes the window.
+    std::thread vorn([this] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (state->IsCompanionActive() && std::chrono::steady_clock::now() < deadline) state->CompanionStep();
+    });
+    dialog.close();
+    vorn.join();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(messages.empty());
+
+    VectorArray stored;
+    ASSERT_EQ(ImportAerotipTip(folder / "A-1.probe", 3, stored), 0);
+    ASSERT_EQ(stored.GetCount(), 9);
+    EXPECT_NEAR(std::hypot(stored(0, 0), stored(1, 0), stored(2, 0)), 250.0, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Ostrel: calibrates the tip of a hand-held Aerotip probe. Vorn starts it
+// for the probe file and tip to calibrate and sends it the LED positions
+// over the companion channel; the calibrated tip goes into the probe file.
+//
+//   Ostrel [-i PROBEFILE] [-t TIP] [--help]
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+#include "app/shell/LanguageSettings.h"
+#include "core/Status.h"
+#include "core/ZFileHandler.h"
+#include "platform/KeyStore.h"
+#include "probe_calibration/OstrelStartup.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/gui/OstrelMainDialog.h"
+
+namespace {
+
+// The translation of the user's language: "Ostrel <language>.qm" beside the
+// program, found by listing the folder, so the language's name never
+// becomes a path of its own. English needs none.
+void LoadTranslation(const std::string& programFolder, QTranslator& translator)
+{
+    LanguageSettings language;
+    language.ReadFromFile(MakeAbsolutePath("../settings/language.xml", programFolder));
+    const QString wanted = QString::fromStdString(language.GetLanguage());
+    if (wanted.isEmpty()) return;
+    const QDir folder(QString::fromStdString(programFolder));
+    for (const QString& file : folder.entryList({"Ostrel *.qm"}, QDir::Files)) {
+        if (file.mid(7, file.size() - 10).compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        if (translator.load(folder.filePath(file))) QApplication::installTranslator(&translator);
+        return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    OstrelCommandLine commandLine;
+    std::string why;
+    if (!ParseOstrelCommandLine(arguments, commandLine, why)) {
+        std::fprintf(stderr, "Ostrel: %s\n%s", why.c_str(), OstrelUsage().c_str());
+        return 2;
+    }
+    if (commandLine.help) {
+        std::fputs(OstrelUsage().c_str(), stdout);
+        return 0;
+    }
+    RegisterProbeCalibrationLibrary();
+    std::string programFolder;
+    if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder = ".";
+
+    QApplication application(argc, argv);
+    // Numbers in files and on screen are written with a point whatever the
+    // user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QTranslator translator;
+    LoadTranslation(programFolder, translator);
+
+    // The toolbar's layout lives in the user's key store; a store that
+    // cannot be written leaves the built-in layout in use.
+    const std::string keyStorePath = KeyStore::DefaultPath();
+    if (!keyStorePath.empty()) {
+        KeyStore keys(keyStorePath);
+        BestEffort(EnsureToolbarLayout(keys));
+    }
+
+    OstrelDialogOptions options;
+    options.probePath = commandLine.probePath.empty() ? std::string() : MakeAbsolutePath(commandLine.probePath, programFolder);
+    options.tipNumber = commandLine.tipNumber;
+    const std::string settingsPath = MakeAbsolutePath(kOstrelSettingsPath, programFolder);
+    const bool settingsRead = LoadOstrelSettings(settingsPath, options.settings) == 0;
+    OstrelMainDialog dialog(options);
+    if (!settingsRead) {
+        QMessageBox::warning(&dialog, QStringLiteral("Ostrel"),
+                             QObject::tr("Failed to open the settingsfile\n%1.").arg(QString::fromStdString(settingsPath)));
+    }
+    BestEffort(dialog.Initialise());   // a thread that did not start was reported; the window stays
+
+    dialog.adjustSize();
+    int left = 0, top = 0;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        PlaceWindow(options.settings.windowLeft, options.settings.windowTop, dialog.width(), dialog.height(),
+                    ScreenRect{area.left(), area.top(), area.right() + 1, area.bottom() + 1}, left, top);
+        dialog.move(left, top);
+    }
+    dialog.show();
+    // The probe button runs once at start: with the default layout the
+    // origin calibration begins.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.ProbeButton(); });
+    application.exec();
+
+    OstrelSettings settings = dialog.CurrentSettings();
+    settings.windowLeft = dialog.x();
+    settings.windowTop = dialog.y();
+    if (settingsRead && SaveOstrelSettings(settingsPath, settings) != 0) {
+        std::fprintf(stderr, "Ostrel: Failed to write the settingsfile %s.\n", settingsPath.c_str());
+    }
+    return 0;
+}
