@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "app/shell/PendingErrorMessageQueue.h"
-
 namespace {
 
 struct StatusEntry {
@@ -192,19 +190,13 @@ bool MayShowPendingError(const PendingErrorGate& gate)
            !gate.scrolling;
 }
 
-bool PendingErrorPresenter::Begin(PendingErrorMessageQueue& queue, PendingErrorGate gate,
-                                  std::string& text)
+bool PendingErrorPresenter::Begin(const std::function<bool(std::string&)>& takeOldest,
+                                  PendingErrorGate gate, std::string& text)
 {
     gate.boxShowing = gate.boxShowing || m_showing;
-    if (!MayShowPendingError(gate) || !queue.TakeFront(text)) return false;
+    if (!MayShowPendingError(gate) || !takeOldest(text)) return false;
     m_showing = true;
     return true;
-}
-
-bool PendingErrorPresenter::End(const PendingErrorMessageQueue& queue)
-{
-    m_showing = false;
-    return queue.GetCount() == 0;
 }
 
 std::string FindManualPath(const std::string& programPath, const std::string& language,

@@ -15,13 +15,12 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/Clock.h"
-
-class PendingErrorMessageQueue;
 
 // The look of the status line for one status code.
 struct ToolbarStatusLine {
@@ -168,21 +167,21 @@ struct PendingErrorGate {
 [[nodiscard]] bool MayShowPendingError(const PendingErrorGate& gate);
 
 // Shows the pending error messages one box after another, oldest first:
-// each box takes one text from the queue, and what arrives meanwhile waits
-// for its own box (older versions emptied the queue after the first box and
-// lost the rest unseen).
+// each box takes one text, and what arrives meanwhile waits for its own box
+// (older versions emptied the queue after the first box and lost the rest
+// unseen).
 //
 //   std::string text;
-//   if (presenter.Begin(queue, gate, text)) { ShowBox(text); if (presenter.End(queue)) Resume(); }
+//   if (presenter.Begin(take, gate, text)) OpenBox(text);   // the box's end calls End
 class PendingErrorPresenter {
 public:
-    // Takes the oldest text into text and marks a box as showing; false when
-    // the gate is closed (the box-showing mark counts too) or nothing waits.
-    [[nodiscard]] bool Begin(PendingErrorMessageQueue& queue, PendingErrorGate gate,
-                             std::string& text);
-    // The box closed. True when no text waits any more: the GUI controller
-    // may resume now.
-    [[nodiscard]] bool End(const PendingErrorMessageQueue& queue);
+    // takeOldest moves the oldest waiting text out and says whether there was
+    // one. Begin marks a box as showing and gives its text; false when the
+    // gate is closed (the box-showing mark counts too) or nothing waits.
+    [[nodiscard]] bool Begin(const std::function<bool(std::string&)>& takeOldest,
+                             PendingErrorGate gate, std::string& text);
+    // The box closed; the next tick may open the next one.
+    void End() { m_showing = false; }
     bool IsShowing() const { return m_showing; }
 
 private:

@@ -300,25 +300,26 @@ TEST(PendingErrorGate, WaitsForEveryBlockingSituation)
 TEST(PendingErrorPresenter, ShowsEveryMessageInTurn)
 {
     PendingErrorMessageQueue queue;
+    const auto take = [&queue](std::string& text) { return queue.TakeFront(text); };
     queue.PushBack("first");
     queue.PushBack("second");
     PendingErrorPresenter presenter;
     std::string text;
-    ASSERT_TRUE(presenter.Begin(queue, {}, text));
+    ASSERT_TRUE(presenter.Begin(take, {}, text));
     EXPECT_EQ(text, "first");
     queue.PushBack("third");   // arrives while the box is open
-    EXPECT_FALSE(presenter.Begin(queue, {}, text));   // one box at a time
-    EXPECT_FALSE(presenter.End(queue));                // two still wait: no resume yet
+    EXPECT_FALSE(presenter.Begin(take, {}, text));   // one box at a time
+    presenter.End();
 
     PendingErrorGate scrolling;
     scrolling.scrolling = true;
-    EXPECT_FALSE(presenter.Begin(queue, scrolling, text));   // the next tick looks again
+    EXPECT_FALSE(presenter.Begin(take, scrolling, text));   // the next tick looks again
     for (const char* expected : {"second", "third"}) {
-        ASSERT_TRUE(presenter.Begin(queue, {}, text));
+        ASSERT_TRUE(presenter.Begin(take, {}, text));
         EXPECT_EQ(text, expected);
-        EXPECT_EQ(presenter.End(queue), std::string(expected) == "third");
+        presenter.End();
     }
-    EXPECT_FALSE(presenter.Begin(queue, {}, text));
+    EXPECT_FALSE(presenter.Begin(take, {}, text));
 }
 
 std::set<std::string>* g_existing = nullptr;
