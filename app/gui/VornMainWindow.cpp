@@ -2,62 +2,55 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QGuiApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/VornAppSettings.h"
+#include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornIcons.h"
+#include "app/gui/VornToolbarWindow.h"
+#include "app/shell/DesktopBand.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "core/ZVersionInfo.h"
 
 namespace {
 
-// The worker's states as the user reads them.
-const char* StateName(int state)
-{
-    static const char* const kNames[] = {"Not connected", "Idle", "Error", "Measuring", "Calibrating the camera",
-                                         "Calibrating the camera with the reference bar", "Calibrating the probe",
-                                         "Calibrating the camera jump", "Calibrating the LEDs"};
-    return state >= 0 && state < 9 ? kNames[state] : "Unknown";
-}
+constexpr int kEnableToolbar = 1;
+constexpr int kNewTipDetected = 8;
+constexpr int kAbout = 9;
 
 }  // namespace
 
 VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
 {
-    setWindowTitle("Vorn");
-    m_state = new QLabel(this);
-    m_start = new QPushButton("Start", this);
-    m_stop = new QPushButton("Stop", this);
-    auto* exit = new QPushButton("Exit", this);
-    m_messages = new QPlainTextEdit(this);
-    m_messages->setReadOnly(true);
-    m_messages->setPlaceholderText("Messages of the measurement appear here.");
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_stop);
-    buttons->addStretch();
-    buttons->addWidget(exit);
+    setWindowTitle("Vorn - Norvane");
+    setWindowIcon(QIcon(DrawProgramIcon(64)));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_toolbar = new VornToolbarWindow(app, {}, this);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_state);
-    layout->addLayout(buttons);
-    layout->addWidget(m_messages);
-    resize(480, 260);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_toolbar);
+    connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
+    resize(m_toolbar->sizeHint());
+}
 
-    connect(m_start, &QPushButton::clicked, this,
-            [this] { m_app.GetGuiBoundary().PushRequest(VornAppGuiBoundary::kRequestStart); });
-    connect(m_stop, &QPushButton::clicked, this,
-            [this] { m_app.GetGuiBoundary().PushRequest(VornAppGuiBoundary::kRequestStop); });
-    connect(exit, &QPushButton::clicked, this, [] { QApplication::quit(); });
-
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &VornMainWindow::Refresh);
-    timer->start(200);
-    Refresh();
+void VornMainWindow::LayoutOnDesktop()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    // The window manager keeps the available area; the band takes its place
+    // at the edge the user chose.
+    const QRect area = screen->availableGeometry();
+    const DesktopRect base{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const bool top = m_app.GetAppSettings().GetToolbarPosTop();
+    // The toolbar window is laid out with both of its views at once, so the
+    // band is its whole height (twice the half of it).
+    const DesktopRect band = GetBandRect(base, 2 * m_toolbar->sizeHint().height(), top);
+    setGeometry(band.left, band.top, band.Width(), band.Height());
 }
 
 void VornMainWindow::DrainPostedMessages()
@@ -73,17 +66,27 @@ void VornMainWindow::customEvent(QEvent* event)
     const int user = event->type() - QEvent::User;
     if (user <= 0 || user > 100) return;
     auto* posted = static_cast<VornPostedEvent*>(event);
-    if (user == 8) {
+    switch (user) {
+    case kEnableToolbar:
+        m_toolbar->EnableToolBar(posted->lParam != 0);
+        return;
+    case kNewTipDetected:
         AskAboutNewTip();
         return;
+    case kAbout:
+        ShowAbout();
+        return;
+    default:
+        m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam,
+                                      posted->lParam);
     }
-    m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam, posted->lParam);
 }
 
 void VornMainWindow::AskAboutNewTip()
 {
     // The probe monitor waits for the answer: 1 recalibrates, 0 reuses.
     m_app.newTipDialogShown = true;
+    m_toolbar->UpdateDialog();
     QMessageBox box(QMessageBox::Question, "New Tip Detected!",
                     "A new tip was detected on the probe. Re-use its stored calibration or recalibrate it?");
     QPushButton* reuse = box.addButton("Re-use", QMessageBox::AcceptRole);
@@ -93,22 +96,23 @@ void VornMainWindow::AskAboutNewTip()
     m_app.GetGuiBoundary().PostProbeMonitorAnswer(box.clickedButton() == reuse ? 0 : 1);
 }
 
-void VornMainWindow::Refresh()
+void VornMainWindow::ShowAbout()
 {
-    const int state = m_app.GetGuiDocument().GetReportedState();
-    m_state->setText(QString("Measurement worker: %1").arg(StateName(state)));
-    m_start->setEnabled(state == 1);
-    m_stop->setEnabled(state == 3);
-    std::string text;
-    while (m_app.GetGuiBoundary().TakePendingErrorMessage(text)) {
-        // Byte texts of the program (Windows-1252) shown as Latin-1.
-        m_messages->appendPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    }
+    const ZVersionInfo version;
+    auto* about = new VornAboutDialog(version, this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
 }
 
-QString VornMainWindow::MessageText() const
+void VornMainWindow::BringToForeground()
 {
-    return m_messages->toPlainText();
+    raise();
+    activateWindow();
+}
+
+void VornMainWindow::Refresh()
+{
+    m_toolbar->UpdateDialog();
 }
 
 void VornMainWindow::closeEvent(QCloseEvent* event)

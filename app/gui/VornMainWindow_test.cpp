@@ -1,22 +1,31 @@
 #include "app/gui/VornMainWindow.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
+#include <QMessageBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/TestApplication.h"
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "command/CommandProcessorThread.h"
+#include "core/ZVersionInfo.h"
+#include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "worker/VornGuiDocument.h"
 
 namespace {
+
+using std::chrono::milliseconds;
 
 class QuietWindows : public VornAppWindows {
 public:
@@ -36,40 +45,146 @@ public:
     void DestroyMainWindow() override {}
 };
 
-TEST(VornMainWindow, ShowsTheStateAndTheMessagesOfThreadsWithoutWindows)
+// An application object without threads, in a folder of its own.
+class WindowTest : public testing::Test {
+protected:
+    WindowTest()
+    {
+        TestApplication();
+        RegisterAppShellLibrary();
+        VornAppOptions options;
+        options.programFolder = m_folder.Path();
+        m_app = std::make_unique<VornApp>(
+            m_windows,
+            [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
+            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+    }
+
+    std::unique_ptr<VornToolbarWindow> MakeToolbar()
+    {
+        return std::make_unique<VornToolbarWindow>(*m_app, VornToolbarWindow::Options{m_clock.Clock(), false});
+    }
+    VornAppControllerBoundary& Boundary() { return static_cast<VornAppControllerBoundary&>(m_app->GetGuiBoundary()); }
+    std::vector<int> TakeRequests()
+    {
+        std::vector<int> requests;
+        int request = -1;
+        while (Boundary().Boundary().GetGuiCommandQueue().PopFront(request)) requests.push_back(request);
+        return requests;
+    }
+
+    TempFolder m_folder;
+    QuietWindows m_windows;
+    ManualClock m_clock;
+    std::unique_ptr<VornApp> m_app;
+};
+
+TEST_F(WindowTest, ToolbarShowsStatusFieldsAndAllowedButtons)
 {
-    TestApplication();
-    RegisterAppShellLibrary();
-    TempFolder folder;
-    QuietWindows windows;
-    VornAppOptions options;
-    options.programFolder = folder.Path();
-    VornApp app(
-        windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
-        [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
-    VornMainWindow window(app);
+    auto toolbar = MakeToolbar();
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    document.SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart).set(kToolbarCommandJump).set(kToolbarCommandExit);
+    document.SetToolbarEnableSet(allowed);
+    document.HoldMessageIndication(10);
+    document.SetGuiFeedback(3, true);
+    document.SetWorkpieceTemperatureStatus(false, 21.5f);
+    toolbar->UpdateDialog();
 
-    app.GetGuiDocument().SetReportedState(1);
-    app.GetGuiBoundary().PushPendingErrorMessage("The controller is not connected.");
-    window.Refresh();
-    EXPECT_EQ(window.MessageText(), "The controller is not connected.");
-    const auto buttons = window.findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 3);
-    EXPECT_TRUE(buttons[0]->isEnabled());    // Start while idle
-    EXPECT_FALSE(buttons[1]->isEnabled());   // Stop only while measuring
-    buttons[0]->click();
-    int request = -1;
-    auto& boundary = static_cast<VornAppControllerBoundary&>(app.GetGuiBoundary());
-    ASSERT_TRUE(boundary.Boundary().GetGuiCommandQueue().PopFront(request));
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(toolbar->StatusText(), "Aerotip is out of calibrated camera volume");
+    EXPECT_EQ(toolbar->StatusFieldText(1118), QString::fromUtf8("21.5\u00B0"));
+    struct Button { int command; bool enabled; };
+    const Button buttons[] = {{1110, true}, {1111, false}, {1114, true}, {1120, false},
+                              {1121, false}, {1123, true}, {1124, true}};
+    for (const Button& button : buttons) {
+        EXPECT_EQ(toolbar->Button(button.command)->isEnabled(), button.enabled) << button.command;
+    }
+    SaveScreenshot(*toolbar, "toolbar window");
+}
 
+TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart).set(kToolbarCommandDovan);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+
+    toolbar->Button(1110)->click();
+    toolbar->Button(1110)->click();   // the same press again at once
+    m_clock.Advance(milliseconds(500));
+    toolbar->Button(1110)->click();
+    toolbar->Button(1112)->click();
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
+}
+
+TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    Boundary().PushPendingErrorMessage("The controller is not connected.");
+    Boundary().PushPendingErrorMessage("The camera is too warm.");
+    for (const char* expected : {"The controller is not connected.", "The camera is too warm."}) {
+        toolbar->Tick();
+        toolbar->Tick();   // a box is open: no second one
+        QMessageBox* box = toolbar->ErrorBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), expected);
+        EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
+        if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
+        box->accept();
+        EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+    }
+    toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+}
+
+TEST_F(WindowTest, ToolbarKeepsErrorsWhileMeasuring)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(3);
+    toolbar->UpdateDialog();
+    Boundary().PushPendingErrorMessage("Lost the probe.");
+    m_clock.Advance(milliseconds(200));
+    toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+    m_app->GetGuiDocument().SetReportedState(1);
+    m_clock.Advance(milliseconds(200));
+    toolbar->Tick();   // learns that the measurement ended
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(), "Lost the probe.");
+    toolbar->ErrorBox()->accept();
+}
+
+TEST_F(WindowTest, AboutShowsNameAndBuild)
+{
+    ZVersionInfo::VersionBlock block;
+    block.fileVersion[0] = 3;
+    block.fileVersion[1] = 2;
+    block.fileVersion[2] = 0;
+    block.fileVersion[3] = 17;
+    block.strings["ProductName"] = "Vorn";
+    const ZVersionInfo version("Vorn", block);
+    VornAboutDialog about(version);
+    EXPECT_EQ(about.NameLine(), "Vorn v3.2 ");
+    EXPECT_EQ(about.BuildLine(), QString::fromUtf8("Build n\u00B0 : 3.2.0.17"));
+    SaveScreenshot(about, "about dialog");
+}
+
+TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
+{
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
     SaveScreenshot(window, "main window");
 
     // Posted messages reach the application as events of their number.
-    app.GetGuiDocument().RequestCloseDialog(4);
+    m_app->GetGuiDocument().RequestCloseDialog(4);
     window.DrainPostedMessages();
     int answer = -1;
-    ASSERT_TRUE(boundary.Boundary().GetNewTipAnswerQueue().PopFront(answer));
+    ASSERT_TRUE(Boundary().Boundary().GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 2);
 }
 

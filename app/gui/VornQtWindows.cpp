@@ -107,7 +107,9 @@ void VornQtWindows::CreateMainWindow()
 
 void VornQtWindows::ShowMainWindow()
 {
-    if (m_mainWindow) m_mainWindow->show();
+    if (!m_mainWindow) return;
+    m_mainWindow->LayoutOnDesktop();
+    m_mainWindow->show();
 }
 
 void VornQtWindows::ShowSplash(bool timed)
