@@ -33,6 +33,15 @@ void Pen(QPainter& p, const QColor& color, double width)
 void DrawCommand(QPainter& p, int commandId, bool stop)
 {
     switch (commandId) {
+    case 1109:   // toggle view: two pages with an arrow between them
+        Pen(p, kInk, 6);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(20, 12, 60, 28));
+        p.drawRect(QRectF(20, 60, 60, 28));
+        p.drawLine(QPointF(50, 42), QPointF(50, 58));
+        p.drawLine(QPointF(42, 50), QPointF(50, 58));
+        p.drawLine(QPointF(58, 50), QPointF(50, 58));
+        break;
     case 1110:   // start (triangle) or stop (square)
         p.setPen(Qt::NoPen);
         if (stop) {

@@ -276,11 +276,9 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
         {1114, &look.jump}, {1115, &look.preTouch}, {1117, &look.dynRef},
         {1118, &look.workpiece}, {1120, &look.imageMode}};
     for (const auto& [commandId, field] : fields) {
-        QLabel* label = m_statusFields[commandId];
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, field->green ? QColor(0, 192, 0) : palette.color(QPalette::Button));
-        label->setPalette(palette);
-        label->setText(FromBytes(field->text));
+        m_fieldGreen[commandId] = field->green;
+        m_statusFields[commandId]->setText(FromBytes(field->text));
+        StyleStatusField(commandId);
     }
     m_statusText->setText(FromBytes(look.statusLine.text));
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
@@ -366,15 +364,26 @@ void VornToolbarWindow::LayoutStatusFields()
     const FeedbackGridLayout layout = LayoutFeedbackGrid(input);
     for (const auto& [commandId, column] : layout.statusColumns) {
         QLabel* field = m_statusFields[commandId];
-        const FeedbackCellBorder& border = layout.statusBorders[column];
-        field->setStyleSheet(QString("border-style: solid; border-color: black; border-left-width: %1px; "
-                                     "border-top-width: %2px; border-right-width: %3px; border-bottom-width: %4px;")
-                                 .arg(border.left ? 1 : 0)
-                                 .arg(border.top ? 1 : 0)
-                                 .arg(border.right ? 1 : 0)
-                                 .arg(border.bottom ? 1 : 0));
+        m_fieldBorders[commandId] = layout.statusBorders[column];
+        StyleStatusField(commandId);
         const int item = column + 1;
         field->setGeometry(itemLeft[static_cast<size_t>(item)] - m_feedback->x(), 0,
                            layout.columnWidths[column], m_feedback->height());
     }
+}
+
+void VornToolbarWindow::StyleStatusField(int commandId)
+{
+    // One style sheet holds both the border run and the colour: a style sheet
+    // on a label overrides its palette.
+    const FeedbackCellBorder& border = m_fieldBorders[commandId];
+    const QString background = m_fieldGreen[commandId] ? QString("rgb(0, 192, 0)") : QString("palette(button)");
+    m_statusFields[commandId]->setStyleSheet(
+        QString("background-color: %1; border-style: solid; border-color: black; border-left-width: %2px; "
+                "border-top-width: %3px; border-right-width: %4px; border-bottom-width: %5px;")
+            .arg(background)
+            .arg(border.left ? 1 : 0)
+            .arg(border.top ? 1 : 0)
+            .arg(border.right ? 1 : 0)
+            .arg(border.bottom ? 1 : 0));
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/ToolbarStatusRefresh.h"
 #include "core/Clock.h"
 
@@ -58,6 +59,7 @@ private:
     void OnCommand(int commandId);
     void PushGuarded(int commandId, int code);
     void LayoutStatusFields();
+    void StyleStatusField(int commandId);
     void ApplyLook(const ToolbarLook& look);
     void ReactToPendingErrorMessages();
     void ShowError(const QString& text);
@@ -70,6 +72,8 @@ private:
     bool m_measuring = false;
     std::map<int, QToolButton*> m_buttons;             // by command, children
     std::map<int, QLabel*> m_statusFields;             // by status command, children
+    std::map<int, FeedbackCellBorder> m_fieldBorders;  // by status command
+    std::map<int, bool> m_fieldGreen;                  // by status command
     QWidget* m_feedback = nullptr;
     QLabel* m_statusIcon = nullptr;
     QLabel* m_statusText = nullptr;
