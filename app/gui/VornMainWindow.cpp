@@ -3,18 +3,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "app/VornAppSettings.h"
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornIcons.h"
+#include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/shell/DesktopBand.h"
 #include "app/shell/VornApp.h"
+#include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "core/Status.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "core/ZVersionInfo.h"
 
 namespace {
@@ -22,6 +25,8 @@ namespace {
 constexpr int kEnableToolbar = 1;
 constexpr int kNewTipDetected = 8;
 constexpr int kAbout = 9;
+constexpr int kReferenceWarning = 10;
+constexpr int kProbeButton = 53;
 
 }  // namespace
 
@@ -36,6 +41,13 @@ VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
     layout->addWidget(m_toolbar);
     connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
     resize(m_toolbar->sizeHint());
+}
+
+VornMainWindow::~VornMainWindow()
+{
+    // A closed question may still wait for its deferred deletion; its end
+    // reaches back into this window, so it goes while the window is whole.
+    qDeleteAll(findChildren<VornNewTipDialog*>());
 }
 
 void VornMainWindow::LayoutOnDesktop()
@@ -76,24 +88,53 @@ void VornMainWindow::customEvent(QEvent* event)
     case kAbout:
         ShowAbout();
         return;
+    case kReferenceWarning:
+        ShowReferenceWarning();
+        return;
+    case kProbeButton:
+        m_lastProbePress = {static_cast<int>(posted->wParam), posted->lParam != 0};
+        break;
     default:
-        m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam,
-                                      posted->lParam);
+        break;
     }
+    m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam,
+                                  posted->lParam);
 }
 
 void VornMainWindow::AskAboutNewTip()
 {
-    // The probe monitor waits for the answer: 1 recalibrates, 0 reuses.
+    if (m_newTip != nullptr) return;   // the probe monitor waits for one answer
+    // The probe monitor waits for the answer: 1 recalibrates, 0 reuses. The
+    // question does not block the GUI thread; its end sends the answer.
     m_app.newTipDialogShown = true;
     m_toolbar->UpdateDialog();
-    QMessageBox box(QMessageBox::Question, "New Tip Detected!",
-                    "A new tip was detected on the probe. Re-use its stored calibration or recalibrate it?");
-    QPushButton* reuse = box.addButton("Re-use", QMessageBox::AcceptRole);
-    box.addButton("Recalibrate", QMessageBox::RejectRole);
-    box.exec();
-    m_app.newTipDialogShown = false;
-    m_app.GetGuiBoundary().PostProbeMonitorAnswer(box.clickedButton() == reuse ? 0 : 1);
+    m_newTip = new VornNewTipDialog([this] { return m_lastProbePress; },
+                                    [this] { m_lastProbePress = VornNewTipDialog::Press{}; }, this);
+    m_newTip->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_newTip, &QDialog::finished, this, [this](int result) {
+        m_app.newTipDialogShown = false;
+        m_newTip = nullptr;
+        m_app.GetGuiBoundary().PostProbeMonitorAnswer(result == QDialog::Accepted ? 0 : 1);
+    });
+    m_newTip->open();
+}
+
+void VornMainWindow::ShowReferenceWarning()
+{
+    std::string serial;
+    if (ZCameraSetup* cameras = m_app.GetSettings().GetCameraSetup()) {
+        if (ZCameraSpecificSettings* camera = cameras->GetSelectedCamera()) serial = camera->GetCameraSerialNumber();
+    }
+    auto* warning = new VornReferenceWarningDialog(serial, this);
+    warning->setAttribute(Qt::WA_DeleteOnClose);
+    connect(warning, &QDialog::accepted, this, [this, warning] {
+        auto* boundary = dynamic_cast<VornAppControllerBoundary*>(&m_app.GetGuiBoundary());
+        if (boundary == nullptr) return;
+        // A full answer queue is raised by the boundary; the monitor asks again.
+        BestEffort(boundary->Boundary().GetInterfaceForOxdGui()->PushReferenceWarningAnswer(
+            warning->Choice().GetAnswer()));
+    });
+    warning->open();
 }
 
 void VornMainWindow::ShowAbout()

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "app/gui/VornNewTipDialog.h"
+
 class VornApp;
 class VornToolbarWindow;
 
@@ -15,6 +17,7 @@ class VornMainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit VornMainWindow(VornApp& app);
+    ~VornMainWindow() override;
 
     // Takes every message waiting in the application's queue and delivers
     // each as an event of type QEvent::User + n; GUI thread.
@@ -32,10 +35,13 @@ protected:
 private:
     void AskAboutNewTip();
     void ShowAbout();
+    void ShowReferenceWarning();
     void BringToForeground();
 
     VornApp& m_app;
     VornToolbarWindow* m_toolbar;   // child
+    VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
+    VornNewTipDialog::Press m_lastProbePress;
 };
 
 // A message posted to the main window, with its two parameters.

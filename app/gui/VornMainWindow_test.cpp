@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QToolButton>
@@ -11,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornCalibrationProgressDialog.h"
+#include "app/gui/VornNewTipDialog.h"
+#include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/TestApplication.h"
 
@@ -186,6 +191,105 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
     int answer = -1;
     ASSERT_TRUE(Boundary().Boundary().GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 2);
+}
+
+TEST_F(WindowTest, NewTipQuestionTakesOnlyPressesMadeWhileOpen)
+{
+    struct Case { const char* name; std::vector<VornNewTipDialog::Press> presses; int result; };
+    const Case cases[] = {
+        {"ShortPressOfButtonZeroReuses", {{0, false}}, QDialog::Accepted},
+        {"ShortPressOfOtherButtonsWaits", {{1, false}, {4, false}, {5, true}}, -1},
+        {"LongPressRecalibrates", {{3, false}, {2, true}}, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornNewTipDialog::Press last{0, false};   // made before the question opened
+        VornNewTipDialog question([&last] { return last; }, [&last] { last = VornNewTipDialog::Press{}; });
+        question.open();
+        question.PollProbeButtons();
+        EXPECT_TRUE(question.isVisible());
+        for (const VornNewTipDialog::Press& press : c.presses) {
+            last = press;
+            question.PollProbeButtons();
+        }
+        EXPECT_EQ(question.isVisible(), c.result == -1);
+        if (c.result != -1) {
+            EXPECT_EQ(question.result(), c.result);
+        } else {
+            SaveScreenshot(question, "new tip question");
+        }
+    }
+}
+
+TEST_F(WindowTest, ReferenceWarningAnswersWithTheChosenDelay)
+{
+    VornReferenceWarningDialog warning("Z740-1234");
+    warning.open();
+    SaveScreenshot(warning, "reference warning");
+    warning.reject();   // Escape
+    EXPECT_TRUE(warning.isVisible());
+    EXPECT_EQ(warning.Choice().GetAnswer(), 0);
+    EXPECT_FALSE(warning.DelayList()->isEnabled());
+    warning.RemindButton()->click();
+    EXPECT_TRUE(warning.DelayList()->isEnabled());
+    EXPECT_EQ(warning.Choice().GetAnswer(), 1);
+    warning.DelayList()->setCurrentIndex(2);
+    EXPECT_EQ(warning.Choice().GetAnswer(), 3);
+    warning.RunNowButton()->click();
+    EXPECT_EQ(warning.Choice().GetAnswer(), 0);
+}
+
+TEST_F(WindowTest, CalibrationProgressClosesOnTheTickAfterTheEnd)
+{
+    int value = 0;
+    VornCalibrationProgressDialog progress([&value] { return value; });
+    progress.open();
+    struct Step { int value; const char* text; int shown; };
+    const Step steps[] = {{-40, "Warming up LEDs.  Please Wait...", 40},
+                          {-80, "Warming up LEDs.  Please Wait...", 80},
+                          {0, "Measuring LED positions.  Please Wait...", 0},
+                          {30, "Measuring LED positions.  Please Wait...", 30},
+                          {100, "Measuring LED positions.  Please Wait...", 100}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        value = step.value;
+        progress.Tick();
+        EXPECT_EQ(progress.StatusText(), step.text);
+        EXPECT_EQ(progress.ShownValue(), step.shown);
+        EXPECT_TRUE(progress.isVisible());
+        if (step.value == 30) SaveScreenshot(progress, "calibration progress");
+    }
+    progress.Tick();
+    EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
+{
+    VornMainWindow window(*m_app);
+    auto& boundary = Boundary().Boundary();
+    window.DrainPostedMessages();
+
+    QApplication::postEvent(&window, new VornPostedEvent(10, 0, 0));
+    QApplication::sendPostedEvents(&window);
+    auto* warning = window.findChild<VornReferenceWarningDialog*>();
+    ASSERT_NE(warning, nullptr);
+    warning->RemindButton()->click();
+    warning->accept();
+    int answer = -1;
+    ASSERT_TRUE(boundary.GetReferenceWarningAnswerQueue().PopFront(answer));
+    EXPECT_EQ(answer, 1);
+
+    QApplication::postEvent(&window, new VornPostedEvent(8, 0, 0));
+    QApplication::sendPostedEvents(&window);
+    auto* question = window.findChild<VornNewTipDialog*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(m_app->newTipDialogShown);
+    QApplication::postEvent(&window, new VornPostedEvent(53, 0, 1));   // a long press of button 0
+    QApplication::sendPostedEvents(&window);
+    question->PollProbeButtons();
+    EXPECT_FALSE(m_app->newTipDialogShown);
+    ASSERT_TRUE(boundary.GetNewTipAnswerQueue().PopFront(answer));
+    EXPECT_EQ(answer, 0);
 }
 
 }  // namespace
