@@ -15,6 +15,7 @@
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornNewTipDialog.h"
+#include "app/gui/VornProbeAssistantWindow.h"
 #include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/TestApplication.h"
@@ -290,6 +291,26 @@ TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
     EXPECT_FALSE(m_app->newTipDialogShown);
     ASSERT_TRUE(boundary.GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 0);
+}
+
+TEST_F(WindowTest, ProbeAssistantFollowsTheWorker)
+{
+    m_app->GetAppSettings().SetProbeAssistantSetting(1);   // only for special tasks
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    toolbar->UpdateDialog();
+    ASSERT_NE(toolbar->Assistant(), nullptr);
+    EXPECT_FALSE(toolbar->Assistant()->isVisible());
+    m_app->GetGuiDocument().SetReportedState(6);
+    m_clock.Advance(milliseconds(200));
+    toolbar->UpdateDialog();
+    EXPECT_TRUE(toolbar->Assistant()->isVisible());
+    EXPECT_EQ(toolbar->Assistant()->Heading(), "Next or Confirm Function");
+    EXPECT_EQ(toolbar->Assistant()->Body(), "Short: To take a point\nLong: Delete last Point");
+    SaveScreenshot(*toolbar->Assistant(), "probe assistant");
+    toolbar->Assistant()->resize(2 * VornProbeAssistantWindow::kPictureWidth,
+                                 2 * VornProbeAssistantWindow::kPictureHeight);
+    SaveScreenshot(*toolbar->Assistant(), "probe assistant large");
 }
 
 }  // namespace

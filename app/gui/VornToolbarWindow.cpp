@@ -15,9 +15,13 @@
 
 #include "app/VornAppSettings.h"
 #include "app/gui/VornIcons.h"
+#include "app/gui/VornProbeAssistantWindow.h"
 #include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "settings/VornSettings.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
 #include "worker/VornGuiDocument.h"
 
 namespace {
@@ -249,6 +253,10 @@ void VornToolbarWindow::UpdateDialog()
     snapshot.autoShowToolbarTopMost = m_app.GetAppSettings().GetAutoShowToolbarTopMost();
     snapshot.probeAssistantSetting = m_app.GetAppSettings().GetProbeAssistantSetting();
     snapshot.newTipDialogOpen = m_app.newTipDialogShown;
+    if (const ZProbeSelection* selection = m_app.GetSettings().GetProbeSelection()) {
+        snapshot.probeModelType = selection->GetProbeModelType();
+        snapshot.selectedProbeType = selection->GetSelectedProbeType();
+    }
 
     std::bitset<13> shown;
     for (const ToolbarFunctionButton& function : kToolbarFunctionButtons) {
@@ -283,6 +291,13 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
     m_statusText->setText(FromBytes(look.statusLine.text));
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
+
+    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+    int scanButtonMode = 0;
+    if (const ZProbeSettings* aerotip = m_app.GetSettings().GetAerotip()) scanButtonMode = aerotip->GetScanButtonMode();
+    m_assistant->SetMode(look.assistantMode, scanButtonMode);
+    m_assistant->setVisible(look.assistantVisible);
+    m_assistant->update();
 }
 
 void VornToolbarWindow::OnCommand(int commandId)

@@ -23,6 +23,7 @@ class QLabel;
 class QMessageBox;
 class QToolButton;
 class VornApp;
+class VornProbeAssistantWindow;
 
 class VornToolbarWindow : public QWidget {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     QString StatusText() const;
     QString StatusFieldText(int commandId) const;
     QMessageBox* ErrorBox() const { return m_errorBox; }
+    // Null before the first refresh.
+    VornProbeAssistantWindow* Assistant() const { return m_assistant; }
 
 signals:
     void BringToForegroundRequested();
@@ -79,4 +82,5 @@ private:
     QLabel* m_statusText = nullptr;
     QMessageBox* m_errorBox = nullptr;                 // the open error box, child
     QMessageBox* m_manualBox = nullptr;
+    VornProbeAssistantWindow* m_assistant = nullptr;   // child window, made on the first refresh
 };
