@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "app/VornAppSettings.h"
 #include "app/gui/VornAboutDialog.h"
@@ -16,12 +17,14 @@
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "core/Status.h"
+#include "core/ZVersionInfo.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
-#include "core/ZVersionInfo.h"
+#include "worker/VornGuiDocument.h"
 
 namespace {
 
+constexpr int kCursorPollMs = 50;
 constexpr int kEnableToolbar = 1;
 constexpr int kNewTipDetected = 8;
 constexpr int kAbout = 9;
@@ -36,11 +39,45 @@ VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
     setWindowIcon(QIcon(DrawProgramIcon(64)));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_toolbar = new VornToolbarWindow(app, {}, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_toolbar);
     connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
-    resize(m_toolbar->sizeHint());
+    connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
+    resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
+    PlaceToolbar();
+
+    // In place of a global mouse hook: the cursor is polled.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &VornMainWindow::PollCursor);
+    poll->start(kCursorPollMs);
+}
+
+void VornMainWindow::PlaceToolbar()
+{
+    // The band shows one half of the toolbar window: the upper view at the
+    // band's top, or the lower view moved up into it.
+    m_toolbar->setGeometry(0, m_toolbar->IsUpperView() ? 0 : -m_toolbar->ViewHeight(), width(),
+                           2 * m_toolbar->ViewHeight());
+}
+
+void VornMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceToolbar();
+}
+
+void VornMainWindow::PollCursor()
+{
+    const QPoint cursor = QCursor::pos();
+    const QRect frame = frameGeometry();
+    BandCursorWatch::Situation situation;
+    situation.isForeground = isActiveWindow();
+    const int state = m_app.GetGuiDocument().GetReportedState();
+    situation.measuring = state >= 3 && state <= 5;
+    const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
+        cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+        situation);
+    if (reaction.bringToForeground) BringToForeground();
+    if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
+    if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
 }
 
 VornMainWindow::~VornMainWindow()
@@ -59,9 +96,7 @@ void VornMainWindow::LayoutOnDesktop()
     const QRect area = screen->availableGeometry();
     const DesktopRect base{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
     const bool top = m_app.GetAppSettings().GetToolbarPosTop();
-    // The toolbar window is laid out with both of its views at once, so the
-    // band is its whole height (twice the half of it).
-    const DesktopRect band = GetBandRect(base, 2 * m_toolbar->sizeHint().height(), top);
+    const DesktopRect band = GetBandRect(base, 2 * m_toolbar->ViewHeight(), top);
     setGeometry(band.left, band.top, band.Width(), band.Height());
 }
 

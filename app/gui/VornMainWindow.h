@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/gui/VornNewTipDialog.h"
+#include "app/shell/DesktopBand.h"
 
 class VornApp;
 class VornToolbarWindow;
@@ -31,17 +32,21 @@ public:
 protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AskAboutNewTip();
     void ShowAbout();
     void ShowReferenceWarning();
     void BringToForeground();
+    void PlaceToolbar();
+    void PollCursor();
 
     VornApp& m_app;
     VornToolbarWindow* m_toolbar;   // child
     VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
     VornNewTipDialog::Press m_lastProbePress;
+    BandCursorWatch m_cursorWatch;
 };
 
 // A message posted to the main window, with its two parameters.

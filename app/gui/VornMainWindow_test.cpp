@@ -184,7 +184,16 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
 {
     VornMainWindow window(*m_app);
     window.LayoutOnDesktop();
+    VornToolbarWindow& toolbar = *window.Toolbar();
+    EXPECT_EQ(window.height(), toolbar.ViewHeight());
+    EXPECT_EQ(toolbar.y(), 0);
     SaveScreenshot(window, "main window");
+    m_app->GetGuiDocument().SetToolbarShown(false);   // the worker asks for the lower view
+    toolbar.UpdateDialog();
+    EXPECT_EQ(toolbar.y(), -toolbar.ViewHeight());
+    SaveScreenshot(window, "main window lower view");
+    toolbar.findChild<QToolButton*>("button1000")->click();
+    EXPECT_EQ(toolbar.y(), 0);
 
     // Posted messages reach the application as events of their number.
     m_app->GetGuiDocument().RequestCloseDialog(4);

@@ -31,6 +31,7 @@ constexpr int kIconSize = 36;
 constexpr int kSeparatorWidth = 8;
 constexpr int kRefreshMs = 50;
 constexpr int kSeparator = 0;
+constexpr int kViewHeight = 56;
 
 // The toolbar's items in order; 0 is a separator.
 constexpr int kToolbarItems[] = {1109, 1110, kSeparator, 1111, 1112, 1113, 1114, 1115, kSeparator,
@@ -131,6 +132,9 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
         else toolbar->addWidget(m_buttons[commandId]);
     }
     toolbar->addStretch();
+    auto* upper = new QWidget(this);
+    upper->setFixedHeight(kViewHeight);
+    upper->setLayout(toolbar);
 
     m_feedback = new QWidget(this);
     const int row0 = static_cast<int>(std::ceil(app.GetScreenScaleFactor() * 20.0));
@@ -154,7 +158,7 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     m_statusText->setFont(font);
     m_statusText->setMinimumWidth(200);
     auto* statusLine = new QHBoxLayout;
-    statusLine->setContentsMargins(kButtonSize, 2, 4, 2);
+    statusLine->setContentsMargins(12, 0, 4, 2);
     statusLine->setSpacing(4);
     statusLine->addWidget(m_statusIcon);
     statusLine->addWidget(m_statusText, 1);
@@ -165,12 +169,36 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
         label->setPalette(white);
     }
 
+    // The lower view: the toggle back to the buttons, the status fields and
+    // the status line.
+    auto* toUpper = new QToolButton(this);
+    toUpper->setObjectName("button1000");
+    toUpper->setAutoRaise(true);
+    toUpper->setFixedSize(kButtonSize - 14, kButtonSize - 12);
+    toUpper->setIconSize(QSize(kIconSize - 12, kIconSize - 12));
+    toUpper->setIcon(DrawToolbarIcon(1109, false, kIconSize - 12));
+    toUpper->setToolTip(Tooltip(1109));
+    connect(toUpper, &QToolButton::clicked, this, &VornToolbarWindow::ShowUpperView);
+    auto* feedbackColumn = new QVBoxLayout;
+    feedbackColumn->setContentsMargins(0, 0, 0, 0);
+    feedbackColumn->setSpacing(2);
+    feedbackColumn->addWidget(m_feedback);
+    feedbackColumn->addLayout(statusLine);
+    auto* lowerLayout = new QHBoxLayout;
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    lowerLayout->addWidget(toUpper, 0, Qt::AlignVCenter);
+    lowerLayout->addLayout(feedbackColumn, 1);
+    auto* lower = new QWidget(this);
+    lower->setFixedHeight(kViewHeight);
+    lower->setLayout(lowerLayout);
+
+    // Twice as high as the band that shows it: the band shows one view.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    layout->addLayout(toolbar);
-    layout->addWidget(m_feedback);
-    layout->addLayout(statusLine);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(upper);
+    layout->addWidget(lower);
 
     // Until the worker allows them, only the view toggle and Exit are usable.
     for (auto& [commandId, button] : m_buttons) {
@@ -271,6 +299,10 @@ void VornToolbarWindow::UpdateDialog()
 
 void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
 {
+    if (look.showUpperView) {
+        if (*look.showUpperView) ShowUpperView();
+        else ShowLowerView();
+    }
     if (look.startShowsStop) {
         QToolButton* start = Button(1110);
         start->setIcon(DrawToolbarIcon(1110, *look.startShowsStop, kIconSize));
@@ -314,6 +346,7 @@ void VornToolbarWindow::OnCommand(int commandId)
     case 1117: PushGuarded(commandId, kCmdToggleDynRef); break;
     case 1118: PushGuarded(commandId, kCmdToggleWorkpiece); break;
     case 1120: PushGuarded(commandId, kCmdToggleImageMode); break;
+    case 1109: ShowLowerView(); break;
     case 1121: m_app.AcquireSettings(); break;
     case 1123: ShowManual(); break;
     case 1124: QApplication::quit(); break;
@@ -348,6 +381,20 @@ void VornToolbarWindow::ShowManual()
     }
 }
 
+void VornToolbarWindow::ShowUpperView()
+{
+    if (m_upperView) return;
+    m_upperView = true;
+    emit ViewChanged();
+}
+
+void VornToolbarWindow::ShowLowerView()
+{
+    if (!m_upperView) return;
+    m_upperView = false;
+    emit ViewChanged();
+}
+
 void VornToolbarWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -365,10 +412,10 @@ void VornToolbarWindow::LayoutStatusFields()
     // The fields sit exactly under their buttons, wherever the layout put them.
     FeedbackGridInput input;
     std::vector<int> itemLeft;
-    int x = m_buttons[1109]->x();
+    int x = m_buttons[1109]->mapTo(this, QPoint(0, 0)).x();
     for (int commandId : kToolbarItems) {
         const int width = commandId == kSeparator ? kSeparatorWidth : m_buttons[commandId]->width();
-        if (commandId != kSeparator) x = m_buttons[commandId]->x();
+        if (commandId != kSeparator) x = m_buttons[commandId]->mapTo(this, QPoint(0, 0)).x();
         input.items.push_back({commandId, width});
         itemLeft.push_back(x);
         x += width;
@@ -382,7 +429,7 @@ void VornToolbarWindow::LayoutStatusFields()
         m_fieldBorders[commandId] = layout.statusBorders[column];
         StyleStatusField(commandId);
         const int item = column + 1;
-        field->setGeometry(itemLeft[static_cast<size_t>(item)] - m_feedback->x(), 0,
+        field->setGeometry(itemLeft[static_cast<size_t>(item)] - m_feedback->mapTo(this, QPoint(0, 0)).x(), 0,
                            layout.columnWidths[column], m_feedback->height());
     }
 }

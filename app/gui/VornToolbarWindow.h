@@ -42,6 +42,13 @@ public:
     // lParam of the enable message: 0 leaves the buttons as configured.
     void EnableToolBar(bool enabled) { m_toolbarEnabled = enabled; }
     void ShowManual();
+    // The two views: the buttons (upper) or the status fields and line
+    // (lower). The band shows one at a time; a switch is immediate.
+    void ShowUpperView();
+    void ShowLowerView();
+    bool IsUpperView() const { return m_upperView; }
+    // The height of one view: the band's height.
+    int ViewHeight() const { return sizeHint().height() / 2; }
 
     // What a test or the main window reads.
     QToolButton* Button(int commandId) const;
@@ -53,6 +60,7 @@ public:
 
 signals:
     void BringToForegroundRequested();
+    void ViewChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +81,7 @@ private:
     PendingErrorPresenter m_errors;
     bool m_toolbarEnabled = true;
     bool m_measuring = false;
+    bool m_upperView = true;
     std::map<int, QToolButton*> m_buttons;             // by command, children
     std::map<int, QLabel*> m_statusFields;             // by status command, children
     std::map<int, FeedbackCellBorder> m_fieldBorders;  // by status command
