@@ -165,6 +165,21 @@ TEST_F(WindowTest, ToolbarKeepsErrorsWhileMeasuring)
     toolbar->ErrorBox()->accept();
 }
 
+TEST_F(WindowTest, ToolbarNamesAMissingManualInsteadOfOpeningIt)
+{
+    // No manual lies beside the test program: nothing is handed to the
+    // desktop's opener, and the box names the file looked for last.
+    auto toolbar = MakeToolbar();
+    toolbar->ShowManual();
+    toolbar->ShowManual();   // one box at a time
+    const auto boxes = toolbar->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    const QString expected = QString("Failed to open the file \n%1 english manual.pdf")
+                                 .arg(QApplication::applicationFilePath());
+    EXPECT_EQ(boxes[0]->text(), expected);
+    boxes[0]->accept();
+}
+
 TEST_F(WindowTest, AboutShowsNameAndBuild)
 {
     ZVersionInfo::VersionBlock block;
