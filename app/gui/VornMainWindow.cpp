@@ -2,62 +2,102 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
+#include "app/VornAppSettings.h"
+#include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornIcons.h"
+#include "app/gui/VornReferenceWarningDialog.h"
+#include "app/gui/VornToolbarWindow.h"
+#include "app/shell/DesktopBand.h"
 #include "app/shell/VornApp.h"
+#include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "core/Status.h"
+#include "core/ZVersionInfo.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "worker/VornGuiDocument.h"
 
 namespace {
 
-// The worker's states as the user reads them.
-const char* StateName(int state)
-{
-    static const char* const kNames[] = {"Not connected", "Idle", "Error", "Measuring", "Calibrating the camera",
-                                         "Calibrating the camera with the reference bar", "Calibrating the probe",
-                                         "Calibrating the camera jump", "Calibrating the LEDs"};
-    return state >= 0 && state < 9 ? kNames[state] : "Unknown";
-}
+constexpr int kCursorPollMs = 50;
+constexpr int kEnableToolbar = 1;
+constexpr int kNewTipDetected = 8;
+constexpr int kAbout = 9;
+constexpr int kReferenceWarning = 10;
+constexpr int kProbeButton = 53;
 
 }  // namespace
 
 VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
 {
-    setWindowTitle("Vorn");
-    m_state = new QLabel(this);
-    m_start = new QPushButton("Start", this);
-    m_stop = new QPushButton("Stop", this);
-    auto* exit = new QPushButton("Exit", this);
-    m_messages = new QPlainTextEdit(this);
-    m_messages->setReadOnly(true);
-    m_messages->setPlaceholderText("Messages of the measurement appear here.");
+    setWindowTitle("Vorn - Norvane");
+    setWindowIcon(QIcon(DrawProgramIcon(64)));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_toolbar = new VornToolbarWindow(app, {}, this);
+    connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
+    connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
+    resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
+    PlaceToolbar();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_stop);
-    buttons->addStretch();
-    buttons->addWidget(exit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_state);
-    layout->addLayout(buttons);
-    layout->addWidget(m_messages);
-    resize(480, 260);
+    // In place of a global mouse hook: the cursor is polled.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &VornMainWindow::PollCursor);
+    poll->start(kCursorPollMs);
+}
 
-    connect(m_start, &QPushButton::clicked, this,
-            [this] { m_app.GetGuiBoundary().PushRequest(VornAppGuiBoundary::kRequestStart); });
-    connect(m_stop, &QPushButton::clicked, this,
-            [this] { m_app.GetGuiBoundary().PushRequest(VornAppGuiBoundary::kRequestStop); });
-    connect(exit, &QPushButton::clicked, this, [] { QApplication::quit(); });
+void VornMainWindow::PlaceToolbar()
+{
+    // The band shows one half of the toolbar window: the upper view at the
+    // band's top, or the lower view moved up into it.
+    m_toolbar->setGeometry(0, m_toolbar->IsUpperView() ? 0 : -m_toolbar->ViewHeight(), width(),
+                           2 * m_toolbar->ViewHeight());
+}
 
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, &VornMainWindow::Refresh);
-    timer->start(200);
-    Refresh();
+void VornMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceToolbar();
+}
+
+void VornMainWindow::PollCursor()
+{
+    const QPoint cursor = QCursor::pos();
+    const QRect frame = frameGeometry();
+    BandCursorWatch::Situation situation;
+    situation.isForeground = isActiveWindow();
+    const int state = m_app.GetGuiDocument().GetReportedState();
+    situation.measuring = state >= 3 && state <= 5;
+    const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
+        cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+        situation);
+    if (reaction.bringToForeground) BringToForeground();
+    if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
+    if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
+}
+
+VornMainWindow::~VornMainWindow()
+{
+    // A closed question may still wait for its deferred deletion; its end
+    // reaches back into this window, so it goes while the window is whole.
+    qDeleteAll(findChildren<VornNewTipDialog*>());
+}
+
+void VornMainWindow::LayoutOnDesktop()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    // The window manager keeps the available area; the band takes its place
+    // at the edge the user chose.
+    const QRect area = screen->availableGeometry();
+    const DesktopRect base{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const bool top = m_app.GetAppSettings().GetToolbarPosTop();
+    const DesktopRect band = GetBandRect(base, 2 * m_toolbar->ViewHeight(), top);
+    setGeometry(band.left, band.top, band.Width(), band.Height());
 }
 
 void VornMainWindow::DrainPostedMessages()
@@ -73,42 +113,82 @@ void VornMainWindow::customEvent(QEvent* event)
     const int user = event->type() - QEvent::User;
     if (user <= 0 || user > 100) return;
     auto* posted = static_cast<VornPostedEvent*>(event);
-    if (user == 8) {
+    switch (user) {
+    case kEnableToolbar:
+        m_toolbar->EnableToolBar(posted->lParam != 0);
+        return;
+    case kNewTipDetected:
         AskAboutNewTip();
         return;
+    case kAbout:
+        ShowAbout();
+        return;
+    case kReferenceWarning:
+        ShowReferenceWarning();
+        return;
+    case kProbeButton:
+        m_lastProbePress = {static_cast<int>(posted->wParam), posted->lParam != 0};
+        break;
+    default:
+        break;
     }
-    m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam, posted->lParam);
+    m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam,
+                                  posted->lParam);
 }
 
 void VornMainWindow::AskAboutNewTip()
 {
-    // The probe monitor waits for the answer: 1 recalibrates, 0 reuses.
+    if (m_newTip != nullptr) return;   // the probe monitor waits for one answer
+    // The probe monitor waits for the answer: 1 recalibrates, 0 reuses. The
+    // question does not block the GUI thread; its end sends the answer.
     m_app.newTipDialogShown = true;
-    QMessageBox box(QMessageBox::Question, "New Tip Detected!",
-                    "A new tip was detected on the probe. Re-use its stored calibration or recalibrate it?");
-    QPushButton* reuse = box.addButton("Re-use", QMessageBox::AcceptRole);
-    box.addButton("Recalibrate", QMessageBox::RejectRole);
-    box.exec();
-    m_app.newTipDialogShown = false;
-    m_app.GetGuiBoundary().PostProbeMonitorAnswer(box.clickedButton() == reuse ? 0 : 1);
+    m_toolbar->UpdateDialog();
+    m_newTip = new VornNewTipDialog([this] { return m_lastProbePress; },
+                                    [this] { m_lastProbePress = VornNewTipDialog::Press{}; }, this);
+    m_newTip->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_newTip, &QDialog::finished, this, [this](int result) {
+        m_app.newTipDialogShown = false;
+        m_newTip = nullptr;
+        m_app.GetGuiBoundary().PostProbeMonitorAnswer(result == QDialog::Accepted ? 0 : 1);
+    });
+    m_newTip->open();
+}
+
+void VornMainWindow::ShowReferenceWarning()
+{
+    std::string serial;
+    if (ZCameraSetup* cameras = m_app.GetSettings().GetCameraSetup()) {
+        if (ZCameraSpecificSettings* camera = cameras->GetSelectedCamera()) serial = camera->GetCameraSerialNumber();
+    }
+    auto* warning = new VornReferenceWarningDialog(serial, this);
+    warning->setAttribute(Qt::WA_DeleteOnClose);
+    connect(warning, &QDialog::accepted, this, [this, warning] {
+        auto* boundary = dynamic_cast<VornAppControllerBoundary*>(&m_app.GetGuiBoundary());
+        if (boundary == nullptr) return;
+        // A full answer queue is raised by the boundary; the monitor asks again.
+        BestEffort(boundary->Boundary().GetInterfaceForOxdGui()->PushReferenceWarningAnswer(
+            warning->Choice().GetAnswer()));
+    });
+    warning->open();
+}
+
+void VornMainWindow::ShowAbout()
+{
+    const ZVersionInfo version;
+    auto* about = new VornAboutDialog(version, this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->open();
+}
+
+void VornMainWindow::BringToForeground()
+{
+    raise();
+    activateWindow();
 }
 
 void VornMainWindow::Refresh()
 {
-    const int state = m_app.GetGuiDocument().GetReportedState();
-    m_state->setText(QString("Measurement worker: %1").arg(StateName(state)));
-    m_start->setEnabled(state == 1);
-    m_stop->setEnabled(state == 3);
-    std::string text;
-    while (m_app.GetGuiBoundary().TakePendingErrorMessage(text)) {
-        // Byte texts of the program (Windows-1252) shown as Latin-1.
-        m_messages->appendPlainText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    }
-}
-
-QString VornMainWindow::MessageText() const
-{
-    return m_messages->toPlainText();
+    m_toolbar->UpdateDialog();
 }
 
 void VornMainWindow::closeEvent(QCloseEvent* event)

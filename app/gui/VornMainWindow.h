@@ -1,44 +1,52 @@
 #pragma once
-// The main program's window for now: the worker's state, the Start and Stop
-// requests of the GUI controller, the messages that threads without windows
-// left for the user, and Exit. It takes the messages posted to the main
-// window (queued events of type QEvent::User + n) and hands them to the
-// application object.
+// The program's main window: a borderless band at the top or bottom edge of
+// the desktop that holds the toolbar window. It takes the messages posted to
+// the main window (queued events of type QEvent::User + n) and hands them to
+// the application object, the toolbar window or a dialog. GUI thread only.
 
 #include <QEvent>
 #include <QWidget>
 #include <cstdint>
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include "app/gui/VornNewTipDialog.h"
+#include "app/shell/DesktopBand.h"
+
 class VornApp;
+class VornToolbarWindow;
 
 class VornMainWindow : public QWidget {
     Q_OBJECT
 public:
     explicit VornMainWindow(VornApp& app);
+    ~VornMainWindow() override;
 
     // Takes every message waiting in the application's queue and delivers
     // each as an event of type QEvent::User + n; GUI thread.
     void DrainPostedMessages();
-    // Shows the worker's state and takes the waiting messages for the user.
+    // Refreshes the toolbar's look at once.
     void Refresh();
-    // The texts shown in the message list, for tests.
-    QString MessageText() const;
+    // Docks the band at the top or bottom of the screen's available area.
+    void LayoutOnDesktop();
+    VornToolbarWindow* Toolbar() const { return m_toolbar; }
 
 protected:
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AskAboutNewTip();
+    void ShowAbout();
+    void ShowReferenceWarning();
+    void BringToForeground();
+    void PlaceToolbar();
+    void PollCursor();
 
     VornApp& m_app;
-    QLabel* m_state;
-    QPushButton* m_start;
-    QPushButton* m_stop;
-    QPlainTextEdit* m_messages;
+    VornToolbarWindow* m_toolbar;   // child
+    VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
+    VornNewTipDialog::Press m_lastProbePress;
+    BandCursorWatch m_cursorWatch;
 };
 
 // A message posted to the main window, with its two parameters.

@@ -1,22 +1,37 @@
 #include "app/gui/VornMainWindow.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
-#include <QPushButton>
+#include <QMessageBox>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornCalibrationProgressDialog.h"
+#include "app/gui/VornNewTipDialog.h"
+#include "app/gui/VornProbeAssistantWindow.h"
+#include "app/gui/VornReferenceWarningDialog.h"
+#include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/TestApplication.h"
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "command/CommandProcessorThread.h"
+#include "core/ZVersionInfo.h"
+#include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "worker/VornGuiDocument.h"
 
 namespace {
+
+using std::chrono::milliseconds;
 
 class QuietWindows : public VornAppWindows {
 public:
@@ -36,41 +51,290 @@ public:
     void DestroyMainWindow() override {}
 };
 
-TEST(VornMainWindow, ShowsTheStateAndTheMessagesOfThreadsWithoutWindows)
+// An application object without threads, in a folder of its own.
+class WindowTest : public testing::Test {
+protected:
+    WindowTest()
+    {
+        TestApplication();
+        RegisterAppShellLibrary();
+        VornAppOptions options;
+        options.programFolder = m_folder.Path();
+        m_app = std::make_unique<VornApp>(
+            m_windows,
+            [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
+            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+    }
+
+    std::unique_ptr<VornToolbarWindow> MakeToolbar()
+    {
+        return std::make_unique<VornToolbarWindow>(*m_app, VornToolbarWindow::Options{m_clock.Clock(), false});
+    }
+    VornAppControllerBoundary& Boundary() { return static_cast<VornAppControllerBoundary&>(m_app->GetGuiBoundary()); }
+    std::vector<int> TakeRequests()
+    {
+        std::vector<int> requests;
+        int request = -1;
+        while (Boundary().Boundary().GetGuiCommandQueue().PopFront(request)) requests.push_back(request);
+        return requests;
+    }
+
+    TempFolder m_folder;
+    QuietWindows m_windows;
+    ManualClock m_clock;
+    std::unique_ptr<VornApp> m_app;
+};
+
+TEST_F(WindowTest, ToolbarShowsStatusFieldsAndAllowedButtons)
 {
-    TestApplication();
-    RegisterAppShellLibrary();
-    TempFolder folder;
-    QuietWindows windows;
-    VornAppOptions options;
-    options.programFolder = folder.Path();
-    VornApp app(
-        windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
-        [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
-    VornMainWindow window(app);
+    auto toolbar = MakeToolbar();
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    document.SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart).set(kToolbarCommandJump).set(kToolbarCommandExit);
+    document.SetToolbarEnableSet(allowed);
+    document.HoldMessageIndication(10);
+    document.SetGuiFeedback(3, true);
+    document.SetWorkpieceTemperatureStatus(false, 21.5f);
+    toolbar->UpdateDialog();
 
-    app.GetGuiDocument().SetReportedState(1);
-    app.GetGuiBoundary().PushPendingErrorMessage("The controller is not connected.");
-    window.Refresh();
-    EXPECT_EQ(window.MessageText(), "The controller is not connected.");
-    const auto buttons = window.findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 3);
-    EXPECT_TRUE(buttons[0]->isEnabled());    // Start while idle
-    EXPECT_FALSE(buttons[1]->isEnabled());   // Stop only while measuring
-    buttons[0]->click();
-    int request = -1;
-    auto& boundary = static_cast<VornAppControllerBoundary&>(app.GetGuiBoundary());
-    ASSERT_TRUE(boundary.Boundary().GetGuiCommandQueue().PopFront(request));
-    EXPECT_EQ(request, 0);
+    EXPECT_EQ(toolbar->StatusText(), "Aerotip is out of calibrated camera volume");
+    EXPECT_EQ(toolbar->StatusFieldText(1118), QString::fromUtf8("21.5\u00B0"));
+    struct Button { int command; bool enabled; };
+    const Button buttons[] = {{1110, true}, {1111, false}, {1114, true}, {1120, false},
+                              {1121, false}, {1123, true}, {1124, true}};
+    for (const Button& button : buttons) {
+        EXPECT_EQ(toolbar->Button(button.command)->isEnabled(), button.enabled) << button.command;
+    }
+    SaveScreenshot(*toolbar, "toolbar window");
+}
 
+TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart).set(kToolbarCommandDovan);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+
+    toolbar->Button(1110)->click();
+    toolbar->Button(1110)->click();   // the same press again at once
+    m_clock.Advance(milliseconds(500));
+    toolbar->Button(1110)->click();
+    toolbar->Button(1112)->click();
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
+}
+
+TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    Boundary().PushPendingErrorMessage("The controller is not connected.");
+    Boundary().PushPendingErrorMessage("The camera is too warm.");
+    for (const char* expected : {"The controller is not connected.", "The camera is too warm."}) {
+        toolbar->Tick();
+        toolbar->Tick();   // a box is open: no second one
+        QMessageBox* box = toolbar->ErrorBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), expected);
+        EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
+        if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
+        box->accept();
+        EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+    }
+    toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+}
+
+TEST_F(WindowTest, ToolbarKeepsErrorsWhileMeasuring)
+{
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(3);
+    toolbar->UpdateDialog();
+    Boundary().PushPendingErrorMessage("Lost the probe.");
+    m_clock.Advance(milliseconds(200));
+    toolbar->Tick();
+    EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+    m_app->GetGuiDocument().SetReportedState(1);
+    m_clock.Advance(milliseconds(200));
+    toolbar->Tick();   // learns that the measurement ended
+    toolbar->Tick();
+    ASSERT_NE(toolbar->ErrorBox(), nullptr);
+    EXPECT_EQ(toolbar->ErrorBox()->text(), "Lost the probe.");
+    toolbar->ErrorBox()->accept();
+}
+
+TEST_F(WindowTest, ToolbarNamesAMissingManualInsteadOfOpeningIt)
+{
+    // No manual lies beside the test program: nothing is handed to the
+    // desktop's opener, and the box names the file looked for last.
+    auto toolbar = MakeToolbar();
+    toolbar->ShowManual();
+    toolbar->ShowManual();   // one box at a time
+    const auto boxes = toolbar->findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    const QString expected = QString("Failed to open the file \n%1 english manual.pdf")
+                                 .arg(QApplication::applicationFilePath());
+    EXPECT_EQ(boxes[0]->text(), expected);
+    boxes[0]->accept();
+}
+
+TEST_F(WindowTest, AboutShowsNameAndBuild)
+{
+    ZVersionInfo::VersionBlock block;
+    block.fileVersion[0] = 3;
+    block.fileVersion[1] = 2;
+    block.fileVersion[2] = 0;
+    block.fileVersion[3] = 17;
+    block.strings["ProductName"] = "Vorn";
+    const ZVersionInfo version("Vorn", block);
+    VornAboutDialog about(version);
+    EXPECT_EQ(about.NameLine(), "Vorn v3.2 ");
+    EXPECT_EQ(about.BuildLine(), QString::fromUtf8("Build n\u00B0 : 3.2.0.17"));
+    SaveScreenshot(about, "about dialog");
+}
+
+TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
+{
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
+    VornToolbarWindow& toolbar = *window.Toolbar();
+    EXPECT_EQ(window.height(), toolbar.ViewHeight());
+    EXPECT_EQ(toolbar.y(), 0);
     SaveScreenshot(window, "main window");
+    m_app->GetGuiDocument().SetToolbarShown(false);   // the worker asks for the lower view
+    toolbar.UpdateDialog();
+    EXPECT_EQ(toolbar.y(), -toolbar.ViewHeight());
+    SaveScreenshot(window, "main window lower view");
+    toolbar.findChild<QToolButton*>("button1000")->click();
+    EXPECT_EQ(toolbar.y(), 0);
 
     // Posted messages reach the application as events of their number.
-    app.GetGuiDocument().RequestCloseDialog(4);
+    m_app->GetGuiDocument().RequestCloseDialog(4);
     window.DrainPostedMessages();
     int answer = -1;
-    ASSERT_TRUE(boundary.Boundary().GetNewTipAnswerQueue().PopFront(answer));
+    ASSERT_TRUE(Boundary().Boundary().GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 2);
+}
+
+TEST_F(WindowTest, NewTipQuestionTakesOnlyPressesMadeWhileOpen)
+{
+    struct Case { const char* name; std::vector<VornNewTipDialog::Press> presses; int result; };
+    const Case cases[] = {
+        {"ShortPressOfButtonZeroReuses", {{0, false}}, QDialog::Accepted},
+        {"ShortPressOfOtherButtonsWaits", {{1, false}, {4, false}, {5, true}}, -1},
+        {"LongPressRecalibrates", {{3, false}, {2, true}}, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornNewTipDialog::Press last{0, false};   // made before the question opened
+        VornNewTipDialog question([&last] { return last; }, [&last] { last = VornNewTipDialog::Press{}; });
+        question.open();
+        question.PollProbeButtons();
+        EXPECT_TRUE(question.isVisible());
+        for (const VornNewTipDialog::Press& press : c.presses) {
+            last = press;
+            question.PollProbeButtons();
+        }
+        EXPECT_EQ(question.isVisible(), c.result == -1);
+        if (c.result != -1) {
+            EXPECT_EQ(question.result(), c.result);
+        } else {
+            SaveScreenshot(question, "new tip question");
+        }
+    }
+}
+
+TEST_F(WindowTest, ReferenceWarningAnswersWithTheChosenDelay)
+{
+    VornReferenceWarningDialog warning("Z740-1234");
+    warning.open();
+    SaveScreenshot(warning, "reference warning");
+    warning.reject();   // Escape
+    EXPECT_TRUE(warning.isVisible());
+    EXPECT_EQ(warning.Choice().GetAnswer(), 0);
+    EXPECT_FALSE(warning.DelayList()->isEnabled());
+    warning.RemindButton()->click();
+    EXPECT_TRUE(warning.DelayList()->isEnabled());
+    EXPECT_EQ(warning.Choice().GetAnswer(), 1);
+    warning.DelayList()->setCurrentIndex(2);
+    EXPECT_EQ(warning.Choice().GetAnswer(), 3);
+    warning.RunNowButton()->click();
+    EXPECT_EQ(warning.Choice().GetAnswer(), 0);
+}
+
+TEST_F(WindowTest, CalibrationProgressClosesOnTheTickAfterTheEnd)
+{
+    int value = 0;
+    VornCalibrationProgressDialog progress([&value] { return value; });
+    progress.open();
+    struct Step { int value; const char* text; int shown; };
+    const Step steps[] = {{-40, "Warming up LEDs.  Please Wait...", 40},
+                          {-80, "Warming up LEDs.  Please Wait...", 80},
+                          {0, "Measuring LED positions.  Please Wait...", 0},
+                          {30, "Measuring LED positions.  Please Wait...", 30},
+                          {100, "Measuring LED positions.  Please Wait...", 100}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        value = step.value;
+        progress.Tick();
+        EXPECT_EQ(progress.StatusText(), step.text);
+        EXPECT_EQ(progress.ShownValue(), step.shown);
+        EXPECT_TRUE(progress.isVisible());
+        if (step.value == 30) SaveScreenshot(progress, "calibration progress");
+    }
+    progress.Tick();
+    EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
+{
+    VornMainWindow window(*m_app);
+    auto& boundary = Boundary().Boundary();
+    window.DrainPostedMessages();
+
+    QApplication::postEvent(&window, new VornPostedEvent(10, 0, 0));
+    QApplication::sendPostedEvents(&window);
+    auto* warning = window.findChild<VornReferenceWarningDialog*>();
+    ASSERT_NE(warning, nullptr);
+    warning->RemindButton()->click();
+    warning->accept();
+    int answer = -1;
+    ASSERT_TRUE(boundary.GetReferenceWarningAnswerQueue().PopFront(answer));
+    EXPECT_EQ(answer, 1);
+
+    QApplication::postEvent(&window, new VornPostedEvent(8, 0, 0));
+    QApplication::sendPostedEvents(&window);
+    auto* question = window.findChild<VornNewTipDialog*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(m_app->newTipDialogShown);
+    QApplication::postEvent(&window, new VornPostedEvent(53, 0, 1));   // a long press of button 0
+    QApplication::sendPostedEvents(&window);
+    question->PollProbeButtons();
+    EXPECT_FALSE(m_app->newTipDialogShown);
+    ASSERT_TRUE(boundary.GetNewTipAnswerQueue().PopFront(answer));
+    EXPECT_EQ(answer, 0);
+}
+
+TEST_F(WindowTest, ProbeAssistantFollowsTheWorker)
+{
+    m_app->GetAppSettings().SetProbeAssistantSetting(1);   // only for special tasks
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    toolbar->UpdateDialog();
+    ASSERT_NE(toolbar->Assistant(), nullptr);
+    EXPECT_FALSE(toolbar->Assistant()->isVisible());
+    m_app->GetGuiDocument().SetReportedState(6);
+    m_clock.Advance(milliseconds(200));
+    toolbar->UpdateDialog();
+    EXPECT_TRUE(toolbar->Assistant()->isVisible());
+    EXPECT_EQ(toolbar->Assistant()->Heading(), "Next or Confirm Function");
+    EXPECT_EQ(toolbar->Assistant()->Body(), "Short: To take a point\nLong: Delete last Point");
+    SaveScreenshot(*toolbar->Assistant(), "probe assistant");
+    toolbar->Assistant()->resize(2 * VornProbeAssistantWindow::kPictureWidth,
+                                 2 * VornProbeAssistantWindow::kPictureHeight);
+    SaveScreenshot(*toolbar->Assistant(), "probe assistant large");
 }
 
 }  // namespace

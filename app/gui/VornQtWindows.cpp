@@ -5,14 +5,15 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
 
 #include "app/gui/CameraJumpDialog.h"
+#include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornMainWindow.h"
 #include "app/shell/VornApp.h"
+#include "worker/VornGuiDocument.h"
 
 namespace {
 
@@ -125,7 +126,9 @@ void VornQtWindows::CreateMainWindow()
 
 void VornQtWindows::ShowMainWindow()
 {
-    if (m_mainWindow) m_mainWindow->show();
+    if (!m_mainWindow) return;
+    m_mainWindow->LayoutOnDesktop();
+    m_mainWindow->show();
 }
 
 void VornQtWindows::ShowSplash(bool timed)
@@ -161,10 +164,13 @@ void VornQtWindows::SetWaitCursor(bool on)
 
 void VornQtWindows::RunLedCalibrationProgress(const std::function<bool()>& finished)
 {
-    QProgressDialog dialog("The LEDs are being calibrated.", QString(), 0, 0);
-    dialog.setWindowTitle("Vorn");
+    VornGuiDocument* document = m_app != nullptr ? &m_app->GetGuiDocument() : nullptr;
+    VornCalibrationProgressDialog dialog([document] {
+        int value = 0;
+        if (document != nullptr) document->GetProgressValue(value);
+        return value;
+    });
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(0);
     QEventLoop loop;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {

@@ -1,0 +1,57 @@
+#include "app/gui/VornAboutDialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include "app/gui/VornIcons.h"
+#include "app/shell/AboutTexts.h"
+
+namespace {
+
+QString FromBytes(const std::string& text)
+{
+    // Byte texts of the program (Windows-1252) shown as Latin-1.
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+VornAboutDialog::VornAboutDialog(const ZVersionInfo& version, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("About Vorn");
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(DrawProgramIcon(48));
+    m_name = new QLabel(FromBytes(FormatAboutNameLine(version)), this);
+    m_build = new QLabel(FromBytes(FormatAboutBuildLine(version)), this);
+    auto* notice = new QLabel("Copyright \u00A9 Norvane. All rights reserved.\n"
+                              "Vorn and Aerotip are trademarks of Norvane.",
+                              this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
+    layout->addWidget(m_name, 0, 1);
+    layout->addWidget(m_build, 1, 1);
+    layout->addWidget(notice, 2, 1);
+    layout->addWidget(buttons, 3, 0, 1, 2);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        move(desktop.center().x() - width() / 2, desktop.center().y() - height() / 2);
+    }
+}
+
+QString VornAboutDialog::NameLine() const
+{
+    return m_name->text();
+}
+
+QString VornAboutDialog::BuildLine() const
+{
+    return m_build->text();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The pictures of the toolbar and the dialogs, drawn as simple shapes so that
+// no bitmap has to ship with the program.
+
+#include <QIcon>
+#include <QPixmap>
+
+// The button picture of a toolbar command (1110 to 1124); stop draws the
+// start button's stop look.
+QIcon DrawToolbarIcon(int commandId, bool stop, int size);
+// The status line's severity picture: 0 information, 1 warning, 2 error.
+QPixmap DrawSeverityIcon(int severity, int size);
+QPixmap DrawProgramIcon(int size);

@@ -1,0 +1,58 @@
+#include "app/gui/VornNewTipDialog.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/shell/ProbeAssistantTexts.h"
+
+VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::function<void()> forgetPress,
+                                   QWidget* parent)
+    : QDialog(parent), m_lastPress(std::move(lastPress)), m_forgetPress(std::move(forgetPress))
+{
+    setWindowTitle("Vorn");
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto* text = new QLabel("New Tip Detected!", this);
+    text->setAlignment(Qt::AlignCenter);
+    QFont font("Arial");
+    font.setPointSize(28);
+    text->setFont(font);
+    auto* reuse = new QPushButton("Re-use", this);
+    reuse->setDefault(true);
+    reuse->setFont(font);
+    auto* recalibrate = new QPushButton("Recalibrate", this);
+    recalibrate->setFont(font);
+    connect(reuse, &QPushButton::clicked, this, &QDialog::accept);
+    connect(recalibrate, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(reuse);
+    buttons->addWidget(recalibrate);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(text);
+    layout->addLayout(buttons);
+    setStyleSheet("VornNewTipDialog { border: 1px solid gray; }");
+
+    m_forgetPress();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &VornNewTipDialog::PollProbeButtons);
+    timer->start(100);
+}
+
+VornNewTipDialog::~VornNewTipDialog()
+{
+    m_forgetPress();
+}
+
+void VornNewTipDialog::PollProbeButtons()
+{
+    if (result() != 0 || !isVisible()) return;
+    const Press press = m_lastPress();
+    const std::optional<int> answer = GetNewTipAnswer(press.button, press.longPress);
+    if (!answer) return;
+    if (*answer == 0) accept();
+    else reject();
+}

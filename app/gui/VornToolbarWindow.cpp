@@ -1,0 +1,451 @@
+#include "app/gui/VornToolbarWindow.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+#include <vector>
+
+#include "app/VornAppSettings.h"
+#include "app/gui/VornIcons.h"
+#include "app/gui/VornProbeAssistantWindow.h"
+#include "app/shell/FeedbackGridLayout.h"
+#include "app/shell/VornApp.h"
+#include "app/shell/VornAppGuiBoundary.h"
+#include "settings/VornSettings.h"
+#include "settings/ZProbeSelection.h"
+#include "settings/ZProbeSettings.h"
+#include "worker/VornGuiDocument.h"
+
+namespace {
+
+constexpr int kButtonSize = 48;
+constexpr int kIconSize = 36;
+constexpr int kSeparatorWidth = 8;
+constexpr int kRefreshMs = 50;
+constexpr int kSeparator = 0;
+constexpr int kViewHeight = 56;
+
+// The toolbar's items in order; 0 is a separator.
+constexpr int kToolbarItems[] = {1109, 1110, kSeparator, 1111, 1112, 1113, 1114, 1115, kSeparator,
+                                 1117, 1118, 1120, kSeparator, 1121, 1122, 1123, kSeparator, 1124};
+
+// GUI commands the buttons push.
+enum GuiCommand : int {
+    kCmdStart = 0,
+    kCmdStop = 1,
+    kCmdCalibrateCamera = 4,
+    kCmdCalibrateLeds = 6,
+    kCmdCalibrateJump = 7,
+    kCmdCalibrateAerotip = 8,
+    kCmdToggleImageMode = 9,
+    kCmdTogglePreTouch = 10,
+    kCmdToggleDynRef = 11,
+    kCmdToggleWorkpiece = 15,
+};
+
+const char* Tooltip(int commandId)
+{
+    switch (commandId) {
+    case 1109: return "Toggle view";
+    case 1110: return "Start measuring";
+    case 1111: return "Calibrate the Aerotip";
+    case 1112: return "Start Dovan";
+    case 1113: return "Initialize Dynamic Reference LEDs";
+    case 1114: return "Perform a Jump";
+    case 1115: return "Take Pre-touch Point or Vector Point";
+    case 1117: return "Enable/Disable Dynamic Reference";
+    case 1118: return "Enable/Disable Workpiece Temperature Compensation";
+    case 1120: return "Enable/Disable Image Mode";
+    case 1121: return "Show Settings Dialog";
+    case 1122: return "Show Aerotip Assistant Dialog";
+    case 1123: return "Show Vorn Manual";
+    case 1124: return "Exit Vorn";
+    default: return "";
+    }
+}
+
+const char* StatusFieldTooltip(int commandId)
+{
+    switch (commandId) {
+    case 1114: return "Jump Status Field";
+    case 1115: return "Pre-touch Point Status Field";
+    case 1117: return "Dynamic Reference Status Field";
+    case 1118: return "Workpiece Temp. Compensation Status Field";
+    case 1120: return "Image Mode Status Field";
+    default: return "";
+    }
+}
+
+QString FromBytes(const std::string& text)
+{
+    // Byte texts of the program (Windows-1252) shown as Latin-1.
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    const QFileInfo info(QString::fromStdString(path));
+    return info.isFile() && info.isReadable();
+}
+
+std::string OwnProgramPath()
+{
+    return QApplication::applicationFilePath().toStdString();
+}
+
+bool IsMeasuringState(int state)
+{
+    return state >= 3 && state <= 5;
+}
+
+}  // namespace
+
+VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* parent)
+    : QWidget(parent), m_app(app), m_refresh(options.clock), m_guard(options.clock)
+{
+    setWindowTitle("Vorn - Norvane");
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(0, 0, 0, 0);
+    toolbar->setSpacing(0);
+    for (int commandId : kToolbarItems) {
+        if (commandId == kSeparator) continue;
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString("button%1").arg(commandId));
+        button->setAutoRaise(true);
+        button->setFixedSize(kButtonSize, kButtonSize);
+        button->setIconSize(QSize(kIconSize, kIconSize));
+        button->setIcon(DrawToolbarIcon(commandId, false, kIconSize));
+        button->setToolTip(Tooltip(commandId));
+        connect(button, &QToolButton::clicked, this, [this, commandId] { OnCommand(commandId); });
+        m_buttons[commandId] = button;
+    }
+    for (int commandId : kToolbarItems) {
+        if (commandId == kSeparator) toolbar->addSpacing(kSeparatorWidth);
+        else toolbar->addWidget(m_buttons[commandId]);
+    }
+    toolbar->addStretch();
+    auto* upper = new QWidget(this);
+    upper->setFixedHeight(kViewHeight);
+    upper->setLayout(toolbar);
+
+    m_feedback = new QWidget(this);
+    const int row0 = static_cast<int>(std::ceil(app.GetScreenScaleFactor() * 20.0));
+    m_feedback->setFixedHeight(row0);
+    for (int commandId : kStatusButtonCommands) {
+        auto* field = new QLabel(m_feedback);
+        field->setAlignment(Qt::AlignCenter);
+        field->setToolTip(StatusFieldTooltip(commandId));
+        field->setAutoFillBackground(true);
+        m_statusFields[commandId] = field;
+    }
+
+    m_statusIcon = new QLabel(this);
+    m_statusIcon->setFixedSize(30, 30);
+    m_statusIcon->setToolTip("Measurement Information Field");
+    m_statusText = new QLabel(this);
+    m_statusText->setToolTip("Measurement Information Field");
+    QFont font("Arial");
+    font.setBold(true);
+    font.setPixelSize(16);
+    m_statusText->setFont(font);
+    m_statusText->setMinimumWidth(200);
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setContentsMargins(12, 0, 4, 2);
+    statusLine->setSpacing(4);
+    statusLine->addWidget(m_statusIcon);
+    statusLine->addWidget(m_statusText, 1);
+    QPalette white = m_statusText->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    for (QLabel* label : {m_statusIcon, m_statusText}) {
+        label->setAutoFillBackground(true);
+        label->setPalette(white);
+    }
+
+    // The lower view: the toggle back to the buttons, the status fields and
+    // the status line.
+    auto* toUpper = new QToolButton(this);
+    toUpper->setObjectName("button1000");
+    toUpper->setAutoRaise(true);
+    toUpper->setFixedSize(kButtonSize - 14, kButtonSize - 12);
+    toUpper->setIconSize(QSize(kIconSize - 12, kIconSize - 12));
+    toUpper->setIcon(DrawToolbarIcon(1109, false, kIconSize - 12));
+    toUpper->setToolTip(Tooltip(1109));
+    connect(toUpper, &QToolButton::clicked, this, &VornToolbarWindow::ShowUpperView);
+    auto* feedbackColumn = new QVBoxLayout;
+    feedbackColumn->setContentsMargins(0, 0, 0, 0);
+    feedbackColumn->setSpacing(2);
+    feedbackColumn->addWidget(m_feedback);
+    feedbackColumn->addLayout(statusLine);
+    auto* lowerLayout = new QHBoxLayout;
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->setSpacing(0);
+    lowerLayout->addWidget(toUpper, 0, Qt::AlignVCenter);
+    lowerLayout->addLayout(feedbackColumn, 1);
+    auto* lower = new QWidget(this);
+    lower->setFixedHeight(kViewHeight);
+    lower->setLayout(lowerLayout);
+
+    // Twice as high as the band that shows it: the band shows one view.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(upper);
+    layout->addWidget(lower);
+
+    // Until the worker allows them, only the view toggle and Exit are usable.
+    for (auto& [commandId, button] : m_buttons) {
+        button->setEnabled(commandId == 1109 || commandId == 1124 || commandId == kManualCommand);
+    }
+    m_statusIcon->setPixmap(DrawSeverityIcon(0, 28));
+
+    if (options.startTimer) {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &VornToolbarWindow::Tick);
+        timer->start(kRefreshMs);
+    }
+}
+
+VornToolbarWindow::~VornToolbarWindow() = default;
+
+QToolButton* VornToolbarWindow::Button(int commandId) const
+{
+    const auto found = m_buttons.find(commandId);
+    return found == m_buttons.end() ? nullptr : found->second;
+}
+
+QString VornToolbarWindow::StatusText() const
+{
+    return m_statusText->text();
+}
+
+QString VornToolbarWindow::StatusFieldText(int commandId) const
+{
+    const auto found = m_statusFields.find(commandId);
+    return found == m_statusFields.end() ? QString() : found->second->text();
+}
+
+void VornToolbarWindow::Tick()
+{
+    ReactToPendingErrorMessages();
+    UpdateDialog();
+}
+
+void VornToolbarWindow::ReactToPendingErrorMessages()
+{
+    PendingErrorGate gate;
+    gate.measuring = m_measuring;
+    gate.startingThreads = m_app.IsStartingThreads();
+    std::string text;
+    const auto take = [this](std::string& out) { return m_app.GetGuiBoundary().TakePendingErrorMessage(out); };
+    if (!m_errors.Begin(take, gate, text)) return;
+    // A box that does not block: the timer goes on, the presenter keeps a
+    // second box from opening until this one is closed.
+    m_errorBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", FromBytes(text), QMessageBox::Ok, this);
+    m_errorBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_errorBox->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(m_errorBox, &QMessageBox::finished, this, [this] {
+        m_errors.End();
+        m_errorBox = nullptr;
+    });
+    m_errorBox->open();
+}
+
+void VornToolbarWindow::UpdateDialog()
+{
+    VornGuiDocument& document = m_app.GetGuiDocument();
+    ToolbarSnapshot snapshot;
+    document.GetCurrentMessageIndication(snapshot.statusCode);
+    snapshot.workerState = document.GetReportedState();
+    snapshot.measuring = IsMeasuringState(snapshot.workerState);
+    snapshot.toolbarEnabled = m_toolbarEnabled;
+    for (int bit = 0; bit < 13; ++bit) {
+        bool enabled = false;
+        document.IsToolbarCommandEnabled(bit, enabled);
+        snapshot.allowedFunctions.set(static_cast<size_t>(bit), enabled);
+    }
+    document.IsToolbarShown(snapshot.upperView);
+    document.GetGuiFeedback3(snapshot.workpieceOn, snapshot.workpieceAuto, snapshot.workpieceTemperature);
+    document.GetGuiFeedback1(snapshot.preTouchOn);
+    document.GetGuiFeedback0(snapshot.jumpOn);
+    document.GetGuiFeedback2(snapshot.dynRefOn);
+    document.GetGuiFeedback6(snapshot.imageModeOn, snapshot.imageModeAutoTrigger);
+    snapshot.autoShowToolbarTopMost = m_app.GetAppSettings().GetAutoShowToolbarTopMost();
+    snapshot.probeAssistantSetting = m_app.GetAppSettings().GetProbeAssistantSetting();
+    snapshot.newTipDialogOpen = m_app.newTipDialogShown;
+    if (const ZProbeSelection* selection = m_app.GetSettings().GetProbeSelection()) {
+        snapshot.probeModelType = selection->GetProbeModelType();
+        snapshot.selectedProbeType = selection->GetSelectedProbeType();
+    }
+
+    std::bitset<13> shown;
+    for (const ToolbarFunctionButton& function : kToolbarFunctionButtons) {
+        const QToolButton* button = Button(function.commandId);
+        if (button != nullptr) shown.set(static_cast<size_t>(function.function), button->isEnabled());
+    }
+    ToolbarLook look;
+    if (!m_refresh.Update(snapshot, shown, look)) return;
+    m_measuring = snapshot.measuring;
+    ApplyLook(look);
+}
+
+void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
+{
+    if (look.showUpperView) {
+        if (*look.showUpperView) ShowUpperView();
+        else ShowLowerView();
+    }
+    if (look.startShowsStop) {
+        QToolButton* start = Button(1110);
+        start->setIcon(DrawToolbarIcon(1110, *look.startShowsStop, kIconSize));
+        start->setToolTip(*look.startShowsStop ? "Stop measuring" : "Start measuring");
+    }
+    for (const ToolbarFunctionButton& function : kToolbarFunctionButtons) {
+        if (!look.enableChanges.test(static_cast<size_t>(function.function))) continue;
+        if (QToolButton* button = Button(function.commandId)) button->setEnabled(!button->isEnabled());
+    }
+    const std::pair<int, const ToolbarStatusField*> fields[] = {
+        {1114, &look.jump}, {1115, &look.preTouch}, {1117, &look.dynRef},
+        {1118, &look.workpiece}, {1120, &look.imageMode}};
+    for (const auto& [commandId, field] : fields) {
+        m_fieldGreen[commandId] = field->green;
+        m_statusFields[commandId]->setText(FromBytes(field->text));
+        StyleStatusField(commandId);
+    }
+    m_statusText->setText(FromBytes(look.statusLine.text));
+    m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
+    if (look.bringToForeground) emit BringToForegroundRequested();
+
+    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+    int scanButtonMode = 0;
+    if (const ZProbeSettings* aerotip = m_app.GetSettings().GetAerotip()) scanButtonMode = aerotip->GetScanButtonMode();
+    m_assistant->SetMode(look.assistantMode, scanButtonMode);
+    m_assistant->setVisible(look.assistantVisible);
+    m_assistant->update();
+}
+
+void VornToolbarWindow::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case 1110:
+        PushGuarded(commandId, m_measuring ? kCmdStop : kCmdStart);
+        break;
+    case 1111: PushGuarded(commandId, kCmdCalibrateAerotip); break;
+    case 1112: PushGuarded(commandId, kCmdCalibrateCamera); break;
+    case 1113: PushGuarded(commandId, kCmdCalibrateLeds); break;
+    case 1114: PushGuarded(commandId, kCmdCalibrateJump); break;
+    case 1115: PushGuarded(commandId, kCmdTogglePreTouch); break;
+    case 1117: PushGuarded(commandId, kCmdToggleDynRef); break;
+    case 1118: PushGuarded(commandId, kCmdToggleWorkpiece); break;
+    case 1120: PushGuarded(commandId, kCmdToggleImageMode); break;
+    case 1109: ShowLowerView(); break;
+    case 1121: m_app.AcquireSettings(); break;
+    case 1123: ShowManual(); break;
+    case 1124: QApplication::quit(); break;
+    default: break;
+    }
+}
+
+void VornToolbarWindow::PushGuarded(int commandId, int code)
+{
+    const std::optional<int> guardCode = GetDoublePressCode(commandId, code);
+    if (guardCode && m_guard.IsRepeat(*guardCode)) return;
+    m_app.GetGuiBoundary().PushRequest(code);
+}
+
+void VornToolbarWindow::ShowManual()
+{
+    const std::string path = FindManualPath(OwnProgramPath(), m_app.GetLanguage(), &IsRegularFile);
+    if (path.empty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) {
+        if (m_manualBox != nullptr) return;
+        // The path named is the last one looked for: the English manual.
+        const std::string english =
+            FindManualPath(OwnProgramPath(), "english", [](const std::string&) { return true; });
+        const QString text = path.empty()
+                                 ? QString("Failed to open the file \n%1").arg(QString::fromStdString(english))
+                                 : QString("Failed to open the Vorn manual. \nInstall a PDF viewer to be able "
+                                           "to view the help file.");
+        m_manualBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", text, QMessageBox::Ok, this);
+        m_manualBox->setAttribute(Qt::WA_DeleteOnClose);
+        m_manualBox->setWindowFlag(Qt::WindowStaysOnTopHint);
+        connect(m_manualBox, &QMessageBox::finished, this, [this] { m_manualBox = nullptr; });
+        m_manualBox->open();
+    }
+}
+
+void VornToolbarWindow::ShowUpperView()
+{
+    if (m_upperView) return;
+    m_upperView = true;
+    emit ViewChanged();
+}
+
+void VornToolbarWindow::ShowLowerView()
+{
+    if (!m_upperView) return;
+    m_upperView = false;
+    emit ViewChanged();
+}
+
+void VornToolbarWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutStatusFields();
+}
+
+void VornToolbarWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    LayoutStatusFields();
+}
+
+void VornToolbarWindow::LayoutStatusFields()
+{
+    // The fields sit exactly under their buttons, wherever the layout put them.
+    FeedbackGridInput input;
+    std::vector<int> itemLeft;
+    int x = m_buttons[1109]->mapTo(this, QPoint(0, 0)).x();
+    for (int commandId : kToolbarItems) {
+        const int width = commandId == kSeparator ? kSeparatorWidth : m_buttons[commandId]->width();
+        if (commandId != kSeparator) x = m_buttons[commandId]->mapTo(this, QPoint(0, 0)).x();
+        input.items.push_back({commandId, width});
+        itemLeft.push_back(x);
+        x += width;
+    }
+    input.buttonWidth = kButtonSize;
+    input.scaleFactor = m_app.GetScreenScaleFactor();
+    input.gridClientWidth = m_feedback->width();
+    const FeedbackGridLayout layout = LayoutFeedbackGrid(input);
+    for (const auto& [commandId, column] : layout.statusColumns) {
+        QLabel* field = m_statusFields[commandId];
+        m_fieldBorders[commandId] = layout.statusBorders[column];
+        StyleStatusField(commandId);
+        const int item = column + 1;
+        field->setGeometry(itemLeft[static_cast<size_t>(item)] - m_feedback->mapTo(this, QPoint(0, 0)).x(), 0,
+                           layout.columnWidths[column], m_feedback->height());
+    }
+}
+
+void VornToolbarWindow::StyleStatusField(int commandId)
+{
+    // One style sheet holds both the border run and the colour: a style sheet
+    // on a label overrides its palette.
+    const FeedbackCellBorder& border = m_fieldBorders[commandId];
+    const QString background = m_fieldGreen[commandId] ? QString("rgb(0, 192, 0)") : QString("palette(button)");
+    m_statusFields[commandId]->setStyleSheet(
+        QString("background-color: %1; border-style: solid; border-color: black; border-left-width: %2px; "
+                "border-top-width: %3px; border-right-width: %4px; border-bottom-width: %5px;")
+            .arg(background)
+            .arg(border.left ? 1 : 0)
+            .arg(border.top ? 1 : 0)
+            .arg(border.right ? 1 : 0)
+            .arg(border.bottom ? 1 : 0));
+}

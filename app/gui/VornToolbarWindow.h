@@ -1,0 +1,95 @@
+#pragma once
+// The toolbar window: the row of buttons through which the user drives the
+// measuring system and, under the option buttons, the status fields with the
+// status line. It sits inside the main window's band. Every 50 ms it shows
+// the next pending error message of other threads and refreshes its look
+// from the GUI document (the decisions are ToolbarStatusRefresh's); a button
+// press becomes a GUI command in the boundary's queue, or a call on the
+// application object.
+//
+// GUI thread only. Owned by the main window (Qt parent).
+
+#include <QWidget>
+#include <bitset>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/shell/FeedbackGridLayout.h"
+#include "app/shell/ToolbarStatusRefresh.h"
+#include "core/Clock.h"
+
+class QLabel;
+class QMessageBox;
+class QToolButton;
+class VornApp;
+class VornProbeAssistantWindow;
+
+class VornToolbarWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        Clock clock;              // the refresh throttle and the double-press guard
+        bool startTimer = true;   // tests drive Tick themselves
+    };
+
+    VornToolbarWindow(VornApp& app, Options options, QWidget* parent = nullptr);
+    ~VornToolbarWindow() override;
+
+    // One refresh: the next pending error box, then the look.
+    void Tick();
+    void UpdateDialog();
+    // lParam of the enable message: 0 leaves the buttons as configured.
+    void EnableToolBar(bool enabled) { m_toolbarEnabled = enabled; }
+    void ShowManual();
+    // The two views: the buttons (upper) or the status fields and line
+    // (lower). The band shows one at a time; a switch is immediate.
+    void ShowUpperView();
+    void ShowLowerView();
+    bool IsUpperView() const { return m_upperView; }
+    // The height of one view: the band's height.
+    int ViewHeight() const { return sizeHint().height() / 2; }
+
+    // What a test or the main window reads.
+    QToolButton* Button(int commandId) const;
+    QString StatusText() const;
+    QString StatusFieldText(int commandId) const;
+    QMessageBox* ErrorBox() const { return m_errorBox; }
+    // Null before the first refresh.
+    VornProbeAssistantWindow* Assistant() const { return m_assistant; }
+
+signals:
+    void BringToForegroundRequested();
+    void ViewChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OnCommand(int commandId);
+    void PushGuarded(int commandId, int code);
+    void LayoutStatusFields();
+    void StyleStatusField(int commandId);
+    void ApplyLook(const ToolbarLook& look);
+    void ReactToPendingErrorMessages();
+    void ShowError(const QString& text);
+
+    VornApp& m_app;
+    ToolbarStatusRefresh m_refresh;
+    DoublePressGuard m_guard;
+    PendingErrorPresenter m_errors;
+    bool m_toolbarEnabled = true;
+    bool m_measuring = false;
+    bool m_upperView = true;
+    std::map<int, QToolButton*> m_buttons;             // by command, children
+    std::map<int, QLabel*> m_statusFields;             // by status command, children
+    std::map<int, FeedbackCellBorder> m_fieldBorders;  // by status command
+    std::map<int, bool> m_fieldGreen;                  // by status command
+    QWidget* m_feedback = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    QLabel* m_statusText = nullptr;
+    QMessageBox* m_errorBox = nullptr;                 // the open error box, child
+    QMessageBox* m_manualBox = nullptr;
+    VornProbeAssistantWindow* m_assistant = nullptr;   // child window, made on the first refresh
+};

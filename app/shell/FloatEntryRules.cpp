@@ -1,0 +1,82 @@
+#include "app/shell/FloatEntryRules.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// Clamps the selection into the text and orders it, so that a stale
+// selection from the field never indexes outside the text.
+void NormaliseSelection(FloatEntryState& state)
+{
+    const int size = static_cast<int>(state.text.size());
+    state.selectionStart = std::clamp(state.selectionStart, 0, size);
+    state.selectionEnd = std::clamp(state.selectionEnd, 0, size);
+    if (state.selectionStart > state.selectionEnd) std::swap(state.selectionStart, state.selectionEnd);
+}
+
+void ReplaceSelection(FloatEntryState& state, const std::string& with)
+{
+    state.text.replace(static_cast<size_t>(state.selectionStart),
+                       static_cast<size_t>(state.selectionEnd - state.selectionStart), with);
+    state.selectionStart += static_cast<int>(with.size());
+    state.selectionEnd = state.selectionStart;
+}
+
+}  // namespace
+
+bool ApplyFloatEntryKey(char key, unsigned decimals, FloatEntryState& state)
+{
+    FloatEntryState next = state;
+    NormaliseSelection(next);
+    const size_t point = next.text.find('.');
+    if (key == kFloatEntryBackspace) {
+        if (next.selectionStart == next.selectionEnd) {
+            if (next.selectionStart == 0) return false;
+            --next.selectionStart;
+        }
+        ReplaceSelection(next, {});
+    } else if (key == '.') {
+        if (point != std::string::npos || decimals == 0) return false;
+        ReplaceSelection(next, ".");
+    } else if (key >= '0' && key <= '9') {
+        if (point != std::string::npos && static_cast<size_t>(next.selectionStart) > point) {
+            const size_t after = next.text.size() - point - 1;
+            const bool replacing = next.selectionStart != next.selectionEnd;
+            if (after >= decimals && !replacing) return false;
+        }
+        ReplaceSelection(next, std::string(1, key));
+    } else if (key == '-') {
+        if (next.text.find('-') != std::string::npos) return false;
+        next.text.insert(0, 1, '-');
+        ++next.selectionStart;
+        ++next.selectionEnd;
+    } else if (key == '+') {
+        if (next.text.find('-') == std::string::npos) return false;
+        next.text.erase(0, 1);
+        next.selectionStart = std::max(0, next.selectionStart - 1);
+        next.selectionEnd = std::max(0, next.selectionEnd - 1);
+    } else {
+        return false;
+    }
+    state = std::move(next);
+    return true;
+}
+
+std::string ReformatFloatEntryText(const std::string& text, unsigned decimals)
+{
+    // Like the C library's conversion: leading blanks and one '+' sign are
+    // skipped; whatever follows the leading number is ignored.
+    size_t begin = text.find_first_not_of(" \t\n\v\f\r");
+    if (begin == std::string::npos) begin = text.size();
+    if (begin < text.size() && text[begin] == '+') ++begin;
+    double value = 0.0;
+    const auto [ptr, error] =
+        std::from_chars(text.data() + begin, text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc()) value = 0.0;
+    char buffer[400];
+    const auto [end, writeError] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                                 std::chars_format::fixed, static_cast<int>(std::min(decimals, 20u)));
+    if (writeError != std::errc()) return "0";
+    return std::string(buffer, end);
+}
