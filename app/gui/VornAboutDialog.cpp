@@ -1,5 +1,7 @@
 #include "app/gui/VornAboutDialog.h"
 
+#include "app/gui/ByteText.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -11,12 +13,6 @@
 
 namespace {
 
-QString FromBytes(const std::string& text)
-{
-    // Byte texts of the program (Windows-1252) shown as Latin-1.
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 VornAboutDialog::VornAboutDialog(const ZVersionInfo& version, QWidget* parent) : QDialog(parent)
@@ -25,8 +21,8 @@ VornAboutDialog::VornAboutDialog(const ZVersionInfo& version, QWidget* parent) :
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* icon = new QLabel(this);
     icon->setPixmap(DrawProgramIcon(48));
-    m_name = new QLabel(FromBytes(FormatAboutNameLine(version)), this);
-    m_build = new QLabel(FromBytes(FormatAboutBuildLine(version)), this);
+    m_name = new QLabel(QStringFromBytes(FormatAboutNameLine(version)), this);
+    m_build = new QLabel(QStringFromBytes(FormatAboutBuildLine(version)), this);
     auto* notice = new QLabel("Copyright \u00A9 Norvane. All rights reserved.\n"
                               "Vorn and Aerotip are trademarks of Norvane.",
                               this);

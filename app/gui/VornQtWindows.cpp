@@ -1,5 +1,7 @@
 #include "app/gui/VornQtWindows.h"
 
+#include "app/gui/ByteText.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -16,11 +18,6 @@
 #include "worker/VornGuiDocument.h"
 
 namespace {
-
-QString FromBytes(const std::string& text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool SameLetters(const std::string& a, const std::string& b)
 {
@@ -72,14 +69,14 @@ void VornQtWindows::ShowMessage(const std::string& caption, const std::string& t
     const QMessageBox::Icon shown = icon == Icon::kError     ? QMessageBox::Critical
                                     : icon == Icon::kWarning ? QMessageBox::Warning
                                                              : QMessageBox::Information;
-    QMessageBox box(shown, FromBytes(caption), FromBytes(text), QMessageBox::Ok);
+    QMessageBox box(shown, QStringFromBytes(caption), QStringFromBytes(text), QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
 bool VornQtWindows::AskYesNo(const std::string& caption, const std::string& text)
 {
-    return QMessageBox::question(nullptr, FromBytes(caption), FromBytes(text), QMessageBox::Yes | QMessageBox::No) ==
+    return QMessageBox::question(nullptr, QStringFromBytes(caption), QStringFromBytes(text), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 

@@ -1,5 +1,7 @@
 #include "app/gui/VornToolbarWindow.h"
 
+#include "app/gui/ByteText.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -82,12 +84,6 @@ const char* StatusFieldTooltip(int commandId)
     case 1120: return "Image Mode Status Field";
     default: return "";
     }
-}
-
-QString FromBytes(const std::string& text)
-{
-    // Byte texts of the program (Windows-1252) shown as Latin-1.
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool IsRegularFile(const std::string& path)
@@ -248,7 +244,7 @@ void VornToolbarWindow::ReactToPendingErrorMessages()
     if (!m_errors.Begin(take, gate, text)) return;
     // A box that does not block: the timer goes on, the presenter keeps a
     // second box from opening until this one is closed.
-    m_errorBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", FromBytes(text), QMessageBox::Ok, this);
+    m_errorBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", QStringFromBytes(text), QMessageBox::Ok, this);
     m_errorBox->setAttribute(Qt::WA_DeleteOnClose);
     m_errorBox->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -317,10 +313,10 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
         {1118, &look.workpiece}, {1120, &look.imageMode}};
     for (const auto& [commandId, field] : fields) {
         m_fieldGreen[commandId] = field->green;
-        m_statusFields[commandId]->setText(FromBytes(field->text));
+        m_statusFields[commandId]->setText(QStringFromBytes(field->text));
         StyleStatusField(commandId);
     }
-    m_statusText->setText(FromBytes(look.statusLine.text));
+    m_statusText->setText(QStringFromBytes(look.statusLine.text));
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
 

@@ -17,8 +17,14 @@ void NormaliseSelection(FloatEntryState& state)
 
 void ReplaceSelection(FloatEntryState& state, const std::string& with)
 {
-    state.text.replace(static_cast<size_t>(state.selectionStart),
-                       static_cast<size_t>(state.selectionEnd - state.selectionStart), with);
+    // Put together anew rather than replaced in place: GCC 12's optimiser
+    // misreads an in-place replace as overlapping copies.
+    std::string text;
+    text.reserve(state.text.size() + with.size());
+    text.append(state.text, 0, static_cast<size_t>(state.selectionStart));
+    text.append(with);
+    text.append(state.text, static_cast<size_t>(state.selectionEnd), std::string::npos);
+    state.text = std::move(text);
     state.selectionStart += static_cast<int>(with.size());
     state.selectionEnd = state.selectionStart;
 }

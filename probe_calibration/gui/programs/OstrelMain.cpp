@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     }
     RegisterProbeCalibrationLibrary();
     std::string programFolder;
-    if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder = ".";
+    if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder.assign(1, '.');
 
     QApplication application(argc, argv);
     // Numbers in files and on screen are written with a point whatever the
