@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
+#include "app/gui/VornFloatEdit.h"
 #include "app/gui/VornNewTipDialog.h"
 #include "app/gui/VornProbeAssistantWindow.h"
 #include "app/gui/VornReferenceWarningDialog.h"
@@ -178,6 +180,35 @@ TEST_F(WindowTest, ToolbarNamesAMissingManualInsteadOfOpeningIt)
                                  .arg(QApplication::applicationFilePath());
     EXPECT_EQ(boxes[0]->text(), expected);
     boxes[0]->accept();
+}
+
+void TypeInto(QWidget& field, const QString& keys)
+{
+    for (const QChar key : keys) {
+        const int code = key == '\b' ? int(Qt::Key_Backspace) : int(key.unicode());
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, key == '\b' ? QString() : QString(key));
+        QApplication::sendEvent(&field, &press);
+    }
+}
+
+TEST_F(WindowTest, FloatEditKeepsItsNumberAndDecimals)
+{
+    VornFloatEdit field;
+    TypeInto(field, "1.234");
+    EXPECT_EQ(field.text(), "1.23");
+    field.setSelection(3, 1);
+    TypeInto(field, "4");
+    EXPECT_EQ(field.text(), "1.24");
+    field.setText("12.50");
+    field.setCursorPosition(5);
+    TypeInto(field, "-");
+    EXPECT_EQ(field.text(), "-12.50");
+    EXPECT_EQ(field.cursorPosition(), 6);
+    TypeInto(field, "+x");
+    EXPECT_EQ(field.text(), "12.50");
+    field.setText("abc");   // pasted
+    field.Reformat();
+    EXPECT_EQ(field.text(), "0.00");
 }
 
 TEST_F(WindowTest, AboutShowsNameAndBuild)

@@ -77,11 +77,7 @@ TEST(FeedbackGridLayout, KeepsStatusColumnsUnderTheirButtons)
     const std::map<int, int> expected{{1114, 3}, {1115, 4}, {1117, 6}, {1118, 7}, {1120, 8}};
     EXPECT_EQ(layout.statusColumns, expected);
     const int widths[] = {40, 40, 8, 40, 40, 8, 40, 40, 40, kDefaultWidth};
-    int left = 0;
-    for (int column = 0; column < 10; ++column) {
-        EXPECT_EQ(layout.columnWidths[column], widths[column]) << column;
-        left += layout.columnWidths[column];
-    }
+    for (int column = 0; column < 10; ++column) EXPECT_EQ(layout.columnWidths[column], widths[column]) << column;
     // Columns 9 to 27 keep the default; column 28 takes what is left less 2.
     EXPECT_EQ(layout.columnWidths[28], 1000 - (40 * 7 + 8 * 2 + kDefaultWidth * 19) - 2);
 }

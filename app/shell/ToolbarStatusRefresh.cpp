@@ -58,7 +58,6 @@ constexpr int kWorkerStateScanning = 4;
 constexpr int kWorkerStateBlocked = 5;
 constexpr int kWorkerStateProbeCalibration = 6;
 constexpr int kReferenceCheckDueCode = 6;
-constexpr int kAutoTextId = 1302;
 constexpr const char* kAutoText = "Auto";
 
 ToolbarStatusField ModeField(bool on) { return ToolbarStatusField{on, {}}; }
