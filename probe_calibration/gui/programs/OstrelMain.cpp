@@ -71,13 +71,15 @@ int main(int argc, char** argv)
 
     // The toolbar's layout lives in the user's key store; a store that
     // cannot be written leaves the built-in layout in use.
+    OstrelDialogOptions options;
     const std::string keyStorePath = KeyStore::DefaultPath();
     if (!keyStorePath.empty()) {
         KeyStore keys(keyStorePath);
-        BestEffort(EnsureToolbarLayout(keys));
+        KeyStore::Value layout;
+        if (EnsureToolbarLayout(keys) == 0 && keys.GetValue(kOstrelKey, kToolbarValue, layout) == 0)
+            options.toolbarLayout = layout.data;
     }
 
-    OstrelDialogOptions options;
     options.probePath = commandLine.probePath.empty() ? std::string() : MakeAbsolutePath(commandLine.probePath, programFolder);
     options.tipNumber = commandLine.tipNumber;
     const std::string settingsPath = MakeAbsolutePath(kOstrelSettingsPath, programFolder);
