@@ -117,7 +117,8 @@ void OstrelMainDialog::BuildButtonBar()
     m_buttonBar = new QToolBar(tr("Buttons"), this);
     m_buttonBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolBar(Qt::BottomToolBarArea, m_buttonBar);
-    for (const uint32_t id : LayoutIds(DefaultToolbarLayout())) {
+    const std::string layout = m_options.toolbarLayout.empty() ? DefaultToolbarLayout() : m_options.toolbarLayout;
+    for (const uint32_t id : LayoutIds(layout)) {
         switch (id) {
         case CalibrationCommand::Origin: m_buttonBar->addAction(m_origin); break;
         case CalibrationCommand::XDirection:

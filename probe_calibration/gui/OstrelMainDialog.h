@@ -42,6 +42,9 @@ struct OstrelDialogOptions {
     OstrelSettings settings;
     std::string channelBaseName = ZSharedMemoryCommunication::kDefaultBaseName;
     std::string agent = "Ostrel";   // who calibrated, stored with the tip
+    // The button bar's saved layout (little-endian 32-bit command ids); the
+    // default layout when empty.
+    std::string toolbarLayout;
     // How messages and questions reach the user; tests answer them.
     std::function<void(const QString& text)> showMessage;
     std::function<bool(const QString& question)> askYesNo;

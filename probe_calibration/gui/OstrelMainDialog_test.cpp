@@ -72,6 +72,16 @@ TEST_F(OstrelMainDialogTest, ProbeButtonStartsAndStopsOrigin)
     EXPECT_TRUE(dialog.Session().Shared().IsResetRequested());
 }
 
+TEST_F(OstrelMainDialogTest, ProbeButtonRunsFirstButtonOfSavedLayout)
+{
+    OstrelDialogOptions options = Options();
+    options.toolbarLayout = std::string("\x2D\x04\x00\x00\x2B\x04\x00\x00", 8);   // Y direction, Origin
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::YDirection);
+}
+
 TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
 {
     OstrelMainDialog dialog(Options());

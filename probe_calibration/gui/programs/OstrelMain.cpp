@@ -29,10 +29,8 @@ namespace {
 // The translation of the user's language: "Ostrel <language>.qm" beside the
 // program, found by listing the folder, so the language's name never
 // becomes a path of its own. English needs none.
-void LoadTranslation(const std::string& programFolder, QTranslator& translator)
+void LoadTranslation(const std::string& programFolder, const LanguageSettings& language, QTranslator& translator)
 {
-    LanguageSettings language;
-    language.ReadFromFile(MakeAbsolutePath("../settings/language.xml", programFolder));
     const QString wanted = QString::fromStdString(language.GetLanguage());
     if (wanted.isEmpty()) return;
     const QDir folder(QString::fromStdString(programFolder));
@@ -66,18 +64,26 @@ int main(int argc, char** argv)
     // Numbers in files and on screen are written with a point whatever the
     // user's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // The language file is written back at once, so that a missing one is
+    // made with the language in force.
+    const std::string languagePath = MakeAbsolutePath("../settings/language.xml", programFolder);
+    LanguageSettings language;
+    language.ReadFromFile(languagePath);
+    BestEffort(language.WriteToFile(languagePath));   // checked again at the end
     QTranslator translator;
-    LoadTranslation(programFolder, translator);
+    LoadTranslation(programFolder, language, translator);
 
     // The toolbar's layout lives in the user's key store; a store that
     // cannot be written leaves the built-in layout in use.
+    OstrelDialogOptions options;
     const std::string keyStorePath = KeyStore::DefaultPath();
     if (!keyStorePath.empty()) {
         KeyStore keys(keyStorePath);
-        BestEffort(EnsureToolbarLayout(keys));
+        KeyStore::Value layout;
+        if (EnsureToolbarLayout(keys) == 0 && keys.GetValue(kOstrelKey, kToolbarValue, layout) == 0)
+            options.toolbarLayout = layout.data;
     }
 
-    OstrelDialogOptions options;
     options.probePath = commandLine.probePath.empty() ? std::string() : MakeAbsolutePath(commandLine.probePath, programFolder);
     options.tipNumber = commandLine.tipNumber;
     const std::string settingsPath = MakeAbsolutePath(kOstrelSettingsPath, programFolder);
@@ -109,5 +115,7 @@ int main(int argc, char** argv)
     if (settingsRead && SaveOstrelSettings(settingsPath, settings) != 0) {
         std::fprintf(stderr, "Ostrel: Failed to write the settingsfile %s.\n", settingsPath.c_str());
     }
+    if (!language.WriteToFile(languagePath))
+        std::fprintf(stderr, "Ostrel: Failed to write language settings in file %s.\n", languagePath.c_str());
     return 0;
 }
