@@ -16,7 +16,7 @@
 
 namespace {
 
-const bool kRegistered = (RegisterProbeCalibrationLibrary(), true);
+const bool kDialogTestRegistered = (RegisterProbeCalibrationLibrary(), true);
 
 std::string ChannelName()
 {

@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const bool kRegistered = (RegisterProbeCalibrationLibrary(), RegisterWorkerLibrary(), true);
+const bool kAerotipTestRegistered = (RegisterProbeCalibrationLibrary(), RegisterWorkerLibrary(), true);
 constexpr uint32_t kLedGroup = 2;
 constexpr uint32_t kButtonChannel = 2;
 
