@@ -83,6 +83,31 @@ TEST(BestFitFrame, MirroredPointsGiveARotationNotAReflection)
     EXPECT_TRUE(IsProperRotation(fitted));
 }
 
+TEST(BestFitFrame, PointsInOnePlaneFitAtEveryPose)
+{
+    // The LEDs of a handheld probe all lie in one plane: the cross-covariance
+    // has a third singular value of rounding size, and its determinant's sign
+    // is noise. Every pose must still give the proper rotation that maps them.
+    const VectorArray leds = PointsFromRows({{0, 0, 247}, {-56, 0, 16}, {56, 0, 16}, {8, 0, 263}, {-75, 0, 16},
+                                             {65, 0, 0}, {-8, 0, 263}, {-65, 0, 0}, {75, 0, 16}});
+    int refused = 0;
+    for (int step = 0; step < 200; ++step) {
+        const double angle = step * 0.031;
+        Frame pose;
+        pose.SetRollPitchYaw(angle, angle * std::sin(step * 0.7), angle * std::cos(step * 0.3));
+        pose(0, 3) = step * 1.5;
+        pose(1, 3) = -step * 0.5;
+        pose(2, 3) = 1500.0;
+        const VectorArray seen = pose.Transform(leds);
+        Frame fitted;
+        if (BestFitFrame(leds, seen, fitted, nullptr, 0.0) == 0 || !IsProperRotation(fitted) ||
+            FitResiduals(leds, seen, fitted).Max() > 1e-6) {
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 0);
+}
+
 struct DegenerateCase {
     const char* name;
     VectorArray source;
