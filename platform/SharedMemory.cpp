@@ -63,12 +63,6 @@ int SharedMemory::Create(const std::string& name, size_t size)
     }
     int err = 0;
     if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
-    if (err == 0 && !platform_internal::IsCreatorAlive(name)) {
-        // Left by a creator that was killed: nobody answers there. Taken as
-        // missing until a new creator replaces it.
-        err = ENOENT;
-        m_failure = Quoted(name) + " was left by a creator that has ended";
-    }
     void* data = MAP_FAILED;
     if (err == 0) {
         data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -122,7 +116,7 @@ int SharedMemory::Open(const std::string& name, size_t size)
         err = EINVAL;
         m_failure = Quoted(name) + " is smaller than expected";
     }
-    if (err == 0 && !platform_internal::IsCreatorAlive(name)) {
+    if (err == 0 && !platform_internal::IsObjectOfLiveCreator(name, info)) {
         // Left by a creator that was killed: nobody answers there. Taken as
         // missing until a new creator replaces it.
         err = ENOENT;

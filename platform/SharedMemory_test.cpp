@@ -1,4 +1,5 @@
 #include "platform/SharedMemory.h"
+#include "platform/internal/CreatorLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -257,6 +258,25 @@ TEST(SharedMemory, IsPrivateToItsUser)
     ::close(fd);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_uid, ::geteuid());
+}
+
+TEST(SharedMemory, ANewCreatorsLockNeverVouchesForTheBlockAKilledOneLeft)
+{
+    const std::string name = TestName("Vouch");
+    ASSERT_EQ(InChild([&] {
+                  SharedMemory block;
+                  ::_exit(block.Create(name, 64) == 0 ? 0 : 1);   // killed: no Close
+                  return 1;
+              }),
+              0);
+    // A new creator has taken the lock but not yet replaced the block.
+    platform_internal::CreatorLock lock;
+    std::string reason;
+    ASSERT_EQ(lock.Acquire(name, reason), 0) << reason;
+    SharedMemory opener;
+    EXPECT_EQ(opener.Open(name, 64), ENOENT) << opener.LastFailure();
+    lock.Release();
+    SharedMemory::Remove(name);
 }
 
 TEST(SharedMemory, CreatorReplacesStaleBlock)

@@ -45,16 +45,24 @@ std::string DescribeForeignObject(const std::string& objectFile)
     return "\"" + objectFile + "\" is open to other users";
 }
 
-bool IsCreatorAlive(const std::string& objectFile)
+bool IsObjectOfLiveCreator(const std::string& objectFile, const struct stat& object)
 {
     const int fd = ::shm_open(("/" + objectFile + ".creator").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) return false;
+    struct stat lock {};
+    const bool examined = ::fstat(fd, &lock) == 0;
     const std::string holder = ReadHolder(fd);
     ::close(fd);
+    if (!examined) return false;
     if (holder.empty()) return true;   // starting: its id follows its lock
     long pid = 0;
     if (std::from_chars(holder.data(), holder.data() + holder.size(), pid).ec != std::errc()) return false;
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)) return false;
+    // Made before the holder wrote its id: left by an earlier creator.
+    const auto before = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    };
+    return !before(object.st_ctim, lock.st_mtim);
 }
 
 CreatorLock::~CreatorLock()

@@ -13,6 +13,7 @@
 // One object per creator; not shared between threads.
 
 #include <string>
+#include <sys/stat.h>
 
 namespace platform_internal {
 
@@ -37,12 +38,14 @@ private:
     std::string m_lockName;
 };
 
-// Whether the creator of the object file is still running: its lock object
-// exists and names a process that lives (or one that is starting and has
-// not written its id yet). An opener asks before it uses an object, so that
-// it never talks to the leftovers of a creator that was killed. The lock is
-// not tried, so that a creator starting at that moment is never refused.
-bool IsCreatorAlive(const std::string& objectFile);
+// Whether the object is the one a running creator made: its lock object
+// exists, names a process that lives (or one that is starting and has not
+// written its id yet), and the object was made after that creator took the
+// lock (its change time is not older than the lock's id), so that a new
+// creator's lock never vouches for the block a killed one left. An opener
+// asks before it uses an object; the lock is not tried, so that a creator
+// starting at that moment is never refused.
+bool IsObjectOfLiveCreator(const std::string& objectFile, const struct stat& object);
 
 // Words for an object in the shared-memory file system that the caller may
 // not use: "\"<file>\" belongs to user 1001", or that others may open it.
