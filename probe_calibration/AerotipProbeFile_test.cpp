@@ -55,7 +55,10 @@ std::string Tips(const std::string& path)
         if (tip == nullptr) continue;
         char radius[32];
         std::snprintf(radius, sizeof radius, "%g", tip->GetTipRadius());
-        tips += (tips.empty() ? "" : " ") + std::to_string(tip->GetTipNumber()) + ":" + std::string(radius);
+        if (!tips.empty()) tips += ' ';
+        tips += std::to_string(tip->GetTipNumber());
+        tips += ':';
+        tips += radius;
     }
     return tips + " " + file.GetProbeSerialNumber() + " " + file.GetProbeName();
 }

@@ -19,10 +19,10 @@ TEST(AboutTexts, ShowsNameVersionAndBuild)
     release.fileVersion[1] = 2;
     release.fileVersion[2] = 0;
     release.fileVersion[3] = 17;
-    release.strings["ProductName"] = "P";
+    release.strings["ProductName"] = std::string("P");
     ZVersionInfo::VersionBlock beta = release;
     beta.fileVersion[2] = 65535;
-    beta.strings["SpecialBuild"] = "beta 2";
+    beta.strings["SpecialBuild"] = std::string("beta 2");
     const Case cases[] = {
         {"Release", release, "P v3.2 ", "Build n\xB0 : 3.2.0.17"},
         {"SpecialBuild", beta, "P v3.2 beta 2", "Build n\xB0 : 3.2.65535.17"},

@@ -17,15 +17,22 @@ FloatEntryState Type(const std::string& keys, unsigned decimals, FloatEntryState
 
 TEST(FloatEntryRules, FiltersTypedKeys)
 {
+    // The field before the keys, in plain values: GCC 12 at -O3 reads the
+    // copies of a table's strings as possibly uninitialised.
+    struct Start {
+        const char* text;
+        int selectionStart;
+        int selectionEnd;
+    };
     struct Case {
         const char* name;
-        FloatEntryState before;
+        Start before;
         std::string keys;
         unsigned decimals;
         FloatEntryState after;
     };
     const Case cases[] = {
-        {"ThirdDecimalIgnored", {}, "1.234", 2, {"1.23", 4, 4}},
+        {"ThirdDecimalIgnored", {"", 0, 0}, "1.234", 2, {"1.23", 4, 4}},
         {"SelectedDecimalReplaced", {"1.23", 3, 4}, "4", 2, {"1.24", 4, 4}},
         {"DigitBeforePointAlwaysAccepted", {"1.23", 0, 0}, "9", 2, {"91.23", 1, 1}},
         {"SecondPointIgnored", {"1.2", 3, 3}, ".", 2, {"1.2", 3, 3}},
@@ -43,7 +50,7 @@ TEST(FloatEntryRules, FiltersTypedKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Type(c.keys, c.decimals, c.before), c.after);
+        EXPECT_EQ(Type(c.keys, c.decimals, {c.before.text, c.before.selectionStart, c.before.selectionEnd}), c.after);
     }
 }
 
