@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/EventJournal.h"
+
 #include "reference/ZOstrelCommunication.h"
 
 namespace {
@@ -29,25 +31,12 @@ public:
     void OnPeerAbort() override { Add("abort"); }
     void OnLinkFailed() override { Add("failed"); }
 
-    // Waits until count events arrived; the events so far.
-    std::vector<std::string> WaitFor(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, kGenerousDeadline, [&] { return m_events.size() >= count; });
-        return m_events;
-    }
+    std::vector<std::string> WaitFor(size_t count) { return m_journal.WaitFor(count, kGenerousDeadline); }
 
 private:
-    void Add(std::string event)
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-        m_changed.notify_all();
-    }
+    void Add(std::string event) { m_journal.Add(std::move(event)); }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    EventJournal m_journal;
 };
 
 std::string ChannelName(const char* test)
