@@ -3,7 +3,6 @@
 #include "app/gui/ByteText.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
@@ -14,15 +13,11 @@
 #include "app/gui/CameraJumpDialog.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornMainWindow.h"
+#include "core/TranslationFile.h"
 #include "app/shell/VornApp.h"
 #include "worker/VornGuiDocument.h"
 
 namespace {
-
-bool SameLetters(const std::string& a, const std::string& b)
-{
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 
@@ -88,29 +83,16 @@ double VornQtWindows::ScreenScaleFactor()
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
-std::vector<std::string> VornQtWindows::FindLanguages(const std::string& programFolder)
-{
-    std::vector<std::string> languages;
-    const QStringList files = QDir(QString::fromStdString(programFolder)).entryList({"Vorn *.qm"}, QDir::Files);
-    for (const QString& file : files) languages.push_back(file.mid(5, file.size() - 8).toStdString());
-    return languages;
-}
-
 bool VornQtWindows::LoadLanguage(const std::string& language)
 {
-    // Only a translation that lies beside the program: the language's name
-    // never becomes a path of its own.
-    for (const std::string& found : FindLanguages(m_programFolder)) {
-        if (!SameLetters(found, language)) continue;
-        auto translator = std::make_unique<QTranslator>();
-        const QString path = QString::fromStdString(m_programFolder + "/Vorn " + found + ".qm");
-        if (!translator->load(path)) return false;
-        if (m_translator) QApplication::removeTranslator(m_translator.get());
-        QApplication::installTranslator(translator.get());
-        m_translator = std::move(translator);
-        return true;
-    }
-    return false;
+    const std::string path = FindTranslationFile(m_programFolder, "Vorn", language);
+    if (path.empty()) return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QString::fromStdString(path))) return false;
+    if (m_translator) QApplication::removeTranslator(m_translator.get());
+    QApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+    return true;
 }
 
 void VornQtWindows::CreateMainWindow()

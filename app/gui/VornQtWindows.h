@@ -52,10 +52,6 @@ public:
     void ProcessEvents() override;
     void DestroyMainWindow() override;
 
-    // The translations found beside the program ("Vorn <language>.qm"), by
-    // language.
-    static std::vector<std::string> FindLanguages(const std::string& programFolder);
-
 protected:
     bool event(QEvent* event) override;
 

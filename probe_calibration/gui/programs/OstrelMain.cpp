@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -22,23 +21,17 @@
 #include "platform/KeyStore.h"
 #include "probe_calibration/OstrelStartup.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "core/TranslationFile.h"
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 namespace {
 
 // The translation of the user's language: "Ostrel <language>.qm" beside the
-// program, found by listing the folder, so the language's name never
-// becomes a path of its own. English needs none.
+// program. English needs none.
 void LoadTranslation(const std::string& programFolder, const LanguageSettings& language, QTranslator& translator)
 {
-    const QString wanted = QString::fromStdString(language.GetLanguage());
-    if (wanted.isEmpty()) return;
-    const QDir folder(QString::fromStdString(programFolder));
-    for (const QString& file : folder.entryList({"Ostrel *.qm"}, QDir::Files)) {
-        if (file.mid(7, file.size() - 10).compare(wanted, Qt::CaseInsensitive) != 0) continue;
-        if (translator.load(folder.filePath(file))) QApplication::installTranslator(&translator);
-        return;
-    }
+    const std::string path = FindTranslationFile(programFolder, "Ostrel", language.GetLanguage());
+    if (!path.empty() && translator.load(QString::fromStdString(path))) QApplication::installTranslator(&translator);
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QTranslator>
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/LanguageSettings.h"
 
+#include "core/TranslationFile.h"
 #include "core/ZFileHandler.h"
 #include "reference_verification/DovanCommandLine.h"
 #include "reference_verification/ZCameraParamSettings.h"
@@ -25,19 +25,13 @@
 namespace {
 
 // The translation of the user's language: "Dovan <language>.qm" beside the
-// program, found by listing the folder, so the language's name never
-// becomes a path of its own. English needs none.
+// program. English needs none.
 void LoadTranslation(const std::string& programFolder, QTranslator& translator)
 {
     LanguageSettings language;
     language.ReadFromFile(ResolveProgramPath("../settings/language.xml", programFolder));
-    const QString wanted = QString::fromStdString(language.GetLanguage());
-    const QDir folder(QString::fromStdString(programFolder));
-    for (const QString& file : folder.entryList({"Dovan *.qm"}, QDir::Files)) {
-        if (file.mid(6, file.size() - 9).compare(wanted, Qt::CaseInsensitive) != 0) continue;
-        if (translator.load(folder.filePath(file))) QApplication::installTranslator(&translator);
-        return;
-    }
+    const std::string path = FindTranslationFile(programFolder, "Dovan", language.GetLanguage());
+    if (!path.empty() && translator.load(QString::fromStdString(path))) QApplication::installTranslator(&translator);
 }
 
 }  // namespace
