@@ -28,6 +28,7 @@ public:
     void SetSelectedCameraSerial(const std::string&) override {}
     void PostProbeMonitorAnswer(int) override {}
     void PostProtocolRestarterAnswer(int) override {}
+    void PostDynRefFileAnswer(int) override {}
     void PushPendingErrorMessage(const std::string&) override {}
     bool TakePendingErrorMessage(std::string&) override { return false; }
     VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }

@@ -193,3 +193,18 @@ QPixmap DrawProgramIcon(int size)
         for (const QPointF& c : {QPointF(28, 34), QPointF(72, 34), QPointF(50, 72)}) p.drawEllipse(c, 10, 10);
     });
 }
+
+QPixmap DrawDropDownEntryIcon(bool current, int size)
+{
+    return Paint(size, [current](QPainter& p) {
+        if (current) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawEllipse(QPointF(50, 50), 40, 40);
+        } else {
+            Pen(p, QColor(128, 128, 128), 12);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(50, 50), 34, 34);
+        }
+    });
+}

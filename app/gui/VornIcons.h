@@ -11,3 +11,6 @@ QIcon DrawToolbarIcon(int commandId, bool stop, int size);
 // The status line's severity picture: 0 information, 1 warning, 2 error.
 QPixmap DrawSeverityIcon(int severity, int size);
 QPixmap DrawProgramIcon(int size);
+// The mark of a drop-down entry: a filled green dot for the current one, a
+// hollow grey ring for the others.
+QPixmap DrawDropDownEntryIcon(bool current, int size);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/VornAppSettings.h"
+#include "app/gui/DesktopStrip.h"
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornIcons.h"
 #include "app/gui/VornReferenceWarningDialog.h"
@@ -70,6 +71,7 @@ void VornMainWindow::PollCursor()
     const QRect frame = frameGeometry();
     BandCursorWatch::Situation situation;
     situation.isForeground = isActiveWindow();
+    situation.dropDownOpen = m_toolbar->IsDropDownOpen();
     const int state = m_app.GetGuiDocument().GetReportedState();
     situation.measuring = state >= 3 && state <= 5;
     const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
@@ -92,12 +94,17 @@ void VornMainWindow::LayoutOnDesktop()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     // The window manager keeps the available area; the band takes its place
-    // at the edge the user chose.
-    const QRect area = screen->availableGeometry();
-    const DesktopRect base{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    // at the edge the user chose. The area is read once: once the band's
+    // strip is reserved it is no longer part of it.
+    if (!m_desktopBase) {
+        const QRect area = screen->availableGeometry();
+        m_desktopBase = DesktopRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    }
     const bool top = m_app.GetAppSettings().GetToolbarPosTop();
-    const DesktopRect band = GetBandRect(base, 2 * m_toolbar->ViewHeight(), top);
+    const DesktopRect band = GetBandRect(*m_desktopBase, 2 * m_toolbar->ViewHeight(), top);
     setGeometry(band.left, band.top, band.Width(), band.Height());
+    const QRect root = screen->virtualGeometry();
+    BestEffort(ReserveDesktopStrip(*this, GetBandStrut(band, root.top() + root.height(), top)));
 }
 
 void VornMainWindow::DrainPostedMessages()

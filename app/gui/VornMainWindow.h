@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "app/gui/VornNewTipDialog.h"
 #include "app/shell/DesktopBand.h"
@@ -25,7 +26,8 @@ public:
     void DrainPostedMessages();
     // Refreshes the toolbar's look at once.
     void Refresh();
-    // Docks the band at the top or bottom of the screen's available area.
+    // Docks the band at the top or bottom of the screen's available area and,
+    // under X11, takes its strip out of the work area.
     void LayoutOnDesktop();
     VornToolbarWindow* Toolbar() const { return m_toolbar; }
 
@@ -47,6 +49,7 @@ private:
     VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
     VornNewTipDialog::Press m_lastProbePress;
     BandCursorWatch m_cursorWatch;
+    std::optional<DesktopRect> m_desktopBase;   // the available area before the band
 };
 
 // A message posted to the main window, with its two parameters.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/VornAboutDialog.h"
+#include "app/gui/VornDropDownList.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornFloatEdit.h"
 #include "app/gui/VornNewTipDialog.h"
@@ -25,6 +26,7 @@
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
+#include "app/shell/VornGuiController.h"
 #include "command/CommandProcessorThread.h"
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/ManualClock.h"
@@ -126,6 +128,37 @@ TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
     toolbar->Button(1110)->click();
     toolbar->Button(1112)->click();
     EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
+}
+
+TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
+{
+    ZCameraSetup* cameras = m_app->GetSettings().GetCameraSetup();
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetCameraName("Hall A");
+    camera.SetSelected(true);
+    cameras->SetCameraSpecificSettings(camera);
+    auto toolbar = MakeToolbar();
+    EXPECT_EQ(toolbar->Button(1110)->menu(), nullptr);   // one camera: nothing to choose
+    EXPECT_EQ(toolbar->Button(1117)->menu(), toolbar->DropDown(1117));
+
+    camera.SetCameraSerialNumber("102");
+    camera.SetCameraName("Hall B");
+    camera.SetSelected(false);
+    cameras->SetCameraSpecificSettings(camera);
+    toolbar->UpdateCameraDropDown();
+    ASSERT_EQ(toolbar->Button(1110)->menu(), toolbar->DropDown(1110));
+    EXPECT_EQ(toolbar->DropDown(1110)->Content().entries, (std::vector<std::string>{"Hall A", "Hall B"}));
+
+    emit toolbar->DropDown(1110)->Picked(0);   // the camera already selected
+    EXPECT_TRUE(TakeRequests().empty());
+    emit toolbar->DropDown(1110)->Picked(1);
+    EXPECT_EQ(TakeRequests(), std::vector<int>{VornAppGuiBoundary::kRequestSelectCamera});
+    EXPECT_EQ(toolbar->DropDown(1110)->Content().selected, 1);
+
+    emit toolbar->DropDown(1117)->Picked(2);
+    emit toolbar->DropDown(1117)->Picked(0);
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_SELECTPARTIALREFERENCE2, GUICMD_SELECTPARTIALREFERENCE0}));
 }
 
 TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)

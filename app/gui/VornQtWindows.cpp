@@ -13,6 +13,7 @@
 #include "app/gui/CameraJumpDialog.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornMainWindow.h"
+#include "app/gui/VornToolbarWindow.h"
 #include "core/TranslationFile.h"
 #include "app/shell/VornApp.h"
 #include "worker/VornGuiDocument.h"
@@ -127,9 +128,12 @@ void VornQtWindows::ShowSplash(bool timed)
     if (timed) QTimer::singleShot(3000, splash, &QWidget::close);
 }
 
-void VornQtWindows::UpdateToolbar(ToolbarChange)
+void VornQtWindows::UpdateToolbar(ToolbarChange change)
 {
-    if (m_mainWindow) m_mainWindow->Refresh();
+    if (!m_mainWindow) return;
+    if (change == ToolbarChange::kDynamicReferenceList) m_mainWindow->Toolbar()->UpdateDynReferenceDropDown(true);
+    if (change == ToolbarChange::kRebuildCameras) m_mainWindow->Toolbar()->UpdateCameraDropDown();
+    m_mainWindow->Refresh();
 }
 
 void VornQtWindows::SetWaitCursor(bool on)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/VornAppSettings.h"
+#include "app/gui/VornDropDownList.h"
 #include "app/gui/VornIcons.h"
 #include "app/gui/VornProbeAssistantWindow.h"
 #include "app/shell/FeedbackGridLayout.h"
@@ -196,6 +197,19 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     layout->addWidget(upper);
     layout->addWidget(lower);
 
+    m_cameraList = new VornDropDownList(this);
+    m_dynRefList = new VornDropDownList(this);
+    connect(m_cameraList, &VornDropDownList::Picked, this, &VornToolbarWindow::OnCameraPicked);
+    connect(m_dynRefList, &VornDropDownList::Picked, this, &VornToolbarWindow::OnDynReferencePicked);
+    for (VornDropDownList* list : {m_cameraList, m_dynRefList}) {
+        connect(list, &QMenu::aboutToShow, this, [this] { m_dropDownOpen = true; });
+        connect(list, &QMenu::aboutToHide, this, [this] { m_dropDownOpen = false; });
+    }
+    m_buttons[1117]->setMenu(m_dynRefList);
+    m_buttons[1117]->setPopupMode(QToolButton::MenuButtonPopup);
+    UpdateCameraDropDown();
+    UpdateDynReferenceDropDown(true);
+
     // Until the worker allows them, only the view toggle and Exit are usable.
     for (auto& [commandId, button] : m_buttons) {
         button->setEnabled(commandId == 1109 || commandId == 1124 || commandId == kManualCommand);
@@ -348,6 +362,43 @@ void VornToolbarWindow::OnCommand(int commandId)
     case 1124: QApplication::quit(); break;
     default: break;
     }
+}
+
+VornDropDownList* VornToolbarWindow::DropDown(int commandId) const
+{
+    if (commandId == 1110) return m_cameraList;
+    if (commandId == 1117) return m_dynRefList;
+    return nullptr;
+}
+
+void VornToolbarWindow::UpdateCameraDropDown()
+{
+    m_cameraList->SetContent(m_app.GetCameraDropDown());
+    QToolButton* start = m_buttons[1110];
+    const bool offered = m_cameraList->Content().entries.size() > 1;
+    start->setMenu(offered ? m_cameraList : nullptr);
+    start->setPopupMode(offered ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+}
+
+void VornToolbarWindow::UpdateDynReferenceDropDown(bool reload)
+{
+    DropDownContent content;
+    if (m_app.GetDynRefDropDown(reload, content)) m_dynRefList->SetContent(std::move(content));
+}
+
+void VornToolbarWindow::OnCameraPicked(int index)
+{
+    // Picking the camera already selected changes nothing.
+    DropDownContent content = m_cameraList->Content();
+    if (index == content.selected) return;
+    content.selected = index;
+    m_cameraList->SetContent(std::move(content));
+    m_app.SelectCamera(index);
+}
+
+void VornToolbarWindow::OnDynReferencePicked(int index)
+{
+    m_app.GetGuiBoundary().PushRequest(DynRefPickCommand(index));
 }
 
 void VornToolbarWindow::PushGuarded(int commandId, int code)

@@ -23,6 +23,7 @@ class QLabel;
 class QMessageBox;
 class QToolButton;
 class VornApp;
+class VornDropDownList;
 class VornProbeAssistantWindow;
 
 class VornToolbarWindow : public QWidget {
@@ -50,6 +51,14 @@ public:
     // The height of one view: the band's height.
     int ViewHeight() const { return sizeHint().height() / 2; }
 
+    // The drop-down lists of the start button (cameras; offered only with
+    // more than one camera) and of the dynamic-reference button (the file's
+    // parts; a file that does not read leaves the list as it was).
+    void UpdateCameraDropDown();
+    void UpdateDynReferenceDropDown(bool reload);
+    // While a list is open the band does not roll its views.
+    bool IsDropDownOpen() const { return m_dropDownOpen; }
+
     // What a test or the main window reads.
     QToolButton* Button(int commandId) const;
     QString StatusText() const;
@@ -57,6 +66,8 @@ public:
     QMessageBox* ErrorBox() const { return m_errorBox; }
     // Null before the first refresh.
     VornProbeAssistantWindow* Assistant() const { return m_assistant; }
+    // The list of button 1110 or 1117; null for any other.
+    VornDropDownList* DropDown(int commandId) const;
 
 signals:
     void BringToForegroundRequested();
@@ -68,6 +79,8 @@ protected:
 
 private:
     void OnCommand(int commandId);
+    void OnCameraPicked(int index);
+    void OnDynReferencePicked(int index);
     void PushGuarded(int commandId, int code);
     void LayoutStatusFields();
     void StyleStatusField(int commandId);
@@ -92,4 +105,7 @@ private:
     QMessageBox* m_errorBox = nullptr;                 // the open error box, child
     QMessageBox* m_manualBox = nullptr;
     VornProbeAssistantWindow* m_assistant = nullptr;   // child window, made on the first refresh
+    VornDropDownList* m_cameraList = nullptr;          // child
+    VornDropDownList* m_dynRefList = nullptr;          // child
+    bool m_dropDownOpen = false;
 };

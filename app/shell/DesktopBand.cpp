@@ -1,5 +1,7 @@
 #include "app/shell/DesktopBand.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 bool IsPlainWorkArea(const DesktopRect& workArea, int screenWidth, int screenHeight)
@@ -53,6 +55,23 @@ DesktopRect GetReservedWorkArea(const DesktopRect& base, int bandHeight, bool to
     if (toolbarTop) reserved.top += bandHeight;
     else reserved.bottom -= bandHeight;
     return reserved;
+}
+
+std::array<uint32_t, 12> GetBandStrut(const DesktopRect& band, int rootHeight, bool toolbarTop)
+{
+    std::array<uint32_t, 12> strut{};
+    if (band.Width() <= 0 || band.Height() <= 0) return strut;   // nothing to reserve
+    const auto clampToRoot = [](int value) { return static_cast<uint32_t>(std::max(value, 0)); };
+    if (toolbarTop) {
+        strut[2] = clampToRoot(band.bottom);
+        strut[8] = clampToRoot(band.left);
+        strut[9] = clampToRoot(band.right - 1);
+    } else {
+        strut[3] = clampToRoot(rootHeight - band.top);
+        strut[10] = clampToRoot(band.left);
+        strut[11] = clampToRoot(band.right - 1);
+    }
+    return strut;
 }
 
 std::string FormatDesktopSizeLine(const DesktopRect& rect)

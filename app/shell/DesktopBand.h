@@ -14,6 +14,7 @@
 //   DesktopRect band = GetBandRect(base, toolbarHeight, toolbarTop);
 //   DesktopRect reserved = GetReservedWorkArea(base, band.Height(), toolbarTop);
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,16 @@ DesktopRect DecideBaseWorkArea(const DesktopRect& current, int screenWidth, int 
 DesktopRect GetBandRect(const DesktopRect& base, int toolbarHeight, bool toolbarTop);
 // The work area left to other windows while the band lives.
 DesktopRect GetReservedWorkArea(const DesktopRect& base, int bandHeight, bool toolbarTop);
+
+// What the band asks of an X11 window manager: the twelve values of the
+// window's _NET_WM_STRUT_PARTIAL property (left, right, top, bottom, then the
+// start and end of each strip: left and right along y, top and bottom along
+// x, ends inclusive), in pixels of the root window, each edge's depth counted
+// from that edge of the whole root window. The manager takes the strip out of
+// the work area while the window lives and gives it back when the window goes,
+// so nothing is left to restore after a run that did not end cleanly.
+// The first four values alone form the older _NET_WM_STRUT.
+std::array<uint32_t, 12> GetBandStrut(const DesktopRect& band, int rootHeight, bool toolbarTop);
 
 // The one line of "./desktopSize.dat": top, left, right and bottom as decimal
 // integers, single blanks between, a line feed at the end.

@@ -70,6 +70,31 @@ TEST(DesktopBand, PlacesTheBandAndReservesIt)
     }
 }
 
+TEST(DesktopBand, AsksTheWindowManagerForTheBandsStrip)
+{
+    using Strut = std::array<uint32_t, 12>;
+    struct Case {
+        const char* name;
+        DesktopRect band;
+        int rootHeight;
+        bool top;
+        Strut strut;
+    };
+    const Case cases[] = {
+        {"Top", {0, 0, 1920, 61}, 1080, true, {0, 0, 61, 0, 0, 0, 0, 0, 0, 1919, 0, 0}},
+        // Below a shell bar of 24 pixels the strip reaches down from the root's top edge.
+        {"TopBelowShellBar", {0, 24, 1920, 85}, 1080, true, {0, 0, 85, 0, 0, 0, 0, 0, 0, 1919, 0, 0}},
+        {"Bottom", {0, 979, 1920, 1040}, 1080, false, {0, 0, 0, 101, 0, 0, 0, 0, 0, 0, 0, 1919}},
+        // A second screen to the right: only its columns are taken.
+        {"SecondScreen", {1920, 0, 3200, 50}, 1024, true, {0, 0, 50, 0, 0, 0, 0, 0, 1920, 3199, 0, 0}},
+        {"Empty", {0, 0, 1920, 0}, 1080, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetBandStrut(c.band, c.rootHeight, c.top), c.strut);
+    }
+}
+
 TEST(DesktopBand, WritesTheSizeFileLine)
 {
     EXPECT_EQ(FormatDesktopSizeLine({10, 0, 1280, 1024}), "0 10 1280 1024\n");

@@ -614,6 +614,12 @@ void VornApp::EndEverything()
 bool VornApp::HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam)
 {
     switch (message - kUser) {
+    case 2:
+        // The dynamic-reference file changed on disk: the toolbar lists it
+        // anew, and a running measurement takes it again.
+        m_windows.UpdateToolbar(VornAppWindows::ToolbarChange::kDynamicReferenceList);
+        if (IsMeasuring()) m_guiBoundary->PostDynRefFileAnswer(0);
+        return true;
     case 3:
     case 4:
     case 6:
@@ -693,17 +699,29 @@ void VornApp::LaunchNextDialog()
     }
 }
 
-void VornApp::ClearInitialDynamicReference()
+bool VornApp::IsMeasuring()
+{
+    const int state = m_guiDocument.GetReportedState();
+    return state >= 3 && state <= 5;
+}
+
+std::string VornApp::SelectedDynRefPath()
 {
     ZCameraSetup* setup = m_settings.GetCameraSetup();
     ZCameraSpecificSettings* camera = setup != nullptr ? setup->GetSelectedCamera() : nullptr;
-    if (camera == nullptr) return;
+    if (camera == nullptr) return {};
     const std::string name = camera->GetDynReferenceFile();
     if (!ZFileHandler::IsValidFileName(name, true)) {
         Debug("VornApp: the dynamic-reference file name " + name + " is refused\n");
-        return;
+        return {};
     }
-    const std::string path = ProgramPath(m_appSettings.GetFileLocations().GetDynReferenceSearchPath()) + "/" + name + ".dat";
+    return ProgramPath(m_appSettings.GetFileLocations().GetDynReferenceSearchPath()) + "/" + name + ".dat";
+}
+
+void VornApp::ClearInitialDynamicReference()
+{
+    const std::string path = SelectedDynRefPath();
+    if (path.empty()) return;
     ZArchiveXML archive(path);
     if (archive.Open(false) != 0) return;
     CDynRefConfiguration configuration;
@@ -712,6 +730,31 @@ void VornApp::ClearInitialDynamicReference()
     if (configuration.WriteObject(archive) != 0 || archive.Close() != 0) {
         Debug("VornApp: " + path + " could not be written\n");
     }
+}
+
+DropDownContent VornApp::GetCameraDropDown()
+{
+    ZCameraSetup* setup = m_settings.GetCameraSetup();
+    return setup != nullptr ? CameraDropDownContent(*setup) : DropDownContent{};
+}
+
+bool VornApp::GetDynRefDropDown(bool reload, DropDownContent& content)
+{
+    ZCameraSetup* setup = m_settings.GetCameraSetup();
+    if (setup == nullptr || setup->GetNumberOfCameras() == 0) return false;
+    if (reload) {
+        const std::string path = SelectedDynRefPath();
+        if (path.empty()) return false;
+        ZArchiveXML archive(path);
+        CDynRefConfiguration configuration;
+        if (archive.Open(true) != 0 || configuration.ReadObject(archive) != 0) return false;   // the list stays
+        BestEffort(archive.Close());
+        m_dropDownDynRef = configuration;
+    }
+    const ZDynRefSettings* reference = m_settings.GetDynamicReference();
+    content = DynRefDropDownContent(setup->GetSelectedCamera()->GetDynReferenceFile(), m_dropDownDynRef,
+                                    reference != nullptr ? reference->GetActivePartialRef() : 0);
+    return true;
 }
 
 void VornApp::CloseNextDialog()

@@ -29,7 +29,9 @@
 
 #include "app/VornAppSettings.h"
 #include "app/VornThreadInterface.h"
+#include "app/CDynRefConfiguration.h"
 #include "app/shell/CameraJumpThread.h"
+#include "app/shell/ToolbarDropDown.h"
 #include "app/shell/VornAppCommandLine.h"
 #include "app/shell/VornAppWindows.h"
 #include "command/protocol/ProtocolEngine.h"
@@ -124,6 +126,8 @@ public:
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
     bool IsStartingThreads() const { return m_startingThreads.load(); }
+    // The worker reports a measurement (measuring, scanning or blocked).
+    bool IsMeasuring();
 
     // ---- Requests of the worker and of the main window ----
     // Hands a message the main window took from the GUI message queue to its
@@ -146,6 +150,12 @@ public:
     // The toolbar buttons switched on (value not 0) and those at value 2, as
     // bit masks; the settings given or, when null, the GUI boundary's copy.
     void GetToolbarButtonMasks(VornSettings* settings, int& enabledMask, int& valueTwoMask);
+    // The toolbar's drop-down lists: the configured cameras, and the parts of
+    // the selected camera's dynamic-reference file. With reload, that file is
+    // read again; false (content untouched) when the set-up holds no camera,
+    // or when reloading and the file is missing or does not read.
+    DropDownContent GetCameraDropDown();
+    [[nodiscard]] bool GetDynRefDropDown(bool reload, DropDownContent& content);
 
     // ---- What the windows read ----
     VornGuiDocument& GetGuiDocument() { return m_guiDocument; }
@@ -186,6 +196,8 @@ private:
     [[nodiscard]] bool WriteSettingsTree(const std::string& path);
     void KeepUnreadableFile(const std::string& path);
     void ClearInitialDynamicReference();
+    // The selected camera's dynamic-reference file, or empty when its name is refused.
+    std::string SelectedDynRefPath();
     void TakeOverJumpFile();
     bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
 
@@ -196,6 +208,7 @@ private:
     VornThreadInterface m_threadInterface;
     VornSettings m_settings;
     VornAppSettings m_appSettings;
+    CDynRefConfiguration m_dropDownDynRef;   // the dynamic-reference file the toolbar lists
     RemoteControlSettings m_remoteSettings;
     ControllerLinkSettings m_linkSettings;
     VornCommandLine m_commandLine;

@@ -26,3 +26,8 @@ void VornAppControllerBoundary::PostProtocolRestarterAnswer(int answer)
 {
     Push(m_boundary.GetProtocolRestartAnswerQueue(), answer, "an answer to the protocol restarter");
 }
+
+void VornAppControllerBoundary::PostDynRefFileAnswer(int answer)
+{
+    Push(m_boundary.GetDynRefFileEventQueue(), answer, "a dynamic-reference file change");
+}

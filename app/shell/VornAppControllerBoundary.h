@@ -19,6 +19,7 @@ public:
     void SetSelectedCameraSerial(const std::string& serial) override { m_boundary.SetSelectedCamera(serial); }
     void PostProbeMonitorAnswer(int answer) override;
     void PostProtocolRestarterAnswer(int answer) override;
+    void PostDynRefFileAnswer(int answer) override;
     void PushPendingErrorMessage(const std::string& text) override { m_boundary.PushPendingErrorMessage(text); }
     bool TakePendingErrorMessage(std::string& text) override
     {

@@ -35,6 +35,9 @@ public:
     virtual void PostProbeMonitorAnswer(int answer) = 0;
     // 0: the output protocol ended; 1: it started.
     virtual void PostProtocolRestarterAnswer(int answer) = 0;
+    // Tells the dynamic-reference file monitor that its file changed while a
+    // measurement runs (0), so that the measurement takes the file again.
+    virtual void PostDynRefFileAnswer(int answer) = 0;
     virtual void PushPendingErrorMessage(const std::string& text) = 0;
     // The oldest message waiting for the main window, removed; false when
     // none waits.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CDynRefConfiguration.h"
+#include "core/ZFileHandler.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "archive/ZArchiveXML.h"
@@ -72,6 +73,7 @@ public:
     void SetSelectedCameraSerial(const std::string& serial) override { selectedSerial = serial; }
     void PostProbeMonitorAnswer(int answer) override { probeMonitorAnswers.push_back(answer); }
     void PostProtocolRestarterAnswer(int answer) override { restarterAnswers.push_back(answer); }
+    void PostDynRefFileAnswer(int answer) override { dynRefFileAnswers.push_back(answer); }
     void PushPendingErrorMessage(const std::string& text) override { pending.push_back(text); }
     bool TakePendingErrorMessage(std::string&) override { return false; }
     VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }
@@ -81,6 +83,7 @@ public:
     std::string selectedSerial;
     std::vector<int> probeMonitorAnswers;
     std::vector<int> restarterAnswers;
+    std::vector<int> dynRefFileAnswers;
     std::vector<std::string> pending;
 };
 
@@ -104,6 +107,7 @@ protected:
         VornAppSettings defaults;
         VornAppSettings settings;
         settings.Assign(defaults);   // four sets per series
+        settings.SetFileLocations(FileLocations());
         ZArchiveXML archive(root / "settings/VORN_App_settings.lmx", 0, true, "");
         ASSERT_EQ(archive.OpenNew(), 0);
         ASSERT_EQ(settings.WriteObject(archive), 0);
@@ -112,6 +116,44 @@ protected:
         link.scanAddress = "127.0.0.1";
         link.replyGroup.clear();
         ASSERT_EQ(link.Write(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+
+    // The default paths lie beside the test program itself; an installation's
+    // file names them beside its own program folder, here the test's.
+    VornAppFileLocations FileLocations() const
+    {
+        const std::string bin = root / "bin";
+        VornAppFileLocations paths;
+        paths.SetOstrelExe(MakeAbsolutePath("../bin/Ostrel", bin));
+        paths.SetCameraCalibrationPath(MakeAbsolutePath("../data/calib", bin));
+        paths.SetDynReferenceSearchPath(MakeAbsolutePath("../data/dynRef", bin));
+        paths.SetJumpFileSearchPath(MakeAbsolutePath("../data/jump", bin));
+        paths.SetDovanExe(MakeAbsolutePath("../bin/Dovan", bin));
+        paths.SetOstrelSearchPath(MakeAbsolutePath("../data", bin));
+        paths.SetAutoDovanVRMLTemplate(MakeAbsolutePath("../data/Oxd_%s_Template.xml", bin));
+        return paths;
+    }
+
+    // The dynamic-reference folder, with the one camera "101" selected and
+    // naming the file "bench" in the settings given.
+    std::string AddBenchCamera(VornApp& vorn, ZCameraSetup& cameras)
+    {
+        const std::string folder =
+            vorn.ProgramPath(vorn.GetAppSettings().GetFileLocations().GetDynReferenceSearchPath());
+        fs::create_directories(folder);
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber("101");
+        camera.SetSelected(true);
+        camera.SetDynReferenceFile("bench");
+        cameras.SetCameraSpecificSettings(camera);
+        return folder;
+    }
+    static void WriteDynRefFile(const std::string& path, CDynRefConfiguration& configuration)
+    {
+        ZArchiveXML archive(path);
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(configuration.WriteObject(archive), 0);
         ASSERT_EQ(archive.Close(), 0);
     }
 
@@ -517,13 +559,7 @@ TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)
 {
     VornApp& vorn = MakeApp();
     ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
-    const std::string folder = vorn.ProgramPath(vorn.GetAppSettings().GetFileLocations().GetDynReferenceSearchPath());
-    fs::create_directories(folder);
-    ZCameraSpecificSettings camera;
-    camera.SetCameraSerialNumber("101");
-    camera.SetSelected(true);
-    camera.SetDynReferenceFile("bench");
-    boundary->settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    const std::string folder = AddBenchCamera(vorn, *boundary->settings.GetCameraSetup());
     {
         CDynRefConfiguration configuration;
         VectorArray points(3, 1.0);
@@ -534,10 +570,7 @@ TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)
         }
         configuration.SetInitialDynRef(points);
         ASSERT_TRUE(configuration.HasInitialDynRef());
-        ZArchiveXML archive(folder + "/bench.dat");
-        ASSERT_EQ(archive.OpenNew(), 0);
-        ASSERT_EQ(configuration.WriteObject(archive), 0);
-        ASSERT_EQ(archive.Close(), 0);
+        WriteDynRefFile(folder + "/bench.dat", configuration);
     }
     windows.answer = false;
     vorn.GetGuiDocument().RequestOpenDialog(3);
@@ -548,6 +581,59 @@ TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)
     CDynRefConfiguration read;
     ASSERT_EQ(read.ReadObject(archive), 0);
     EXPECT_FALSE(read.HasInitialDynRef());
+}
+
+TEST_F(VornAppTest, TheDynamicReferenceListShowsThePartsOfTheSelectedCamerasFile)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    DropDownContent content;
+    vorn.GetSettings().GetCameraSetup()->RemoveAllCameras();
+    EXPECT_FALSE(vorn.GetDynRefDropDown(true, content));   // no camera, no list
+    const std::string folder = AddBenchCamera(vorn, *vorn.GetSettings().GetCameraSetup());
+    EXPECT_FALSE(vorn.GetDynRefDropDown(true, content));   // the file is not there yet
+    {
+        CDynRefConfiguration configuration;
+        configuration.SetDynRef1Description("frame");
+        configuration.SetDynRef2Description("arm");
+        configuration.SetDynRef2Activated(true);
+        WriteDynRefFile(folder + "/bench.dat", configuration);
+    }
+    vorn.GetSettings().GetDynamicReference()->SetActivePartialRef(1);
+    ASSERT_TRUE(vorn.GetDynRefDropDown(true, content));
+    EXPECT_EQ(content.entries, (std::vector<std::string>{"frame", "arm"}));
+    EXPECT_EQ(content.selected, 1);
+    EXPECT_EQ(content.title, "bench");
+
+    // A file that no longer reads leaves the list as it was read last.
+    WriteWholeFile(folder + "/bench.dat", "not a reference file");
+    DropDownContent unchanged;
+    EXPECT_FALSE(vorn.GetDynRefDropDown(true, unchanged));
+    EXPECT_TRUE(unchanged.entries.empty());
+    ASSERT_TRUE(vorn.GetDynRefDropDown(false, content));
+    EXPECT_EQ(content.entries, (std::vector<std::string>{"frame", "arm"}));
+}
+
+TEST_F(VornAppTest, AChangedDynamicReferenceFileIsListedAndTakenAgainByAMeasurement)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    struct Case {
+        int workerState;
+        std::vector<int> answers;
+    };
+    // Idle, measuring, scanning, blocked, error.
+    const Case cases[] = {{2, {}}, {3, {0}}, {4, {0}}, {5, {0}}, {6, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workerState);
+        windows.toolbar.clear();
+        boundary->dynRefFileAnswers.clear();
+        vorn.GetGuiDocument().SetReportedState(c.workerState);
+        EXPECT_TRUE(vorn.HandleMainWindowMessage(kVornGuiUserMessageBase + 2, 0, 0));
+        EXPECT_EQ(windows.toolbar, std::vector<VornAppWindows::ToolbarChange>{
+                                       VornAppWindows::ToolbarChange::kDynamicReferenceList});
+        EXPECT_EQ(boundary->dynRefFileAnswers, c.answers);
+    }
 }
 
 TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
@@ -575,6 +661,7 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.name);
         VornApp& vorn = MakeApp();
+        vorn.GetAppSettings().SetFileLocations(FileLocations());   // no settings file read here
         const std::string folder = vorn.ProgramPath(vorn.GetAppSettings().GetFileLocations().GetJumpFileSearchPath());
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -1,0 +1,94 @@
+#include "app/gui/VornDropDownList.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "app/gui/ByteText.h"
+#include "app/gui/VornIcons.h"
+
+namespace {
+
+constexpr int kDropDownIconSize = 12;
+
+}  // namespace
+
+VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
+{
+    m_bar = new QWidget(this);
+    m_list = new QListWidget(m_bar);
+    m_list->setObjectName("dropDownEntries");
+    m_list->setMouseTracking(true);
+    m_list->setSelectionMode(QAbstractItemView::MultiSelection);   // hovering selects one alone
+    m_list->setIconSize(QSize(kDropDownIconSize, kDropDownIconSize));
+    m_list->setFrameShape(QFrame::StyledPanel);
+    m_list->setFrameShadow(QFrame::Sunken);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_caption = new QLabel(m_bar);
+    m_caption->setObjectName("dropDownCaption");
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setFrameShape(QFrame::Panel);
+    m_caption->setFrameShadow(QFrame::Sunken);
+    auto* layout = new QVBoxLayout(m_bar);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_caption);
+    auto* action = new QWidgetAction(this);
+    action->setDefaultWidget(m_bar);
+    addAction(action);
+
+    connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { Hover(m_list->row(item)); });
+    // A click lands only on an entry: the empty rest of the list picks nothing.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_list->row(item);
+        close();
+        emit Picked(row);
+    });
+    connect(this, &QMenu::aboutToShow, this, [this] { Hover(-1); });
+}
+
+void VornDropDownList::SetContent(DropDownContent content)
+{
+    m_content = std::move(content);
+    m_list->clear();
+    const QIcon current(DrawDropDownEntryIcon(true, kDropDownIconSize));
+    const QIcon other(DrawDropDownEntryIcon(false, kDropDownIconSize));
+    for (size_t i = 0; i < m_content.entries.size(); ++i) {
+        const bool isCurrent = static_cast<int>(i) == m_content.selected;
+        m_list->addItem(new QListWidgetItem(isCurrent ? current : other, QStringFromBytes(m_content.entries[i])));
+    }
+    Hover(-1);
+    Measure();
+}
+
+QString VornDropDownList::Caption() const
+{
+    return m_caption->text();
+}
+
+void VornDropDownList::Hover(int row)
+{
+    if (row >= 0) {
+        for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSelected(i == row);
+    }
+    m_caption->setText(QStringFromBytes(DropDownCaption(m_content, row)));
+}
+
+void VornDropDownList::Measure()
+{
+    const QFontMetrics metrics(font());
+    double dpiX = 0.0;
+    double dpiY = 0.0;
+    if (const QScreen* screen = this->screen()) {
+        dpiX = screen->logicalDotsPerInchX();
+        dpiY = screen->logicalDotsPerInchY();
+    }
+    const DropDownGeometry geometry = MeasureDropDown(m_content, metrics.averageCharWidth(), dpiX, dpiY);
+    for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSizeHint(QSize(0, geometry.itemHeight));
+    m_caption->setFixedHeight(metrics.height() + 2);
+    m_bar->setFixedSize(geometry.width, geometry.height);
+}

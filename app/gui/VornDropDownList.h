@@ -1,0 +1,37 @@
+#pragma once
+// The popup of a toolbar drop-down button: its entries, each with a mark
+// (the current one green), above a caption strip that names the hovered entry
+// ("Select Camera 2") or, while none is hovered, the button's title. Moving
+// over an entry selects it alone; releasing the mouse on it picks it and
+// closes the popup; a release below the last entry does nothing. The contents
+// and measures are ToolbarDropDown's. GUI thread only.
+
+#include <QMenu>
+
+#include "app/shell/ToolbarDropDown.h"
+
+class QLabel;
+class QListWidget;
+
+class VornDropDownList : public QMenu {
+    Q_OBJECT
+public:
+    explicit VornDropDownList(QWidget* parent = nullptr);
+
+    void SetContent(DropDownContent content);
+    const DropDownContent& Content() const { return m_content; }
+    QString Caption() const;
+    QListWidget* List() const { return m_list; }
+
+signals:
+    void Picked(int index);
+
+private:
+    void Hover(int row);
+    void Measure();
+
+    DropDownContent m_content;
+    QWidget* m_bar;          // child: the list over the caption
+    QListWidget* m_list;     // child of the bar
+    QLabel* m_caption;       // child of the bar
+};
