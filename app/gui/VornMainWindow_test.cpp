@@ -31,6 +31,8 @@
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/CToolbarConfig.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "worker/VornGuiDocument.h"
 
 namespace {
@@ -159,6 +161,55 @@ TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
     emit toolbar->DropDown(1117)->Picked(2);
     emit toolbar->DropDown(1117)->Picked(0);
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_SELECTPARTIALREFERENCE2, GUICMD_SELECTPARTIALREFERENCE0}));
+}
+
+TEST_F(WindowTest, ToolbarTakesOffConfiguredButtonsAndKeepsFieldsUnderTheOthers)
+{
+    CToolbarConfig* configuration = m_app->GetSettings().GetToolbarConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    configuration->SetEnableOstrel(2);
+    configuration->SetEnableDynRef(2);
+    auto toolbar = MakeToolbar();
+    toolbar->resize(900, 2 * toolbar->ViewHeight());
+    toolbar->show();
+    toolbar->UpdateToolbarAndFeedbackGrid();
+    EXPECT_TRUE(toolbar->Button(1111)->isHidden());
+    EXPECT_TRUE(toolbar->Button(1117)->isHidden());
+    EXPECT_FALSE(toolbar->Button(1110)->isHidden());
+    for (int command : {1114, 1115, 1118, 1120}) {
+        SCOPED_TRACE(command);
+        const QLabel* field = toolbar->StatusField(command);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isVisibleTo(toolbar.get()));
+        EXPECT_EQ(field->mapTo(toolbar.get(), QPoint(0, 0)).x(), toolbar->Button(command)->mapTo(toolbar.get(), QPoint(0, 0)).x());
+    }
+    EXPECT_FALSE(toolbar->StatusField(1117)->isVisibleTo(toolbar.get()));
+
+    // Back on the toolbar once the configuration keeps it.
+    configuration->SetEnableDynRef(1);
+    toolbar->UpdateToolbarAndFeedbackGrid();
+    EXPECT_FALSE(toolbar->Button(1117)->isHidden());
+    EXPECT_TRUE(toolbar->StatusField(1117)->isVisibleTo(toolbar.get()));
+    EXPECT_EQ(toolbar->StatusField(1117)->mapTo(toolbar.get(), QPoint(0, 0)).x(),
+              toolbar->Button(1117)->mapTo(toolbar.get(), QPoint(0, 0)).x());
+}
+
+TEST_F(WindowTest, ToolbarStartsTheReferenceCheckAsTheSelectedBarAsks)
+{
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    document.SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandDovan);
+    document.SetToolbarEnableSet(allowed);
+    auto toolbar = MakeToolbar();
+    toolbar->UpdateDialog();
+    toolbar->Button(1112)->click();
+    m_clock.Advance(milliseconds(600));
+    m_app->GetSettings().GetAutoDovanBar()->SetAutoZoltSelected(true);
+    toolbar->Button(1112)->click();
+    m_clock.Advance(milliseconds(100));
+    toolbar->Button(1112)->click();   // a second press of the same check
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_CALIBRATECAMERA, GUICMD_CALIBRATECAMERA_OXD}));
 }
 
 TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)

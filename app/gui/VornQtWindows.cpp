@@ -133,6 +133,7 @@ void VornQtWindows::UpdateToolbar(ToolbarChange change)
     if (!m_mainWindow) return;
     if (change == ToolbarChange::kDynamicReferenceList) m_mainWindow->Toolbar()->UpdateDynReferenceDropDown(true);
     if (change == ToolbarChange::kRebuildCameras) m_mainWindow->Toolbar()->UpdateCameraDropDown();
+    if (change == ToolbarChange::kRebuildButtons) m_mainWindow->Toolbar()->UpdateToolbarAndFeedbackGrid();
     m_mainWindow->Refresh();
 }
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,7 +23,9 @@
 #include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "settings/CToolbarConfig.h"
 #include "settings/VornSettings.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "worker/VornGuiDocument.h"
@@ -45,6 +48,7 @@ enum GuiCommand : int {
     kCmdStart = 0,
     kCmdStop = 1,
     kCmdCalibrateCamera = 4,
+    kCmdCalibrateCameraOxd = 5,
     kCmdCalibrateLeds = 6,
     kCmdCalibrateJump = 7,
     kCmdCalibrateAerotip = 8,
@@ -209,6 +213,7 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     m_buttons[1117]->setPopupMode(QToolButton::MenuButtonPopup);
     UpdateCameraDropDown();
     UpdateDynReferenceDropDown(true);
+    UpdateToolbarAndFeedbackGrid();
 
     // Until the worker allows them, only the view toggle and Exit are usable.
     for (auto& [commandId, button] : m_buttons) {
@@ -234,6 +239,12 @@ QToolButton* VornToolbarWindow::Button(int commandId) const
 QString VornToolbarWindow::StatusText() const
 {
     return m_statusText->text();
+}
+
+QLabel* VornToolbarWindow::StatusField(int commandId) const
+{
+    const auto found = m_statusFields.find(commandId);
+    return found == m_statusFields.end() ? nullptr : found->second;
 }
 
 QString VornToolbarWindow::StatusFieldText(int commandId) const
@@ -349,7 +360,13 @@ void VornToolbarWindow::OnCommand(int commandId)
         PushGuarded(commandId, m_measuring ? kCmdStop : kCmdStart);
         break;
     case 1111: PushGuarded(commandId, kCmdCalibrateAerotip); break;
-    case 1112: PushGuarded(commandId, kCmdCalibrateCamera); break;
+    case 1112: {
+        // The reference check runs as the automatic reference-bar procedure
+        // when that bar is selected; the guard asks both as one.
+        const ZAutoDovanSettings* bar = m_app.GetSettings().GetAutoDovanBar();
+        PushGuarded(commandId, bar != nullptr && bar->GetAutoZoltSelected() ? kCmdCalibrateCameraOxd : kCmdCalibrateCamera);
+        break;
+    }
     case 1113: PushGuarded(commandId, kCmdCalibrateLeds); break;
     case 1114: PushGuarded(commandId, kCmdCalibrateJump); break;
     case 1115: PushGuarded(commandId, kCmdTogglePreTouch); break;
@@ -369,6 +386,18 @@ VornDropDownList* VornToolbarWindow::DropDown(int commandId) const
     if (commandId == 1110) return m_cameraList;
     if (commandId == 1117) return m_dynRefList;
     return nullptr;
+}
+
+void VornToolbarWindow::UpdateToolbarAndFeedbackGrid()
+{
+    std::vector<int> removed;
+    if (const CToolbarConfig* configuration = m_app.GetSettings().GetToolbarConfiguration()) {
+        removed = GetRemovedToolbarButtons(*configuration);
+    }
+    for (auto& [commandId, button] : m_buttons) {
+        button->setHidden(std::find(removed.begin(), removed.end(), commandId) != removed.end());
+    }
+    LayoutStatusFields();
 }
 
 void VornToolbarWindow::UpdateCameraDropDown()
@@ -456,11 +485,14 @@ void VornToolbarWindow::showEvent(QShowEvent* event)
 
 void VornToolbarWindow::LayoutStatusFields()
 {
-    // The fields sit exactly under their buttons, wherever the layout put them.
+    // The fields sit exactly under their buttons, wherever the layout put them;
+    // a button taken off the toolbar is no item of it.
+    if (QLayout* row = m_buttons[1109]->parentWidget()->layout()) row->activate();
     FeedbackGridInput input;
     std::vector<int> itemLeft;
     int x = m_buttons[1109]->mapTo(this, QPoint(0, 0)).x();
     for (int commandId : kToolbarItems) {
+        if (commandId != kSeparator && m_buttons[commandId]->isHidden()) continue;
         const int width = commandId == kSeparator ? kSeparatorWidth : m_buttons[commandId]->width();
         if (commandId != kSeparator) x = m_buttons[commandId]->mapTo(this, QPoint(0, 0)).x();
         input.items.push_back({commandId, width});
@@ -470,7 +502,11 @@ void VornToolbarWindow::LayoutStatusFields()
     input.buttonWidth = kButtonSize;
     input.scaleFactor = m_app.GetScreenScaleFactor();
     input.gridClientWidth = m_feedback->width();
+    if (const CToolbarConfig* configuration = m_app.GetSettings().GetToolbarConfiguration()) {
+        input.accessLevels = GetStatusButtonAccessLevels(*configuration);
+    }
     const FeedbackGridLayout layout = LayoutFeedbackGrid(input);
+    for (const auto& [commandId, field] : m_statusFields) field->setVisible(layout.statusColumns.count(commandId) != 0);
     for (const auto& [commandId, column] : layout.statusColumns) {
         QLabel* field = m_statusFields[commandId];
         m_fieldBorders[commandId] = layout.statusBorders[column];

@@ -55,6 +55,9 @@ public:
     // more than one camera) and of the dynamic-reference button (the file's
     // parts; a file that does not read leaves the list as it was).
     void UpdateCameraDropDown();
+    // Takes off the buttons the toolbar configuration removes, shows the
+    // others, and lays the status fields out under their buttons again.
+    void UpdateToolbarAndFeedbackGrid();
     void UpdateDynReferenceDropDown(bool reload);
     // While a list is open the band does not roll its views.
     bool IsDropDownOpen() const { return m_dropDownOpen; }
@@ -63,6 +66,7 @@ public:
     QToolButton* Button(int commandId) const;
     QString StatusText() const;
     QString StatusFieldText(int commandId) const;
+    QLabel* StatusField(int commandId) const;
     QMessageBox* ErrorBox() const { return m_errorBox; }
     // Null before the first refresh.
     VornProbeAssistantWindow* Assistant() const { return m_assistant; }

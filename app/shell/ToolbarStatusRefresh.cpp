@@ -1,5 +1,8 @@
 #include "app/shell/ToolbarStatusRefresh.h"
 
+#include "app/shell/FeedbackGridLayout.h"
+#include "settings/CToolbarConfig.h"
+
 #include <cstdio>
 
 namespace {
@@ -210,4 +213,45 @@ std::string FindManualPath(const std::string& programPath, const std::string& la
     const std::string english = base + " english manual.pdf";
     if (exists(english)) return english;
     return {};
+}
+
+namespace {
+
+struct ToolbarConfigEntry {
+    int commandId;
+    int32_t (CToolbarConfig::*get)(int*) const;
+};
+// In toolbar order.
+constexpr ToolbarConfigEntry kToolbarConfigEntries[] = {
+    {1110, &CToolbarConfig::GetEnableStart},     {1111, &CToolbarConfig::GetEnableOstrel},
+    {1112, &CToolbarConfig::GetEnableDovan},     {1113, &CToolbarConfig::GetEnableInitMarkers},
+    {1114, &CToolbarConfig::GetEnableJump},      {1115, &CToolbarConfig::GetEnablePreTouch},
+    {1117, &CToolbarConfig::GetEnableDynRef},    {1118, &CToolbarConfig::GetEnableWorkPiece},
+    {1120, &CToolbarConfig::GetEnableImageMode}, {1121, &CToolbarConfig::GetEnableSettings},
+    {1122, &CToolbarConfig::GetEnableAssistant}, {1124, &CToolbarConfig::GetEnableExit},
+};
+
+}  // namespace
+
+std::vector<int> GetRemovedToolbarButtons(const CToolbarConfig& configuration)
+{
+    std::vector<int> removed;
+    for (const ToolbarConfigEntry& entry : kToolbarConfigEntries) {
+        if ((configuration.*entry.get)(nullptr) == 2) removed.push_back(entry.commandId);
+    }
+    return removed;
+}
+
+std::map<int, int> GetStatusButtonAccessLevels(const CToolbarConfig& configuration)
+{
+    std::map<int, int> levels;
+    for (const ToolbarConfigEntry& entry : kToolbarConfigEntries) {
+        for (const int status : kStatusButtonCommands) {
+            if (status != entry.commandId) continue;
+            int level = 0;
+            (configuration.*entry.get)(&level);   // only the level is wanted
+            levels[status] = level;
+        }
+    }
+    return levels;
 }

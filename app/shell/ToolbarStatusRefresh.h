@@ -16,11 +16,15 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/Clock.h"
+
+class CToolbarConfig;
 
 // The look of the status line for one status code.
 struct ToolbarStatusLine {
@@ -50,6 +54,15 @@ inline constexpr ToolbarFunctionButton kToolbarFunctionButtons[] = {
     {6, 1117}, {7, 1118}, {8, 1120}, {9, 1121}, {10, 1122}, {12, 1124},
 };
 inline constexpr int kManualCommand = 1123;
+
+// What the toolbar configuration does to the buttons: an entry at value 2
+// takes its button off the toolbar (the configuration page offers only 0 and
+// 1; whether a remaining button can be used follows the worker's
+// permissions). In toolbar order.
+std::vector<int> GetRemovedToolbarButtons(const CToolbarConfig& configuration);
+// The access levels of the status buttons' entries (command -> level), which
+// decide where the feedback grid's status area begins and ends.
+std::map<int, int> GetStatusButtonAccessLevels(const CToolbarConfig& configuration);
 
 // The state of the GUI document and the settings that one refresh reads.
 struct ToolbarSnapshot {

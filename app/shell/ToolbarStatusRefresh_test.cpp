@@ -8,6 +8,7 @@
 
 #include "app/shell/PendingErrorMessageQueue.h"
 #include "core/testsupport/ManualClock.h"
+#include "settings/CToolbarConfig.h"
 
 namespace {
 
@@ -347,3 +348,24 @@ TEST(ManualPath, PrefersLanguageThenEnglishAndNeedsAFile)
 }
 
 }  // namespace
+
+TEST(ToolbarConfiguration, TakesOffTheButtonsAtValueTwoAndReportsTheStatusLevels)
+{
+    CToolbarConfig configuration;
+    for (int32_t (CToolbarConfig::*get)(int*) const : {&CToolbarConfig::GetEnableStart, &CToolbarConfig::GetEnableExit}) {
+        ASSERT_NE((configuration.*get)(nullptr), 2);   // the defaults keep every button
+    }
+    EXPECT_TRUE(GetRemovedToolbarButtons(configuration).empty());
+    configuration.SetEnableOstrel(2);
+    configuration.SetEnableDynRef(2);
+    configuration.SetEnableJump(0);   // off, but still on the toolbar
+    configuration.SetEnableExit(1);
+    EXPECT_EQ(GetRemovedToolbarButtons(configuration), (std::vector<int>{1111, 1117}));
+
+    const int hidden = 64;
+    configuration.SetEnablePreTouch(1, &hidden);
+    const std::map<int, int> levels = GetStatusButtonAccessLevels(configuration);
+    ASSERT_EQ(levels.size(), 5u);
+    EXPECT_EQ(levels.at(1115), 64);
+    EXPECT_NE(levels.at(1114), 64);
+}
