@@ -12,6 +12,7 @@ VornCalibrationProgressDialog::VornCalibrationProgressDialog(std::function<int()
 {
     setWindowTitle("Vorn");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_scaler.ScaleDialog(*this, 96.0);
     m_status = new QLabel(this);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setMinimumWidth(300);

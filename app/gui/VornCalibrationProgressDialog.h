@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/gui/DialogFontScaler.h"
 #include "app/shell/CalibrationProgressTracker.h"
 
 class QLabel;
@@ -31,4 +32,5 @@ private:
     CalibrationProgressTracker m_tracker;
     QLabel* m_status;
     QProgressBar* m_bar;
+    DialogFontScaler m_scaler;
 };

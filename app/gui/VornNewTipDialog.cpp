@@ -15,16 +15,16 @@ VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::functi
 {
     setWindowTitle("Vorn");
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    auto* text = new QLabel("New Tip Detected!", this);
-    text->setAlignment(Qt::AlignCenter);
+    // Text and buttons take the dialog's font, drawn the same on every desktop.
     QFont font("Arial");
     font.setPointSize(28);
-    text->setFont(font);
+    setFont(font);
+    m_scaler.ScaleDialog(*this, 96.0);
+    auto* text = new QLabel("New Tip Detected!", this);
+    text->setAlignment(Qt::AlignCenter);
     auto* reuse = new QPushButton("Re-use", this);
     reuse->setDefault(true);
-    reuse->setFont(font);
     auto* recalibrate = new QPushButton("Recalibrate", this);
-    recalibrate->setFont(font);
     connect(reuse, &QPushButton::clicked, this, &QDialog::accept);
     connect(recalibrate, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "app/gui/DialogFontScaler.h"
+
 class VornNewTipDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,4 +31,5 @@ public:
 private:
     std::function<Press()> m_lastPress;
     std::function<void()> m_forgetPress;
+    DialogFontScaler m_scaler;
 };

@@ -32,6 +32,8 @@
 
 namespace {
 
+constexpr int kTooltipDurationMs = 3000;
+
 constexpr int kButtonSize = 48;
 constexpr int kIconSize = 36;
 constexpr int kSeparatorWidth = 8;
@@ -214,6 +216,15 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     UpdateCameraDropDown();
     UpdateDynReferenceDropDown(true);
     UpdateToolbarAndFeedbackGrid();
+
+    // The window's tooltips: a yellow balloon with small rounded corners that
+    // stays three seconds.
+    setStyleSheet("QToolTip { color: black; border: 1px solid rgb(160, 120, 0); border-radius: 4px; "
+                  "padding: 2px 5px; background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
+                  "stop: 0 rgb(255, 255, 148), stop: 0.5 rgb(255, 231, 132), stop: 1 rgb(255, 207, 0)); }");
+    for (QWidget* tipped : findChildren<QWidget*>()) {
+        if (!tipped->toolTip().isEmpty()) tipped->setToolTipDuration(kTooltipDurationMs);
+    }
 
     // Until the worker allows them, only the view toggle and Exit are usable.
     for (auto& [commandId, button] : m_buttons) {
