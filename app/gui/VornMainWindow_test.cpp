@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QLabel>
@@ -210,6 +211,33 @@ TEST_F(WindowTest, ToolbarStartsTheReferenceCheckAsTheSelectedBarAsks)
     m_clock.Advance(milliseconds(100));
     toolbar->Button(1112)->click();   // a second press of the same check
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_CALIBRATECAMERA, GUICMD_CALIBRATECAMERA_OXD}));
+}
+
+TEST_F(WindowTest, ALongStatusMessageShrinksToFitTheLine)
+{
+    auto toolbar = MakeToolbar();
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    document.SetReportedState(1);
+    document.HoldMessageIndication(10);   // "Aerotip is out of calibrated camera volume"
+    toolbar->resize(1200, 2 * toolbar->ViewHeight());
+    toolbar->show();
+    toolbar->UpdateDialog();
+    auto* line = toolbar->findChild<QLabel*>("statusText");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->font().pixelSize(), 16);
+
+    // A line narrower than the next message.
+    line->setFixedWidth(300);
+    QApplication::processEvents();
+    document.HoldMessageIndication(25);   // the longest message
+    m_clock.Advance(milliseconds(300));
+    toolbar->UpdateDialog();
+    ASSERT_EQ(line->text(), "Dynamic Reference deformed. The current Reference is no longer valid.");
+    EXPECT_LT(line->font().pixelSize(), 16);
+    EXPECT_GE(line->font().pixelSize(), 8);
+    if (line->font().pixelSize() > 8) {
+        EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->contentsRect().width());
+    }
 }
 
 TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr int kTooltipDurationMs = 3000;
+constexpr int kStatusTextPixels = 16;
+constexpr int kStatusTextMinimumPixels = 8;
 
 constexpr int kButtonSize = 48;
 constexpr int kIconSize = 36;
@@ -154,10 +157,11 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     m_statusIcon->setFixedSize(30, 30);
     m_statusIcon->setToolTip("Measurement Information Field");
     m_statusText = new QLabel(this);
+    m_statusText->setObjectName("statusText");
     m_statusText->setToolTip("Measurement Information Field");
     QFont font("Arial");
     font.setBold(true);
-    font.setPixelSize(16);
+    font.setPixelSize(kStatusTextPixels);
     m_statusText->setFont(font);
     m_statusText->setMinimumWidth(200);
     auto* statusLine = new QHBoxLayout;
@@ -352,7 +356,10 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
         m_statusFields[commandId]->setText(QStringFromBytes(field->text));
         StyleStatusField(commandId);
     }
-    m_statusText->setText(QStringFromBytes(look.statusLine.text));
+    if (m_statusText->text() != QStringFromBytes(look.statusLine.text)) {
+        m_statusText->setText(QStringFromBytes(look.statusLine.text));
+        FitStatusText();
+    }
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
 
@@ -486,6 +493,21 @@ void VornToolbarWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutStatusFields();
+    FitStatusText();
+}
+
+void VornToolbarWindow::FitStatusText()
+{
+    // A message too long for the status line shrinks until it fits, down to a
+    // size that can still be read.
+    QFont font = m_statusText->font();
+    const int available = m_statusText->contentsRect().width();
+    int size = kStatusTextPixels;
+    font.setPixelSize(size);
+    while (size > kStatusTextMinimumPixels && QFontMetrics(font).horizontalAdvance(m_statusText->text()) > available) {
+        font.setPixelSize(--size);
+    }
+    m_statusText->setFont(font);
 }
 
 void VornToolbarWindow::showEvent(QShowEvent* event)

@@ -91,6 +91,7 @@ private:
     void ApplyLook(const ToolbarLook& look);
     void ReactToPendingErrorMessages();
     void ShowError(const QString& text);
+    void FitStatusText();
 
     VornApp& m_app;
     ToolbarStatusRefresh m_refresh;
