@@ -1,6 +1,8 @@
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -10,6 +12,7 @@
 #include <osg/StateSet>
 #include <osg/Switch>
 
+#include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "viewer_control/FaceSetLayout.h"
 #include "viewer_control/Trafo.h"
@@ -163,7 +166,12 @@ bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappin
     osg::ref_ptr<osg::Group> group = sgp::CreateGroup();
     top->node = group;
     m_states.push_back(std::move(top));
+    const auto start = std::chrono::steady_clock::now();
     root->Accept(this);
+    char line[96];
+    std::snprintf(line, sizeof line, "Parsing the VRML scene to NVSG scene graph took %lf secs.\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    DebugLine(line);
     m_root = group;
     m_mappingBuilder = nullptr;
     m_visibilityList = nullptr;
