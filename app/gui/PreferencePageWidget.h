@@ -67,6 +67,8 @@ public:
     // The model's map at its level over the controls, in window order.
     void ApplyAccessLevels();
 
+    // The page's values, which the sheet stores after OK.
+    PreferencePage& Model() { return m_pageModel; }
     // The control registered under the id; null for none.
     QWidget* Control(int id) const;
     QLineEdit* Edit(int id) const;
