@@ -476,6 +476,10 @@ public:
     // the reference's state.
     void UpdateDynReferenceDropDown() override {}
     void UpdateDialog() override { m_window.UpdateDialog(); }
+    void ShowError(const std::string& text) override
+    {
+        QMessageBox::critical(&m_window, kPreferenceErrorCaption, QStringFromBytes(text));
+    }
 
 private:
     VornApp& m_app;
