@@ -3,9 +3,19 @@
 #include "app/VornAppSettings.h"
 #include "app/gui/PrefComportPage.h"
 #include "app/gui/PrefDynRefAdvancedPage.h"
+#include "app/gui/PrefSettingsDynRefPage.h"
 #include "app/gui/PrefToolbarConfigPage.h"
+#include "app/shell/ResolveRelativePath.h"
 
 namespace {
+
+std::unique_ptr<PreferencePageWidget> MakeSettingsDynRefPage(const PreferenceSheetInputs& inputs)
+{
+    const std::string folder =
+        ResolveRelativePath(inputs.appSettings.GetFileLocations().GetDynReferenceSearchPath(), inputs.programFolder);
+    return std::make_unique<PrefSettingsDynRefPage>(std::make_unique<CPSettingsDynRef>(inputs.settings, folder),
+                                                    inputs.messages);
+}
 
 std::unique_ptr<PreferencePageWidget> MakeDynRefAdvancedPage(const PreferenceSheetInputs& inputs)
 {
@@ -34,6 +44,7 @@ std::unique_ptr<PreferencePageWidget> MakeComportPage(const PreferenceSheetInput
 }
 
 constexpr PreferencePageEntry kPreferencePages[] = {
+    {0, "Dynamic Reference", PreferenceTreeIcon::kReference, &MakeSettingsDynRefPage},
     {1, "Dynamic Reference::Advanced", PreferenceTreeIcon::kReference, &MakeDynRefAdvancedPage},
     {13, "Preferences::Toolbar Configuration", PreferenceTreeIcon::kToolbar, &MakeToolbarConfigPage},
     {14, "Hardware Configuration::Configuration", PreferenceTreeIcon::kWrench, &MakeComportPage},
@@ -44,4 +55,14 @@ constexpr PreferencePageEntry kPreferencePages[] = {
 std::span<const PreferencePageEntry> PreferencePageEntries()
 {
     return kPreferencePages;
+}
+
+void LinkPreferencePages(const std::function<PreferencePageWidget*(int index)>& page)
+{
+    // The dynamic-reference page follows the advanced page's semi-automatic detection.
+    auto* reference = dynamic_cast<PrefSettingsDynRefPage*>(page(0));
+    auto* advanced = dynamic_cast<PrefDynRefAdvancedPage*>(page(1));
+    if (reference != nullptr && advanced != nullptr) {
+        reference->Values().SetSemiAutomaticFlag(&advanced->Values().m_semiAutomatic);
+    }
 }

@@ -6,6 +6,7 @@
 //
 // GUI thread only.
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,3 +37,6 @@ struct PreferencePageEntry {
 };
 
 std::span<const PreferencePageEntry> PreferencePageEntries();
+// Gives pages what they take from each other, once all are made; page(n)
+// is the page of that number or null.
+void LinkPreferencePages(const std::function<PreferencePageWidget*(int index)>& page);

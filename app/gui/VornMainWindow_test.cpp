@@ -413,10 +413,10 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
         if (opened.size() == 1) {
             // Page 2 is not in the sheet yet: the first page shows.
             EXPECT_EQ(sheet.Page(2), nullptr);
-            EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
+            EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
             return false;
         }
-        EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
+        EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
         sheet.SelectPage(14);
         sheet.CurrentPage()->Edit(1222)->setText("70000");
         sheet.accept();   // refused: the page keeps the sheet open

@@ -122,6 +122,7 @@ VornSettingsSheet::VornSettingsSheet(const PreferenceSheetInputs& inputs, double
         m_pages.push_back({entry.index, widget, item});
     }
     m_tree->expandAll();
+    LinkPreferencePages([this](int index) { return Page(index); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &VornSettingsSheet::accept);
