@@ -15,6 +15,8 @@ void RegisterAppShellLibrary()
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(CPComportErrorTexts());
+        map.AddEntries(CPSettingsDynRefErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());

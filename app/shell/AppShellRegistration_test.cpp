@@ -26,6 +26,10 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
                             "name. (LANGUAGESETTINGS_READFROMFILE_INVALID_LANGUAGE)");
     EXPECT_EQ(text(159012), "LaunchProcess() Error. \n\t The program ${program} could not be started: ${reason}. "
                             "(LAUNCHPROCESS_START_FAILED)");
+    EXPECT_EQ(text(159020), "CPComport::EditScript() Error. \n\t The script file ${file} could not be written: "
+                            "${reason}. (CPCOMPORT_SCRIPT_NOT_WRITTEN)");
+    EXPECT_EQ(text(159021), "CPSettingsDynRef::SaveCameraConfiguration() Error. \n\t The configuration file ${file} "
+                            "could not be written. (CPSETTINGSDYNREF_CONFIGURATION_NOT_WRITTEN)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
 }

@@ -7,6 +7,8 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> CPComportErrorTexts();
+std::span<const ErrorText> CPSettingsDynRefErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
