@@ -28,12 +28,14 @@
 
 class FakeAcquisitionView : public AcquisitionWindowView {
 public:
-    FakeAcquisitionView(EventJournal& journal, bool hasViewer, bool refuseTargets, bool refuseDescription)
-        : m_journal(journal), m_hasViewer(hasViewer), m_refuseTargets(refuseTargets),
+    // note writes an event down (and runs the test's hook on it).
+    FakeAcquisitionView(std::function<void(const std::string&)> note, bool hasViewer, bool refuseTargets,
+                        bool refuseDescription)
+        : m_note(std::move(note)), m_hasViewer(hasViewer), m_refuseTargets(refuseTargets),
           m_refuseDescription(refuseDescription)
     {
     }
-    ~FakeAcquisitionView() override { m_journal.Add("window destroyed"); }
+    ~FakeAcquisitionView() override { m_note("window destroyed"); }
 
     void SetHooks(std::function<void()> destroyed, std::function<void()> refresh) override
     {
@@ -49,20 +51,20 @@ public:
     }
     bool SetVisualisationXML(const std::string& description) override
     {
-        m_journal.Add("xml " + std::to_string(description.size()));
+        m_note("xml " + std::to_string(description.size()));
         return !m_refuseDescription;
     }
     void SetBarChannelGroup(uint32_t id) override { Note("bar group", static_cast<int>(id)); }
     void SetTargetChannelGroup(uint32_t id) override { Note("target group", static_cast<int>(id)); }
     void SetCameraChannelGroup(uint32_t id) override { Note("camera group", static_cast<int>(id)); }
     void SetLedFrameChannelGroup(uint32_t id) override { Note("led group", static_cast<int>(id)); }
-    void SetTitleText(const std::string& text) override { m_journal.Add("title " + text); }
+    void SetTitleText(const std::string& text) override { m_note("title " + text); }
     void SetCompleteMessageTime(int32_t milliseconds) override { Note("complete time", milliseconds); }
     void SetCameraOrientation(int32_t index) override { Note("orientation", index); }
     void EnableRotateCamera(bool enable) override { Note("rotate enabled", enable); }
     void SetVolumeSize(float x, float y, float z) override
     {
-        m_journal.Add("volume " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+        m_note("volume " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
     }
     void SetLedFrames(const std::vector<const ZValue*>& frames) override
     {
@@ -109,7 +111,7 @@ private:
     template <typename Value>
     void Note(const char* what, Value value)
     {
-        m_journal.Add(std::string(what) + " " + std::to_string(value));
+        m_note(std::string(what) + " " + std::to_string(value));
     }
     template <typename Value>
     void Show(const char* what, Value value)
@@ -117,7 +119,7 @@ private:
         displays.push_back(std::string(what) + " " + std::to_string(value));
     }
 
-    EventJournal& m_journal;
+    std::function<void(const std::string&)> m_note;
     bool m_hasViewer;
     bool m_refuseTargets;
     bool m_refuseDescription;
@@ -149,17 +151,18 @@ public:
     }
     std::unique_ptr<AcquisitionWindowView> CreateWindow() override
     {
-        journal.Add("window created");
+        Note("window created");
         if (failCreate) return nullptr;
-        auto made = std::make_unique<FakeAcquisitionView>(journal, hasViewer, refuseTargets, refuseDescription);
+        auto made = std::make_unique<FakeAcquisitionView>([this](const std::string& event) { Note(event); },
+                                                          hasViewer, refuseTargets, refuseDescription);
         window = made.get();
         return made;
     }
     void ShowResultsDialog(const OxdResultsInput& input,
                            std::function<void(const OxdResultsAnswer&)> finished) override
     {
-        journal.Add("results " + std::to_string(input.rows.size()) + " rows");
         lastResults = input;
+        Note("results " + std::to_string(input.rows.size()) + " rows");
         if (resultsAnswer) {
             finished(resultsAnswer(input));
         } else {
@@ -168,17 +171,17 @@ public:
     }
     void CloseResultsDialog() override
     {
-        journal.Add("results closed");
+        Note("results closed");
         m_resultsFinished = nullptr;
     }
     void ShowInitProgress(int32_t percent, const std::string& text) override
     {
-        journal.Add("progress " + std::to_string(percent) + " " + text);
+        Note("progress " + std::to_string(percent) + " " + text);
     }
-    void CloseInitProgress() override { journal.Add("progress closed"); }
+    void CloseInitProgress() override { Note("progress closed"); }
     bool AskQuit() override
     {
-        journal.Add("ask quit");
+        Note("ask quit");
         return quitAnswer;
     }
 
@@ -241,12 +244,20 @@ public:
     bool refuseDescription = false;
     bool quitAnswer = true;
     std::function<OxdResultsAnswer(const OxdResultsInput&)> resultsAnswer;
+    // Runs on the window thread after each event is written down.
+    std::function<void(const std::string&)> hook;
 
     EventJournal journal;
     FakeAcquisitionView* window = nullptr;   // the window made last; window thread only
     OxdResultsInput lastResults;             // window thread only
 
 private:
+    void Note(const std::string& event)
+    {
+        journal.Add(event);
+        if (hook) hook(event);
+    }
+
     void Run()
     {
         for (;;) {
