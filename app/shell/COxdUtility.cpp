@@ -37,7 +37,6 @@ constexpr int kOxdGoodStatus = 55;
 // A pose status from this on is not worth measuring against a target.
 constexpr int kOxdPoseUnusable = 280;
 constexpr int kOxdMarkedLedStatus = 20;
-constexpr int kOxdRefreshMs = 100;
 
 struct OxdProgressStep {
     const char* text;
@@ -426,7 +425,7 @@ bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
     m_proxy->SetRequiredSamples(static_cast<int32_t>(m_samplesPerTarget));
     BestEffort(m_proxy->SetSkipOnLastPosition(resultsFlag));
     bool skip = false;
-    int64_t nextRefresh = kOxdRefreshMs;
+    int64_t nextRefresh = m_options.refreshPeriodMs;
     const Clock::TimePoint started = m_options.clock.Now();
     int taken = 0;
     ZAutoDovanData measurement;
@@ -498,7 +497,7 @@ void COxdUtility::TakeRecord(DovanCycleBlock& record, ZAutoDovanData& measuremen
             resultsFlag = true;
         }
         if (m_options.clock.ElapsedMs(started) >= nextRefresh) {
-            nextRefresh += kOxdRefreshMs;
+            nextRefresh += m_options.refreshPeriodMs;
             m_proxy->SetSampleCounter(taken);
             m_proxy->SetAtTarget(pair >= 0);
             if (!m_proxy->UpdateAcquisitionProgress(measurement)) errorFlag = true;

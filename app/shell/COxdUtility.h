@@ -112,6 +112,8 @@ public:
         std::string dumpFolder = "../datadump";
         Clock clock;
         std::function<void(const std::string&)> debugOutput;   // empty: DebugLine
+        // How often the acquisition publishes to the window (the window refreshes every 100 ms).
+        uint32_t refreshPeriodMs = 100;
         // Writes the camera's TPC file whole; empty: WriteTPCFile (tests hand in a failing one).
         std::function<bool(const std::string& path, const FltMatrix& model, double h, double tgAlfa0)> writeTpcFile;
     };

@@ -53,7 +53,7 @@ cOxdDataQueueSimulation::cOxdDataQueueSimulation(Options options) : m_options(st
 
 cOxdDataQueueSimulation::~cOxdDataQueueSimulation()
 {
-    Stop();
+    BestEffort(Stop());
     DovanCycleBlock record;
     while (m_queue.PopFront(record)) {
     }

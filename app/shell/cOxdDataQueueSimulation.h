@@ -13,7 +13,7 @@
 //   cOxdDataQueueSimulation simulation;
 //   ChannelDataQueue* queue = nullptr;
 //   if (simulation.Load(path, 40, &queue) == 1 && simulation.Start()) ...
-//   simulation.Stop();                                  // waits for the replay thread
+//   BestEffort(simulation.Stop());                      // waits for the replay thread
 //
 // Load, Start and Stop belong to one thread; the replay thread only pushes
 // into the queue (which has its own lock).
@@ -57,7 +57,7 @@ public:
     // thread started.
     [[nodiscard]] bool Start();
     // Ends the replay and waits for its thread. Always true.
-    bool Stop();
+    [[nodiscard]] bool Stop();
 
     const std::vector<ZAutoDovanData>& GetRecords() const { return m_records; }
     ChannelDataQueue& GetQueue() { return m_queue; }

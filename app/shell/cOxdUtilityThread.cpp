@@ -35,7 +35,7 @@ cOxdUtilityThread::cOxdUtilityThread() = default;
 
 cOxdUtilityThread::~cOxdUtilityThread()
 {
-    Stop(kOxdWaitInfinite);
+    BestEffort(Stop(kOxdWaitInfinite));
     m_runner.reset();
 }
 

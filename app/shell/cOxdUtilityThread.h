@@ -42,7 +42,7 @@ public:
     [[nodiscard]] bool Start(COxdUtility::Options options, PendingErrorMessageQueue* errors);
     // Asks the procedure to end and waits up to the time-out (ms,
     // kOxdWaitInfinite: without limit) for it; true even when it still runs.
-    bool Stop(uint32_t timeoutMs);
+    [[nodiscard]] bool Stop(uint32_t timeoutMs);
     bool IsRunning() const;
     // Waits up to the time-out (ms) for the procedure to end by itself; whether it has.
     [[nodiscard]] bool WaitForEnd(uint32_t timeoutMs) const;

@@ -15,6 +15,8 @@
 #include "app/shell/cOxdDataQueueSimulation.h"
 #include "app/shell/testsupport/OxdProcedureBench.h"
 #include "core/Status.h"
+#include "platform/ComponentTable.h"
+#include "reference/ScenovaWrapper.h"
 
 using namespace std::chrono_literals;
 
@@ -41,7 +43,7 @@ struct OxdRun {
     ~OxdRun()
     {
         ending = true;
-        simulation->Stop();
+        BestEffort(simulation->Stop());
     }
 
     // The three targets, five samples each.
@@ -59,6 +61,7 @@ struct OxdRun {
         if (simulation->Load(bench.WriteRecording(lines), 0, &queue) != 1 || !simulation->Start()) return "no source";
         COxdUtility::Options options = bench.ProcedureOptions();
         options.writeTpcFile = writeTpcFile;
+        options.refreshPeriodMs = refreshPeriodMs;
         if (!thread.Start(std::move(options), &errors)) return "no thread";
         if (!thread.WaitForEnd(kOxdRunDeadlineMs)) return "still running";
         std::string text;
@@ -96,6 +99,7 @@ struct OxdRun {
     std::unique_ptr<cOxdDataQueueSimulation> simulation;
     std::function<void(int)> beforeLine;
     std::function<bool(const std::string&, const FltMatrix&, double, double)> writeTpcFile;
+    uint32_t refreshPeriodMs = 100;
     int line = 0;                     // the replay thread's
     std::atomic<bool> ending{false};
     PendingErrorMessageQueue errors;
@@ -107,11 +111,30 @@ OxdResultsAnswer AcceptResults(const OxdResultsInput&)
     return OxdResultsAnswer{kOxdActionProcess, {}};
 }
 
+// The recording viewer control's record of its host's calls ("3 SendChannels_v1 415").
+std::string RecordedViewerCalls()
+{
+    ComponentLibrary library;
+    if (library.Open(VORN_RECORDING_SCENOVA) != 0) return "not loaded";
+    const auto calls = reinterpret_cast<const char* (*)()>(library.Symbol("RecordingScenovaCalls"));
+    return calls ? calls() : "";
+}
+
 TEST(cOxdUtilityThread, WholeRunWritesTheTpcFileThenTheResultFile)
 {
     OxdRun run;
     run.bench.port.resultsAnswer = AcceptResults;
+    // The window hosts the recording viewer; at the results it takes the last published state.
+    WriteWholeFile(run.bench.root / "table.txt", std::string(kScenovaClassId) + " " + VORN_RECORDING_SCENOVA + "\n");
+    run.bench.port.viewerTable = run.bench.root / "table.txt";
+    run.refreshPeriodMs = 0;
+    run.bench.port.hook = [&run](const std::string& seen) {
+        if (seen == "results 3 rows") run.bench.port.window->Refresh();
+    };
     EXPECT_EQ(run.Run(OxdRun::EveryTarget()), "");
+    const std::string viewer = RecordedViewerCalls();
+    EXPECT_NE(viewer.find("4 InitializeViewer_v1 "), std::string::npos) << viewer;
+    EXPECT_NE(viewer.find("3 SendChannels_v1 "), std::string::npos) << viewer;
 
     FltMatrix model;
     double h = 0.0;

@@ -25,6 +25,8 @@
 
 #include "app/shell/AcquisitionWindowView.h"
 #include "core/testsupport/EventJournal.h"
+#include "reference/ScenovaChannelgroupEncoder.h"
+#include "reference/ScenovaWrapper.h"
 
 class FakeAcquisitionView : public AcquisitionWindowView {
 public:
@@ -43,6 +45,13 @@ public:
         m_refresh = std::move(refresh);
     }
     bool HasViewer() const override { return m_hasViewer; }
+    // Hosts the viewer control the component table names, as the window does.
+    void HostViewer(const std::string& componentTable)
+    {
+        m_viewer = std::make_unique<ScenovaWrapper>();
+        if (!m_viewer->Create(componentTable, {}, nullptr)) m_viewer.reset();
+        m_hasViewer = m_viewer != nullptr;
+    }
     void ShowAcuisitionWindow(bool show) override { Note("show", show); }
     bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) override
     {
@@ -52,6 +61,12 @@ public:
     bool SetVisualisationXML(const std::string& description) override
     {
         m_note("xml " + std::to_string(description.size()));
+        if (m_viewer) {
+            std::string text = description;
+            std::string annotated;
+            std::string needed;
+            m_viewer->InitializeViewer_v1(text, annotated, needed);
+        }
         return !m_refuseDescription;
     }
     void SetBarChannelGroup(uint32_t id) override { Note("bar group", static_cast<int>(id)); }
@@ -96,7 +111,21 @@ public:
     void SetNearFlag(int32_t nearFlag) override { Show("near", nearFlag); }
     void SetSampleCounter(int32_t samples) override { Show("samples", samples); }
     void SetAtTarget(bool atTarget) override { Show("at target", atTarget); }
-    void UpdateDisplay(const ZAutoDovanData&) override { displays.push_back("display"); }
+    void UpdateDisplay(const ZAutoDovanData& data) override
+    {
+        displays.push_back("display");
+        if (!m_viewer) return;
+        // The bar's channel group: its six LEDs, then its pose.
+        std::vector<ZValue*> values;
+        ZAutoDovanData copy = data;
+        for (ZValue3D& led : copy.m_ledValues) values.push_back(&led);
+        values.push_back(&copy.m_barValue);
+        const uint8_t* bytes = nullptr;
+        uint16_t size = 0;
+        if (m_encoder.EncodeChannelgroup(5, "std", 4, &values, &bytes, &size) == 0)
+            m_viewer->SendChannels_v1(std::vector<uint8_t>(bytes, bytes + size));
+        m_encoder.ReleaseBuffer();
+    }
 
     // What a user does in the window (call on the window thread).
     void Refresh() { if (m_refresh) m_refresh(); }
@@ -125,6 +154,8 @@ private:
     bool m_refuseDescription;
     std::function<void()> m_destroyed;
     std::function<void()> m_refresh;
+    std::unique_ptr<ScenovaWrapper> m_viewer;
+    ScenovaChannelgroupEncoder m_encoder;
 };
 
 class FakeAcquisitionPort : public AcquisitionWindowPort {
@@ -155,6 +186,7 @@ public:
         if (failCreate) return nullptr;
         auto made = std::make_unique<FakeAcquisitionView>([this](const std::string& event) { Note(event); },
                                                           hasViewer, refuseTargets, refuseDescription);
+        if (!viewerTable.empty()) made->HostViewer(viewerTable);
         window = made.get();
         return made;
     }
@@ -243,6 +275,7 @@ public:
     bool refuseTargets = false;
     bool refuseDescription = false;
     bool quitAnswer = true;
+    std::string viewerTable;   // a component table: the window hosts that viewer control
     std::function<OxdResultsAnswer(const OxdResultsInput&)> resultsAnswer;
     // Runs on the window thread after each event is written down.
     std::function<void(const std::string&)> hook;
