@@ -154,20 +154,8 @@ public:
     // Empties the channel-data queue.
     void StopCollectingData();
 
-    // ---- what tests look at ----
-    const std::vector<OxdTargetRecord>& GetTargetRecords() const { return m_records; }
-    const std::vector<OxdTargetPositionID>& GetSelectedTargets() const { return m_targets; }
-    unsigned GetSamplesPerTarget() const { return m_samplesPerTarget; }
-    const FltMatrix& GetIdentifiedCameraModel() const { return m_identifiedModel; }
+    // The proxy of the acquisition window (the thread shows the initialisation progress through it).
     cAcquisitionWindowProxy* GetProxy() { return m_proxy.get(); }
-    bool IsRunning() const { return m_running.load(); }
-    // The temperature sums and count of the current pass.
-    void GetTemperatures(double sums[3], int& count) const;
-
-    // Sets the samples of a target (tests build calculation input with it).
-    void SetTargetSamples(size_t target, std::vector<OxdSamplePair> samples, std::vector<int> pairs, bool accepted);
-    void SetCameraModelForTest(const FltMatrix& model, double h, double tgAlfa0);
-    void SetNominalLengthsForTest(std::vector<double> lengths) { m_nominalLengths = std::move(lengths); }
 
 private:
     bool ReportProgress(int step);
