@@ -109,12 +109,14 @@ COxdUtility::COxdUtility(Options options) : m_options(std::move(options))
 
 COxdUtility::~COxdUtility()
 {
-    WriteBackReferenceSettings();
     BestEffort(m_proxy->SetCancelCallback({}));
     BestEffort(m_proxy->SetSkipCallback({}));
     BestEffort(m_proxy->SetRotateCallback({}));
-    PushAnswer(kReferenceAnswerProcedureEnded);
+    // The window is gone after this, so the orientation written back is the
+    // user's last choice.
     m_proxy.reset();
+    WriteBackReferenceSettings();
+    PushAnswer(kReferenceAnswerProcedureEnded);
 }
 
 void COxdUtility::Debug(const std::string& line) const

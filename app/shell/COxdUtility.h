@@ -122,8 +122,8 @@ public:
 
     // Opens the acquisition window's thread side and registers the window's callbacks.
     explicit COxdUtility(Options options);
-    // Writes the camera orientation back into the settings file when Init
-    // loaded it, tells the owner that the procedure ended, closes the window.
+    // Closes the window, writes the camera orientation back into the
+    // settings file when Init loaded it, tells the owner that the procedure ended.
     ~COxdUtility();
     COxdUtility(const COxdUtility&) = delete;
     COxdUtility& operator=(const COxdUtility&) = delete;
@@ -184,7 +184,6 @@ private:
     bool m_referenceLoaded = false;
     std::atomic<int32_t> m_cameraOrientation{0};   // the window's rotate callback writes it
     std::atomic<bool> m_running{true};             // the window's cancel callback clears it
-    std::atomic<bool> m_collecting{false};
 
     std::vector<OxdTargetRecord> m_records;
     std::vector<double> m_nominalLengths;
