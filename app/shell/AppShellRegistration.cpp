@@ -15,9 +15,11 @@ void RegisterAppShellLibrary()
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(AcquisitionWindowProxyErrorTexts());
         map.AddEntries(CPComportErrorTexts());
         map.AddEntries(CPSettingsDynRefErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
+        map.AddEntries(OxdUtilityErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());
         map.AddEntries(VornGuiControllerBoundaryErrorTexts());

@@ -7,9 +7,11 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> AcquisitionWindowProxyErrorTexts();
 std::span<const ErrorText> CPComportErrorTexts();
 std::span<const ErrorText> CPSettingsDynRefErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> OxdUtilityErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
