@@ -16,9 +16,9 @@ struct NavVec {
 NavVec operator-(const NavVec& a, const NavVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 NavVec operator+(const NavVec& a, const NavVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 NavVec operator*(double s, const NavVec& a) { return {s * a.x, s * a.y, s * a.z}; }
-double Dot(const NavVec& a, const NavVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(const NavVec& a) { return std::sqrt(Dot(a, a)); }
-NavVec Cross(const NavVec& a, const NavVec& b)
+double NavDot(const NavVec& a, const NavVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double NavLength(const NavVec& a) { return std::sqrt(NavDot(a, a)); }
+NavVec NavCross(const NavVec& a, const NavVec& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -33,7 +33,7 @@ constexpr double kNavQuarterTurn = 1.57;
 constexpr double kNavMoveGain = 10.0;
 
 // The row vector (x, y, z, w) times the view-to-world matrix, first three components.
-NavVec TimesViewToWorld(NavigationView& view, float x, float y, float z, float w)
+NavVec NavTimesViewToWorld(NavigationView& view, float x, float y, float z, float w)
 {
     float m[16];
     view.GetViewToWorldMatrix(m);
@@ -47,34 +47,34 @@ NavVec TimesViewToWorld(NavigationView& view, float x, float y, float z, float w
 // A panel pixel at the given view depth in world space. The pixel numbers are
 // taken as view-space units; only differences of such points are used, so they
 // act as directions.
-NavVec UnprojectPixel(NavigationView& view, int x, int y, int depth)
+NavVec NavUnprojectPixel(NavigationView& view, int x, int y, int depth)
 {
     int w = 0, h = 0;
     view.GetViewportSize(w, h);
-    return TimesViewToWorld(view, static_cast<float>(x), static_cast<float>(h - y), static_cast<float>(depth), 1.0f);
+    return NavTimesViewToWorld(view, static_cast<float>(x), static_cast<float>(h - y), static_cast<float>(depth), 1.0f);
 }
 
-int FocalDepth(NavigationView& view)
+int NavFocalDepth(NavigationView& view)
 {
     return static_cast<int>(-view.GetFocalDistance());
 }
 
-NavVec CameraPosition(NavigationView& view)
+NavVec NavCameraPosition(NavigationView& view)
 {
     NavVec p;
     view.GetPosition(p.x, p.y, p.z);
     return p;
 }
 
-void MoveCamera(NavigationView& view, const NavVec& d)
+void NavMoveCamera(NavigationView& view, const NavVec& d)
 {
-    const NavVec p = CameraPosition(view) + d;
+    const NavVec p = NavCameraPosition(view) + d;
     view.SetPosition(p.x, p.y, p.z);
 }
 
 using NavMatrix = double[3][3];
 
-void QuaternionToMatrix(double x, double y, double z, double w, NavMatrix q)
+void NavQuaternionToMatrix(double x, double y, double z, double w, NavMatrix q)
 {
     const double n = x * x + y * y + z * z + w * w;
     if (std::fabs(n - 1.0) > 1.1920929e-7 && n > 2.220446e-16) {
@@ -88,7 +88,7 @@ void QuaternionToMatrix(double x, double y, double z, double w, NavMatrix q)
 
 // Chooses by the trace's sign, else by the largest diagonal element, so that
 // the square root is taken of the largest of the four.
-void MatrixToQuaternion(const NavMatrix m, double& x, double& y, double& z, double& w)
+void NavMatrixToQuaternion(const NavMatrix m, double& x, double& y, double& z, double& w)
 {
     const double trace = m[0][0] + m[1][1] + m[2][2];
     if (trace > 0) {
@@ -108,7 +108,7 @@ void MatrixToQuaternion(const NavMatrix m, double& x, double& y, double& z, doub
 
 // Turns the camera (its position and orientation) by angle about the line
 // through point with the unit direction axis.
-void RotateCameraAboutLine(NavigationView& view, const NavVec& a, const NavVec& point, double angle)
+void NavRotateCameraAboutLine(NavigationView& view, const NavVec& a, const NavVec& point, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
     const NavMatrix r = {
@@ -119,27 +119,27 @@ void RotateCameraAboutLine(NavigationView& view, const NavVec& a, const NavVec& 
     double qx = 0, qy = 0, qz = 0, qw = 1;
     view.GetOrientationQuaternion(qx, qy, qz, qw);
     NavMatrix q;
-    QuaternionToMatrix(qx, qy, qz, qw, q);
+    NavQuaternionToMatrix(qx, qy, qz, qw, q);
     NavMatrix rq;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) rq[i][j] = r[i][0] * q[0][j] + r[i][1] * q[1][j] + r[i][2] * q[2][j];
     }
-    const NavVec rel = CameraPosition(view) - point;
+    const NavVec rel = NavCameraPosition(view) - point;
     const NavVec turned = {r[0][0] * rel.x + r[0][1] * rel.y + r[0][2] * rel.z,
                            r[1][0] * rel.x + r[1][1] * rel.y + r[1][2] * rel.z,
                            r[2][0] * rel.x + r[2][1] * rel.y + r[2][2] * rel.z};
-    MatrixToQuaternion(rq, qx, qy, qz, qw);
+    NavMatrixToQuaternion(rq, qx, qy, qz, qw);
     view.SetOrientationQuaternion(qx, qy, qz, qw);
     const NavVec p = turned + point;
     view.SetPosition(p.x, p.y, p.z);
 }
 
-double AngleBetween(const NavVec& u, const NavVec& v)
+double NavAngleBetween(const NavVec& u, const NavVec& v)
 {
-    const double lu = Length(u), lv = Length(v);
+    const double lu = NavLength(u), lv = NavLength(v);
     double angle = 0.0;
     if (lu >= 1e-5 && lv >= 1e-5) {
-        double cosine = Dot(u, v) / (lu * lv);
+        double cosine = NavDot(u, v) / (lu * lv);
         cosine = cosine < -1.0 ? -1.0 : (cosine > 1.0 ? 1.0 : cosine);
         angle = std::acos(cosine);
     }
@@ -147,17 +147,17 @@ double AngleBetween(const NavVec& u, const NavVec& v)
     return angle < 0 ? angle + kNavFullTurn : angle;
 }
 
-double SignedAngle(const NavVec& u, const NavVec& v, const NavVec& reference)
+double NavSignedAngle(const NavVec& u, const NavVec& v, const NavVec& reference)
 {
-    double angle = AngleBetween(u, v);
-    if (AngleBetween(Cross(u, v), reference) > kNavQuarterTurn) {
+    double angle = NavAngleBetween(u, v);
+    if (NavAngleBetween(NavCross(u, v), reference) > kNavQuarterTurn) {
         angle = std::fmod(-angle, kNavFullTurn);
         if (angle < 0) angle += kNavFullTurn;
     }
     return angle;
 }
 
-double PixelAngle(int dx, int dy)
+double NavPixelAngle(int dx, int dy)
 {
     const float distance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
     return distance * kNavPi * kNavPerHalfTurn;
@@ -165,40 +165,40 @@ double PixelAngle(int dx, int dy)
 
 // The turn of a drag from (lastX, lastY) to (x, y) about the line through the
 // view's centre point, perpendicular to the drag and to the line of sight.
-void RotateAboutCentre(NavigationView& view, int lastX, int lastY, int x, int y)
+void NavRotateAboutCentre(NavigationView& view, int lastX, int lastY, int x, int y)
 {
     int w = 0, h = 0;
     view.GetViewportSize(w, h);
-    const int depth = FocalDepth(view);
-    const NavVec c = UnprojectPixel(view, w / 2, h / 2, depth);
-    const NavVec a = UnprojectPixel(view, x, y, depth) - UnprojectPixel(view, lastX, lastY, depth);
-    const NavVec b = c - CameraPosition(view);
-    const NavVec axis = Cross(b, a);
-    const double length = Length(axis);
+    const int depth = NavFocalDepth(view);
+    const NavVec c = NavUnprojectPixel(view, w / 2, h / 2, depth);
+    const NavVec a = NavUnprojectPixel(view, x, y, depth) - NavUnprojectPixel(view, lastX, lastY, depth);
+    const NavVec b = c - NavCameraPosition(view);
+    const NavVec axis = NavCross(b, a);
+    const double length = NavLength(axis);
     if (length == 0.0) return;
-    RotateCameraAboutLine(view, (1.0 / length) * axis, c, PixelAngle(x - lastX, y - lastY));
+    NavRotateCameraAboutLine(view, (1.0 / length) * axis, c, NavPixelAngle(x - lastX, y - lastY));
 }
 
 // Alt and Ctrl with the left button in Rotate mode: a roll about the line of sight.
-void RollAboutLineOfSight(NavigationView& view, int lastX, int lastY, int x, int y)
+void NavRollAboutLineOfSight(NavigationView& view, int lastX, int lastY, int x, int y)
 {
     int w = 0, h = 0;
     view.GetViewportSize(w, h);
-    const NavVec position = CameraPosition(view);
-    const NavVec b = UnprojectPixel(view, w / 2, h / 2, FocalDepth(view)) - position;
-    const double length = Length(b);
+    const NavVec position = NavCameraPosition(view);
+    const NavVec b = NavUnprojectPixel(view, w / 2, h / 2, NavFocalDepth(view)) - position;
+    const double length = NavLength(b);
     if (length == 0.0) return;
     const NavVec u = {static_cast<double>(lastX - w / 2), static_cast<double>(lastY - h / 2), 0.0};
     const NavVec v = {static_cast<double>(x - w / 2), static_cast<double>(y - h / 2), 0.0};
-    RotateCameraAboutLine(view, (1.0 / length) * b, position, kNavFullTurn - SignedAngle(u, v, {0, 0, 1}));
+    NavRotateCameraAboutLine(view, (1.0 / length) * b, position, kNavFullTurn - NavSignedAngle(u, v, {0, 0, 1}));
 }
 
 // A dolly step of s view units along the line of sight. The matrix's last row
 // takes part, so a step also carries a tenth of the camera position, as the
 // users of older versions know it.
-NavVec DollyStep(NavigationView& view, float s)
+NavVec NavDollyStep(NavigationView& view, float s)
 {
-    return 0.1 * TimesViewToWorld(view, 0.0f, 0.0f, s, 1.0f);
+    return 0.1 * NavTimesViewToWorld(view, 0.0f, 0.0f, s, 1.0f);
 }
 
 }  // namespace
@@ -255,9 +255,9 @@ public:
     void OnMouseMove(int x, int y, ModifierKeys, NavigationView* view) override
     {
         if (view == nullptr || !m_leftHeld) return;
-        const int depth = FocalDepth(*view);
-        const NavVec prev = UnprojectPixel(*view, m_lastLeftX, m_lastLeftY, depth);
-        MoveCamera(*view, kNavMoveGain * (prev - UnprojectPixel(*view, x, y, depth)));
+        const int depth = NavFocalDepth(*view);
+        const NavVec prev = NavUnprojectPixel(*view, m_lastLeftX, m_lastLeftY, depth);
+        NavMoveCamera(*view, kNavMoveGain * (prev - NavUnprojectPixel(*view, x, y, depth)));
         StoreLeft(x, y);
     }
     int GetMode() const override { return kModePan; }
@@ -269,9 +269,9 @@ public:
     {
         if (view == nullptr || !m_leftHeld) return;
         if (keys.alt && keys.ctrl) {
-            RollAboutLineOfSight(*view, m_lastLeftX, m_lastLeftY, x, y);
+            NavRollAboutLineOfSight(*view, m_lastLeftX, m_lastLeftY, x, y);
         } else {
-            RotateAboutCentre(*view, m_lastLeftX, m_lastLeftY, x, y);
+            NavRotateAboutCentre(*view, m_lastLeftX, m_lastLeftY, x, y);
         }
         StoreLeft(x, y);
     }
@@ -292,9 +292,9 @@ public:
             const double dx = x - w / 2, dy = y - h / 2;
             m_steps = static_cast<int>(std::sqrt(dx * dx + dy * dy));
             if (m_steps != 0) {
-                const int depth = FocalDepth(*view);
-                const NavVec c = UnprojectPixel(*view, w / 2, h / 2, depth);
-                m_step = (kNavMoveGain / m_steps) * (UnprojectPixel(*view, x, y, depth) - c);
+                const int depth = NavFocalDepth(*view);
+                const NavVec c = NavUnprojectPixel(*view, w / 2, h / 2, depth);
+                m_step = (kNavMoveGain / m_steps) * (NavUnprojectPixel(*view, x, y, depth) - c);
             }
         }
         m_leftHeld = true;
@@ -310,7 +310,7 @@ public:
         if (!m_leftHeld) return false;
         if (m_stepsDone >= 0 && m_stepsDone < m_steps && view != nullptr) {
             ++m_stepsDone;
-            MoveCamera(*view, m_step);
+            NavMoveCamera(*view, m_step);
         } else {
             ResetGlide();
             m_leftHeld = false;
@@ -351,15 +351,15 @@ public:
     {
         if (view == nullptr || !m_leftHeld) return;
         const int dy = m_lastLeftY - y;
-        const NavVec d = DollyStep(*view, static_cast<float>(dy));
-        MoveCamera(*view, dy > 0 ? -1.0 * d : d);
+        const NavVec d = NavDollyStep(*view, static_cast<float>(dy));
+        NavMoveCamera(*view, dy > 0 ? -1.0 * d : d);
         StoreLeft(x, y);
     }
     bool OnMouseWheel(int, int, int delta, NavigationView* view) override
     {
         if (view == nullptr) return true;
-        const NavVec d = DollyStep(*view, static_cast<float>(delta));
-        MoveCamera(*view, delta < 0 ? -1.0 * d : d);
+        const NavVec d = NavDollyStep(*view, static_cast<float>(delta));
+        NavMoveCamera(*view, delta < 0 ? -1.0 * d : d);
         return true;
     }
     int GetMode() const override { return kModeDolly; }
@@ -443,16 +443,16 @@ void cViewportManipulator::OnMouseMove(int x, int y, ModifierKeys keys)
 void cViewportManipulator::AltPan(int x, int y)
 {
     if (m_view != nullptr) {
-        const int depth = FocalDepth(*m_view);
-        const NavVec prev = UnprojectPixel(*m_view, m_lastMiddleX, m_lastMiddleY, depth);
-        MoveCamera(*m_view, kNavMoveGain * (prev - UnprojectPixel(*m_view, x, y, depth)));
+        const int depth = NavFocalDepth(*m_view);
+        const NavVec prev = NavUnprojectPixel(*m_view, m_lastMiddleX, m_lastMiddleY, depth);
+        NavMoveCamera(*m_view, kNavMoveGain * (prev - NavUnprojectPixel(*m_view, x, y, depth)));
     }
     m_lastMiddleX = x, m_lastMiddleY = y;
 }
 
 void cViewportManipulator::AltRotate(int x, int y)
 {
-    if (m_view != nullptr) RotateAboutCentre(*m_view, m_lastLeftX, m_lastLeftY, x, y);
+    if (m_view != nullptr) NavRotateAboutCentre(*m_view, m_lastLeftX, m_lastLeftY, x, y);
     m_lastLeftX = x, m_lastLeftY = y;
 }
 
@@ -493,8 +493,8 @@ void cViewportManipulator::Dolly(int steps)
     if (m_view == nullptr) return;
     int w = 0, h = 0;
     m_view->GetViewportSize(w, h);
-    const NavVec d = DollyStep(*m_view, static_cast<float>(h * steps / 360));
-    MoveCamera(*m_view, steps > 0 ? -1.0 * d : d);
+    const NavVec d = NavDollyStep(*m_view, static_cast<float>(h * steps / 360));
+    NavMoveCamera(*m_view, steps > 0 ? -1.0 * d : d);
 }
 
 void cViewportManipulator::ViewAll()
