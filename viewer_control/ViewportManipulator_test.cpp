@@ -118,6 +118,20 @@ TEST(cViewportManipulator, PansOnWhenTheMiddleButtonIsReleased)
     EXPECT_DOUBLE_EQ(n.view.pz, 0.0);
 }
 
+// Older versions kept one object per mode in the process: a press in one view
+// left the other view's mode dragging.
+TEST(cViewportManipulator, TwoViewsNeverShareADrag)
+{
+    Navigated first, second;
+    first.manipulator.SetMode(kModeZoom);
+    second.manipulator.SetMode(kModeZoom);
+    first.manipulator.OnLButtonDown(10, 10);
+    second.manipulator.OnMouseMove(10, 30, {});
+    EXPECT_TRUE(second.view.zooms.empty());
+    first.manipulator.OnMouseMove(10, 30, {});
+    EXPECT_EQ(first.view.zooms, (std::vector<float>{1.05f}));
+}
+
 TEST(cViewportManipulator, DollyMovesByThePixelsMovedSinceThePress)
 {
     Navigated n;
