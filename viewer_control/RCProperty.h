@@ -16,6 +16,7 @@
 // Properties are used on the viewer's one thread; the count is not atomic.
 
 #include <string>
+#include <utility>
 
 class PropertyVisitor;
 
@@ -59,4 +60,37 @@ protected:
 
 private:
     std::string m_name;
+};
+
+// Holds one reference of a counted property and gives it back when it goes:
+// the element type of the lists that keep properties alive.
+template <class T>
+class RCPropertyRef {
+public:
+    RCPropertyRef() = default;
+    // Takes over a reference the caller holds (does not add one).
+    explicit RCPropertyRef(T* property) : m_property(property) {}
+    RCPropertyRef(RCPropertyRef&& other) noexcept : m_property(std::exchange(other.m_property, nullptr)) {}
+    RCPropertyRef& operator=(RCPropertyRef&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_property = std::exchange(other.m_property, nullptr);
+        }
+        return *this;
+    }
+    RCPropertyRef(const RCPropertyRef&) = delete;
+    RCPropertyRef& operator=(const RCPropertyRef&) = delete;
+    ~RCPropertyRef() { Reset(); }
+
+    T* Get() const { return m_property; }
+    T* operator->() const { return m_property; }
+    explicit operator bool() const { return m_property != nullptr; }
+    void Reset()
+    {
+        if (m_property != nullptr) std::exchange(m_property, nullptr)->ReleaseReference();
+    }
+
+private:
+    T* m_property = nullptr;
 };

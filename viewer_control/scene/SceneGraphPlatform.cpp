@@ -1,0 +1,242 @@
+#include "viewer_control/scene/SceneGraphPlatform.h"
+
+#include <osg/BlendFunc>
+#include <osg/CullFace>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/LightModel>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/StateSet>
+#include <osg/Switch>
+#include <osgUtil/SmoothingVisitor>
+
+namespace SceneGraphPlatform {
+
+namespace {
+
+// The parts of a transform kept beside its matrix.
+class TrafoRecord final : public osg::Referenced {
+public:
+    explicit TrafoRecord(const Trafo& trafo) : trafo(trafo) {}
+    Trafo trafo;
+
+protected:
+    ~TrafoRecord() override = default;
+};
+
+osg::Vec4 WithAlpha(const Color3& color, float alpha)
+{
+    return osg::Vec4(color[0], color[1], color[2], alpha);
+}
+
+float OpacityOf(const osg::Material& material)
+{
+    return material.getDiffuse(osg::Material::FRONT).a();
+}
+
+osg::ref_ptr<osg::Vec3Array> ToVec3Array(const std::vector<Float3>& values)
+{
+    osg::ref_ptr<osg::Vec3Array> array = new osg::Vec3Array;
+    array->reserve(values.size());
+    for (const Float3& v : values) array->push_back(osg::Vec3(v[0], v[1], v[2]));
+    return array;
+}
+
+osg::ref_ptr<osg::Geometry> CreateIndependentPrimitives(const TessellatedPrimitive& primitive, GLenum mode)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(ToVec3Array(primitive.vertices));
+    geometry->setNormalArray(ToVec3Array(primitive.normals), osg::Array::BIND_PER_VERTEX);
+    geometry->addPrimitiveSet(new osg::DrawElementsUInt(mode, primitive.indices.begin(), primitive.indices.end()));
+    return geometry;
+}
+
+}  // namespace
+
+osg::ref_ptr<osg::Group> CreateGroup()
+{
+    return new osg::Group;
+}
+
+osg::ref_ptr<osg::Switch> CreateSwitch()
+{
+    return new osg::Switch;
+}
+
+osg::ref_ptr<osg::MatrixTransform> CreateTransform()
+{
+    osg::ref_ptr<osg::MatrixTransform> node = new osg::MatrixTransform;
+    SetTrafo(*node, Trafo{});
+    return node;
+}
+
+osg::ref_ptr<osg::Geode> CreateGeoNode()
+{
+    return new osg::Geode;
+}
+
+void AddChild(osg::Group& parent, osg::Node* child)
+{
+    if (child != nullptr) parent.addChild(child);
+}
+
+void SetActive(osg::Switch& node)
+{
+    node.setAllChildrenOn();
+}
+
+void SetActive(osg::Switch& node, int index)
+{
+    // The switch would grow its list of flags to any index it is given.
+    if (index < 0 || static_cast<unsigned>(index) >= node.getNumChildren()) {
+        node.setAllChildrenOff();
+        return;
+    }
+    node.setSingleChildOn(static_cast<unsigned>(index));
+}
+
+void SetInactive(osg::Switch& node)
+{
+    node.setAllChildrenOff();
+}
+
+void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)
+{
+    const Trafo::Matrix4 m = trafo.GetMatrix();
+    node.setMatrix(osg::Matrixd(m.data()));
+    node.setUserData(new TrafoRecord(trafo));
+}
+
+Trafo GetTrafo(const osg::MatrixTransform& node)
+{
+    const auto* record = dynamic_cast<const TrafoRecord*>(node.getUserData());
+    return record != nullptr ? record->trafo : Trafo{};
+}
+
+void AddGeometry(osg::Geode& node, osg::Geometry* drawable, osg::StateSet* stateSet)
+{
+    if (drawable == nullptr) return;
+    if (stateSet != nullptr) drawable->setStateSet(stateSet);
+    node.addDrawable(drawable);
+}
+
+void GetBoundingSphere(const osg::Node& node, std::array<float, 3>& centre, float& radius)
+{
+    const osg::BoundingSphere& bound = node.getBound();
+    if (!bound.valid()) {
+        centre = {0.0f, 0.0f, 0.0f};
+        radius = 0.0f;
+        return;
+    }
+    centre = {bound.center().x(), bound.center().y(), bound.center().z()};
+    radius = bound.radius();
+}
+
+osg::ref_ptr<osg::StateSet> CreateStateSet()
+{
+    return new osg::StateSet;
+}
+
+osg::ref_ptr<osg::Material> CreateMaterial()
+{
+    return new osg::Material;
+}
+
+void AddMaterial(osg::StateSet& stateSet, osg::Material* material)
+{
+    if (material != nullptr) stateSet.setAttributeAndModes(material, osg::StateAttribute::ON);
+}
+
+void AddFaceAttribute(osg::StateSet& stateSet, bool twoSidedLighting, bool cullFront, bool cullBack)
+{
+    osg::ref_ptr<osg::LightModel> lightModel = new osg::LightModel;
+    lightModel->setTwoSided(twoSidedLighting);
+    stateSet.setAttributeAndModes(lightModel.get(), osg::StateAttribute::ON);
+    if (!cullFront && !cullBack) {
+        stateSet.setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+        return;
+    }
+    const osg::CullFace::Mode mode = cullFront && cullBack ? osg::CullFace::FRONT_AND_BACK
+                                     : cullFront           ? osg::CullFace::FRONT
+                                                           : osg::CullFace::BACK;
+    stateSet.setAttributeAndModes(new osg::CullFace(mode), osg::StateAttribute::ON);
+}
+
+void AddBlendAttribute(osg::StateSet& stateSet)
+{
+    stateSet.setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), osg::StateAttribute::ON);
+    stateSet.setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
+}
+
+void SetDiffuseColor(osg::Material& material, const Color3& color)
+{
+    material.setDiffuse(osg::Material::FRONT_AND_BACK, WithAlpha(color, OpacityOf(material)));
+}
+
+void SetAmbientColor(osg::Material& material, const Color3& color)
+{
+    material.setAmbient(osg::Material::FRONT_AND_BACK, WithAlpha(color, OpacityOf(material)));
+}
+
+void SetSpecularColor(osg::Material& material, const Color3& color)
+{
+    material.setSpecular(osg::Material::FRONT_AND_BACK, WithAlpha(color, OpacityOf(material)));
+}
+
+void SetEmissiveColor(osg::Material& material, const Color3& color)
+{
+    material.setEmission(osg::Material::FRONT_AND_BACK, WithAlpha(color, OpacityOf(material)));
+}
+
+Color3 GetDiffuseColor(const osg::Material& material)
+{
+    const osg::Vec4& diffuse = material.getDiffuse(osg::Material::FRONT);
+    return {diffuse.r(), diffuse.g(), diffuse.b()};
+}
+
+void SetSpecularExponent(osg::Material& material, float exponent)
+{
+    material.setShininess(osg::Material::FRONT_AND_BACK, exponent);
+}
+
+void SetOpacity(osg::Material& material, float opacity)
+{
+    material.setAlpha(osg::Material::FRONT_AND_BACK, opacity);
+}
+
+osg::ref_ptr<osg::Geometry> CreateTriangles(const TessellatedPrimitive& primitive)
+{
+    return CreateIndependentPrimitives(primitive, GL_TRIANGLES);
+}
+
+osg::ref_ptr<osg::Geometry> CreateQuads(const TessellatedPrimitive& primitive)
+{
+    return CreateIndependentPrimitives(primitive, GL_QUADS);
+}
+
+osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, const std::vector<Float3>& normals,
+                                          const std::vector<Float3>& colours,
+                                          const std::vector<std::vector<uint32_t>>& fans)
+{
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(ToVec3Array(points));
+    if (!normals.empty()) geometry->setNormalArray(ToVec3Array(normals), osg::Array::BIND_PER_VERTEX);
+    if (!colours.empty()) {
+        osg::ref_ptr<osg::Vec4Array> colourArray = new osg::Vec4Array;
+        colourArray->reserve(colours.size());
+        for (const Float3& c : colours) colourArray->push_back(osg::Vec4(c[0], c[1], c[2], 1.0f));
+        geometry->setColorArray(colourArray.get(), osg::Array::BIND_PER_VERTEX);
+    }
+    for (const std::vector<uint32_t>& fan : fans) {
+        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLE_FAN, fan.begin(), fan.end()));
+    }
+    return geometry;
+}
+
+void GenerateNormals(osg::Geometry& geometry)
+{
+    osgUtil::SmoothingVisitor::smooth(geometry);
+}
+
+}  // namespace SceneGraphPlatform

@@ -1,0 +1,97 @@
+#pragma once
+// The scene-graph layer the viewer draws through, over OpenSceneGraph: the
+// calls the scene-graph object, the builder and the properties make (groups,
+// switches, transforms with a centre and a rotation quaternion, geometry
+// nodes with their state sets, materials for both faces, two-sided lighting,
+// blending, vertex colours, triangles, quads and triangle fans). Objects are
+// held through counted handles (osg::ref_ptr): an object lives while a handle
+// holds it. Only this folder includes this header; other folders see the
+// scene through ISceneGraphImplementor.h and the property interfaces.
+//
+//   osg::ref_ptr<osg::Switch> wrapper = SceneGraphPlatform::CreateSwitch();
+//   SceneGraphPlatform::AddChild(*wrapper, node.get());
+//   SceneGraphPlatform::SetActive(*wrapper, 0);   // shows the node
+//
+// The scene is touched on the GUI thread only, so nothing here locks.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <osg/ref_ptr>
+
+#include "viewer_control/PrimitiveTessellation.h"
+#include "viewer_control/Trafo.h"
+
+namespace osg {
+class Geode;
+class Geometry;
+class Group;
+class Material;
+class MatrixTransform;
+class Node;
+class StateSet;
+class Switch;
+}  // namespace osg
+
+namespace SceneGraphPlatform {
+
+using Color3 = std::array<float, 3>;
+
+// Scene and nodes.
+osg::ref_ptr<osg::Group> CreateGroup();
+osg::ref_ptr<osg::Switch> CreateSwitch();
+// Transforms keep their Trafo beside the matrix, so that a mapping can change
+// one part of it; a new one holds the identity.
+osg::ref_ptr<osg::MatrixTransform> CreateTransform();
+osg::ref_ptr<osg::Geode> CreateGeoNode();
+// Appends; children are drawn in the order added. Nothing for a null child.
+void AddChild(osg::Group& parent, osg::Node* child);
+// All children shown.
+void SetActive(osg::Switch& node);
+// Only that child shown; a negative index, or one at or beyond the number of
+// children, shows none (a choice is never a length to allocate).
+void SetActive(osg::Switch& node, int index);
+// No child shown.
+void SetInactive(osg::Switch& node);
+void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
+// The identity for a transform not made by CreateTransform.
+Trafo GetTrafo(const osg::MatrixTransform& node);
+// Adds the drawable with its state set (may be null: drawn as the parents say).
+void AddGeometry(osg::Geode& node, osg::Geometry* drawable, osg::StateSet* stateSet);
+// Centre and radius; radius 0 and centre 0 for an empty node.
+void GetBoundingSphere(const osg::Node& node, std::array<float, 3>& centre, float& radius);
+
+// Appearance.
+osg::ref_ptr<osg::StateSet> CreateStateSet();
+// A material with the scene graph's defaults.
+osg::ref_ptr<osg::Material> CreateMaterial();
+void AddMaterial(osg::StateSet& stateSet, osg::Material* material);
+// Lighting of both sides when twoSidedLighting; culling of front and back faces as given.
+void AddFaceAttribute(osg::StateSet& stateSet, bool twoSidedLighting, bool cullFront, bool cullBack);
+// Blends by source alpha and draws after the opaque parts.
+void AddBlendAttribute(osg::StateSet& stateSet);
+// Each sets the colour of front and back faces; the opacity stays.
+void SetDiffuseColor(osg::Material& material, const Color3& color);
+void SetAmbientColor(osg::Material& material, const Color3& color);
+void SetSpecularColor(osg::Material& material, const Color3& color);
+void SetEmissiveColor(osg::Material& material, const Color3& color);
+Color3 GetDiffuseColor(const osg::Material& material);
+void SetSpecularExponent(osg::Material& material, float exponent);
+// 0 transparent .. 1 opaque, both faces, all colours.
+void SetOpacity(osg::Material& material, float opacity);
+
+// Geometry. Independent triangles or quads with their own vertices, normals
+// and indices, as the tessellation made them.
+osg::ref_ptr<osg::Geometry> CreateTriangles(const TessellatedPrimitive& primitive);
+osg::ref_ptr<osg::Geometry> CreateQuads(const TessellatedPrimitive& primitive);
+// One triangle fan per index list over the points; normals and colours, when
+// not empty, hold one entry per point. Fans are taken as given: the caller
+// has checked every index against the points.
+osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, const std::vector<Float3>& normals,
+                                          const std::vector<Float3>& colours,
+                                          const std::vector<std::vector<uint32_t>>& fans);
+// Smooth normals from the faces, for geometry that came without them.
+void GenerateNormals(osg::Geometry& geometry);
+
+}  // namespace SceneGraphPlatform

@@ -1,0 +1,125 @@
+#include "viewer_control/scene/SceneGraphPlatform.h"
+
+#include <osg/BlendFunc>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/LightModel>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/Switch>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace sgp = SceneGraphPlatform;
+
+osg::ref_ptr<osg::Switch> SwitchWithTwoChildren()
+{
+    osg::ref_ptr<osg::Switch> node = sgp::CreateSwitch();
+    sgp::AddChild(*node, sgp::CreateGroup().get());
+    sgp::AddChild(*node, sgp::CreateGroup().get());
+    return node;
+}
+
+TEST(SceneGraphPlatform, SwitchShowsOneChildOrNone)
+{
+    struct ChoiceCase {
+        int choice;
+        bool first, second;
+    };
+    const ChoiceCase cases[] = {{0, true, false}, {1, false, true}, {-1, false, false}, {-5, false, false},
+                                {2, false, false}, {1 << 30, false, false}};
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.choice);
+        osg::ref_ptr<osg::Switch> node = SwitchWithTwoChildren();
+        sgp::SetActive(*node);
+        sgp::SetActive(*node, c.choice);
+        EXPECT_EQ(node->getValue(0), c.first);
+        EXPECT_EQ(node->getValue(1), c.second);
+        // A choice from a channel is never a length to grow the flags to.
+        EXPECT_EQ(node->getValueList().size(), 2u);
+    }
+}
+
+TEST(SceneGraphPlatform, SwitchShowsAllOrNothing)
+{
+    osg::ref_ptr<osg::Switch> node = SwitchWithTwoChildren();
+    sgp::SetActive(*node);
+    EXPECT_TRUE(node->getValue(0) && node->getValue(1));
+    sgp::SetInactive(*node);
+    EXPECT_FALSE(node->getValue(0) || node->getValue(1));
+}
+
+TEST(SceneGraphPlatform, TransformKeepsItsTrafoBesideTheMatrix)
+{
+    osg::ref_ptr<osg::MatrixTransform> node = sgp::CreateTransform();
+    Trafo trafo;
+    trafo.translation = {100, 0, 0};
+    trafo.centre = {0, 500, 0};
+    trafo.orientation = Trafo::FromAxisAngle(0, 0, 1, M_PI / 2);
+    sgp::SetTrafo(*node, trafo);
+    EXPECT_EQ(sgp::GetTrafo(*node).centre[1], 500);
+    // The centre stays where it is under the turn, then moves by the translation.
+    const osg::Vec3d moved = osg::Vec3d(0, 500, 0) * node->getMatrix();
+    EXPECT_NEAR(moved.x(), 100, 1e-9);
+    EXPECT_NEAR(moved.y(), 500, 1e-9);
+    const osg::Vec3d turned = osg::Vec3d(1, 500, 0) * node->getMatrix();
+    EXPECT_NEAR(turned.x(), 100, 1e-9);
+    EXPECT_NEAR(turned.y(), 501, 1e-9);
+}
+
+TEST(SceneGraphPlatform, MaterialColoursBothFacesAndKeepsTheOpacity)
+{
+    osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
+    sgp::SetOpacity(*material, 0.7f);
+    sgp::SetDiffuseColor(*material, {0.1f, 0.2f, 0.3f});
+    sgp::SetEmissiveColor(*material, {0.4f, 0.5f, 0.6f});
+    for (osg::Material::Face face : {osg::Material::FRONT, osg::Material::BACK}) {
+        EXPECT_EQ(material->getDiffuse(face), osg::Vec4(0.1f, 0.2f, 0.3f, 0.7f));
+        EXPECT_EQ(material->getEmission(face), osg::Vec4(0.4f, 0.5f, 0.6f, 0.7f));
+    }
+    EXPECT_EQ(sgp::GetDiffuseColor(*material), (sgp::Color3{0.1f, 0.2f, 0.3f}));
+}
+
+TEST(SceneGraphPlatform, StateSetLightsBothSidesCullsNothingAndBlends)
+{
+    osg::ref_ptr<osg::StateSet> stateSet = sgp::CreateStateSet();
+    sgp::AddFaceAttribute(*stateSet, true, false, false);
+    sgp::AddBlendAttribute(*stateSet);
+    const auto* lightModel = dynamic_cast<const osg::LightModel*>(stateSet->getAttribute(osg::StateAttribute::LIGHTMODEL));
+    ASSERT_NE(lightModel, nullptr);
+    EXPECT_TRUE(lightModel->getTwoSided());
+    EXPECT_EQ(stateSet->getMode(GL_CULL_FACE), static_cast<unsigned>(osg::StateAttribute::OFF));
+    const auto* blend = dynamic_cast<const osg::BlendFunc*>(stateSet->getAttribute(osg::StateAttribute::BLENDFUNC));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->getSource(), static_cast<GLenum>(GL_SRC_ALPHA));
+    EXPECT_EQ(blend->getDestination(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
+}
+
+TEST(SceneGraphPlatform, FansCarryColoursAndGetNormalsWhenGenerated)
+{
+    const std::vector<Float3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    osg::ref_ptr<osg::Geometry> fans =
+        sgp::CreateTriFans(points, {}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}, {{0, 1, 2, 3}, {}});
+    ASSERT_EQ(fans->getNumPrimitiveSets(), 2u);
+    EXPECT_EQ(fans->getPrimitiveSet(0)->getMode(), static_cast<GLenum>(GL_TRIANGLE_FAN));
+    EXPECT_EQ(fans->getPrimitiveSet(0)->getNumIndices(), 4u);
+    EXPECT_EQ(fans->getColorArray()->getNumElements(), 4u);
+    EXPECT_EQ(fans->getColorArray()->getBinding(), osg::Array::BIND_PER_VERTEX);
+    sgp::GenerateNormals(*fans);
+    const auto* normals = dynamic_cast<const osg::Vec3Array*>(fans->getNormalArray());
+    ASSERT_NE(normals, nullptr);
+    EXPECT_NEAR((*normals)[0].z(), 1.0f, 1e-6f);
+}
+
+TEST(SceneGraphPlatform, BoundingSphereOfAnEmptyNodeIsZero)
+{
+    std::array<float, 3> centre{9, 9, 9};
+    float radius = 9;
+    sgp::GetBoundingSphere(*sgp::CreateGroup(), centre, radius);
+    EXPECT_EQ(centre, (std::array<float, 3>{0, 0, 0}));
+    EXPECT_EQ(radius, 0.0f);
+}
+
+}  // namespace
