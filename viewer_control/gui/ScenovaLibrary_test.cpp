@@ -1,0 +1,142 @@
+// The host's side with the real control: the wrapper opens the Scenova
+// library through a component table, as Vorn does, shows the reference
+// procedure's scene in a window and moves it with channel groups.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "app/gui/testsupport/TestApplication.h"
+#include "archive/ZValue.h"
+#include "math/Frame.h"
+#include "math/Vector.h"
+#include "core/testsupport/TempFolder.h"
+#include "reference/OxdAcquisitionScene.h"
+#include "reference/ReferenceRegistration.h"
+#include "reference/ScenovaChannelgroupEncoder.h"
+#include "reference/ScenovaWrapper.h"
+#include "reference/ZWRLFileHelper.h"
+#include "reference/testsupport/GoldenChannelGroups.h"
+
+namespace {
+
+const std::vector<double> kScenovaTestBar = {1000, 1000, 1000};
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The error tree's codes, root first, from its text form.
+std::vector<std::string> Codes(const std::string& tree)
+{
+    std::vector<std::string> codes;
+    size_t at = 0;
+    for (bool code = true; at <= tree.size(); code = !code) {
+        const size_t end = std::min(tree.find('\xA7', at), tree.size());
+        if (code) codes.push_back(tree.substr(at, end - at));
+        at = end + 1;
+    }
+    return codes;
+}
+
+// An installation folder with the component table and the reference
+// procedure's template: a camera (box), an LED (sphere) and the measuring
+// volume (cone), in metres.
+struct ScenovaInstallation {
+    ScenovaInstallation()
+    {
+        RegisterReferenceLibrary();
+        TestApplication();
+        EXPECT_EQ(::mkdir((root / "bin").c_str(), 0700), 0);
+        EXPECT_EQ(::mkdir((root / "data").c_str(), 0700), 0);
+        EXPECT_EQ(::mkdir((root / "settings").c_str(), 0700), 0);
+        WriteWholeFile(root / "settings/ComponentTable.txt",
+                       std::string(kScenovaClassId) + " " + VORN_SCENOVA_LIBRARY + "\n");
+        ZWRLFileHelper store;
+        const std::pair<const char*, const char*> nodes[] = {
+            {"VornCamera", "DEF VornCamera Transform { children [ Shape { appearance Appearance { material "
+                           "Material { diffuseColor 0.2 0.2 0.2 } } geometry Box { size 0.3 0.15 0.15 } } ] }"},
+            {"VornLed", "DEF VornLed Transform { children [ Shape { appearance Appearance { material Material { "
+                        "diffuseColor 1 0 0 } } geometry Sphere { radius 0.03 } } ] }"},
+            {"Vorn_Z740_Volume", "DEF Vorn_Z740_Volume Transform { children [ Shape { appearance Appearance { "
+                                 "material Material { diffuseColor 0 0.5 1 transparency 0.8 } } geometry Cone { "
+                                 "bottomRadius 1 height 2 } } ] }"},
+        };
+        for (const auto& [name, text] : nodes) {
+            WriteWholeFile(root / "node.wrl", text);
+            EXPECT_TRUE(store.AddNodeFromFile(root / "node.wrl", name));
+        }
+        EXPECT_TRUE(store.Save(root / "data/t.zwrl"));
+        EXPECT_EQ(BuildOxdVisualisationText("../data/t.zwrl", root / "bin", kScenovaTestBar, "Vorn_Z740_Volume",
+                                            description),
+                  0);
+    }
+
+    TempFolder root;
+    std::string description;
+};
+
+// Older controls copied each group into a buffer that only grew and decoded
+// the whole buffer: a group cut short was completed from the one before it.
+TEST(ScenovaLibrary, DecodesExactlyTheBytesOfEachGroup)
+{
+    ScenovaInstallation installation;
+    ScenovaWrapper viewer;
+    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", nullptr));
+    const auto golden = testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
+    const std::string pose = golden.at("PoseStdId7Mask5");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(pose))), "");
+    EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(pose.substr(0, pose.size() - 9))))),
+              (std::vector<std::string>{"1290107", "1290302"}));
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("EmptyStdId4Mask5")))), "");
+}
+
+TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
+{
+    ScenovaInstallation installation;
+    ScenovaWrapper viewer;
+    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", nullptr));
+    std::string description = "<Visualisation><Version>1.0</Version>", annotated, groups;   // not well formed
+    EXPECT_EQ(Codes(Text(viewer.InitializeViewer_v1(description, annotated, groups))),
+              (std::vector<std::string>{"1290800", "1290303", "1290302"}));
+}
+
+TEST(ScenovaLibrary, CameraTextsInMetres)
+{
+    ScenovaInstallation installation;
+    QWidget host;
+    host.resize(640, 480);
+    ScenovaWrapper viewer;
+    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", &host));
+    std::string position = "1.5 0 -0.25025", orientation = "0 1 0 0.5", nearDistance = "0.1", farDistance = "10.0",
+                focalDistance = "5.0", zoom = "0.785";
+    EXPECT_TRUE(viewer.SetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom));
+    EXPECT_EQ(position, "1.5 0 -0.25025");   // handed back unchanged
+    ASSERT_TRUE(viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom));
+    EXPECT_EQ(position, "1.500 0.000 -0.250");
+    EXPECT_EQ(orientation, "0.000 1.000 0.000 0.500");
+    EXPECT_EQ(nearDistance, "0.100");
+    EXPECT_EQ(farDistance, "10.000");
+    EXPECT_EQ(focalDistance, "5.000");
+    EXPECT_EQ(zoom, "0.785");
+    // Three numbers for the orientation: refused there, the position stays.
+    std::string moved = "1 2 3", three = "0 0 1";
+    EXPECT_FALSE(viewer.SetCameraPosition_v1(moved, three, nearDistance, farDistance, focalDistance, zoom));
+    ASSERT_TRUE(viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom));
+    EXPECT_EQ(position, "1.000 2.000 3.000");
+    EXPECT_EQ(orientation, "0.000 1.000 0.000 0.500");
+}
+
+}  // namespace
