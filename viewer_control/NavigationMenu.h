@@ -28,7 +28,7 @@ struct NavigationMenuItem {
 std::vector<NavigationMenuItem> NavigationMenuItems(const IViewportManipulator& manipulator);
 // Carries out a chosen command; 0 and unknown commands do nothing. True when
 // the command was one of the menu's.
-bool ApplyNavigationMenuCommand(IViewportManipulator& manipulator, int command);
+[[nodiscard]] bool ApplyNavigationMenuCommand(IViewportManipulator& manipulator, int command);
 
 // One button of the column, top to bottom.
 struct NavigationButton {

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "core/DebugOutput.h"
+#include "core/Status.h"
 #include "viewer_control/ICamera.h"
 #include "viewer_control/ISceneGraphImplementor.h"
 #include "viewer_control/NavigationMenu.h"
@@ -375,5 +376,5 @@ void cViewerHolderWnd::PopupMenu(QPoint globalAt)
         const QAction* chosen = menu.exec(globalAt);
         return chosen != nullptr ? chosen->data().toInt() : 0;
     });
-    ApplyNavigationMenuCommand(m_manipulator, command);   // 0, the menu dismissed, does nothing
+    BestEffort(ApplyNavigationMenuCommand(m_manipulator, command));   // 0, the menu dismissed, does nothing
 }

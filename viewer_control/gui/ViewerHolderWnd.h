@@ -51,7 +51,7 @@ private:
 
 class cViewerHolderWnd final : public QWidget {
 public:
-    // The identifier older versions gave the hold timer; its interval.
+    // The hold timer's interval: one glide step each tick while the left button is held.
     static constexpr int kHoldTimerMilliseconds = 100;
 
     cViewerHolderWnd(cViewportManipulator& manipulator, ISceneGraphImplementor& graph, QWidget* parent);
