@@ -85,6 +85,7 @@ public:
 
     T* Get() const { return m_property; }
     T* operator->() const { return m_property; }
+    T& operator*() const { return *m_property; }
     explicit operator bool() const { return m_property != nullptr; }
     void Reset()
     {

@@ -1,0 +1,231 @@
+#include "viewer_control/ZSceneMapping.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "archive/ZValue.h"
+
+namespace {
+
+struct SceneMappingColour {
+    float diffuse[3];
+    float emissive[3];
+    float transparency;
+};
+
+constexpr SceneMappingColour kNominalColour{{0.0f, 1.0f, 0.0f}, {0.0f, 0.25f, 0.0f}, 0.0f};
+constexpr SceneMappingColour kMeaningfulColour{{1.0f, 0.5f, 0.0f}, {0.5f, 0.25f, 0.0f}, 0.0f};
+constexpr SceneMappingColour kInvalidColour{{1.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}, 0.5f};
+
+// Row of a colour map as a colour; the caller checked the row and columns.
+void ShowMapRow(IColorProperty& target, const FltMatrix& map, int row)
+{
+    target.SetColor(static_cast<float>(map(row, 0)), static_cast<float>(map(row, 1)), static_cast<float>(map(row, 2)));
+}
+
+bool IsUsableColourMap(const FltMatrix& map)
+{
+    return map.GetRows() > 0 && map.GetColumns() >= 3;
+}
+
+// Rounds half away from zero within the range of int: a scaled value far
+// outside it, or a scale that overflows, must not reach the conversion.
+int RoundToInt32(double w)
+{
+    const double clamped = std::clamp(w, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
+    const double rounded = std::round(clamped);
+    return static_cast<int>(std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+}  // namespace
+
+ZSceneMapping::~ZSceneMapping() = default;
+
+bool ZSceneMapping1D::IsValid(const ZValue1D& value) const
+{
+    return !(static_cast<float>(value.GetStatus()) > m_meaningfulThreshold) && !std::isnan(value.GetScalar());
+}
+
+ZSceneMapping1DSFColor::ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap,
+                                               const FltMatrix& invalidColourMap, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(target), m_colourMap(colourMap), m_invalidColourMap(invalidColourMap)
+{
+}
+
+void ZSceneMapping1DSFColor::OnValue(ZValue1D* value)
+{
+    if (value == nullptr || !m_target) return;
+    const double v = value->GetScalar() * static_cast<double>(m_scaleFactor);
+    if (!IsValid(*value) || std::isnan(v)) {
+        if (IsUsableColourMap(m_invalidColourMap)) ShowMapRow(*m_target, m_invalidColourMap, 0);
+        return;
+    }
+    if (!IsUsableColourMap(m_colourMap)) return;
+    const int rows = m_colourMap.GetRows();
+    // Clamped first, so that the bin is always a row of the map.
+    const double scaled = std::clamp(v, 0.0, 1.0) * rows;
+    const int row = std::min(static_cast<int>(std::floor(scaled)), rows - 1);
+    ShowMapRow(*m_target, m_colourMap, row);
+}
+
+ZSceneMapping1DSFFloat::ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(target)
+{
+}
+
+void ZSceneMapping1DSFFloat::OnValue(ZValue1D* value)
+{
+    if (value == nullptr || !m_target || !IsValid(*value)) return;
+    const double v = value->GetScalar() * static_cast<double>(m_scaleFactor);
+    if (std::isnan(v)) return;
+    m_target->SetValue(static_cast<float>(v));
+}
+
+ZSceneMapping1DSFInt32::ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(target)
+{
+}
+
+void ZSceneMapping1DSFInt32::OnValue(ZValue1D* value)
+{
+    if (value == nullptr || !m_target || !IsValid(*value)) return;
+    const double w = value->GetScalar() * static_cast<double>(m_scaleFactor);
+    if (std::isnan(w)) return;
+    m_target->SetValue(RoundToInt32(w));
+}
+
+template <class Value>
+ZSceneMappingPose<Value>::ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
+    : ZSceneMapping(scaleFactor), m_switch(hide), m_material(material)
+{
+}
+
+template <class Value>
+SceneValueClass ZSceneMappingPose<Value>::Classify(const Value& value) const
+{
+    if (!HasPose(value)) return SceneValueClass::kInvalid;
+    const float status = static_cast<float>(value.GetStatus());
+    if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
+    if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
+    return SceneValueClass::kInvalid;
+}
+
+template <class Value>
+void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
+{
+    if (!m_material) return;
+    const SceneMappingColour& colour = valueClass == SceneValueClass::kNominal      ? kNominalColour
+                                       : valueClass == SceneValueClass::kMeaningful ? kMeaningfulColour
+                                                                                    : kInvalidColour;
+    m_material->SetDiffuseColor(colour.diffuse[0], colour.diffuse[1], colour.diffuse[2]);
+    m_material->SetEmissiveColor(colour.emissive[0], colour.emissive[1], colour.emissive[2]);
+    m_material->SetTransparency(colour.transparency);
+}
+
+template <class Value>
+void ZSceneMappingPose<Value>::OnValue(Value* value)
+{
+    if (value == nullptr) return;
+    const SceneValueClass valueClass = Classify(*value);
+    if (valueClass == SceneValueClass::kInvalid) {
+        if (!m_switch) {
+            WriteColour(valueClass);   // freeze: red where it was last valid
+        } else if (!m_hidden) {
+            m_switch->SetChoice(-1);
+            m_hidden = true;
+        }
+        return;
+    }
+    SetPose(*value);
+    WriteColour(valueClass);
+    if (m_switch && m_hidden) {
+        m_switch->SetChoice(0);
+        m_hidden = false;
+    }
+}
+
+template class ZSceneMappingPose<ZValue3D>;
+template class ZSceneMappingPose<ZValue6D>;
+
+ZSceneMapping3D::ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
+                                 ISwitchProperty* hide)
+    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation)
+{
+}
+
+bool ZSceneMapping3D::HasPose(const ZValue3D& value) const
+{
+    const Vector& point = value.GetValue();
+    if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
+    return !std::isnan(point[0]) && !std::isnan(point[1]) && !std::isnan(point[2]);
+}
+
+void ZSceneMapping3D::SetPose(const ZValue3D& value)
+{
+    if (!m_translation) return;
+    const Vector& point = value.GetValue();
+    const double scale = m_scaleFactor;
+    m_translation->SetTranslation(static_cast<float>(point[0] * scale), static_cast<float>(point[1] * scale),
+                                  static_cast<float>(point[2] * scale));
+}
+
+ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor,
+                                             IMaterialProperty* material)
+    : ZSceneMapping3D(translation, scaleFactor, material, nullptr)
+{
+}
+
+ZSceneMapping3DHide::ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor,
+                                         IMaterialProperty* material, ISwitchProperty* hide)
+    : ZSceneMapping3D(translation, scaleFactor, material, hide)
+{
+}
+
+ZSceneMapping6D::ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
+                                 IMaterialProperty* material, ISwitchProperty* hide)
+    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation), m_rotation(rotation)
+{
+}
+
+bool ZSceneMapping6D::HasPose(const ZValue6D& value) const
+{
+    const Frame& frame = value.GetValue();
+    if (frame.GetRows() < 3 || frame.GetColumns() < 4) return false;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (std::isnan(frame(r, c))) return false;
+        }
+    }
+    return true;
+}
+
+void ZSceneMapping6D::SetPose(const ZValue6D& value)
+{
+    const Frame& frame = value.GetValue();
+    const double scale = m_scaleFactor;
+    if (m_translation) {
+        m_translation->SetTranslation(static_cast<float>(frame(0, 3) * scale), static_cast<float>(frame(1, 3) * scale),
+                                      static_cast<float>(frame(2, 3) * scale));
+    }
+    if (m_rotation) {
+        // Column by column, column 0 first; the rotation is not scaled.
+        float rotation[9];
+        for (int c = 0; c < 3; ++c) {
+            for (int r = 0; r < 3; ++r) rotation[3 * c + r] = static_cast<float>(frame(r, c));
+        }
+        m_rotation->SetRotation(rotation);
+    }
+}
+
+ZSceneMapping6DFreeze::ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation,
+                                             float scaleFactor, IMaterialProperty* material)
+    : ZSceneMapping6D(translation, rotation, scaleFactor, material, nullptr)
+{
+}
+
+ZSceneMapping6DHide::ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation,
+                                         float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
+    : ZSceneMapping6D(translation, rotation, scaleFactor, material, hide)
+{
+}

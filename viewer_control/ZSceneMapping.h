@@ -1,0 +1,167 @@
+#pragma once
+// The scene mappings: the callbacks the channel-group decoder calls with each
+// measured value of a channel (ZValueDecodingCallbackInterface.h). A mapping
+// judges the value's status against the two thresholds the host sets, scales
+// it and writes it into the scene through its properties (SceneProperties.h):
+//
+// - 1D: a colour picked from a colour map, a float, or an integer (a switch
+//   choice); an invalid value shows the invalid colour or is ignored.
+// - 3D: the translation of a Transform; 6D: its translation and rotation.
+//   The node is coloured green (nominal), orange (meaningful) or red
+//   (invalid). "Freeze" keeps an invalid value's node where it was last
+//   valid; "hide" hides it until the next valid value.
+//
+// A value that is not a number (in any element used) counts as invalid, and
+// scaled numbers are clamped before they become integers or map rows.
+//
+//   auto mapping = std::make_unique<ZSceneMapping1DSFFloat>(transparency, 1.0f);   // takes its reference
+//   mapping->SetMeaningfulThreshold(100.0f);
+//   mapping->OnValue(&value);                                                      // decoder's thread
+//
+// A mapping takes over one reference of each property it is given. The
+// viewer's one thread.
+
+#include "math/FltMatrix.h"
+#include "viewer_control/SceneProperties.h"
+#include "viewer_control/ZValueDecodingCallbackInterface.h"
+
+// The thresholds and the scale every mapping carries.
+class ZSceneMapping {
+public:
+    virtual ~ZSceneMapping();
+
+protected:
+    explicit ZSceneMapping(float scaleFactor) : m_scaleFactor(scaleFactor) {}
+
+    float m_meaningfulThreshold = 100.0f;
+    float m_nominalThreshold = 0.0f;
+    float m_scaleFactor;
+};
+
+// Valid when the status is at most the meaningful threshold and the number is one.
+class ZSceneMapping1D : public ZSceneMapping, public ZValueDecodingCallbackInterface1D {
+public:
+    void SetScaleFactor(float factor) override { m_scaleFactor = factor; }
+    void SetMeaningfulThreshold(float threshold) override { m_meaningfulThreshold = threshold; }
+    void SetNominalThreshold(float threshold) override { m_nominalThreshold = threshold; }
+
+protected:
+    explicit ZSceneMapping1D(float scaleFactor) : ZSceneMapping(scaleFactor) {}
+    bool IsValid(const ZValue1D& value) const;
+};
+
+// Picks row i of the colour map for the scaled value clamped to 0..1 (n rows
+// split 0..1 into n bins, the last closed at 1); invalid values show row 0
+// of the invalid colour map. An empty map shows nothing.
+class ZSceneMapping1DSFColor final : public ZSceneMapping1D {
+public:
+    ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap, const FltMatrix& invalidColourMap,
+                           float scaleFactor);
+    void OnValue(ZValue1D* value) override;
+
+private:
+    RCPropertyRef<IColorProperty> m_target;
+    FltMatrix m_colourMap;
+    FltMatrix m_invalidColourMap;
+};
+
+// The scaled value; invalid values leave the field as it was.
+class ZSceneMapping1DSFFloat final : public ZSceneMapping1D {
+public:
+    ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor);
+    void OnValue(ZValue1D* value) override;
+
+private:
+    RCPropertyRef<IFloatProperty> m_target;
+};
+
+// The scaled value rounded half away from zero, within the range of int;
+// invalid values leave the field as it was.
+class ZSceneMapping1DSFInt32 final : public ZSceneMapping1D {
+public:
+    ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor);
+    void OnValue(ZValue1D* value) override;
+
+private:
+    RCPropertyRef<IInt32Property> m_target;
+};
+
+// How a 3D or 6D value is shown.
+enum class SceneValueClass { kNominal, kMeaningful, kInvalid };
+
+// Nominal up to the nominal threshold, meaningful up to the meaningful one,
+// invalid above it (or when the value is not a number).
+template <class Value>
+class ZSceneMappingPose : public ZSceneMapping, public ZValueDecodingCallbackInterfaceOf<Value> {
+public:
+    void SetScaleFactor(float factor) override { m_scaleFactor = factor; }
+    void SetMeaningfulThreshold(float threshold) override { m_meaningfulThreshold = threshold; }
+    void SetNominalThreshold(float threshold) override { m_nominalThreshold = threshold; }
+    void OnValue(Value* value) override;
+
+protected:
+    // material: taken over; hide: taken over, null for the freeze variants.
+    ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide);
+    // Writes translation (and rotation) of a value already judged valid.
+    virtual void SetPose(const Value& value) = 0;
+    // True when every number the pose uses is one.
+    virtual bool HasPose(const Value& value) const = 0;
+
+private:
+    SceneValueClass Classify(const Value& value) const;
+    void WriteColour(SceneValueClass valueClass);
+
+    // Given back material first, then switch, after the derived poses.
+    RCPropertyRef<ISwitchProperty> m_switch;
+    RCPropertyRef<IMaterialProperty> m_material;
+    bool m_hidden = true;
+};
+
+class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D> {
+protected:
+    ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
+                    ISwitchProperty* hide);
+    void SetPose(const ZValue3D& value) override;
+    bool HasPose(const ZValue3D& value) const override;
+
+private:
+    RCPropertyRef<ITranslationProperty> m_translation;
+};
+
+class ZSceneMapping3DFreeze final : public ZSceneMapping3D {
+public:
+    ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material);
+};
+
+class ZSceneMapping3DHide final : public ZSceneMapping3D {
+public:
+    ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
+                        ISwitchProperty* hide);
+};
+
+class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D> {
+protected:
+    ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
+                    IMaterialProperty* material, ISwitchProperty* hide);
+    void SetPose(const ZValue6D& value) override;
+    bool HasPose(const ZValue6D& value) const override;
+
+private:
+    RCPropertyRef<ITranslationProperty> m_translation;
+    RCPropertyRef<IRotationProperty> m_rotation;
+};
+
+class ZSceneMapping6DFreeze final : public ZSceneMapping6D {
+public:
+    ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
+                          IMaterialProperty* material);
+};
+
+class ZSceneMapping6DHide final : public ZSceneMapping6D {
+public:
+    ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
+                        IMaterialProperty* material, ISwitchProperty* hide);
+};
+
+extern template class ZSceneMappingPose<ZValue3D>;
+extern template class ZSceneMappingPose<ZValue6D>;
