@@ -148,7 +148,7 @@ cViewerHolderWnd::cViewerHolderWnd(cViewportManipulator& manipulator, ISceneGrap
       m_navigation(std::make_unique<Navigation>(graph, *this))
 {
     setFocusPolicy(Qt::ClickFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(true);   // the strips around the view show the window's colour
     m_buttons = new cNavigationButtonsWnd(manipulator, [this] { RedrawScene(); }, this);
     m_leftPanel = new QWidget(this);
     m_rightPanel = new QWidget(this);
