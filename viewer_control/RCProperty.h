@@ -87,6 +87,8 @@ public:
     T* operator->() const { return m_property; }
     T& operator*() const { return *m_property; }
     explicit operator bool() const { return m_property != nullptr; }
+    // Hands the reference to the caller.
+    [[nodiscard]] T* Release() { return std::exchange(m_property, nullptr); }
     void Reset()
     {
         if (m_property != nullptr) std::exchange(m_property, nullptr)->ReleaseReference();

@@ -58,6 +58,8 @@ public:
     ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap, const FltMatrix& invalidColourMap,
                            float scaleFactor);
     void OnValue(ZValue1D* value) override;
+    // The property written, so that a route to children can fill its composite.
+    IColorProperty* GetTarget() const { return m_target.Get(); }
 
 private:
     RCPropertyRef<IColorProperty> m_target;
@@ -70,6 +72,7 @@ class ZSceneMapping1DSFFloat final : public ZSceneMapping1D {
 public:
     ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor);
     void OnValue(ZValue1D* value) override;
+    IFloatProperty* GetTarget() const { return m_target.Get(); }
 
 private:
     RCPropertyRef<IFloatProperty> m_target;

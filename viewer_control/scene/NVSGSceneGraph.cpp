@@ -4,8 +4,10 @@
 #include <osg/Node>
 
 #include "viewer_control/nvsgCamera.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 #include "viewer_control/scene/RenderArea.h"
 #include "viewer_control/scene/SceneGraphPlatform.h"
+#include "viewer_control/scene/nvsgSceneMappingBuilder.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ struct NVSGSceneGraph::Parts {
     std::unique_ptr<IViewportHolder> holder;
     std::unique_ptr<RenderArea> renderArea;
     std::unique_ptr<nvsgCamera> camera;   // its lookup reads renderArea
+    nvsgSceneMappingBuilder mappingBuilder;
+    NVSGSceneGraphBuilder builder;
 };
 
 NVSGSceneGraph::NVSGSceneGraph() : m_parts(std::make_unique<Parts>()) {}
@@ -89,12 +93,12 @@ ICamera* NVSGSceneGraph::GetCamera()
 
 ISGBuilder* NVSGSceneGraph::GetSceneGraphBuilder()
 {
-    return nullptr;
+    return &m_parts->builder;
 }
 
 ISceneMappingBuilder* NVSGSceneGraph::GetSceneMappingBuilder()
 {
-    return nullptr;
+    return &m_parts->mappingBuilder;
 }
 
 void NVSGSceneGraph::CreateViewport(std::unique_ptr<IViewportHolder> holder)
@@ -180,12 +184,20 @@ void NVSGSceneGraph::DiscardScene()
     ReleaseSceneData();
 }
 
-int NVSGSceneGraph::BuildScene(VRML::Group&, std::vector<SceneMappingRequest>&)
+int NVSGSceneGraph::BuildScene(VRML::Group& root, std::vector<SceneMappingRequest>& requests)
 {
-    return 1;
+    Parts& parts = *m_parts;
+    parts.mappingBuilder.SetRequests(&requests);
+    const bool built = parts.builder.Build(&root, &parts.mappingBuilder, &m_visibilityList, &m_propertyList);
+    parts.mappingBuilder.SetRequests(nullptr);
+    // The reader raises its own error for a scene that was not built.
+    return built ? 0 : 1;
 }
 
-void NVSGSceneGraph::HandOverScene() {}
+void NVSGSceneGraph::HandOverScene()
+{
+    m_parts->builder.HandOverScene(*this);
+}
 
 void NVSGSceneGraph::SetRootNode(osg::Node* root)
 {

@@ -1,0 +1,496 @@
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
+
+#include <cmath>
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/StateSet>
+#include <osg/Switch>
+
+#include "core/Status.h"
+#include "viewer_control/FaceSetLayout.h"
+#include "viewer_control/Trafo.h"
+#include "viewer_control/scene/NVSGSceneGraph.h"
+#include "viewer_control/scene/SceneGraphPlatform.h"
+#include "viewer_control/scene/nvsgProperties.h"
+#include "viewer_control/scene/nvsgSceneMappingBuilder.h"
+
+namespace sgp = SceneGraphPlatform;
+
+namespace {
+
+// VRML lengths are metres; the scene is built in millimetres.
+constexpr float kBuilderMillimetresPerMetre = 1000.0f;
+
+// One bit per allowed parent type, indexed by the state's own type.
+constexpr uint32_t kAllowedParents[16] = {0x1,   0xF,   0xF,  0xF,   0x100, 0x10F, 0x10F, 0x10F,
+                                          0xF,   0xC0,  0x10F, 0xC0, 0x10F, 0x10,  0xC0,  0x10F};
+
+bool IsGrouping(int type)
+{
+    return type == kStateSwitch || type == kStateGroup || type == kStateTransform;
+}
+
+template <class T>
+T* SlotAs(const VRML::Node& record, size_t slot)
+{
+    return record.Slots().GetSlotValueAs<T>(slot);
+}
+
+// The record an SFNode slot holds; null when absent or empty.
+VRML::Node* NodeIn(const VRML::Node& record, size_t slot)
+{
+    const auto* field = SlotAs<VRML::SFNode>(record, slot);
+    return field != nullptr ? field->node.get() : nullptr;
+}
+
+bool FlagIn(const VRML::Node& record, size_t slot)
+{
+    const auto* field = SlotAs<VRML::SFBool>(record, slot);
+    return field != nullptr && field->value;
+}
+
+// The length in scene units, or -1 when the field is absent.
+float LengthIn(const VRML::Node& record, size_t slot)
+{
+    const auto* field = SlotAs<VRML::SFFloat>(record, slot);
+    return field != nullptr ? field->value * kBuilderMillimetresPerMetre : -1.0f;
+}
+
+Trafo::Vector3 Scaled(const VRML::Float3& v, float factor)
+{
+    return {v[0] * factor, v[1] * factor, v[2] * factor};
+}
+
+Trafo::Quaternion QuaternionOf(const std::array<float, 4>& rotation)
+{
+    return Trafo::FromAxisAngle(rotation[0], rotation[1], rotation[2], rotation[3]);
+}
+
+// An ambient component outside 0..1 (or not a number) falls back to 0.5.
+float AmbientComponent(float diffuse, float intensity)
+{
+    const float value = diffuse * intensity;
+    return value >= 0.0f && value <= 1.0f ? value : 0.5f;
+}
+
+}  // namespace
+
+bool IsAllowedUnder(int type, int parentType)
+{
+    if (type < 0 || type > 15 || parentType < 0 || parentType > 31) return false;
+    return (kAllowedParents[type] >> parentType & 1u) != 0;
+}
+
+SGBuilderState::SGBuilderState() = default;
+SGBuilderState::~SGBuilderState() = default;
+
+ISGBuilder::~ISGBuilder() = default;
+
+// Pushes a state for one visit and pops it on every way out. The visit
+// builds only when Entered() says the record is allowed where it stands.
+class NVSGSceneGraphBuilder::StateScope {
+public:
+    StateScope(NVSGSceneGraphBuilder& builder, int type, const VRML::Node& record) : m_builder(builder)
+    {
+        SGBuilderState* parent = m_builder.GetTopState();
+        auto state = std::make_unique<SGBuilderState>();
+        state->type = type;
+        state->parentType = parent != nullptr ? parent->type : kStateNone;
+        state->parent = parent;
+        if (parent != nullptr) state->inherited = parent->inherited;
+        m_state = state.get();
+        m_builder.m_states.push_back(std::move(state));
+        m_entered = IsAllowedUnder(type, m_state->parentType);
+        if (m_entered) m_state->names.push_back(record.GetDefName());
+    }
+    ~StateScope() { m_builder.m_states.pop_back(); }
+    StateScope(const StateScope&) = delete;
+    StateScope& operator=(const StateScope&) = delete;
+
+    bool Entered() const { return m_entered; }
+    SGBuilderState& State() const { return *m_state; }
+
+private:
+    NVSGSceneGraphBuilder& m_builder;
+    SGBuilderState* m_state;
+    bool m_entered;
+};
+
+namespace {
+
+// The first request naming the node exactly; null for a node without name.
+SceneMappingRequest* FindRequest(ISceneMappingBuilder* mappingBuilder, const std::string& name)
+{
+    std::vector<SceneMappingRequest>* requests = mappingBuilder != nullptr ? mappingBuilder->GetRequests() : nullptr;
+    if (requests == nullptr || name.empty()) return nullptr;
+    for (SceneMappingRequest& request : *requests) {
+        if (request.targetNode == name) return &request;
+    }
+    return nullptr;
+}
+
+bool AncestorHasName(const SGBuilderState* state, const SceneMappingRequest& request)
+{
+    for (; state != nullptr; state = state->parent) {
+        for (const std::string& name : state->names) {
+            if (name == request.targetNode) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+NVSGSceneGraphBuilder::NVSGSceneGraphBuilder() = default;
+NVSGSceneGraphBuilder::~NVSGSceneGraphBuilder() = default;
+
+bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappingBuilder,
+                                  SwitchPropertyList* visibilityList, MaterialPropertyList* propertyList)
+{
+    if (root == nullptr) return false;
+    m_mappingBuilder = mappingBuilder;
+    m_visibilityList = visibilityList;
+    m_propertyList = propertyList;
+    if (m_visibilityList != nullptr) m_visibilityList->clear();
+    if (m_propertyList != nullptr) m_propertyList->clear();
+    // The scene's top: a group of ours above the root record's own.
+    auto top = std::make_unique<SGBuilderState>();
+    top->type = kStateGroup;
+    osg::ref_ptr<osg::Group> group = sgp::CreateGroup();
+    top->node = group;
+    m_states.push_back(std::move(top));
+    root->Accept(this);
+    m_root = group;
+    m_mappingBuilder = nullptr;
+    m_visibilityList = nullptr;
+    m_states.pop_back();
+    return m_root != nullptr;
+}
+
+void NVSGSceneGraphBuilder::HandOverScene(NVSGSceneGraph& graph)
+{
+    graph.SetRootNode(m_root.get());
+    m_root = nullptr;
+}
+
+SGBuilderState* NVSGSceneGraphBuilder::GetTopState()
+{
+    return m_states.empty() ? nullptr : m_states.back().get();
+}
+
+osg::Group* NVSGSceneGraphBuilder::GetBuiltRoot() const
+{
+    return m_root.get();
+}
+
+void NVSGSceneGraphBuilder::AttachToParent(osg::Node* node, const std::string& name)
+{
+    const SGBuilderState* state = GetTopState();
+    if (node == nullptr || state == nullptr || state->parent == nullptr || !IsGrouping(state->parentType)) return;
+    osg::Group* container = state->parent->node != nullptr ? state->parent->node->asGroup() : nullptr;
+    if (container == nullptr) return;
+    if (m_visibilityList == nullptr) {
+        sgp::AddChild(*container, node);
+        return;
+    }
+    // Every attached node gets a named switch above it, through which the
+    // control hides it by name afterwards.
+    osg::ref_ptr<osg::Switch> wrapper = sgp::CreateSwitch();
+    sgp::AddChild(*wrapper, node);
+    sgp::SetActive(*wrapper);
+    auto* visibility = new nvsgSwitchProperty(wrapper.get());
+    visibility->SetName(name.c_str());
+    visibility->SetChoice(0);
+    m_visibilityList->emplace_back(visibility);
+    sgp::AddChild(*container, wrapper.get());
+}
+
+void NVSGSceneGraphBuilder::PlaceDrawable(osg::Geometry* drawable, const std::string& name)
+{
+    SGBuilderState* state = GetTopState();
+    if (drawable == nullptr || state == nullptr) return;
+    if (state->parentType == kStateShape) {
+        state->parent->drawable = drawable;
+        return;
+    }
+    if (!IsGrouping(state->parentType)) return;
+    osg::ref_ptr<osg::Geode> geode = sgp::CreateGeoNode();
+    sgp::AddGeometry(*geode, drawable, state->inherited.get());
+    AttachToParent(geode.get(), name);
+}
+
+void NVSGSceneGraphBuilder::VisitChildren(VRML::Node& record, size_t slot)
+{
+    auto* children = SlotAs<VRML::MFNode>(record, slot);
+    if (children == nullptr) return;
+    for (const std::unique_ptr<VRML::Node>& child : children->nodes) {
+        if (child) child->Accept(this);
+    }
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Group& node)
+{
+    StateScope scope(*this, kStateGroup, node);
+    if (!scope.Entered()) return;
+    scope.State().node = sgp::CreateGroup();
+    VisitChildren(node, VRML::Group::kChildren);
+    AttachToParent(scope.State().node.get(), node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Switch& node)
+{
+    StateScope scope(*this, kStateSwitch, node);
+    if (!scope.Entered()) return;
+    osg::ref_ptr<osg::Switch> built = sgp::CreateSwitch();
+    scope.State().node = built;
+    if (m_mappingBuilder != nullptr) {
+        BestEffort(m_mappingBuilder->BuildSwitchMapping(FindRequest(m_mappingBuilder, node.GetDefName()), this));
+    }
+    VisitChildren(node, VRML::Switch::kChoice);
+    const auto* choice = SlotAs<VRML::SFInt32>(node, VRML::Switch::kWhichChoice);
+    if (choice != nullptr && choice->value >= 0) {
+        sgp::SetActive(*built, choice->value);
+    } else {
+        sgp::SetInactive(*built);
+    }
+    AttachToParent(scope.State().node.get(), node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Transform& node)
+{
+    StateScope scope(*this, kStateTransform, node);
+    if (!scope.Entered()) return;
+    SGBuilderState& state = scope.State();
+    osg::ref_ptr<osg::MatrixTransform> transform = sgp::CreateTransform();
+    state.node = transform;
+    osg::ref_ptr<osg::Node> mappingWrapper;
+    if (m_mappingBuilder != nullptr &&
+        m_mappingBuilder->BuildTransformMapping(FindRequest(m_mappingBuilder, node.GetDefName()), this)) {
+        mappingWrapper = state.node;
+        state.node = transform;   // the children go into the Transform
+    }
+    VisitChildren(node, VRML::Transform::kChildren);
+    Trafo trafo;
+    if (const auto* centre = SlotAs<VRML::SFVec3f>(node, VRML::Transform::kCenter)) {
+        trafo.centre = Scaled(centre->value, kBuilderMillimetresPerMetre);
+    }
+    if (const auto* rotation = SlotAs<VRML::SFRotation>(node, VRML::Transform::kRotation)) {
+        trafo.orientation = QuaternionOf(rotation->value);
+    }
+    if (const auto* scale = SlotAs<VRML::SFVec3f>(node, VRML::Transform::kScale)) {
+        trafo.scaling = Scaled(scale->value, 1.0f);
+    }
+    if (const auto* orientation = SlotAs<VRML::SFRotation>(node, VRML::Transform::kScaleOrientation)) {
+        trafo.scaleOrientation = QuaternionOf(orientation->value);
+    }
+    if (const auto* translation = SlotAs<VRML::SFVec3f>(node, VRML::Transform::kTranslation)) {
+        trafo.translation = Scaled(translation->value, kBuilderMillimetresPerMetre);
+    }
+    sgp::SetTrafo(*transform, trafo);
+    // A failed mapping left its switch in the Transform's place: the
+    // children went into that switch, beside the Transform.
+    AttachToParent(mappingWrapper ? mappingWrapper.get() : state.node.get(), node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Shape& node)
+{
+    StateScope scope(*this, kStateShape, node);
+    if (!scope.Entered()) return;
+    SGBuilderState& state = scope.State();
+    osg::ref_ptr<osg::Geode> geode = sgp::CreateGeoNode();
+    state.node = geode;
+    if (VRML::Node* appearance = NodeIn(node, VRML::Shape::kAppearance)) appearance->Accept(this);
+    if (VRML::Node* geometry = NodeIn(node, VRML::Shape::kGeometry)) geometry->Accept(this);
+    if (!state.drawable) return;
+    sgp::AddGeometry(*geode, state.drawable.get(), state.stateSet ? state.stateSet.get() : state.inherited.get());
+    AttachToParent(geode.get(), node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Appearance& node)
+{
+    StateScope scope(*this, kStateAppearance, node);
+    if (!scope.Entered()) return;
+    const auto* materialField = SlotAs<VRML::SFNode>(node, VRML::Appearance::kMaterial);
+    if (materialField == nullptr) return;   // the Shape draws with what it inherits
+    SGBuilderState& state = scope.State();
+    state.stateSet = sgp::CreateStateSet();
+    if (materialField->node) materialField->node->Accept(this);
+    sgp::AddFaceAttribute(*state.stateSet, true, false, false);
+    if (state.parentType == kStateShape) state.parent->stateSet = state.stateSet;
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
+{
+    StateScope scope(*this, kStateMaterial, node);
+    if (!scope.Entered()) return;
+    SGBuilderState& state = scope.State();
+    osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
+    state.material = material;
+    RCPropertyRef<nvsgMaterialProperty> property(new nvsgMaterialProperty(material.get()));
+    property->SetDiffuseColor(0.5f, 0.5f, 0.5f);
+    if (std::vector<SceneMappingRequest>* requests =
+            m_mappingBuilder != nullptr ? m_mappingBuilder->GetRequests() : nullptr) {
+        for (SceneMappingRequest& request : *requests) {
+            const bool applies = request.toChildren
+                                     ? state.parent != nullptr && AncestorHasName(state.parent, request)
+                                     : request.targetNode == node.GetDefName();
+            if (applies) BestEffort(m_mappingBuilder->BuildMaterialMapping(&request, this));
+        }
+    }
+    const auto* diffuse = SlotAs<VRML::SFColor>(node, VRML::Material::kDiffuseColor);
+    const auto* ambient = SlotAs<VRML::SFFloat>(node, VRML::Material::kAmbientIntensity);
+    if (diffuse != nullptr && ambient != nullptr) {
+        sgp::SetAmbientColor(*material, {AmbientComponent(diffuse->value[0], ambient->value),
+                                         AmbientComponent(diffuse->value[1], ambient->value),
+                                         AmbientComponent(diffuse->value[2], ambient->value)});
+    }
+    if (diffuse != nullptr) property->SetDiffuseColor(diffuse->value[0], diffuse->value[1], diffuse->value[2]);
+    if (const auto* emissive = SlotAs<VRML::SFColor>(node, VRML::Material::kEmissiveColor)) {
+        property->SetEmissiveColor(emissive->value[0], emissive->value[1], emissive->value[2]);
+    }
+    if (const auto* specular = SlotAs<VRML::SFColor>(node, VRML::Material::kSpecularColor)) {
+        sgp::SetSpecularColor(*material, specular->value);
+    }
+    if (const auto* shininess = SlotAs<VRML::SFFloat>(node, VRML::Material::kShininess)) {
+        sgp::SetSpecularExponent(*material, shininess->value * 128.0f);
+    }
+    bool blends = false;
+    if (const auto* transparency = SlotAs<VRML::SFFloat>(node, VRML::Material::kTransparency)) {
+        const float opacity = 1.0f - transparency->value;
+        sgp::SetOpacity(*material, opacity);
+        blends = opacity < 1.0f;
+    }
+    if (state.parentType == kStateAppearance && state.parent->stateSet) {
+        sgp::AddMaterial(*state.parent->stateSet, material.get());
+        if (blends) sgp::AddBlendAttribute(*state.parent->stateSet);
+    }
+    // The list keeps the property for highlighting; without a list it goes
+    // with this visit.
+    if (m_propertyList != nullptr) m_propertyList->emplace_back(property.Release());
+}
+
+void NVSGSceneGraphBuilder::StoreArray(const std::vector<Float3>* values, float factor)
+{
+    SGBuilderState* state = GetTopState();
+    if (values == nullptr || values->empty() || state->parentType != kStateIndexedFaceSet) return;
+    std::vector<Float3> copy;
+    copy.reserve(values->size());
+    for (const Float3& v : *values) copy.push_back({v[0] * factor, v[1] * factor, v[2] * factor});
+    SGBuilderState& faceSet = *state->parent;
+    switch (state->type) {
+        case kStateCoordinate: faceSet.points = std::move(copy); break;
+        case kStateNormal: faceSet.normals = std::move(copy); break;
+        default: faceSet.colours = std::move(copy); break;
+    }
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Coordinate& node)
+{
+    StateScope scope(*this, kStateCoordinate, node);
+    if (!scope.Entered()) return;
+    const auto* points = SlotAs<VRML::MFVec3f>(node, VRML::Coordinate::kPoint);
+    StoreArray(points != nullptr ? &points->values : nullptr, kBuilderMillimetresPerMetre);
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Normal& node)
+{
+    StateScope scope(*this, kStateNormal, node);
+    if (!scope.Entered()) return;
+    const auto* normals = SlotAs<VRML::MFVec3f>(node, VRML::Normal::kVector);
+    StoreArray(normals != nullptr ? &normals->values : nullptr, 1.0f);
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Color& node)
+{
+    StateScope scope(*this, kStateColor, node);
+    if (!scope.Entered()) return;
+    const auto* colours = SlotAs<VRML::MFColor>(node, VRML::Color::kColor);
+    StoreArray(colours != nullptr ? &colours->values : nullptr, 1.0f);
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::IndexedLineSet& node)
+{
+    // Line sets draw nothing; their records are still checked where they stand.
+    StateScope scope(*this, kStateIndexedLineSet, node);
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::IndexedFaceSet& node)
+{
+    StateScope scope(*this, kStateIndexedFaceSet, node);
+    if (!scope.Entered()) return;
+    SGBuilderState& state = scope.State();
+    VRML::Node* coord = NodeIn(node, VRML::IndexedFaceSet::kCoord);
+    const auto* coordIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kCoordIndex);
+    if (coord == nullptr || coordIndex == nullptr) return;
+    coord->Accept(this);
+    if (VRML::Node* normal = NodeIn(node, VRML::IndexedFaceSet::kNormal)) normal->Accept(this);
+    if (VRML::Node* colour = NodeIn(node, VRML::IndexedFaceSet::kColor)) colour->Accept(this);
+
+    const auto* normalIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kNormalIndex);
+    const auto* colourIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kColorIndex);
+    FaceSetInput input;
+    input.points = &state.points;
+    input.coordIndex = &coordIndex->values;
+    input.normals = {&state.normals, normalIndex != nullptr ? &normalIndex->values : nullptr,
+                     FlagIn(node, VRML::IndexedFaceSet::kNormalPerVertex)};
+    input.colours = {&state.colours, colourIndex != nullptr ? &colourIndex->values : nullptr,
+                     FlagIn(node, VRML::IndexedFaceSet::kColorPerVertex)};
+    FaceSetLayout layout;
+    if (!LayOutFaceSet(input, layout)) return;
+    osg::ref_ptr<osg::Geometry> fans = sgp::CreateTriFans(state.points, layout.normals, layout.colours, layout.fans);
+    if (layout.normals.empty()) sgp::GenerateNormals(*fans);
+    PlaceDrawable(fans.get(), node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Box& node)
+{
+    StateScope scope(*this, kStateBox, node);
+    if (!scope.Entered()) return;
+    const auto* size = SlotAs<VRML::SFVec3f>(node, VRML::Box::kSize);
+    const VRML::Float3 given = size != nullptr ? size->value : VRML::Float3{2.0f, 2.0f, 2.0f};
+    const float f = kBuilderMillimetresPerMetre;
+    PlaceDrawable(sgp::CreateTriangles(TessellateBox(given[0] * f, given[1] * f, given[2] * f)).get(),
+                  node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
+{
+    StateScope scope(*this, kStateCone, node);
+    if (!scope.Entered()) return;
+    const float radius = LengthIn(node, VRML::Cone::kBottomRadius);
+    const float height = LengthIn(node, VRML::Cone::kHeight);
+    const bool side = FlagIn(node, VRML::Cone::kSide);
+    const bool bottom = FlagIn(node, VRML::Cone::kBottom);
+    if ((!side && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
+    PlaceDrawable(sgp::CreateTriangles(TessellateCone(height, radius, kTessellationSegments, bottom, side)).get(),
+                  node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
+{
+    StateScope scope(*this, kStateCylinder, node);
+    if (!scope.Entered()) return;
+    const float radius = LengthIn(node, VRML::Cylinder::kRadius);
+    const float height = LengthIn(node, VRML::Cylinder::kHeight);
+    const bool side = FlagIn(node, VRML::Cylinder::kSide);
+    const bool top = FlagIn(node, VRML::Cylinder::kTop);
+    const bool bottom = FlagIn(node, VRML::Cylinder::kBottom);
+    if ((!side && !top && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
+    PlaceDrawable(
+        sgp::CreateTriangles(TessellateCylinder(radius, height, kTessellationSegments, top, bottom, side)).get(),
+        node.GetDefName());
+}
+
+void NVSGSceneGraphBuilder::Visit(VRML::Sphere& node)
+{
+    StateScope scope(*this, kStateSphere, node);
+    if (!scope.Entered()) return;
+    const auto* radius = SlotAs<VRML::SFFloat>(node, VRML::Sphere::kRadius);
+    if (radius == nullptr) return;
+    PlaceDrawable(sgp::CreateQuads(TessellateSphere(radius->value * kBuilderMillimetresPerMetre)).get(),
+                  node.GetDefName());
+}

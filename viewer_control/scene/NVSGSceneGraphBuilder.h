@@ -1,0 +1,144 @@
+#pragma once
+// The scene-graph builder: walks the record tree of the VRML97 reader once,
+// as its visitor, and builds the displayed scene from the drawing library's
+// nodes (groups, switches, transforms, geometry nodes with state sets and
+// materials, triangles, quads and triangle fans). While it walks, it asks the
+// scene-mapping builder to attach the description's routes to the nodes they
+// name, and it fills the scene graph's visibility list (a named switch above
+// every node it attaches, through which the control hides nodes by name) and
+// property list (a material property per Material, for highlighting).
+//
+// VRML lengths are metres and the scene is built in millimetres: points,
+// centres, translations and the sizes of the primitive shapes are multiplied
+// by 1000. A record under a parent its type does not allow is skipped with
+// its sub-tree; geometry that cannot be built is skipped; nothing is reported.
+//
+//   NVSGSceneGraphBuilder builder;
+//   if (builder.Build(&root, &mappings, &graph.GetVisibilityList(), &graph.GetPropertyList()))
+//       builder.HandOverScene(graph);
+//
+// GUI thread only; the drawing library's types appear only in this folder.
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <osg/ref_ptr>
+
+#include "viewer_control/ISceneGraphImplementor.h"
+#include "viewer_control/PrimitiveTessellation.h"
+#include "viewer_control/VRMLNode.h"
+
+namespace osg {
+class Geometry;
+class Group;
+class Material;
+class Node;
+class StateSet;
+}  // namespace osg
+
+class ISceneMappingBuilder;
+class NVSGSceneGraph;
+
+// The state kinds of the builder, one per record type it visits (and none
+// for the top), in the numbering the allowed-parent table uses.
+enum SGBuilderStateType : int {
+    kStateNone = 0,
+    kStateSwitch = 1,
+    kStateGroup = 2,
+    kStateTransform = 3,
+    kStateAppearance = 4,
+    kStateBox = 5,
+    kStateIndexedFaceSet = 6,
+    kStateIndexedLineSet = 7,
+    kStateShape = 8,
+    kStateColor = 9,
+    kStateCone = 10,
+    kStateCoordinate = 11,
+    kStateCylinder = 12,
+    kStateMaterial = 13,
+    kStateNormal = 14,
+    kStateSphere = 15,
+};
+
+// True when a state of that type may sit under a parent of that type.
+bool IsAllowedUnder(int type, int parentType);
+
+// One per record on the path from the root to the record being visited.
+struct SGBuilderState {
+    int type = kStateNone;
+    int parentType = kStateNone;
+    SGBuilderState* parent = nullptr;    // the state below on the stack
+    std::vector<std::string> names;      // the DEF names of the records visited in this state
+    osg::ref_ptr<osg::StateSet> inherited;   // drawn with by geometry without an appearance
+    osg::ref_ptr<osg::Node> node;        // Group, Switch, Transform or the Shape's geometry node
+    osg::ref_ptr<osg::Material> material;
+    osg::ref_ptr<osg::StateSet> stateSet;    // an Appearance's, or its Shape's appearance
+    osg::ref_ptr<osg::Geometry> drawable;    // a Shape's geometry
+    std::vector<Float3> points, normals, colours;   // an IndexedFaceSet's arrays
+
+    SGBuilderState();
+    ~SGBuilderState();
+};
+
+class ISGBuilder {
+public:
+    virtual ~ISGBuilder();
+    // False only for a null root. The lists (may be null) are emptied and
+    // filled; the mapping builder (may be null) makes the routes' mappings.
+    [[nodiscard]] virtual bool Build(VRML::Node* root, ISceneMappingBuilder* mappingBuilder,
+                                     SwitchPropertyList* visibilityList, MaterialPropertyList* propertyList) = 0;
+    // Makes the scene built last the one shown; the builder keeps none.
+    virtual void HandOverScene(NVSGSceneGraph& graph) = 0;
+    // The state of the record being visited (the mapping builder reads and
+    // replaces its node and sets its inherited state set); null outside a build.
+    virtual SGBuilderState* GetTopState() = 0;
+    // The scene graph's property list during and after a build; may be null.
+    virtual MaterialPropertyList* GetPropertyList() = 0;
+};
+
+class NVSGSceneGraphBuilder final : public VRML::IVRMLVisitor, public ISGBuilder {
+public:
+    NVSGSceneGraphBuilder();
+    ~NVSGSceneGraphBuilder() override;
+
+    bool Build(VRML::Node* root, ISceneMappingBuilder* mappingBuilder, SwitchPropertyList* visibilityList,
+               MaterialPropertyList* propertyList) override;
+    void HandOverScene(NVSGSceneGraph& graph) override;
+    SGBuilderState* GetTopState() override;
+    MaterialPropertyList* GetPropertyList() override { return m_propertyList; }
+    // The root built last, until handed over; null otherwise.
+    osg::Group* GetBuiltRoot() const;
+
+    void Visit(VRML::Transform& node) override;
+    void Visit(VRML::Switch& node) override;
+    void Visit(VRML::Sphere& node) override;
+    void Visit(VRML::Shape& node) override;
+    void Visit(VRML::Normal& node) override;
+    void Visit(VRML::Material& node) override;
+    void Visit(VRML::IndexedLineSet& node) override;
+    void Visit(VRML::IndexedFaceSet& node) override;
+    void Visit(VRML::Group& node) override;
+    void Visit(VRML::Cylinder& node) override;
+    void Visit(VRML::Coordinate& node) override;
+    void Visit(VRML::Cone& node) override;
+    void Visit(VRML::Color& node) override;
+    void Visit(VRML::Box& node) override;
+    void Visit(VRML::Appearance& node) override;
+
+private:
+    class StateScope;
+    void AttachToParent(osg::Node* node, const std::string& name);
+    void PlaceDrawable(osg::Geometry* drawable, const std::string& name);
+    void VisitChildren(VRML::Node& record, size_t slot);
+    // Copies a Coordinate's, Normal's or Color's array into its face set.
+    void StoreArray(const std::vector<Float3>* values, float factor);
+
+    ISceneMappingBuilder* m_mappingBuilder = nullptr;
+    SwitchPropertyList* m_visibilityList = nullptr;
+    MaterialPropertyList* m_propertyList = nullptr;
+    std::deque<std::unique_ptr<SGBuilderState>> m_states;
+    osg::ref_ptr<osg::Group> m_root;
+};

@@ -1,0 +1,181 @@
+#include "viewer_control/scene/nvsgSceneMappingBuilder.h"
+
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/StateSet>
+#include <osg/Switch>
+
+#include "viewer_control/ZSceneMapping.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
+#include "viewer_control/scene/SceneGraphPlatform.h"
+#include "viewer_control/scene/nvsgProperties.h"
+
+namespace sgp = SceneGraphPlatform;
+
+namespace {
+
+// The Material fields a 1D route can drive, and whether each is a colour.
+enum class MaterialField { kNone, kAmbientIntensity, kDiffuseColor, kEmissiveColor, kShininess, kSpecularColor,
+                           kTransparency };
+
+MaterialField MaterialFieldNamed(const std::string& name)
+{
+    if (name == "ambientIntensity") return MaterialField::kAmbientIntensity;
+    if (name == "diffuseColor") return MaterialField::kDiffuseColor;
+    if (name == "emissiveColor") return MaterialField::kEmissiveColor;
+    if (name == "shininess") return MaterialField::kShininess;
+    if (name == "specularColor") return MaterialField::kSpecularColor;
+    if (name == "transparency") return MaterialField::kTransparency;
+    return MaterialField::kNone;
+}
+
+bool IsColourField(MaterialField field)
+{
+    return field == MaterialField::kDiffuseColor || field == MaterialField::kEmissiveColor ||
+           field == MaterialField::kSpecularColor;
+}
+
+// The property for the field on the material (count 1), or null.
+RCProperty* MakeMaterialFieldProperty(MaterialField field, osg::Material* material)
+{
+    switch (field) {
+        case MaterialField::kAmbientIntensity: return new nvsgAmbientIntensityFloatProperty(material);
+        case MaterialField::kDiffuseColor: return new nvsgDiffuseColorProperty(material);
+        case MaterialField::kEmissiveColor: return new nvsgEmissiveColorProperty(material);
+        case MaterialField::kShininess: return new nvsgShininessFloatProperty(material);
+        case MaterialField::kSpecularColor: return new nvsgSpecularColorProperty(material);
+        case MaterialField::kTransparency: return new nvsgTransparencyFloatProperty(material);
+        case MaterialField::kNone: break;
+    }
+    return nullptr;
+}
+
+// The mapping for the field over a property of the matching kind (taken over).
+std::unique_ptr<ZValueDecodingCallbackInterface> MakeMaterialFieldMapping(MaterialField field, RCProperty* property,
+                                                                          const SceneMappingRequest& request)
+{
+    const float scale = static_cast<float>(request.scale);
+    if (IsColourField(field)) {
+        return std::make_unique<ZSceneMapping1DSFColor>(static_cast<IColorProperty*>(property), request.colourMap,
+                                                        request.invalidColourMap, scale);
+    }
+    return std::make_unique<ZSceneMapping1DSFFloat>(static_cast<IFloatProperty*>(property), scale);
+}
+
+// Adds the field's property on one more Material to a route's composite.
+class nvsgSceneMappingBuilder_MaterialPropertyVisitor final : public PropertyVisitor {
+public:
+    nvsgSceneMappingBuilder_MaterialPropertyVisitor(const SceneMappingRequest& request, osg::Material* material)
+        : m_request(request), m_material(material)
+    {
+    }
+
+    void Visit(CompositionHelperBase* composite) override
+    {
+        if (composite == nullptr || m_material == nullptr || !m_request.mapping ||
+            m_request.channelType != kChannel1D) {
+            return;
+        }
+        RCProperty* property = MakeMaterialFieldProperty(MaterialFieldNamed(m_request.targetField), m_material);
+        if (property == nullptr) return;
+        composite->Add(property);
+    }
+
+private:
+    const SceneMappingRequest& m_request;
+    osg::Material* m_material;   // the visited Material; the scene holds it
+};
+
+// The composite under a route-to-children mapping made here, or null.
+Property* CompositeOf(ZValueDecodingCallbackInterface* mapping)
+{
+    if (auto* colour = dynamic_cast<ZSceneMapping1DSFColor*>(mapping)) return colour->GetTarget();
+    if (auto* number = dynamic_cast<ZSceneMapping1DSFFloat*>(mapping)) return number->GetTarget();
+    return nullptr;
+}
+
+}  // namespace
+
+ISceneMappingBuilder::~ISceneMappingBuilder() = default;
+
+bool nvsgSceneMappingBuilder::BuildSwitchMapping(SceneMappingRequest* request, ISGBuilder* builder)
+{
+    if (request == nullptr) return false;
+    SGBuilderState* state = builder != nullptr ? builder->GetTopState() : nullptr;
+    auto* node = state != nullptr ? dynamic_cast<osg::Switch*>(state->node.get()) : nullptr;
+    if (node == nullptr || request->channelType != kChannel1D || request->targetField != "whichChoice") return true;
+    request->mapping =
+        std::make_unique<ZSceneMapping1DSFInt32>(new nvsgSwitchInt32Property(node), static_cast<float>(request->scale));
+    return true;
+}
+
+bool nvsgSceneMappingBuilder::BuildMaterialMapping(SceneMappingRequest* request, ISGBuilder* builder)
+{
+    if (request == nullptr) return false;
+    SGBuilderState* state = builder != nullptr ? builder->GetTopState() : nullptr;
+    if (state == nullptr || !state->material || request->channelType != kChannel1D) return true;
+    const MaterialField field = MaterialFieldNamed(request->targetField);
+    if (field == MaterialField::kNone) return true;
+    if (!request->toChildren) {
+        request->mapping = MakeMaterialFieldMapping(field, MakeMaterialFieldProperty(field, state->material.get()),
+                                                    *request);
+        return true;
+    }
+    // One channel drives the field of every Material below the named node,
+    // in the order they are visited, through one composite.
+    if (!request->mapping) {
+        RCProperty* composite = IsColourField(field) ? static_cast<RCProperty*>(new CompositeColorProperty())
+                                                     : static_cast<RCProperty*>(new CompositeFloatProperty());
+        request->mapping = MakeMaterialFieldMapping(field, composite, *request);
+    }
+    if (Property* composite = CompositeOf(request->mapping.get())) {
+        nvsgSceneMappingBuilder_MaterialPropertyVisitor visitor(*request, state->material.get());
+        composite->Accept(&visitor);
+    }
+    return true;
+}
+
+bool nvsgSceneMappingBuilder::BuildTransformMapping(SceneMappingRequest* request, ISGBuilder* builder)
+{
+    if (request == nullptr) return false;
+    SGBuilderState* state = builder != nullptr ? builder->GetTopState() : nullptr;
+    osg::ref_ptr<osg::MatrixTransform> transform =
+        state != nullptr ? dynamic_cast<osg::MatrixTransform*>(state->node.get()) : nullptr;
+    if (!transform) return false;
+    // The switch takes the Transform's place, so that "hide" can hide it.
+    osg::ref_ptr<osg::Switch> wrapper = sgp::CreateSwitch();
+    sgp::AddChild(*wrapper, transform.get());
+    sgp::SetActive(*wrapper);
+    state->node = wrapper;
+    if (request->channelType != kChannel3D && request->channelType != kChannel6D) return false;
+
+    // A material of its own colours the sub-tree, and highlighting reaches it.
+    osg::ref_ptr<osg::StateSet> stateSet = sgp::CreateStateSet();
+    osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
+    sgp::AddMaterial(*stateSet, material.get());
+    auto* materialProperty = new nvsgMaterialProperty(material.get());
+    if (MaterialPropertyList* list = builder->GetPropertyList()) {
+        materialProperty->AddReference();
+        list->emplace_back(materialProperty);
+    }
+    const float scale = static_cast<float>(request->scale);
+    auto* translation = new nvsgTranslationProperty(transform.get());
+    ISwitchProperty* hide = request->hideInvalids ? new nvsgSwitchProperty(wrapper.get()) : nullptr;
+    if (request->channelType == kChannel3D) {
+        if (hide != nullptr) {
+            request->mapping = std::make_unique<ZSceneMapping3DHide>(translation, scale, materialProperty, hide);
+        } else {
+            request->mapping = std::make_unique<ZSceneMapping3DFreeze>(translation, scale, materialProperty);
+        }
+    } else {
+        auto* rotation = new nvsgRotationProperty(transform.get());
+        if (hide != nullptr) {
+            request->mapping =
+                std::make_unique<ZSceneMapping6DHide>(translation, rotation, scale, materialProperty, hide);
+        } else {
+            request->mapping = std::make_unique<ZSceneMapping6DFreeze>(translation, rotation, scale, materialProperty);
+        }
+    }
+    state->inherited = stateSet;
+    return true;
+}
