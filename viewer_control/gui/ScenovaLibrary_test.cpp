@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,89 @@ struct ScenovaInstallation {
     TempFolder root;
     std::string description;
 };
+
+// One group of poses (std, the group number) at the origins in metres, as the
+// host sends them, unturned, valid.
+std::vector<uint8_t> PoseGroup(uint32_t group, const std::vector<std::array<double, 3>>& origins)
+{
+    std::vector<ZValue6D> poses(origins.size());
+    std::vector<ZValue*> values;
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const auto& [x, y, z] = origins[i];
+        poses[i].SetValue(Frame(Vector(1, 0, 0, 0), Vector(0, 1, 0, 0), Vector(0, 0, 1, 0), Vector(x, y, z, 1.0)));
+        poses[i].SetStatus(0);
+        values.push_back(&poses[i]);
+    }
+    ScenovaChannelgroupEncoder encoder;
+    const uint8_t* bytes = nullptr;
+    uint16_t size = 0;
+    EXPECT_EQ(encoder.EncodeChannelgroup(5, "std", group, &values, &bytes, &size), 0);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// The six LEDs 10 cm apart along x and the bar (channel 6) beside them, all
+// shifted by (dy, dz) metres.
+std::vector<uint8_t> ProbeGroup(double dy, double dz)
+{
+    std::vector<std::array<double, 3>> origins;
+    for (int i = 0; i < 6; ++i) origins.push_back({-0.25 + 0.1 * i, 0.2 + dy, dz});
+    origins.push_back({0.0, 0.1 + dy, dz});
+    return PoseGroup(4, origins);
+}
+
+std::string CameraPositionText(ScenovaWrapper& viewer)
+{
+    std::string position, orientation, nearDistance, farDistance, focalDistance, zoom;
+    EXPECT_TRUE(viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom));
+    return position;
+}
+
+TEST(ScenovaLibrary, HostShowsTheReferenceSceneAndMovesIt)
+{
+    ScenovaInstallation installation;
+    QWidget host;
+    host.resize(640, 480);
+    ScenovaWrapper viewer;
+    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", &host));
+    for (int dispid = 1; dispid <= 22; ++dispid) EXPECT_TRUE(viewer.IsSupported(dispid)) << dispid;
+    EXPECT_FALSE(viewer.SupportsVersion(4));
+    EXPECT_EQ(viewer.GetMinimalWindowWidth_v1(), 463);
+    EXPECT_EQ(viewer.GetMinimalWindowHeight_v1(), 480);
+    host.show();
+
+    std::string annotated = "untouched", groups;
+    ASSERT_EQ(Text(viewer.InitializeViewer_v1(installation.description, annotated, groups)), "")
+        << installation.description;
+    EXPECT_NE(groups.find("std"), std::string::npos) << groups;
+    std::string led = "VornLed_4_0", none = "NoSuchNode", empty;
+    EXPECT_TRUE(viewer.HideNode_v1(led));
+    EXPECT_TRUE(viewer.UnhideNode_v1(led));
+    EXPECT_FALSE(viewer.HideNode_v1(none));
+    EXPECT_FALSE(viewer.HideNode_v1(empty));
+
+    // Until its channels bring valid values, each routed object stays hidden.
+    EXPECT_EQ(Text(viewer.SendChannels_v1(PoseGroup(static_cast<uint32_t>(-4), {{0, 0, -2.5}, {0, 0, 0}}))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(PoseGroup(static_cast<uint32_t>(-5), {{0, -0.2, 0}, {0, -0.2, 0}}))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(ProbeGroup(0, 0))), "");
+    const std::string before = CameraPositionText(viewer);
+    viewer.ViewAll_v2();
+    const std::string fitted = CameraPositionText(viewer);
+    EXPECT_NE(fitted, before);
+    SaveScreenshot(host, "scenova-standard");
+    // The probe moved up and towards the viewer: the whole scene is larger now.
+    EXPECT_EQ(Text(viewer.SendChannels_v1(ProbeGroup(0.3, 1.5))), "");
+    SaveScreenshot(host, "scenova-moved");
+    viewer.ViewAll_v2();
+    EXPECT_NE(CameraPositionText(viewer), fitted);
+
+    // A group that no route uses changes nothing and reports nothing.
+    const auto golden = testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("EmptyStdId4Mask5")))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("PoseStdId7Mask5")))), "");
+    // A point on a pose channel: the decoder's root error, then the component's.
+    EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(golden.at("PointStdId4Mask5"))))),
+              (std::vector<std::string>{"1290100", "1290302"}));
+}
 
 // Older controls copied each group into a buffer that only grew and decoded
 // the whole buffer: a group cut short was completed from the one before it.
