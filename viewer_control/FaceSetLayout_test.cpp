@@ -33,13 +33,20 @@ const std::vector<Float3> kLayoutPoints{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 
 const std::vector<int32_t> kLayoutCoordIndex{0, 1, 2, -1, 0, 2, 3, -1, 4, 1, 0, -1};
 const std::vector<Float3> kLayoutValues{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}};
 
-TEST(LayOutFaceSet, PerFaceValuesWithoutIndexFollowTheFacesAndLaterFacesWin)
+// The points above with one colour per face, without a colour index.
+FaceSetInput PerFaceColours(const std::vector<int32_t>& coordIndex)
 {
     FaceSetInput input;
     input.points = &kLayoutPoints;
-    input.coordIndex = &kLayoutCoordIndex;
+    input.coordIndex = &coordIndex;
     input.colours.values = &kLayoutValues;
     input.colours.perVertex = false;
+    return input;
+}
+
+TEST(LayOutFaceSet, PerFaceValuesWithoutIndexFollowTheFacesAndLaterFacesWin)
+{
+    FaceSetInput input = PerFaceColours(kLayoutCoordIndex);
     FaceSetLayout layout;
     ASSERT_TRUE(LayOutFaceSet(input, layout));
     EXPECT_EQ(layout.fans, (Fans{{0, 1, 2}, {0, 2, 3}, {4, 1, 0}}));
@@ -90,11 +97,7 @@ TEST(LayOutFaceSet, RefusesWhatCannotBeBuilt)
 TEST(LayOutFaceSet, DropsPolygonsNamingMissingPoints)
 {
     const std::vector<int32_t> coordIndex{0, 1, 2, -1, 0, 2, 99, -1, 4, -7, 0, -1, 4, 1, 0};
-    FaceSetInput input;
-    input.points = &kLayoutPoints;
-    input.coordIndex = &coordIndex;
-    input.colours.values = &kLayoutValues;
-    input.colours.perVertex = false;
+    FaceSetInput input = PerFaceColours(coordIndex);
     FaceSetLayout layout;
     ASSERT_TRUE(LayOutFaceSet(input, layout));
     EXPECT_EQ(layout.fans, (Fans{{0, 1, 2}, {4, 1, 0}}));

@@ -78,7 +78,7 @@ public:
     void ApplyHighlight(bool on, float red, float green, float blue);
     // Shows (true) or hides the first node of the visibility list with that
     // non-empty name; false when none has it.
-    bool SetNodeVisibility(const std::string& name, bool show);
+    [[nodiscard]] bool SetNodeVisibility(const std::string& name, bool show);
     // Called when a view is made, with its holder and camera (the navigation
     // connects here); null until set.
     void SetViewportListener(std::function<void(IViewportHolder*, ICamera*)> listener)

@@ -68,7 +68,11 @@ NVSGSceneGraph::NVSGSceneGraph() : m_parts(std::make_unique<Parts>()) {}
 
 NVSGSceneGraph::~NVSGSceneGraph()
 {
-    DestroyViewport();
+    // At process exit the window is long gone: the view is dropped without
+    // asking the holder to close a window that no longer exists.
+    m_parts->camera.reset();
+    m_parts->renderArea.reset();
+    m_parts->holder.reset();
     if (m_parts->initialised) Terminate();
 }
 

@@ -28,7 +28,9 @@ class RenderArea;
 class NVSGSceneGraph final : public ISceneGraphImplementor, public IVisualisationScene {
 public:
     NVSGSceneGraph();
-    // Terminates when still initialised.
+    // Terminates when still initialised. A view still there is dropped
+    // without its holder's Close: the window ends its view (DestroyViewport)
+    // while it still exists.
     ~NVSGSceneGraph() override;
     NVSGSceneGraph(const NVSGSceneGraph&) = delete;
     NVSGSceneGraph& operator=(const NVSGSceneGraph&) = delete;

@@ -1,6 +1,8 @@
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -10,6 +12,7 @@
 #include <osg/StateSet>
 #include <osg/Switch>
 
+#include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "viewer_control/FaceSetLayout.h"
 #include "viewer_control/Trafo.h"
@@ -31,7 +34,7 @@ constexpr uint32_t kAllowedParents[16] = {0x1,   0xF,   0xF,  0xF,   0x100, 0x10
 
 bool IsGrouping(int type)
 {
-    return type == kStateSwitch || type == kStateGroup || type == kStateTransform;
+    return type == kSGStateSwitch || type == kSGStateGroup || type == kSGStateTransform;
 }
 
 template <class T>
@@ -99,7 +102,7 @@ public:
         SGBuilderState* parent = m_builder.GetTopState();
         auto state = std::make_unique<SGBuilderState>();
         state->type = type;
-        state->parentType = parent != nullptr ? parent->type : kStateNone;
+        state->parentType = parent != nullptr ? parent->type : kSGStateNone;
         state->parent = parent;
         if (parent != nullptr) state->inherited = parent->inherited;
         m_state = state.get();
@@ -159,11 +162,16 @@ bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappin
     if (m_propertyList != nullptr) m_propertyList->clear();
     // The scene's top: a group of ours above the root record's own.
     auto top = std::make_unique<SGBuilderState>();
-    top->type = kStateGroup;
+    top->type = kSGStateGroup;
     osg::ref_ptr<osg::Group> group = sgp::CreateGroup();
     top->node = group;
     m_states.push_back(std::move(top));
+    const auto start = std::chrono::steady_clock::now();
     root->Accept(this);
+    char line[96];
+    std::snprintf(line, sizeof line, "Parsing the VRML scene to NVSG scene graph took %lf secs.\n",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    DebugLine(line);
     m_root = group;
     m_mappingBuilder = nullptr;
     m_visibilityList = nullptr;
@@ -213,7 +221,7 @@ void NVSGSceneGraphBuilder::PlaceDrawable(osg::Geometry* drawable, const std::st
 {
     SGBuilderState* state = GetTopState();
     if (drawable == nullptr || state == nullptr) return;
-    if (state->parentType == kStateShape) {
+    if (state->parentType == kSGStateShape) {
         state->parent->drawable = drawable;
         return;
     }
@@ -234,7 +242,7 @@ void NVSGSceneGraphBuilder::VisitChildren(VRML::Node& record, size_t slot)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Group& node)
 {
-    StateScope scope(*this, kStateGroup, node);
+    StateScope scope(*this, kSGStateGroup, node);
     if (!scope.Entered()) return;
     scope.State().node = sgp::CreateGroup();
     VisitChildren(node, VRML::Group::kChildren);
@@ -243,7 +251,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Group& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Switch& node)
 {
-    StateScope scope(*this, kStateSwitch, node);
+    StateScope scope(*this, kSGStateSwitch, node);
     if (!scope.Entered()) return;
     osg::ref_ptr<osg::Switch> built = sgp::CreateSwitch();
     scope.State().node = built;
@@ -262,7 +270,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Switch& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Transform& node)
 {
-    StateScope scope(*this, kStateTransform, node);
+    StateScope scope(*this, kSGStateTransform, node);
     if (!scope.Entered()) return;
     SGBuilderState& state = scope.State();
     osg::ref_ptr<osg::MatrixTransform> transform = sgp::CreateTransform();
@@ -298,7 +306,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Transform& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Shape& node)
 {
-    StateScope scope(*this, kStateShape, node);
+    StateScope scope(*this, kSGStateShape, node);
     if (!scope.Entered()) return;
     SGBuilderState& state = scope.State();
     osg::ref_ptr<osg::Geode> geode = sgp::CreateGeoNode();
@@ -312,7 +320,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Shape& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Appearance& node)
 {
-    StateScope scope(*this, kStateAppearance, node);
+    StateScope scope(*this, kSGStateAppearance, node);
     if (!scope.Entered()) return;
     const auto* materialField = SlotAs<VRML::SFNode>(node, VRML::Appearance::kMaterial);
     if (materialField == nullptr) return;   // the Shape draws with what it inherits
@@ -320,12 +328,12 @@ void NVSGSceneGraphBuilder::Visit(VRML::Appearance& node)
     state.stateSet = sgp::CreateStateSet();
     if (materialField->node) materialField->node->Accept(this);
     sgp::AddFaceAttribute(*state.stateSet, true, false, false);
-    if (state.parentType == kStateShape) state.parent->stateSet = state.stateSet;
+    if (state.parentType == kSGStateShape) state.parent->stateSet = state.stateSet;
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
 {
-    StateScope scope(*this, kStateMaterial, node);
+    StateScope scope(*this, kSGStateMaterial, node);
     if (!scope.Entered()) return;
     SGBuilderState& state = scope.State();
     osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
@@ -364,7 +372,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
         sgp::SetOpacity(*material, opacity);
         blends = opacity < 1.0f;
     }
-    if (state.parentType == kStateAppearance && state.parent->stateSet) {
+    if (state.parentType == kSGStateAppearance && state.parent->stateSet) {
         sgp::AddMaterial(*state.parent->stateSet, material.get());
         if (blends) sgp::AddBlendAttribute(*state.parent->stateSet);
     }
@@ -376,21 +384,21 @@ void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
 void NVSGSceneGraphBuilder::StoreArray(const std::vector<Float3>* values, float factor)
 {
     SGBuilderState* state = GetTopState();
-    if (values == nullptr || values->empty() || state->parentType != kStateIndexedFaceSet) return;
+    if (values == nullptr || values->empty() || state->parentType != kSGStateIndexedFaceSet) return;
     std::vector<Float3> copy;
     copy.reserve(values->size());
     for (const Float3& v : *values) copy.push_back({v[0] * factor, v[1] * factor, v[2] * factor});
     SGBuilderState& faceSet = *state->parent;
     switch (state->type) {
-        case kStateCoordinate: faceSet.points = std::move(copy); break;
-        case kStateNormal: faceSet.normals = std::move(copy); break;
+        case kSGStateCoordinate: faceSet.points = std::move(copy); break;
+        case kSGStateNormal: faceSet.normals = std::move(copy); break;
         default: faceSet.colours = std::move(copy); break;
     }
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Coordinate& node)
 {
-    StateScope scope(*this, kStateCoordinate, node);
+    StateScope scope(*this, kSGStateCoordinate, node);
     if (!scope.Entered()) return;
     const auto* points = SlotAs<VRML::MFVec3f>(node, VRML::Coordinate::kPoint);
     StoreArray(points != nullptr ? &points->values : nullptr, kBuilderMillimetresPerMetre);
@@ -398,7 +406,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Coordinate& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Normal& node)
 {
-    StateScope scope(*this, kStateNormal, node);
+    StateScope scope(*this, kSGStateNormal, node);
     if (!scope.Entered()) return;
     const auto* normals = SlotAs<VRML::MFVec3f>(node, VRML::Normal::kVector);
     StoreArray(normals != nullptr ? &normals->values : nullptr, 1.0f);
@@ -406,7 +414,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Normal& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Color& node)
 {
-    StateScope scope(*this, kStateColor, node);
+    StateScope scope(*this, kSGStateColor, node);
     if (!scope.Entered()) return;
     const auto* colours = SlotAs<VRML::MFColor>(node, VRML::Color::kColor);
     StoreArray(colours != nullptr ? &colours->values : nullptr, 1.0f);
@@ -415,12 +423,12 @@ void NVSGSceneGraphBuilder::Visit(VRML::Color& node)
 void NVSGSceneGraphBuilder::Visit(VRML::IndexedLineSet& node)
 {
     // Line sets draw nothing; their records are still checked where they stand.
-    StateScope scope(*this, kStateIndexedLineSet, node);
+    StateScope scope(*this, kSGStateIndexedLineSet, node);
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::IndexedFaceSet& node)
 {
-    StateScope scope(*this, kStateIndexedFaceSet, node);
+    StateScope scope(*this, kSGStateIndexedFaceSet, node);
     if (!scope.Entered()) return;
     SGBuilderState& state = scope.State();
     VRML::Node* coord = NodeIn(node, VRML::IndexedFaceSet::kCoord);
@@ -448,7 +456,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::IndexedFaceSet& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Box& node)
 {
-    StateScope scope(*this, kStateBox, node);
+    StateScope scope(*this, kSGStateBox, node);
     if (!scope.Entered()) return;
     const auto* size = SlotAs<VRML::SFVec3f>(node, VRML::Box::kSize);
     const VRML::Float3 given = size != nullptr ? size->value : VRML::Float3{2.0f, 2.0f, 2.0f};
@@ -459,7 +467,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Box& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
 {
-    StateScope scope(*this, kStateCone, node);
+    StateScope scope(*this, kSGStateCone, node);
     if (!scope.Entered()) return;
     const float radius = LengthIn(node, VRML::Cone::kBottomRadius);
     const float height = LengthIn(node, VRML::Cone::kHeight);
@@ -472,7 +480,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
 {
-    StateScope scope(*this, kStateCylinder, node);
+    StateScope scope(*this, kSGStateCylinder, node);
     if (!scope.Entered()) return;
     const float radius = LengthIn(node, VRML::Cylinder::kRadius);
     const float height = LengthIn(node, VRML::Cylinder::kHeight);
@@ -487,7 +495,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
 
 void NVSGSceneGraphBuilder::Visit(VRML::Sphere& node)
 {
-    StateScope scope(*this, kStateSphere, node);
+    StateScope scope(*this, kSGStateSphere, node);
     if (!scope.Entered()) return;
     const auto* radius = SlotAs<VRML::SFFloat>(node, VRML::Sphere::kRadius);
     if (radius == nullptr) return;

@@ -45,22 +45,22 @@ class NVSGSceneGraph;
 // The state kinds of the builder, one per record type it visits (and none
 // for the top), in the numbering the allowed-parent table uses.
 enum SGBuilderStateType : int {
-    kStateNone = 0,
-    kStateSwitch = 1,
-    kStateGroup = 2,
-    kStateTransform = 3,
-    kStateAppearance = 4,
-    kStateBox = 5,
-    kStateIndexedFaceSet = 6,
-    kStateIndexedLineSet = 7,
-    kStateShape = 8,
-    kStateColor = 9,
-    kStateCone = 10,
-    kStateCoordinate = 11,
-    kStateCylinder = 12,
-    kStateMaterial = 13,
-    kStateNormal = 14,
-    kStateSphere = 15,
+    kSGStateNone = 0,
+    kSGStateSwitch = 1,
+    kSGStateGroup = 2,
+    kSGStateTransform = 3,
+    kSGStateAppearance = 4,
+    kSGStateBox = 5,
+    kSGStateIndexedFaceSet = 6,
+    kSGStateIndexedLineSet = 7,
+    kSGStateShape = 8,
+    kSGStateColor = 9,
+    kSGStateCone = 10,
+    kSGStateCoordinate = 11,
+    kSGStateCylinder = 12,
+    kSGStateMaterial = 13,
+    kSGStateNormal = 14,
+    kSGStateSphere = 15,
 };
 
 // True when a state of that type may sit under a parent of that type.
@@ -68,8 +68,8 @@ bool IsAllowedUnder(int type, int parentType);
 
 // One per record on the path from the root to the record being visited.
 struct SGBuilderState {
-    int type = kStateNone;
-    int parentType = kStateNone;
+    int type = kSGStateNone;
+    int parentType = kSGStateNone;
     SGBuilderState* parent = nullptr;    // the state below on the stack
     std::vector<std::string> names;      // the DEF names of the records visited in this state
     osg::ref_ptr<osg::StateSet> inherited;   // drawn with by geometry without an appearance

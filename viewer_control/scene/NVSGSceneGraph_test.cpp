@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/ZValue.h"
 #include "viewer_control/ICamera.h"
+#include "viewer_control/ZValueDecodingCallbackInterface.h"
 #include "viewer_control/scene/RenderArea.h"
 
 namespace {
@@ -113,6 +115,55 @@ TEST(NVSGSceneGraph, ProcessGraphIsMadeOnceAndInitialised)
     NVSGSceneGraph* graph = GetSceneGraph();
     EXPECT_EQ(graph, GetSceneGraph());
     EXPECT_NE(graph->GetRootNode(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The component's side: keeps the mappings the reader hands over.
+class KeepingComponent final : public ISceneMappingOwner {
+public:
+    void ClearSceneMappings() override { mappings.clear(); }
+    int RegisterInDecoder(const std::string&, int, int, std::unique_ptr<ZValueDecodingCallbackInterface> mapping) override
+    {
+        mappings.push_back(std::move(mapping));
+        return 0;
+    }
+    std::vector<std::unique_ptr<ZValueDecodingCallbackInterface>> mappings;
+};
+
+TEST(NVSGSceneGraph, ShowsTheSceneOfADescriptionWithItsMappings)
+{
+    NVSGSceneGraph graph;
+    graph.Initialize();
+    osg::Node* empty = graph.GetRootNode();
+    KeepingComponent component;
+    ZXMLParser parser(graph);
+    const std::string description =
+        "<?xml version=\"1.0\"?>\n<Visualisation>\n  <Version>1.0</Version>\n"
+        "  <Scene format=\"VRML97\">#VRML V2.0 utf8\n"
+        "DEF Lamp Transform { children [ Shape { geometry Sphere { radius 0.01 } } ] }</Scene>\n"
+        "  <ExternRoute from=\"Out[0][1](3D)\" to=\"Lamp.translation\"/>\n"
+        "</Visualisation>\n";
+    ASSERT_EQ(parser.Parse(&component, description, nullptr, nullptr), 0);
+    ASSERT_EQ(component.mappings.size(), 1u);
+    EXPECT_NE(graph.GetRootNode(), empty);
+    EXPECT_EQ(graph.GetPropertyList().size(), 1u);   // the Transform's colouring material
+    EXPECT_EQ(graph.GetVisibilityList().size(), 3u);  // root group, Transform, Shape
+    // The Transform is hidden until its first value; the sphere is 10 mm.
+    float x = 0, y = 0, z = 0, radius = 0;
+    graph.GetBoundingSphere(x, y, z, radius);
+    EXPECT_EQ(radius, 0.0f);
+    ZValue3D value;
+    value.SetValue(Vector(0.1, 0, 0, 1));
+    value.SetStatus(0);
+    static_cast<ZValueDecodingCallbackInterface3D&>(*component.mappings[0]).OnValue(&value);
+    graph.GetBoundingSphere(x, y, z, radius);
+    EXPECT_NEAR(x, 100.0f, 0.5f);
+    // Bounds come from the sphere's box: between its radius and the box's half diagonal.
+    EXPECT_GE(radius, 10.0f);
+    EXPECT_LE(radius, 17.5f);
 }
 
 }  // namespace
