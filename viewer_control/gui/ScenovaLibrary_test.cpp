@@ -85,8 +85,18 @@ struct ScenovaInstallation {
                   0);
     }
 
+    // Creates the control through the table, in the host's widget (640 x 480)
+    // or, without window, in none.
+    [[nodiscard]] bool Open(bool withWindow)
+    {
+        host.resize(640, 480);
+        return viewer.Create(root / "settings/ComponentTable.txt", root / "bin", withWindow ? &host : nullptr);
+    }
+
     TempFolder root;
     std::string description;
+    QWidget host;
+    ScenovaWrapper viewer;   // after the widget: the control goes first
 };
 
 // One group of poses (std, the group number) at the origins in metres, as the
@@ -128,10 +138,9 @@ std::string CameraPositionText(ScenovaWrapper& viewer)
 TEST(ScenovaLibrary, HostShowsTheReferenceSceneAndMovesIt)
 {
     ScenovaInstallation installation;
-    QWidget host;
-    host.resize(640, 480);
-    ScenovaWrapper viewer;
-    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", &host));
+    ASSERT_TRUE(installation.Open(true));
+    ScenovaWrapper& viewer = installation.viewer;
+    QWidget& host = installation.host;
     for (int dispid = 1; dispid <= 22; ++dispid) EXPECT_TRUE(viewer.IsSupported(dispid)) << dispid;
     EXPECT_FALSE(viewer.SupportsVersion(4));
     EXPECT_EQ(viewer.GetMinimalWindowWidth_v1(), 463);
@@ -177,8 +186,8 @@ TEST(ScenovaLibrary, HostShowsTheReferenceSceneAndMovesIt)
 TEST(ScenovaLibrary, DecodesExactlyTheBytesOfEachGroup)
 {
     ScenovaInstallation installation;
-    ScenovaWrapper viewer;
-    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", nullptr));
+    ASSERT_TRUE(installation.Open(false));
+    ScenovaWrapper& viewer = installation.viewer;
     const auto golden = testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
     const std::string pose = golden.at("PoseStdId7Mask5");
     EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(pose))), "");
@@ -190,8 +199,8 @@ TEST(ScenovaLibrary, DecodesExactlyTheBytesOfEachGroup)
 TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
 {
     ScenovaInstallation installation;
-    ScenovaWrapper viewer;
-    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", nullptr));
+    ASSERT_TRUE(installation.Open(false));
+    ScenovaWrapper& viewer = installation.viewer;
     std::string description = "<Visualisation><Version>1.0</Version>", annotated, groups;   // not well formed
     EXPECT_EQ(Codes(Text(viewer.InitializeViewer_v1(description, annotated, groups))),
               (std::vector<std::string>{"1290800", "1290303", "1290302"}));
@@ -200,10 +209,8 @@ TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
 TEST(ScenovaLibrary, CameraTextsInMetres)
 {
     ScenovaInstallation installation;
-    QWidget host;
-    host.resize(640, 480);
-    ScenovaWrapper viewer;
-    ASSERT_TRUE(viewer.Create(installation.root / "settings/ComponentTable.txt", installation.root / "bin", &host));
+    ASSERT_TRUE(installation.Open(true));
+    ScenovaWrapper& viewer = installation.viewer;
     std::string position = "1.5 0 -0.25025", orientation = "0 1 0 0.5", nearDistance = "0.1", farDistance = "10.0",
                 focalDistance = "5.0", zoom = "0.785";
     EXPECT_TRUE(viewer.SetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom));
