@@ -211,13 +211,13 @@ public:
     virtual bool OnTimer(NavigationView*) { return false; }
     virtual void OnLButtonDown(int x, int y, NavigationView*)
     {
-        m_leftHeld = true;
-        m_lastLeftX = x, m_lastLeftY = y;
+        m_buttons.leftHeld = true;
+        m_buttons.lastLeftX = x, m_buttons.lastLeftY = y;
     }
     virtual void OnLButtonUp(int x, int y, NavigationView*)
     {
-        m_leftHeld = false;
-        m_lastLeftX = x, m_lastLeftY = y;
+        m_buttons.leftHeld = false;
+        m_buttons.lastLeftX = x, m_buttons.lastLeftY = y;
     }
     virtual void OnMButtonDown(int, int, NavigationView*) {}
     virtual void OnMButtonUp(int, int, NavigationView*) {}
@@ -226,14 +226,9 @@ public:
     virtual int GetMode() const = 0;
 
 protected:
-    void StoreLeft(int x, int y) { m_lastLeftX = x, m_lastLeftY = y; }
+    void StoreLeft(int x, int y) { m_buttons.lastLeftX = x, m_buttons.lastLeftY = y; }
 
-    bool m_leftHeld = false;
-    int m_lastLeftX = 0;
-    int m_lastLeftY = 0;
-    bool m_middleHeld = false;
-    int m_lastMiddleX = 0;
-    int m_lastMiddleY = 0;
+    ButtonDrag m_buttons;
 };
 
 namespace {
@@ -244,19 +239,19 @@ class ManipulatorModePan final : public ManipulatorMode {
 public:
     void OnMButtonDown(int x, int y, NavigationView*) override
     {
-        m_middleHeld = true;
-        m_lastMiddleX = x, m_lastMiddleY = y;
+        m_buttons.middleHeld = true;
+        m_buttons.lastMiddleX = x, m_buttons.lastMiddleY = y;
     }
     void OnMButtonUp(int x, int y, NavigationView*) override
     {
-        m_middleHeld = false;
-        m_lastMiddleX = x, m_lastMiddleY = y;
+        m_buttons.middleHeld = false;
+        m_buttons.lastMiddleX = x, m_buttons.lastMiddleY = y;
     }
     void OnMouseMove(int x, int y, ModifierKeys, NavigationView* view) override
     {
-        if (view == nullptr || !m_leftHeld) return;
+        if (view == nullptr || !m_buttons.leftHeld) return;
         const int depth = NavFocalDepth(*view);
-        const NavVec prev = NavUnprojectPixel(*view, m_lastLeftX, m_lastLeftY, depth);
+        const NavVec prev = NavUnprojectPixel(*view, m_buttons.lastLeftX, m_buttons.lastLeftY, depth);
         NavMoveCamera(*view, kNavMoveGain * (prev - NavUnprojectPixel(*view, x, y, depth)));
         StoreLeft(x, y);
     }
@@ -267,11 +262,11 @@ class ManipulatorModeRotate final : public ManipulatorMode {
 public:
     void OnMouseMove(int x, int y, ModifierKeys keys, NavigationView* view) override
     {
-        if (view == nullptr || !m_leftHeld) return;
+        if (view == nullptr || !m_buttons.leftHeld) return;
         if (keys.alt && keys.ctrl) {
-            NavRollAboutLineOfSight(*view, m_lastLeftX, m_lastLeftY, x, y);
+            NavRollAboutLineOfSight(*view, m_buttons.lastLeftX, m_buttons.lastLeftY, x, y);
         } else {
-            NavRotateAboutCentre(*view, m_lastLeftX, m_lastLeftY, x, y);
+            NavRotateAboutCentre(*view, m_buttons.lastLeftX, m_buttons.lastLeftY, x, y);
         }
         StoreLeft(x, y);
     }
@@ -297,23 +292,23 @@ public:
                 m_step = (kNavMoveGain / m_steps) * (NavUnprojectPixel(*view, x, y, depth) - c);
             }
         }
-        m_leftHeld = true;
+        m_buttons.leftHeld = true;
     }
     void OnLButtonUp(int x, int y, NavigationView*) override
     {
         ResetGlide();
         StoreLeft(x, y);
-        m_leftHeld = false;
+        m_buttons.leftHeld = false;
     }
     bool OnTimer(NavigationView* view) override
     {
-        if (!m_leftHeld) return false;
+        if (!m_buttons.leftHeld) return false;
         if (m_stepsDone >= 0 && m_stepsDone < m_steps && view != nullptr) {
             ++m_stepsDone;
             NavMoveCamera(*view, m_step);
         } else {
             ResetGlide();
-            m_leftHeld = false;
+            m_buttons.leftHeld = false;
         }
         return true;
     }
@@ -336,8 +331,8 @@ class ManipulatorModeZoom final : public ManipulatorMode {
 public:
     void OnMouseMove(int x, int y, ModifierKeys, NavigationView* view) override
     {
-        if (view == nullptr || !m_leftHeld) return;
-        const int dy = y - m_lastLeftY;
+        if (view == nullptr || !m_buttons.leftHeld) return;
+        const int dy = y - m_buttons.lastLeftY;
         if (dy == 0) return;
         view->Zoom(dy > 0 ? 1.05f : 0.95f);
         StoreLeft(x, y);
@@ -349,8 +344,8 @@ class ManipulatorModeDolly final : public ManipulatorMode {
 public:
     void OnMouseMove(int x, int y, ModifierKeys, NavigationView* view) override
     {
-        if (view == nullptr || !m_leftHeld) return;
-        const int dy = m_lastLeftY - y;
+        if (view == nullptr || !m_buttons.leftHeld) return;
+        const int dy = m_buttons.lastLeftY - y;
         const NavVec d = NavDollyStep(*view, static_cast<float>(dy));
         NavMoveCamera(*view, dy > 0 ? -1.0 * d : d);
         StoreLeft(x, y);
@@ -386,29 +381,29 @@ void cViewportManipulator::SetView(NavigationView* view)
 
 void cViewportManipulator::OnLButtonDown(int x, int y)
 {
-    m_leftHeld = true;
-    m_lastLeftX = x, m_lastLeftY = y;
+    m_buttons.leftHeld = true;
+    m_buttons.lastLeftX = x, m_buttons.lastLeftY = y;
     if (m_mouseNavigationEnabled) m_mode->OnLButtonDown(x, y, m_view);
 }
 
 void cViewportManipulator::OnLButtonUp(int x, int y)
 {
-    m_leftHeld = false;
-    m_lastLeftX = x, m_lastLeftY = y;
+    m_buttons.leftHeld = false;
+    m_buttons.lastLeftX = x, m_buttons.lastLeftY = y;
     if (m_mouseNavigationEnabled) m_mode->OnLButtonUp(x, y, m_view);
 }
 
 void cViewportManipulator::OnMButtonDown(int x, int y)
 {
-    m_middleHeld = true;
-    m_lastMiddleX = x, m_lastMiddleY = y;
+    m_buttons.middleHeld = true;
+    m_buttons.lastMiddleX = x, m_buttons.lastMiddleY = y;
     if (m_mouseNavigationEnabled) m_mode->OnMButtonDown(x, y, m_view);
 }
 
 void cViewportManipulator::OnMButtonUp(int x, int y)
 {
-    m_middleHeld = false;
-    m_lastMiddleX = x, m_lastMiddleY = y;
+    m_buttons.middleHeld = false;
+    m_buttons.lastMiddleX = x, m_buttons.lastMiddleY = y;
     if (m_mouseNavigationEnabled) m_mode->OnMButtonUp(x, y, m_view);
 }
 
@@ -430,9 +425,9 @@ void cViewportManipulator::OnMouseMove(int x, int y, ModifierKeys keys)
 {
     if (!m_mouseNavigationEnabled) return;
     if (keys.alt && !keys.ctrl) {
-        if (m_middleHeld) {
+        if (m_buttons.middleHeld) {
             AltPan(x, y);
-        } else if (m_leftHeld) {
+        } else if (m_buttons.leftHeld) {
             AltRotate(x, y);
         }
         return;
@@ -444,16 +439,16 @@ void cViewportManipulator::AltPan(int x, int y)
 {
     if (m_view != nullptr) {
         const int depth = NavFocalDepth(*m_view);
-        const NavVec prev = NavUnprojectPixel(*m_view, m_lastMiddleX, m_lastMiddleY, depth);
+        const NavVec prev = NavUnprojectPixel(*m_view, m_buttons.lastMiddleX, m_buttons.lastMiddleY, depth);
         NavMoveCamera(*m_view, kNavMoveGain * (prev - NavUnprojectPixel(*m_view, x, y, depth)));
     }
-    m_lastMiddleX = x, m_lastMiddleY = y;
+    m_buttons.lastMiddleX = x, m_buttons.lastMiddleY = y;
 }
 
 void cViewportManipulator::AltRotate(int x, int y)
 {
-    if (m_view != nullptr) NavRotateAboutCentre(*m_view, m_lastLeftX, m_lastLeftY, x, y);
-    m_lastLeftX = x, m_lastLeftY = y;
+    if (m_view != nullptr) NavRotateAboutCentre(*m_view, m_buttons.lastLeftX, m_buttons.lastLeftY, x, y);
+    m_buttons.lastLeftX = x, m_buttons.lastLeftY = y;
 }
 
 void cViewportManipulator::OnKeyDown(bool alt, bool ctrl)

@@ -53,6 +53,16 @@ struct ModifierKeys {
     bool ctrl = false;
 };
 
+// Which buttons are held and where each was last seen, in panel pixels.
+struct ButtonDrag {
+    bool leftHeld = false;
+    int lastLeftX = 0;
+    int lastLeftY = 0;
+    bool middleHeld = false;
+    int lastMiddleX = 0;
+    int lastMiddleY = 0;
+};
+
 // Navigation modes by their numbers, as the host and the menu give them.
 enum ManipulatorModeId : int {
     kModePan = 0,
@@ -142,10 +152,5 @@ private:
     bool m_navigationControlsShown = true;
     std::array<std::unique_ptr<ManipulatorMode>, 5> m_modes;  // by mode number
     ManipulatorMode* m_mode = nullptr;                       // points into m_modes
-    bool m_leftHeld = false;
-    int m_lastLeftX = 0;
-    int m_lastLeftY = 0;
-    bool m_middleHeld = false;
-    int m_lastMiddleX = 0;
-    int m_lastMiddleY = 0;
+    ButtonDrag m_buttons;
 };
