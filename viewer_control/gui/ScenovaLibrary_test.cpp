@@ -230,4 +230,21 @@ TEST(ScenovaLibrary, CameraTextsInMetres)
     EXPECT_EQ(orientation, "0.000 1.000 0.000 0.500");
 }
 
+// Without a view the camera gives nothing: every number reads as zero, and
+// setting one changes nothing to read back.
+TEST(ScenovaLibrary, CameraTextsReadZerosWithoutAView)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    std::string position = "1 2 3", orientation = "0 1 0 0.5", nearDistance = "1", farDistance = "2",
+                focalDistance = "3", zoom = "0.5";
+    EXPECT_TRUE(installation.viewer.SetCameraPosition_v1(position, orientation, nearDistance, farDistance,
+                                                         focalDistance, zoom));
+    ASSERT_TRUE(installation.viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance,
+                                                         focalDistance, zoom));
+    EXPECT_EQ(position, "0.000 0.000 0.000");
+    EXPECT_EQ(orientation, "0.000 0.000 0.000 0.000");
+    EXPECT_EQ(nearDistance + " " + farDistance + " " + focalDistance + " " + zoom, "0.000 0.000 0.000 0.000");
+}
+
 }  // namespace
