@@ -59,7 +59,6 @@ struct ScenovaInstallation {
     ScenovaInstallation()
     {
         RegisterReferenceLibrary();
-        TestApplication();
         EXPECT_EQ(::mkdir((root / "bin").c_str(), 0700), 0);
         EXPECT_EQ(::mkdir((root / "data").c_str(), 0700), 0);
         EXPECT_EQ(::mkdir((root / "settings").c_str(), 0700), 0);
@@ -93,6 +92,7 @@ struct ScenovaInstallation {
         return viewer.Create(root / "settings/ComponentTable.txt", root / "bin", withWindow ? &host : nullptr);
     }
 
+    QApplication& application = TestApplication();   // before any widget
     TempFolder root;
     std::string description;
     QWidget host;
@@ -179,6 +179,12 @@ TEST(ScenovaLibrary, HostShowsTheReferenceSceneAndMovesIt)
     // A point on a pose channel: the decoder's root error, then the component's.
     EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(golden.at("PointStdId4Mask5"))))),
               (std::vector<std::string>{"1290100", "1290302"}));
+
+    // The view keeps filling the host's widget.
+    host.resize(800, 600);
+    const QWidget* window = host.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), host.rect());
 }
 
 // Older controls copied each group into a buffer that only grew and decoded
