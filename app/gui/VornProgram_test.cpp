@@ -22,7 +22,9 @@
 #include "command/remote/VornTCPConnectionServer.h"
 #include "core/UniqueFd.h"
 #include "core/testsupport/TempFolder.h"
+#include "platform/ComponentTable.h"
 #include "platform/InstanceLock.h"
+#include "platform/ScenovaDispatch.h"
 #include "settings/VornSettings.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
@@ -63,6 +65,9 @@ protected:
         ports.remoteDataPort = remoteDataPort;
         ports.remoteConfigurationPort = 0;
         ASSERT_TRUE(vornsim::WriteExampleInstallation(root.Path(), ports, error)) << error;
+        ComponentTable components;   // the 3D viewer control, beside the program
+        ASSERT_EQ(components.Load(root / "settings/ComponentTable.txt"), 0);
+        EXPECT_EQ(components.Find(kScenovaClassId), "libScenova.so");
         std::error_code linkError;
         fs::create_hard_link(VORN_PROGRAM, root / "bin/Vorn", linkError);
         if (linkError) fs::copy_file(VORN_PROGRAM, root / "bin/Vorn");

@@ -7,6 +7,7 @@
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
 #include "math/FltMatrix.h"
+#include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
 #include "settings/ControllerLinkSettings.h"
 #include "settings/RemoteControlSettings.h"
@@ -154,6 +155,13 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     probe.AddProbeModel(measurement_test::HandheldTipModel());
     if (probe.WriteToFile(root + "/data/probes/4711.probe") != 0) return Fail(why, root + "/data/probes/4711.probe");
     if (WriteFileAtomically(root + "/script/echo.script", kEchoScript) != 0) return Fail(why, root + "/script/echo.script");
+    // The 3D viewer control by its class identifier; its library lies beside
+    // the program in bin/.
+    const std::string table = std::string("# class identifier                          library\n") +
+                              kScenovaClassId + "       libScenova.so\n";
+    if (WriteFileAtomically(root + "/settings/ComponentTable.txt", table) != 0) {
+        return Fail(why, root + "/settings/ComponentTable.txt");
+    }
     if (!WriteAppSettings(root, ports, why)) return false;
     return WriteSettingsTree(root, why);
 }

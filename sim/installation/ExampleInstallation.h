@@ -9,6 +9,8 @@
 //   settings/VORN_settings.xml      camera 101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
 //                                   it never opens
+//   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
+//                                   (copied there by whoever stages the programs)
 //   data/calib/                     the camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
 //   script/echo.script              an output protocol that only says it runs

@@ -1,0 +1,58 @@
+#pragma once
+// The viewer control the host creates through the library's factory: the 22
+// methods of the dispatch interface (platform/ScenovaDispatch.h), each
+// handed to the control's component. It makes its window in the host's
+// widget when given one, and takes it down when deleted.
+//
+//   std::unique_ptr<ScenovaDispatch> control(CreateScenovaControl(hostWidget));
+//   if (control->SupportsVersion(3)) control->SetViewportManipulationMode(1);
+//
+// One control per window; GUI thread only.
+
+#include <memory>
+
+#include "platform/ScenovaDispatch.h"
+
+class ScenovaComponent;
+class QWidget;
+
+class ScenovaControl final : public ScenovaDispatch {
+public:
+    // parent: the host's widget, or null for a control without a window.
+    explicit ScenovaControl(QWidget* parent);
+    ~ScenovaControl() override;
+
+    ScenovaComponent& Component() { return *m_component; }
+
+    bool SupportsVersion(int32_t versionNumber) override;
+    void SetBackgroundColour_v1(float rTop, float gTop, float bTop, float rBottom, float gBottom,
+                                float bBottom) override;
+    std::vector<uint8_t> SendChannels_v1(const std::vector<uint8_t>& encodedChannels) override;
+    std::vector<uint8_t> InitializeViewer_v1(std::string& xmlDescription, std::string& xmlDescriptionAnnotated,
+                                             std::string& neededChannelGroups) override;
+    void SetForegroundColour_v1(double r, double g, double b) override;
+    void RemoveForegroundColour_v1() override;
+    void EnableContextMenu_v1() override;
+    void DisableContextMenu_v1() override;
+    void EnableNavigationControls_v1() override;
+    void DisableNavigationControls_v1() override;
+    bool GetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
+                              std::string& farDistance, std::string& focalDistance,
+                              std::string& zoomfactor) override;
+    bool SetCameraPosition_v1(std::string& position, std::string& orientation, std::string& nearDistance,
+                              std::string& farDistance, std::string& focalDistance,
+                              std::string& zoomfactor) override;
+    int32_t GetMinimalWindowWidth_v1() override;
+    int32_t GetMinimalWindowHeight_v1() override;
+    bool HideNode_v1(std::string& nodeName) override;
+    bool UnhideNode_v1(std::string& nodeName) override;
+    void EnableMouseNavigation_v2() override;
+    void DisableMouseNavigation_v2() override;
+    void ViewAll_v2() override;
+    void SetMeaningfulThreshold(float threshold) override;
+    void SetNominalThreshold(float threshold) override;
+    void SetViewportManipulationMode(uint8_t mode) override;
+
+private:
+    std::unique_ptr<ScenovaComponent> m_component;
+};
