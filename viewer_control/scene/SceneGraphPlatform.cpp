@@ -105,7 +105,12 @@ void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)
 {
     const Trafo::Matrix4 m = trafo.GetMatrix();
     node.setMatrix(osg::Matrixd(m.data()));
-    node.setUserData(new TrafoRecord(trafo));
+    // Moved many times a second: the record is kept and updated in place.
+    if (auto* record = dynamic_cast<TrafoRecord*>(node.getUserData())) {
+        record->trafo = trafo;
+    } else {
+        node.setUserData(new TrafoRecord(trafo));
+    }
 }
 
 Trafo GetTrafo(const osg::MatrixTransform& node)

@@ -67,6 +67,13 @@ TEST(SceneGraphPlatform, TransformKeepsItsTrafoBesideTheMatrix)
     const osg::Vec3d turned = osg::Vec3d(1, 500, 0) * node->getMatrix();
     EXPECT_NEAR(turned.x(), 100, 1e-9);
     EXPECT_NEAR(turned.y(), 501, 1e-9);
+
+    // A transform moved by every channel group keeps one record.
+    const osg::Referenced* record = node->getUserData();
+    trafo.translation = {0, 0, 7};
+    sgp::SetTrafo(*node, trafo);
+    EXPECT_EQ(node->getUserData(), record);
+    EXPECT_EQ(sgp::GetTrafo(*node).translation[2], 7);
 }
 
 TEST(SceneGraphPlatform, MaterialColoursBothFacesAndKeepsTheOpacity)
