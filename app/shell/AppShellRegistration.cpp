@@ -15,6 +15,7 @@ void RegisterAppShellLibrary()
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(AcquisitionWindowProxyErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());

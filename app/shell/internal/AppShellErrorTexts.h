@@ -7,6 +7,7 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> AcquisitionWindowProxyErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();

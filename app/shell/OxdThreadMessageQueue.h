@@ -1,0 +1,32 @@
+#pragma once
+// The message queue of the automatic reference procedure's thread: the
+// application posts the stop message to it, the acquisition window's skip
+// button the skip message. The procedure takes them where it waits: in its
+// initialisation progress, its wait for the window and its acquisition loop.
+// Any thread may post; only the procedure thread takes.
+//
+//   OxdThreadMessageQueue messages;
+//   messages.Post(kOxdStopMessage);                  // GUI thread
+//   int message = 0;
+//   while (messages.Take(message)) ...               // procedure thread
+
+#include <deque>
+#include <mutex>
+
+// The thread messages of earlier versions, by their numbers.
+inline constexpr int kOxdStopMessage = 1047;   // ends the procedure
+inline constexpr int kOxdSkipMessage = 1147;   // skips the current target
+
+class OxdThreadMessageQueue {
+public:
+    void Post(int message);
+    // The oldest message, removed; false when none waits.
+    [[nodiscard]] bool Take(int& message);
+    bool IsEmpty() const;
+    // Whether a stop message waits (it stays queued).
+    bool HasStop() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<int> m_messages;
+};
