@@ -23,14 +23,11 @@ namespace {
 
 enum Column { kPosition, kTolerance, kBefore, kAfter, kRepeat, kColumns };
 
-OxdResultsHeader Dated(OxdResultsHeader header)
+std::string DateOrNow(std::string date)
 {
-    if (header.date.empty()) {
-        // The month by name, as the user's locale writes it; no seconds.
-        const QString now = QLocale::system().toString(QDateTime::currentDateTime(), "MMMM dd', 'yyyy' 'hh':'mm");
-        header.date = now.toLatin1().toStdString();
-    }
-    return header;
+    if (!date.empty()) return date;
+    // The month by name, as the user's locale writes it; no seconds.
+    return QLocale::system().toString(QDateTime::currentDateTime(), "MMMM dd', 'yyyy' 'hh':'mm").toLatin1().toStdString();
 }
 
 QTableWidgetItem* Cell(const std::string& text)
@@ -55,10 +52,8 @@ void ColourCell(QTableWidgetItem& item, StatusColour colour)
 
 }  // namespace
 
-cOxd_ResultsDlg::cOxd_ResultsDlg(std::vector<OxdResultsEntry> entries, const std::array<double, 3>& temperatures,
-                                 int orientation, const Oxd_ResultGUISettings& colours, OxdResultsHeader header,
-                                 double scale, QWidget* parent)
-    : QDialog(parent), m_table(std::move(entries), temperatures, orientation, colours, Dated(std::move(header)))
+cOxd_ResultsDlg::cOxd_ResultsDlg(OxdResultsInput input, double scale, std::string date, QWidget* parent)
+    : QDialog(parent), m_table(std::move(input), DateOrNow(std::move(date)))
 {
     setWindowTitle("Dovan");
     auto* layout = new QVBoxLayout(this);
@@ -107,10 +102,10 @@ void cOxd_ResultsDlg::FillGrid(double scale)
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    const std::vector<OxdResultsRow>& rows = m_table.Rows();
+    const std::vector<OxdResultsGridRow>& rows = m_table.Rows();
     m_grid->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const OxdResultsRow& row = rows[static_cast<size_t>(i)];
+        const OxdResultsGridRow& row = rows[static_cast<size_t>(i)];
         m_grid->setItem(i, kPosition, Cell(row.position));
         m_grid->setItem(i, kTolerance, Cell(row.tolerance));
         QTableWidgetItem* before = Cell(row.deviationBefore);
@@ -168,7 +163,7 @@ void cOxd_ResultsDlg::OnRetry()
 {
     std::vector<bool> ticks;
     for (int i = 0; i < m_grid->rowCount(); ++i) ticks.push_back(m_grid->item(i, kRepeat)->checkState() == Qt::Checked);
-    if (m_table.Retry(ticks, m_repeat) == OxdResultsTable::kRetry) {
+    if (m_table.Retry(ticks, &m_repeat) == OxdResultsTable::kRetry) {
         End(OxdResultsTable::kRetry);
         return;
     }

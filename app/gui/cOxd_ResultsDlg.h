@@ -5,16 +5,14 @@
 // that marks it for repetition. OK (only when every deviation after is
 // within tolerance), Cancel, Retry with the ticked positions, or an HTML
 // report. Modeless, on the GUI thread: the procedure, on its own thread,
-// waits for Finished (see AcquisitionWindowSide). OK only reports the
+// waits for Finished (see AcquisitionWindowQtPort). OK only reports the
 // decision; the procedure stores the camera model and then the results.
 //
-//   auto* dialog = new cOxd_ResultsDlg(entries, temperatures, orientation, colours, header);
-//   dialog->SetRepeatList(&repeat);   // filled by Retry; must outlive the dialog
-//   connect(dialog, &cOxd_ResultsDlg::Finished, [=](int code) { ...; dialog->deleteLater(); });
+//   auto* dialog = new cOxd_ResultsDlg(input, scale);
+//   connect(dialog, &cOxd_ResultsDlg::Finished, [=](int code) { use(code, dialog->Repeat()); dialog->deleteLater(); });
 //   dialog->Start();
 
 #include <QDialog>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -27,18 +25,18 @@ class QTableWidget;
 class cOxd_ResultsDlg : public QDialog {
     Q_OBJECT
 public:
-    // header.date, when empty, becomes now in the user's locale.
-    cOxd_ResultsDlg(std::vector<OxdResultsEntry> entries, const std::array<double, 3>& temperatures, int orientation,
-                    const Oxd_ResultGUISettings& colours, OxdResultsHeader header, double scale = 1.0,
-                    QWidget* parent = nullptr);
+    // date, when empty, becomes now as the user's locale writes it.
+    explicit cOxd_ResultsDlg(OxdResultsInput input, double scale = 1.0, std::string date = {},
+                             QWidget* parent = nullptr);
 
-    void SetRepeatList(std::vector<int>* repeat) { m_repeat = repeat; }
     // Shows it centred on the screen.
     void Start();
     // Ends it with kStopped (the procedure was asked to stop); nothing once it ended.
     void Stop();
     // 0 while it runs, then one of OxdResultsTable's codes.
     int ResultCode() const { return m_result; }
+    // The target indices the user marked, after a Retry.
+    const std::vector<int32_t>& Repeat() const { return m_repeat; }
     const OxdResultsTable& Table() const { return m_table; }
 
     QPushButton* OkButton() const { return m_ok; }
@@ -62,7 +60,7 @@ private:
     void FillGrid(double scale);
 
     OxdResultsTable m_table;
-    std::vector<int>* m_repeat = nullptr;  // the owner's; outlives the dialog
+    std::vector<int32_t> m_repeat;
     int m_result = 0;
     QTableWidget* m_grid;
     QPushButton* m_ok;

@@ -14,40 +14,52 @@
 
 namespace {
 
-OxdResultsEntry Entry(const char* name, double after, bool accepted, int target)
+OxdResultsRow Entry(const char* name, double after, int target)
 {
-    OxdResultsEntry entry;
+    OxdResultsRow entry;
     entry.result.name = name;
     entry.result.tolerance = 0.1;
     entry.result.deviationBefore = 0.25;
     entry.result.deviationAfter = after;
-    entry.accepted = accepted;
     entry.targetIndex = target;
     return entry;
 }
 
-std::unique_ptr<cOxd_ResultsDlg> MakeDialog(std::vector<OxdResultsEntry> entries)
+// targets: how many the procedure had; the rows are the accepted ones.
+OxdResultsInput Input(std::vector<OxdResultsRow> rows, size_t targets)
 {
-    TestApplication();
-    return std::make_unique<cOxd_ResultsDlg>(std::move(entries), std::array<double, 3>{21.5, 21.75, 22.0}, 1,
-                                             Oxd_ResultGUISettings::GetDefault(),
-                                             OxdResultsHeader{"C1234", "B77", "March 02, 2026 09:15"});
+    OxdResultsInput input;
+    input.rows = std::move(rows);
+    input.targetCount = targets;
+    input.temperatures[0] = 21.5;
+    input.temperatures[1] = 21.75;
+    input.temperatures[2] = 22.0;
+    input.orientation = 1;
+    input.colours = Oxd_ResultGUISettings::GetDefault();
+    input.cameraSerial = "C1234";
+    input.barSerial = "B77";
+    return input;
 }
 
-const std::vector<OxdResultsEntry> kWithin = {Entry("X1 near", 0.02, true, 0), Entry("X2 near", -0.1, true, 1),
-                                              Entry("D1 far", 0.05, true, 2)};
-const std::vector<OxdResultsEntry> kOneOut = {Entry("X1 near", 0.02, true, 0), Entry("X2 near", 0.3, true, 4)};
-const std::vector<OxdResultsEntry> kOneMissing = {Entry("X1 near", 0.02, true, 0), Entry("X2 near", 0, false, 4)};
+std::unique_ptr<cOxd_ResultsDlg> MakeDialog(OxdResultsInput input)
+{
+    TestApplication();
+    return std::make_unique<cOxd_ResultsDlg>(std::move(input), 1.0, "March 02, 2026 09:15");
+}
+
+const OxdResultsInput kWithin = Input({Entry("X1 near", 0.02, 0), Entry("X2 near", -0.1, 1), Entry("D1 far", 0.05, 2)}, 3);
+const OxdResultsInput kOneOut = Input({Entry("X1 near", 0.02, 0), Entry("X2 near", 0.3, 4)}, 2);
+const OxdResultsInput kOneMissing = Input({Entry("X1 near", 0.02, 0)}, 2);
 
 enum class Action { kOk, kCancel, kRetry, kTickFirstThenRetry, kStop, kClose };
 
 struct OutcomeCase {
     const char* name;
-    std::vector<OxdResultsEntry> entries;
+    OxdResultsInput input;
     Action action;
     bool okEnabled;
     int result;  // 0: the dialog stays
-    std::vector<int> repeat;
+    std::vector<int32_t> repeat;
 };
 
 class ResultsOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
@@ -55,9 +67,7 @@ class ResultsOutcomeTest : public testing::TestWithParam<OutcomeCase> {};
 TEST_P(ResultsOutcomeTest, EndsWithTheUsersDecision)
 {
     const OutcomeCase& c = GetParam();
-    std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(c.entries);
-    std::vector<int> repeat = {99};
-    dialog->SetRepeatList(&repeat);
+    std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(c.input);
     std::vector<int> finished;
     QObject::connect(dialog.get(), &cOxd_ResultsDlg::Finished, [&finished](int code) { finished.push_back(code); });
     dialog->Start();
@@ -78,7 +88,7 @@ TEST_P(ResultsOutcomeTest, EndsWithTheUsersDecision)
     EXPECT_EQ(finished, c.result == 0 ? std::vector<int>{} : std::vector<int>{c.result});
     EXPECT_EQ(dialog->isVisible(), c.result == 0);
     if (c.action == Action::kRetry || c.action == Action::kTickFirstThenRetry) {
-        EXPECT_EQ(repeat, c.repeat);
+        EXPECT_EQ(dialog->Repeat(), c.repeat);
     }
     // Only the first way out counts.
     dialog->Stop();
@@ -101,8 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(cOxd_ResultsDlg, SaysWhenThereIsNothingToRepeat)
 {
     std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(kWithin);
-    std::vector<int> repeat;
-    dialog->SetRepeatList(&repeat);
     dialog->Start();
     dialog->RetryButton()->click();
     EXPECT_EQ(dialog->ResultCode(), 0);
@@ -116,9 +124,10 @@ TEST(cOxd_ResultsDlg, SaysWhenThereIsNothingToRepeat)
 
 TEST(cOxd_ResultsDlg, ShowsOneRowPerAcceptedPosition)
 {
-    std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(
-        {Entry("X1 near", 0.02, true, 0), Entry("X2 near", 0.3, true, 1), Entry("D1 far", 0.0, false, 2),
-         Entry("D2 far", -0.05, true, 3), Entry("Z1 high", 0.08, true, 4), Entry("Z2 high", -0.2, true, 5)});
+    std::unique_ptr<cOxd_ResultsDlg> dialog = MakeDialog(Input({Entry("X1 near", 0.02, 0), Entry("X2 near", 0.3, 1),
+                                                                Entry("D2 far", -0.05, 3), Entry("Z1 high", 0.08, 4),
+                                                                Entry("Z2 high", -0.2, 5)},
+                                                               6));
     ASSERT_EQ(dialog->Grid()->rowCount(), 5);
     EXPECT_EQ(dialog->Grid()->item(1, 0)->text(), "X2 near");
     EXPECT_EQ(dialog->Grid()->item(1, 3)->text(), "0.300");

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "settings/Oxd_Settings.h"
 
 namespace {
 
@@ -31,29 +30,25 @@ StatusColour ToColour(const Vector& colour)
 
 }  // namespace
 
-OxdResultsTable::OxdResultsTable(std::vector<OxdResultsEntry> entries, const std::array<double, 3>& temperatures,
-                                 int orientation, const Oxd_ResultGUISettings& colours, OxdResultsHeader header)
-    : m_entries(std::move(entries)), m_temperatures(temperatures), m_orientation(orientation),
-      m_header(std::move(header))
+OxdResultsTable::OxdResultsTable(OxdResultsInput input, std::string date)
+    : m_input(std::move(input)), m_date(std::move(date))
 {
     std::string orientationText;
-    GetCameraOrientationText(orientation, orientationText);
-    m_headerTexts = {"Camera: " + m_header.cameraSerial, "Dovan bar: " + m_header.barSerial,
-                     "Date: " + m_header.date,
+    GetCameraOrientationText(m_input.orientation, orientationText);
+    const double* temperatures = m_input.temperatures;
+    m_headerTexts = {"Camera: " + m_input.cameraSerial, "Dovan bar: " + m_input.barSerial, "Date: " + m_date,
                      "Temperatures: " + Fixed(temperatures[0], 2) + "," + Fixed(temperatures[1], 2) + "," +
                          Fixed(temperatures[2], 2) + "C",
                      "Orientation: " + orientationText};
 
+    const Oxd_ResultGUISettings& colours = m_input.colours;
     const StatusColour beforeIn = ToColour(colours.GetDevBefore_InToleranceColor());
     const StatusColour beforeOut = ToColour(colours.GetDevBefore_NotInToleranceColor());
     const StatusColour afterIn = ToColour(colours.GetDevAfter_InToleranceColor());
     const StatusColour afterOut = ToColour(colours.GetDevAfter_NotInToleranceColor());
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const OxdResultsEntry& entry = m_entries[i];
-        if (!entry.accepted) continue;
+    for (const OxdResultsRow& entry : m_input.rows) {
         const DovanPositionResult& r = entry.result;
-        OxdResultsRow row;
-        row.entry = i;
+        OxdResultsGridRow row;
         row.position = r.name;
         row.tolerance = Fixed(r.tolerance, 3);
         row.deviationBefore = Fixed(r.deviationBefore, 3);
@@ -73,35 +68,35 @@ const std::string& OxdResultsTable::Summary() const
     return m_allWithin ? kWithin : kOutside;
 }
 
-OxdResultsTable::Result OxdResultsTable::Retry(const std::vector<bool>& ticks, std::vector<int>* repeat) const
+OxdResultsTable::Result OxdResultsTable::Retry(const std::vector<bool>& ticks, std::vector<int32_t>* repeat) const
 {
     bool anyTicked = false;
-    if (repeat != nullptr) repeat->clear();
-    for (size_t row = 0; row < m_rows.size() && row < ticks.size(); ++row) {
-        if (!ticks[row]) continue;
-        anyTicked = true;
-        if (repeat != nullptr) repeat->push_back(m_entries[m_rows[row].entry].targetIndex);
+    if (repeat != nullptr) {
+        repeat->clear();
+        for (size_t row = 0; row < m_rows.size() && row < ticks.size(); ++row) {
+            if (!ticks[row]) continue;
+            anyTicked = true;
+            repeat->push_back(m_input.rows[row].targetIndex);
+        }
     }
-    // Without a repeat list nothing can be marked; only unaccepted positions count then.
-    if (repeat == nullptr) anyTicked = false;
-    if (m_rows.size() < m_entries.size() || anyTicked) return kRetry;
+    if (m_rows.size() < m_input.targetCount || anyTicked) return kRetry;
     return kStay;
 }
 
 DovanResultList OxdResultsTable::AcceptedResults() const
 {
     DovanResultList results;
-    for (const OxdResultsRow& row : m_rows) results.push_back(m_entries[row.entry].result);
+    for (const OxdResultsRow& row : m_input.rows) results.push_back(row.result);
     return results;
 }
 
 std::string OxdResultsTable::ReportFileName() const
 {
-    return m_header.cameraSerial + "_Dovan_Report.htm";
+    return m_input.cameraSerial + "_Dovan_Report.htm";
 }
 
 bool OxdResultsTable::WriteReport(const std::string& path) const
 {
-    return WriteDovanReport(path, m_header.cameraSerial, m_orientation, m_header.barSerial, AcceptedResults(),
-                            m_header.date, m_temperatures.data(), true);
+    return WriteDovanReport(path, m_input.cameraSerial, m_input.orientation, m_input.barSerial, AcceptedResults(),
+                            m_date, m_input.temperatures, true);
 }

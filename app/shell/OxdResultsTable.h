@@ -6,8 +6,8 @@
 // what OK, Retry and Report do with them. The dialog (app/gui) only shows
 // these and passes the user's ticks back. Any thread; one object per dialog.
 //
-//   OxdResultsTable table(entries, temperatures, orientation, colours, header);
-//   for (const OxdResultsRow& row : table.Rows()) ...;
+//   OxdResultsTable table(input, "March 02, 2026 09:15");
+//   for (const OxdResultsGridRow& row : table.Rows()) ...;
 //   std::vector<int> repeat;
 //   if (table.Retry(ticks, &repeat) == OxdResultsTable::kRetry) ...;   // else "No positions to repeat!"
 
@@ -16,26 +16,10 @@
 #include <vector>
 
 #include "app/shell/AcquisitionStatusDisplays.h"
+#include "app/shell/AcquisitionWindowView.h"
 #include "reference/DovanResults.h"
 
-class Oxd_ResultGUISettings;
-
-// One bar position as the procedure hands it over: its result, whether its
-// samples were accepted, and the index of its target position.
-struct OxdResultsEntry {
-    DovanPositionResult result;
-    bool accepted = false;
-    int targetIndex = 0;
-};
-
-struct OxdResultsHeader {
-    std::string cameraSerial;
-    std::string barSerial;
-    std::string date;  // as the user's locale writes it, made by the window
-};
-
-struct OxdResultsRow {
-    size_t entry = 0;  // index into the entries given
+struct OxdResultsGridRow {
     std::string position, tolerance, deviationBefore, deviationAfter;
     StatusColour beforeColour, afterColour;
     bool ticked = false;  // deviation after beyond its tolerance: repeat it
@@ -46,13 +30,13 @@ public:
     // The dialog's result codes, as the procedure reads them.
     enum Result { kCancel = 1, kOk = 2, kRetry = 3, kStopped = 4, kStay = 0 };
 
-    OxdResultsTable(std::vector<OxdResultsEntry> entries, const std::array<double, 3>& temperatures, int orientation,
-                    const Oxd_ResultGUISettings& colours, OxdResultsHeader header);
+    // date: as the user's locale writes it (the window makes it).
+    OxdResultsTable(OxdResultsInput input, std::string date);
 
     // "Camera: ...", "Dovan bar: ...", "Date: ...", "Temperatures: ...",
     // "Orientation: ..." (nothing appended for an orientation outside 0 to 3).
     const std::array<std::string, 5>& HeaderTexts() const { return m_headerTexts; }
-    const std::vector<OxdResultsRow>& Rows() const { return m_rows; }
+    const std::vector<OxdResultsGridRow>& Rows() const { return m_rows; }
     // OK is possible only when every deviation after is within its tolerance
     // (one exactly at the tolerance is within).
     bool AllWithinTolerance() const { return m_allWithin; }
@@ -60,9 +44,9 @@ public:
 
     // ticks: one per row, as the user left them. Fills repeat (when given)
     // with the target indices of the ticked rows and gives kRetry when there
-    // is something to repeat (a ticked row, or a position that was never
+    // is something to repeat (a ticked row, or a target that was never
     // accepted); otherwise kStay, and the dialog says "No positions to repeat!".
-    Result Retry(const std::vector<bool>& ticks, std::vector<int>* repeat) const;
+    Result Retry(const std::vector<bool>& ticks, std::vector<int32_t>* repeat) const;
 
     // The results of the accepted positions, in their order: what OK stores
     // and the report shows.
@@ -73,12 +57,10 @@ public:
     [[nodiscard]] bool WriteReport(const std::string& path) const;
 
 private:
-    std::vector<OxdResultsEntry> m_entries;
-    std::array<double, 3> m_temperatures;
-    int m_orientation;
-    OxdResultsHeader m_header;
+    OxdResultsInput m_input;
+    std::string m_date;
     std::array<std::string, 5> m_headerTexts;
-    std::vector<OxdResultsRow> m_rows;
+    std::vector<OxdResultsGridRow> m_rows;
     bool m_allWithin = true;
 };
 

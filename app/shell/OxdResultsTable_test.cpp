@@ -10,22 +10,31 @@
 
 namespace {
 
-OxdResultsEntry Entry(const char* name, double tolerance, double before, double after, bool accepted, int target)
+OxdResultsRow Entry(const char* name, double tolerance, double before, double after, int target)
 {
-    OxdResultsEntry entry;
+    OxdResultsRow entry;
     entry.result.name = name;
     entry.result.tolerance = tolerance;
     entry.result.deviationBefore = before;
     entry.result.deviationAfter = after;
-    entry.accepted = accepted;
     entry.targetIndex = target;
     return entry;
 }
 
-OxdResultsTable MakeTable(std::vector<OxdResultsEntry> entries, int orientation = 0)
+// targetCount 0: as many targets as rows (all accepted).
+OxdResultsTable MakeTable(std::vector<OxdResultsRow> rows, int orientation = 0, size_t targetCount = 0)
 {
-    return OxdResultsTable(std::move(entries), {21.5, 22.126, -3.0}, orientation, Oxd_ResultGUISettings::GetDefault(),
-                           {"C1234", "B77", "March 02, 2026 09:15"});
+    OxdResultsInput input;
+    input.targetCount = targetCount == 0 ? rows.size() : targetCount;
+    input.rows = std::move(rows);
+    input.temperatures[0] = 21.5;
+    input.temperatures[1] = 22.126;
+    input.temperatures[2] = -3.0;
+    input.orientation = orientation;
+    input.colours = Oxd_ResultGUISettings::GetDefault();
+    input.cameraSerial = "C1234";
+    input.barSerial = "B77";
+    return OxdResultsTable(std::move(input), "March 02, 2026 09:15");
 }
 
 constexpr StatusColour kDefaultIn{0, 120, 0};
@@ -54,7 +63,7 @@ TEST(OxdResultsTable, AppendsValuesToTheHeaderLabels)
 
 struct RowsCase {
     const char* name;
-    std::vector<OxdResultsEntry> entries;
+    std::vector<OxdResultsRow> entries;
     bool allWithin;
     std::vector<bool> ticked;
     std::vector<StatusColour> before, after;
@@ -81,19 +90,18 @@ TEST_P(OxdResultsRowsTest, ColoursAndTicksByTolerance)
 INSTANTIATE_TEST_SUITE_P(
     Deviations, OxdResultsRowsTest,
     testing::Values(
-        RowsCase{"AllWithin", {Entry("X1", 0.1, 0.05, -0.02, true, 0), Entry("D1", 0.1, 0.0, 0.1, true, 1)},
+        RowsCase{"AllWithin", {Entry("X1", 0.1, 0.05, -0.02, 0), Entry("D1", 0.1, 0.0, 0.1, 1)},
                  true, {false, false}, {kDefaultIn, kDefaultIn}, {kDefaultIn, kDefaultIn}},
-        RowsCase{"BeforeBeyondKeepsOk", {Entry("X1", 0.1, -0.5, 0.02, true, 0)}, true, {false}, {kDefaultOut},
+        RowsCase{"BeforeBeyondKeepsOk", {Entry("X1", 0.1, -0.5, 0.02, 0)}, true, {false}, {kDefaultOut},
                  {kDefaultIn}},
-        RowsCase{"AfterBeyond", {Entry("X1", 0.1, 0.0, 0.02, true, 0), Entry("Z2", 0.1, 0.0, -0.1001, true, 5)},
+        RowsCase{"AfterBeyond", {Entry("X1", 0.1, 0.0, 0.02, 0), Entry("Z2", 0.1, 0.0, -0.1001, 5)},
                  false, {false, true}, {kDefaultIn, kDefaultIn}, {kDefaultIn, kDefaultOut}},
-        RowsCase{"UnacceptedHasNoRow", {Entry("X1", 0.1, 0.0, 0.5, false, 0), Entry("X2", 0.1, 0.0, 0.0, true, 1)},
-                 true, {false}, {kDefaultIn}, {kDefaultIn}}),
+        RowsCase{"NegativeWithin", {Entry("X2", 0.1, -0.1, -0.1, 1)}, true, {false}, {kDefaultIn}, {kDefaultIn}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OxdResultsTable, WritesThreeDecimals)
 {
-    const OxdResultsTable table = MakeTable({Entry("X1 left", 0.25, -0.0304, 1.23456, true, 3)});
+    const OxdResultsTable table = MakeTable({Entry("X1 left", 0.25, -0.0304, 1.23456, 3)});
     ASSERT_EQ(table.Rows().size(), 1u);
     EXPECT_EQ(table.Rows()[0].position, "X1 left");
     EXPECT_EQ(table.Rows()[0].tolerance, "0.250");
@@ -103,27 +111,28 @@ TEST(OxdResultsTable, WritesThreeDecimals)
 
 TEST(OxdResultsTable, RetriesOnlyWhatThereIsToRepeat)
 {
-    const std::vector<OxdResultsEntry> accepted = {Entry("X1", 0.1, 0, 0, true, 4), Entry("X2", 0.1, 0, 0.3, true, 7)};
-    const std::vector<OxdResultsEntry> oneMissing = {Entry("X1", 0.1, 0, 0, true, 4), Entry("X2", 0.1, 0, 0, false, 7)};
+    const std::vector<OxdResultsRow> accepted = {Entry("X1", 0.1, 0, 0, 4), Entry("X2", 0.1, 0, 0.3, 7)};
+    const std::vector<OxdResultsRow> oneAccepted = {Entry("X1", 0.1, 0, 0, 4)};
     const struct {
         const char* name;
-        std::vector<OxdResultsEntry> entries;
+        std::vector<OxdResultsRow> entries;
+        size_t targets;
         std::vector<bool> ticks;
         bool withList;
         OxdResultsTable::Result result;
-        std::vector<int> repeat;
+        std::vector<int32_t> repeat;
     } cases[] = {
-        {"NothingTicked", accepted, {false, false}, true, OxdResultsTable::kStay, {}},
-        {"SecondTicked", accepted, {false, true}, true, OxdResultsTable::kRetry, {7}},
-        {"BothTicked", accepted, {true, true}, true, OxdResultsTable::kRetry, {4, 7}},
-        {"TicksWithoutList", accepted, {true, true}, false, OxdResultsTable::kStay, {}},
-        {"UnacceptedPosition", oneMissing, {false}, true, OxdResultsTable::kRetry, {}},
-        {"UnacceptedWithoutList", oneMissing, {false}, false, OxdResultsTable::kRetry, {}},
+        {"NothingTicked", accepted, 2, {false, false}, true, OxdResultsTable::kStay, {}},
+        {"SecondTicked", accepted, 2, {false, true}, true, OxdResultsTable::kRetry, {7}},
+        {"BothTicked", accepted, 2, {true, true}, true, OxdResultsTable::kRetry, {4, 7}},
+        {"TicksWithoutList", accepted, 2, {true, true}, false, OxdResultsTable::kStay, {}},
+        {"UnacceptedTarget", oneAccepted, 2, {false}, true, OxdResultsTable::kRetry, {}},
+        {"UnacceptedWithoutList", oneAccepted, 2, {false}, false, OxdResultsTable::kRetry, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OxdResultsTable table = MakeTable(c.entries);
-        std::vector<int> repeat = {99};
+        const OxdResultsTable table = MakeTable(c.entries, 0, c.targets);
+        std::vector<int32_t> repeat = {99};
         EXPECT_EQ(table.Retry(c.ticks, c.withList ? &repeat : nullptr), c.result);
         if (c.withList) {
             EXPECT_EQ(repeat, c.repeat);
@@ -134,8 +143,7 @@ TEST(OxdResultsTable, RetriesOnlyWhatThereIsToRepeat)
 TEST(OxdResultsTable, ReportsTheAcceptedPositions)
 {
     TempFolder folder;
-    const OxdResultsTable table =
-        MakeTable({Entry("X1", 0.1, 0, 0, true, 0), Entry("Hidden", 0.1, 0, 0, false, 1), Entry("Z2", 0.1, 0, 0, true, 2)});
+    const OxdResultsTable table = MakeTable({Entry("X1", 0.1, 0, 0, 0), Entry("Z2", 0.1, 0, 0, 2)}, 0, 3);
     EXPECT_EQ(table.ReportFileName(), "C1234_Dovan_Report.htm");
     const DovanResultList results = table.AcceptedResults();
     ASSERT_EQ(results.size(), 2u);
@@ -145,7 +153,6 @@ TEST(OxdResultsTable, ReportsTheAcceptedPositions)
     const std::string report = ReadWholeFile(folder / table.ReportFileName());
     EXPECT_NE(report.find("C1234"), std::string::npos);
     EXPECT_NE(report.find("Z2"), std::string::npos);
-    EXPECT_EQ(report.find("Hidden"), std::string::npos);
     EXPECT_FALSE(table.WriteReport(folder / "missing/report.htm"));
 }
 
