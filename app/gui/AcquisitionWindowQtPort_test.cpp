@@ -173,9 +173,25 @@ cAcquisitionWindowProxy::Options ProxyOptions(AcquisitionWindowPort& port, OxdTh
     return options;
 }
 
-CAqcuisitionWindowDlg* WindowOf(std::atomic<cAqcuisitionWindowDlgThread*>& thread)
+// The procedure makes its proxy and runs steps on it; then the GUI thread
+// looks at the window while the procedure waits, and the proxy goes.
+void ServeWindow(AcquisitionWindowQtPort& port, const std::function<void(cAcquisitionWindowProxy&)>& steps,
+                 const std::function<void(CAqcuisitionWindowDlg&)>& look)
 {
-    return dynamic_cast<CAqcuisitionWindowDlg*>(thread.load()->GetWindow());
+    std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
+    ProcedureRun run([&](ProcedureRun& procedure) {
+        OxdThreadMessageQueue messages;
+        cAcquisitionWindowProxy proxy(ProxyOptions(port, messages));
+        windowThread = &proxy.GetWindowThread();
+        steps(proxy);
+        procedure.Reach(1);
+    });
+    run.ServeUntil(1);
+    auto* window = dynamic_cast<CAqcuisitionWindowDlg*>(windowThread.load()->GetWindow());
+    ASSERT_NE(window, nullptr);
+    look(*window);
+    run.Continue();
+    run.ServeUntil(ProcedureRun::kDone);
 }
 
 TEST(AcquisitionWindowQtPort, WindowAnswersEveryKindOfRequest)
@@ -183,14 +199,10 @@ TEST(AcquisitionWindowQtPort, WindowAnswersEveryKindOfRequest)
     TestApplication();
     RecordingViewer viewer;
     AcquisitionWindowQtPort port(viewer.TablePath(), viewer.Folder(), 1.0);
-    std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
     int cancelAsked = 0, skips = 0;   // the callbacks run on this thread
     std::vector<int> rotations;
 
-    ProcedureRun run([&](ProcedureRun& procedure) {
-        OxdThreadMessageQueue messages;
-        cAcquisitionWindowProxy proxy(ProxyOptions(port, messages));
-        windowThread = &proxy.GetWindowThread();
+    ServeWindow(port, [&](cAcquisitionWindowProxy& proxy) {
         EXPECT_EQ(proxy.GetLastReportedError(), 0);
         EXPECT_TRUE(proxy.SetTitle("c1234"));
         EXPECT_TRUE(proxy.SetTargetPositions(Targets()));
@@ -216,60 +228,56 @@ TEST(AcquisitionWindowQtPort, WindowAnswersEveryKindOfRequest)
         std::vector<ZValue6D> frames(6);
         std::vector<const ZValue*> framePointers;
         for (const ZValue6D& frame : frames) framePointers.push_back(&frame);
-        EXPECT_TRUE(proxy.SetLedFrames(framePointers));
-        PublishOneSample(proxy);
+        EXPECT_TRUE(proxy.SetLedFrames(framePointers));   // waits: every request before was handled
         EXPECT_EQ(proxy.GetLastReportedError(), 0);
-        procedure.Reach(1);
-
         // An empty target list is refused by the window.
         EXPECT_TRUE(proxy.SetTargetPositions({}));
         EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
         EXPECT_EQ(proxy.GetLastReportedError(), VORNACQUISITIONWINDOW_SET_TARGET_POSITIONS_NOT_VALID_TARGET_POSITIONS);
+        EXPECT_TRUE(proxy.SetTargetPositions(Targets()));
+        PublishOneSample(proxy);
+    }, [&](CAqcuisitionWindowDlg& shown) {
+        CAqcuisitionWindowDlg* window = &shown;
+        EXPECT_TRUE(window->HasViewer());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), "Dovan-C1234");
+        EXPECT_EQ(window->OrientationIndex(), 1);
+        EXPECT_TRUE(window->IsInputEnabled());
+        EXPECT_EQ(viewer.Count("4 InitializeViewer_v1 8\n"), 1);
+        EXPECT_EQ(viewer.Count("18 DisableMouseNavigation_v2\n"), 1);
+        EXPECT_EQ(viewer.Count("20 SetMeaningfulThreshold\n"), 1);
+        EXPECT_GE(viewer.Count("12 SetCameraPosition_v1\n"), 2);
+
+        // The refresh (the window's timer may have come first) shows the one
+        // published sample: the camera's turn, the bar, the six LED frames and
+        // the target go to the viewer once.
+        window->RefreshTick();
+        EXPECT_EQ(viewer.Count("3 SendChannels_v1"), 4);
+        EXPECT_EQ(window->MessageLine()->Text(), "Position 2 complete");
+        EXPECT_TRUE(window->IsCompleteMessageShown());
+        EXPECT_EQ(window->SampleBar()->value(), 0);
+        EXPECT_EQ(window->SampleBar()->maximum(), 5);
+        EXPECT_EQ(window->DistanceGauge()->value(), 250);
+        EXPECT_EQ(window->AngleGauge()->Percent(), 50);
+        EXPECT_EQ(window->AngleGauge()->ValueColour(), QColor(255, 128, 0));
+        EXPECT_EQ(window->Leds()->LedColour(0), kLedGood);
+        EXPECT_EQ(window->Leds()->LedColour(1), kLedWeak);
+        EXPECT_EQ(window->Leds()->LedColour(2), kLedBad);
+        EXPECT_EQ(window->Leds()->LedColour(3), kLedWeak);
+        EXPECT_EQ(window->Leds()->HighlightedPair(), 1);   // "D1"
+        EXPECT_FALSE(window->RotateButton()->isEnabled()); // past the first target
+        window->CompleteMessageTick();
+        EXPECT_EQ(window->MessageLine()->Text(), "Measuring position 2 of 3...");
+
+        window->SkipButton()->click();
+        EXPECT_EQ(skips, 1);
+        window->CancelButton()->click();   // the procedure says no
+        EXPECT_EQ(cancelAsked, 1);
+        EXPECT_TRUE(window->isVisible());
+        window->ViewpointButton()->click();
+        EXPECT_EQ(window->ViewpointIndex(), 1);
+        EXPECT_TRUE(rotations.empty());
     });
-    run.ServeUntil(1);
-
-    CAqcuisitionWindowDlg* window = WindowOf(windowThread);
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->HasViewer());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), "Dovan-C1234");
-    EXPECT_EQ(window->OrientationIndex(), 1);
-    EXPECT_TRUE(window->IsInputEnabled());
-    EXPECT_EQ(viewer.Count("4 InitializeViewer_v1 8\n"), 1);
-    EXPECT_EQ(viewer.Count("18 DisableMouseNavigation_v2\n"), 1);
-    EXPECT_EQ(viewer.Count("20 SetMeaningfulThreshold\n"), 1);
-    EXPECT_GE(viewer.Count("12 SetCameraPosition_v1\n"), 2);
-
-    // The refresh (the window's timer may have come first) shows the one
-    // published sample: the camera's turn, the bar, the six LED frames and
-    // the target go to the viewer once.
-    window->RefreshTick();
-    EXPECT_EQ(viewer.Count("3 SendChannels_v1"), 4);
-    EXPECT_EQ(window->MessageLine()->Text(), "Position 2 complete");
-    EXPECT_TRUE(window->IsCompleteMessageShown());
-    EXPECT_EQ(window->SampleBar()->value(), 0);
-    EXPECT_EQ(window->SampleBar()->maximum(), 5);
-    EXPECT_EQ(window->DistanceGauge()->value(), 250);
-    EXPECT_EQ(window->AngleGauge()->Percent(), 50);
-    EXPECT_EQ(window->AngleGauge()->ValueColour(), QColor(255, 128, 0));
-    EXPECT_EQ(window->Leds()->LedColour(0), kLedGood);
-    EXPECT_EQ(window->Leds()->LedColour(1), kLedWeak);
-    EXPECT_EQ(window->Leds()->LedColour(2), kLedBad);
-    EXPECT_EQ(window->Leds()->LedColour(3), kLedWeak);
-    EXPECT_EQ(window->Leds()->HighlightedPair(), 1);   // "D1"
-    EXPECT_FALSE(window->RotateButton()->isEnabled()); // past the first target
-    window->CompleteMessageTick();
-    EXPECT_EQ(window->MessageLine()->Text(), "Measuring position 2 of 3...");
-
-    window->SkipButton()->click();
-    EXPECT_EQ(skips, 1);
-    window->CancelButton()->click();   // the procedure says no
-    EXPECT_EQ(cancelAsked, 1);
-    EXPECT_TRUE(window->isVisible());
-    window->ViewpointButton()->click();
-    EXPECT_EQ(window->ViewpointIndex(), 1);
-    EXPECT_TRUE(rotations.empty());
-    run.Continue();
 }
 
 TEST(AcquisitionWindowQtPort, WorksWithoutAViewer)
@@ -277,12 +285,7 @@ TEST(AcquisitionWindowQtPort, WorksWithoutAViewer)
     TestApplication();
     TempFolder folder;
     AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
-    std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
-
-    ProcedureRun run([&](ProcedureRun& procedure) {
-        OxdThreadMessageQueue messages;
-        cAcquisitionWindowProxy proxy(ProxyOptions(port, messages));
-        windowThread = &proxy.GetWindowThread();
+    ServeWindow(port, [](cAcquisitionWindowProxy& proxy) {
         EXPECT_EQ(proxy.GetLastReportedError(), VORNACQUISITIONWINDOW_SCENOVA_IS_NOT_REGISTERED);
         EXPECT_TRUE(proxy.SetVisualisationXML("<scene/>"));
         EXPECT_TRUE(proxy.SetTitle("c1234"));
@@ -292,21 +295,16 @@ TEST(AcquisitionWindowQtPort, WorksWithoutAViewer)
         EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
         EXPECT_EQ(proxy.GetLastReportedError(), VORNACQUISITIONWINDOW_SET_VISUALISATION_XML);
         PublishOneSample(proxy);
-        procedure.Reach(1);
+    }, [](CAqcuisitionWindowDlg& window) {
+        EXPECT_FALSE(window.HasViewer());
+        QLabel* message = window.findChild<QLabel*>();
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->text(), "No 3D view: the viewer control is not installed.");
+        window.RefreshTick();
+        window.CompleteMessageTick();
+        EXPECT_EQ(window.MessageLine()->Text(), "Measuring position 2 of 3...");
+        SaveScreenshot(window, "acquisition-window");
     });
-    run.ServeUntil(1);
-
-    CAqcuisitionWindowDlg* window = WindowOf(windowThread);
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->HasViewer());
-    QLabel* message = window->findChild<QLabel*>();
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), "No 3D view: the viewer control is not installed.");
-    window->RefreshTick();
-    window->CompleteMessageTick();
-    EXPECT_EQ(window->MessageLine()->Text(), "Measuring position 2 of 3...");
-    SaveScreenshot(*window, "acquisition-window");
-    run.Continue();
 }
 
 // The procedure's proxy waits, when it goes, for the window side to destroy
@@ -316,23 +314,14 @@ TEST(AcquisitionWindowQtPort, ProxyWaitEndsAfterTheUserClosedTheWindow)
     TestApplication();
     TempFolder folder;
     AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
-    std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
-    ProcedureRun run([&](ProcedureRun& procedure) {
-        OxdThreadMessageQueue messages;
-        cAcquisitionWindowProxy proxy(ProxyOptions(port, messages));
-        windowThread = &proxy.GetWindowThread();
+    ServeWindow(port, [](cAcquisitionWindowProxy& proxy) {
         EXPECT_TRUE(proxy.SetCancelCallback([] { return true; }));
         proxy.EnableWindowInput(true);
         EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
-        procedure.Reach(1);
+    }, [](CAqcuisitionWindowDlg& window) {
+        window.close();
+        EXPECT_FALSE(window.isVisible());
     });
-    run.ServeUntil(1);
-    CAqcuisitionWindowDlg* window = WindowOf(windowThread);
-    ASSERT_NE(window, nullptr);
-    window->close();
-    EXPECT_FALSE(window->isVisible());
-    run.Continue();
-    run.ServeUntil(ProcedureRun::kDone);
 }
 
 TEST(AcquisitionWindowQtPort, ShutdownRunsWhatTheProxyWaitsFor)
