@@ -1,26 +1,31 @@
 #include "app/gui/AcquisitionWindowQtPort.h"
 
-#include <QCoreApplication>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QSocketNotifier>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "app/gui/ByteText.h"
 #include "app/gui/CAqcuisitionWindowDlg.h"
 #include "app/gui/cOxd_ResultsDlg.h"
 
-namespace {
-
-// The event that tells the GUI thread that tasks wait. It carries nothing:
-// the tasks stay in the port's own locked queue.
-const QEvent::Type kTasksWaiting = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-}  // namespace
-
 AcquisitionWindowQtPort::AcquisitionWindowQtPort(std::string tablePath, std::string programFolder, double scale)
-    : m_tablePath(std::move(tablePath)), m_programFolder(std::move(programFolder)), m_scale(scale)
+    : m_tablePath(std::move(tablePath)), m_programFolder(std::move(programFolder)), m_scale(scale),
+      m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    if (m_wakeFd) {
+        m_wakeNotifier = new QSocketNotifier(m_wakeFd.Get(), QSocketNotifier::Read, this);
+        connect(m_wakeNotifier, &QSocketNotifier::activated, this, [this] { OnWake(); });
+    } else {
+        // No descriptor left: no window side; the procedure learns it from Queue.
+        std::lock_guard lock(m_mutex);
+        m_refusing = true;
+    }
 }
 
 AcquisitionWindowQtPort::~AcquisitionWindowQtPort()
@@ -33,18 +38,23 @@ bool AcquisitionWindowQtPort::Queue(std::function<void()> task)
     std::lock_guard lock(m_mutex);
     if (m_refusing) return false;
     m_tasks.push_back(std::move(task));
-    if (!m_wakePosted) {
-        m_wakePosted = true;
-        QCoreApplication::postEvent(this, new QEvent(kTasksWaiting));
+    if (!m_woken) {
+        const uint64_t one = 1;
+        m_woken = ::write(m_wakeFd.Get(), &one, sizeof one) == static_cast<ssize_t>(sizeof one);
     }
     return true;
 }
 
-bool AcquisitionWindowQtPort::event(QEvent* event)
+void AcquisitionWindowQtPort::OnWake()
 {
-    if (event->type() != kTasksWaiting) return QObject::event(event);
+    uint64_t count = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        // Read under the lock, so that a task queued after it wakes again.
+        if (::read(m_wakeFd.Get(), &count, sizeof count) < 0) count = 0;
+        m_woken = false;
+    }
     RunQueuedTasks();
-    return true;
 }
 
 void AcquisitionWindowQtPort::RunQueuedTasks()
@@ -53,10 +63,7 @@ void AcquisitionWindowQtPort::RunQueuedTasks()
         std::function<void()> task;
         {
             std::lock_guard lock(m_mutex);
-            if (m_tasks.empty()) {
-                m_wakePosted = false;
-                return;
-            }
+            if (m_tasks.empty()) return;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }

@@ -3,7 +3,9 @@
 // thread's queue of the procedure's requests, and the acquisition window,
 // the results dialog, the initialisation progress and the quit question it
 // makes there. The procedure's thread queues tasks (Queue, any thread); the
-// port wakes the GUI thread with a posted event and runs them there in order.
+// port wakes the GUI thread through a descriptor it watches and runs them
+// there in order. Nothing crosses the threads but the locked queue: no Qt
+// event is made on one thread and read on the other.
 //
 // Every task the port accepted runs, so the procedure's proxy, which waits
 // for its last task before it lets its window go, is never left waiting:
@@ -17,7 +19,6 @@
 //   ...
 //   port.Shutdown();   // GUI thread, before the procedure's thread is joined
 
-#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
@@ -29,6 +30,9 @@
 
 #include "app/gui/cOxd_ResultsDlg.h"
 #include "app/shell/AcquisitionWindowView.h"
+#include "core/UniqueFd.h"
+
+class QSocketNotifier;
 
 class AcquisitionWindowQtPort : public QObject, public AcquisitionWindowPort {
     Q_OBJECT
@@ -49,25 +53,26 @@ public:
 
     // GUI thread: takes no more tasks and runs those queued; closes the dialogs.
     void Shutdown();
-    // GUI thread: runs the queued tasks now (the posted event does the same).
+    // GUI thread: runs the queued tasks now (the wake-up does the same).
     void RunQueuedTasks();
 
     // The open results dialog, or null (tests).
     cOxd_ResultsDlg* ResultsDialog() const { return m_results.data(); }
     QProgressDialog* InitProgress() const { return m_progress.data(); }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
+    void OnWake();
+
     std::string m_tablePath;
     std::string m_programFolder;
     double m_scale;
     QPointer<cOxd_ResultsDlg> m_results;
     QPointer<QProgressDialog> m_progress;
+    UniqueFd m_wakeFd;                           // counts wake-ups; read on the GUI thread
+    QSocketNotifier* m_wakeNotifier = nullptr;   // a child of the port
 
     std::mutex m_mutex;                          // guards what follows
     std::deque<std::function<void()>> m_tasks;
     bool m_refusing = false;
-    bool m_wakePosted = false;
+    bool m_woken = false;                        // a wake-up waits to be read
 };

@@ -235,6 +235,9 @@ TEST(AcquisitionWindowQtPort, WindowAnswersEveryKindOfRequest)
         EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
         EXPECT_EQ(proxy.GetLastReportedError(), VORNACQUISITIONWINDOW_SET_TARGET_POSITIONS_NOT_VALID_TARGET_POSITIONS);
         EXPECT_TRUE(proxy.SetTargetPositions(Targets()));
+        // The window's refresh takes a publication whenever it comes: the
+        // targets must be there first.
+        EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
         PublishOneSample(proxy);
     }, [&](CAqcuisitionWindowDlg& shown) {
         CAqcuisitionWindowDlg* window = &shown;
