@@ -136,6 +136,7 @@ public:
     void GetTargetPositions(std::vector<OxdTargetPositionID>& positions) const { positions = m_targetPositions; }
     void GetCameraInfos(std::vector<Oxd_CameraInfo>& infos) const { infos = m_cameraInfos; }
     void SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) { m_targetPositions = positions; }
+    void SetCameraInfos(const std::vector<Oxd_CameraInfo>& infos) { m_cameraInfos = infos; }
     void SetCalibIndices(const std::vector<int32_t>& indices) { m_calibIndices = indices; }
     std::vector<int32_t>& GetCalibIndices() { return m_calibIndices; }
     Oxd_ResultGUISettings& GetGUISettings() { return m_guiSettings; }

@@ -75,9 +75,9 @@ public:
     // ---- the requests of the procedure, in the window's own terms ----
     virtual void ShowAcuisitionWindow(bool show) = 0;
     // False refuses the list (empty, or not shown).
-    virtual bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) = 0;
+    [[nodiscard]] virtual bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) = 0;
     // False when the viewer refuses the description.
-    virtual bool SetVisualisationXML(const std::string& description) = 0;
+    [[nodiscard]] virtual bool SetVisualisationXML(const std::string& description) = 0;
     virtual void SetBarChannelGroup(uint32_t id) = 0;
     virtual void SetTargetChannelGroup(uint32_t id) = 0;
     virtual void SetCameraChannelGroup(uint32_t id) = 0;

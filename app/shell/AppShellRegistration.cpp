@@ -17,6 +17,7 @@ void RegisterAppShellLibrary()
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(AcquisitionWindowProxyErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
+        map.AddEntries(OxdUtilityErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());
         map.AddEntries(VornGuiControllerBoundaryErrorTexts());

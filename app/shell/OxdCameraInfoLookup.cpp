@@ -70,3 +70,8 @@ std::vector<int32_t> GetOxdCameraTargetIndices(const std::string& cameraName, Do
 {
     return GetOxdCameraTargetIndices(cameraName, CameraInfosOf(settings));
 }
+
+Oxd_CameraInfo GetOxdCameraInfo(const std::string& cameraName, DovanSettings& settings)
+{
+    return CameraInfoFor(cameraName, CameraInfosOf(settings));
+}

@@ -22,6 +22,9 @@ std::string GetOxdVolumeNodeName(const std::string& cameraName, DovanSettings& s
 // The entry's target-position indices; empty for the built-in entry.
 std::vector<int32_t> GetOxdCameraTargetIndices(const std::string& cameraName, DovanSettings& settings);
 
+// The entry itself (the built-in one without target positions).
+Oxd_CameraInfo GetOxdCameraInfo(const std::string& cameraName, DovanSettings& settings);
+
 // The same two over a list of entries as the settings hold it.
 std::string GetOxdVolumeNodeName(const std::string& cameraName, const std::vector<Oxd_CameraInfo>& infos);
 std::vector<int32_t> GetOxdCameraTargetIndices(const std::string& cameraName,

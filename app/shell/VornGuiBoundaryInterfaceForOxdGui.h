@@ -7,6 +7,7 @@
 // for its own step.
 
 class ChannelDataQueue;
+class VornSettings;
 
 // Answers read by the reference-bar monitor.
 enum ReferenceWarningAnswer : int {
@@ -27,4 +28,7 @@ public:
     virtual ChannelDataQueue* GetChannelDataQueue() = 0;
     // The geometry the monitor stored last; returns its valid flag.
     virtual bool GetActiveCameraGeometry(double* first, double* second) = 0;
+    // A copy of the program's settings, taken under the boundary's lock: the
+    // procedure works on it, never on the tree the GUI thread edits.
+    virtual void GetSettings(VornSettings* target) = 0;
 };

@@ -171,6 +171,7 @@ private:
         {
             return m_owner.GetActiveCameraGeometry(first, second);
         }
+        void GetSettings(VornSettings* target) override { m_owner.GetSettings(target); }
 
     private:
         VornGuiControllerBoundary& m_owner;

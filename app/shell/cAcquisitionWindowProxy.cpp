@@ -131,6 +131,10 @@ cAcquisitionWindowProxy::cAcquisitionWindowProxy(Options options)
     const bool created = PostAndWait([](cAqcuisitionWindowDlgThread& thread) { thread.InitInstance(); },
                                      kOxdWaitInfinite);
     m_thread->SetProxy(this);
+    if (!created && m_stopReceived && m_options.messages) {
+        // The procedure has not begun: its first check is to see the stop.
+        m_options.messages->Post(kOxdStopMessage);
+    }
     if (!created || !m_thread->WindowHasViewer()) AddError(VORNACQUISITIONWINDOW_SCENOVA_IS_NOT_REGISTERED);
 }
 
@@ -496,6 +500,13 @@ bool cAcquisitionWindowProxy::WaitWithMessagePump(const AcquisitionWaitEvent& ev
         }
     }
     if (signalled) Debug("Wait loop stopped - the wait object was signaled!\n");
+    if (signalled && stopped && m_options.messages) {
+        // The window answered in the pass that took the stop: the wait
+        // succeeded, and the stop stays for the procedure's next check.
+        m_options.messages->Post(kOxdStopMessage);
+    } else if (stopped) {
+        m_stopReceived = true;
+    }
     Debug("Exiting wait loop!\n");
     return signalled;
 }

@@ -190,6 +190,10 @@ public:
     // passed or a stop message came; serves the procedure thread's other
     // messages meanwhile, ten per pass. Whether the event was set.
     [[nodiscard]] bool WaitWithMessagePump(const AcquisitionWaitEvent& event, uint32_t timeoutMs);
+    // Whether a wait has ended on a stop message (it was consumed there), so
+    // that the procedure ends as stopped rather than failed. A stop taken in
+    // the pass in which the window answered is posted again instead.
+    bool StopReceived() const { return m_stopReceived; }
 
     // The window thread's object (tests reach the window through it).
     cAqcuisitionWindowDlgThread& GetWindowThread() { return *m_thread; }
@@ -210,6 +214,7 @@ private:
     // Shared with the tasks queued on the window thread (see cAqcuisitionWindowDlgThread).
     std::shared_ptr<cAqcuisitionWindowDlgThread> m_thread;
     std::atomic<bool> m_threadAlive{false};
+    bool m_stopReceived = false;               // procedure thread only
 
     AcquisitionSnapshot m_staging;             // procedure thread only
     uint32_t m_stagedParts = 0;                // procedure thread only

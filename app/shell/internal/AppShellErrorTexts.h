@@ -9,6 +9,7 @@
 
 std::span<const ErrorText> AcquisitionWindowProxyErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> OxdUtilityErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();

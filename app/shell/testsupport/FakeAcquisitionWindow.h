@@ -25,15 +25,19 @@
 
 #include "app/shell/AcquisitionWindowView.h"
 #include "core/testsupport/EventJournal.h"
+#include "reference/ScenovaChannelgroupEncoder.h"
+#include "reference/ScenovaWrapper.h"
 
 class FakeAcquisitionView : public AcquisitionWindowView {
 public:
-    FakeAcquisitionView(EventJournal& journal, bool hasViewer, bool refuseTargets, bool refuseDescription)
-        : m_journal(journal), m_hasViewer(hasViewer), m_refuseTargets(refuseTargets),
+    // note writes an event down (and runs the test's hook on it).
+    FakeAcquisitionView(std::function<void(const std::string&)> note, bool hasViewer, bool refuseTargets,
+                        bool refuseDescription)
+        : m_note(std::move(note)), m_hasViewer(hasViewer), m_refuseTargets(refuseTargets),
           m_refuseDescription(refuseDescription)
     {
     }
-    ~FakeAcquisitionView() override { m_journal.Add("window destroyed"); }
+    ~FakeAcquisitionView() override { m_note("window destroyed"); }
 
     void SetHooks(std::function<void()> destroyed, std::function<void()> refresh) override
     {
@@ -41,6 +45,13 @@ public:
         m_refresh = std::move(refresh);
     }
     bool HasViewer() const override { return m_hasViewer; }
+    // Hosts the viewer control the component table names, as the window does.
+    void HostViewer(const std::string& componentTable)
+    {
+        m_viewer = std::make_unique<ScenovaWrapper>();
+        if (!m_viewer->Create(componentTable, {}, nullptr)) m_viewer.reset();
+        m_hasViewer = m_viewer != nullptr;
+    }
     void ShowAcuisitionWindow(bool show) override { Note("show", show); }
     bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) override
     {
@@ -49,20 +60,26 @@ public:
     }
     bool SetVisualisationXML(const std::string& description) override
     {
-        m_journal.Add("xml " + std::to_string(description.size()));
+        m_note("xml " + std::to_string(description.size()));
+        if (m_viewer) {
+            std::string text = description;
+            std::string annotated;
+            std::string needed;
+            m_viewer->InitializeViewer_v1(text, annotated, needed);
+        }
         return !m_refuseDescription;
     }
     void SetBarChannelGroup(uint32_t id) override { Note("bar group", static_cast<int>(id)); }
     void SetTargetChannelGroup(uint32_t id) override { Note("target group", static_cast<int>(id)); }
     void SetCameraChannelGroup(uint32_t id) override { Note("camera group", static_cast<int>(id)); }
     void SetLedFrameChannelGroup(uint32_t id) override { Note("led group", static_cast<int>(id)); }
-    void SetTitleText(const std::string& text) override { m_journal.Add("title " + text); }
+    void SetTitleText(const std::string& text) override { m_note("title " + text); }
     void SetCompleteMessageTime(int32_t milliseconds) override { Note("complete time", milliseconds); }
     void SetCameraOrientation(int32_t index) override { Note("orientation", index); }
     void EnableRotateCamera(bool enable) override { Note("rotate enabled", enable); }
     void SetVolumeSize(float x, float y, float z) override
     {
-        m_journal.Add("volume " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+        m_note("volume " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
     }
     void SetLedFrames(const std::vector<const ZValue*>& frames) override
     {
@@ -94,7 +111,21 @@ public:
     void SetNearFlag(int32_t nearFlag) override { Show("near", nearFlag); }
     void SetSampleCounter(int32_t samples) override { Show("samples", samples); }
     void SetAtTarget(bool atTarget) override { Show("at target", atTarget); }
-    void UpdateDisplay(const ZAutoDovanData&) override { displays.push_back("display"); }
+    void UpdateDisplay(const ZAutoDovanData& data) override
+    {
+        displays.push_back("display");
+        if (!m_viewer) return;
+        // The bar's channel group: its six LEDs, then its pose.
+        std::vector<ZValue*> values;
+        ZAutoDovanData copy = data;
+        for (ZValue3D& led : copy.m_ledValues) values.push_back(&led);
+        values.push_back(&copy.m_barValue);
+        const uint8_t* bytes = nullptr;
+        uint16_t size = 0;
+        if (m_encoder.EncodeChannelgroup(5, "std", 4, &values, &bytes, &size) == 0)
+            m_viewer->SendChannels_v1(std::vector<uint8_t>(bytes, bytes + size));
+        m_encoder.ReleaseBuffer();
+    }
 
     // What a user does in the window (call on the window thread).
     void Refresh() { if (m_refresh) m_refresh(); }
@@ -109,7 +140,7 @@ private:
     template <typename Value>
     void Note(const char* what, Value value)
     {
-        m_journal.Add(std::string(what) + " " + std::to_string(value));
+        m_note(std::string(what) + " " + std::to_string(value));
     }
     template <typename Value>
     void Show(const char* what, Value value)
@@ -117,12 +148,14 @@ private:
         displays.push_back(std::string(what) + " " + std::to_string(value));
     }
 
-    EventJournal& m_journal;
+    std::function<void(const std::string&)> m_note;
     bool m_hasViewer;
     bool m_refuseTargets;
     bool m_refuseDescription;
     std::function<void()> m_destroyed;
     std::function<void()> m_refresh;
+    std::unique_ptr<ScenovaWrapper> m_viewer;
+    ScenovaChannelgroupEncoder m_encoder;
 };
 
 class FakeAcquisitionPort : public AcquisitionWindowPort {
@@ -149,17 +182,19 @@ public:
     }
     std::unique_ptr<AcquisitionWindowView> CreateWindow() override
     {
-        journal.Add("window created");
+        Note("window created");
         if (failCreate) return nullptr;
-        auto made = std::make_unique<FakeAcquisitionView>(journal, hasViewer, refuseTargets, refuseDescription);
+        auto made = std::make_unique<FakeAcquisitionView>([this](const std::string& event) { Note(event); },
+                                                          hasViewer, refuseTargets, refuseDescription);
+        if (!viewerTable.empty()) made->HostViewer(viewerTable);
         window = made.get();
         return made;
     }
     void ShowResultsDialog(const OxdResultsInput& input,
                            std::function<void(const OxdResultsAnswer&)> finished) override
     {
-        journal.Add("results " + std::to_string(input.rows.size()) + " rows");
         lastResults = input;
+        Note("results " + std::to_string(input.rows.size()) + " rows");
         if (resultsAnswer) {
             finished(resultsAnswer(input));
         } else {
@@ -168,17 +203,17 @@ public:
     }
     void CloseResultsDialog() override
     {
-        journal.Add("results closed");
+        Note("results closed");
         m_resultsFinished = nullptr;
     }
     void ShowInitProgress(int32_t percent, const std::string& text) override
     {
-        journal.Add("progress " + std::to_string(percent) + " " + text);
+        Note("progress " + std::to_string(percent) + " " + text);
     }
-    void CloseInitProgress() override { journal.Add("progress closed"); }
+    void CloseInitProgress() override { Note("progress closed"); }
     bool AskQuit() override
     {
-        journal.Add("ask quit");
+        Note("ask quit");
         return quitAnswer;
     }
 
@@ -240,13 +275,22 @@ public:
     bool refuseTargets = false;
     bool refuseDescription = false;
     bool quitAnswer = true;
+    std::string viewerTable;   // a component table: the window hosts that viewer control
     std::function<OxdResultsAnswer(const OxdResultsInput&)> resultsAnswer;
+    // Runs on the window thread after each event is written down.
+    std::function<void(const std::string&)> hook;
 
     EventJournal journal;
     FakeAcquisitionView* window = nullptr;   // the window made last; window thread only
     OxdResultsInput lastResults;             // window thread only
 
 private:
+    void Note(const std::string& event)
+    {
+        journal.Add(event);
+        if (hook) hook(event);
+    }
+
     void Run()
     {
         for (;;) {
