@@ -47,8 +47,8 @@ public:
     bool HasViewer() const override { return m_viewer.HasControl(); }
 
     void ShowAcuisitionWindow(bool show) override;
-    bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) override;
-    bool SetVisualisationXML(const std::string& description) override;
+    [[nodiscard]] bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions) override;
+    [[nodiscard]] bool SetVisualisationXML(const std::string& description) override;
     void SetBarChannelGroup(uint32_t id) override { m_barSlot = id; }
     void SetTargetChannelGroup(uint32_t id) override { m_targetSlot = id; }
     void SetCameraChannelGroup(uint32_t id) override { m_cameraSlot = id; }

@@ -32,6 +32,7 @@
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppCommandLine.h"
 #include "app/shell/VornAppWindows.h"
+#include "app/shell/cOxdUtilityThread.h"
 #include "command/protocol/ProtocolEngine.h"
 #include "command/protocol/ProtocolThreadParameters.h"
 #include "core/Clock.h"
@@ -186,6 +187,11 @@ private:
     [[nodiscard]] bool WriteSettingsTree(const std::string& path);
     void KeepUnreadableFile(const std::string& path);
     void ClearInitialDynamicReference();
+    void StartAutomaticReference();
+    // Asks the procedure to end and waits up to limitMs (kOxdWaitInfinite:
+    // without limit) while the GUI thread's events go on: the procedure
+    // closes its windows there on its way out.
+    void StopAutomaticReference(uint32_t limitMs);
     void TakeOverJumpFile();
     bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
 
@@ -226,4 +232,6 @@ private:
     std::unique_ptr<WorkerThreadRunner> m_workerThread;
     std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
     std::unique_ptr<CameraJumpThread> m_jumpThread;
+    // Last, so that it ends before the boundary it reads goes.
+    cOxdUtilityThread m_oxdThread;
 };
