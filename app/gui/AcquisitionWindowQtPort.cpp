@@ -31,6 +31,9 @@ AcquisitionWindowQtPort::AcquisitionWindowQtPort(std::string tablePath, std::str
 AcquisitionWindowQtPort::~AcquisitionWindowQtPort()
 {
     Shutdown();
+    // The notifier goes before the descriptor it watches.
+    delete m_wakeNotifier;
+    m_wakeNotifier = nullptr;
 }
 
 bool AcquisitionWindowQtPort::Queue(std::function<void()> task)
@@ -126,7 +129,12 @@ void AcquisitionWindowQtPort::ShowInitProgress(int32_t percent, const std::strin
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);
     }
-    if (!text.empty()) m_progress->setLabelText(QStringFromBytes(text));
+    if (!text.empty()) {
+        // The step's text was the dialog's title; the label shows it too,
+        // where a window manager hides titles.
+        m_progress->setWindowTitle(QStringFromBytes(text));
+        m_progress->setLabelText(QStringFromBytes(text));
+    }
     m_progress->setValue(std::clamp(percent, 0, 100));
     m_progress->show();
 }

@@ -43,6 +43,9 @@ public:
     CAqcuisitionWindowDlg(const std::string& tablePath, const std::string& programFolder, QWidget* parent = nullptr);
     ~CAqcuisitionWindowDlg() override;
 
+    // A close by the user only hides the window (after the cancel callback
+    // agreed): it goes only when its owner deletes it, so destroyed is kept
+    // but never called.
     void SetHooks(std::function<void()> destroyed, std::function<void()> refresh) override;
     bool HasViewer() const override { return m_viewer.HasControl(); }
 
