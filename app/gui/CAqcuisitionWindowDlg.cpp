@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "app/gui/ByteText.h"
+#include "app/gui/StatusColourQt.h"
 #include "app/gui/ZLedIndicatorsWnd.h"
 #include "app/gui/cDrawMessageWindow.h"
 #include "app/gui/cPieCtrlWnd.h"
@@ -26,11 +27,6 @@ namespace {
 
 constexpr int kRefreshMs = 100;
 constexpr const char* kLedLabels[6] = {"X1", "X2", "D1", "D2", "Z1", "Z2"};
-
-QColor ToQColor(StatusColour colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
 
 void SetGaugeColour(QProgressBar& gauge, StatusColour colour)
 {

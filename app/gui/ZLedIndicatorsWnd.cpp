@@ -4,13 +4,9 @@
 #include <QPixmap>
 
 #include "app/gui/ByteText.h"
+#include "app/gui/StatusColourQt.h"
 
 namespace {
-
-QColor ToQColor(StatusColour colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
 
 QRect ToQRect(const DesktopRect& rect)
 {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/gui/ByteText.h"
+#include "app/gui/StatusColourQt.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ QTableWidgetItem* Cell(const std::string& text)
     auto* item = new QTableWidgetItem(QStringFromBytes(text));
     item->setFlags(Qt::ItemIsEnabled);
     return item;
-}
-
-QColor ToQColor(StatusColour colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
 }
 
 // The deviation in a coloured cell stays readable on a dark colour.

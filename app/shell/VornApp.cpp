@@ -755,8 +755,9 @@ void VornApp::StartAutomaticReference()
     options.port = windows;
     options.fileLocations = m_appSettings.GetFileLocations();
     options.programFolder = m_programFolder;
-    options.clock = m_options.clock;
-    options.debugOutput = m_options.debugOutput;
+    // The procedure runs on threads of its own: it keeps its own clock and
+    // the tree's debug output, which any thread may use, rather than this
+    // object's, which the GUI thread uses alone.
     if (!m_oxdThread.Start(std::move(options), m_guiBoundary->PendingErrors())) {
         Debug("VornApp: the automatic reference procedure runs already\n");
     }
