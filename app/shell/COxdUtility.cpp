@@ -109,12 +109,14 @@ COxdUtility::COxdUtility(Options options) : m_options(std::move(options))
 
 COxdUtility::~COxdUtility()
 {
-    WriteBackReferenceSettings();
     BestEffort(m_proxy->SetCancelCallback({}));
     BestEffort(m_proxy->SetSkipCallback({}));
     BestEffort(m_proxy->SetRotateCallback({}));
-    PushAnswer(kReferenceAnswerProcedureEnded);
+    // The window is gone after this, so the orientation written back is the
+    // user's last choice.
     m_proxy.reset();
+    WriteBackReferenceSettings();
+    PushAnswer(kReferenceAnswerProcedureEnded);
 }
 
 void COxdUtility::Debug(const std::string& line) const
@@ -134,12 +136,6 @@ void COxdUtility::PushAnswer(int answer)
 std::string COxdUtility::ProgramPath(const std::string& path) const
 {
     return MakeAbsolutePath(path, m_options.programFolder);
-}
-
-void COxdUtility::GetTemperatures(double sums[3], int& count) const
-{
-    std::copy(std::begin(m_temperatureSums), std::end(m_temperatureSums), sums);
-    count = m_temperatureCount;
 }
 
 bool COxdUtility::ReportProgress(int step)
@@ -549,8 +545,10 @@ int COxdUtility::CheckTargetPosition(ZAutoDovanData& measurement, int target)
     deviation.angle = std::acos(std::min(1.0, std::fabs(c)));
     deviation.validityBits |= 2;
     double normal[3] = {0.0, 0.0, 0.0};
-    const VectorArray& normals = m_barModel ? m_barModel->GetNormals() : VectorArray();
-    if (2 * pair < normals.GetCount()) rotate(normals(0, 2 * pair), normals(1, 2 * pair), normals(2, 2 * pair), normal);
+    if (m_barModel && 2 * pair < m_barModel->GetNormals().GetCount()) {
+        const VectorArray& normals = m_barModel->GetNormals();
+        rotate(normals(0, 2 * pair), normals(1, 2 * pair), normals(2, 2 * pair), normal);
+    }
     const double nz = normal[2];
 
     if (std::fabs(d[0]) < m_centerTolerance[0] && std::fabs(d[1]) < m_centerTolerance[1] &&
@@ -723,26 +721,6 @@ int COxdUtility::WriteCameraFiles(int* action)
         return SetRootErrorFromMap(VORNOXDUTILITY_PROCESS_CAN_NOT_WRITE_RESULT_FILE, this);
     }
     return 0;
-}
-
-// ---- test access ----
-
-void COxdUtility::SetTargetSamples(size_t target, std::vector<OxdSamplePair> samples, std::vector<int> pairs,
-                                   bool accepted)
-{
-    if (target >= m_records.size()) m_records.resize(target + 1);
-    OxdTargetRecord& record = m_records[target];
-    record.samples = std::move(samples);
-    record.pairIndices = std::move(pairs);
-    record.accepted = accepted;
-    record.index = static_cast<int>(target);
-}
-
-void COxdUtility::SetCameraModelForTest(const FltMatrix& model, double h, double tgAlfa0)
-{
-    m_cameraModel = model;
-    m_h = h;
-    m_tgAlfa0 = tgAlfa0;
 }
 
 std::span<const ErrorText> OxdUtilityErrorTexts()

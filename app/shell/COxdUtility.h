@@ -122,8 +122,8 @@ public:
 
     // Opens the acquisition window's thread side and registers the window's callbacks.
     explicit COxdUtility(Options options);
-    // Writes the camera orientation back into the settings file when Init
-    // loaded it, tells the owner that the procedure ended, closes the window.
+    // Closes the window, writes the camera orientation back into the
+    // settings file when Init loaded it, tells the owner that the procedure ended.
     ~COxdUtility();
     COxdUtility(const COxdUtility&) = delete;
     COxdUtility& operator=(const COxdUtility&) = delete;
@@ -154,20 +154,8 @@ public:
     // Empties the channel-data queue.
     void StopCollectingData();
 
-    // ---- what tests look at ----
-    const std::vector<OxdTargetRecord>& GetTargetRecords() const { return m_records; }
-    const std::vector<OxdTargetPositionID>& GetSelectedTargets() const { return m_targets; }
-    unsigned GetSamplesPerTarget() const { return m_samplesPerTarget; }
-    const FltMatrix& GetIdentifiedCameraModel() const { return m_identifiedModel; }
+    // The proxy of the acquisition window (the thread shows the initialisation progress through it).
     cAcquisitionWindowProxy* GetProxy() { return m_proxy.get(); }
-    bool IsRunning() const { return m_running.load(); }
-    // The temperature sums and count of the current pass.
-    void GetTemperatures(double sums[3], int& count) const;
-
-    // Sets the samples of a target (tests build calculation input with it).
-    void SetTargetSamples(size_t target, std::vector<OxdSamplePair> samples, std::vector<int> pairs, bool accepted);
-    void SetCameraModelForTest(const FltMatrix& model, double h, double tgAlfa0);
-    void SetNominalLengthsForTest(std::vector<double> lengths) { m_nominalLengths = std::move(lengths); }
 
 private:
     bool ReportProgress(int step);
@@ -196,7 +184,6 @@ private:
     bool m_referenceLoaded = false;
     std::atomic<int32_t> m_cameraOrientation{0};   // the window's rotate callback writes it
     std::atomic<bool> m_running{true};             // the window's cancel callback clears it
-    std::atomic<bool> m_collecting{false};
 
     std::vector<OxdTargetRecord> m_records;
     std::vector<double> m_nominalLengths;

@@ -1,6 +1,8 @@
 #include "app/shell/COxdUtility.h"
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -166,6 +168,55 @@ TEST(COxdUtility, WritesBackOnlyTheOrientationTheUserChose)
     ASSERT_EQ(stored.ReadObject(archive), 0);
     EXPECT_EQ(stored.m_cameraOrientation, 3);
     EXPECT_EQ(stored.m_nominalLength, 1234.0);
+}
+
+TEST(COxdUtility, InitRefusesWhatItCannotWorkWith)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OxdProcedureBench&, COxdUtility::Options&)> arrange;
+        int code;
+    };
+    const auto camera = [](const char* serial) {
+        return [serial](OxdProcedureBench& bench, COxdUtility::Options&) {
+            ZCameraSpecificSettings selected;
+            selected.SetCameraSerialNumber(serial);
+            bench.owner.settings.GetCameraSetup()->RemoveAllCameras();
+            bench.owner.settings.GetCameraSetup()->SetCameraSpecificSettings(selected);
+            std::filesystem::copy_file(bench.tpcPath, bench.calibFolder + "/" + serial + "_1.tpc");
+        };
+    };
+    const Case cases[] = {
+        {"NoApplicationSettings", [](OxdProcedureBench&, COxdUtility::Options& o) { o.fileLocations.reset(); },
+         VORNOXDUTILITY_INIT_CAN_NOT_REACH_APP_SETTINGS},
+        {"NoCameraSelected", [](OxdProcedureBench& b, COxdUtility::Options&) {
+             b.owner.settings.GetCameraSetup()->RemoveAllCameras();
+         }, VORNOXDUTILITY_INIT_EMPTY_CAMERA_SERIAL},
+        {"NoTpcFile", [](OxdProcedureBench& b, COxdUtility::Options&) { std::filesystem::remove(b.tpcPath); },
+         VORNOXDUTILITY_INIT_CAN_NOT_RETRIEVE_TPC_FILE},
+        {"UnreadableTpcFile", [](OxdProcedureBench& b, COxdUtility::Options&) { WriteWholeFile(b.tpcPath, "x"); },
+         VORNOXDUTILITY_INIT_CAN_NOT_READ_TPC_PARAMS},
+        {"NoCameraGeometry", [](OxdProcedureBench& b, COxdUtility::Options&) { b.owner.geometryValid = false; },
+         VORNOXDUTILITY_INIT_INVALID_CAMERA_GEOMETRY},
+        {"CameraInNoRange", camera("Z740-5000"), VORNOXDUTILITY_INIT_CAN_NOT_READ_TARGET_POSITIONS},
+        {"CameraWithoutNumber", camera("Z740"), VORNOXDUTILITY_INIT_CAN_NOT_READ_TARGET_POSITIONS},
+        {"NoBarSerial", [](OxdProcedureBench& b, COxdUtility::Options&) {
+             b.owner.settings.GetAutoDovanBar()->SetSerialNumber("");
+         }, VORNOXDUTILITY_INIT_EMPTY_EZQ_SERIAL},
+        {"BarFileOfBlankSerial", [](OxdProcedureBench& b, COxdUtility::Options&) { b.WriteBar(" "); },
+         VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OxdProcedureBench bench;
+        COxdUtility::Options options = bench.ProcedureOptions();
+        c.arrange(bench, options);
+        COxdUtility procedure(options);
+        int action = kOxdActionAcquire;
+        EXPECT_EQ(procedure.Init(&action), c.code);
+        EXPECT_EQ(RootCode(), c.code);
+        EXPECT_EQ(action, kOxdActionAcquire);
+    }
 }
 
 TEST(COxdUtility, CalculateWithoutAcceptedSamplesFails)

@@ -134,7 +134,8 @@ struct OxdProcedureBench {
         Require((archive.OpenNew() == 0 && settings.WriteObject(archive) == 0 && archive.Close() == 0), "bench file 2");
     }
 
-    void WriteBar()
+    // The bar's probe file, under the bar's serial; probeSerial is what the file says of itself.
+    void WriteBar(const std::string& probeSerial = kBar)
     {
         ZUnifiedEzqModel model;
         VectorArray lengths(3, 0.0);
@@ -149,7 +150,7 @@ struct OxdProcedureBench {
         ZUnifiedProbeModelArchive file;
         file.SetVersion("2.0");
         file.SetProbeName("Reference bar");
-        file.SetProbeSerialNumber(kBar);
+        file.SetProbeSerialNumber(probeSerial);
         file.AddProbeModel(model);
         Require((file.WriteToFile(root / "probes/B12.probe") == 0), "bench file 3");
     }
