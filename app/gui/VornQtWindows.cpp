@@ -10,11 +10,13 @@
 #include <QSplashScreen>
 #include <QTimer>
 
+#include "app/gui/AcquisitionWindowQtPort.h"
 #include "app/gui/CameraJumpDialog.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornMainWindow.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "core/TranslationFile.h"
+#include "reference/ScenovaWrapper.h"
 #include "app/shell/VornApp.h"
 #include "worker/VornGuiDocument.h"
 
@@ -202,4 +204,13 @@ void VornQtWindows::DestroyMainWindow()
 {
     m_jumpDialog.reset();
     m_mainWindow.reset();
+}
+
+AcquisitionWindowPort* VornQtWindows::AutomaticReferenceWindows()
+{
+    if (!m_referenceWindows) {
+        m_referenceWindows = std::make_unique<AcquisitionWindowQtPort>(
+            m_programFolder + "/" + kScenovaComponentTable, m_programFolder, ScreenScaleFactor());
+    }
+    return m_referenceWindows.get();
 }

@@ -18,6 +18,7 @@
 
 #include "app/shell/VornAppWindows.h"
 
+class AcquisitionWindowQtPort;
 class CameraJumpDialog;
 class VornApp;
 class VornMainWindow;
@@ -51,6 +52,7 @@ public:
     bool IsCameraJumpDialogBusy() override;
     void ProcessEvents() override;
     void DestroyMainWindow() override;
+    AcquisitionWindowPort* AutomaticReferenceWindows() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<VornMainWindow> m_mainWindow;
     std::unique_ptr<CameraJumpDialog> m_jumpDialog;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<AcquisitionWindowQtPort> m_referenceWindows;   // made on first use
     std::atomic<bool> m_drainScheduled{false};
     std::atomic<bool> m_jumpRefreshScheduled{false};
 };

@@ -98,6 +98,7 @@ VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, Sour
 
 VornApp::~VornApp()
 {
+    StopAutomaticReference(kOxdWaitInfinite);
     // A worker thread that did not end in time still uses what this object
     // owns: it is left to the end of the process rather than freed under it.
     if (m_workerThread && m_workerBoundary.IsWorkerThreadActive()) {
@@ -597,6 +598,7 @@ int VornApp::ExitInstance()
 void VornApp::EndEverything()
 {
     Debug("VornApp::ExitInstance()\n");
+    StopAutomaticReference(30000);
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
     if (m_jumpThread) m_jumpThread->Quit();
@@ -691,8 +693,7 @@ void VornApp::LaunchNextDialog()
         m_guiBoundary->PushRequest(VornAppGuiBoundary::kRequestStop);
         break;
     case 5:
-        // The automatic reference procedure is not part of this program yet.
-        m_guiBoundary->PushPendingErrorMessage("The automatic reference procedure is not available.");
+        StartAutomaticReference();
         break;
     default:
         break;
@@ -775,8 +776,47 @@ void VornApp::CloseNextDialog()
     case 4:
         m_guiBoundary->PostProbeMonitorAnswer(2);
         break;
+    case 5:
+        StopAutomaticReference(kOxdWaitInfinite);
+        break;
     default:
         break;
+    }
+}
+
+void VornApp::StartAutomaticReference()
+{
+    AcquisitionWindowPort* windows = m_windows.AutomaticReferenceWindows();
+    VornGuiBoundaryInterfaceForOxdGui* owner = m_guiBoundary->ForOxdGui();
+    if (windows == nullptr || owner == nullptr) {
+        // A program without these windows (or without the boundary's side) cannot run it.
+        m_guiBoundary->PushPendingErrorMessage("The automatic reference procedure is not available.");
+        return;
+    }
+    COxdUtility::Options options;
+    options.owner = owner;
+    options.port = windows;
+    options.fileLocations = m_appSettings.GetFileLocations();
+    options.programFolder = m_programFolder;
+    // The procedure runs on threads of its own: it keeps its own clock and
+    // the tree's debug output, which any thread may use, rather than this
+    // object's, which the GUI thread uses alone.
+    if (!m_oxdThread.Start(std::move(options), m_guiBoundary->PendingErrors())) {
+        Debug("VornApp: the automatic reference procedure runs already\n");
+    }
+}
+
+void VornApp::StopAutomaticReference(uint32_t limitMs)
+{
+    if (!m_oxdThread.IsRunning()) return;
+    BestEffort(m_oxdThread.Stop(0));   // asks it to end; the wait follows
+    const auto start = m_options.clock.Now();
+    while (!m_oxdThread.WaitForEnd(10)) {
+        if (limitMs != kOxdWaitInfinite && m_options.clock.Now() - start > std::chrono::milliseconds(limitMs)) {
+            Debug("VornApp: the automatic reference procedure did not end in time\n");
+            return;
+        }
+        m_windows.ProcessEvents();
     }
 }
 

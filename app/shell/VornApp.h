@@ -34,6 +34,7 @@
 #include "app/shell/ToolbarDropDown.h"
 #include "app/shell/VornAppCommandLine.h"
 #include "app/shell/VornAppWindows.h"
+#include "app/shell/cOxdUtilityThread.h"
 #include "command/protocol/ProtocolEngine.h"
 #include "command/protocol/ProtocolThreadParameters.h"
 #include "core/Clock.h"
@@ -204,6 +205,11 @@ private:
     void ClearInitialDynamicReference();
     // The selected camera's dynamic-reference file, or empty when its name is refused.
     std::string SelectedDynRefPath();
+    void StartAutomaticReference();
+    // Asks the procedure to end and waits up to limitMs (kOxdWaitInfinite:
+    // without limit) while the GUI thread's events go on: the procedure
+    // closes its windows there on its way out.
+    void StopAutomaticReference(uint32_t limitMs);
     void TakeOverJumpFile();
     bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
 
@@ -245,4 +251,6 @@ private:
     std::unique_ptr<WorkerThreadRunner> m_workerThread;
     std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
     std::unique_ptr<CameraJumpThread> m_jumpThread;
+    // Last, so that it ends before the boundary it reads goes.
+    cOxdUtilityThread m_oxdThread;
 };

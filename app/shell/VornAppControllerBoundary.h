@@ -26,6 +26,8 @@ public:
         return m_boundary.GetPendingErrorMessages()->TakeFront(text);
     }
     VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return &m_boundary; }
+    VornGuiBoundaryInterfaceForOxdGui* ForOxdGui() override { return m_boundary.GetInterfaceForOxdGui(); }
+    PendingErrorMessageQueue* PendingErrors() override { return m_boundary.GetPendingErrorMessages(); }
 
     VornGuiControllerBoundary& Boundary() { return m_boundary; }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class PendingErrorMessageQueue;
+class VornGuiBoundaryInterfaceForOxdGui;
 class VornGuiControllerBoundaryForCommandSide;
 class VornSettings;
 
@@ -43,4 +45,8 @@ public:
     // none waits.
     virtual bool TakePendingErrorMessage(std::string& text) = 0;
     virtual VornGuiControllerBoundaryForCommandSide* ForCommandSide() = 0;
+    // What the automatic reference procedure's thread uses of the boundary,
+    // and the queue its failures go to; null where the boundary has none.
+    virtual VornGuiBoundaryInterfaceForOxdGui* ForOxdGui() { return nullptr; }
+    virtual PendingErrorMessageQueue* PendingErrors() { return nullptr; }
 };

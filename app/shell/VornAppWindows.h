@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class AcquisitionWindowPort;
+
 // The boxes' captions, strings 1045 and 1046 as every version showed them
 // (two blanks before "Error").
 inline constexpr const char* kVornErrorCaption = "Vorn -  Error";
@@ -53,4 +55,8 @@ public:
     // the threads start).
     virtual void ProcessEvents() = 0;
     virtual void DestroyMainWindow() = 0;
+    // The window side of the automatic reference procedure: its acquisition
+    // window, results dialog and progress on the GUI thread, reached from the
+    // procedure's thread. Null where there are no such windows.
+    virtual AcquisitionWindowPort* AutomaticReferenceWindows() { return nullptr; }
 };

@@ -15,6 +15,8 @@
 #include "core/ZFileHandler.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "app/shell/testsupport/FakeAcquisitionWindow.h"
+#include "app/shell/testsupport/OxdProcedureBench.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
 #include "command/testsupport/CommandFakes.h"
@@ -55,6 +57,7 @@ public:
     bool IsCameraJumpDialogBusy() override { return jumpBusy; }
     void ProcessEvents() override {}
     void DestroyMainWindow() override { calls.push_back("destroy"); }
+    AcquisitionWindowPort* AutomaticReferenceWindows() override { return referenceWindows; }
 
     std::vector<std::string> messages;
     std::vector<std::string> languages;
@@ -63,6 +66,7 @@ public:
     bool languageFound = false;
     bool answer = true;
     bool jumpBusy = false;
+    AcquisitionWindowPort* referenceWindows = nullptr;   // borrowed
 };
 
 class RecordingGuiBoundary : public VornAppGuiBoundary {
@@ -77,7 +81,9 @@ public:
     void PushPendingErrorMessage(const std::string& text) override { pending.push_back(text); }
     bool TakePendingErrorMessage(std::string&) override { return false; }
     VornGuiControllerBoundaryForCommandSide* ForCommandSide() override { return nullptr; }
+    VornGuiBoundaryInterfaceForOxdGui* ForOxdGui() override { return oxd; }
 
+    VornGuiBoundaryInterfaceForOxdGui* oxd = nullptr;   // borrowed
     VornSettings settings;
     std::vector<int> requests;
     std::string selectedSerial;
@@ -540,6 +546,31 @@ TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
     EXPECT_EQ(windows.calls.back(), "jump hidden");
     EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 0);
     EXPECT_EQ(boundary->probeMonitorAnswers, std::vector<int>{2});
+}
+
+TEST_F(VornAppTest, TheAutomaticReferenceProcedureRunsInTheWindowsItIsGiven)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.GetGuiDocument().RequestOpenDialog(5);
+    vorn.LaunchNextDialog();
+    EXPECT_EQ(boundary->pending, std::vector<std::string>{"The automatic reference procedure is not available."});
+
+    FakeAcquisitionPort port;
+    FakeOxdOwner owner;
+    ChannelDataQueue queue;
+    owner.queue = &queue;
+    windows.referenceWindows = &port;
+    boundary->oxd = &owner;
+    vorn.GetGuiDocument().RequestOpenDialog(5);
+    vorn.LaunchNextDialog();
+    EXPECT_EQ(port.journal.WaitFor(1, std::chrono::seconds(20)).front(), "window created");
+    // Closing waits until the procedure has ended and let its window go.
+    vorn.GetGuiDocument().RequestCloseDialog(5);
+    vorn.CloseNextDialog();
+    const std::vector<std::string> events = port.journal.WaitFor(0, std::chrono::seconds(0));
+    EXPECT_EQ(events.back(), "window destroyed");
+    EXPECT_EQ(boundary->pending.size(), 1u);
 }
 
 TEST_F(VornAppTest, ACompanionThatDoesNotStartIsReported)
