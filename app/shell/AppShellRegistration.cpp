@@ -16,6 +16,7 @@ void RegisterAppShellLibrary()
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(LanguageSettingsErrorTexts());
+        map.AddEntries(PageFormErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());
         map.AddEntries(VornGuiControllerBoundaryErrorTexts());

@@ -8,6 +8,7 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> PageFormErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();
