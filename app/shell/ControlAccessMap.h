@@ -14,6 +14,10 @@
 #include <map>
 #include <vector>
 
+// The access level at which the dialogs hide a control instead of greying
+// it while the user's level is below it.
+inline constexpr int kHiddenAccessLevel = 64;
+
 class ControlAccessMap {
 public:
     // One child control of a dialog, as Apply sees it.
@@ -28,7 +32,7 @@ public:
     };
 
     static constexpr int kPasswordButton = 1000;
-    static constexpr int kHiddenLevel = 64;
+    static constexpr int kHiddenLevel = kHiddenAccessLevel;
 
     // Inserts or replaces the control's level.
     void Set(int controlId, int accessLevel) { m_levels[controlId] = accessLevel; }

@@ -13,14 +13,14 @@
 #include <map>
 #include <vector>
 
+#include "app/shell/ControlAccessMap.h"
+
 inline constexpr int kFeedbackGridColumns = 30;
 inline constexpr int kFeedbackGridRows = 5;
 inline constexpr int kFeedbackGridLastColumn = 28;   // takes the rest of the width
 // The status buttons, left to right, with the tooltip string of their field.
 inline constexpr int kStatusButtonCommands[] = {1114, 1115, 1117, 1118, 1120};
 inline constexpr int kImageModeCommand = 1120;
-// The access level at which the dialogs hide a control.
-inline constexpr int kHiddenAccessLevel = 64;
 
 struct FeedbackToolbarItem {
     int commandId = 0;   // 0 for a separator

@@ -1,0 +1,166 @@
+#include "app/gui/PreferencePageWidget.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+
+namespace {
+
+class PreferenceControl : public ControlAccessMap::Control {
+public:
+    PreferenceControl(int id, QWidget* widget) : m_id(id), m_widget(widget) {}
+    int Id() const override { return m_id; }
+    void SetEnabled(bool enabled) override { m_widget->setEnabled(enabled); }
+    void SetShown(bool shown) override { m_widget->setVisible(shown); }
+    void Collapse() override { m_widget->setGeometry(0, 0, 0, 0); }
+
+private:
+    int m_id;
+    QWidget* m_widget;
+};
+
+}  // namespace
+
+void PreferenceMessages::ShowError(QWidget* parent, const QString& text)
+{
+    QMessageBox::critical(parent, kPreferenceErrorCaption, text);
+}
+
+bool PreferenceMessages::AskYesNo(QWidget* parent, const QString& text)
+{
+    return QMessageBox::question(parent, kPreferenceErrorCaption, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void PreferenceMessages::ShowInformation(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, "Vorn", text);
+}
+
+bool PreferenceMessages::RunDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString PreferenceMessages::ChooseOpenFile(QWidget* parent, const QString& current, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), current, filter);
+}
+
+PreferenceMessages& PreferenceMessages::Standard()
+{
+    static PreferenceMessages messages;
+    return messages;
+}
+
+PreferencePageWidget::PreferencePageWidget(PreferencePage& model, PreferenceMessages& messages, QWidget* parent)
+    : QWidget(parent), m_pageModel(model), m_messages(messages)
+{
+}
+
+PreferencePageWidget::~PreferencePageWidget() = default;
+
+void PreferencePageWidget::Initialize()
+{
+    if (m_initialized) return;
+    m_initialized = true;
+    OnInitDialog();
+    ApplyAccessLevels();
+}
+
+void PreferencePageWidget::ApplyAccessLevels()
+{
+    std::vector<PreferenceControl> controls;
+    controls.reserve(m_controls.size());
+    for (const auto& [id, widget] : m_controls) controls.emplace_back(id, widget);
+    std::vector<ControlAccessMap::Control*> children;
+    for (PreferenceControl& control : controls) children.push_back(&control);
+    m_pageModel.AccessMap().Apply(children, m_pageModel.CurrentLevel());
+    AfterAccessApplied();
+}
+
+QWidget* PreferencePageWidget::Control(int id) const
+{
+    for (const auto& [controlId, widget] : m_controls) {
+        if (controlId == id) return widget;
+    }
+    return nullptr;
+}
+
+QLineEdit* PreferencePageWidget::Edit(int id) const
+{
+    return qobject_cast<QLineEdit*>(Control(id));
+}
+
+QCheckBox* PreferencePageWidget::Check(int id) const
+{
+    return qobject_cast<QCheckBox*>(Control(id));
+}
+
+QRadioButton* PreferencePageWidget::Radio(int id) const
+{
+    return qobject_cast<QRadioButton*>(Control(id));
+}
+
+QLabel* PreferencePageWidget::Label(int id) const
+{
+    return qobject_cast<QLabel*>(Control(id));
+}
+
+void PreferencePageWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_initialized) {
+        Initialize();
+        return;
+    }
+    ApplyAccessLevels();
+}
+
+bool PreferencePageWidget::ReadInteger(int fieldId, int labelId, int low, int high, int& member)
+{
+    const QLineEdit* field = Edit(fieldId);
+    if (field == nullptr) return true;
+    if (ReadIntegerField(field->text().toStdString(), low, high, member)) return true;
+    ShowRangeMessage(labelId, low, high);
+    return false;
+}
+
+bool PreferencePageWidget::ReadDecimal(int fieldId, int labelId, int low, int high, double& member)
+{
+    const QLineEdit* field = Edit(fieldId);
+    if (field == nullptr) return true;
+    if (ReadDecimalField(field->text().toStdString(), low, high, member)) return true;
+    ShowRangeMessage(labelId, low, high);
+    return false;
+}
+
+void PreferencePageWidget::ShowRangeMessage(int labelId, int low, int high)
+{
+    const QLabel* label = Label(labelId);
+    const QString name = label != nullptr ? PreferenceLabelName(label->text()) : QString();
+    m_messages.ShowError(BoxParent(), QString::fromStdString(PreferenceRangeMessage(name.toStdString(), low, high)));
+}
+
+bool PreferencePageWidget::IsChecked(QCheckBox* box)
+{
+    return box != nullptr && box->isChecked();
+}
+
+void PreferencePageWidget::SetChecked(int id, int value)
+{
+    if (QCheckBox* box = Check(id)) box->setChecked(value != 0);
+}
+
+QString PreferenceLabelName(const QString& text)
+{
+    QString name = text;
+    name.remove('&');
+    name = name.trimmed();
+    if (name.endsWith(':')) name.chop(1);
+    return name.trimmed();
+}

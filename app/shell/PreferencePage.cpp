@@ -1,0 +1,85 @@
+#include "app/shell/PreferencePage.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string_view TrimPreferenceField(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// from_chars takes no '+'; a user may type one.
+std::string_view DropPlusSign(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return text;
+}
+
+}  // namespace
+
+int FeatureAccessLevel(int level, int32_t enableFlag)
+{
+    return enableFlag == 0 && level <= kFeatureDisabledLevel ? kFeatureDisabledLevel : level;
+}
+
+std::string PreferenceRangeMessage(std::string_view label, int low, int high)
+{
+    return "Incorrect value entered for '" + std::string(label) + "'\r\nEnter a value between " +
+           std::to_string(low) + " and " + std::to_string(high) + ".";
+}
+
+bool ReadIntegerField(std::string_view text, int low, int high, int& value)
+{
+    text = DropPlusSign(TrimPreferenceField(text));
+    if (text.empty()) return false;
+    long long read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    if (read < low || read > high) return false;
+    value = static_cast<int>(read);
+    return true;
+}
+
+bool ReadDecimalField(std::string_view text, double low, double high, double& value)
+{
+    text = DropPlusSign(TrimPreferenceField(text));
+    if (text.empty()) return false;
+    // Only what a user types for a decimal number: digits, one point, a sign
+    // in front and an exponent (values of older files shown as such).
+    for (char c : text) {
+        if ((c < '0' || c > '9') && c != '.' && c != '-' && c != 'e' && c != 'E' && c != '+') return false;
+    }
+    double read = 0.0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(read)) return false;
+    if (read < low || read > high) return false;
+    value = read;
+    return true;
+}
+
+std::string DecimalFieldText(double value, unsigned decimals)
+{
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, static_cast<int>(decimals));
+    if (error != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
+PreferencePage::PreferencePage(const VornSettings& settings)
+{
+    m_settings.Copy(settings);
+}
+
+PreferencePage::~PreferencePage() = default;
+
+void PreferencePage::SetLevel(int level, std::initializer_list<int> controls)
+{
+    for (int control : controls) m_access.Set(control, level);
+}
