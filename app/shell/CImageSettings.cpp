@@ -32,21 +32,21 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CImageSettings::CImageSettings(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
-    ZImageModeSettings& imageMode = *copy.GetImageMode();
-    SetLevels({1242, 1243}, kFeatureOffLevel);
+    ZImageModeSettings& imageMode = *m_settings.GetImageMode();
+    SetLevel(kFeatureDisabledLevel, {1242, 1243});
     int level = 0;
     const ZMarkerList& markers = *imageMode.GetMarkerList(&level);
     m_ledCount[2] = markers.GetAmount(3);
     m_ledCount[3] = markers.GetAmount(4);
-    SetLevels({1244, 1245}, level);
+    SetLevel(level, {1244, 1245});
     switch (imageMode.GetTriggerType(&level)) {
     case 1: m_trigger = kDistanceTrigger; break;
     case 2: m_trigger = kTimeTrigger; break;
     default: m_trigger = kManualTrigger; break;
     }
-    SetLevels({1246, 1248, 1250}, level);
+    SetLevel(level, {1246, 1248, 1250});
     const double distance = imageMode.GetTriggerDistance_mm(&level);
     m_distanceStep = static_cast<float>(distance > kMaxDistanceStep ? kMaxDistanceStep : distance);
     m_access.Set(1247, level);
@@ -57,7 +57,7 @@ CImageSettings::CImageSettings(const VornSettings& settings)
     m_access.Set(1249, level);
     m_averagingOn = imageMode.GetAllowAveraging(&level) ? 1 : 0;
     m_access.Set(1367, level);
-    m_currentLevel = copy.GetToolbarConfiguration()->GetEnableImageMode() != 0 ? kLevelButtonOn : kLevelButtonOff;
+    m_currentLevel = m_settings.GetToolbarConfiguration()->GetEnableImageMode() != 0 ? kLevelButtonOn : kLevelButtonOff;
 }
 
 std::span<const PageItem> CImageSettings::Items() const { return kItems; }

@@ -14,14 +14,14 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CMeasureParams::CMeasureParams(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
-    m_allowOrangeMeasurements = copy.GetAerotip()->GetAllowOrangeMeasurements(&level) ? 1 : 0;
+    m_allowOrangeMeasurements = m_settings.GetAerotip()->GetAllowOrangeMeasurements(&level) ? 1 : 0;
     m_access.Set(1282, level);
-    m_sendInvisiblesAsOrigin = copy.GetSendInvisiblesAsOrigin(&level) ? 1 : 0;
+    m_sendInvisiblesAsOrigin = m_settings.GetSendInvisiblesAsOrigin(&level) ? 1 : 0;
     m_access.Set(1283, level);
-    m_autoStart = copy.GetAutoStart(&level) ? 1 : 0;
+    m_autoStart = m_settings.GetAutoStart(&level) ? 1 : 0;
     m_access.Set(1285, level);
 }
 

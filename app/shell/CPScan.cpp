@@ -16,16 +16,16 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CPScan::CPScan(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
-    const ZProbeSettings& probe = *copy.GetAerotip();
+    const ZProbeSettings& probe = *m_settings.GetAerotip();
     int level = 0;
     m_scanTriggerMode = probe.GetScanTriggerMode(&level);
-    SetLevels({1298, 1299, 1300}, level);
+    SetLevel(level, {1298, 1299, 1300});
     m_scanTimeStep = probe.GetScanTimeStep_ms(&level);
-    SetLevels({1265, 1381, 1382}, level);
+    SetLevel(level, {1265, 1381, 1382});
     m_scanPositionStep = probe.GetScanPositionStep_mm(&level);
-    SetLevels({1264, 1383, 1384}, level);
+    SetLevel(level, {1264, 1383, 1384});
 }
 
 std::span<const PageItem> CPScan::Items() const { return kItems; }

@@ -14,11 +14,11 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CPSecondButton::CPSecondButton(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
-    m_scanButtonMode = copy.GetAerotip()->GetScanButtonMode(&level);
-    SetLevels({1222, 1223, 1224}, level);
+    m_scanButtonMode = m_settings.GetAerotip()->GetScanButtonMode(&level);
+    SetLevel(level, {1222, 1223, 1224});
 }
 
 std::span<const PageItem> CPSecondButton::Items() const { return kItems; }

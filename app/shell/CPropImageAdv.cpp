@@ -13,11 +13,11 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CPropImageAdv::CPropImageAdv(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
-    m_allowProbeInImageMode = copy.GetImageMode()->GetAllowProbeInImagemode(&level) ? 1 : 0;
-    SetLevels({1315, 1409}, level);
+    m_allowProbeInImageMode = m_settings.GetImageMode()->GetAllowProbeInImagemode(&level) ? 1 : 0;
+    SetLevel(level, {1315, 1409});
 }
 
 std::span<const PageItem> CPropImageAdv::Items() const { return kItems; }

@@ -52,16 +52,16 @@ int PositionFromAveraging(int averaging, int frequency)
 }  // namespace
 
 CPropOptimization::CPropOptimization(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
-    m_measurementFrequency = copy.GetMeasurementFrequency(&level);
-    SetLevels({1319, 1401, 1402}, level);
-    m_triggerAveraging = copy.GetTriggerAveraging(&level);
-    SetLevels({1321, 1398, 1399, 1400}, level);
-    m_optimizeNbrMarkers = copy.GetOptimizeNbrMarkers(&level);
+    m_measurementFrequency = m_settings.GetMeasurementFrequency(&level);
+    SetLevel(level, {1319, 1401, 1402});
+    m_triggerAveraging = m_settings.GetTriggerAveraging(&level);
+    SetLevel(level, {1321, 1398, 1399, 1400});
+    m_optimizeNbrMarkers = m_settings.GetOptimizeNbrMarkers(&level);
     // The speed label follows the LED count's level, not the frequency's.
-    SetLevels({1311, 1363, 1397, 1403, 1320, 1096}, level);
+    SetLevel(level, {1311, 1363, 1397, 1403, 1320, 1096});
     m_frequencyPosition = m_measurementFrequency / 10;
     m_averagingPosition = PositionFromAveraging(m_triggerAveraging, m_measurementFrequency);
 }

@@ -16,13 +16,13 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CPropPreTouchPoint::CPropPreTouchPoint(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
-    const ZProbeSettings& probe = *copy.GetAerotip();
+    const ZProbeSettings& probe = *m_settings.GetAerotip();
     m_preTouchActive = probe.GetPreTouchPointMode() ? 1 : 0;
     int level = 0;
     m_preTouchDelay = static_cast<uint32_t>(probe.GetPreTouchpointDelay_ms(&level));
-    SetLevels({1510, 1311, 1511, 1520}, FeatureLevel(level, copy.GetToolbarConfiguration()->GetEnablePreTouch()));
+    SetLevel(FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnablePreTouch()), {1510, 1311, 1511, 1520});
 }
 
 std::span<const PageItem> CPropPreTouchPoint::Items() const { return kItems; }

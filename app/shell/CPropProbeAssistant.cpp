@@ -14,11 +14,11 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CPropProbeAssistant::CPropProbeAssistant(const VornSettings& settings, const VornAppSettingsInterface& appSettings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
     m_probeAssistantSetting = appSettings.GetProbeAssistantSetting(&level);
-    SetLevels({1318, 1319, 1320}, FeatureLevel(level, copy.GetToolbarConfiguration()->GetEnableAssistant()));
+    SetLevel(FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnableAssistant()), {1318, 1319, 1320});
 }
 
 std::span<const PageItem> CPropProbeAssistant::Items() const { return kItems; }
@@ -28,4 +28,9 @@ bool CPropProbeAssistant::StoreApp(VornAppSettings& appSettings) const
     if (appSettings.GetProbeAssistantSetting() == m_probeAssistantSetting) return false;
     appSettings.SetProbeAssistantSetting(m_probeAssistantSetting);
     return true;
+}
+
+void CPropProbeAssistant::StoreSettings(PreferenceWriteBack& back)
+{
+    if (StoreApp(back.appSettings)) back.changed = true;
 }

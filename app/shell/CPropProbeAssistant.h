@@ -18,6 +18,7 @@ public:
     std::vector<PageBinding> Bindings() override { return {{1318, &m_probeAssistantSetting}}; }
     // The page keeps nothing in the settings tree.
     bool Store(VornSettings&) const override { return false; }
+    void StoreSettings(PreferenceWriteBack& back) override;
     // Writes ProbeAssistantSetting; true when it differed.
     bool StoreApp(VornAppSettings& appSettings) const;
 

@@ -16,11 +16,11 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CSoundSettings::CSoundSettings(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
     int level = 0;
-    m_probeVolume = copy.GetAerotip()->GetProbeVolume(&level);
-    SetLevels({1267, 1268, 1269, 1410}, level);
+    m_probeVolume = m_settings.GetAerotip()->GetProbeVolume(&level);
+    SetLevel(level, {1267, 1268, 1269, 1410});
 }
 
 std::span<const PageItem> CSoundSettings::Items() const { return kItems; }

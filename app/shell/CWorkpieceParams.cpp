@@ -32,20 +32,20 @@ constexpr PageItem kItems[] = {
 }  // namespace
 
 CWorkpieceParams::CWorkpieceParams(const VornSettings& settings)
+    : PageForm(settings)
 {
-    VornSettings copy(settings);
-    const ZTemperatureSettings& temperatures = *copy.GetTemperatures();
+    const ZTemperatureSettings& temperatures = *m_settings.GetTemperatures();
     int level = 0;
     m_compensationOn = temperatures.GetWorkpieceCompensation(&level) ? 1 : 0;
-    m_access.Set(1284, FeatureLevel(level, copy.GetToolbarConfiguration()->GetEnableWorkPiece()));
+    m_access.Set(1284, FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnableWorkPiece()));
     m_expansionSelection = temperatures.GetWorkpieceExpansionSelection(&level);
-    SetLevels({1286, 1287, 1288, 1289, 1294, 1293}, level);
+    SetLevel(level, {1286, 1287, 1288, 1289, 1294, 1293});
     m_customCoefficient = temperatures.GetWorkpieceExpansionCoeff(&level) * 1000000.0f;
     m_access.Set(1289, level);
     m_referenceTemperature = temperatures.GetWorkpieceReferenceTemperature(&level);
-    SetLevels({1290, 1291, 1394}, level);
+    SetLevel(level, {1290, 1291, 1394});
     m_workpieceTemperature = temperatures.GetWorkpieceTemperature(&level);
-    SetLevels({1292, 1295, 1395, 1396}, level);
+    SetLevel(level, {1292, 1295, 1395, 1396});
 }
 
 std::span<const PageItem> CWorkpieceParams::Items() const { return kItems; }

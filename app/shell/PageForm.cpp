@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "core/ZErrorReport.h"
 
 namespace {
 
-// Bounds as the user reads them: whole numbers without decimals, others in
-// the shortest C form.
 // Numbers in C form whatever the locale: fixed decimals, or the shortest
 // form of 15 digits for kAnyDecimals.
 std::string NumberText(double value, int decimals)
@@ -23,14 +22,6 @@ std::string NumberText(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 // The field's label as the range message names it: without the colon that
 // some labels end with, and without the '&' of a keyboard shortcut.
 std::string LabelName(const PageItem& field)
@@ -39,15 +30,16 @@ std::string LabelName(const PageItem& field)
     for (const char* c = field.text; *c != '\0'; ++c) {
         if (*c != ':' && *c != '&') label += *c;
     }
-    return Trimmed(label);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    return label;
+}
+
+bool IsIntBound(double bound)
+{
+    return bound == std::floor(bound) && bound >= INT32_MIN && bound <= INT32_MAX;
 }
 
 }  // namespace
-
-int FeatureLevel(int level, int32_t buttonEnable)
-{
-    return (buttonEnable == 0 && level <= kFeatureOffLevel) ? kFeatureOffLevel : level;
-}
 
 double ReadPageMember(const PageMember& member)
 {
@@ -62,25 +54,33 @@ std::string PageMemberText(const PageMember& member, const PageItem* item)
 
 std::string PageRangeMessage(const std::string& label, double minimum, double maximum)
 {
-    return "Incorrect value entered for '" + label + "'\r\nEnter a value between " + NumberText(minimum, kAnyDecimals) + " and " +
-           NumberText(maximum, kAnyDecimals) + ".";
+    if (IsIntBound(minimum) && IsIntBound(maximum)) {
+        return PreferenceRangeMessage(label, static_cast<int>(minimum), static_cast<int>(maximum));
+    }
+    return "Incorrect value entered for '" + label + "'\r\nEnter a value between " +
+           NumberText(minimum, kAnyDecimals) + " and " + NumberText(maximum, kAnyDecimals) + ".";
 }
 
 int ReadPageNumber(const std::string& text, const PageItem& field, double& value, std::string& message)
 {
-    const std::string number = Trimmed(text);
-    double read = 0.0;
-    const char* end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, read, std::chars_format::general);
-    const bool whole = field.decimals == kWholeNumber;
-    const bool readable = !number.empty() && error == std::errc() && stop == end && std::isfinite(read);
-    if (!readable || (whole && read != std::floor(read)) || read < field.minimum || read > field.maximum) {
-        message = PageRangeMessage(LabelName(field), field.minimum, field.maximum);
-        return SetRootErrorFromMap(PAGEFORM_NUMBER_REFUSED, nullptr,
-                                   ErrorParameter("$text", text) + "," + ErrorParameter("$field", LabelName(field)));
+    bool read = false;
+    if (field.decimals == kWholeNumber) {
+        int number = 0;
+        read = IsIntBound(field.minimum) && IsIntBound(field.maximum) &&
+               ReadIntegerField(text, static_cast<int>(field.minimum), static_cast<int>(field.maximum), number);
+        if (read) value = number;
+    } else {
+        read = ReadDecimalField(text, field.minimum, field.maximum, value);
     }
-    value = read;
-    return 0;
+    if (read) return 0;
+    message = PageRangeMessage(LabelName(field), field.minimum, field.maximum);
+    return SetRootErrorFromMap(PAGEFORM_NUMBER_REFUSED, nullptr,
+                               ErrorParameter("$text", text) + "," + ErrorParameter("$field", LabelName(field)));
+}
+
+void PageForm::StoreSettings(PreferenceWriteBack& back)
+{
+    if (Store(back.settings)) back.changed = true;
 }
 
 const PageItem* PageForm::FindItem(int controlId) const
@@ -128,11 +128,6 @@ int PageForm::ExchangeFromTexts(const std::vector<PageFieldText>& texts, std::st
                    entry.member);
     }
     return 0;
-}
-
-void PageForm::SetLevels(std::initializer_list<int> controlIds, int level)
-{
-    for (int id : controlIds) m_access.Set(id, level);
 }
 
 std::span<const ErrorText> PageFormErrorTexts()

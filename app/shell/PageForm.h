@@ -22,18 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell/ControlAccessMap.h"
-
-class VornSettings;
-
-// The level at which the pages apply their access maps, and the level given
-// to the controls of a feature whose toolbar button is switched off.
-inline constexpr int kPageCurrentLevel = 32;
-inline constexpr int kFeatureOffLevel = 128;
-
-// Raises a level read from the settings to kFeatureOffLevel while the
-// feature's toolbar button is off (enable 0); a level above it stays.
-int FeatureLevel(int level, int32_t buttonEnable);
+#include "app/shell/PreferencePage.h"
 
 enum class PageItemKind {
     kGroup,      // a group box; the items up to the next kEndGroup sit inside
@@ -95,28 +84,28 @@ std::string PageMemberText(const PageMember& member, const PageItem* item);
 // 0 and 30000.").
 [[nodiscard]] int ReadPageNumber(const std::string& text, const PageItem& field, double& value,
                                  std::string& message);
-// The range message of the pages: the label, then the two bounds.
+// The range message of the pages (PreferenceRangeMessage) for bounds that
+// need not be whole numbers.
 std::string PageRangeMessage(const std::string& label, double minimum, double maximum);
 
 // The common part of the plain pages.
-class PageForm {
+class PageForm : public PreferencePage {
 public:
-    virtual ~PageForm() = default;
+    explicit PageForm(const VornSettings& settings) : PreferencePage(settings) {}
 
     // The dialog caption, with "::" between a parent page and the page.
     virtual const char* Caption() const = 0;
     virtual std::span<const PageItem> Items() const = 0;
     virtual std::vector<PageBinding> Bindings() = 0;
-    // The level at which the access map applies.
-    virtual int CurrentLevel() const { return kPageCurrentLevel; }
     // Checks of the page's own, run when the page is left; 0, or the code
     // with the message to show.
     [[nodiscard]] virtual int CheckOnLeave(std::string& /*message*/) { return 0; }
     // Writes the members back into the settings tree, each value compared
     // before it is written; true when any differed. Access levels stay.
     virtual bool Store(VornSettings& settings) const = 0;
+    // The sheet's write-back: Store into its tree.
+    void StoreSettings(PreferenceWriteBack& back) override;
 
-    const ControlAccessMap& AccessMap() const { return m_access; }
     // The item with this control id, or null.
     const PageItem* FindItem(int controlId) const;
 
@@ -127,12 +116,6 @@ public:
     // PAGEFORM_NUMBER_REFUSED with the message. Controls without a binding
     // are ignored.
     [[nodiscard]] int ExchangeFromTexts(const std::vector<PageFieldText>& texts, std::string& message);
-
-protected:
-    // Sets the level for each control id.
-    void SetLevels(std::initializer_list<int> controlIds, int level);
-
-    ControlAccessMap m_access;
 };
 
 enum : int {

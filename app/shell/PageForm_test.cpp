@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Make<CPropImageAdv>(), "1315=1 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CPropProbeAssistant, ReadsTheApplicationSettings)
+TEST(CPropProbeAssistant, ReadsAndWritesTheApplicationSettings)
 {
     VornSettings settings;
     VornAppSettings app;
@@ -159,7 +159,9 @@ TEST(CPropProbeAssistant, ReadsTheApplicationSettings)
     CPropProbeAssistant page(settings, app);
     EXPECT_EQ(Texts(page.MemberTexts()), "1318=2 ");
     page.m_probeAssistantSetting = 0;
-    EXPECT_TRUE(page.StoreApp(app));
+    PreferenceWriteBack back(settings, app);
+    page.StoreSettings(back);
+    EXPECT_TRUE(back.changed);
     EXPECT_EQ(app.GetProbeAssistantSetting(), 0);
     EXPECT_FALSE(page.StoreApp(app));
 }
@@ -254,9 +256,6 @@ TEST(PageForm, WorkpieceButtonOffKeepsALevelAbove128)
     VornSettings settings;
     settings.GetTemperatures()->SetWorkpieceCompensation(false, &kLevel200);
     settings.GetToolbarConfiguration()->SetEnableWorkPiece(0);
-    EXPECT_EQ(FeatureLevel(200, 0), 200);
-    EXPECT_EQ(FeatureLevel(16, 0), kFeatureOffLevel);
-    EXPECT_EQ(FeatureLevel(16, 1), 16);
     EXPECT_EQ(StateAt(CWorkpieceParams(settings), 1284), "greyed");
 }
 
