@@ -15,6 +15,7 @@ void RegisterAppShellLibrary()
         RegisterProtocolLibrary();
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
+        map.AddEntries(CPComportErrorTexts());
         map.AddEntries(DovanSettingsPageErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
         map.AddEntries(PageFormErrorTexts());

@@ -7,6 +7,7 @@
 
 #include "core/ZErrorMap.h"
 
+std::span<const ErrorText> CPComportErrorTexts();
 std::span<const ErrorText> DovanSettingsPageErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
 std::span<const ErrorText> PageFormErrorTexts();
