@@ -74,11 +74,6 @@ void FormPageWidget::Build()
         }
         case PageItemKind::kNumber: {
             auto* row = new QHBoxLayout();
-            if (item.labelId != 0) {
-                auto* label = new QLabel(text, frame);
-                label->setMinimumWidth(kLabelWidth);
-                row->addWidget(item.labelId > 0 ? Add(item.labelId, label) : label);
-            }
             QLineEdit* edit = nullptr;
             if (item.decimals >= 0) {
                 auto* floatEdit = new VornFloatEdit(frame);
@@ -88,6 +83,12 @@ void FormPageWidget::Build()
                 edit = new QLineEdit(frame);
             }
             edit->setFixedWidth(kFieldWidth);
+            if (item.labelId != 0) {
+                auto* label = new QLabel(text, frame);
+                label->setMinimumWidth(kLabelWidth);
+                label->setBuddy(edit);   // "T&ime step": Alt+I goes to the field
+                row->addWidget(item.labelId > 0 ? Add(item.labelId, label) : label);
+            }
             row->addWidget(Add(item.id, edit));
             if (*item.unit != '\0') {
                 auto* unit = new QLabel(QStringFromBytes(item.unit), frame);
