@@ -36,6 +36,12 @@ bool PreferenceMessages::AskYesNo(QWidget* parent, const QString& text)
            QMessageBox::Yes;
 }
 
+bool PreferenceMessages::AskOkCancel(QWidget* parent, const QString& text)
+{
+    return QMessageBox::critical(parent, kPreferenceErrorCaption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 void PreferenceMessages::ShowInformation(QWidget* parent, const QString& text)
 {
     QMessageBox::information(parent, "Vorn", text);

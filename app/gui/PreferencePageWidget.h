@@ -36,6 +36,8 @@ public:
     virtual void ShowError(QWidget* parent, const QString& text);
     // Question icon, Yes and No, caption "Vorn -  Error"; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text);
+    // Stop icon, OK and Cancel, caption "Vorn -  Error"; true for OK.
+    virtual bool AskOkCancel(QWidget* parent, const QString& text);
     // Information icon, the program's caption.
     virtual void ShowInformation(QWidget* parent, const QString& text);
     // Runs a page's own modal dialog; true when it was closed with OK.
@@ -67,6 +69,8 @@ public:
     // The model's map at its level over the controls, in window order.
     void ApplyAccessLevels();
 
+    // The page's values, which the sheet stores after OK.
+    PreferencePage& Model() { return m_pageModel; }
     // The control registered under the id; null for none.
     QWidget* Control(int id) const;
     QLineEdit* Edit(int id) const;

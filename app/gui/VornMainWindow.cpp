@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kCursorPollMs = 50;
 constexpr int kEnableToolbar = 1;
+constexpr int kOpenSettingsSheet = 6;
 constexpr int kNewTipDetected = 8;
 constexpr int kAbout = 9;
 constexpr int kReferenceWarning = 10;
@@ -41,6 +42,7 @@ VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
     m_toolbar = new VornToolbarWindow(app, {}, this);
     connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
     connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
+    connect(m_toolbar, &VornToolbarWindow::LayoutRequested, this, &VornMainWindow::LayoutOnDesktop);
     resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
     PlaceToolbar();
 
@@ -76,6 +78,8 @@ void VornMainWindow::PollCursor()
         cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
         situation);
     if (reaction.bringToForeground) BringToForeground();
+    // The views stay while the settings sheet is open.
+    if (m_toolbar->IsSettingsSheetOpen()) return;
     if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
     if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
 }
@@ -119,6 +123,12 @@ void VornMainWindow::customEvent(QEvent* event)
         return;
     case kNewTipDetected:
         AskAboutNewTip();
+        return;
+    case kOpenSettingsSheet:
+        // The application takes the boundary's copy first; the sheet edits it.
+        m_app.HandleMainWindowMessage(kVornGuiUserMessageBase + static_cast<uint32_t>(user), posted->wParam,
+                                      posted->lParam);
+        m_toolbar->OnSettings(posted->lParam != 0);
         return;
     case kAbout:
         ShowAbout();

@@ -1,6 +1,7 @@
 #include "app/gui/VornMainWindow.h"
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include "app/gui/VornProbeAssistantWindow.h"
 #include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
+#include "app/gui/VornSettingsSheet.h"
+#include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 
 #include "app/shell/AppShellRegistration.h"
@@ -68,9 +71,14 @@ protected:
             [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
     }
 
-    std::unique_ptr<VornToolbarWindow> MakeToolbar()
+    std::unique_ptr<VornToolbarWindow> MakeToolbar(std::function<bool(VornSettingsSheet&)> runSheet = {})
     {
-        return std::make_unique<VornToolbarWindow>(*m_app, VornToolbarWindow::Options{m_clock.Clock(), false});
+        VornToolbarWindow::Options options;
+        options.clock = m_clock.Clock();
+        options.startTimer = false;
+        options.runSettingsSheet = std::move(runSheet);
+        options.preferenceMessages = &m_messages;
+        return std::make_unique<VornToolbarWindow>(*m_app, options);
     }
     VornAppControllerBoundary& Boundary() { return static_cast<VornAppControllerBoundary&>(m_app->GetGuiBoundary()); }
     std::vector<int> TakeRequests()
@@ -82,6 +90,7 @@ protected:
     }
 
     TempFolder m_folder;
+    RecordingPreferenceMessages m_messages;
     QuietWindows m_windows;
     ManualClock m_clock;
     std::unique_ptr<VornApp> m_app;
@@ -366,6 +375,79 @@ TEST_F(WindowTest, ProbeAssistantFollowsTheWorker)
     toolbar->Assistant()->resize(2 * VornProbeAssistantWindow::kPictureWidth,
                                  2 * VornProbeAssistantWindow::kPictureHeight);
     SaveScreenshot(*toolbar->Assistant(), "probe assistant large");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, SettingsSheetOpensOnceAndCancelChangesNothing)
+{
+    m_app->GetSettings().GetScript()->SetConnectionType(0);
+    m_app->GetSettings().GetScript()->SetConnectionPort(50000);
+    VornToolbarWindow* toolbar = nullptr;
+    int runs = 0;
+    auto owned = MakeToolbar([&](VornSettingsSheet& sheet) {
+        ++runs;
+        toolbar->OnSettings(false);   // a second request while it is open
+        sheet.SelectPage(14);
+        sheet.CurrentPage()->Edit(1222)->setText("50001");
+        return false;
+    });
+    toolbar = owned.get();
+    toolbar->OnSettings(false);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(toolbar->IsSettingsSheetOpen());
+    EXPECT_EQ(m_app->GetSettings().GetScript()->GetConnectionPort(), 50000);
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{VornAppGuiBoundary::kRequestReleaseSettingsUnchanged}));
+}
+
+TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
+{
+    m_app->GetSettings().GetScript()->SetConnectionType(0);
+    m_app->GetSettings().GetScript()->SetConnectionPort(50000);
+    VornToolbarWindow* toolbar = nullptr;
+    std::vector<PreferencePageWidget*> opened;
+    auto owned = MakeToolbar([&](VornSettingsSheet& sheet) {
+        opened.push_back(sheet.CurrentPage());
+        if (opened.size() == 1) {
+            // Page 2 is not in the sheet yet: the first page shows.
+            EXPECT_EQ(sheet.Page(2), nullptr);
+            EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
+            return false;
+        }
+        EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
+        sheet.SelectPage(14);
+        sheet.CurrentPage()->Edit(1222)->setText("70000");
+        sheet.accept();   // refused: the page keeps the sheet open
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        sheet.CurrentPage()->Edit(1222)->setText("50001");
+        sheet.accept();
+        return sheet.result() == QDialog::Accepted;
+    });
+    toolbar = owned.get();
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandSettings).set(kToolbarCommandImageMode);
+    m_app->GetGuiDocument().SetReportedState(1);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+
+    // Right-click on the image-mode button: its page is not in the sheet
+    // yet, and the next plain opening starts on the first page again.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(toolbar->Button(1120), &press);
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{VornAppGuiBoundary::kRequestTakeSettingsLock}));
+    toolbar->OnSettings(false);
+    toolbar->Button(1121)->click();
+    toolbar->OnSettings(false);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(m_app->GetSettings().GetScript()->GetConnectionPort(), 50001);
+    ASSERT_EQ(m_messages.errors.size(), 1u);
+    EXPECT_EQ(m_messages.errors[0], "Incorrect value entered for 'Data Port'\r\nEnter a value between 0 and 65535.");
+    EXPECT_EQ(TakeRequests(), (std::vector<int>{VornAppGuiBoundary::kRequestReleaseSettingsUnchanged,
+                                                VornAppGuiBoundary::kRequestTakeSettingsLock,
+                                                VornAppGuiBoundary::kRequestReleaseSettingsApplying}));
 }
 
 }  // namespace

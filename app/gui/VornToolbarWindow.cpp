@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "app/VornAppSettings.h"
+#include "app/gui/PreferencePageWidget.h"
 #include "app/gui/VornIcons.h"
 #include "app/gui/VornProbeAssistantWindow.h"
+#include "app/gui/VornSettingsSheet.h"
 #include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
@@ -25,6 +28,7 @@
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "worker/VornGuiDocument.h"
+#include "worker/VornGuiMessageQueue.h"
 
 namespace {
 
@@ -105,7 +109,7 @@ bool IsMeasuringState(int state)
 }  // namespace
 
 VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* parent)
-    : QWidget(parent), m_app(app), m_refresh(options.clock), m_guard(options.clock)
+    : QWidget(parent), m_app(app), m_options(options), m_refresh(options.clock), m_guard(options.clock)
 {
     setWindowTitle("Vorn - Norvane");
     auto* toolbar = new QHBoxLayout;
@@ -121,6 +125,7 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
         button->setIcon(DrawToolbarIcon(commandId, false, kIconSize));
         button->setToolTip(Tooltip(commandId));
         connect(button, &QToolButton::clicked, this, [this, commandId] { OnCommand(commandId); });
+        button->installEventFilter(this);
         m_buttons[commandId] = button;
     }
     for (int commandId : kToolbarItems) {
@@ -236,6 +241,8 @@ void VornToolbarWindow::Tick()
 
 void VornToolbarWindow::ReactToPendingErrorMessages()
 {
+    // The sheet keeps the user's attention; the messages wait for its end.
+    if (m_sheetState.IsOpen()) return;
     PendingErrorGate gate;
     gate.measuring = m_measuring;
     gate.startingThreads = m_app.IsStartingThreads();
@@ -343,7 +350,10 @@ void VornToolbarWindow::OnCommand(int commandId)
     case 1118: PushGuarded(commandId, kCmdToggleWorkpiece); break;
     case 1120: PushGuarded(commandId, kCmdToggleImageMode); break;
     case 1109: ShowLowerView(); break;
-    case 1121: m_app.AcquireSettings(); break;
+    case 1121:
+        m_sheetState.ChooseFirstPage();
+        m_app.AcquireSettings();
+        break;
     case 1123: ShowManual(); break;
     case 1124: QApplication::quit(); break;
     default: break;
@@ -444,4 +454,86 @@ void VornToolbarWindow::StyleStatusField(int commandId)
             .arg(border.top ? 1 : 0)
             .arg(border.right ? 1 : 0)
             .arg(border.bottom ? 1 : 0));
+}
+
+// ---- The settings sheet ----
+
+namespace {
+
+// What the sheet's close reaches: the application object and the band.
+class ToolbarSheetOwner : public SettingsSheetOwner {
+public:
+    ToolbarSheetOwner(VornApp& app, VornToolbarWindow& window) : m_app(app), m_window(window) {}
+    void ReleaseSettings(bool changed) override { m_app.ReleaseSettings(changed); }
+    void SaveAppSettings() override { m_app.SaveAppSettings(); }
+    void SetLanguage(const std::string& language) override { m_app.SetLanguage(language); }
+    void PostMainWindowMessage(uint32_t userMessage) override
+    {
+        m_app.GetGuiMessageQueue().Post(kVornGuiUserMessageBase + userMessage, 0, 0);
+    }
+    void LayoutOnDesktop() override { emit m_window.LayoutRequested(); }
+    // The toolbar's drop-down lists are not built yet; the redraw shows
+    // the reference's state.
+    void UpdateDynReferenceDropDown() override {}
+    void UpdateDialog() override { m_window.UpdateDialog(); }
+    void ShowError(const std::string& text) override
+    {
+        QMessageBox::critical(&m_window, kPreferenceErrorCaption, QStringFromBytes(text));
+    }
+
+private:
+    VornApp& m_app;
+    VornToolbarWindow& m_window;
+};
+
+constexpr int kAboutCommand = 1123;
+constexpr uint32_t kAboutMessage = 9;
+
+}  // namespace
+
+void VornToolbarWindow::OnSettings(bool saveAppSettings)
+{
+    if (!m_sheetState.Open()) return;
+    PreferenceMessages& messages =
+        m_options.preferenceMessages != nullptr ? *m_options.preferenceMessages : PreferenceMessages::Standard();
+    const PreferenceSheetInputs inputs{m_app.GetSettings(), m_app.GetAppSettings(), m_app.GetLanguage(),
+                                       m_app.IsLanguageFromCommandLine(), m_app.GetProgramFolder(), messages};
+    ToolbarSheetOwner owner(m_app, *this);
+    {
+        VornSettingsSheet sheet(inputs, m_app.GetScreenScaleFactor(), this);
+        sheet.SelectPage(m_sheetState.TakePageToOpen());
+        const bool accepted = m_options.runSettingsSheet ? m_options.runSettingsSheet(sheet)
+                                                         : sheet.exec() == QDialog::Accepted;
+        if (accepted) {
+            PreferenceWriteBack back(m_app.GetSettings(), m_app.GetAppSettings());
+            const std::vector<PreferencePage*> pages = sheet.Models();
+            m_sheetState.Accept(pages, back, owner, saveAppSettings);
+            return;
+        }
+    }
+    m_sheetState.Cancel(owner);
+}
+
+void VornToolbarWindow::OnButtonRightClick(int commandId)
+{
+    const auto button = m_buttons.find(commandId);
+    if (button == m_buttons.end() || !button->second->isEnabled()) return;
+    if (commandId == kAboutCommand) {
+        m_app.GetGuiMessageQueue().Post(kVornGuiUserMessageBase + kAboutMessage, 0, 0);
+        return;
+    }
+    m_sheetState.ChooseForButton(commandId);
+    m_app.AcquireSettings();
+}
+
+bool VornToolbarWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        for (const auto& [commandId, button] : m_buttons) {
+            if (button != watched) continue;
+            OnButtonRightClick(commandId);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -11,11 +11,13 @@
 
 #include <QWidget>
 #include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/shell/FeedbackGridLayout.h"
+#include "app/shell/SettingsSheetState.h"
 #include "app/shell/ToolbarStatusRefresh.h"
 #include "core/Clock.h"
 
@@ -23,7 +25,9 @@ class QLabel;
 class QMessageBox;
 class QToolButton;
 class VornApp;
+class PreferenceMessages;
 class VornProbeAssistantWindow;
+class VornSettingsSheet;
 
 class VornToolbarWindow : public QWidget {
     Q_OBJECT
@@ -31,6 +35,11 @@ public:
     struct Options {
         Clock clock;              // the refresh throttle and the double-press guard
         bool startTimer = true;   // tests drive Tick themselves
+        // Runs the settings sheet; true for OK. Empty: modal, as the user
+        // closes it (tests answer it themselves).
+        std::function<bool(VornSettingsSheet&)> runSettingsSheet;
+        // The boxes of the sheet's pages; null: the standard boxes.
+        PreferenceMessages* preferenceMessages = nullptr;
     };
 
     VornToolbarWindow(VornApp& app, Options options, QWidget* parent = nullptr);
@@ -42,6 +51,13 @@ public:
     // lParam of the enable message: 0 leaves the buttons as configured.
     void EnableToolBar(bool enabled) { m_toolbarEnabled = enabled; }
     void ShowManual();
+    // The settings sheet on the page chosen last, modal; on OK the pages'
+    // values go into the settings, which are released (and the application
+    // settings saved when asked). A second call while it is open does nothing.
+    void OnSettings(bool saveAppSettings);
+    bool IsSettingsSheetOpen() const { return m_sheetState.IsOpen(); }
+    // A right-click on a button: the sheet opens on the button's page.
+    void OnButtonRightClick(int commandId);
     // The two views: the buttons (upper) or the status fields and line
     // (lower). The band shows one at a time; a switch is immediate.
     void ShowUpperView();
@@ -61,8 +77,11 @@ public:
 signals:
     void BringToForegroundRequested();
     void ViewChanged();
+    // The toolbar's position changed: the band moves to the other edge.
+    void LayoutRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -76,6 +95,8 @@ private:
     void ShowError(const QString& text);
 
     VornApp& m_app;
+    Options m_options;
+    SettingsSheetState m_sheetState;
     ToolbarStatusRefresh m_refresh;
     DoublePressGuard m_guard;
     PendingErrorPresenter m_errors;

@@ -16,6 +16,7 @@ void RegisterAppShellLibrary()
         RegisterReferenceLibrary();
         ZErrorMap& map = ZErrorMap::GetInstance();
         map.AddEntries(CPComportErrorTexts());
+        map.AddEntries(CPSettingsDynRefErrorTexts());
         map.AddEntries(DovanSettingsPageErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
         map.AddEntries(PageFormErrorTexts());

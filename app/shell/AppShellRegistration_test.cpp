@@ -30,6 +30,8 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
                             "(LAUNCHPROCESS_START_FAILED)");
     EXPECT_EQ(text(159020), "CPComport::EditScript() Error. \n\t The script file ${file} could not be written: "
                             "${reason}. (CPCOMPORT_SCRIPT_NOT_WRITTEN)");
+    EXPECT_EQ(text(159021), "CPSettingsDynRef::SaveCameraConfiguration() Error. \n\t The configuration file ${file} "
+                            "could not be written. (CPSETTINGSDYNREF_CONFIGURATION_NOT_WRITTEN)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
     for (int code = 159060; code <= 159070; ++code) {

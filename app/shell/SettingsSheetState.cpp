@@ -63,4 +63,5 @@ void SettingsSheetState::Accept(std::span<PreferencePage* const> pages, Preferen
     if (back.scriptEdited) owner.PostMainWindowMessage(kSheetStartThreadsMessage);
     m_open = false;
     owner.UpdateDialog();
+    for (const std::string& error : back.errors) owner.ShowError(error);
 }

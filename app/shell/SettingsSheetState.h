@@ -37,6 +37,8 @@ public:
     virtual void LayoutOnDesktop() = 0;
     virtual void UpdateDynReferenceDropDown() = 0;
     virtual void UpdateDialog() = 0;
+    // A box telling the user what could not be stored.
+    virtual void ShowError(const std::string& text) = 0;
 };
 
 class SettingsSheetState {

@@ -26,6 +26,7 @@ public:
     void LayoutOnDesktop() override { calls.push_back("layout"); }
     void UpdateDynReferenceDropDown() override { calls.push_back("references"); }
     void UpdateDialog() override { calls.push_back("update"); }
+    void ShowError(const std::string& text) override { calls.push_back("error " + text); }
     std::vector<std::string> calls;
 };
 

@@ -158,6 +158,12 @@ public:
     CameraJumpThread* GetCameraJumpThread() { return m_jumpThread.get(); }
     const VornCommandLine& GetCommandLine() const { return m_commandLine; }
     const std::string& GetLanguage() const { return m_language; }
+    // The language the user chose in the settings sheet; saved with the
+    // application settings, in effect at the next start.
+    void SetLanguage(const std::string& language) { m_language = language; }
+    // True when the language was given on the command line: the user cannot
+    // choose another.
+    bool IsLanguageFromCommandLine() const { return m_languageFromCommandLine; }
     double GetScreenScaleFactor() const { return m_scaleFactor; }
     const RemoteControlSettings& GetRemoteControlSettings() const { return m_remoteSettings; }
     const ControllerLinkSettings& GetControllerLinkSettings() const { return m_linkSettings; }

@@ -18,6 +18,11 @@ public:
         questions.push_back(text);
         return answerYes;
     }
+    bool AskOkCancel(QWidget*, const QString& text) override
+    {
+        questions.push_back(text);
+        return answerYes;
+    }
     void ShowInformation(QWidget*, const QString& text) override { informations.push_back(text); }
     bool RunDialog(QDialog& dialog) override
     {

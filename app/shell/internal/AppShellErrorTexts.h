@@ -8,6 +8,7 @@
 #include "core/ZErrorMap.h"
 
 std::span<const ErrorText> CPComportErrorTexts();
+std::span<const ErrorText> CPSettingsDynRefErrorTexts();
 std::span<const ErrorText> DovanSettingsPageErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
 std::span<const ErrorText> PageFormErrorTexts();

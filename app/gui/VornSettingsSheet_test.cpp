@@ -1,0 +1,86 @@
+#include "app/gui/VornSettingsSheet.h"
+
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/VornAppSettings.h"
+#include "app/gui/PreferencePageWidget.h"
+#include "app/gui/testsupport/PreferenceTestMessages.h"
+#include "app/gui/testsupport/TestApplication.h"
+#include "core/testsupport/TempFolder.h"
+
+namespace {
+
+TEST(VornSettingsSheet, PagesComeInTheSheetsOrderOncePerNumber)
+{
+    std::set<int> seen;
+    int last = -1;
+    for (const PreferencePageEntry& entry : PreferencePageEntries()) {
+        SCOPED_TRACE(entry.caption);
+        EXPECT_GT(entry.index, last);
+        EXPECT_TRUE(seen.insert(entry.index).second);
+        last = entry.index;
+    }
+}
+
+TEST(VornSettingsSheet, NestsCaptionsAndShowsEveryPage)
+{
+    TestApplication();
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "bin");
+    WriteWholeFile(folder / "bin/Vorn Deutsch.qm", "x");
+    VornSettings settings;
+    VornAppSettings appSettings;
+    RecordingPreferenceMessages messages;
+    const PreferenceSheetInputs inputs{settings, appSettings, "Deutsch", false, folder / "bin", messages};
+    VornSettingsSheet sheet(inputs, 1.0);
+    EXPECT_EQ(sheet.windowTitle(), "Vorn Settings");
+    EXPECT_EQ(sheet.Tree()->width(), 250);
+    const QTreeWidget& tree = *sheet.Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "Dynamic Reference");
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "Advanced");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Preferences");
+    EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), "Toolbar Configuration");
+    EXPECT_EQ(tree.topLevelItem(2)->text(0), "Hardware Configuration");
+    EXPECT_EQ(tree.topLevelItem(2)->child(0)->text(0), "Configuration");
+
+    // A caption without a page of its own shows its first page.
+    sheet.Tree()->setCurrentItem(tree.topLevelItem(2));
+    EXPECT_EQ(sheet.CurrentPage(), sheet.Page(14));
+    for (const PreferencePageEntry& entry : PreferencePageEntries()) {
+        sheet.SelectPage(entry.index);
+        ASSERT_EQ(sheet.CurrentPage(), sheet.Page(entry.index));
+        std::string name = std::string("settings sheet ") + entry.caption;
+        std::replace(name.begin(), name.end(), ':', '-');
+        SaveScreenshot(sheet, name);
+    }
+}
+
+TEST(VornSettingsSheet, PageWithARefusedValueKeepsTheTree)
+{
+    TestApplication();
+    TempFolder folder;
+    VornSettings settings;
+    VornAppSettings appSettings;
+    RecordingPreferenceMessages messages;
+    const PreferenceSheetInputs inputs{settings, appSettings, "", false, folder.Path(), messages};
+    VornSettingsSheet sheet(inputs, 1.0);
+    sheet.SelectPage(1);
+    sheet.CurrentPage()->Edit(1304)->setText("11");
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(1)->child(0));
+    EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
+    EXPECT_EQ(sheet.Tree()->currentItem(), sheet.Tree()->topLevelItem(0)->child(0));
+    EXPECT_EQ(messages.errors.size(), 1u);
+    sheet.CurrentPage()->Edit(1304)->setText("1");
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(1)->child(0));
+    EXPECT_EQ(sheet.CurrentPage(), sheet.Page(13));
+}
+
+}  // namespace
