@@ -95,6 +95,13 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, Prefer
     connect(report, &QPushButton::clicked, this, &CDovanSettingsDlgWidget::Report);
 }
 
+CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page,
+                                                 PreferenceMessages& messages)
+    : CDovanSettingsDlgWidget(*page, messages)
+{
+    m_owned = std::move(page);
+}
+
 void CDovanSettingsDlgWidget::OnInitDialog()
 {
     std::string message;

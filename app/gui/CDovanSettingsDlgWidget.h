@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "app/gui/PreferencePageWidget.h"
 #include "app/shell/CDovanSettingsDlg.h"
@@ -20,6 +21,8 @@ class CDovanSettingsDlgWidget : public PreferencePageWidget {
     Q_OBJECT
 public:
     CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages, QWidget* parent = nullptr);
+    // The widget owns the page (the sheet's pages).
+    CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page, PreferenceMessages& messages);
 
     void WriteFields() override;
     [[nodiscard]] bool ReadFields() override;
@@ -42,6 +45,7 @@ private:
     void Reset();
     void ShowResults();
 
+    std::unique_ptr<CDovanSettingsDlg> m_owned;   // null when the page is borrowed
     CDovanSettingsDlg& m_page;
     QComboBox* m_serials = nullptr;
     QComboBox* m_cameras = nullptr;

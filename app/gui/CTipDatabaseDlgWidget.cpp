@@ -96,6 +96,12 @@ CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMe
     });
 }
 
+CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(std::unique_ptr<CTipDatabaseDlg> page, PreferenceMessages& messages)
+    : CTipDatabaseDlgWidget(*page, messages)
+{
+    m_owned = std::move(page);
+}
+
 void CTipDatabaseDlgWidget::OnInitDialog()
 {
     m_page.Initialize();

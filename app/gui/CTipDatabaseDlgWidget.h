@@ -5,6 +5,8 @@
 //
 // GUI thread only; the sheet owns the widget, the widget borrows the page.
 
+#include <memory>
+
 #include "app/gui/PreferencePageWidget.h"
 #include "app/shell/CTipDatabaseDlg.h"
 
@@ -16,6 +18,8 @@ class CTipDatabaseDlgWidget : public PreferencePageWidget {
     Q_OBJECT
 public:
     CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMessages& messages, QWidget* parent = nullptr);
+    // The widget owns the page (the sheet's pages).
+    CTipDatabaseDlgWidget(std::unique_ptr<CTipDatabaseDlg> page, PreferenceMessages& messages);
 
     void WriteFields() override;
     // Nothing is typed on this page; the choices reach the page as they are made.
@@ -31,6 +35,7 @@ protected:
 private:
     void ShowGrid();
 
+    std::unique_ptr<CTipDatabaseDlg> m_owned;   // null when the page is borrowed
     CTipDatabaseDlg& m_page;
     QButtonGroup* m_types = nullptr;
     QButtonGroup* m_ports = nullptr;

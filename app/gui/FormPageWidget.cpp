@@ -33,6 +33,12 @@ FormPageWidget::FormPageWidget(PageForm& page, PreferenceMessages& messages, QWi
     ConnectPageActions();
 }
 
+FormPageWidget::FormPageWidget(std::unique_ptr<PageForm> page, PreferenceMessages& messages)
+    : FormPageWidget(*page, messages)
+{
+    m_owned = std::move(page);
+}
+
 void FormPageWidget::Build()
 {
     auto* top = new QVBoxLayout(this);

@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <map>
+#include <memory>
 
 #include "app/gui/PreferencePageWidget.h"
 #include "app/shell/PageForm.h"
@@ -23,6 +24,8 @@ class FormPageWidget : public PreferencePageWidget {
     Q_OBJECT
 public:
     FormPageWidget(PageForm& page, PreferenceMessages& messages, QWidget* parent = nullptr);
+    // The widget owns the page (the sheet's pages).
+    FormPageWidget(std::unique_ptr<PageForm> page, PreferenceMessages& messages);
 
     void WriteFields() override;
     [[nodiscard]] bool ReadFields() override;
@@ -39,6 +42,7 @@ private:
     void ConnectPageActions();
     void RefreshVisibility();
 
+    std::unique_ptr<PageForm> m_owned;   // null when the page is borrowed
     PageForm& m_page;
     std::map<int, QButtonGroup*> m_radioGroups;   // first button's id -> its group
 };
