@@ -129,18 +129,21 @@ void PreferencePageWidget::showEvent(QShowEvent* event)
 
 bool PreferencePageWidget::ReadInteger(int fieldId, int labelId, int low, int high, int& member)
 {
-    const QLineEdit* field = Edit(fieldId);
-    if (field == nullptr) return true;
-    if (ReadIntegerField(field->text().toStdString(), low, high, member)) return true;
-    ShowRangeMessage(labelId, low, high);
-    return false;
+    return ReadField(fieldId, labelId, low, high,
+                     [&](const std::string& text) { return ReadIntegerField(text, low, high, member); });
 }
 
 bool PreferencePageWidget::ReadDecimal(int fieldId, int labelId, int low, int high, double& member)
 {
+    return ReadField(fieldId, labelId, low, high,
+                     [&](const std::string& text) { return ReadDecimalField(text, low, high, member); });
+}
+
+bool PreferencePageWidget::ReadField(int fieldId, int labelId, int low, int high,
+                                     const std::function<bool(const std::string&)>& read)
+{
     const QLineEdit* field = Edit(fieldId);
-    if (field == nullptr) return true;
-    if (ReadDecimalField(field->text().toStdString(), low, high, member)) return true;
+    if (field == nullptr || read(field->text().toStdString())) return true;
     ShowRangeMessage(labelId, low, high);
     return false;
 }

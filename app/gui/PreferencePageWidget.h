@@ -16,7 +16,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,9 @@ protected:
     [[nodiscard]] bool ReadInteger(int fieldId, int labelId, int low, int high, int& member);
     [[nodiscard]] bool ReadDecimal(int fieldId, int labelId, int low, int high, double& member);
     void ShowRangeMessage(int labelId, int low, int high);
+    // A field handed to read as text; the range message when read refuses it.
+    [[nodiscard]] bool ReadField(int fieldId, int labelId, int low, int high,
+                                 const std::function<bool(const std::string&)>& read);
     static bool IsChecked(QCheckBox* box);
     void SetChecked(int id, int value);
 
