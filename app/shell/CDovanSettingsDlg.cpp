@@ -1,13 +1,11 @@
 #include "app/shell/CDovanSettingsDlg.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "app/VornAppFileLocations.h"
 #include "app/shell/ResolveRelativePath.h"
 #include "app/shell/internal/AppShellErrorTexts.h"
+#include "app/shell/internal/ProbeFileList.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
@@ -22,36 +20,12 @@ namespace {
 constexpr double kDefaultNominalLength = 1500.0;
 constexpr double kMaxNominalLength = 5000.0;
 
-bool StartsWithNoCase(const std::string& text, const std::string& start)
-{
-    if (start.size() > text.size()) return false;
-    return std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
 int FindStartingWith(const std::vector<std::string>& list, const std::string& start)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         if (StartsWithNoCase(list[i], start)) return static_cast<int>(i);
     }
     return -1;
-}
-
-// The regular "*.probe" files of the folder, in name order; the extension in
-// any case, as older installations wrote ".PROBE".
-std::vector<std::string> ProbeFiles(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".probe" && it->is_regular_file(error)) files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 bool NoSerialNumber(const std::string& serial) { return serial.empty() || serial == " "; }
@@ -119,7 +93,7 @@ void CDovanSettingsDlg::FillSerialNumberList()
 {
     m_serialNumbers.clear();
     m_serialIndex = -1;
-    const std::vector<std::string> files = ProbeFiles(m_probeFolder);
+    const std::vector<std::string> files = ProbeFilesIn(m_probeFolder);
     if (files.empty()) return;
     for (const std::string& file : files) {
         ZUnifiedProbeModelArchive archive;

@@ -1,23 +1,13 @@
 #include "app/shell/CTipDatabaseDlg.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "app/VornAppSettings.h"
+#include "app/shell/internal/ProbeFileList.h"
 #include "core/ZErrorReport.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 
 namespace {
-
-bool StartsWithNoCase(const std::string& text, const std::string& start)
-{
-    return start.size() <= text.size() &&
-           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 // The list's first entry that begins with the text, searching from entry 1
 // on and then entry 0, as the list box searches after its first entry; 0
@@ -30,20 +20,6 @@ int FindFromSecond(const std::vector<std::string>& list, const std::string& star
         if (StartsWithNoCase(list[i], start)) return static_cast<int>(i);
     }
     return 0;
-}
-
-std::vector<std::string> ProbeFiles(const std::string& folder)
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".probe" && it->is_regular_file(error)) files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 template <class Model>
@@ -87,7 +63,7 @@ void CTipDatabaseDlg::FillLists()
     m_userProbes.clear();
     m_entries.clear();
     std::vector<std::pair<std::string, std::string>> userEntries;
-    for (const std::string& file : ProbeFiles(m_probeFolder)) {
+    for (const std::string& file : ProbeFilesIn(m_probeFolder)) {
         ZUnifiedProbeModelArchive archive;
         if (archive.ReadFromFile(file) != 0) continue;   // unreadable files are left out
         if (Holds<ZUnifiedAerotipModel>(archive)) {
