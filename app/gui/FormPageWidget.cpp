@@ -221,6 +221,15 @@ bool FormPageWidget::eventFilter(QObject* watched, QEvent* event)
     return PreferencePageWidget::eventFilter(watched, event);
 }
 
+void FormPageWidget::showEvent(QShowEvent* event)
+{
+    if (IsInitialized() && !m_page.ReappliesLevelsWhenShown()) {
+        QWidget::showEvent(event);
+        return;
+    }
+    PreferencePageWidget::showEvent(event);
+}
+
 void FormPageWidget::RefreshVisibility()
 {
     auto* optimisation = dynamic_cast<CPropOptimization*>(&m_page);

@@ -153,4 +153,27 @@ TEST(FormPageWidget, OptimisationSlidersAndReset)
     EXPECT_EQ(page.m_triggerAveraging, 6);
 }
 
+TEST(FormPageWidget, VolumePageAppliesItsLevelsOnTheFirstDisplayOnly)
+{
+    TestApplication();
+    VornSettings settings;
+    struct ShowCase {
+        std::unique_ptr<PageForm> page;
+        int control;
+        bool enabledAgain;
+    };
+    ShowCase cases[] = {{std::make_unique<CSoundSettings>(settings), 1267, false},
+                        {std::make_unique<CMeasureParams>(settings), 1282, true}};
+    for (ShowCase& c : cases) {
+        SCOPED_TRACE(c.page->Caption());
+        RecordingPreferenceMessages messages;
+        FormPageWidget widget(*c.page, messages);
+        widget.show();
+        widget.Control(c.control)->setEnabled(false);
+        widget.hide();
+        widget.show();
+        EXPECT_EQ(widget.Control(c.control)->isEnabled(), c.enabledAgain);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ public:
     std::span<const PageItem> Items() const override;
     std::vector<PageBinding> Bindings() override { return {{1267, &m_probeVolume}}; }
     bool Store(VornSettings& settings) const override;
+    bool ReappliesLevelsWhenShown() const override { return false; }
 
     int m_probeVolume = 0;   // 0 low, 1 medium, 2 high
 };

@@ -97,9 +97,8 @@ public:
     virtual const char* Caption() const = 0;
     virtual std::span<const PageItem> Items() const = 0;
     virtual std::vector<PageBinding> Bindings() = 0;
-    // Checks of the page's own, run when the page is left; 0, or the code
-    // with the message to show.
-    [[nodiscard]] virtual int CheckOnLeave(std::string& /*message*/) { return 0; }
+    // False for a page that applies its access levels on its first display only.
+    virtual bool ReappliesLevelsWhenShown() const { return true; }
     // Writes the members back into the settings tree, each value compared
     // before it is written; true when any differed. Access levels stay.
     virtual bool Store(VornSettings& settings) const = 0;
