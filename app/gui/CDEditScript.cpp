@@ -24,6 +24,7 @@ CDEditScript::CDEditScript(QWidget* parent) : QDialog(parent), m_edit(new QPlain
     m_edit->setObjectName("1297");
     m_edit->setTabChangesFocus(false);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edit->setTabStopDistance(m_edit->fontMetrics().horizontalAdvance(' ') * 4);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("&OK");
     buttons->button(QDialogButtonBox::Cancel)->setText("&Cancel");

@@ -1,6 +1,7 @@
 #include "app/gui/PrefComportPage.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -114,6 +115,8 @@ TEST(PrefComportPage, EditsTheScriptAndStoresIt)
         auto& editor = static_cast<CDEditScript&>(dialog);
         EXPECT_EQ(editor.ScriptText(), "initialize\nend");
         editor.SetScriptText("initialize\n\tbeep\nend");
+        SaveScreenshot(editor, "script editor");
+        editor.hide();
     };
     f.page->OnEditScript();
     EXPECT_EQ(ReadWholeFile(f.Script()), "initialize\n\tbeep\nend");
@@ -154,6 +157,22 @@ TEST(PrefComportPage, ReportsAScriptThatCannotBeStored)
     EXPECT_EQ(f.messages.errors[0].toStdString(),
               "The file " + f.Script() + " could not be written.\nThe script was not changed.");
     EXPECT_FALSE(f.page->Values().m_scriptEdited);
+}
+
+TEST(PrefComportPage, ShowsTheFixedSerialLineParameters)
+{
+    ComportPageFixture f;
+    QStringList texts;
+    f.messages.editDialog = [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Port Settings");
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) texts.append(label->text());
+        SaveScreenshot(dialog, "port settings");
+        dialog.hide();
+    };
+    f.page->OnComSettings();
+    EXPECT_EQ(f.messages.dialogs, 1);
+    texts.sort();
+    EXPECT_EQ(texts.join('|'), "1|8|9600|Bits per second:|Data bits:|Flow control:|None|None|Parity:|Stop bits:");
 }
 
 TEST(PrefComportPage, BrowseReplacesTheScriptPath)

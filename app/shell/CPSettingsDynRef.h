@@ -86,7 +86,7 @@ public:
     [[nodiscard]] bool SwitchReference(int reference, bool on);
     // The first LEDs after a count changed: 0, or the reference (1 to 3)
     // whose count is below 3.
-    int CountChanged(int reference);
+    [[nodiscard]] int CountChanged(int reference);
     // The name made storable: separators, wildcards, quotes and dots become "_".
     static std::string CleanConfigurationName(const std::string& name);
     // The reference (1 to 3) whose LED count is too small; 0 when all fit.
