@@ -1,5 +1,7 @@
 #include "settings/ZProbeSelection.h"
 
+#include <utility>
+
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
@@ -71,6 +73,12 @@ std::string ZProbeSelectionRedux::GetSelectedUserDefinedProbe(int* accessLevel) 
 {
     if (accessLevel != nullptr) *accessLevel = m_selectedUserDefinedProbeLevel;
     return m_selectedUserDefinedProbe;
+}
+
+void ZProbeSelectionRedux::SetSelectedUserDefinedProbe(std::string name, const int* accessLevel)
+{
+    m_selectedUserDefinedProbe = std::move(name);
+    if (accessLevel != nullptr) m_selectedUserDefinedProbeLevel = *accessLevel;
 }
 
 int ZProbeSelectionRedux::ReadObject(ZArchive& archive)

@@ -36,6 +36,7 @@ public:
     void SetSelectedProbeType(int32_t type, const int* accessLevel = nullptr);
     // The name of the selected user-defined probe (also its probe file's name).
     std::string GetSelectedUserDefinedProbe(int* accessLevel = nullptr) const;
+    void SetSelectedUserDefinedProbe(std::string name, const int* accessLevel = nullptr);
 
     // A stored SelectedProbeType other than 0 or 1 is ignored; 0 or 92400 / 92401.
     [[nodiscard]] int ReadObject(ZArchive& archive) override;

@@ -5,6 +5,7 @@
 #include "app/gui/PrefDynRefAdvancedPage.h"
 #include "app/gui/PrefSettingsDynRefPage.h"
 #include "app/gui/PrefToolbarConfigPage.h"
+#include "app/gui/ProbePreferencePages.h"
 #include "app/shell/ResolveRelativePath.h"
 
 namespace {
@@ -46,8 +47,20 @@ std::unique_ptr<PreferencePageWidget> MakeComportPage(const PreferenceSheetInput
 constexpr PreferencePageEntry kPreferencePages[] = {
     {0, "Dynamic Reference", PreferenceTreeIcon::kReference, &MakeSettingsDynRefPage},
     {1, "Dynamic Reference::Advanced", PreferenceTreeIcon::kReference, &MakeDynRefAdvancedPage},
+    {2, "Image Mode", PreferenceTreeIcon::kCamera, &MakeFormPage<CImageSettings>},
+    {3, "Image Mode::Advanced", PreferenceTreeIcon::kCamera, &MakeFormPage<CPropImageAdv>},
+    {4, "Pre-Touch Point", PreferenceTreeIcon::kTarget, &MakeFormPage<CPropPreTouchPoint>},
+    {5, "Scanning ", PreferenceTreeIcon::kProbe, &MakeFormPage<CPScan>},
+    {6, "Workpiece temperature compensation", PreferenceTreeIcon::kChart, &MakeFormPage<CWorkpieceParams>},
+    {7, "Aerotip Assistant", PreferenceTreeIcon::kProbe, &MakeProbeAssistantPage},
+    {8, "Dovan", PreferenceTreeIcon::kChart, &MakeDovanSettingsPage},
+    {9, "Preferences::Measurement Parameters", PreferenceTreeIcon::kChart, &MakeFormPage<CMeasureParams>},
+    {10, "Preferences::Aerotip Volume", PreferenceTreeIcon::kSound, &MakeFormPage<CSoundSettings>},
+    {11, "Preferences::Aerotip Optimization", PreferenceTreeIcon::kProbe, &MakeFormPage<CPropOptimization>},
+    {12, "Preferences::Aerotip Button Configuration", PreferenceTreeIcon::kProbe, &MakeFormPage<CPSecondButton>},
     {13, "Preferences::Toolbar Configuration", PreferenceTreeIcon::kToolbar, &MakeToolbarConfigPage},
     {14, "Hardware Configuration::Configuration", PreferenceTreeIcon::kWrench, &MakeComportPage},
+    {15, "Hardware Configuration::Probe Configuration", PreferenceTreeIcon::kWrench, &MakeTipDatabasePage},
 };
 
 }  // namespace

@@ -523,9 +523,9 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
     auto owned = MakeToolbar([&](VornSettingsSheet& sheet) {
         opened.push_back(sheet.CurrentPage());
         if (opened.size() == 1) {
-            // Page 2 is not in the sheet yet: the first page shows.
-            EXPECT_EQ(sheet.Page(2), nullptr);
-            EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
+            // The image-mode button's page.
+            EXPECT_NE(sheet.Page(2), nullptr);
+            EXPECT_EQ(sheet.CurrentPage(), sheet.Page(2));
             return false;
         }
         EXPECT_EQ(sheet.CurrentPage(), sheet.Page(0));
@@ -544,8 +544,8 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
     m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
     toolbar->UpdateDialog();
 
-    // Right-click on the image-mode button: its page is not in the sheet
-    // yet, and the next plain opening starts on the first page again.
+    // Right-click on the image-mode button opens its page, and the next
+    // plain opening starts on the first page again.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 4), QPointF(4, 4), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
     QApplication::sendEvent(toolbar->Button(1120), &press);

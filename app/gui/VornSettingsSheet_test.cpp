@@ -43,16 +43,21 @@ TEST(VornSettingsSheet, NestsCaptionsAndShowsEveryPage)
     EXPECT_EQ(sheet.windowTitle(), "Vorn Settings");
     EXPECT_EQ(sheet.Tree()->width(), 250);
     const QTreeWidget& tree = *sheet.Tree();
-    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    ASSERT_EQ(tree.topLevelItemCount(), 9);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Dynamic Reference");
     EXPECT_EQ(tree.topLevelItem(0)->child(0)->text(0), "Advanced");
-    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Preferences");
-    EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), "Toolbar Configuration");
-    EXPECT_EQ(tree.topLevelItem(2)->text(0), "Hardware Configuration");
-    EXPECT_EQ(tree.topLevelItem(2)->child(0)->text(0), "Configuration");
+    EXPECT_EQ(tree.topLevelItem(1)->text(0), "Image Mode");
+    EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), "Advanced");
+    EXPECT_EQ(tree.topLevelItem(6)->text(0), "Dovan");
+    EXPECT_EQ(tree.topLevelItem(7)->text(0), "Preferences");
+    EXPECT_EQ(tree.topLevelItem(7)->child(0)->text(0), "Measurement Parameters");
+    EXPECT_EQ(tree.topLevelItem(7)->child(4)->text(0), "Toolbar Configuration");
+    EXPECT_EQ(tree.topLevelItem(8)->text(0), "Hardware Configuration");
+    EXPECT_EQ(tree.topLevelItem(8)->child(0)->text(0), "Configuration");
+    EXPECT_EQ(tree.topLevelItem(8)->child(1)->text(0), "Probe Configuration");
 
     // A caption without a page of its own shows its first page.
-    sheet.Tree()->setCurrentItem(tree.topLevelItem(2));
+    sheet.Tree()->setCurrentItem(tree.topLevelItem(8));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(14));
     for (const PreferencePageEntry& entry : PreferencePageEntries()) {
         sheet.SelectPage(entry.index);
@@ -74,12 +79,12 @@ TEST(VornSettingsSheet, PageWithARefusedValueKeepsTheTree)
     VornSettingsSheet sheet(inputs, 1.0);
     sheet.SelectPage(1);
     sheet.CurrentPage()->Edit(1304)->setText("11");
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(1)->child(0));
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
     EXPECT_EQ(sheet.Tree()->currentItem(), sheet.Tree()->topLevelItem(0)->child(0));
     EXPECT_EQ(messages.errors.size(), 1u);
     sheet.CurrentPage()->Edit(1304)->setText("1");
-    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(1)->child(0));
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(13));
 }
 

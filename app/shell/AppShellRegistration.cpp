@@ -18,8 +18,10 @@ void RegisterAppShellLibrary()
         map.AddEntries(AcquisitionWindowProxyErrorTexts());
         map.AddEntries(CPComportErrorTexts());
         map.AddEntries(CPSettingsDynRefErrorTexts());
+        map.AddEntries(DovanSettingsPageErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
         map.AddEntries(OxdUtilityErrorTexts());
+        map.AddEntries(PageFormErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());
         map.AddEntries(VornGuiControllerErrorTexts());
         map.AddEntries(VornGuiControllerBoundaryErrorTexts());

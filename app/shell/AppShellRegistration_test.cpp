@@ -2,6 +2,8 @@
 
 #include "app/shell/AppShellRegistration.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "core/ZErrorMap.h"
@@ -32,6 +34,11 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
                             "could not be written. (CPSETTINGSDYNREF_CONFIGURATION_NOT_WRITTEN)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
+    for (int code = 159060; code <= 159070; ++code) {
+        EXPECT_NE(text(code).find("CDovanSettingsDlg::"), std::string::npos) << code;
+    }
+    EXPECT_EQ(text(159050), "ReadPageNumber() Error. \n\t The text ${text} typed for ${field} is no number within "
+                            "the field's bounds. (PAGEFORM_NUMBER_REFUSED)");
 }
 
 }  // namespace

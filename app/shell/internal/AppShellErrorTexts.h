@@ -10,8 +10,10 @@
 std::span<const ErrorText> AcquisitionWindowProxyErrorTexts();
 std::span<const ErrorText> CPComportErrorTexts();
 std::span<const ErrorText> CPSettingsDynRefErrorTexts();
+std::span<const ErrorText> DovanSettingsPageErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
 std::span<const ErrorText> OxdUtilityErrorTexts();
+std::span<const ErrorText> PageFormErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
 std::span<const ErrorText> VornGuiControllerErrorTexts();
 std::span<const ErrorText> VornGuiControllerBoundaryErrorTexts();

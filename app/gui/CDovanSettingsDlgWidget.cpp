@@ -1,0 +1,189 @@
+#include "app/gui/CDovanSettingsDlgWidget.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/gui/ByteText.h"
+#include "app/gui/VornFloatEdit.h"
+
+namespace {
+
+using Page = CDovanSettingsDlg;
+
+void Fill(QComboBox* list, const std::vector<std::string>& entries, int selected)
+{
+    list->clear();
+    for (const std::string& entry : entries) list->addItem(QStringFromBytes(entry));
+    list->setCurrentIndex(selected);
+}
+
+}  // namespace
+
+CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages,
+                                                 QWidget* parent)
+    : PreferencePageWidget(page, messages, parent), m_page(page)
+{
+    setWindowTitle("Dovan");
+    chooseReportFile = [this](const QString& name) {
+        return QFileDialog::getSaveFileName(this, QString(), name,
+                                            "HTML Files (*.htm);;Text Files (*.TXT);;All Files (*)");
+    };
+    auto* layout = new QGridLayout(this);
+    auto* bars = new QButtonGroup(this);
+    auto* standard = Add(Page::kStandardBar, new QRadioButton("standard Dovan bar nominal length:", this));
+    auto* led = Add(Page::kLedBar, new QRadioButton("Dovan LED bar serial number:", this));
+    bars->addButton(standard, 0);
+    bars->addButton(led, 1);
+    auto* length = Add(Page::kNominalLength, new VornFloatEdit(this));
+    length->SetDecimals(3);
+    layout->addWidget(standard, 0, 0);
+    layout->addWidget(length, 0, 1);
+    layout->addWidget(Add(Page::kMillimetres, new QLabel("mm", this)), 0, 2);
+    layout->addWidget(led, 1, 0);
+    m_serials = Add(Page::kSerialList, new QComboBox(this));
+    layout->addWidget(m_serials, 1, 1);
+    auto* browse = Add(Page::kBrowse, new QPushButton("Browse...", this));
+    layout->addWidget(browse, 1, 2);
+    // A title rather than a frame: greying it must not grey the controls below.
+    auto* title = Add(Page::kCompensationGroup, new QLabel("<b>Dovan Compensation</b>", this));
+    layout->addWidget(title, 2, 0, 1, 3);
+    layout->addWidget(Add(Page::kCameraLabel, new QLabel("show results for camera:", this)), 3, 0);
+    m_cameras = Add(Page::kCameraList, new QComboBox(this));
+    layout->addWidget(m_cameras, 3, 1);
+    auto* reset = Add(Page::kReset, new QPushButton("Reset", this));
+    layout->addWidget(reset, 3, 2);
+    m_grid = Add(Page::kResultsGrid, new QTableWidget(0, 4, this));
+    QStringList headings;
+    for (const char* heading : Page::GridHeadings()) headings << heading;
+    m_grid->setHorizontalHeaderLabels(headings);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column) {
+        m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_grid, 4, 0, 1, 3);
+    layout->addWidget(Add(Page::kResultLine, new QLabel(this)), 5, 0, 1, 2);
+    auto* report = Add(Page::kReport, new QPushButton("Report...", this));
+    layout->addWidget(report, 5, 2);
+    layout->setColumnStretch(1, 1);
+
+    connect(bars, &QButtonGroup::idClicked, this, [this](int choice) {
+        m_page.SetBarChoice(choice);
+        ApplyAccessLevels();
+    });
+    connect(m_serials, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_filling) m_page.SelectSerialNumber(index);
+    });
+    connect(m_cameras, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_filling) return;
+        m_page.SelectCamera(index);
+        ShowResults();
+        ApplyAccessLevels();
+    });
+    connect(browse, &QPushButton::clicked, this, &CDovanSettingsDlgWidget::Browse);
+    connect(reset, &QPushButton::clicked, this, &CDovanSettingsDlgWidget::Reset);
+    connect(report, &QPushButton::clicked, this, &CDovanSettingsDlgWidget::Report);
+}
+
+CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page,
+                                                 PreferenceMessages& messages)
+    : CDovanSettingsDlgWidget(*page, messages)
+{
+    m_owned = std::move(page);
+}
+
+void CDovanSettingsDlgWidget::OnInitDialog()
+{
+    std::string message;
+    if (m_page.Initialize(message) != 0) Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    WriteFields();
+}
+
+void CDovanSettingsDlgWidget::WriteFields()
+{
+    m_filling = true;
+    Radio(m_page.m_barChoice == 1 ? Page::kLedBar : Page::kStandardBar)->setChecked(true);
+    Edit(Page::kNominalLength)->setText(QString::fromStdString(DecimalFieldText(m_page.m_nominalLength, 3)));
+    Fill(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
+    Fill(m_cameras, m_page.m_cameras, m_page.m_cameraIndex);
+    m_filling = false;
+    ShowResults();
+}
+
+bool CDovanSettingsDlgWidget::ReadFields()
+{
+    std::string message;
+    if (m_page.SetNominalLengthText(Edit(Page::kNominalLength)->text().toStdString(), message) == 0) return true;
+    Messages().ShowError(BoxParent(), QString::fromStdString(message));
+    return false;
+}
+
+void CDovanSettingsDlgWidget::ShowResults()
+{
+    Label(Page::kResultLine)->setText(QStringFromBytes(m_page.m_resultLine).replace("\r\n", "\n"));
+    const auto& rows = m_page.GridRows();
+    m_grid->setRowCount(static_cast<int>(rows.size()));
+    const QColor colour = m_page.GridGreyed() ? QColor(192, 192, 192) : QColor(Qt::black);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        for (int column = 0; column < 4; ++column) {
+            auto* cell = new QTableWidgetItem(QStringFromBytes(rows[row][column]));
+            cell->setTextAlignment(Qt::AlignCenter);
+            cell->setForeground(colour);
+            m_grid->setItem(row, column, cell);
+        }
+    }
+}
+
+void CDovanSettingsDlgWidget::AfterAccessApplied()
+{
+    for (const auto& [id, enabled] : m_page.ControlStates()) {
+        if (QWidget* control = Control(id)) control->setEnabled(enabled);
+    }
+}
+
+void CDovanSettingsDlgWidget::Browse()
+{
+    const QString chosen = Messages().ChooseOpenFile(this, QString(), "Calibration Files (*.probe *.PROBE);;All Files (*)");
+    if (chosen.isEmpty()) return;
+    std::string message;
+    if (m_page.ImportBarFile(chosen.toStdString(), message) != 0) {
+        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        return;
+    }
+    m_filling = true;
+    Fill(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
+    m_filling = false;
+}
+
+void CDovanSettingsDlgWidget::Report()
+{
+    if (!ReadFields()) return;
+    QString path = chooseReportFile(QStringFromBytes(m_page.DefaultReportName()));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".htm";
+    std::string message;
+    if (m_page.WriteReport(path.toStdString(), message) != 0) {
+        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    }
+}
+
+void CDovanSettingsDlgWidget::Reset()
+{
+    std::string message;
+    if (m_page.ResetCompensation(message) != 0) {
+        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        return;
+    }
+    ShowResults();
+    ApplyAccessLevels();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The window of the "Dovan" page (CDovanSettingsDlg, app/shell): the bar
+// choice with the nominal length or the LED bar's serial number and the
+// import of bar files, and a camera's last reference-check results with
+// Reset and Report. The boxes go through PreferenceMessages; the report's
+// file is asked through ChooseReportFile, which tests replace.
+//
+// GUI thread only; the sheet owns the widget, the widget borrows the page.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/gui/PreferencePageWidget.h"
+#include "app/shell/CDovanSettingsDlg.h"
+
+class QComboBox;
+class QTableWidget;
+
+class CDovanSettingsDlgWidget : public PreferencePageWidget {
+    Q_OBJECT
+public:
+    CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages, QWidget* parent = nullptr);
+    // The widget owns the page (the sheet's pages).
+    CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page, PreferenceMessages& messages);
+
+    void WriteFields() override;
+    [[nodiscard]] bool ReadFields() override;
+
+    // The save-file dialog of the report (default name given); empty when
+    // cancelled.
+    std::function<QString(const QString&)> chooseReportFile;
+
+    QComboBox* SerialList() const { return m_serials; }
+    QComboBox* CameraList() const { return m_cameras; }
+    QTableWidget* Grid() const { return m_grid; }
+
+protected:
+    void OnInitDialog() override;
+    void AfterAccessApplied() override;
+
+private:
+    void Browse();
+    void Report();
+    void Reset();
+    void ShowResults();
+
+    std::unique_ptr<CDovanSettingsDlg> m_owned;   // null when the page is borrowed
+    CDovanSettingsDlg& m_page;
+    QComboBox* m_serials = nullptr;
+    QComboBox* m_cameras = nullptr;
+    QTableWidget* m_grid = nullptr;
+    bool m_filling = false;   // the lists are being refilled: their signals are no user's choice
+};

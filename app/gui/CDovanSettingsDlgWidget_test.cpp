@@ -1,0 +1,150 @@
+#include "app/gui/CDovanSettingsDlgWidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/VornAppSettings.h"
+#include "app/gui/testsupport/PreferenceTestMessages.h"
+#include "app/gui/testsupport/TestApplication.h"
+#include "app/shell/AppShellRegistration.h"
+#include "archive/ZArchiveXML.h"
+#include "core/testsupport/TempFolder.h"
+#include "reference/DovanResults.h"
+#include "settings/DovanSettings.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
+
+namespace {
+
+using Page = CDovanSettingsDlg;
+
+// Folders, a reference-check settings file, one bar file and one camera
+// with automatic results.
+class DovanPageWidget : public testing::Test {
+protected:
+    DovanPageWidget()
+    {
+        TestApplication();
+        RegisterAppShellLibrary();
+        std::filesystem::create_directory(m_folder / "probes");
+        std::filesystem::create_directory(m_folder / "calib");
+        m_locations.SetOstrelSearchPath(m_folder / "probes");
+        m_locations.SetCameraCalibrationPath(m_folder / "calib");
+        DovanSettings dovan;
+        dovan.m_nominalLength = 1200.0;
+        ZArchiveXML archive(m_folder / "Dovan_settings.xml");
+        EXPECT_EQ(archive.Open(false), 0);
+        EXPECT_EQ(dovan.WriteObject(archive), 0);
+        EXPECT_EQ(archive.Close(), 0);
+        WriteBar(m_folder / "probes/EZQ-7.probe", "EZQ-7");
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber("C5015");
+        m_settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+        m_settings.GetAutoDovanBar()->SetSerialNumber("EZQ-7");
+        const DovanResultList results = {{"X1", 1499.9, 0.012, 0.004, 0, 0.05, false, false, 1500.0},
+                                         {"Z2", 1500.1, -0.021, 0.002, 1, 0.05, false, false, 1500.0}};
+        const double temperatures[3] = {20.5, 21.0, 21.25};
+        EXPECT_TRUE(WriteAutoDovanResults(m_folder / "calib", "C5015", 1, results, temperatures));
+    }
+
+    static void WriteBar(const std::string& path, const std::string& serial)
+    {
+        ZUnifiedEzqModel bar;
+        bar.GetMarkers() = VectorArray(6, 1.0);
+        bar.SetNormals(VectorArray(6, 0.0));
+        bar.SetLengths(VectorArray(3, 0.0));
+        bar.SetExposureIndex(VectorArray(6, 1.0));
+        ZUnifiedProbeModelArchive archive;
+        archive.SetProbeSerialNumber(serial);
+        archive.AddProbeModel(bar);
+        ASSERT_EQ(archive.WriteToFile(path), 0);
+    }
+
+    TempFolder m_folder;
+    VornAppFileLocations m_locations;
+    VornSettings m_settings;
+    RecordingPreferenceMessages m_messages;
+};
+
+TEST_F(DovanPageWidget, ShowsTheSettingsAndTheCamerasResults)
+{
+    Page page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlgWidget widget(page, m_messages);
+    widget.resize(560, 420);
+    widget.Initialize();
+    EXPECT_TRUE(widget.Radio(Page::kStandardBar)->isChecked());
+    EXPECT_EQ(widget.Edit(Page::kNominalLength)->text(), "1200.000");
+    EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-7");
+    EXPECT_EQ(widget.CameraList()->currentText(), "C5015") << "the set-up's selected camera";
+    ASSERT_EQ(widget.Grid()->rowCount(), 2);
+    EXPECT_EQ(widget.Grid()->item(1, 1)->text(), "-0.021");
+    EXPECT_TRUE(widget.Label(Page::kResultLine)->text().startsWith("C5015 - vertical, handle right\nDate: "));
+    EXPECT_TRUE(widget.Label(Page::kResultLine)->text().endsWith(" at [20.5  21.0  21.2]\u00B0C") ||
+                widget.Label(Page::kResultLine)->text().endsWith(" at [20.5  21.0  21.3]\u00B0C"));
+    EXPECT_FALSE(widget.SerialList()->isEnabled()) << "the standard bar is chosen";
+    EXPECT_TRUE(widget.Control(Page::kReport)->isEnabled());
+    SaveScreenshot(widget, "page-Dovan");
+}
+
+TEST_F(DovanPageWidget, BarClickStaysInThePageUntilOk)
+{
+    Page page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlgWidget widget(page, m_messages);
+    widget.show();
+    widget.Radio(Page::kLedBar)->click();
+    EXPECT_TRUE(widget.SerialList()->isEnabled());
+    EXPECT_FALSE(widget.Edit(Page::kNominalLength)->isEnabled());
+    EXPECT_FALSE(m_settings.GetAutoDovanBar()->GetAutoZoltSelected()) << "Cancel must find the settings unchanged";
+    EXPECT_EQ(page.m_barChoice, 1);
+}
+
+TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
+{
+    Page page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlgWidget widget(page, m_messages);
+    widget.Initialize();
+    widget.Edit(Page::kNominalLength)->setText("1500,5");
+    EXPECT_FALSE(widget.OnKillActive());
+    WriteWholeFile(m_folder / "broken.probe", "not a probe file");
+    m_messages.chosenFile = QString::fromStdString(m_folder / "broken.probe");
+    widget.Radio(Page::kLedBar)->click();
+    qobject_cast<QPushButton*>(widget.Control(Page::kBrowse))->click();
+    ASSERT_EQ(m_messages.errors.size(), 2u);
+    EXPECT_EQ(m_messages.errors[0],
+              "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and 5000.");
+    EXPECT_TRUE(m_messages.errors[1].startsWith("Failed to open the Dovan LED bar calibration file "));
+
+    WriteBar(m_folder / "new.probe", "EZQ-9");
+    m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
+    qobject_cast<QPushButton*>(widget.Control(Page::kBrowse))->click();
+    EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-9");
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / "probes/EZQ-9.probe"));
+}
+
+TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
+{
+    Page page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlgWidget widget(page, m_messages);
+    widget.Initialize();
+    widget.CameraList()->setCurrentIndex(0);
+    QString offered;
+    widget.chooseReportFile = [&](const QString& name) {
+        offered = name;
+        return QString::fromStdString(m_folder / "missing-folder/report");
+    };
+    qobject_cast<QPushButton*>(widget.Control(Page::kReport))->click();
+    EXPECT_EQ(offered, "C5015_Dovan_Report.htm");
+    ASSERT_EQ(m_messages.errors.size(), 1u);
+    EXPECT_EQ(m_messages.errors[0], QString::fromStdString("Failed writing the file " +
+                                                           (m_folder / "missing-folder/report.htm") +
+                                                           " \nVerify if the file is not marked as read-only and "
+                                                           "retry."));
+}
+
+}  // namespace

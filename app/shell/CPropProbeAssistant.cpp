@@ -1,0 +1,36 @@
+#include "app/shell/CPropProbeAssistant.h"
+
+#include "app/VornAppSettings.h"
+#include "settings/VornSettings.h"
+
+namespace {
+
+constexpr PageItem kItems[] = {
+    {PageItemKind::kRadio, 1318, "Never show"},
+    {PageItemKind::kRadio, 1319, "Show only for special Vorn tasks "},
+    {PageItemKind::kRadio, 1320, "Always show"},
+};
+
+}  // namespace
+
+CPropProbeAssistant::CPropProbeAssistant(const VornSettings& settings, const VornAppSettingsInterface& appSettings)
+    : PageForm(settings)
+{
+    int level = 0;
+    m_probeAssistantSetting = appSettings.GetProbeAssistantSetting(&level);
+    SetLevel(FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnableAssistant()), {1318, 1319, 1320});
+}
+
+std::span<const PageItem> CPropProbeAssistant::Items() const { return kItems; }
+
+bool CPropProbeAssistant::StoreApp(VornAppSettings& appSettings) const
+{
+    if (appSettings.GetProbeAssistantSetting() == m_probeAssistantSetting) return false;
+    appSettings.SetProbeAssistantSetting(m_probeAssistantSetting);
+    return true;
+}
+
+void CPropProbeAssistant::StoreSettings(PreferenceWriteBack& back)
+{
+    if (StoreApp(back.appSettings)) back.changed = true;
+}
