@@ -88,10 +88,12 @@ void OstrelMainDialog::BuildMenu()
     QMenu* calibrate = menuBar()->addMenu(tr("&Calibrate"));
     m_origin = calibrate->addAction(tr("&Origin"), this, [this] { OnCalibrate(CalibrationCommand::Origin); });
     m_origin->setToolTip(tr("Calibrate the tip"));
+    m_origin->setCheckable(true);   // checked while it runs
     const char* names[3] = {"&X direction", "&Y direction", "&Z direction"};
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t command = CalibrationCommand::XDirection + axis;
         m_directions[axis] = calibrate->addAction(tr(names[axis]), this, [this, command] { OnCalibrate(command); });
+        m_directions[axis]->setCheckable(true);
     }
     QMenu* probe = menuBar()->addMenu(tr("&Probe"));
     m_save = probe->addAction(tr("&Save"), this, [this] { BestEffort(SaveProbe()); });
@@ -109,7 +111,11 @@ void OstrelMainDialog::BuildMenu()
     probe->addSeparator();
     probe->addAction(tr("E&xit"), this, [this] { close(); });
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    m_monitorAction = view->addAction(tr("&Monitor"), this, [this] { m_monitor->setVisible(!m_monitor->isVisible()); });
+    m_monitorAction = view->addAction(tr("&Monitor"), this, [this] {
+        m_monitor->setVisible(!m_monitor->isVisible());
+        m_monitorAction->setChecked(m_monitor->isVisible());
+    });
+    m_monitorAction->setCheckable(true);   // checked while shown
 }
 
 void OstrelMainDialog::BuildButtonBar()
@@ -132,6 +138,11 @@ void OstrelMainDialog::BuildButtonBar()
         default: break;   // a place without a command
         }
     }
+    // A command with a button on the bar, from the bar or the menu, makes
+    // that button the one the probe button runs next.
+    const QList<QAction*> buttons = m_buttonBar->actions();
+    for (int index = 0; index < buttons.size(); ++index)
+        connect(buttons[index], &QAction::triggered, this, [this, index] { m_selectedButton = index; });
 }
 
 QWidget* OstrelMainDialog::BuildDisplay()
@@ -215,7 +226,22 @@ void OstrelMainDialog::OnCalibrate(int32_t command)
 void OstrelMainDialog::ProbeButton()
 {
     const QList<QAction*> buttons = m_buttonBar->actions();
-    if (!buttons.isEmpty() && buttons.first()->isEnabled()) buttons.first()->trigger();
+    const int count = static_cast<int>(buttons.size());
+    if (count == 0) return;
+    if (m_selectedButton < 0 || m_selectedButton >= count) m_selectedButton = 0;
+    const int pressed = m_selectedButton;
+    QAction* button = buttons[pressed];
+    // Read before it runs: a check button it starts stays selected, so that
+    // the user's next press stops it.
+    const bool starts = button->isCheckable() && button->isEnabled() && !button->isChecked();
+    button->trigger();
+    if (starts) {
+        m_selectedButton = pressed;
+        return;
+    }
+    m_selectedButton = (pressed + 1) % count;
+    for (int step = 0; step < count && !buttons[m_selectedButton]->isEnabled(); ++step)
+        m_selectedButton = (m_selectedButton + 1) % count;
 }
 
 bool OstrelMainDialog::SaveProbe()
@@ -406,11 +432,14 @@ void OstrelMainDialog::UpdateCommandStates()
     const bool idle = command == CalibrationCommand::None;
     m_origin->setEnabled(idle || command == CalibrationCommand::Origin);
     m_origin->setText(command == CalibrationCommand::Origin ? tr("Stop origin") : tr("&Origin"));
+    m_origin->setChecked(command == CalibrationCommand::Origin);
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t own = CalibrationCommand::XDirection + axis;
         m_directions[axis]->setEnabled(idle || command == own);
+        m_directions[axis]->setChecked(command == own);
     }
     m_save->setEnabled(m_session.GetProbe() != nullptr && m_session.IsOriginDone());
+    m_monitorAction->setChecked(m_monitor->isVisible());   // the user may have closed it
     m_import->setEnabled(idle);
 }
 

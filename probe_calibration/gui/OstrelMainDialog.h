@@ -63,7 +63,11 @@ public:
 
     // The calibration commands: start when none runs, else stop.
     void OnCalibrate(int32_t command);
-    // The probe button (Vorn's confirm): runs the button bar's first button.
+    // The probe button (Vorn's confirm): runs the button bar's selected
+    // button (the first at start) and moves the selection on to the next
+    // enabled one, except after starting a check button, which the next
+    // press then stops. With the default bar the presses start and stop the
+    // origin calibration, save (skipped while it is disabled) and exit.
     void ProbeButton();
     // Stores the tip; the reason is shown when it fails. True when stored.
     [[nodiscard]] bool SaveProbe();
@@ -107,6 +111,7 @@ private:
     ProbeCalibrationSession m_session;
     CCalibrationExchange m_private;   // the window's copy of the shared record
     int m_shownPoints = -1;
+    int m_selectedButton = 0;   // the button bar's button the probe button runs next
     double m_tipDiameter = 10.0;
     bool m_closed = false;
     std::atomic<bool> m_closing{false};
