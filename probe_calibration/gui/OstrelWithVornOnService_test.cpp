@@ -96,9 +96,9 @@ public:
         }
     }
 
-    // 0, or the error number of posix_spawn.
+    // Starts the program in workingFolder; 0, or the error number of posix_spawn.
     [[nodiscard]] int Start(const std::string& program, const std::vector<std::string>& arguments,
-                            std::vector<std::string> environment)
+                            std::vector<std::string> environment, const std::string& workingFolder)
     {
         std::vector<std::string> words{program};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -108,7 +108,11 @@ public:
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        const int error = ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_t actions;
+        if (const int error = ::posix_spawn_file_actions_init(&actions)) return error;
+        int error = ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+        if (error == 0) error = ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&actions);
         if (error != 0) m_pid = -1;
         return error;
     }
@@ -188,7 +192,8 @@ TEST_F(OstrelWithVornOnService, ProbeButtonCalibratesSavesAndEndsOstrel)
                                             "XDG_CACHE_HOME=" + (folder / "config"),
                                             "XDG_RUNTIME_DIR=" + (folder / "run"),
                                             "LSAN_OPTIONS=suppressions=" + (folder / "leaks.supp"),
-                                            "VORN_TEST_COMPANION_CHANNEL=" + channel})),
+                                            "VORN_TEST_COMPANION_CHANNEL=" + channel}),
+                           folder.Path()),
               0);
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
     EXPECT_EQ(ostrel.WaitForExit(), 0);
