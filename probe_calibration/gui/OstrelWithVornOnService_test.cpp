@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,6 +155,14 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries
     return environment;
 }
 
+// The thread sanitizer's options of the caller with the suppressions file added.
+std::string RaceOptions(const std::string& suppressions)
+{
+    const char* own = std::getenv("TSAN_OPTIONS");
+    const std::string options = own != nullptr && *own != '\0' ? std::string(own) + ":" : std::string();
+    return "TSAN_OPTIONS=" + options + "suppressions=" + suppressions;
+}
+
 struct OstrelWithVornOnService : testing::Test, CalibrationOnService {
     void SetUp() override
     {
@@ -164,6 +173,12 @@ struct OstrelWithVornOnService : testing::Test, CalibrationOnService {
         if (linked) std::filesystem::copy_file(VORN_OSTREL_PROGRAM, folder / "bin/Ostrel");
         // fontconfig keeps its caches to the end of the program on purpose.
         std::ofstream(folder / "leaks.supp") << "leak:libfontconfig\n";
+        // Under the thread sanitizer Qt's own threads in the program allocate
+        // and free inside Qt, which is built without it, so that their
+        // synchronisation stays unseen; the window tests run our code with Qt
+        // in the sanitizer's full view.
+        std::ofstream(folder / "races.supp")
+            << "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so.6\n";
         ASSERT_NO_FATAL_FAILURE(Start(kOstrelPivotScenario, [this](VornSettings&, VornAppFileLocations& locations) {
             locations.SetOstrelExe(folder / "bin/Ostrel");
         }));
@@ -192,6 +207,7 @@ TEST_F(OstrelWithVornOnService, ProbeButtonCalibratesSavesAndEndsOstrel)
                                             "XDG_CACHE_HOME=" + (folder / "config"),
                                             "XDG_RUNTIME_DIR=" + (folder / "run"),
                                             "LSAN_OPTIONS=suppressions=" + (folder / "leaks.supp"),
+                                            RaceOptions(folder / "races.supp"),
                                             "VORN_TEST_COMPANION_CHANNEL=" + channel}),
                            folder.Path()),
               0);
