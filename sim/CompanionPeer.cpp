@@ -12,6 +12,7 @@
 #include "core/AtomicFileWriter.h"
 #include "core/UniqueFd.h"
 #include "reference/ZOstrelCommunication.h"
+#include "sim/internal/PeerLog.h"
 
 namespace vornsim {
 
@@ -31,28 +32,6 @@ std::string PeerNumberText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
-
-// Writes each line with one write, so that a reader sees whole lines only.
-class PeerLog {
-public:
-    explicit PeerLog(int fd) : m_fd(fd) {}
-    void Line(std::string text)
-    {
-        text += '\n';
-        const char* data = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, data, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;   // nobody reads any more; the peer goes on
-            data += written;
-            left -= static_cast<size_t>(written);
-        }
-    }
-
-private:
-    int m_fd;
-};
 
 std::string DescribeNewData(const ZSharedMemoryCommunication& link, bool dovan)
 {
