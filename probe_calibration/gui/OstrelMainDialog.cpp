@@ -21,10 +21,12 @@
 #include <QVBoxLayout>
 
 #include "core/Status.h"
+#include "core/TranslationFile.h"
 #include "core/ZErrorHandler.h"
 #include "math/Frame.h"
 #include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/gui/OstrelMonitor.h"
+#include "probe_calibration/gui/OstrelSettingsDialog.h"
 #include "settings/ZUnifiedProbeModel.h"
 
 namespace {
@@ -110,6 +112,8 @@ void OstrelMainDialog::BuildMenu()
     });
     probe->addSeparator();
     probe->addAction(tr("E&xit"), this, [this] { close(); });
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(tr("&Language..."), this, [this] { ChooseLanguage(); });
     QMenu* view = menuBar()->addMenu(tr("&View"));
     m_monitorAction = view->addAction(tr("&Monitor"), this, [this] {
         m_monitor->setVisible(!m_monitor->isVisible());
@@ -242,6 +246,13 @@ void OstrelMainDialog::ProbeButton()
     m_selectedButton = (pressed + 1) % count;
     for (int step = 0; step < count && !buttons[m_selectedButton]->isEnabled(); ++step)
         m_selectedButton = (m_selectedButton + 1) % count;
+}
+
+void OstrelMainDialog::ChooseLanguage()
+{
+    OstrelSettingsDialog settings(ListTranslationLanguages(m_options.programFolder, "Ostrel"), m_options.language,
+                                  this);
+    if (settings.exec() == QDialog::Accepted) m_options.language = settings.Language();
 }
 
 bool OstrelMainDialog::SaveProbe()

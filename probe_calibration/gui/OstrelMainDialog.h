@@ -45,6 +45,10 @@ struct OstrelDialogOptions {
     // The button bar's saved layout (little-endian 32-bit command ids); the
     // default layout when empty.
     std::string toolbarLayout;
+    // The user-interface language in force, and the program's folder, where
+    // its translations ("Ostrel <language>.qm") lie.
+    std::string language = "english";
+    std::string programFolder;
     // How messages and questions reach the user; tests answer them.
     std::function<void(const QString& text)> showMessage;
     std::function<bool(const QString& question)> askYesNo;
@@ -86,6 +90,12 @@ public:
     bool LedShownVisible(int marker) const { return m_ledVisible[marker]; }
     double TipDiameter() const { return m_tipDiameter; }
     OstrelSettings CurrentSettings() const { return m_options.settings; }
+    // The language the user chose in the Settings dialog (the one in force
+    // until then); the program writes it to the language file as it ends,
+    // and it takes effect at the next start.
+    std::string Language() const { return m_options.language; }
+    // Settings > Language: the Settings dialog, modal.
+    void ChooseLanguage();
 
     // From the link thread.
     void OnConfirm() override;

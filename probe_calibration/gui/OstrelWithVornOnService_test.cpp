@@ -213,6 +213,8 @@ TEST_F(OstrelWithVornOnService, ProbeButtonCalibratesSavesAndEndsOstrel)
               0);
     ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
     EXPECT_EQ(ostrel.WaitForExit(), 0);
+    // As it ended it wrote the language in force for its next start.
+    EXPECT_NE(ReadWholeFile(folder / "settings/language.xml").find(">english<"), std::string::npos);
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 
     // The tip is the point the probe swung about: the LEDs are stored at
