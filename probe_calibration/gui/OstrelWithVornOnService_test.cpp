@@ -53,9 +53,12 @@ const bool kOstrelOnServiceRegistered = (RegisterProbeCalibrationLibrary(), Regi
 // The handheld probe of the worker's measurement scenario (tip 3, nine
 // LEDs), whose real tip lies 3 mm further from the LEDs than its probe
 // file says, resting at (0, 50, 1800): fifteen cycles at each of
-// five swings about the camera's x and y axes through the tip. At 200 Hz the
-// probe's button is pressed after three seconds (origin stopped), then
-// twice more 200 ms apart (save, exit).
+// five swings about the camera's x and y axes through the tip. Ostrel makes
+// the channel before its window first shows, so the cycles begin while the
+// program may still be starting (seconds under a sanitizer), and the points
+// count only from its first press on; the probe's button is therefore
+// pressed late, after ten seconds at 50 Hz (origin stopped), then twice more
+// 200 ms apart (save, exit).
 constexpr const char kOstrelPivotScenario[] =
     "controller C1 127.0.0.1\n"
     "camera 101 name Left\n"
@@ -69,16 +72,16 @@ constexpr const char kOstrelPivotScenario[] =
     "marker -8 0 266\n"
     "marker -65 0 3\n"
     "marker 75 0 19\n"
-    "cycle-period-us 5000\n"
+    "cycle-period-us 20000\n"
     "pose stops cycles 15\n"
     "stop 0 50 1800 turn x 25\n"
     "stop 0 50 1800 turn x -25\n"
     "stop 0 50 1800 turn x 10\n"
     "stop 0 50 1800 turn y 25\n"
     "stop 0 50 1800 turn y -25\n"
-    "feedback 600 2 3\n"
-    "feedback 640 2 3\n"
-    "feedback 680 2 3\n";
+    "feedback 500 2 3\n"
+    "feedback 510 2 3\n"
+    "feedback 520 2 3\n";
 
 // The scenario's LEDs in probe coordinates, about the tip.
 constexpr double kOstrelScenarioLeds[9][3] = {{0, 0, 250}, {-56, 0, 19}, {56, 0, 19}, {8, 0, 266}, {-75, 0, 19},
@@ -173,12 +176,13 @@ struct OstrelWithVornOnService : testing::Test, CalibrationOnService {
         if (linked) std::filesystem::copy_file(VORN_OSTREL_PROGRAM, folder / "bin/Ostrel");
         // fontconfig keeps its caches to the end of the program on purpose.
         std::ofstream(folder / "leaks.supp") << "leak:libfontconfig\n";
-        // Under the thread sanitizer Qt's own threads in the program allocate
-        // and free inside Qt, which is built without it, so that their
-        // synchronisation stays unseen; the window tests run our code with Qt
-        // in the sanitizer's full view.
+        // Qt is built without the thread sanitizer: in the program it cannot
+        // see Qt's atomics order what Qt's threads allocate and free, nor a
+        // queued call's functor freed by the thread that posted it after the
+        // window ran it. Reports through Qt's frames are left out here; the
+        // window tests run our code, Qt included, without this list.
         std::ofstream(folder / "races.supp")
-            << "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Widgets.so.6\n";
+            << "race:libQt6Core.so.6\nrace:libQt6Gui.so.6\nrace:libQt6Widgets.so.6\n";
         ASSERT_NO_FATAL_FAILURE(Start(kOstrelPivotScenario, [this](VornSettings&, VornAppFileLocations& locations) {
             locations.SetOstrelExe(folder / "bin/Ostrel");
         }));
@@ -211,7 +215,11 @@ TEST_F(OstrelWithVornOnService, ProbeButtonCalibratesSavesAndEndsOstrel)
                                             "VORN_TEST_COMPANION_CHANNEL=" + channel}),
                            folder.Path()),
               0);
-    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    // Ten seconds of cycles and the program's start: up to three rounds of
+    // the generous wait.
+    bool idle = false;
+    for (int round = 0; round < 3 && !idle; ++round) idle = CycleUntilIdle();
+    ASSERT_TRUE(idle) << ErrorCodeList();
     EXPECT_EQ(ostrel.WaitForExit(), 0);
     // As it ended it wrote the language in force for its next start.
     EXPECT_NE(ReadWholeFile(folder / "settings/language.xml").find(">english<"), std::string::npos);
