@@ -1,7 +1,5 @@
 #include "probe_calibration/OstrelLinkIntake.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +15,7 @@
 #include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"
 #include "platform/ChildProcess.h"
+#include "probe_calibration/testsupport/TestChannelName.h"
 #include "reference/ZOstrelCommunication.h"
 
 namespace {
@@ -37,18 +36,6 @@ private:
 
     EventJournal m_journal;
 };
-
-// A channel of the test's own; parameterised tests' names hold a '/', which
-// no shared object's name may.
-std::string ChannelName()
-{
-    std::string name = std::string("OstrelIntakeTest_") +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(::getpid()) + "_";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
 
 // Vorn's side: opens the channel the intake created.
 bool OpenPeer(ZOstrelCommunication& peer)
@@ -87,7 +74,10 @@ VectorArray ThreeMarkers(double x)
 
 class OstrelLinkIntakeTest : public testing::Test {
 protected:
-    OstrelLinkIntakeTest() : channel(ChannelName()), intake(shared, dialog, sink, channel), peer(channel) {}
+    OstrelLinkIntakeTest()
+        : channel(TestChannelName("OstrelIntakeTest")), intake(shared, dialog, sink, channel), peer(channel)
+    {
+    }
 
     void Begin(int32_t command)
     {

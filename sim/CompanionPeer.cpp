@@ -12,18 +12,12 @@
 #include "core/AtomicFileWriter.h"
 #include "core/UniqueFd.h"
 #include "reference/ZOstrelCommunication.h"
+#include "sim/internal/PeerArguments.h"
 #include "sim/internal/PeerLog.h"
 
 namespace vornsim {
 
 namespace {
-
-bool ReadPeerNumber(const std::string& text, int& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 // Shortest exact text of a number, whatever the locale says.
 std::string PeerNumberText(double value)
@@ -69,17 +63,11 @@ bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, Compan
                                std::string& why)
 {
     options.channel = ZSharedMemoryCommunication::kDefaultBaseName;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name.rfind("--", 0) != 0) {
-            options.passed.push_back(name);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            why = "option " + name + " is unknown or has no value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
+    const auto passed = [&options](const std::string& argument, std::string&) {
+        options.passed.push_back(argument);
+        return true;
+    };
+    const auto option = [&options](const std::string& name, const std::string& value) {
         bool good = true;
         if (name == "--channel") {
             options.channel = value;
@@ -100,14 +88,11 @@ bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, Compan
         } else if (name == "--idle-exit-ms") {
             good = ReadPeerNumber(value, options.idleExitMs) && options.idleExitMs > 0;
         } else {
-            why = "option " + name + " is unknown";
-            return false;
+            return PeerOption::Unknown;
         }
-        if (!good) {
-            why = "option " + name + " does not take \"" + value + "\"";
-            return false;
-        }
-    }
+        return good ? PeerOption::Taken : PeerOption::BadValue;
+    };
+    if (!WalkPeerArguments(arguments, passed, option, why)) return false;
     if (options.endCode == 4 && !options.dovan) {
         why = "only Dovan says end code 4";
         return false;

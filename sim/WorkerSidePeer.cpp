@@ -1,8 +1,6 @@
 #include "sim/WorkerSidePeer.h"
 
-#include <charconv>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -11,6 +9,7 @@
 #include "core/UniqueFd.h"
 #include "math/VectorArray.h"
 #include "reference/ZOstrelCommunication.h"
+#include "sim/internal/PeerArguments.h"
 #include "sim/internal/PeerLog.h"
 
 namespace vornsim {
@@ -18,13 +17,6 @@ namespace vornsim {
 namespace {
 
 using WorkerSideClock = std::chrono::steady_clock;
-
-bool ReadWorkerSideNumber(const std::string& text, int& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 // "samples:N:FLAG", "code:C" or "wait:C".
 bool ReadWorkerSideStep(const std::string& text, WorkerSideStep& step)
@@ -36,12 +28,12 @@ bool ReadWorkerSideStep(const std::string& text, WorkerSideStep& step)
     if (kind == "samples") {
         const size_t second = rest.find(':');
         step.kind = WorkerSideStep::Kind::Samples;
-        return second != std::string::npos && ReadWorkerSideNumber(rest.substr(0, second), step.count) &&
-               step.count >= 0 && ReadWorkerSideNumber(rest.substr(second + 1), step.value);
+        return second != std::string::npos && ReadPeerNumber(rest.substr(0, second), step.count) &&
+               step.count >= 0 && ReadPeerNumber(rest.substr(second + 1), step.value);
     }
     if (kind != "code" && kind != "wait") return false;
     step.kind = kind == "code" ? WorkerSideStep::Kind::Code : WorkerSideStep::Kind::Wait;
-    return ReadWorkerSideNumber(rest, step.value) && step.value >= 0;
+    return ReadPeerNumber(rest, step.value) && step.value >= 0;
 }
 
 // The k-th sample of the run: three markers, the second not seen.
@@ -64,22 +56,16 @@ bool ParseWorkerSidePeerOptions(const std::vector<std::string>& arguments, Worke
                                 std::string& why)
 {
     options.channel = ZSharedMemoryCommunication::kDefaultBaseName;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name.rfind("--", 0) != 0) {
-            WorkerSideStep step;
-            if (!ReadWorkerSideStep(name, step)) {
-                why = "step \"" + name + "\" is unknown";
-                return false;
-            }
-            options.steps.push_back(step);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            why = "option " + name + " is unknown or has no value";
+    const auto step = [&options](const std::string& argument, std::string& refusal) {
+        WorkerSideStep read;
+        if (!ReadWorkerSideStep(argument, read)) {
+            refusal = "step \"" + argument + "\" is unknown";
             return false;
         }
-        const std::string& value = arguments[++i];
+        options.steps.push_back(read);
+        return true;
+    };
+    const auto option = [&options](const std::string& name, const std::string& value) {
         bool good = true;
         if (name == "--channel") {
             options.channel = value;
@@ -87,19 +73,15 @@ bool ParseWorkerSidePeerOptions(const std::vector<std::string>& arguments, Worke
         } else if (name == "--log") {
             options.logFile = value;
         } else if (name == "--open-within-ms") {
-            good = ReadWorkerSideNumber(value, options.openWithinMs) && options.openWithinMs > 0;
+            good = ReadPeerNumber(value, options.openWithinMs) && options.openWithinMs > 0;
         } else if (name == "--wait-within-ms") {
-            good = ReadWorkerSideNumber(value, options.waitWithinMs) && options.waitWithinMs > 0;
+            good = ReadPeerNumber(value, options.waitWithinMs) && options.waitWithinMs > 0;
         } else {
-            why = "option " + name + " is unknown";
-            return false;
+            return PeerOption::Unknown;
         }
-        if (!good) {
-            why = "option " + name + " does not take \"" + value + "\"";
-            return false;
-        }
-    }
-    return true;
+        return good ? PeerOption::Taken : PeerOption::BadValue;
+    };
+    return WalkPeerArguments(arguments, step, option, why);
 }
 
 std::string WorkerSidePeerUsage()

@@ -1,7 +1,5 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,22 +11,11 @@
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/testsupport/TestChannelName.h"
 
 namespace {
 
 const bool kDialogTestRegistered = (RegisterProbeCalibrationLibrary(), true);
-
-// A channel of the test's own; parameterised tests' names hold a '/', which
-// no shared object's name may.
-std::string ChannelName()
-{
-    std::string name = std::string("OstrelDialogTest_") +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(::getpid()) + "_";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
 
 class OstrelMainDialogTest : public testing::Test {
 protected:
@@ -39,7 +26,7 @@ protected:
         OstrelDialogOptions options;
         options.probePath = folder / fileName;
         options.tipNumber = 3;
-        options.channelBaseName = ChannelName();
+        options.channelBaseName = TestChannelName("OstrelDialogTest");
         options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
         options.askYesNo = [this](const QString& question) {
             questions.push_back(question.toStdString());

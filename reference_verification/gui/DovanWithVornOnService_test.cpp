@@ -40,6 +40,7 @@
 #include "worker/VornWorkerStateCalibrateCamera.h"
 #include "worker/WorkerRegistration.h"
 #include "worker/testsupport/CalibrationOnService.h"
+#include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/PlayedCompanion.h"
 
 namespace {
@@ -53,23 +54,11 @@ const bool kDovanOnServiceRegistered = (RegisterReferenceVerificationLibrary(), 
 // upright in front of the camera ("Z"), 1500.1 mm long. The state sends a
 // position's twenty samples out of each thirty cycles from the first cycle
 // on, so the two windows of the position fall on the two ends.
-constexpr const char kDovanBarScenario[] =
-    "controller C1 127.0.0.1\n"
-    "camera 101 name Left\n"
-    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
-    "marker 0 0 247\n"
-    "marker -56 0 16\n"
-    "marker 56 0 16\n"
-    "marker 8 0 263\n"
-    "marker -75 0 16\n"
-    "marker 65 0 0\n"
-    "marker -8 0 263\n"
-    "marker -65 0 0\n"
-    "marker 75 0 16\n"
-    "cycle-period-us 2000\n"
-    "pose stops cycles 30\n"
-    "stop 0 0 2749.95\n"
-    "stop 0 0 4250.05\n";
+const std::string kDovanBarScenario = std::string(measurement_test::kHandheldHardwareText) +
+                                      "cycle-period-us 2000\n"
+                                      "pose stops cycles 30\n"
+                                      "stop 0 0 2749.95\n"
+                                      "stop 0 0 4250.05\n";
 
 struct DovanWithVornOnService : testing::Test, CalibrationOnService {
     void SetUp() override
@@ -84,7 +73,7 @@ struct DovanWithVornOnService : testing::Test, CalibrationOnService {
         SetDefaultDovanLists(settings);
         settings.m_compensations = {DovanCompensation("Z-compensation", "Z", "", "1")};
         ASSERT_TRUE(SaveDovanSettings(folder / "settings/Dovan_settings.xml", settings));
-        ASSERT_NO_FATAL_FAILURE(Start(kDovanBarScenario, [this](VornSettings&, VornAppFileLocations& locations) {
+        ASSERT_NO_FATAL_FAILURE(Start(kDovanBarScenario.c_str(), [this](VornSettings&, VornAppFileLocations& locations) {
             locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
             // The camera's model without distortion, which the correction then adds.
             ASSERT_TRUE(WriteTPCFile(folder / "101_1.tpc", FltMatrix(3, 7), kDefaultCameraH, kDefaultCameraTgAlfa0));
