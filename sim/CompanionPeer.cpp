@@ -6,11 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/AtomicFileWriter.h"
-#include "core/UniqueFd.h"
 #include "reference/ZOstrelCommunication.h"
 #include "sim/internal/PeerArguments.h"
 #include "sim/internal/PeerLog.h"
@@ -113,12 +109,8 @@ std::string CompanionPeerUsage()
 
 int RunCompanionPeer(const CompanionPeerOptions& options)
 {
-    UniqueFd logFile;
-    if (!options.logFile.empty()) {
-        logFile = UniqueFd(::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-        if (!logFile.IsValid()) return 1;
-    }
-    PeerLog log(logFile.IsValid() ? logFile.Get() : STDOUT_FILENO);
+    PeerLog log;
+    if (!log.Open(options.logFile)) return 1;
     for (const std::string& argument : options.passed) log.Line("argument " + argument);
 
     std::unique_ptr<ZSharedMemoryCommunication> link;

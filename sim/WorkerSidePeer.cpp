@@ -3,10 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "core/UniqueFd.h"
 #include "math/VectorArray.h"
 #include "reference/ZOstrelCommunication.h"
 #include "sim/internal/PeerArguments.h"
@@ -97,12 +93,8 @@ std::string WorkerSidePeerUsage()
 
 int RunWorkerSidePeer(const WorkerSidePeerOptions& options)
 {
-    UniqueFd logFile;
-    if (!options.logFile.empty()) {
-        logFile = UniqueFd(::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-        if (!logFile.IsValid()) return 1;
-    }
-    PeerLog log(logFile.IsValid() ? logFile.Get() : STDOUT_FILENO);
+    PeerLog log;
+    if (!log.Open(options.logFile)) return 1;
 
     ZOstrelCommunication link(options.channel);
     const auto openUntil = WorkerSideClock::now() + std::chrono::milliseconds(options.openWithinMs);

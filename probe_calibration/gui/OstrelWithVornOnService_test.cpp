@@ -195,12 +195,8 @@ struct OstrelWithVornOnService : testing::Test, CalibrationOnService {
 
 TEST_F(OstrelWithVornOnService, ProbeButtonCalibratesSavesAndEndsOstrel)
 {
-    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({1, kWorkerCommandCalibrateAerotip}));
     std::string program, arguments;
-    ASSERT_TRUE(CycleUntil([&] {
-        document.TakeLaunchRequest(program, arguments);
-        return !program.empty();
-    })) << ErrorCodeList();
+    ASSERT_TRUE(CycleUntilLaunchRequest(kWorkerCommandCalibrateAerotip, program, arguments)) << ErrorCodeList();
     ASSERT_EQ(program, folder / "bin/Ostrel");
     EXPECT_EQ(SplitArgumentText(arguments), (std::vector<std::string>{"-t", "3", "-i", folder / "4711.probe"}));
 

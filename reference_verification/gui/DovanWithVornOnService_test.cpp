@@ -97,12 +97,8 @@ struct DovanWithVornOnService : testing::Test, CalibrationOnService {
 
 TEST_F(DovanWithVornOnService, UserAcceptsThePositionAndVornKeepsTheResults)
 {
-    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({1, kWorkerCommandCalibrateCamera}));
     std::string program, arguments;
-    ASSERT_TRUE(CycleUntil([&] {
-        document.TakeLaunchRequest(program, arguments);
-        return !program.empty();
-    })) << ErrorCodeList();
+    ASSERT_TRUE(CycleUntilLaunchRequest(kWorkerCommandCalibrateCamera, program, arguments)) << ErrorCodeList();
     ASSERT_EQ(program, folder / "bin/Dovan");
 
     // The windows' part: Dovan starts with the worker's arguments.
