@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <mutex>
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,13 @@ std::vector<uint32_t> LayoutIds(const std::string& layout)
         ids.push_back(id);
     }
     return ids;
+}
+
+// The one lock of every window's posts from a link thread; see PostFromLinkThread.
+std::mutex& OstrelPostLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -349,37 +357,49 @@ void OstrelMainDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+template <class Work>
+void OstrelMainDialog::PostFromLinkThread(Work work)
+{
+    // Qt's event queue orders the call after the post with locks of its own,
+    // which the thread sanitizer does not see (Qt is built without it): the
+    // link thread holds this lock while it posts, and the call takes it
+    // before it touches anything the link thread made, so that the order is
+    // in plain view. Held only for the moment of posting.
+    std::lock_guard posting(OstrelPostLock());
+    QMetaObject::invokeMethod(
+        this,
+        [work = std::move(work)] {
+            { std::lock_guard posted(OstrelPostLock()); }
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 void OstrelMainDialog::OnConfirm()
 {
     // Vorn waits until the probe button's action ran; a window that is
     // closing lets the link thread go instead, so that it can be joined.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    QMetaObject::invokeMethod(
-        this,
-        [this, done] {
-            if (!m_closed) ProbeButton();
-            done->set_value();
-        },
-        Qt::QueuedConnection);
+    PostFromLinkThread([this, done] {
+        if (!m_closed) ProbeButton();
+        done->set_value();
+    });
     while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (m_closing) return;
 }
 
 void OstrelMainDialog::OnAbort()
 {
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    PostFromLinkThread([this] { close(); });
 }
 
 void OstrelMainDialog::OnLinkFailed()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Message(tr("Lost the connection with Vorn. \nRestart the Ostrel procedure.\n\n"
-                       "If the problem persists, contact Norvane."));
-        },
-        Qt::QueuedConnection);
+    PostFromLinkThread([this] {
+        Message(tr("Lost the connection with Vorn. \nRestart the Ostrel procedure.\n\n"
+                   "If the problem persists, contact Norvane."));
+    });
 }
 
 double OstrelMainDialog::GaugeValue(int gauge) const

@@ -116,6 +116,9 @@ private:
     void UpdateCommandStates();
     void ShowMonitorPose();
     void Message(const QString& text);
+    // Runs the work on the GUI thread later; called on the link thread.
+    template <class Work>
+    void PostFromLinkThread(Work work);
 
     OstrelDialogOptions m_options;
     ProbeCalibrationSession m_session;
