@@ -1,5 +1,6 @@
 #include "core/TranslationFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -14,11 +15,12 @@ bool SameLetters(const std::string& a, const std::string& b)
     return true;
 }
 
-}  // namespace
-
-std::string FindTranslationFile(const std::string& folder, const std::string& program, const std::string& language)
+// Calls take with the path and language of each "<program> <language>.qm"
+// file in the folder; a folder that cannot be listed has none.
+template <class Take>
+void ForEachTranslationFile(const std::string& folder, const std::string& program, Take take)
 {
-    if (language.empty() || folder.empty()) return {};
+    if (folder.empty()) return;
     const std::string prefix = program + " ";
     const std::string suffix = ".qm";
     std::error_code error;
@@ -29,9 +31,31 @@ std::string FindTranslationFile(const std::string& folder, const std::string& pr
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
             continue;
         }
-        if (SameLetters(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()), language)) {
-            return entry.path().string();
-        }
+        if (take(entry.path().string(), name.substr(prefix.size(), name.size() - prefix.size() - suffix.size())))
+            return;
     }
-    return {};
+}
+
+}  // namespace
+
+std::string FindTranslationFile(const std::string& folder, const std::string& program, const std::string& language)
+{
+    std::string found;
+    if (language.empty()) return found;
+    ForEachTranslationFile(folder, program, [&](const std::string& path, const std::string& fileLanguage) {
+        if (SameLetters(fileLanguage, language)) found = path;
+        return !found.empty();
+    });
+    return found;
+}
+
+std::vector<std::string> ListTranslationLanguages(const std::string& folder, const std::string& program)
+{
+    std::vector<std::string> languages;
+    ForEachTranslationFile(folder, program, [&](const std::string&, const std::string& language) {
+        languages.push_back(language);
+        return false;
+    });
+    std::sort(languages.begin(), languages.end());
+    return languages;
 }

@@ -9,6 +9,11 @@
 //   if (!path.empty() && translator.load(QString::fromStdString(path))) ...
 
 #include <string>
+#include <vector>
 
 // The file's path, or empty when the folder holds none for the language.
 std::string FindTranslationFile(const std::string& folder, const std::string& program, const std::string& language);
+
+// The languages the folder holds translations of, as the files name them
+// ("German" for "Vorn German.qm"), sorted; empty when there are none.
+std::vector<std::string> ListTranslationLanguages(const std::string& folder, const std::string& program);

@@ -1,6 +1,8 @@
 #include "core/TranslationFile.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,17 @@ TEST(TranslationFile, TakesOnlyAFileOfTheProgramAndLanguageFoundBesideIt)
     EXPECT_EQ(FindTranslationFile(folder.Path(), "Vorn", "../Vorn German"), "");
     EXPECT_EQ(FindTranslationFile(folder.Path(), "Vorn", ""), "");
     EXPECT_EQ(FindTranslationFile(folder / "missing", "Vorn", "German"), "");
+}
+
+TEST(TranslationFile, ListsTheLanguagesOfTheProgramsFilesOnly)
+{
+    TempFolder folder;
+    for (const char* name : {"Ostrel German.qm", "Ostrel french.qm", "Ostrel Italian.txt", "Dovan Dutch.qm",
+                             "Ostrel .qm", "Ostrelspanish.qm"})
+        std::ofstream(folder / name) << "x";
+    EXPECT_EQ(ListTranslationLanguages(folder.Path(), "Ostrel"), (std::vector<std::string>{"German", "french"}));
+    EXPECT_EQ(ListTranslationLanguages(folder.Path(), "Vorn"), std::vector<std::string>{});
+    EXPECT_EQ(ListTranslationLanguages(folder / "missing", "Ostrel"), std::vector<std::string>{});
 }
 
 }  // namespace

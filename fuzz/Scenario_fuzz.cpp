@@ -25,6 +25,8 @@ bool Finite(const vornsim::ControllerServiceScenario& scenario)
     const vornsim::ControllerServicePath& path = scenario.path;
     for (double value : {path.x, path.y, path.z, path.toX, path.toY, path.toZ, path.radius})
         if (!(std::fabs(value) <= 1e100)) return false;
+    for (const vornsim::ControllerServiceStop& stop : path.stops)
+        if (!(std::fabs(stop.x) + std::fabs(stop.y) + std::fabs(stop.z) + std::fabs(stop.angle) <= 1e100)) return false;
     for (const vornsim::ControllerServiceMarker& marker : scenario.markers)
         if (!(std::fabs(marker.x) + std::fabs(marker.y) + std::fabs(marker.z) <= 1e100)) return false;
     return true;

@@ -1,10 +1,10 @@
 #include "probe_calibration/OstrelLinkIntake.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core/testsupport/EventJournal.h"
-
+#include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"
+#include "platform/ChildProcess.h"
+#include "probe_calibration/testsupport/TestChannelName.h"
 #include "reference/ZOstrelCommunication.h"
 
 namespace {
@@ -34,18 +36,6 @@ private:
 
     EventJournal m_journal;
 };
-
-// A channel of the test's own; parameterised tests' names hold a '/', which
-// no shared object's name may.
-std::string ChannelName()
-{
-    std::string name = std::string("OstrelIntakeTest_") +
-                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                       std::to_string(::getpid()) + "_";
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name;
-}
 
 // Vorn's side: opens the channel the intake created.
 bool OpenPeer(ZOstrelCommunication& peer)
@@ -84,7 +74,10 @@ VectorArray ThreeMarkers(double x)
 
 class OstrelLinkIntakeTest : public testing::Test {
 protected:
-    OstrelLinkIntakeTest() : channel(ChannelName()), intake(shared, dialog, sink, channel), peer(channel) {}
+    OstrelLinkIntakeTest()
+        : channel(TestChannelName("OstrelIntakeTest")), intake(shared, dialog, sink, channel), peer(channel)
+    {
+    }
 
     void Begin(int32_t command)
     {
@@ -226,5 +219,83 @@ TEST_F(OstrelLinkIntakeTest, StartFailsWhenChannelCannotBeCreated)
     EXPECT_FALSE(refused.IsRunning());
     EXPECT_EQ(second.WaitFor(1), std::vector<std::string>{"failed"});
 }
+
+// Vorn in a process of its own (sim's vorn_worker_peer): the same exchanges
+// cross a process boundary. The peer plays its steps, then waits for
+// Ostrel's complete; a life tick it sent was acknowledged once everything
+// before it was handled.
+struct PeerProcessCase {
+    const char* name;
+    int32_t command;
+    std::vector<std::string> steps;
+    const char* handled;                // the peer's log line after which all is handled
+    std::vector<double> queuedX;        // the first marker's x of each queued frame
+    std::vector<std::string> events;    // of the sink
+};
+
+void PrintTo(const PeerProcessCase& peerCase, std::ostream* out)
+{
+    *out << peerCase.name;
+}
+
+class OstrelLinkIntakePeerProcess : public OstrelLinkIntakeTest, public testing::WithParamInterface<PeerProcessCase> {
+protected:
+    std::vector<std::string> PeerLines() const
+    {
+        std::istringstream text(ReadWholeFile(folder / "vorn.log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(text, line);) lines.push_back(line);
+        return lines;
+    }
+    bool PeerLogged(const std::string& wanted) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+        for (;;) {
+            const std::vector<std::string> lines = PeerLines();
+            if (std::find(lines.begin(), lines.end(), wanted) != lines.end()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    TempFolder folder;
+};
+
+TEST_P(OstrelLinkIntakePeerProcess, TakesWhatVornSendsFromAnotherProcess)
+{
+    const PeerProcessCase& c = GetParam();
+    dialog.command = c.command;
+    ASSERT_TRUE(intake.Start());
+    std::vector<std::string> arguments = {"--channel", channel, "--log", folder / "vorn.log"};
+    arguments.insert(arguments.end(), c.steps.begin(), c.steps.end());
+    arguments.push_back("wait:3");
+    ChildProcess vorn;
+    ASSERT_EQ(vorn.Start(VORN_WORKER_PEER, arguments, folder.Path()), 0);
+    ASSERT_TRUE(PeerLogged(c.handled)) << testing::PrintToString(PeerLines());
+
+    std::vector<double> queuedX;
+    for (CFrame frame; shared.PopFrame(frame);) queuedX.push_back(frame.GetMarkers().at(0));
+    EXPECT_EQ(queuedX, c.queuedX);
+    EXPECT_EQ(shared.calibrate.TryTake(), !c.queuedX.empty());
+    EXPECT_EQ(sink.WaitFor(c.events.size()), c.events);
+    intake.Stop();   // complete, unless the intake ended by itself
+    ASSERT_TRUE(vorn.WaitForEnd(20000));
+    EXPECT_EQ(vorn.GetExitStatus(), 0) << testing::PrintToString(PeerLines());
+    const std::vector<std::string> lines = PeerLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "took 3"), 1) << testing::PrintToString(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peer, OstrelLinkIntakePeerProcess,
+    testing::Values(PeerProcessCase{"TenTriggeredSamplesMakeAPoint", CalibrationCommand::Origin,
+                                    {"samples:10:1", "code:6"}, "said 6 0",
+                                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+                    PeerProcessCase{"LiveSamplesNeverQueue", CalibrationCommand::Origin,
+                                    {"samples:3:0", "code:6"}, "said 6 0", {}, {}},
+                    PeerProcessCase{"ConfirmReachesTheWindow", CalibrationCommand::None,
+                                    {"code:2", "code:6"}, "said 6 0", {}, {"confirm"}},
+                    PeerProcessCase{"AbortEndsTheIntakeWithComplete", CalibrationCommand::None,
+                                    {"code:5"}, "took 3", {}, {"abort"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

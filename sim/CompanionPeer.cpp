@@ -6,23 +6,14 @@
 #include <memory>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/AtomicFileWriter.h"
-#include "core/UniqueFd.h"
 #include "reference/ZOstrelCommunication.h"
+#include "sim/internal/PeerArguments.h"
+#include "sim/internal/PeerLog.h"
 
 namespace vornsim {
 
 namespace {
-
-bool ReadPeerNumber(const std::string& text, int& value)
-{
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end;
-}
 
 // Shortest exact text of a number, whatever the locale says.
 std::string PeerNumberText(double value)
@@ -31,28 +22,6 @@ std::string PeerNumberText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
-
-// Writes each line with one write, so that a reader sees whole lines only.
-class PeerLog {
-public:
-    explicit PeerLog(int fd) : m_fd(fd) {}
-    void Line(std::string text)
-    {
-        text += '\n';
-        const char* data = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            const ssize_t written = ::write(m_fd, data, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) return;   // nobody reads any more; the peer goes on
-            data += written;
-            left -= static_cast<size_t>(written);
-        }
-    }
-
-private:
-    int m_fd;
-};
 
 std::string DescribeNewData(const ZSharedMemoryCommunication& link, bool dovan)
 {
@@ -90,17 +59,11 @@ bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, Compan
                                std::string& why)
 {
     options.channel = ZSharedMemoryCommunication::kDefaultBaseName;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& name = arguments[i];
-        if (name.rfind("--", 0) != 0) {
-            options.passed.push_back(name);
-            continue;
-        }
-        if (i + 1 >= arguments.size()) {
-            why = "option " + name + " is unknown or has no value";
-            return false;
-        }
-        const std::string& value = arguments[++i];
+    const auto passed = [&options](const std::string& argument, std::string&) {
+        options.passed.push_back(argument);
+        return true;
+    };
+    const auto option = [&options](const std::string& name, const std::string& value) {
         bool good = true;
         if (name == "--channel") {
             options.channel = value;
@@ -121,14 +84,11 @@ bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, Compan
         } else if (name == "--idle-exit-ms") {
             good = ReadPeerNumber(value, options.idleExitMs) && options.idleExitMs > 0;
         } else {
-            why = "option " + name + " is unknown";
-            return false;
+            return PeerOption::Unknown;
         }
-        if (!good) {
-            why = "option " + name + " does not take \"" + value + "\"";
-            return false;
-        }
-    }
+        return good ? PeerOption::Taken : PeerOption::BadValue;
+    };
+    if (!WalkPeerArguments(arguments, passed, option, why)) return false;
     if (options.endCode == 4 && !options.dovan) {
         why = "only Dovan says end code 4";
         return false;
@@ -149,12 +109,8 @@ std::string CompanionPeerUsage()
 
 int RunCompanionPeer(const CompanionPeerOptions& options)
 {
-    UniqueFd logFile;
-    if (!options.logFile.empty()) {
-        logFile = UniqueFd(::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-        if (!logFile.IsValid()) return 1;
-    }
-    PeerLog log(logFile.IsValid() ? logFile.Get() : STDOUT_FILENO);
+    PeerLog log;
+    if (!log.Open(options.logFile)) return 1;
     for (const std::string& argument : options.passed) log.Line("argument " + argument);
 
     std::unique_ptr<ZSharedMemoryCommunication> link;

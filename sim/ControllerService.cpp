@@ -838,10 +838,16 @@ private:
             break;
         }
         case 3: {
-            const double c = at.cosine;
-            const double s = at.sine;
+            // The rotation about the pose's axis k turns axes i = k + 1 and j = k + 2 (mod 3).
+            const int axis = at.pose.axis >= 0 && at.pose.axis < 3 ? at.pose.axis : 2;
+            const int i = (axis + 1) % 3;
+            const int j = (axis + 2) % 3;
+            double rows[3][4] = {{1.0, 0.0, 0.0, at.pose.x}, {0.0, 1.0, 0.0, at.pose.y}, {0.0, 0.0, 1.0, at.pose.z}};
+            rows[i][i] = at.cosine;
+            rows[i][j] = -at.sine;
+            rows[j][i] = at.sine;
+            rows[j][j] = at.cosine;
             Frame& frame = static_cast<ZValue6D&>(value).GetValue();
-            const double rows[3][4] = {{c, -s, 0.0, at.pose.x}, {s, c, 0.0, at.pose.y}, {0.0, 0.0, 1.0, at.pose.z}};
             for (int row = 0; row < 3; ++row) {
                 for (int column = 0; column < 4; ++column) frame(row, column) = rows[row][column];
             }

@@ -95,6 +95,7 @@ public:
         if (keyword == "probe") return Probe(w);
         if (keyword == "marker") return Marker(w);
         if (keyword == "pose") return Pose(w);
+        if (keyword == "stop") return Stop(w);
         if (keyword == "feedback") return Feedback(w);
         return Fail("unknown keyword \"" + keyword + "\"");
     }
@@ -183,12 +184,21 @@ private:
         return true;
     }
 
-    // pose fixed x y z | pose line x y z to x y z cycles n | pose circle x y z radius r cycles n
+    // pose fixed x y z | pose line x y z to x y z cycles n | pose circle x y z radius r cycles n |
+    // pose stops cycles n
     bool Pose(const std::vector<std::string>& w)
     {
         ControllerServicePath path;
-        if (w.size() < 2) return Fail("\"pose\" needs fixed, line or circle");
+        if (w.size() < 2) return Fail("\"pose\" needs fixed, line, circle or stops");
         const std::string& kind = w[1];
+        if (kind == "stops") {
+            path.kind = ControllerServicePath::Kind::Stops;
+            if (w.size() != 4 || w[2] != "cycles") return Fail("expected: pose stops cycles n");
+            if (!Integer(w[3], path.cycles)) return false;
+            if (path.cycles == 0) return Fail("cycles must be at least 1");
+            m_scenario.path = path;
+            return true;
+        }
         if (kind == "fixed") {
             path.kind = ControllerServicePath::Kind::Fixed;
             if (!Count(w, 5)) return false;
@@ -213,6 +223,30 @@ private:
         if (!Number(w[2], path.x) || !Number(w[3], path.y) || !Number(w[4], path.z)) return false;
         if (path.cycles == 0) return Fail("cycles must be at least 1");
         m_scenario.path = path;
+        return true;
+    }
+
+    // stop x y z [turn x|y|z degrees]
+    bool Stop(const std::vector<std::string>& w)
+    {
+        if (m_scenario.path.kind != ControllerServicePath::Kind::Stops) {
+            return Fail("a stop needs a \"pose stops\" line before it");
+        }
+        if (w.size() != 4 && !(w.size() == 7 && w[4] == "turn")) {
+            return Fail("\"stop\" takes x y z and optionally turn x|y|z <degrees>");
+        }
+        ControllerServiceStop stop;
+        if (!Number(w[1], stop.x) || !Number(w[2], stop.y) || !Number(w[3], stop.z)) return false;
+        if (w.size() == 7) {
+            const std::string axes = "xyz";
+            const size_t axis = w[5].size() == 1 ? axes.find(w[5][0]) : std::string::npos;
+            if (axis == std::string::npos) return Fail("a stop turns about x, y or z");
+            double degrees = 0.0;
+            if (!Number(w[6], degrees)) return false;
+            stop.axis = static_cast<int>(axis);
+            stop.angle = degrees * std::numbers::pi / 180.0;
+        }
+        m_scenario.path.stops.push_back(stop);
         return true;
     }
 
@@ -316,7 +350,7 @@ std::string ControllerServiceScenario::DescribeHardware() const
 
 ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
 {
-    ControllerServicePose pose{path.x, path.y, path.z, 0.0};
+    ControllerServicePose pose{path.x, path.y, path.z, 0.0, 2};
     const uint64_t cycles = path.cycles == 0 ? 1 : path.cycles;
     switch (path.kind) {
     case ControllerServicePath::Kind::Fixed: break;
@@ -332,6 +366,12 @@ ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
         pose.angle = 2.0 * std::numbers::pi * static_cast<double>(cycle % cycles) / static_cast<double>(cycles);
         pose.x = path.x + path.radius * std::cos(pose.angle);
         pose.y = path.y + path.radius * std::sin(pose.angle);
+        break;
+    }
+    case ControllerServicePath::Kind::Stops: {
+        if (path.stops.empty()) break;
+        const ControllerServiceStop& stop = path.stops[(cycle / cycles) % path.stops.size()];
+        pose = {stop.x, stop.y, stop.z, stop.angle, stop.axis};
         break;
     }
     }
@@ -352,9 +392,17 @@ void ControllerServiceScenario::MarkerAt(const ControllerServicePose& pose, doub
     z = pose.z;
     if (markers.empty()) return;
     const ControllerServiceMarker& m = markers[marker % markers.size()];
-    x += cosine * m.x - sine * m.y;
-    y += sine * m.x + cosine * m.y;
-    z += m.z;
+    // About axis k the two other axes turn: i = k + 1 and j = k + 2 (mod 3).
+    const double in[3] = {m.x, m.y, m.z};
+    double out[3] = {m.x, m.y, m.z};
+    const int axis = pose.axis >= 0 && pose.axis < 3 ? pose.axis : 2;
+    const int i = (axis + 1) % 3;
+    const int j = (axis + 2) % 3;
+    out[i] = cosine * in[i] - sine * in[j];
+    out[j] = sine * in[i] + cosine * in[j];
+    x += out[0];
+    y += out[1];
+    z += out[2];
 }
 
 }  // namespace vornsim

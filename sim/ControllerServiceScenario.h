@@ -59,17 +59,26 @@ struct ControllerServiceFeedback {
     std::string text;
 };
 
-// The probe pose of one cycle: a rotation by angle (radians) about the z
-// axis, then the origin.
+// The probe pose of one cycle: a rotation by angle (radians) about one axis
+// of the world (0 x, 1 y, 2 z), then the origin.
 struct ControllerServicePose {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
     double angle = 0.0;
+    int axis = 2;
+};
+
+// One place the probe rests at: its origin, turned by angle (radians) about
+// one axis of the world (0 x, 1 y, 2 z).
+struct ControllerServiceStop {
+    double x = 0.0, y = 0.0, z = 0.0;
+    int axis = 2;
+    double angle = 0.0;
 };
 
 struct ControllerServicePath {
-    enum class Kind { Fixed, Line, Circle };
+    enum class Kind { Fixed, Line, Circle, Stops };
     Kind kind = Kind::Fixed;
     // Fixed: the origin. Line: the start. Circle: the centre.
     double x = 0.0, y = 0.0, z = 0.0;
@@ -77,8 +86,12 @@ struct ControllerServicePath {
     double toX = 0.0, toY = 0.0, toZ = 0.0;
     // Circle: the radius.
     double radius = 0.0;
-    // Line: cycles from one end to the other; circle: cycles per turn.
+    // Line: cycles from one end to the other; circle: cycles per turn;
+    // stops: cycles at each stop.
     uint32_t cycles = 1;
+    // Stops: where the probe rests in turn, in the order of the file; then
+    // the first again.
+    std::vector<ControllerServiceStop> stops;
 };
 
 class ControllerServiceScenario {
@@ -105,13 +118,14 @@ public:
     // The pose in cycle k of a measurement (k counts from 0 at its start).
     // Line: from the start to the far end in `cycles` cycles and back again.
     // Circle: origin at centre + radius (cos a, sin a, 0), rotated by a about
-    // z, where a = 2 pi (k mod cycles) / cycles.
+    // z, where a = 2 pi (k mod cycles) / cycles. Stops: stop (k / cycles) mod
+    // their number; the origin when there is none.
     ControllerServicePose PoseAt(uint64_t cycle) const;
     // Where marker i sits in cycle k, in world coordinates; the pose origin
     // when the scenario has no markers.
     void MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const;
-    // The same for a pose already worked out (its cosine and sine given), as
-    // the service does once a cycle for all its points.
+    // The same for a pose already worked out (the cosine and sine of its
+    // angle given), as the service does once a cycle for all its points.
     void MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker, double& x, double& y,
                   double& z) const;
 };

@@ -61,6 +61,9 @@ TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
         {"controller \"open 1.2.3.4\n", "line 1: a quotation mark is not closed"},
         {"cycle-period-us -5\n", "line 1: \"-5\" is not a whole number in range"},
         {"marker 1 2 nan\n", "line 1: \"nan\" is not a number"},
+        {"pose fixed 0 0 0\nstop 1 2 3\n", "line 2: a stop needs a \"pose stops\" line before it"},
+        {"pose stops cycles 2\nstop 1 2 3 turn w 5\n", "line 2: a stop turns about x, y or z"},
+        {"pose stops cycles 2\nstop 1 2 3 turn x\n", "line 2: \"stop\" takes x y z and optionally turn x|y|z <degrees>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -94,6 +97,10 @@ TEST(ControllerServiceScenario, MovesThePoseAlongItsPath)
         {"pose circle 0 0 1500 radius 100 cycles 4", 0, 100, 0, 1500, 0},
         {"pose circle 0 0 1500 radius 100 cycles 4", 1, 0, 100, 1500, quarter},
         {"pose circle 0 0 1500 radius 100 cycles 4", 6, -100, 0, 1500, 2 * quarter},
+        {"pose stops cycles 3\nstop 1 2 3\nstop 0 0 9 turn x 90", 2, 1, 2, 3, 0},
+        {"pose stops cycles 3\nstop 1 2 3\nstop 0 0 9 turn x 90", 3, 0, 0, 9, quarter},
+        {"pose stops cycles 3\nstop 1 2 3\nstop 0 0 9 turn x 90", 6, 1, 2, 3, 0},   // the first again
+        {"pose stops cycles 3", 7, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " cycle " + std::to_string(c.cycle));
@@ -116,6 +123,28 @@ TEST(ControllerServiceScenario, CarriesMarkersWithThePose)
     scenario.MarkerAt(1, 3, x, y, z);  // marker 3 of two is marker 1
     EXPECT_NEAR(x, -30, 1e-9);
     EXPECT_NEAR(y, 100, 1e-9);
+}
+
+// A stop turned about x or y swings the markers about the probe's origin,
+// as a probe pivots about its resting tip.
+TEST(ControllerServiceScenario, TurnsMarkersAboutTheStopsAxis)
+{
+    struct Case {
+        const char* axis;
+        double x, y, z;
+    };
+    // marker (30, 0, 5) turned by 90 degrees, origin (0, 50, 1800)
+    const Case cases[] = {{"x", 30, 45, 1800}, {"y", 5, 50, 1770}, {"z", 0, 80, 1805}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const auto scenario =
+            MustParse(std::string("pose stops cycles 1\nstop 0 50 1800 turn ") + c.axis + " 90\nmarker 30 0 5\n");
+        double x = 0, y = 0, z = 0;
+        scenario.MarkerAt(0, 0, x, y, z);
+        EXPECT_NEAR(x, c.x, 1e-9);
+        EXPECT_NEAR(y, c.y, 1e-9);
+        EXPECT_NEAR(z, c.z, 1e-9);
+    }
 }
 
 TEST(ControllerServiceScenario, LoadsTheExampleScenario)

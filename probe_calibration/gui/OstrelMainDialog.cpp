@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <mutex>
 
 #include <QAction>
 #include <QApplication>
@@ -21,10 +22,12 @@
 #include <QVBoxLayout>
 
 #include "core/Status.h"
+#include "core/TranslationFile.h"
 #include "core/ZErrorHandler.h"
 #include "math/Frame.h"
 #include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/gui/OstrelMonitor.h"
+#include "probe_calibration/gui/OstrelSettingsDialog.h"
 #include "settings/ZUnifiedProbeModel.h"
 
 namespace {
@@ -53,6 +56,13 @@ std::vector<uint32_t> LayoutIds(const std::string& layout)
         ids.push_back(id);
     }
     return ids;
+}
+
+// The one lock of every window's posts from a link thread; see PostFromLinkThread.
+std::mutex& OstrelPostLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -88,10 +98,12 @@ void OstrelMainDialog::BuildMenu()
     QMenu* calibrate = menuBar()->addMenu(tr("&Calibrate"));
     m_origin = calibrate->addAction(tr("&Origin"), this, [this] { OnCalibrate(CalibrationCommand::Origin); });
     m_origin->setToolTip(tr("Calibrate the tip"));
+    m_origin->setCheckable(true);   // checked while it runs
     const char* names[3] = {"&X direction", "&Y direction", "&Z direction"};
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t command = CalibrationCommand::XDirection + axis;
         m_directions[axis] = calibrate->addAction(tr(names[axis]), this, [this, command] { OnCalibrate(command); });
+        m_directions[axis]->setCheckable(true);
     }
     QMenu* probe = menuBar()->addMenu(tr("&Probe"));
     m_save = probe->addAction(tr("&Save"), this, [this] { BestEffort(SaveProbe()); });
@@ -108,8 +120,14 @@ void OstrelMainDialog::BuildMenu()
     });
     probe->addSeparator();
     probe->addAction(tr("E&xit"), this, [this] { close(); });
+    QMenu* settings = menuBar()->addMenu(tr("&Settings"));
+    settings->addAction(tr("&Language..."), this, [this] { ChooseLanguage(); });
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    m_monitorAction = view->addAction(tr("&Monitor"), this, [this] { m_monitor->setVisible(!m_monitor->isVisible()); });
+    m_monitorAction = view->addAction(tr("&Monitor"), this, [this] {
+        m_monitor->setVisible(!m_monitor->isVisible());
+        m_monitorAction->setChecked(m_monitor->isVisible());
+    });
+    m_monitorAction->setCheckable(true);   // checked while shown
 }
 
 void OstrelMainDialog::BuildButtonBar()
@@ -132,6 +150,11 @@ void OstrelMainDialog::BuildButtonBar()
         default: break;   // a place without a command
         }
     }
+    // A command with a button on the bar, from the bar or the menu, makes
+    // that button the one the probe button runs next.
+    const QList<QAction*> buttons = m_buttonBar->actions();
+    for (int index = 0; index < buttons.size(); ++index)
+        connect(buttons[index], &QAction::triggered, this, [this, index] { m_selectedButton = index; });
 }
 
 QWidget* OstrelMainDialog::BuildDisplay()
@@ -215,7 +238,29 @@ void OstrelMainDialog::OnCalibrate(int32_t command)
 void OstrelMainDialog::ProbeButton()
 {
     const QList<QAction*> buttons = m_buttonBar->actions();
-    if (!buttons.isEmpty() && buttons.first()->isEnabled()) buttons.first()->trigger();
+    const int count = static_cast<int>(buttons.size());
+    if (count == 0) return;
+    if (m_selectedButton < 0 || m_selectedButton >= count) m_selectedButton = 0;
+    const int pressed = m_selectedButton;
+    QAction* button = buttons[pressed];
+    // Read before it runs: a check button it starts stays selected, so that
+    // the user's next press stops it.
+    const bool starts = button->isCheckable() && button->isEnabled() && !button->isChecked();
+    button->trigger();
+    if (starts) {
+        m_selectedButton = pressed;
+        return;
+    }
+    m_selectedButton = (pressed + 1) % count;
+    for (int step = 0; step < count && !buttons[m_selectedButton]->isEnabled(); ++step)
+        m_selectedButton = (m_selectedButton + 1) % count;
+}
+
+void OstrelMainDialog::ChooseLanguage()
+{
+    OstrelSettingsDialog settings(ListTranslationLanguages(m_options.programFolder, "Ostrel"), m_options.language,
+                                  this);
+    if (settings.exec() == QDialog::Accepted) m_options.language = settings.Language();
 }
 
 bool OstrelMainDialog::SaveProbe()
@@ -312,37 +357,49 @@ void OstrelMainDialog::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+template <class Work>
+void OstrelMainDialog::PostFromLinkThread(Work work)
+{
+    // Qt's event queue orders the call after the post with locks of its own,
+    // which the thread sanitizer does not see (Qt is built without it): the
+    // link thread holds this lock while it posts, and the call takes it
+    // before it touches anything the link thread made, so that the order is
+    // in plain view. Held only for the moment of posting.
+    std::lock_guard posting(OstrelPostLock());
+    QMetaObject::invokeMethod(
+        this,
+        [work = std::move(work)] {
+            { std::lock_guard posted(OstrelPostLock()); }
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 void OstrelMainDialog::OnConfirm()
 {
     // Vorn waits until the probe button's action ran; a window that is
     // closing lets the link thread go instead, so that it can be joined.
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    QMetaObject::invokeMethod(
-        this,
-        [this, done] {
-            if (!m_closed) ProbeButton();
-            done->set_value();
-        },
-        Qt::QueuedConnection);
+    PostFromLinkThread([this, done] {
+        if (!m_closed) ProbeButton();
+        done->set_value();
+    });
     while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (m_closing) return;
 }
 
 void OstrelMainDialog::OnAbort()
 {
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    PostFromLinkThread([this] { close(); });
 }
 
 void OstrelMainDialog::OnLinkFailed()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            Message(tr("Lost the connection with Vorn. \nRestart the Ostrel procedure.\n\n"
-                       "If the problem persists, contact Norvane."));
-        },
-        Qt::QueuedConnection);
+    PostFromLinkThread([this] {
+        Message(tr("Lost the connection with Vorn. \nRestart the Ostrel procedure.\n\n"
+                   "If the problem persists, contact Norvane."));
+    });
 }
 
 double OstrelMainDialog::GaugeValue(int gauge) const
@@ -406,11 +463,14 @@ void OstrelMainDialog::UpdateCommandStates()
     const bool idle = command == CalibrationCommand::None;
     m_origin->setEnabled(idle || command == CalibrationCommand::Origin);
     m_origin->setText(command == CalibrationCommand::Origin ? tr("Stop origin") : tr("&Origin"));
+    m_origin->setChecked(command == CalibrationCommand::Origin);
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t own = CalibrationCommand::XDirection + axis;
         m_directions[axis]->setEnabled(idle || command == own);
+        m_directions[axis]->setChecked(command == own);
     }
     m_save->setEnabled(m_session.GetProbe() != nullptr && m_session.IsOriginDone());
+    m_monitorAction->setChecked(m_monitor->isVisible());   // the user may have closed it
     m_import->setEnabled(idle);
 }
 

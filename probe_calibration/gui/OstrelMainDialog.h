@@ -45,6 +45,10 @@ struct OstrelDialogOptions {
     // The button bar's saved layout (little-endian 32-bit command ids); the
     // default layout when empty.
     std::string toolbarLayout;
+    // The user-interface language in force, and the program's folder, where
+    // its translations ("Ostrel <language>.qm") lie.
+    std::string language = "english";
+    std::string programFolder;
     // How messages and questions reach the user; tests answer them.
     std::function<void(const QString& text)> showMessage;
     std::function<bool(const QString& question)> askYesNo;
@@ -63,7 +67,11 @@ public:
 
     // The calibration commands: start when none runs, else stop.
     void OnCalibrate(int32_t command);
-    // The probe button (Vorn's confirm): runs the button bar's first button.
+    // The probe button (Vorn's confirm): runs the button bar's selected
+    // button (the first at start) and moves the selection on to the next
+    // enabled one, except after starting a check button, which the next
+    // press then stops. With the default bar the presses start and stop the
+    // origin calibration, save (skipped while it is disabled) and exit.
     void ProbeButton();
     // Stores the tip; the reason is shown when it fails. True when stored.
     [[nodiscard]] bool SaveProbe();
@@ -82,6 +90,12 @@ public:
     bool LedShownVisible(int marker) const { return m_ledVisible[marker]; }
     double TipDiameter() const { return m_tipDiameter; }
     OstrelSettings CurrentSettings() const { return m_options.settings; }
+    // The language the user chose in the Settings dialog (the one in force
+    // until then); the program writes it to the language file as it ends,
+    // and it takes effect at the next start.
+    std::string Language() const { return m_options.language; }
+    // Settings > Language: the Settings dialog, modal.
+    void ChooseLanguage();
 
     // From the link thread.
     void OnConfirm() override;
@@ -102,11 +116,15 @@ private:
     void UpdateCommandStates();
     void ShowMonitorPose();
     void Message(const QString& text);
+    // Runs the work on the GUI thread later; called on the link thread.
+    template <class Work>
+    void PostFromLinkThread(Work work);
 
     OstrelDialogOptions m_options;
     ProbeCalibrationSession m_session;
     CCalibrationExchange m_private;   // the window's copy of the shared record
     int m_shownPoints = -1;
+    int m_selectedButton = 0;   // the button bar's button the probe button runs next
     double m_tipDiameter = 10.0;
     bool m_closed = false;
     std::atomic<bool> m_closing{false};

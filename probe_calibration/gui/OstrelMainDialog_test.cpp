@@ -1,7 +1,5 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,16 +11,11 @@
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/testsupport/TestChannelName.h"
 
 namespace {
 
 const bool kDialogTestRegistered = (RegisterProbeCalibrationLibrary(), true);
-
-std::string ChannelName()
-{
-    return std::string("OstrelDialogTest_") + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-           std::to_string(::getpid()) + "_";
-}
 
 class OstrelMainDialogTest : public testing::Test {
 protected:
@@ -33,7 +26,7 @@ protected:
         OstrelDialogOptions options;
         options.probePath = folder / fileName;
         options.tipNumber = 3;
-        options.channelBaseName = ChannelName();
+        options.channelBaseName = TestChannelName("OstrelDialogTest");
         options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
         options.askYesNo = [this](const QString& question) {
             questions.push_back(question.toStdString());
@@ -81,6 +74,49 @@ TEST_F(OstrelMainDialogTest, ProbeButtonRunsFirstButtonOfSavedLayout)
     dialog.ProbeButton();
     EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::YDirection);
 }
+
+// The probe's one button walks the default bar (Origin, Save, Exit,
+// Monitor, Z direction): start and stop the origin calibration, save when
+// it reached three points (else Save is disabled and passed over), exit.
+struct ProbeButtonWalkCase {
+    const char* name;
+    int points;      // of the origin calibration when it is stopped
+    bool saved;      // the third press saved the tip
+    int presses;     // until the window closed
+};
+void PrintTo(const ProbeButtonWalkCase& walk, std::ostream* out)
+{
+    *out << walk.name;
+}
+class OstrelProbeButtonWalk : public OstrelMainDialogTest, public testing::WithParamInterface<ProbeButtonWalkCase> {};
+
+TEST_P(OstrelProbeButtonWalk, StartsStopsSavesAndExits)
+{
+    const ProbeButtonWalkCase& c = GetParam();
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();   // Exit closes the window the user sees
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+    Publish(dialog, c.points, 0.0, 0.0, 0.0);
+    dialog.TimerPass();
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::None);
+    for (int press = 3; press <= c.presses; ++press) {
+        ASSERT_NE(dialog.Session().GetProbe(), nullptr) << press;
+        dialog.ProbeButton();
+    }
+    EXPECT_EQ(dialog.Session().GetProbe(), nullptr);   // closed: the threads ended, the probe went
+    VectorArray stored;
+    EXPECT_EQ(ImportAerotipTip(folder / "0042.probe", 3, stored) == 0, c.saved);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, OstrelProbeButtonWalk,
+                         testing::Values(ProbeButtonWalkCase{"SavesAfterThreePoints", 3, true, 4},
+                                         ProbeButtonWalkCase{"PassesOverSaveBeforeThreePoints", 2, false, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
 {

@@ -67,6 +67,16 @@ bool CalibrationOnService::CycleUntilIdle()
     return CycleUntil([this] { return worker->GetCurrentState() == kWorkerStateIdle; });
 }
 
+bool CalibrationOnService::CycleUntilLaunchRequest(int command, std::string& program, std::string& arguments)
+{
+    program.clear();
+    if (!boundary.GetCommandQueue().PushBack({1, command})) return false;
+    return CycleUntil([&] {
+        document.TakeLaunchRequest(program, arguments);
+        return !program.empty();
+    });
+}
+
 std::vector<int> CalibrationOnService::TakeSpontaneousCodes()
 {
     std::vector<int> codes;

@@ -35,6 +35,10 @@ struct CalibrationOnService : WorkerSurroundings {
     // a generous deadline.
     [[nodiscard]] bool CycleUntil(const std::function<bool()>& reached);
     [[nodiscard]] bool CycleUntilIdle();
+    // Queues the calibration command and cycles until the worker asks the
+    // windows for its companion: the program and the argument text; false
+    // when it did not ask within the deadline.
+    [[nodiscard]] bool CycleUntilLaunchRequest(int command, std::string& program, std::string& arguments);
 
     // The root code of every error the worker handed to the command side
     // without a command (id 0), oldest first; the result queue is empty

@@ -11,21 +11,26 @@
 
 namespace measurement_test {
 
-const char kScenarioText[] =
-    "controller C1 127.0.0.1\n"
-    "camera 101 name Left\n"
-    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
-    "marker 0 0 247\n"
-    "marker -56 0 16\n"
-    "marker 56 0 16\n"
-    "marker 8 0 263\n"
-    "marker -75 0 16\n"
-    "marker 65 0 0\n"
-    "marker -8 0 263\n"
-    "marker -65 0 0\n"
+// One text for both: a literal, so that the scenario can extend it.
+#define VORN_HANDHELD_HARDWARE_TEXT \
+    "controller C1 127.0.0.1\n" \
+    "camera 101 name Left\n" \
+    "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n" \
+    "marker 0 0 247\n" \
+    "marker -56 0 16\n" \
+    "marker 56 0 16\n" \
+    "marker 8 0 263\n" \
+    "marker -75 0 16\n" \
+    "marker 65 0 0\n" \
+    "marker -8 0 263\n" \
+    "marker -65 0 0\n" \
     "marker 75 0 16\n"
+
+const char kHandheldHardwareText[] = VORN_HANDHELD_HARDWARE_TEXT;
+const char kScenarioText[] = VORN_HANDHELD_HARDWARE_TEXT
     "cycle-period-us 2000\n"
     "pose circle 0 0 1500 radius 100 cycles 400\n";
+#undef VORN_HANDHELD_HARDWARE_TEXT
 
 void WriteMeasurementFiles(const std::string& folder, VornAppSettings& appSettings)
 {

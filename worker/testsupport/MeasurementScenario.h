@@ -17,6 +17,9 @@ namespace measurement_test {
 
 // The scenario text of the simulated controller (sim/README-controller-service.md).
 extern const char kScenarioText[];
+// Its controller, camera and probe with the probe's LEDs, without a cycle
+// period or a pose: for scenarios that move the probe their own way.
+extern const char kHandheldHardwareText[];
 
 
 // Writes the camera's TPC and temperature test files and the probe file into

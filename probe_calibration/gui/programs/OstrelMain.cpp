@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ int main(int argc, char** argv)
             options.toolbarLayout = layout.data;
     }
 
+    // A test tool: tests that start the program beside a worker of their own
+    // name their own channel, so that runs side by side never meet. Users
+    // never set it; Vorn talks on the system's channel.
+    if (const char* channel = std::getenv("VORN_TEST_COMPANION_CHANNEL"); channel != nullptr && *channel != '\0')
+        options.channelBaseName = channel;
+    options.language = language.GetLanguage();
+    options.programFolder = programFolder;
     options.probePath = commandLine.probePath.empty() ? std::string() : MakeAbsolutePath(commandLine.probePath, programFolder);
     options.tipNumber = commandLine.tipNumber;
     const std::string settingsPath = MakeAbsolutePath(kOstrelSettingsPath, programFolder);
@@ -108,7 +116,11 @@ int main(int argc, char** argv)
     if (settingsRead && SaveOstrelSettings(settingsPath, settings) != 0) {
         std::fprintf(stderr, "Ostrel: Failed to write the settingsfile %s.\n", settingsPath.c_str());
     }
-    if (!language.WriteToFile(languagePath))
+    // The language the user chose in the Settings dialog, for the next start.
+    LanguageSettings chosen;
+    chosen.ReadFromFile(languagePath);
+    chosen.SetLanguage(dialog.Language());
+    if (!chosen.WriteToFile(languagePath))
         std::fprintf(stderr, "Ostrel: Failed to write language settings in file %s.\n", languagePath.c_str());
     return 0;
 }
