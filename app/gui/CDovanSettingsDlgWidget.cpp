@@ -17,14 +17,8 @@
 
 namespace {
 
-using Page = CDovanSettingsDlg;
+using DovanPage = CDovanSettingsDlg;
 
-void Fill(QComboBox* list, const std::vector<std::string>& entries, int selected)
-{
-    list->clear();
-    for (const std::string& entry : entries) list->addItem(QStringFromBytes(entry));
-    list->setCurrentIndex(selected);
-}
 
 }  // namespace
 
@@ -39,31 +33,31 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, Prefer
     };
     auto* layout = new QGridLayout(this);
     auto* bars = new QButtonGroup(this);
-    auto* standard = Add(Page::kStandardBar, new QRadioButton("standard Dovan bar nominal length:", this));
-    auto* led = Add(Page::kLedBar, new QRadioButton("Dovan LED bar serial number:", this));
+    auto* standard = Add(DovanPage::kStandardBar, new QRadioButton("standard Dovan bar nominal length:", this));
+    auto* led = Add(DovanPage::kLedBar, new QRadioButton("Dovan LED bar serial number:", this));
     bars->addButton(standard, 0);
     bars->addButton(led, 1);
-    auto* length = Add(Page::kNominalLength, new VornFloatEdit(this));
+    auto* length = Add(DovanPage::kNominalLength, new VornFloatEdit(this));
     length->SetDecimals(3);
     layout->addWidget(standard, 0, 0);
     layout->addWidget(length, 0, 1);
-    layout->addWidget(Add(Page::kMillimetres, new QLabel("mm", this)), 0, 2);
+    layout->addWidget(Add(DovanPage::kMillimetres, new QLabel("mm", this)), 0, 2);
     layout->addWidget(led, 1, 0);
-    m_serials = Add(Page::kSerialList, new QComboBox(this));
+    m_serials = Add(DovanPage::kSerialList, new QComboBox(this));
     layout->addWidget(m_serials, 1, 1);
-    auto* browse = Add(Page::kBrowse, new QPushButton("Browse...", this));
+    auto* browse = Add(DovanPage::kBrowse, new QPushButton("Browse...", this));
     layout->addWidget(browse, 1, 2);
     // A title rather than a frame: greying it must not grey the controls below.
-    auto* title = Add(Page::kCompensationGroup, new QLabel("<b>Dovan Compensation</b>", this));
+    auto* title = Add(DovanPage::kCompensationGroup, new QLabel("<b>Dovan Compensation</b>", this));
     layout->addWidget(title, 2, 0, 1, 3);
-    layout->addWidget(Add(Page::kCameraLabel, new QLabel("show results for camera:", this)), 3, 0);
-    m_cameras = Add(Page::kCameraList, new QComboBox(this));
+    layout->addWidget(Add(DovanPage::kCameraLabel, new QLabel("show results for camera:", this)), 3, 0);
+    m_cameras = Add(DovanPage::kCameraList, new QComboBox(this));
     layout->addWidget(m_cameras, 3, 1);
-    auto* reset = Add(Page::kReset, new QPushButton("Reset", this));
+    auto* reset = Add(DovanPage::kReset, new QPushButton("Reset", this));
     layout->addWidget(reset, 3, 2);
-    m_grid = Add(Page::kResultsGrid, new QTableWidget(0, 4, this));
+    m_grid = Add(DovanPage::kResultsGrid, new QTableWidget(0, 4, this));
     QStringList headings;
-    for (const char* heading : Page::GridHeadings()) headings << heading;
+    for (const char* heading : DovanPage::GridHeadings()) headings << heading;
     m_grid->setHorizontalHeaderLabels(headings);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -72,8 +66,8 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, Prefer
     }
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid, 4, 0, 1, 3);
-    layout->addWidget(Add(Page::kResultLine, new QLabel(this)), 5, 0, 1, 2);
-    auto* report = Add(Page::kReport, new QPushButton("Report...", this));
+    layout->addWidget(Add(DovanPage::kResultLine, new QLabel(this)), 5, 0, 1, 2);
+    auto* report = Add(DovanPage::kReport, new QPushButton("Report...", this));
     layout->addWidget(report, 5, 2);
     layout->setColumnStretch(1, 1);
 
@@ -112,10 +106,10 @@ void CDovanSettingsDlgWidget::OnInitDialog()
 void CDovanSettingsDlgWidget::WriteFields()
 {
     m_filling = true;
-    Radio(m_page.m_barChoice == 1 ? Page::kLedBar : Page::kStandardBar)->setChecked(true);
-    Edit(Page::kNominalLength)->setText(QString::fromStdString(DecimalFieldText(m_page.m_nominalLength, 3)));
-    Fill(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
-    Fill(m_cameras, m_page.m_cameras, m_page.m_cameraIndex);
+    Radio(m_page.m_barChoice == 1 ? DovanPage::kLedBar : DovanPage::kStandardBar)->setChecked(true);
+    Edit(DovanPage::kNominalLength)->setText(QString::fromStdString(DecimalFieldText(m_page.m_nominalLength, 3)));
+    FillPreferenceList(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
+    FillPreferenceList(m_cameras, m_page.m_cameras, m_page.m_cameraIndex);
     m_filling = false;
     ShowResults();
 }
@@ -123,14 +117,14 @@ void CDovanSettingsDlgWidget::WriteFields()
 bool CDovanSettingsDlgWidget::ReadFields()
 {
     std::string message;
-    if (m_page.SetNominalLengthText(Edit(Page::kNominalLength)->text().toStdString(), message) == 0) return true;
+    if (m_page.SetNominalLengthText(Edit(DovanPage::kNominalLength)->text().toStdString(), message) == 0) return true;
     Messages().ShowError(BoxParent(), QString::fromStdString(message));
     return false;
 }
 
 void CDovanSettingsDlgWidget::ShowResults()
 {
-    Label(Page::kResultLine)->setText(QStringFromBytes(m_page.m_resultLine).replace("\r\n", "\n"));
+    Label(DovanPage::kResultLine)->setText(QStringFromBytes(m_page.m_resultLine).replace("\r\n", "\n"));
     const auto& rows = m_page.GridRows();
     m_grid->setRowCount(static_cast<int>(rows.size()));
     const QColor colour = m_page.GridGreyed() ? QColor(192, 192, 192) : QColor(Qt::black);
@@ -161,7 +155,7 @@ void CDovanSettingsDlgWidget::Browse()
         return;
     }
     m_filling = true;
-    Fill(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
+    FillPreferenceList(m_serials, m_page.m_serialNumbers, m_page.m_serialIndex);
     m_filling = false;
 }
 

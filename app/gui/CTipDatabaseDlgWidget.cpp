@@ -14,14 +14,8 @@
 
 namespace {
 
-using Page = CTipDatabaseDlg;
+using TipPage = CTipDatabaseDlg;
 
-void Fill(QComboBox* list, const std::vector<std::string>& entries, int selected)
-{
-    list->clear();
-    for (const std::string& entry : entries) list->addItem(QStringFromBytes(entry));
-    list->setCurrentIndex(entries.empty() ? -1 : selected);
-}
 
 }  // namespace
 
@@ -30,7 +24,7 @@ CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMe
 {
     setWindowTitle("Hardware Configuration::Probe Configuration");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Add(Page::kTypeLabel, new QLabel("Select the probe type used for the measurements:", this)));
+    layout->addWidget(Add(TipPage::kTypeLabel, new QLabel("Select the probe type used for the measurements:", this)));
     m_types = new QButtonGroup(this);
     m_ports = new QButtonGroup(this);
 
@@ -38,17 +32,17 @@ CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMe
     // so greying one never greys the other's controls.
     auto* aerotipFrame = new QGroupBox(this);
     auto* aerotip = new QVBoxLayout(aerotipFrame);
-    auto* aerotipType = Add(Page::kAerotipType, new QRadioButton("Aerotip / Veliq Probe", aerotipFrame));
+    auto* aerotipType = Add(TipPage::kAerotipType, new QRadioButton("Aerotip / Veliq Probe", aerotipFrame));
     m_types->addButton(aerotipType, 0);
     aerotip->addWidget(aerotipType);
     auto* aerotipRow = new QHBoxLayout();
-    aerotipRow->addWidget(Add(Page::kAerotipLabel, new QLabel("Show tip database of Aerotip:", aerotipFrame)));
-    m_aerotips = Add(Page::kAerotipList, new QComboBox(aerotipFrame));
+    aerotipRow->addWidget(Add(TipPage::kAerotipLabel, new QLabel("Show tip database of Aerotip:", aerotipFrame)));
+    m_aerotips = Add(TipPage::kAerotipList, new QComboBox(aerotipFrame));
     m_aerotips->setMinimumWidth(160);
     aerotipRow->addWidget(m_aerotips);
     aerotipRow->addStretch();
     aerotip->addLayout(aerotipRow);
-    m_grid = Add(Page::kTipGrid, new QTableWidget(0, 3, aerotipFrame));
+    m_grid = Add(TipPage::kTipGrid, new QTableWidget(0, 3, aerotipFrame));
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setColumnWidth(0, 60);
@@ -60,18 +54,18 @@ CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMe
     auto* userFrame = new QGroupBox(this);
     auto* user = new QVBoxLayout(userFrame);
     auto* userRow = new QHBoxLayout();
-    auto* userType = Add(Page::kUserType, new QRadioButton("User defined probe", userFrame));
+    auto* userType = Add(TipPage::kUserType, new QRadioButton("User defined probe", userFrame));
     m_types->addButton(userType, 1);
     userRow->addWidget(userType);
-    m_userProbes = Add(Page::kUserList, new QComboBox(userFrame));
+    m_userProbes = Add(TipPage::kUserList, new QComboBox(userFrame));
     m_userProbes->setMinimumWidth(160);
     userRow->addWidget(m_userProbes);
     userRow->addStretch();
     user->addLayout(userRow);
     auto* portRow = new QHBoxLayout();
-    portRow->addWidget(Add(Page::kPortLabel, new QLabel("User defined probe connection:", userFrame)));
-    auto* port3 = Add(Page::kPort3, new QRadioButton("Port 3", userFrame));
-    auto* port4 = Add(Page::kPort4, new QRadioButton("Port 4", userFrame));
+    portRow->addWidget(Add(TipPage::kPortLabel, new QLabel("User defined probe connection:", userFrame)));
+    auto* port3 = Add(TipPage::kPort3, new QRadioButton("Port 3", userFrame));
+    auto* port4 = Add(TipPage::kPort4, new QRadioButton("Port 4", userFrame));
     m_ports->addButton(port3, 0);
     m_ports->addButton(port4, 1);
     portRow->addWidget(port3);
@@ -113,8 +107,8 @@ void CTipDatabaseDlgWidget::WriteFields()
     m_filling = true;
     m_types->button(m_page.m_probeType)->setChecked(true);
     m_ports->button(m_page.m_portChoice)->setChecked(true);
-    Fill(m_aerotips, m_page.m_aerotips, m_page.m_aerotipIndex);
-    Fill(m_userProbes, m_page.m_userProbes, m_page.m_userProbeIndex);
+    FillPreferenceList(m_aerotips, m_page.m_aerotips, m_page.m_aerotipIndex);
+    FillPreferenceList(m_userProbes, m_page.m_userProbes, m_page.m_userProbeIndex);
     m_filling = false;
     ShowGrid();
 }

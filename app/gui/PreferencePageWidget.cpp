@@ -173,3 +173,10 @@ QString PreferenceLabelName(const QString& text)
     if (name.endsWith(':')) name.chop(1);
     return name.trimmed();
 }
+
+void FillPreferenceList(QComboBox* list, const std::vector<std::string>& entries, int selected)
+{
+    list->clear();
+    for (const std::string& entry : entries) list->addItem(QStringFromBytes(entry));
+    list->setCurrentIndex(entries.empty() ? -1 : selected);
+}

@@ -14,6 +14,7 @@
 // The boxes and modal dialogs of the pages go through PreferenceMessages, so
 // that tests answer them. GUI thread only; the sheet owns its pages.
 
+#include <QComboBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -119,3 +120,7 @@ private:
 
 // A label's text as a range message names it: without accelerator and colon.
 QString PreferenceLabelName(const QString& text);
+
+// Refills a page's list with the entries (bytes) and selects one; none when
+// the list is empty.
+void FillPreferenceList(QComboBox* list, const std::vector<std::string>& entries, int selected);

@@ -11,7 +11,7 @@ constexpr double kMaxDistanceStep = 1000.0;
 constexpr double kMaxTime = 30000.0;
 constexpr double kMaxLeds = 255.0;
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCImageSettingsItems[] = {
     {PageItemKind::kGroup, 0, "Number of LEDs for image"},
     {PageItemKind::kNumber, 1242, "Port 1", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
     {PageItemKind::kNumber, 1243, "Port 2", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
@@ -60,7 +60,7 @@ CImageSettings::CImageSettings(const VornSettings& settings)
     m_currentLevel = m_settings.GetToolbarConfiguration()->GetEnableImageMode() != 0 ? kLevelButtonOn : kLevelButtonOff;
 }
 
-std::span<const PageItem> CImageSettings::Items() const { return kItems; }
+std::span<const PageItem> CImageSettings::Items() const { return kCImageSettingsItems; }
 
 std::vector<PageBinding> CImageSettings::Bindings()
 {

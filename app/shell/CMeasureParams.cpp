@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCMeasureParamsItems[] = {
     {PageItemKind::kCheck, 1282, "Allow Orange LED Measurements"},
     {PageItemKind::kCheck, 1283, "Send invisible tracking points as origin in script communication"},
     {PageItemKind::kCheck, 1285, " Activate auto-start"},
@@ -25,7 +25,7 @@ CMeasureParams::CMeasureParams(const VornSettings& settings)
     m_access.Set(1285, level);
 }
 
-std::span<const PageItem> CMeasureParams::Items() const { return kItems; }
+std::span<const PageItem> CMeasureParams::Items() const { return kCMeasureParamsItems; }
 
 std::vector<PageBinding> CMeasureParams::Bindings()
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPScanItems[] = {
     {PageItemKind::kRadio, 1298, "&Continuously"},
     {PageItemKind::kRadio, 1299, "&Time"},
     {PageItemKind::kRadio, 1300, "&Distance"},
@@ -28,7 +28,7 @@ CPScan::CPScan(const VornSettings& settings)
     SetLevel(level, {1264, 1383, 1384});
 }
 
-std::span<const PageItem> CPScan::Items() const { return kItems; }
+std::span<const PageItem> CPScan::Items() const { return kCPScanItems; }
 
 std::vector<PageBinding> CPScan::Bindings()
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPSecondButtonItems[] = {
     {PageItemKind::kRadio, 1222, "&No special function"},
     {PageItemKind::kRadio, 1223, "One-click scanning"},
     {PageItemKind::kRadio, 1224, "Click-and-hold scanning"},
@@ -21,7 +21,7 @@ CPSecondButton::CPSecondButton(const VornSettings& settings)
     SetLevel(level, {1222, 1223, 1224});
 }
 
-std::span<const PageItem> CPSecondButton::Items() const { return kItems; }
+std::span<const PageItem> CPSecondButton::Items() const { return kCPSecondButtonItems; }
 
 bool CPSecondButton::Store(VornSettings& settings) const
 {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPropImageAdvItems[] = {
     {PageItemKind::kGroup, 1409, "Image Mode"},
     {PageItemKind::kCheck, 1315, "Activate the Aerotip in Image Mode"},
     {PageItemKind::kEndGroup},
@@ -20,7 +20,7 @@ CPropImageAdv::CPropImageAdv(const VornSettings& settings)
     SetLevel(level, {1315, 1409});
 }
 
-std::span<const PageItem> CPropImageAdv::Items() const { return kItems; }
+std::span<const PageItem> CPropImageAdv::Items() const { return kCPropImageAdvItems; }
 
 bool CPropImageAdv::Store(VornSettings& settings) const
 {

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMinLeds = 9;
 constexpr int kMaxLeds = 1000;
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPropOptimizationItems[] = {
     {PageItemKind::kGroup, 1401, "Measurement Frequency"},
     {PageItemKind::kSlider, 1319, "", 0, 0, "", 1, 4},
     {PageItemKind::kNote, 1402, "Visibility"},
@@ -66,7 +66,7 @@ CPropOptimization::CPropOptimization(const VornSettings& settings)
     m_averagingPosition = PositionFromAveraging(m_triggerAveraging, m_measurementFrequency);
 }
 
-std::span<const PageItem> CPropOptimization::Items() const { return kItems; }
+std::span<const PageItem> CPropOptimization::Items() const { return kCPropOptimizationItems; }
 
 std::vector<PageBinding> CPropOptimization::Bindings()
 {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPropPreTouchPointItems[] = {
     {PageItemKind::kCheck, 1510, "Activate PreTouch function"},
     {PageItemKind::kNumber, 1311, "PreTouch Active Time [s]:", 1511, 0, "", 0.0, INT32_MAX, kWholeNumber},
     {PageItemKind::kNote, 1520, "Enter 0 for infinite"},
@@ -25,7 +25,7 @@ CPropPreTouchPoint::CPropPreTouchPoint(const VornSettings& settings)
     SetLevel(FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnablePreTouch()), {1510, 1311, 1511, 1520});
 }
 
-std::span<const PageItem> CPropPreTouchPoint::Items() const { return kItems; }
+std::span<const PageItem> CPropPreTouchPoint::Items() const { return kCPropPreTouchPointItems; }
 
 bool CPropPreTouchPoint::Store(VornSettings& settings) const
 {

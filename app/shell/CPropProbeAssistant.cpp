@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCPropProbeAssistantItems[] = {
     {PageItemKind::kRadio, 1318, "Never show"},
     {PageItemKind::kRadio, 1319, "Show only for special Vorn tasks "},
     {PageItemKind::kRadio, 1320, "Always show"},
@@ -21,7 +21,7 @@ CPropProbeAssistant::CPropProbeAssistant(const VornSettings& settings, const Vor
     SetLevel(FeatureAccessLevel(level, m_settings.GetToolbarConfiguration()->GetEnableAssistant()), {1318, 1319, 1320});
 }
 
-std::span<const PageItem> CPropProbeAssistant::Items() const { return kItems; }
+std::span<const PageItem> CPropProbeAssistant::Items() const { return kCPropProbeAssistantItems; }
 
 bool CPropProbeAssistant::StoreApp(VornAppSettings& appSettings) const
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCSoundSettingsItems[] = {
     {PageItemKind::kGroup, 1410, "Aerotip beeper volume"},
     {PageItemKind::kRadio, 1267, "Low"},
     {PageItemKind::kRadio, 1268, "Medium"},
@@ -23,7 +23,7 @@ CSoundSettings::CSoundSettings(const VornSettings& settings)
     SetLevel(level, {1267, 1268, 1269, 1410});
 }
 
-std::span<const PageItem> CSoundSettings::Items() const { return kItems; }
+std::span<const PageItem> CSoundSettings::Items() const { return kCSoundSettingsItems; }
 
 bool CSoundSettings::Store(VornSettings& settings) const
 {

@@ -12,7 +12,7 @@ constexpr double kLowestTemperature = -273.15;
 constexpr double kHighestTemperature = 1000.0;
 constexpr double kLargestCoefficient = 1000.0;
 
-constexpr PageItem kItems[] = {
+constexpr PageItem kCWorkpieceParamsItems[] = {
     {PageItemKind::kCheck, 1284, "Activate workpiece temperature compensation"},
     {PageItemKind::kGroup, 1293, "Workpiece Parameters"},
     {PageItemKind::kRadio, 1286, "Steel (12x10-6m/m\xB0" "C)"},
@@ -48,7 +48,7 @@ CWorkpieceParams::CWorkpieceParams(const VornSettings& settings)
     SetLevel(level, {1292, 1295, 1395, 1396});
 }
 
-std::span<const PageItem> CWorkpieceParams::Items() const { return kItems; }
+std::span<const PageItem> CWorkpieceParams::Items() const { return kCWorkpieceParamsItems; }
 
 std::vector<PageBinding> CWorkpieceParams::Bindings()
 {
