@@ -290,7 +290,8 @@ void CDovanSettingsDlg::StoreSettings(PreferenceWriteBack& back)
     if (bar.GetSerialNumber() != m_serialNumber) bar.SetSerialNumber(m_serialNumber);
     if (bar.GetAutoZoltSelected() != (m_barChoice == 1)) bar.SetAutoZoltSelected(m_barChoice == 1);
     m_storeMessage.clear();
-    BestEffort(SaveNominalLength(m_storeMessage));   // the sheet shows StoreMessage
+    // The sheet tells the user once it has closed.
+    if (SaveNominalLength(m_storeMessage) != 0) back.errors.push_back(m_storeMessage);
     if (m_modified || m_resetDone) back.changed = true;
 }
 

@@ -71,7 +71,8 @@ public:
     // After OK: the serial number and the bar choice into the tree's
     // AutoDovanBar (levels unchanged), the nominal length into the
     // reference-check settings file. A file that cannot be written leaves
-    // StoreMessage set for the sheet to show.
+    // its message in StoreMessage and among the write-back's errors, which
+    // the sheet shows.
     void StoreSettings(PreferenceWriteBack& back) override;
     const std::string& StoreMessage() const { return m_storeMessage; }
 

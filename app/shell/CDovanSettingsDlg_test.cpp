@@ -106,6 +106,7 @@ TEST_F(DovanPage, NominalLengthIsWrittenOnOkAndAFailedWriteIsReported)
     PreferenceWriteBack back(m_settings, m_app);
     page.StoreSettings(back);
     EXPECT_EQ(page.StoreMessage(), "");
+    EXPECT_TRUE(back.errors.empty());
     EXPECT_EQ(StoredNominalLength(), 1500.5);
 
     // The file turned into something that cannot be replaced.
@@ -114,6 +115,7 @@ TEST_F(DovanPage, NominalLengthIsWrittenOnOkAndAFailedWriteIsReported)
     page.StoreSettings(back);
     EXPECT_EQ(page.StoreMessage(),
               "Failed writing the file " + SettingsFile() + " \nVerify if the file is not marked as read-only and retry.");
+    EXPECT_EQ(back.errors, std::vector<std::string>{page.StoreMessage()});   // the sheet shows it
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(CDOVANSETTINGSDLG_SAVENOMINALLENGTH));
 }
 
