@@ -1,7 +1,8 @@
 #include "app/VornThreadInterface.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <deque>
+#include <vector>
 
 #include "core/NoDestructor.h"
 #include "core/ZCriticalSection.h"
@@ -21,9 +22,16 @@ namespace {
 // thread still exchanging during shut-down finds it.
 constinit NoDestructor<ZCriticalSection> g_exchangeSection;
 
+// The frames sit in a ring of at most capacity slots, so that a buffer that
+// runs full, or is emptied as it fills, reuses its storage instead of
+// allocating for every few frames: the worker pushes several frames a cycle.
+// The slots are reserved with the first frame (up to the default bound) and
+// filled in order; once every slot is written the ring wraps.
 struct ProbeFrameBuffer {
     ZCriticalSection section;              // guards everything below but the atomics' writes
-    std::deque<CProbeFrame> frames;        // oldest first; the deque allocates in blocks
+    std::vector<CProbeFrame> ring;         // its size grows up to capacity
+    size_t head = 0;                       // the oldest frame's slot
+    size_t count = 0;                      // frames held
     size_t capacity = VornThreadInterface::kDefaultProbeFrameCapacity;
     // Read without the lock by the script and the dialogs, written under it.
     std::atomic<double> bufferSize{0.0};
@@ -31,6 +39,30 @@ struct ProbeFrameBuffer {
     std::atomic<uint64_t> dropped{0};
     uint64_t droppedSinceEmpty = 0;        // drops since the buffer was last empty
 };
+
+// Appends a frame to a buffer that has room. Under its section.
+void Append(ProbeFrameBuffer& buffer, const CProbeFrame& frame)
+{
+    if (buffer.ring.empty()) {
+        buffer.ring.reserve(std::min(buffer.capacity, VornThreadInterface::kDefaultProbeFrameCapacity));
+    }
+    size_t tail = buffer.head + buffer.count;
+    if (tail >= buffer.capacity) tail -= buffer.capacity;
+    // The slots are written in order from the first on: an unwritten slot is the next one.
+    if (tail == buffer.ring.size()) {
+        buffer.ring.push_back(frame);
+    } else {
+        buffer.ring[tail] = frame;
+    }
+    ++buffer.count;
+}
+
+// Lets go of the oldest frame. Under its section.
+void DropOldest(ProbeFrameBuffer& buffer)
+{
+    buffer.head = buffer.head + 1 == buffer.capacity ? 0 : buffer.head + 1;
+    --buffer.count;
+}
 
 ProbeFrameBuffer& Buffer()
 {
@@ -160,16 +192,16 @@ void VornThreadInterface::PushProbeFrame(const CProbeFrame& frame, bool force)
             return;
         }
         // Nobody takes frames while no script runs; the buffer keeps the newest.
-        if (buffer.frames.size() >= buffer.capacity) {
-            buffer.frames.pop_front();
+        if (buffer.count >= buffer.capacity) {
+            DropOldest(buffer);
             ++buffer.dropped;
             const uint64_t dropped = ++buffer.droppedSinceEmpty;
             // Noted at the 1st, 2nd, 4th, 8th ... drop since the buffer was last
             // empty: each overflow is seen without flooding the output.
             if ((dropped & (dropped - 1)) == 0) droppedToNote = dropped;
         }
-        buffer.frames.push_back(frame);
-        buffer.bufferSize = double(buffer.frames.size());
+        Append(buffer, frame);
+        buffer.bufferSize = double(buffer.count);
         buffer.bufferFilled = 1;
         if (Scanning != 0) LastQueuedFrame.Origin = frame.Origin;
     }
@@ -188,12 +220,12 @@ int VornThreadInterface::PopProbeFrame(CProbeFrame& frame)
 {
     ProbeFrameBuffer& buffer = Buffer();
     ZScopedLock lock(buffer.section);
-    if (buffer.frames.empty()) return 0;
-    frame = buffer.frames.front();
-    buffer.frames.pop_front();
-    buffer.bufferSize = double(buffer.frames.size());
-    buffer.bufferFilled = buffer.frames.empty() ? 0 : 1;
-    if (buffer.frames.empty()) buffer.droppedSinceEmpty = 0;
+    if (buffer.count == 0) return 0;
+    frame = buffer.ring[buffer.head];
+    DropOldest(buffer);
+    buffer.bufferSize = double(buffer.count);
+    buffer.bufferFilled = buffer.count == 0 ? 0 : 1;
+    if (buffer.count == 0) buffer.droppedSinceEmpty = 0;
     return 1;
 }
 
@@ -201,7 +233,9 @@ void VornThreadInterface::ClearProbeFrames()
 {
     ProbeFrameBuffer& buffer = Buffer();
     ZScopedLock lock(buffer.section);
-    std::deque<CProbeFrame>().swap(buffer.frames);   // frees the storage too
+    std::vector<CProbeFrame>().swap(buffer.ring);   // frees the storage too
+    buffer.head = 0;
+    buffer.count = 0;
     buffer.bufferSize = 0.0;
     buffer.bufferFilled = 0;
     buffer.droppedSinceEmpty = 0;
@@ -252,12 +286,22 @@ void VornThreadInterface::SetProbeFrameCapacity(size_t frames)
 {
     ProbeFrameBuffer& buffer = Buffer();
     ZScopedLock lock(buffer.section);
-    buffer.capacity = frames < 1 ? 1 : frames;
-    while (buffer.frames.size() > buffer.capacity) {
-        buffer.frames.pop_front();
-        ++buffer.dropped;
+    const size_t capacity = frames < 1 ? 1 : frames;
+    // The newest frames that fit move to a ring of the new bound, oldest first.
+    const size_t kept = std::min(buffer.count, capacity);
+    buffer.dropped += buffer.count - kept;
+    while (buffer.count > kept) DropOldest(buffer);
+    std::vector<CProbeFrame> ring;
+    ring.reserve(std::min(capacity, std::max(kept, VornThreadInterface::kDefaultProbeFrameCapacity)));
+    for (size_t i = 0; i < kept; ++i) {
+        ring.push_back(buffer.ring[buffer.head]);
+        DropOldest(buffer);
     }
-    buffer.bufferSize = double(buffer.frames.size());
+    buffer.ring.swap(ring);
+    buffer.head = 0;
+    buffer.count = kept;
+    buffer.capacity = capacity;
+    buffer.bufferSize = double(buffer.count);
 }
 
 uint64_t VornThreadInterface::GetDroppedProbeFrames()

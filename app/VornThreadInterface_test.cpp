@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <string>
@@ -359,6 +360,58 @@ TEST_F(ThreadInterfaceTest, FullBufferDropsTheOldestAndSaysSo)
                            "VornThreadInterface::PushProbeFrame - buffer full, 1 oldest frames dropped\n",
                            "VornThreadInterface::PushProbeFrame - buffer full, 2 oldest frames dropped\n",
                            "VornThreadInterface::PushProbeFrame - buffer full, 4 oldest frames dropped\n"}));
+}
+
+// The frames go round a ring of the bound's size: pushes and pops that wrap
+// it, and new bounds set while it holds wrapped frames, keep the newest
+// frames in order and count the ones dropped, as a plain list would.
+TEST_F(ThreadInterfaceTest, TheBufferKeepsItsOrderAcrossWrapsAndNewBounds)
+{
+    struct Step {
+        char action;   // 'u' push, 'o' pop, 'c' new bound
+        int times;     // pushes or pops; the bound
+    };
+    const Step steps[] = {{'c', 5}, {'u', 3}, {'o', 2}, {'u', 6}, {'o', 1}, {'u', 2}, {'c', 3}, {'u', 2},
+                          {'o', 1}, {'c', 8}, {'u', 4}, {'o', 3}, {'u', 9}, {'c', 1}, {'u', 2}, {'o', 2}};
+    VornThreadInterface worker;
+    const uint64_t droppedBefore = VornThreadInterface::GetDroppedProbeFrames();
+    std::deque<double> model;
+    size_t bound = 0;
+    uint64_t dropped = 0;
+    int next = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.action << step.times);
+        for (int i = 0; step.action != 'c' && i < step.times; ++i) {
+            if (step.action == 'u') {
+                if (model.size() == bound) {
+                    model.pop_front();
+                    ++dropped;
+                }
+                model.push_back(next);
+                worker.PushProbeFrame(MakeFrame(next++), true);
+            } else {
+                CProbeFrame frame;
+                ASSERT_EQ(VornThreadInterface::PopProbeFrame(frame), model.empty() ? 0 : 1);
+                if (model.empty()) continue;
+                EXPECT_EQ(frame, MakeFrame(model.front()));
+                model.pop_front();
+            }
+        }
+        if (step.action == 'c') {
+            bound = static_cast<size_t>(step.times);
+            while (model.size() > bound) {
+                model.pop_front();
+                ++dropped;
+            }
+            VornThreadInterface::SetProbeFrameCapacity(bound);
+        }
+        EXPECT_EQ(VornThreadInterface::GetBufferSize(), double(model.size()));
+        EXPECT_EQ(VornThreadInterface::GetDroppedProbeFrames() - droppedBefore, dropped);
+    }
+    worker.PushProbeFrame(MakeFrame(100), true);
+    CProbeFrame frame;
+    ASSERT_EQ(VornThreadInterface::PopProbeFrame(frame), 1);
+    EXPECT_EQ(frame, MakeFrame(100));
 }
 
 // A debug output that, like a window's, waits for another thread that asks

@@ -176,10 +176,8 @@ int VornCommandProcessor::HandleWorkerEvents()
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
     }
-    VornWorkerDataBlock block;
-    while (m_boundary.GetChannelDataQueue().PopFront(block)) {
-        DistributeCycle(block.channelGroup, block.values);
-        block.values.clear();  // the processor owned them; every source has seen them
+    while (m_boundary.GetChannelDataQueue().PopFront(m_dataBlock)) {
+        DistributeCycle(m_dataBlock.channelGroup, m_dataBlock.values);
     }
     if (m_boundary.IsHardwareConfigurationChanged()) {
         LogTimingPoint(kPointHardwareChanged, 0);

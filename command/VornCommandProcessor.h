@@ -158,5 +158,9 @@ private:
     std::deque<VornPendingRequest> m_pendingRequests;
     uint64_t m_droppedPendingRequests = 0;
     int m_spontaneousErrorDepth = 0;  // GenerateSpontaneousError calls under way
+    // The last data block taken from the worker. It is given back to the list
+    // with its values when the next one is taken, so that the worker copies
+    // later cycles into them instead of allocating.
+    VornWorkerDataBlock m_dataBlock;
     VornWorkerCommandBoundaryInterfaceForCommandSide& m_boundary;
 };

@@ -28,6 +28,7 @@
 #include "link/ZWorker.h"
 #include "settings/VornSettings.h"
 #include "worker/ConnectedHardwareUpdate.h"
+#include "worker/DataBlockSender.h"
 #include "worker/VornWorkerState.h"
 #include "worker/WorkerProtocolExchange.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
@@ -120,6 +121,8 @@ public:
     VornWorkerHardwareConfiguration& GetHardwareConfiguration() { return m_hardware; }
     VornGuiDocument& GetGuiDocument();
     VornWorkerCommandBoundaryInterfaceForWorker& GetBoundary() { return *m_boundary; }
+    // Sends the cycles' data blocks to the command side, reusing their values.
+    DataBlockSender& GetDataBlockSender() { return m_dataBlockSender; }
     WorkerProtocolExchange& GetProtocolExchange() { return *m_exchange; }
     VornWorkerState* GetWorkerState(uint32_t number) const;
     const Options& GetOptions() const { return m_options; }
@@ -185,6 +188,7 @@ private:
     std::unique_ptr<WorkerProtocolExchange> m_exchange;
     VornWorkerCommandBoundaryInterfaceForWorker* m_boundary;
     VornWorkerThreadBoundaryInterfaceForWorker* m_threadBoundary;
+    DataBlockSender m_dataBlockSender;
     std::array<VornWorkerState*, kWorkerStateCount> m_workerStates{};  // owned by the base, by number
     ProbeTipWarning m_tipWarning;
     int m_blockCount = 0;

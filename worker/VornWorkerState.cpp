@@ -150,12 +150,8 @@ bool PassesQualityGate(VornSettings& settings, const ZValue& value)
 template <class Pointers>
 void SendClones(VornWorker& worker, int group, const Pointers& values)
 {
-    VornWorkerDataBlock block;
-    block.channelGroup = group;
-    block.values.reserve(values.size());
-    for (const ZValue* value : values) block.values.push_back(value->Clone());
     // A full data queue drops its oldest block and counts it: the newest data wins.
-    BestEffort(worker.GetBoundary().GetChannelDataQueue().PushBack(std::move(block)));
+    BestEffort(worker.GetDataBlockSender().Send(worker.GetBoundary().GetChannelDataQueue(), group, values));
 }
 
 std::array<const ZValue*, 1> One(const ZValue& value)

@@ -20,15 +20,27 @@
 // and the predicate of RemoveIf (errors and the signal come after the lock is
 // let go). Any thread.
 //
+// The entries sit in a ring of slots that grows, up to the capacity, only
+// when every slot holds an entry, and never shrinks: a list whose consumer
+// keeps up allocates nothing once it has met its deepest backlog. Entries
+// change hands by swapping, so that their storage can go round: PopFront
+// leaves the consumer's previous entry in the slot it empties, and
+// PushBackExchanging hands the producer back whatever the slot it fills held
+// (an entry a consumer has finished with, the oldest entry a full list
+// dropped, or a default one). A producer that fills that entry anew for its
+// next push (a data block with its values) then reuses its storage.
+//
 //   ZLockedList<int> events(256, FullListPolicy::kRefuse, kFullCode);
 //   if (!events.PushBack(3)) return GetThreadErrorHandler()->GetErrorCode();  // worker
 //   int code;
 //   while (events.PopFront(code)) ...      // command processor
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/ZCriticalSection.h"
 #include "core/ZErrorReport.h"
@@ -55,15 +67,27 @@ public:
     // Appends the item. On a full list the policy decides: the oldest goes
     // first, or the item is refused (the full code is then the root of the
     // calling thread's error tree). True when the list had room.
-    [[nodiscard]] bool PushBack(T item)
+    [[nodiscard]] bool PushBack(T item) { return PushBackExchanging(item); }
+
+    // PushBack that hands back, in item, the entry the list let go of for it:
+    // one a consumer gave up in PopFront, the oldest entry on a full
+    // kDropOldest list, or a default entry. A refused item stays in item.
+    [[nodiscard]] bool PushBackExchanging(T& item)
     {
         bool full = false;
         {
             ZScopedLock lock(m_section);
-            full = m_items.size() >= m_capacity;
+            if (m_count == m_slots.size() && m_count < m_capacity) Grow();
+            full = m_count >= m_capacity;
             if (full) ++m_overflows;
-            if (full && m_policy == FullListPolicy::kDropOldest) m_items.pop_front();
-            if (!full || m_policy == FullListPolicy::kDropOldest) m_items.push_back(std::move(item));
+            if (!full) {
+                std::swap(item, Slot(m_count));
+                ++m_count;
+            } else if (m_policy == FullListPolicy::kDropOldest) {
+                // Every slot is taken: the oldest one's slot becomes the newest.
+                std::swap(item, Slot(0));
+                m_head = Next(m_head);
+            }
         }
         if (full && m_policy == FullListPolicy::kRefuse) SetRootErrorFromMap(m_fullCode, this);
         if (full && m_policy == FullListPolicy::kDropOldest) LogDismissedError(m_fullCode, this);
@@ -72,13 +96,21 @@ public:
         return !full;
     }
 
-    // Moves the oldest item into out and removes it; false on an empty list.
+    // Hands the oldest item to out and removes it; what out held before stays
+    // with the list for a later PushBackExchanging (a plain value, which owns
+    // no storage, is copied instead: out may be uninitialised). False on an
+    // empty list (out untouched).
     [[nodiscard]] bool PopFront(T& out)
     {
         ZScopedLock lock(m_section);
-        if (m_items.empty()) return false;
-        out = std::move(m_items.front());
-        m_items.pop_front();
+        if (m_count == 0) return false;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            out = Slot(0);
+        } else {
+            std::swap(out, Slot(0));
+        }
+        m_head = Next(m_head);
+        --m_count;
         return true;
     }
 
@@ -88,15 +120,21 @@ public:
     size_t RemoveIf(Predicate predicate)
     {
         ZScopedLock lock(m_section);
-        const size_t before = m_items.size();
-        std::erase_if(m_items, predicate);
-        return before - m_items.size();
+        size_t kept = 0;
+        for (size_t i = 0; i < m_count; ++i) {
+            if (predicate(Slot(i))) continue;
+            if (kept != i) std::swap(Slot(kept), Slot(i));
+            ++kept;
+        }
+        const size_t removed = m_count - kept;
+        m_count = kept;
+        return removed;
     }
 
     size_t GetCount() const
     {
         ZScopedLock lock(m_section);
-        return m_items.size();
+        return m_count;
     }
     // Pushes that met a full list since construction: entries dropped or
     // refused, by the policy.
@@ -108,8 +146,29 @@ public:
     size_t GetCapacity() const { return m_capacity; }
 
 private:
+    // The slot of the index-th entry from the oldest (index may reach past
+    // the entries into the spare slots). Under m_section.
+    T& Slot(size_t index)
+    {
+        const size_t at = m_head + index;
+        return m_slots[at < m_slots.size() ? at : at - m_slots.size()];
+    }
+    size_t Next(size_t slot) const { return slot + 1 < m_slots.size() ? slot + 1 : 0; }
+    // Doubles the ring, at most to the capacity, keeping the entries in
+    // order and the spare slots' storage. Under m_section.
+    void Grow()
+    {
+        const size_t size = m_slots.size();
+        std::vector<T> grown(std::min(m_capacity, size < 4 ? 4 : 2 * size));
+        for (size_t i = 0; i < size; ++i) std::swap(grown[i], Slot(i));
+        m_slots.swap(grown);
+        m_head = 0;
+    }
+
     mutable ZCriticalSection m_section;
-    std::deque<T> m_items;
+    std::vector<T> m_slots;   // the ring; m_count entries from m_head on, then spare slots
+    size_t m_head = 0;
+    size_t m_count = 0;
     const size_t m_capacity;
     const FullListPolicy m_policy;
     const int m_fullCode;

@@ -1,5 +1,9 @@
 #include "worker_boundary/ZLockedList.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,5 +49,110 @@ INSTANTIATE_TEST_SUITE_P(Policies, FullListTest,
                                                       kEarlierError},
                                          FullListCase{"Refuse", FullListPolicy::kRefuse, {1, 2, 3}, kFullCode}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The ring against a plain deque that does what the list promises: a fixed
+// series of pushes and pops (more pushes than pops at first, so that the ring
+// grows and wraps, then more pops, so that it drains) on several capacities,
+// the odd ones included.
+TEST(ZLockedList, KeepsOrderAndBoundWhileItsRingGrowsAndWraps)
+{
+    for (const FullListPolicy policy : {FullListPolicy::kDropOldest, FullListPolicy::kRefuse}) {
+        for (const size_t capacity : {1u, 3u, 5u, 8u, 37u}) {
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity
+                                            << (policy == FullListPolicy::kRefuse ? " refuse" : " drop"));
+            ZLockedList<int> list(capacity, policy, kFullCode);
+            std::deque<int> model;
+            uint64_t overflows = 0;
+            uint32_t random = 12345;
+            int next = 1;
+            for (int step = 0; step < 600; ++step) {
+                random = random * 1103515245u + 12345u;
+                const bool push = (random >> 16) % 10 < (step < 300 ? 7u : 3u);
+                if (push) {
+                    const bool room = model.size() < capacity;
+                    if (!room) ++overflows;
+                    if (!room && policy == FullListPolicy::kDropOldest) model.pop_front();
+                    if (room || policy == FullListPolicy::kDropOldest) model.push_back(next);
+                    EXPECT_EQ(list.PushBack(next), room);
+                    ++next;
+                } else {
+                    int out = -1;
+                    ASSERT_EQ(list.PopFront(out), !model.empty());
+                    if (!model.empty()) {
+                        EXPECT_EQ(out, model.front());
+                        model.pop_front();
+                    }
+                }
+                ASSERT_EQ(list.GetCount(), model.size());
+            }
+            EXPECT_EQ(list.GetOverflowCount(), overflows);
+            const auto even = [](int value) { return value % 2 == 0; };
+            EXPECT_EQ(list.RemoveIf(even), std::erase_if(model, even));
+            std::vector<int> left;
+            int out = 0;
+            while (list.PopFront(out)) left.push_back(out);
+            EXPECT_EQ(left, std::vector<int>(model.begin(), model.end()));
+        }
+    }
+}
+
+// An entry's storage goes round: the producer gets back an entry the
+// consumer has given up, never one the consumer still holds or one still
+// waiting in the list.
+TEST(ZLockedList, AnExchangingPushHandsBackOnlyEntriesNobodyHolds)
+{
+    using Entry = std::unique_ptr<int>;
+    ZLockedList<Entry> list(2, FullListPolicy::kDropOldest, kFullCode);
+    Entry item = std::make_unique<int>(1);
+    ASSERT_TRUE(list.PushBackExchanging(item));
+    EXPECT_EQ(item, nullptr);   // a fresh slot held nothing
+    item = std::make_unique<int>(2);
+    ASSERT_TRUE(list.PushBackExchanging(item));
+
+    Entry taken;
+    ASSERT_TRUE(list.PopFront(taken));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, 1);
+    int* const firstStorage = taken.get();
+    Entry next;
+    ASSERT_TRUE(list.PopFront(next));   // gives up nothing: next was empty
+    EXPECT_EQ(*next, 2);
+    ASSERT_FALSE(list.PopFront(taken));
+    EXPECT_EQ(*taken, 1);               // still the consumer's own
+
+    // The consumer moves on: its entry 1 goes back to the list with the pop.
+    item = std::make_unique<int>(3);
+    ASSERT_TRUE(list.PushBackExchanging(item));
+    ASSERT_TRUE(list.PopFront(taken));
+    EXPECT_EQ(*taken, 3);
+    EXPECT_EQ(*next, 2);                // the other entry the consumer holds is untouched
+    std::vector<int*> handedBack;
+    for (int value = 4; value <= 7; ++value) {
+        item = std::make_unique<int>(value);
+        ASSERT_TRUE(list.PushBackExchanging(item) || value >= 6);
+        if (item) handedBack.push_back(item.get());
+        if (value >= 6) {
+            ASSERT_TRUE(item);         // the full list dropped its oldest and handed it back
+            EXPECT_EQ(*item, value - 2);
+        }
+    }
+    EXPECT_NE(std::find(handedBack.begin(), handedBack.end(), firstStorage), handedBack.end());
+    EXPECT_EQ(*taken, 3);
+    EXPECT_EQ(*next, 2);
+}
+
+TEST(ZLockedList, ARefusedExchangingPushKeepsItsItem)
+{
+    ZLockedList<std::string> list(1, FullListPolicy::kRefuse, kFullCode);
+    std::string item = "first";
+    ASSERT_TRUE(list.PushBackExchanging(item));
+    item = "second";
+    EXPECT_FALSE(list.PushBackExchanging(item));
+    EXPECT_EQ(item, "second");
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), kFullCode);
+    std::string out;
+    ASSERT_TRUE(list.PopFront(out));
+    EXPECT_EQ(out, "first");
+}
 
 }  // namespace
