@@ -161,7 +161,7 @@ std::vector<PageFieldText> FormPageWidget::FieldTexts() const
         if (const auto group = m_radioGroups.find(field.controlId); group != m_radioGroups.end()) {
             text = std::to_string(group->second->checkedId() < 0 ? 0 : group->second->checkedId());
         } else if (QCheckBox* box = Check(field.controlId)) {
-            text = box->isChecked() ? "1" : "0";
+            text.assign(1, box->isChecked() ? '1' : '0');   // not = "1": GCC 12 -Wrestrict false alarm
         } else if (QLineEdit* edit = Edit(field.controlId)) {
             text = edit->text().toStdString();
         } else if (auto* slider = qobject_cast<QSlider*>(Control(field.controlId))) {
