@@ -177,7 +177,7 @@ protected:
         ASSERT_TRUE(subscribed && subscribed->classId == RemoteControlClient::kServerAcknowledgement);
         ASSERT_TRUE(client.WaitForReply(client.SendQueueStart(1), nullptr, 20s).has_value());
         const auto started = ReadResult(client, 1);
-        ASSERT_TRUE(started.has_value());
+        ASSERT_TRUE(started.has_value()) << ReadWholeFile(root / "vorn.log");
         ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess)
             << RemoteControlClient::TextOf(*started).value_or("");
         int cycles = 0;
