@@ -95,10 +95,18 @@ protected:
         argv.push_back(nullptr);
         std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (root / "run"),
                                            "HOME=" + root.Path()};
+        // Under the thread sanitizer the program's posts into Qt's event queue
+        // meet Qt's own locks, which the sanitizer cannot see: Qt's calls are
+        // left out, as in this binary's own suppressions.
+        const std::string raceSuppressions = root / "races.supp";
+        WriteWholeFile(raceSuppressions, "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n");
+        const char* raceOptions = std::getenv("TSAN_OPTIONS");
+        variables.push_back("TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
+                            ":suppressions=" + raceSuppressions);
         for (char** variable = environ; *variable != nullptr; ++variable) {
             const std::string text = *variable;
             if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-                text.rfind("HOME=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0) {
+                text.rfind("HOME=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 && text.rfind("TSAN_OPTIONS=", 0) != 0) {
                 variables.push_back(text);
             }
         }
