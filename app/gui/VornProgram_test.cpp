@@ -194,7 +194,7 @@ protected:
             const auto frame = client.ReadData(nullptr, 1s);
             if (frame && RemoteControlClient::CycleOf(*frame)) ++cycles;
         }
-        EXPECT_EQ(cycles, 10);
+        EXPECT_EQ(cycles, 10) << ReadWholeFile(root / "vorn.log");
         ASSERT_TRUE(client.WaitForReply(client.SendQueueStop(2), nullptr, 20s).has_value());
         const auto stopped = ReadResult(client, 2);
         ASSERT_TRUE(stopped.has_value());
