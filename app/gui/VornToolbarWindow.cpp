@@ -363,8 +363,9 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
         m_statusFields[commandId]->setText(QStringFromBytes(field->text));
         StyleStatusField(commandId);
     }
-    if (m_statusText->text() != QStringFromBytes(look.statusLine.text)) {
-        m_statusText->setText(QStringFromBytes(look.statusLine.text));
+    const QString statusText = QStringFromBytes(look.statusLine.text);
+    if (m_statusText->text() != statusText) {
+        m_statusText->setText(statusText);
         FitStatusText();
     }
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
