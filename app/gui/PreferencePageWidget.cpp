@@ -1,5 +1,7 @@
 #include "app/gui/PreferencePageWidget.h"
 
+#include "app/gui/ByteText.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
