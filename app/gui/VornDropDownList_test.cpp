@@ -29,6 +29,8 @@ TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
     QWidget owner;
     owner.resize(300, 60);
     owner.show();
+    // The owner's own activation comes first: a later one would close the popup.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
     VornDropDownList list(&owner);
     list.SetContent(ThreeCameras());
     ASSERT_EQ(list.List()->count(), 3);
