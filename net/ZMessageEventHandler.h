@@ -4,8 +4,11 @@
 // After its owner has sent a request, WaitForReply receives from the
 // connection until the answer to that request has come or the time-out has
 // passed; every message it receives acts on the owner (Owner::ReactToEvent,
-// taking a ZMessage* and returning 0 or an error code) and is deleted. The
-// handler also takes in messages that arrive while nobody waits.
+// taking a ZMessage* and returning 0 or an error code, keeping no pointer to
+// it). The handler also takes in messages that arrive while nobody waits.
+// The last message it received is decoded into again when the next one is of
+// the same class, so that a steady exchange (a connection check, say) takes
+// nothing from the heap.
 //
 // The owner creates the handler once its connection is open and destroys it
 // when it closes the connection; the handler owns neither of them and is used
@@ -73,15 +76,14 @@ public:
         m_pending.Add(sequenceNumber);
         const Clock::TimePoint start = m_clock.Now();
         for (;;) {
-            std::unique_ptr<ZMessage> message;
-            if (m_connection->Receive(message) != 0) {
+            bool received = false;
+            if (Receive(received) != 0) {
                 m_pending.Remove(sequenceNumber);
                 return AddCascadedError(kErrWaitForReply, this);
             }
             bool answered = false;
-            const bool received = message != nullptr;
             if (received) {
-                const int reaction = Dispatch(std::move(message));
+                const int reaction = Dispatch();
                 if (reaction != 0) {
                     m_pending.Remove(sequenceNumber);
                     return AddCascadedError(kErrWaitForReply, this);
@@ -108,12 +110,12 @@ public:
     [[nodiscard]] int ReactToPendingEvent()
     {
         using namespace message_event_handler;
-        std::unique_ptr<ZMessage> message;
-        if (m_connection->Receive(message) != 0) {
+        bool received = false;
+        if (Receive(received) != 0) {
             return AddCascadedError(kErrReactToPendingEvent, this);
         }
-        if (message == nullptr) return kNothingPending;
-        if (Dispatch(std::move(message)) != 0) {
+        if (!received) return kNothingPending;
+        if (Dispatch() != 0) {
             return AddCascadedError(kErrReactToPendingEvent, this);
         }
         return 0;
@@ -134,11 +136,25 @@ public:
     Clock::TimePoint GetLastReception() const { return m_lastReception; }
 
 private:
-    [[nodiscard]] int Dispatch(std::unique_ptr<ZMessage> message)
+    // Receives into the kept message; a failed decode leaves nothing to decode into again.
+    [[nodiscard]] int Receive(bool& received)
     {
+        const int result = m_connection->Receive(m_message, received);
+        if (result != 0) m_message.reset();
+        return result;
+    }
+
+    // Acts on the owner with the message just received. A reaction may wait
+    // for a reply of its own, which then receives into a message of its own;
+    // one whose reaction failed is not used again.
+    [[nodiscard]] int Dispatch()
+    {
+        std::unique_ptr<ZMessage> message = std::move(m_message);
         m_lastReception = m_clock.Now();
         m_pending.MarkReplied(message->GetReferenceNumber());
-        return m_owner->ReactToEvent(message.get());
+        const int reaction = m_owner->ReactToEvent(message.get());
+        if (reaction == 0) m_message = std::move(message);
+        return reaction;
     }
 
     void WaitForData(int timeoutMs)
@@ -149,6 +165,7 @@ private:
     }
 
     ZPendingReplyList m_pending;
+    std::unique_ptr<ZMessage> m_message;   // the last one received
     Owner* m_owner;            // outlives the handler
     ZNetObject* m_connection;  // the owner's; outlives the handler
     Clock m_clock;

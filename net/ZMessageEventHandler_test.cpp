@@ -12,6 +12,15 @@
 #include "net/ZNetObjectEthernetUDP.h"
 #include "net/testsupport/RawLoopback.h"
 
+// A text message that counts how many of it were made.
+class CountedText : public ZMessageString {
+    VORN_DECLARE_CLASS(CountedText)
+public:
+    CountedText() { ++made; }
+    static inline int made = 0;
+};
+VORN_DEFINE_CLASS(CountedText, ZMessageString, 14970)
+
 namespace {
 
 // Records what acted on it; a text message saying "fail" fails to act.
@@ -25,12 +34,12 @@ struct RecordingOwner {
     std::vector<std::string> seen;
 };
 
-// A frame of a text message (153) with the given reference number.
-std::string TextFrame(const std::string& text, uint16_t reference)
+// A frame of a text message (153, or another class of that layout) with the given reference number.
+std::string TextFrame(const std::string& text, uint16_t reference, uint16_t classId = 153)
 {
     const size_t total = 8 + 2 + text.size();
     std::string frame;
-    for (const uint16_t field : {static_cast<uint16_t>(total), uint16_t{153}, uint16_t{900}, reference}) {
+    for (const uint16_t field : {static_cast<uint16_t>(total), classId, uint16_t{900}, reference}) {
         frame.push_back(static_cast<char>(field & 0xFF));
         frame.push_back(static_cast<char>(field >> 8));
     }
@@ -154,6 +163,53 @@ TEST_F(HandlerTest, TakingInAllStopsAtTheFirstFailure)
     EXPECT_EQ(owner.seen, (std::vector<std::string>{"first", "fail"}));
     EXPECT_EQ(handler.ReactToPendingEvent(), 0u);
     EXPECT_EQ(owner.seen.back(), "third");
+}
+
+TEST_F(HandlerTest, AnExchangeOfOneClassDecodesIntoOneMessage)
+{
+    RegisterClass<CountedText>();
+    CountedText::made = 0;
+    for (const char* text : {"first", "second", "third"}) {
+        const uint16_t sequence = SendRequest();
+        ASSERT_TRUE(rawloopback::SendTo(peer, TextFrame(text, sequence, 14970), connection.GetLocalPort()));
+        EXPECT_EQ(handler.WaitForReply(sequence, 2000), 0u);
+    }
+    EXPECT_EQ(owner.seen, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(CountedText::made, 1);
+}
+
+// A reaction that takes in a message of its own while it still reads its own.
+struct NestingOwner {
+    int ReactToEvent(ZMessage* message)
+    {
+        auto& text = dynamic_cast<ZMessageString&>(*message).GetValue();
+        if (text == "outer") {
+            if (handler->ReactToPendingEvent() != 0) return 4711;
+            seen.push_back(text);   // still its own after the inner one acted
+        } else {
+            seen.push_back(text);
+        }
+        return 0;
+    }
+    ZMessageEventHandler<NestingOwner>* handler = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST_F(HandlerTest, AReactionThatTakesInAnotherKeepsItsOwnMessage)
+{
+    NestingOwner nesting;
+    ZMessageEventHandler<NestingOwner> nestingHandler(&nesting, &connection);
+    nesting.handler = &nestingHandler;
+    Answer("outer", 0);
+    Answer("inner", 0);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(nestingHandler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(nesting.seen, (std::vector<std::string>{"inner", "outer"}));
+    // Both went back whole: the next message decodes into one of them.
+    Answer("third", 0);
+    ASSERT_TRUE(connection.WaitReadable(2000));
+    EXPECT_EQ(nestingHandler.ReactToPendingEvent(), 0u);
+    EXPECT_EQ(nesting.seen.back(), "third");
 }
 
 }  // namespace

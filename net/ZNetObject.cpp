@@ -334,10 +334,18 @@ int ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header
 
 int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message)
 {
+    bool received = false;
+    return Receive(message, received);
+}
+
+int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message, bool& received)
+{
+    received = false;
     bool haveFrame = false;
     FrameHeader header;
     if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) return 0;
+    received = true;
 
     LogTimingPoint(kEthernetClass, 2, header.classId, this);
     if (!ZAnyObject::IsKindOf(header.classId, kMessageClassId)) {

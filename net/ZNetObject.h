@@ -97,6 +97,9 @@ public:
     [[nodiscard]] virtual int Send(ZMessage& message) = 0;
     // Receives at most one message; see ZNetObjectEthernet::Receive.
     [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message) = 0;
+    // The same; received tells whether a frame was taken into the slot, for a
+    // caller that keeps its message to decode into again.
+    [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message, bool& received) = 0;
     // Waits up to the wait time-out until the transport has data.
     [[nodiscard]] virtual int WaitForIncomingData(bool& dataAvailable) = 0;
     // The transport is closed or its last error ended the connection.
@@ -188,6 +191,7 @@ public:
     // kMaxDroppedDatagrams of them one call returns 0 with the slot unchanged,
     // so that a flood of them cannot hold a receive.
     [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message) override;
+    [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message, bool& received) override;
 
     // Receives into one of the caller's messages: the last entry whose class
     // id equals the frame's; index is its position, -1 when nothing waits.
