@@ -6,9 +6,9 @@
 // passed; every message it receives acts on the owner (Owner::ReactToEvent,
 // taking a ZMessage* and returning 0 or an error code, keeping no pointer to
 // it). The handler also takes in messages that arrive while nobody waits.
-// The last message it received is decoded into again when the next one is of
-// the same class, so that a steady exchange (a connection check, say) takes
-// nothing from the heap.
+// It keeps the messages it received, one per class for the last few classes,
+// and decodes the next one of a class into that class's message, so that a
+// steady exchange (a connection check, say) takes nothing from the heap.
 //
 // The owner creates the handler once its connection is open and destroys it
 // when it closes the connection; the handler owns neither of them and is used
@@ -20,6 +20,7 @@
 //   if (handler.WaitForReply(request.GetSequenceNumber(), 2003) != 0) { ... }
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -136,11 +137,12 @@ public:
     Clock::TimePoint GetLastReception() const { return m_lastReception; }
 
 private:
-    // Receives into the kept message; a failed decode leaves nothing to decode into again.
+    // Receives into a kept message; a failed decode leaves nothing to decode into again.
     [[nodiscard]] int Receive(bool& received)
     {
-        const int result = m_connection->Receive(m_message, received);
-        if (result != 0) m_message.reset();
+        const int result = m_connection->Receive(m_kept, m_received);
+        if (result != 0 && m_received >= 0) m_kept[static_cast<size_t>(m_received)].reset();
+        received = result == 0 && m_received >= 0;
         return result;
     }
 
@@ -149,11 +151,12 @@ private:
     // one whose reaction failed is not used again.
     [[nodiscard]] int Dispatch()
     {
-        std::unique_ptr<ZMessage> message = std::move(m_message);
+        const auto place = static_cast<size_t>(m_received);
+        std::unique_ptr<ZMessage> message = std::move(m_kept[place]);
         m_lastReception = m_clock.Now();
         m_pending.MarkReplied(message->GetReferenceNumber());
         const int reaction = m_owner->ReactToEvent(message.get());
-        if (reaction == 0) m_message = std::move(message);
+        if (reaction == 0 && !m_kept[place]) m_kept[place] = std::move(message);
         return reaction;
     }
 
@@ -165,7 +168,9 @@ private:
     }
 
     ZPendingReplyList m_pending;
-    std::unique_ptr<ZMessage> m_message;   // the last one received
+    static constexpr size_t kKeptClasses = 4;
+    std::array<std::unique_ptr<ZMessage>, kKeptClasses> m_kept;   // one per class
+    int m_received = -1;                                          // the place of the last one
     Owner* m_owner;            // outlives the handler
     ZNetObject* m_connection;  // the owner's; outlives the handler
     Clock m_clock;

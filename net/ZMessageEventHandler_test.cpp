@@ -165,16 +165,19 @@ TEST_F(HandlerTest, TakingInAllStopsAtTheFirstFailure)
     EXPECT_EQ(owner.seen.back(), "third");
 }
 
-TEST_F(HandlerTest, AnExchangeOfOneClassDecodesIntoOneMessage)
+TEST_F(HandlerTest, MessagesOfOneClassAreDecodedIntoOneBetweenOthers)
 {
     RegisterClass<CountedText>();
     CountedText::made = 0;
+    // Each answer of the one class comes after a message of another.
     for (const char* text : {"first", "second", "third"}) {
         const uint16_t sequence = SendRequest();
+        Answer("unsolicited", 0);
         ASSERT_TRUE(rawloopback::SendTo(peer, TextFrame(text, sequence, 14970), connection.GetLocalPort()));
         EXPECT_EQ(handler.WaitForReply(sequence, 2000), 0u);
     }
-    EXPECT_EQ(owner.seen, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(owner.seen, (std::vector<std::string>{"unsolicited", "first", "unsolicited", "second", "unsolicited",
+                                                    "third"}));
     EXPECT_EQ(CountedText::made, 1);
 }
 

@@ -334,19 +334,36 @@ int ZNetObjectEthernet::DecodeFrame(ZMessage& message, const FrameHeader& header
 
 int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message)
 {
-    bool received = false;
-    return Receive(message, received);
-}
-
-int ZNetObjectEthernet::Receive(std::unique_ptr<ZMessage>& message, bool& received)
-{
-    received = false;
     bool haveFrame = false;
     FrameHeader header;
     if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) return 0;
-    received = true;
+    return ReceiveInto(message, header);
+}
 
+int ZNetObjectEthernet::Receive(std::span<std::unique_ptr<ZMessage>> kept, int& index)
+{
+    index = -1;
+    if (kept.empty()) return 0;
+    bool haveFrame = false;
+    FrameHeader header;
+    if (const int result = BufferFrame(haveFrame, header)) return result;
+    if (!haveFrame) return 0;
+    // The kept message of the frame's class, else the first empty place, else the last.
+    size_t place = kept.size();
+    for (size_t i = 0; i < kept.size() && place == kept.size(); ++i) {
+        if (kept[i] && static_cast<uint16_t>(kept[i]->GetClassID()) == header.classId) place = i;
+    }
+    for (size_t i = 0; i < kept.size() && place == kept.size(); ++i) {
+        if (!kept[i]) place = i;
+    }
+    if (place == kept.size()) place = kept.size() - 1;
+    index = static_cast<int>(place);
+    return ReceiveInto(kept[place], header);
+}
+
+int ZNetObjectEthernet::ReceiveInto(std::unique_ptr<ZMessage>& message, const FrameHeader& header)
+{
     LogTimingPoint(kEthernetClass, 2, header.classId, this);
     if (!ZAnyObject::IsKindOf(header.classId, kMessageClassId)) {
         ConsumeFrame(header.totalLength);

@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,9 +98,12 @@ public:
     [[nodiscard]] virtual int Send(ZMessage& message) = 0;
     // Receives at most one message; see ZNetObjectEthernet::Receive.
     [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message) = 0;
-    // The same; received tells whether a frame was taken into the slot, for a
-    // caller that keeps its message to decode into again.
-    [[nodiscard]] virtual int Receive(std::unique_ptr<ZMessage>& message, bool& received) = 0;
+    // The same into one of the caller's kept messages, so that it can decode
+    // into them again: the one of the frame's class, else a new one in the
+    // first empty place, else in the last place. index is the place, -1 when
+    // nothing came; on a failure it names the place a frame was taken into,
+    // whose message may then be half decoded.
+    [[nodiscard]] virtual int Receive(std::span<std::unique_ptr<ZMessage>> kept, int& index) = 0;
     // Waits up to the wait time-out until the transport has data.
     [[nodiscard]] virtual int WaitForIncomingData(bool& dataAvailable) = 0;
     // The transport is closed or its last error ended the connection.
@@ -191,7 +195,7 @@ public:
     // kMaxDroppedDatagrams of them one call returns 0 with the slot unchanged,
     // so that a flood of them cannot hold a receive.
     [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message) override;
-    [[nodiscard]] int Receive(std::unique_ptr<ZMessage>& message, bool& received) override;
+    [[nodiscard]] int Receive(std::span<std::unique_ptr<ZMessage>> kept, int& index) override;
 
     // Receives into one of the caller's messages: the last entry whose class
     // id equals the frame's; index is its position, -1 when nothing waits.
@@ -241,5 +245,7 @@ private:
     // Sets the numbers from the header, decodes the payload and checks its
     // size; the frame is consumed in every case.
     [[nodiscard]] int DecodeFrame(ZMessage& message, const FrameHeader& header);
+    // Decodes the frame into message, made anew unless it is of the frame's class.
+    [[nodiscard]] int ReceiveInto(std::unique_ptr<ZMessage>& message, const FrameHeader& header);
     void ConsumeFrame(size_t totalLength);
 };

@@ -42,7 +42,10 @@ std::string LedScenario(const std::vector<int>& hidden)
         "probe 4711 Aerotip 3 8 0 1 127.0.0.1\n";
     for (int led = 0; led < 8; ++led) {
         text += "marker";
-        for (const double axis : kReferenceLeds[led]) text += " " + std::to_string(static_cast<int>(axis));
+        for (const double axis : kReferenceLeds[led]) {
+            text += ' ';
+            text += std::to_string(static_cast<int>(axis));
+        }
         if (std::find(hidden.begin(), hidden.end(), led + 1) != hidden.end()) text += " status 80";
         text += "\n";
     }

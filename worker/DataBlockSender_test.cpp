@@ -172,7 +172,8 @@ TEST(DataBlockSender, CopiesIntoTheValuesTheCommandSideGaveBack)
         ASSERT_TRUE(list.PopFront(record));
         ASSERT_EQ(record.values.size(), 3u);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(record.values[i]->GetScalar(), cycle * 3 + i);
-        if (cycle == 10) clonesAfterWarmUp = CountedValue::clones;
+        // Once the blocks went round every slot of the list's ring.
+        if (cycle == 20) clonesAfterWarmUp = CountedValue::clones;
     }
     EXPECT_GT(clonesAfterWarmUp, 0);
     EXPECT_EQ(CountedValue::clones, clonesAfterWarmUp);

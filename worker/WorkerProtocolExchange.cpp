@@ -35,7 +35,12 @@ void PoseToFrame(const ZValue6D& pose, CVector& origin, CVector& direction, CVec
 
 }  // namespace
 
-WorkerProtocolExchange::WorkerProtocolExchange(VornThreadInterface* hub) : m_hub(hub) {}
+WorkerProtocolExchange::WorkerProtocolExchange(VornThreadInterface* hub) : m_hub(hub)
+{
+    // Room for the cycles of several passes that a late pass takes in at once.
+    m_poses.reserve(kReservedPoses);
+    m_points.reserve(kReservedPoints);
+}
 
 bool WorkerProtocolExchange::TakeFromOtherThreads()
 {

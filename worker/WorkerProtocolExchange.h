@@ -12,6 +12,7 @@
 // Worker thread only; the hub and the frame buffer lock themselves inside
 // VornThreadInterface, one call at a time.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class VornWorkerHardwareConfigurationInterface;
 class WorkerProtocolExchange {
 public:
     static constexpr int kButtons = 5;
+    // The queues hold this many entries before they first grow.
+    static constexpr size_t kReservedPoses = 64;
+    static constexpr size_t kReservedPoints = 1024;
 
     // hub may be null (no other threads): the exchanges then copy nothing.
     explicit WorkerProtocolExchange(VornThreadInterface* hub);

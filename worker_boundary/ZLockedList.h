@@ -20,9 +20,13 @@
 // and the predicate of RemoveIf (errors and the signal come after the lock is
 // let go). Any thread.
 //
-// The entries sit in a ring of slots that grows, up to the capacity, only
-// when every slot holds an entry, and never shrinks: a list whose consumer
-// keeps up allocates nothing once it has met its deepest backlog. Entries
+// The entries sit in a ring of slots, kPreparedSlots of them from the start
+// (or the capacity, if smaller), that grows, up to the capacity, only when
+// every slot holds an entry, and never shrinks: a list whose consumer keeps
+// up allocates nothing once it has met its deepest backlog. The entries go
+// round every prepared slot as they come, so that a producer reusing them has
+// a backlog of that many entries' storage at hand after that many pushes,
+// before any backlog came. Entries
 // change hands by swapping, so that their storage can go round: PopFront
 // leaves the consumer's previous entry in the slot it empties, and
 // PushBackExchanging hands the producer back whatever the slot it fills held
@@ -54,11 +58,18 @@ enum class FullListPolicy {
 template <class T>
 class ZLockedList {
 public:
+    // Slots made with the list: a deeper backlog grows the ring.
+    static constexpr size_t kPreparedSlots = 64;
+
     // capacity 0 counts as 1. fullCode is what a push onto a full list logs
     // (kDropOldest) or raises (kRefuse). wakeOnPush, when given, is borrowed
     // and must outlive the list.
     ZLockedList(size_t capacity, FullListPolicy policy, int fullCode, WakeSignal* wakeOnPush = nullptr)
-        : m_capacity(capacity == 0 ? 1 : capacity), m_policy(policy), m_fullCode(fullCode), m_wakeOnPush(wakeOnPush)
+        : m_slots(std::min(capacity == 0 ? 1 : capacity, kPreparedSlots)),
+          m_capacity(capacity == 0 ? 1 : capacity),
+          m_policy(policy),
+          m_fullCode(fullCode),
+          m_wakeOnPush(wakeOnPush)
     {
     }
     ZLockedList(const ZLockedList&) = delete;

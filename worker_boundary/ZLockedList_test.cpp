@@ -155,4 +155,25 @@ TEST(ZLockedList, ARefusedExchangingPushKeepsItsItem)
     EXPECT_EQ(out, "first");
 }
 
+TEST(ZLockedList, AFirstBacklogReusesTheEntriesThatWentRoundThePreparedSlots)
+{
+    using Entry = std::unique_ptr<int>;
+    constexpr size_t kPrepared = ZLockedList<Entry>::kPreparedSlots;
+    ZLockedList<Entry> list(4096, FullListPolicy::kDropOldest, kFullCode);
+    // A consumer that keeps up, one entry at a time, until every slot was used.
+    Entry taken;
+    for (size_t i = 0; i <= kPrepared; ++i) {
+        Entry item = std::make_unique<int>(static_cast<int>(i));
+        ASSERT_TRUE(list.PushBackExchanging(item));
+        ASSERT_TRUE(list.PopFront(taken));
+    }
+    // Then the consumer falls behind as far as never before: every push still
+    // gets back an entry to fill anew instead of an empty one.
+    for (size_t i = 0; i < kPrepared; ++i) {
+        Entry item = std::make_unique<int>(-1);
+        ASSERT_TRUE(list.PushBackExchanging(item));
+        EXPECT_TRUE(item) << "push " << i << " of the backlog";
+    }
+}
+
 }  // namespace
