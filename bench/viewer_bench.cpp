@@ -81,11 +81,13 @@ bool PlainDecode(const std::vector<uint8_t>& bytes, std::vector<ViewerBenchPoint
 
 void ReportViewerAllocations(int channels, long before, long groups)
 {
+    // Taken before anything here allocates (the figure's name does).
+    const long made = vornbench::AllocationCount() - before;
     static std::vector<int> reported;
     if (std::find(reported.begin(), reported.end(), channels) != reported.end()) return;
     reported.push_back(channels);
     vornbench::ReportFigure("ViewerCycle/" + std::to_string(channels) + "/allocations_per_group",
-                            double(vornbench::AllocationCount() - before) / double(groups), "<=", 0);
+                            double(made) / double(groups), "<=", 0);
 }
 
 void BM_ViewerCycle_Anchor(benchmark::State& state)
