@@ -65,7 +65,7 @@ Trafo::Quaternion Trafo::FromRotationMatrix(const std::array<std::array<double, 
     return {(m[0][2] + m[2][0]) / s, (m[1][2] + m[2][1]) / s, 0.25 * s, (m[1][0] - m[0][1]) / s};
 }
 
-Trafo::Matrix4 Trafo::GetMatrix() const
+Trafo::Matrix4 Trafo::GetMatrix(Vector3* centreOffset) const
 {
     const TrafoMatrix3 scaleOrientationMatrix = TrafoRotationOf(scaleOrientation);
     TrafoMatrix3 scale{};
@@ -77,8 +77,10 @@ Trafo::Matrix4 Trafo::GetMatrix() const
     Matrix4 m{};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) m[c * 4 + r] = linear[r][c];   // transposed: row-vector form
-        m[12 + r] = translation[r] + centre[r] -
-                    (linear[r][0] * centre[0] + linear[r][1] * centre[1] + linear[r][2] * centre[2]);
+        const double offset =
+            centre[r] - (linear[r][0] * centre[0] + linear[r][1] * centre[1] + linear[r][2] * centre[2]);
+        m[12 + r] = translation[r] + offset;
+        if (centreOffset != nullptr) (*centreOffset)[r] = offset;
     }
     m[15] = 1.0;
     return m;

@@ -25,7 +25,11 @@ struct Trafo {
     Vector3 scaling{1.0, 1.0, 1.0};
     Vector3 translation{0.0, 0.0, 0.0};
 
-    Matrix4 GetMatrix() const;
+    // With centreOffset, also what row 3 holds beside the translation (the
+    // centre less the linear part applied to it): row 3 is translation plus
+    // that offset, exactly, so that a new translation alone can be written
+    // into the matrix without composing it again.
+    Matrix4 GetMatrix(Vector3* centreOffset = nullptr) const;
     // Takes the matrix apart again, keeping the centre: the length of each
     // of the upper three rows becomes the scaling, the rows divided by it the
     // orientation (scale orientation identity), and the translation what is

@@ -18,8 +18,9 @@ namespace {
 // The parts of a transform kept beside its matrix.
 class TrafoRecord final : public osg::Referenced {
 public:
-    explicit TrafoRecord(const Trafo& trafo) : trafo(trafo) {}
+    TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset) : trafo(trafo), centreOffset(centreOffset) {}
     Trafo trafo;
+    Trafo::Vector3 centreOffset;   // row 3 of the matrix less the translation
 
 protected:
     ~TrafoRecord() override = default;
@@ -103,14 +104,31 @@ void SetInactive(osg::Switch& node)
 
 void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)
 {
-    const Trafo::Matrix4 m = trafo.GetMatrix();
+    Trafo::Vector3 centreOffset{};
+    const Trafo::Matrix4 m = trafo.GetMatrix(&centreOffset);
     node.setMatrix(osg::Matrixd(m.data()));
     // Moved many times a second: the record is kept and updated in place.
     if (auto* record = dynamic_cast<TrafoRecord*>(node.getUserData())) {
         record->trafo = trafo;
+        record->centreOffset = centreOffset;
     } else {
-        node.setUserData(new TrafoRecord(trafo));
+        node.setUserData(new TrafoRecord(trafo, centreOffset));
     }
+}
+
+void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation)
+{
+    auto* record = dynamic_cast<TrafoRecord*>(node.getUserData());
+    if (record == nullptr) {
+        Trafo trafo;
+        trafo.translation = translation;
+        SetTrafo(node, trafo);
+        return;
+    }
+    record->trafo.translation = translation;
+    osg::Matrixd m = node.getMatrix();
+    for (int r = 0; r < 3; ++r) m(3, r) = translation[static_cast<size_t>(r)] + record->centreOffset[static_cast<size_t>(r)];
+    node.setMatrix(m);
 }
 
 Trafo GetTrafo(const osg::MatrixTransform& node)

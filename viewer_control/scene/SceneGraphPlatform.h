@@ -55,6 +55,9 @@ void SetActive(osg::Switch& node, int index);
 // No child shown.
 void SetInactive(osg::Switch& node);
 void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
+// SetTrafo with the transform's trafo, its translation replaced: the rest of
+// the matrix is not composed again (a point moved many times a second).
+void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation);
 // The identity for a transform not made by CreateTransform.
 Trafo GetTrafo(const osg::MatrixTransform& node);
 // Adds the drawable with its state set (may be null: drawn as the parents say).

@@ -76,6 +76,36 @@ TEST(SceneGraphPlatform, TransformKeepsItsTrafoBesideTheMatrix)
     EXPECT_EQ(sgp::GetTrafo(*node).translation[2], 7);
 }
 
+TEST(SceneGraphPlatform, ANewTranslationAloneGivesTheMatrixOfTheWholeTrafo)
+{
+    Trafo trafo;
+    trafo.translation = {100, -20, 3};
+    trafo.centre = {15, 500, -40};
+    trafo.orientation = Trafo::FromAxisAngle(0.6, 0, 0.8, 0.7);
+    trafo.scaleOrientation = Trafo::FromAxisAngle(0, 1, 0, 0.3);
+    trafo.scaling = {2, 0.5, 1.5};
+    osg::ref_ptr<osg::MatrixTransform> moved = sgp::CreateTransform();
+    sgp::SetTrafo(*moved, trafo);
+    const Trafo::Vector3 translation{-7.25, 1234.5, 0.001};
+    sgp::SetTrafoTranslation(*moved, translation);
+
+    trafo.translation = translation;
+    osg::ref_ptr<osg::MatrixTransform> whole = sgp::CreateTransform();
+    sgp::SetTrafo(*whole, trafo);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(moved->getMatrix()(r, c), whole->getMatrix()(r, c)) << r << "," << c;
+    }
+    const Trafo kept = sgp::GetTrafo(*moved);
+    EXPECT_EQ(kept.translation, translation);
+    EXPECT_EQ(kept.centre, trafo.centre);
+    EXPECT_EQ(kept.scaling, trafo.scaling);
+
+    // A transform made elsewhere counts as the identity moved by the translation.
+    osg::ref_ptr<osg::MatrixTransform> foreign = new osg::MatrixTransform(osg::Matrixd::rotate(1.0, 0, 0, 1));
+    sgp::SetTrafoTranslation(*foreign, {1, 2, 3});
+    EXPECT_EQ(foreign->getMatrix(), osg::Matrixd::translate(1, 2, 3));
+}
+
 TEST(SceneGraphPlatform, MaterialColoursBothFacesAndKeepsTheOpacity)
 {
     osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();

@@ -110,10 +110,8 @@ nvsgTranslationProperty::~nvsgTranslationProperty() = default;
 void nvsgTranslationProperty::SetTranslation(float x, float y, float z)
 {
     if (!m_transform) return;
-    Trafo trafo = sgp::GetTrafo(*m_transform);
-    trafo.translation = {x * kPropertyMillimetresPerMetre, y * kPropertyMillimetresPerMetre,
-                         z * kPropertyMillimetresPerMetre};
-    sgp::SetTrafo(*m_transform, trafo);
+    sgp::SetTrafoTranslation(*m_transform, {x * kPropertyMillimetresPerMetre, y * kPropertyMillimetresPerMetre,
+                                            z * kPropertyMillimetresPerMetre});
 }
 
 nvsgRotationProperty::nvsgRotationProperty(osg::MatrixTransform* transform) : m_transform(transform) {}
