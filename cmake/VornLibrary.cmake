@@ -20,6 +20,14 @@ function(vorn_library name)
                               GTest::gtest GTest::gmock GTest::gtest_main)
         target_compile_definitions(${name}_tests PRIVATE
             VORN_TESTDATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+        if(VORN_SANITIZE)
+            # The tests' own code drops three checks of the undefined-behaviour
+            # sanitizer that nearly double the compile time of gtest's expanded
+            # assertions at -O0: the dynamic type of each object used, alignment
+            # and null (AddressSanitizer reports a null access anyway). The
+            # libraries under test keep every check.
+            target_compile_options(${name}_tests PRIVATE -fno-sanitize=vptr,alignment,null)
+        endif()
         add_test(NAME ${name}_tests COMMAND ${name}_tests)
     endif()
 endfunction()
