@@ -29,7 +29,7 @@ std::tm FixedTime()
 DovanResultList TwoRecords()
 {
     DovanResultList records(2);
-    records[0].name = "Z";
+    records[0].name.assign(1, 'Z');
     records[0].measuredDistance = 1500.12;
     records[0].deviationBefore = 0.12;
     records[0].deviationAfter = 0.015;

@@ -15,8 +15,9 @@ std::vector<std::string> MenuLines(const IViewportManipulator& manipulator)
 {
     std::vector<std::string> lines;
     for (const NavigationMenuItem& item : NavigationMenuItems(manipulator)) {
-        lines.push_back(item.command == 0 ? "-"
-                                          : (item.checked ? "*" : "") + std::to_string(item.command) + " " + item.text);
+        std::string line = item.command == 0 ? "-" : std::string(item.checked ? 1 : 0, '*');
+        if (item.command != 0) line += std::to_string(item.command) + " " + item.text;
+        lines.push_back(line);
     }
     return lines;
 }

@@ -154,7 +154,7 @@ TEST(cOxdUtilityThread, WholeRunWritesTheTpcFileThenTheResultFile)
     const double tolerances[3] = {0.105, 0.1275, 0.2275};   // zones 1, 2 and 3 at 1500 mm
     for (size_t t = 0; t < 3; ++t) {
         SCOPED_TRACE(t);
-        EXPECT_EQ(results[t].name, "X" + std::to_string(t + 1));
+        EXPECT_EQ(results[t].name, std::string("X").append(std::to_string(t + 1)));
         EXPECT_NEAR(results[t].tolerance, tolerances[t], 1e-9);
         EXPECT_NEAR(results[t].nominalDistance, 1500.0, 1e-9);
         EXPECT_LT(std::fabs(results[t].deviationAfter), std::fabs(results[t].deviationBefore));

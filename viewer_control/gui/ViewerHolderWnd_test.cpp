@@ -184,9 +184,9 @@ TEST_F(ViewerWindowTest, PopupMenuShowsTheModeAndSwitches)
     window->FillPopupMenu(menu);
     std::vector<std::string> lines;
     for (const QAction* action : menu.actions()) {
-        lines.push_back(action->isSeparator() ? "-"
-                                              : (action->isChecked() ? "*" : "") + action->text().toStdString() +
-                                                    " " + std::to_string(action->data().toInt()));
+        std::string line = action->isSeparator() ? "-" : std::string(action->isChecked() ? 1 : 0, '*');
+        if (!action->isSeparator()) line += action->text().toStdString() + " " + std::to_string(action->data().toInt());
+        lines.push_back(line);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"&Pan 32768", "&Rotate 32769", "&Set rotation point 32770",
                                                "*&Zoom 32771", "&Dolly 32772", "-", "View &All 32773", "-",

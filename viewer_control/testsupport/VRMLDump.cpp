@@ -19,7 +19,10 @@ template <class Values>
 std::string Numbers(const Values& values)
 {
     std::string text;
-    for (const auto value : values) text += (text.empty() ? "" : " ") + Number(value);
+    for (const auto value : values) {
+        if (!text.empty()) text += ' ';
+        text += Number(value);
+    }
     return text;
 }
 
@@ -74,7 +77,12 @@ std::string DumpVRMLField(const VRML::Field* value)
     if (const auto* v = dynamic_cast<const SFVec3f*>(value)) return Numbers(v->value);
     if (const auto* c = dynamic_cast<const SFColor*>(value)) return Numbers(c->value);
     if (const auto* r = dynamic_cast<const SFRotation*>(value)) return Numbers(r->value);
-    if (const auto* l = dynamic_cast<const MFInt32*>(value)) return "[" + Numbers(l->values) + "]";
+    if (const auto* l = dynamic_cast<const MFInt32*>(value)) {
+        std::string list(1, '[');
+        list += Numbers(l->values);
+        list += ']';
+        return list;
+    }
     if (const auto* l = dynamic_cast<const MFColor*>(value)) return TripleList(l->values);
     if (const auto* l = dynamic_cast<const MFVec3f*>(value)) return TripleList(l->values);
     if (const auto* n = dynamic_cast<const SFNode*>(value)) return DumpVRML(n->node.get());

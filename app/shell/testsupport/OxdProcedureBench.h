@@ -119,7 +119,8 @@ struct OxdProcedureBench {
         Oxd_Settings& oxd = settings.GetOxdSettings();
         std::vector<OxdTargetPositionID> targets(3);
         for (size_t t = 0; t < 3; ++t) {
-            targets[t].m_id = "X" + std::to_string(t + 1);
+            targets[t].m_id = "X";
+            targets[t].m_id += std::to_string(t + 1);
             targets[t].m_vecCenter = Vector(0.0, 0.0, kDepths[t], 1.0);
             targets[t].m_vecAxis = Vector(1.0, 0.0, 0.0, 0.0);
         }
