@@ -350,16 +350,13 @@ int ZNetObjectEthernet::Receive(std::span<std::unique_ptr<ZMessage>> kept, int& 
     if (const int result = BufferFrame(haveFrame, header)) return result;
     if (!haveFrame) return 0;
     // The kept message of the frame's class, else the first empty place, else the last.
-    size_t place = kept.size();
-    for (size_t i = 0; i < kept.size() && place == kept.size(); ++i) {
-        if (kept[i] && static_cast<uint16_t>(kept[i]->GetClassID()) == header.classId) place = i;
-    }
-    for (size_t i = 0; i < kept.size() && place == kept.size(); ++i) {
-        if (!kept[i]) place = i;
-    }
-    if (place == kept.size()) place = kept.size() - 1;
-    index = static_cast<int>(place);
-    return ReceiveInto(kept[place], header);
+    auto place = std::find_if(kept.begin(), kept.end(), [&](const std::unique_ptr<ZMessage>& message) {
+        return message && static_cast<uint16_t>(message->GetClassID()) == header.classId;
+    });
+    if (place == kept.end()) place = std::find(kept.begin(), kept.end(), nullptr);
+    if (place == kept.end()) place = kept.end() - 1;
+    index = static_cast<int>(place - kept.begin());
+    return ReceiveInto(*place, header);
 }
 
 int ZNetObjectEthernet::ReceiveInto(std::unique_ptr<ZMessage>& message, const FrameHeader& header)

@@ -23,16 +23,15 @@
 // The entries sit in a ring of slots, kPreparedSlots of them from the start
 // (or the capacity, if smaller), that grows, up to the capacity, only when
 // every slot holds an entry, and never shrinks: a list whose consumer keeps
-// up allocates nothing once it has met its deepest backlog. The entries go
-// round every prepared slot as they come, so that a producer reusing them has
-// a backlog of that many entries' storage at hand after that many pushes,
-// before any backlog came. Entries
-// change hands by swapping, so that their storage can go round: PopFront
-// leaves the consumer's previous entry in the slot it empties, and
-// PushBackExchanging hands the producer back whatever the slot it fills held
-// (an entry a consumer has finished with, the oldest entry a full list
-// dropped, or a default one). A producer that fills that entry anew for its
-// next push (a data block with its values) then reuses its storage.
+// up allocates nothing once it has met its deepest backlog. Entries change
+// hands by swapping, so that their storage can go round: PopFront leaves the
+// consumer's previous entry in the slot it empties, and PushBackExchanging
+// hands the producer back whatever the slot it fills held (an entry a
+// consumer has finished with, the oldest entry a full list dropped, or a
+// default one). A producer that fills that entry anew for its next push (a
+// data block with its values) then reuses its storage. As the entries go
+// round every prepared slot, such a producer has storage for a backlog of
+// kPreparedSlots entries after as many pushes, before any backlog came.
 //
 //   ZLockedList<int> events(256, FullListPolicy::kRefuse, kFullCode);
 //   if (!events.PushBack(3)) return GetThreadErrorHandler()->GetErrorCode();  // worker

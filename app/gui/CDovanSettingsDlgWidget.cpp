@@ -19,7 +19,6 @@ namespace {
 
 using DovanPage = CDovanSettingsDlg;
 
-
 }  // namespace
 
 CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages,

@@ -22,8 +22,6 @@
 
 namespace {
 
-using CDovanSettingsDlgPage = CDovanSettingsDlg;
-
 // Folders, a reference-check settings file, one bar file and one camera
 // with automatic results.
 class DovanPageWidget : public testing::Test {
@@ -74,47 +72,47 @@ protected:
 
 TEST_F(DovanPageWidget, ShowsTheSettingsAndTheCamerasResults)
 {
-    CDovanSettingsDlgPage page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.resize(560, 420);
     widget.Initialize();
-    EXPECT_TRUE(widget.Radio(CDovanSettingsDlgPage::kStandardBar)->isChecked());
-    EXPECT_EQ(widget.Edit(CDovanSettingsDlgPage::kNominalLength)->text(), "1200.000");
+    EXPECT_TRUE(widget.Radio(CDovanSettingsDlg::kStandardBar)->isChecked());
+    EXPECT_EQ(widget.Edit(CDovanSettingsDlg::kNominalLength)->text(), "1200.000");
     EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-7");
     EXPECT_EQ(widget.CameraList()->currentText(), "C5015") << "the set-up's selected camera";
     ASSERT_EQ(widget.Grid()->rowCount(), 2);
     EXPECT_EQ(widget.Grid()->item(1, 1)->text(), "-0.021");
-    EXPECT_TRUE(widget.Label(CDovanSettingsDlgPage::kResultLine)->text().startsWith("C5015 - vertical, handle right\nDate: "));
-    EXPECT_TRUE(widget.Label(CDovanSettingsDlgPage::kResultLine)->text().endsWith(" at [20.5  21.0  21.2]\u00B0C") ||
-                widget.Label(CDovanSettingsDlgPage::kResultLine)->text().endsWith(" at [20.5  21.0  21.3]\u00B0C"));
+    EXPECT_TRUE(widget.Label(CDovanSettingsDlg::kResultLine)->text().startsWith("C5015 - vertical, handle right\nDate: "));
+    EXPECT_TRUE(widget.Label(CDovanSettingsDlg::kResultLine)->text().endsWith(" at [20.5  21.0  21.2]\u00B0C") ||
+                widget.Label(CDovanSettingsDlg::kResultLine)->text().endsWith(" at [20.5  21.0  21.3]\u00B0C"));
     EXPECT_FALSE(widget.SerialList()->isEnabled()) << "the standard bar is chosen";
-    EXPECT_TRUE(widget.Control(CDovanSettingsDlgPage::kReport)->isEnabled());
+    EXPECT_TRUE(widget.Control(CDovanSettingsDlg::kReport)->isEnabled());
     SaveScreenshot(widget, "page-Dovan");
 }
 
 TEST_F(DovanPageWidget, BarClickStaysInThePageUntilOk)
 {
-    CDovanSettingsDlgPage page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.show();
-    widget.Radio(CDovanSettingsDlgPage::kLedBar)->click();
+    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
     EXPECT_TRUE(widget.SerialList()->isEnabled());
-    EXPECT_FALSE(widget.Edit(CDovanSettingsDlgPage::kNominalLength)->isEnabled());
+    EXPECT_FALSE(widget.Edit(CDovanSettingsDlg::kNominalLength)->isEnabled());
     EXPECT_FALSE(m_settings.GetAutoDovanBar()->GetAutoZoltSelected()) << "Cancel must find the settings unchanged";
     EXPECT_EQ(page.m_barChoice, 1);
 }
 
 TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
 {
-    CDovanSettingsDlgPage page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.Initialize();
-    widget.Edit(CDovanSettingsDlgPage::kNominalLength)->setText("1500,5");
+    widget.Edit(CDovanSettingsDlg::kNominalLength)->setText("1500,5");
     EXPECT_FALSE(widget.OnKillActive());
     WriteWholeFile(m_folder / "broken.probe", "not a probe file");
     m_messages.chosenFile = QString::fromStdString(m_folder / "broken.probe");
-    widget.Radio(CDovanSettingsDlgPage::kLedBar)->click();
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlgPage::kBrowse))->click();
+    widget.Radio(CDovanSettingsDlg::kLedBar)->click();
+    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
     ASSERT_EQ(m_messages.errors.size(), 2u);
     EXPECT_EQ(m_messages.errors[0],
               "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and 5000.");
@@ -122,14 +120,14 @@ TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
 
     WriteBar(m_folder / "new.probe", "EZQ-9");
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlgPage::kBrowse))->click();
+    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
     EXPECT_EQ(widget.SerialList()->currentText(), "EZQ-9");
     EXPECT_TRUE(std::filesystem::is_regular_file(m_folder / "probes/EZQ-9.probe"));
 }
 
 TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
 {
-    CDovanSettingsDlgPage page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
     CDovanSettingsDlgWidget widget(page, m_messages);
     widget.Initialize();
     widget.CameraList()->setCurrentIndex(0);
@@ -138,7 +136,7 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
         offered = name;
         return QString::fromStdString(m_folder / "missing-folder/report");
     };
-    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlgPage::kReport))->click();
+    qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport))->click();
     EXPECT_EQ(offered, "C5015_Dovan_Report.htm");
     ASSERT_EQ(m_messages.errors.size(), 1u);
     EXPECT_EQ(m_messages.errors[0], QString::fromStdString("Failed writing the file " +

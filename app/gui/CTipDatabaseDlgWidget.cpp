@@ -16,7 +16,6 @@ namespace {
 
 using TipPage = CTipDatabaseDlg;
 
-
 }  // namespace
 
 CTipDatabaseDlgWidget::CTipDatabaseDlgWidget(CTipDatabaseDlg& page, PreferenceMessages& messages, QWidget* parent)

@@ -15,8 +15,6 @@
 
 namespace {
 
-using CTipDatabaseDlgPage = CTipDatabaseDlg;
-
 TEST(CTipDatabaseDlgWidget, ShowsTipsAndFollowsTheProbeType)
 {
     TestApplication();
@@ -42,19 +40,19 @@ TEST(CTipDatabaseDlgWidget, ShowsTipsAndFollowsTheProbeType)
     VornAppFileLocations locations;
     locations.SetOstrelSearchPath(folder.Path());
     VornSettings settings;
-    CTipDatabaseDlgPage page(settings, locations);
+    CTipDatabaseDlg page(settings, locations);
     RecordingPreferenceMessages messages;
     CTipDatabaseDlgWidget widget(page, messages);
     widget.resize(480, 440);
     widget.show();
-    EXPECT_TRUE(widget.Radio(CTipDatabaseDlgPage::kAerotipType)->isChecked());
+    EXPECT_TRUE(widget.Radio(CTipDatabaseDlg::kAerotipType)->isChecked());
     EXPECT_EQ(widget.AerotipList()->currentText(), "A4711");
     ASSERT_EQ(widget.Grid()->rowCount(), 2);
     EXPECT_EQ(widget.Grid()->item(1, 2)->text(), "6.00");
     EXPECT_FALSE(widget.UserProbeList()->isEnabled());
     SaveScreenshot(widget, "page-ProbeConfiguration");
 
-    widget.Radio(CTipDatabaseDlgPage::kUserType)->click();
+    widget.Radio(CTipDatabaseDlg::kUserType)->click();
     EXPECT_FALSE(widget.AerotipList()->isEnabled());
     EXPECT_TRUE(widget.UserProbeList()->isEnabled());
     EXPECT_EQ(page.m_probeType, 1);

@@ -1,14 +1,15 @@
 #include "app/gui/PreferencePageWidget.h"
 
-#include "app/gui/ByteText.h"
-
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+
+#include "app/gui/ByteText.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 // The boxes and modal dialogs of the pages go through PreferenceMessages, so
 // that tests answer them. GUI thread only; the sheet owns its pages.
 
-#include <QComboBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "app/shell/PreferencePage.h"
 
 class QCheckBox;
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
