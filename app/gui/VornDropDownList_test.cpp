@@ -29,8 +29,10 @@ TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
     QWidget owner;
     owner.resize(300, 60);
     owner.show();
-    // The owner's own activation comes first: a later one would close the popup.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    // The owner's own window events come first: a later activation of the
+    // owner would close the popup (without a window manager nothing gets
+    // activated, so exposure is what is waited for).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     VornDropDownList list(&owner);
     list.SetContent(ThreeCameras());
     ASSERT_EQ(list.List()->count(), 3);
