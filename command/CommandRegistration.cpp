@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 #include "core/ZErrorMap.h"
 #include "link/LinkRegistration.h"
 #include "settings/SettingsRegistration.h"

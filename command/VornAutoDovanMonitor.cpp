@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "archive/ZValue.h"
 #include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "command/CommandErrors.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"

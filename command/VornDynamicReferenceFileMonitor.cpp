@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "command/VornCommandProcessorState.h"
 #include "command/VornGuiBoundaryInterfaceForDynRefFileMonitor.h"
 #include "core/Status.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "command/testsupport/SourceHarness.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
 #include "command/VornGuiBoundaryInterfaceForProbeMonitor.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "command/CommandRegistration.h"
 #include "command/testsupport/SourceHarness.h"
 #include "core/ZErrorHandler.h"

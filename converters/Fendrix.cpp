@@ -3,7 +3,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "converters/ConverterConsole.h"
 #include "converters/ConvertersRegistration.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Fendrix: turns dynamic-reference files of the oldest kind, which hold
 // nothing but the reference's marker points as one matrix text, into current
-// dynamic-reference files (see app/CDynRefConfiguration.h), one output file
+// dynamic-reference files (see app_data/CDynRefConfiguration.h), one output file
 // per input file under the same name.
 //
 //   Fendrix <old file or folder of *.dat files> [output folder] [-R]

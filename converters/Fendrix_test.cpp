@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "converters/testsupport/ConverterTestSupport.h"
 #include "core/testsupport/TempFolder.h"

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AppCoreRegistration.h"
-#include "app/CDynRefConfiguration.h"
-#include "app/VornAppSettings.h"
+#include "app_data/AppCoreRegistration.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppSettings.h"
 #include "archive/BlowfishCipher.h"
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"

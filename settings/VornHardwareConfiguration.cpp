@@ -1,6 +1,7 @@
 #include "settings/VornHardwareConfiguration.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorReport.h"
@@ -19,6 +20,20 @@ bool Contains(const std::vector<std::string>& list, const std::string& serialNum
 
 VornHardwareConfiguration::VornHardwareConfiguration() = default;
 VornHardwareConfiguration::~VornHardwareConfiguration() = default;
+
+void VornHardwareConfiguration::SetConnected(Connected connected)
+{
+    m_activeCameraSerialNumber = std::move(connected.activeCameraSerialNumber);
+    m_activeProbeSerialNumber = std::move(connected.activeProbeSerialNumber);
+    m_veliqCameraSerialNumber = std::move(connected.veliqCameraSerialNumber);
+    m_activeProbeTipNumber = connected.activeProbeTipNumber;
+    m_activeProbeTipRadius = connected.activeProbeTipRadius;
+    m_totalNumberOfLeds = connected.totalNumberOfLeds;
+    m_maxScanningRateInHz = connected.maxScanningRateInHz;
+    m_cameras = std::move(connected.cameras);
+    m_aerotipProbes = std::move(connected.aerotipProbes);
+    m_veliqProbes = std::move(connected.veliqProbes);
+}
 
 bool VornHardwareConfiguration::IsCameraConnected(const std::string& serialNumber) const
 {

@@ -12,7 +12,6 @@
 #include "core/ZAnyObject.h"
 
 class ZCameraSetup;
-class VornWorkerHardwareConfigurationInterface;
 
 class VornHardwareConfiguration : public ZAnyObject {
     VORN_DECLARE_CLASS(VornHardwareConfiguration)
@@ -42,11 +41,22 @@ public:
     bool IsActiveProbeAnAerotipProbe() const;
     bool IsActiveProbeAVeliqProbe() const;
 
-    // Meant for a fresh object: the probe lists are appended to. Defined in
-    // worker_boundary/, beside the worker's description that it reads (that
-    // description needs the application settings, which sit above this
-    // library); callers link worker_boundary.
-    void SetFromWorkerConfiguration(const VornWorkerHardwareConfigurationInterface& worker);
+    // The connected hardware as one value; SetConnected replaces the whole
+    // description. The worker's side fills it (worker_boundary/'s
+    // SetFromWorkerConfiguration), as this library sits below the worker.
+    struct Connected {
+        std::string activeCameraSerialNumber;
+        std::string activeProbeSerialNumber;
+        std::string veliqCameraSerialNumber;
+        int32_t activeProbeTipNumber = 12;
+        double activeProbeTipRadius = -1.0;
+        uint32_t totalNumberOfLeds = 0;
+        double maxScanningRateInHz = 0.0;
+        SerialNumbers cameras;
+        SerialNumbers aerotipProbes;
+        SerialNumbers veliqProbes;
+    };
+    void SetConnected(Connected connected);
     // Adds newly connected cameras, marks cameras (un)available, moves the
     // selection to the active camera and gives the Veliq probe's camera the
     // first priority; *changed tells whether the set-up changed.

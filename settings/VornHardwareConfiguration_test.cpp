@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/ZErrorHandler.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/testsupport/SettingsDocuments.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornHardwareConfigurationFromWorker.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(VornHardwareConfiguration, WritesTheClientDocument)
     WorkerDescription description;
     TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration configuration;
-    configuration.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(configuration, description.worker);
     EXPECT_EQ(WriteDocument(configuration),
               "<ZArchiveXML version=\"2.0\">\n"
               "<MaxScanningRateInHz>4600.5</MaxScanningRateInHz>\n"
@@ -121,7 +122,7 @@ TEST(VornHardwareConfiguration, NoConnectedHardwareWritesEmptyListsThatReadBack)
     WorkerDescription description;
     TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration back;
-    back.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(back, description.worker);
     ASSERT_EQ(ReadDocument(document, back), 0);
     EXPECT_EQ(back.GetNumberOfConnectedCameras(), 0);
     EXPECT_EQ(back.GetNumberOfConnectedAerotipProbes(), 0);
@@ -133,11 +134,11 @@ TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
     WorkerDescription description;
     TwoCamerasAndAVeliqProbe(description);
     VornHardwareConfiguration source;
-    source.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(source, description.worker);
     const std::string document = WriteDocument(source);
 
     VornHardwareConfiguration older;
-    older.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(older, description.worker);
     std::string withoutTip = WithoutIfPresent(WithoutIfPresent(WithoutIfPresent(document, "VeliqCameraSerialNumber"), "ActiveProbeTipRadius"),
                                      "ActiveProbeTipNumber");
     ASSERT_EQ(ReadDocument(withoutTip, older), 0);
@@ -146,7 +147,7 @@ TEST(VornHardwareConfiguration, OlderDocumentsAndMissingKeys)
     EXPECT_EQ(older.GetVeliqCameraSerialNumber(), "B");
 
     VornHardwareConfiguration broken;
-    broken.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(broken, description.worker);
     std::string withoutLeds = WithoutIfPresent(document, "TotalNumberOfLeds");
     const std::string radius = "<ActiveProbeTipRadius>-1<";
     withoutLeds.replace(withoutLeds.find(radius), radius.size(), "<ActiveProbeTipRadius>2.5<");
@@ -177,7 +178,7 @@ VornHardwareConfiguration Connected(std::vector<std::string> cameras, const std:
         description.worker.SetControllers({{"K2", "10.0.0.7", "B"}}, description.changes);
     }
     VornHardwareConfiguration configuration;
-    configuration.SetFromWorkerConfiguration(description.worker);
+    SetFromWorkerConfiguration(configuration, description.worker);
     return configuration;
 }
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 #include "archive/ArchiveRegistration.h"
 #include "command/CommandRegistration.h"
 #include "command/protocol/ProtocolRegistration.h"

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
-#include "app/VornAppSettings.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppSettings.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "settings/VornSettings.h"

@@ -27,12 +27,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CompanionLauncher.h"
+#include "app_data/CompanionLauncher.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "reference/ZOstrelCommunication.h"
 #include "settings/VornSettings.h"
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 #include "worker/VornWorkerStateCalibrateCamera.h"

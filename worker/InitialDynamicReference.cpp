@@ -7,7 +7,7 @@
 #include <locale>
 #include <sstream>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"

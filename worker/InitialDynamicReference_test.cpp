@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorReport.h"

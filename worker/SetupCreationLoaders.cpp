@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/RegularFile.h"
 #include "core/ZErrorReport.h"

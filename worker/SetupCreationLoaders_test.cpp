@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"

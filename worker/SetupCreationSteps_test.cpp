@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "math/VectorArray.h"
 #include "settings/ZZ740CycleSettings.h"

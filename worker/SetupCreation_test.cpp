@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
 #include "link/ZSynchronousPyloConnection.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/VornSettings.h"
 #include "settings/ZUnifiedProbeModel.h"

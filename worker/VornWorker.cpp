@@ -3,7 +3,7 @@
 #include <ctime>
 #include <utility>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "link/ZWorker.h"
 #include "settings/VornSettings.h"
 #include "worker/ConnectedHardwareUpdate.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/CDynRefConfiguration.h"
-#include "app/VornAppSettings.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "archive/ZValue.h"
 #include "core/AtomicFileWriter.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "archive/ZValue.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ThreadErrors.h"

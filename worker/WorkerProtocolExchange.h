@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "archive/ZValue.h"
 
 class VornSettings;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZProbeSettings.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"

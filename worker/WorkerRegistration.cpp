@@ -1,6 +1,6 @@
 #include "worker/WorkerRegistration.h"
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 #include "command/CommandRegistration.h"
 #include "link/LinkRegistration.h"
 #include "setup_builder/SetupBuilderRegistration.h"

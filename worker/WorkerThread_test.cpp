@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
-#include "app/VornThreadInterface.h"
+#include "app_data/VornAppSettings.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/VornMonitorSource.h"
 #include "core/testsupport/TempFolder.h"
 #include "sim/ClientOptions.h"

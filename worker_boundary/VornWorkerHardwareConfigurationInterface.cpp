@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/Status.h"
 #include "core/ZFileHandler.h"
 #include "settings/ZUnifiedProbeModel.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"

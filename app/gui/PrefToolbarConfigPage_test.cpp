@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 

@@ -1,6 +1,6 @@
 #include "app/gui/PreferencePageList.h"
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/PrefComportPage.h"
 #include "app/gui/PrefDynRefAdvancedPage.h"
 #include "app/gui/PrefSettingsDynRefPage.h"

@@ -1,6 +1,6 @@
 #include "app/gui/ProbePreferencePages.h"
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/CDovanSettingsDlgWidget.h"
 #include "app/gui/CTipDatabaseDlgWidget.h"
 #include "app/shell/CPropProbeAssistant.h"

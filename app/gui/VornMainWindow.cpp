@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/DesktopStrip.h"
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornIcons.h"

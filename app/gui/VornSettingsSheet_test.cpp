@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/PreferencePageWidget.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"

@@ -18,7 +18,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/VornDropDownList.h"
 #include "app/gui/PreferencePageWidget.h"
 #include "app/gui/VornIcons.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 #include "app/shell/ResolveRelativePath.h"
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "app/shell/internal/ProbeFileList.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 #include "app/shell/cAcquisitionWindowProxy.h"
 #include "core/Clock.h"
 #include "math/FltMatrix.h"

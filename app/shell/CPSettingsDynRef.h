@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app/shell/PreferencePage.h"
 
 // A configuration file that could not be written.

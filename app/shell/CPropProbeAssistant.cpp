@@ -1,6 +1,6 @@
 #include "app/shell/CPropProbeAssistant.h"
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "settings/VornSettings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/shell/CPropToolbarConfig.h"
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 
 namespace {
 

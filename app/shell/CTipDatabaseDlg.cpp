@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/shell/internal/ProbeFileList.h"
 #include "core/ZErrorReport.h"
 #include "settings/ZUnifiedProbeModelArchive.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZUnifiedProbeModelArchive.h"

@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/CameraJump.h"
-#include "app/VornThreadInterface.h"
+#include "app_data/CameraJump.h"
+#include "app_data/VornThreadInterface.h"
 #include "core/Clock.h"
 
 class CameraJumpThread {

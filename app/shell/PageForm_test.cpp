@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CImageSettings.h"
 #include "app/shell/CMeasureParams.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/CompanionLauncher.h"
+#include "app_data/CompanionLauncher.h"
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "core/ZErrorReport.h"
 

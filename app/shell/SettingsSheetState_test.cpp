@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CPComport.h"
 #include "app/shell/CPDynRefAdvancedSettings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app/shell/VornGuiController.h"
 #include "settings/ZCameraSetup.h"
 

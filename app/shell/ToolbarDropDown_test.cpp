@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app/shell/VornGuiController.h"
 #include "settings/ZCameraSetup.h"
 

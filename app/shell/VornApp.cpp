@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/CDynRefConfiguration.h"
-#include "app/CompanionLauncher.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/CompanionLauncher.h"
 #include "app/shell/LanguageSettings.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "archive/ZArchiveXML.h"

@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "app/VornAppSettings.h"
-#include "app/VornThreadInterface.h"
-#include "app/CDynRefConfiguration.h"
+#include "app_data/VornAppSettings.h"
+#include "app_data/VornThreadInterface.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/ToolbarDropDown.h"
 #include "app/shell/VornAppCommandLine.h"

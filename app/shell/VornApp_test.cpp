@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "core/ZFileHandler.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornAppGuiBoundary.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/shell/PendingErrorMessageQueue.h"
-#include "app/shell/VornGuiBoundaryInterfaceForGUIController.h"
+#include "command/VornGuiBoundaryInterfaceForGUIController.h"
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "command/VornCommandProcessorState.h"
 #include "core/DebugOutput.h"
@@ -19,6 +19,7 @@
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
+#include "worker_boundary/VornHardwareConfigurationFromWorker.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ int VornGuiController::OnHardwareConfigurationChange()
     VornWorkerHardwareConfiguration worker;
     GetHardwareConfiguration(worker);
     VornHardwareConfiguration hardware;
-    hardware.SetFromWorkerConfiguration(worker);
+    SetFromWorkerConfiguration(hardware, worker);
     bool changed = false;
     hardware.UpdateCameraSetup(m_cameraSetup, &changed);
     if (m_hasControl) m_cameraSetupChanged = changed;

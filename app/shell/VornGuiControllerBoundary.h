@@ -29,7 +29,7 @@
 
 #include "app/shell/ChannelDataQueue.h"
 #include "app/shell/PendingErrorMessageQueue.h"
-#include "app/shell/VornGuiBoundaryInterfaceForGUIController.h"
+#include "command/VornGuiBoundaryInterfaceForGUIController.h"
 #include "app/shell/VornGuiBoundaryInterfaceForOxdGui.h"
 #include "command/VornGuiBoundaryInterfaceForDovanMonitor.h"
 #include "command/VornGuiBoundaryInterfaceForDynRefFileMonitor.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/protocol/CCommandClass.h"
 #include "command/protocol/CVarClass.h"
 #include "command/protocol/ProtocolSharedState.h"

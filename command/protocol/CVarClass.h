@@ -20,7 +20,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 
 enum CVarType : int32_t {
     kVarNumber = 0,   // one double

@@ -30,7 +30,7 @@
 #include <string>
 #include <thread>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/protocol/AYaccClass.h"
 #include "command/protocol/CIPConnection.h"
 #include "command/protocol/CVarClass.h"

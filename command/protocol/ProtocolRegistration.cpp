@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 #include "command/protocol/ProtocolErrors.h"
 #include "core/ZErrorMap.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/protocol/CVarClass.h"
 #include "command/protocol/ScriptRuntime.h"
 #include "command/protocol/internal/ScriptTexts.h"

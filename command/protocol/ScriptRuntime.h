@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/protocol/CVarClass.h"
 #include "command/protocol/ProtocolSharedState.h"
 #include "core/Clock.h"

@@ -12,6 +12,7 @@
 #include "net/ZNetObject.h"
 #include "settings/VornHardwareConfiguration.h"
 #include "settings/VornSettings.h"
+#include "worker_boundary/VornHardwareConfigurationFromWorker.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ int VornTCPConnectionServer::SendHardwareConfigChange(const VornWorkerHardwareCo
 {
     if (!IsConnected() || m_closing) return 0;
     VornHardwareConfiguration configuration;
-    configuration.SetFromWorkerConfiguration(hardware);
+    SetFromWorkerConfiguration(configuration, hardware);
     std::string text;
     if (WriteObjectText(configuration, text) != 0) {
         return AddCascadedError(VORNTCPCONNECTIONSERVER_SENDHARDWARECONFIGCHANGE, this);

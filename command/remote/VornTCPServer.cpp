@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/VornAppFileLocations.h"
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppFileLocations.h"
+#include "app_data/VornAppSettings.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"

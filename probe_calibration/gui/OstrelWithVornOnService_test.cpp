@@ -32,8 +32,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CompanionLauncher.h"
-#include "app/VornAppSettings.h"
+#include "app_data/CompanionLauncher.h"
+#include "app_data/VornAppSettings.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"

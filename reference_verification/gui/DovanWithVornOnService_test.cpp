@@ -25,8 +25,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "app/CompanionLauncher.h"
-#include "app/VornAppSettings.h"
+#include "app_data/CompanionLauncher.h"
+#include "app_data/VornAppSettings.h"
 #include "app/gui/testsupport/TestApplication.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "reference/CameraModel.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/VornAppFileLocations.h"
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppFileLocations.h"
+#include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
 #include "math/FltMatrix.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "math/FltMatrix.h"
 #include "math/VectorArray.h"
 #include "settings/VornSettings.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ThreadErrors.h"
 #include "settings/VornSettings.h"

@@ -1,6 +1,6 @@
 #include "worker/testsupport/MeasurementScenario.h"
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZProbeSelection.h"

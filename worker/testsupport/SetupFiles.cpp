@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CDynRefConfiguration.h"
-#include "app/VornAppFileLocations.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppFileLocations.h"
 #include "archive/ZArchiveXML.h"
 #include "math/FltMatrix.h"
 #include "reference/CameraModel.h"

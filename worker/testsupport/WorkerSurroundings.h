@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/VornAppSettings.h"
-#include "app/VornThreadInterface.h"
+#include "app_data/VornAppSettings.h"
+#include "app_data/VornThreadInterface.h"
 #include "core/testsupport/ManualClock.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornGuiMessageQueue.h"

@@ -2,7 +2,7 @@
 // libraries below it registered, as the programs register theirs at start-up
 // (probe files name their model classes, which the registry creates).
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/COxdUtility.h"
 #include "app/shell/ChannelDataQueue.h"

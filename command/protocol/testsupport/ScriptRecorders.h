@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "command/protocol/AYaccClass.h"
 #include "command/protocol/ProtocolSharedState.h"
 #include "command/protocol/ScriptMessages.h"

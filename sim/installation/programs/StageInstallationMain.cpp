@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 #include "core/AtomicFileWriter.h"
 #include "sim/installation/ExampleInstallation.h"
 #include "worker/WorkerRegistration.h"

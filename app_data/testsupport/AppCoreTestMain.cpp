@@ -1,4 +1,4 @@
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 
 namespace {
 // Registers the classes and texts before any test runs.

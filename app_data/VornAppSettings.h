@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 #include "core/ZAnyObject.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/SettingKeys.h"

@@ -1,4 +1,4 @@
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Starting a companion program: the argument text split as older command
 // lines were, no shell in between, and a failure that says why.
 
-#include "app/CompanionLauncher.h"
+#include "app_data/CompanionLauncher.h"
 
 #include <chrono>
 #include <filesystem>

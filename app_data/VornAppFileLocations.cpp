@@ -1,4 +1,4 @@
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 
 #include <array>
 

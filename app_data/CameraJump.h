@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 #include "math/Frame.h"
 
 class CameraJump {

@@ -1,4 +1,4 @@
-#include "app/CameraJump.h"
+#include "app_data/CameraJump.h"
 
 #include <charconv>
 #include <fstream>

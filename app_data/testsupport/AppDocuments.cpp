@@ -1,4 +1,4 @@
-#include "app/testsupport/AppDocuments.h"
+#include "app_data/testsupport/AppDocuments.h"
 
 #include <climits>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // hand-over, and the probe-frame buffer: order, counters, the scanning filter,
 // the bound, and many threads at once.
 
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,8 @@
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 
 #include <array>
 
-#include "app/internal/OwnedEntry.h"
+#include "app_data/internal/OwnedEntry.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"

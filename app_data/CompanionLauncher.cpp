@@ -1,4 +1,4 @@
-#include "app/CompanionLauncher.h"
+#include "app_data/CompanionLauncher.h"
 
 #include <cerrno>
 #include <cstring>

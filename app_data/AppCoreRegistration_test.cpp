@@ -1,7 +1,7 @@
 // Every class of the library is created from its id, every error code has its
 // registered text.
 
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 
 #include <memory>
 

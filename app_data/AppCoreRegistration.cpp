@@ -1,10 +1,10 @@
-#include "app/AppCoreRegistration.h"
+#include "app_data/AppCoreRegistration.h"
 
 #include <span>
 
-#include "app/CDynRefConfiguration.h"
-#include "app/VornAppFileLocations.h"
-#include "app/VornAppSettings.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppFileLocations.h"
+#include "app_data/VornAppSettings.h"
 #include "core/ZErrorMap.h"
 #include "settings/SettingsRegistration.h"
 

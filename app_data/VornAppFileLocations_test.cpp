@@ -1,11 +1,11 @@
 // The seven application paths: their defaults under the program folder, their
 // stored order, and what a read or write does to relative paths.
 
-#include "app/VornAppFileLocations.h"
+#include "app_data/VornAppFileLocations.h"
 
 #include <gtest/gtest.h>
 
-#include "app/testsupport/AppDocuments.h"
+#include "app_data/testsupport/AppDocuments.h"
 #include "core/ZErrorHandler.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // their count check, copies for the threads, and the choice of a camera's
 // series by serial number.
 
-#include "app/VornAppSettings.h"
+#include "app_data/VornAppSettings.h"
 
 #include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "app/testsupport/AppDocuments.h"
+#include "app_data/testsupport/AppDocuments.h"
 #include "archive/ZArchiveM.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"

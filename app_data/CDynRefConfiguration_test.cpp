@@ -1,7 +1,7 @@
 // The dynamic-reference files: their keys in stored order, the keys older
 // files lack, the marker-count limit of the setters and the initial points.
 
-#include "app/CDynRefConfiguration.h"
+#include "app_data/CDynRefConfiguration.h"
 
 #include <csignal>
 #include <functional>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/testsupport/AppDocuments.h"
+#include "app_data/testsupport/AppDocuments.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"

@@ -1,7 +1,7 @@
 // The camera jump: the jump file's text both ways (typed from its layout),
 // the points measured again after a move, and the frame fitted to them.
 
-#include "app/CameraJump.h"
+#include "app_data/CameraJump.h"
 
 #include <cmath>
 #include <filesystem>

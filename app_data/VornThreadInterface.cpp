@@ -1,4 +1,4 @@
-#include "app/VornThreadInterface.h"
+#include "app_data/VornThreadInterface.h"
 
 #include <algorithm>
 #include <cstdio>
