@@ -88,7 +88,8 @@ TEST_F(DovanDialogTest, StartupFailuresAreShown)
     messages.clear();
     DovanDialog dialog(Options());
     EXPECT_FALSE(dialog.Initialise());
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234\n" +
+                                                 std::string(folder / "settings/ZCameraParams.xml")});
 }
 
 TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
