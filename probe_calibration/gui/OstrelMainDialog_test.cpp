@@ -6,50 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/gui/testsupport/TestApplication.h"
-#include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
-#include "probe_calibration/ProbeCalibrationRegistration.h"
-#include "probe_calibration/testsupport/TestChannelName.h"
+#include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
 
 namespace {
 
-const bool kDialogTestRegistered = (RegisterProbeCalibrationLibrary(), true);
-
-class OstrelMainDialogTest : public testing::Test {
-protected:
-    OstrelMainDialogTest() { TestApplication(); }
-
-    OstrelDialogOptions Options(const std::string& fileName = "0042.probe")
-    {
-        OstrelDialogOptions options;
-        options.probePath = folder / fileName;
-        options.tipNumber = 3;
-        options.channelBaseName = TestChannelName("OstrelDialogTest");
-        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        options.askYesNo = [this](const QString& question) {
-            questions.push_back(question.toStdString());
-            return answer;
-        };
-        return options;
-    }
-    // As the calibration thread publishes a pass.
-    static void Publish(OstrelMainDialog& dialog, int points, double residual, double front, double side)
-    {
-        CCalibrationExchange pass;
-        pass.points = points;
-        pass.residual = residual;
-        pass.frontAngle = front;
-        pass.sideAngle = side;
-        pass.Exchange(&dialog.Session().DialogRecord(), CCalibrationExchange::kPublishResults);
-    }
-
-    TempFolder folder;
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    bool answer = true;
-};
+using OstrelMainDialogTest = OstrelWindowTest;
 
 TEST_F(OstrelMainDialogTest, ProbeButtonStartsAndStopsOrigin)
 {
@@ -126,13 +89,13 @@ TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
     Publish(dialog, 4, 0.0081, 22.0, 30.0);
     dialog.TimerPass();
     EXPECT_EQ(dialog.PointCountText(), "4");
-    // Spread 0.09 mm: (1.09)² / 1.05 × 10; the angles against 55 and 75.
-    EXPECT_NEAR(dialog.GaugeValue(0), 11.315238, 1e-5);
+    // Front and side angle against 55 and 75; spread 0.09 mm: (1.09)² / 1.05 × 10.
+    EXPECT_NEAR(dialog.GaugeValue(0), 60.0, 1e-5);
     EXPECT_NEAR(dialog.GaugeValue(1), 60.0, 1e-5);
-    EXPECT_NEAR(dialog.GaugeValue(2), 60.0, 1e-5);
-    EXPECT_EQ(dialog.GaugeText(0), "0.09 mm");
-    EXPECT_EQ(dialog.GaugeText(1), QString::fromUtf8("44\xC2\xB0"));
-    EXPECT_EQ(dialog.GaugeText(2), QString::fromUtf8("60\xC2\xB0"));
+    EXPECT_NEAR(dialog.GaugeValue(2), 11.315238, 1e-5);
+    EXPECT_EQ(dialog.GaugeText(0), QString::fromUtf8("44\xC2\xB0"));
+    EXPECT_EQ(dialog.GaugeText(1), QString::fromUtf8("60\xC2\xB0"));
+    EXPECT_EQ(dialog.GaugeText(2), "0.09 mm");
     EXPECT_TRUE(dialog.Session().IsOriginDone());
 }
 
