@@ -54,10 +54,10 @@ OstrelButtonBarLayout::OstrelButtonBarLayout(const std::vector<uint32_t>& items)
 {
     for (size_t at = 0; at < items.size(); ++at) {
         const uint32_t id = items[at];
+        if (id == kSeparator) continue;
         // A button twice would make one action stand in two places.
-        if (id != kSeparator &&
-            (FindButton(id) == nullptr || std::count(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(at), id) != 0))
-            return;
+        const auto before = items.begin() + static_cast<std::ptrdiff_t>(at);
+        if (FindButton(id) == nullptr || std::count(items.begin(), before, id) != 0) return;
     }
     m_items = items;
 }

@@ -103,8 +103,8 @@ void OstrelGrid::DrawGauge(QPainter& painter, int gauge) const
 {
     const int column = OstrelGridArea::kGaugeFirstColumn + 2 * gauge;
     const int lastRow = m_showNumbers ? OstrelGridArea::kGaugeLastRow : OstrelGridArea::kNumberRow;
-    const QRect bar =
-        OstrelCellQRect(m_geometry.Area(column, 0, column + 1, lastRow)).adjusted(kOstrelGaugeInset, 2, -kOstrelGaugeInset, -2);
+    const QRect bar = OstrelCellQRect(m_geometry.Area(column, 0, column + 1, lastRow))
+                          .adjusted(kOstrelGaugeInset, 2, -kOstrelGaugeInset, -2);
     painter.fillRect(bar, palette().color(QPalette::Base));
     // Each section covers one hundredth of the bar, in its own colour; the
     // value fills them from the bottom.
@@ -113,7 +113,8 @@ void OstrelGrid::DrawGauge(QPainter& painter, int gauge) const
         const double top = bar.bottom() + 1 - bar.height() * std::min<double>(section + 1, value) / 100.0;
         const double bottom = bar.bottom() + 1 - bar.height() * section / 100.0;
         const OstrelColour colour = OstrelGaugeSectionColour(section);
-        painter.fillRect(QRectF(bar.left(), top, bar.width(), bottom - top), QColor(colour.red, colour.green, colour.blue));
+        painter.fillRect(QRectF(bar.left(), top, bar.width(), bottom - top),
+                         QColor(colour.red, colour.green, colour.blue));
     }
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(bar.adjusted(0, 0, -1, -1));

@@ -344,8 +344,8 @@ void OstrelMainDialog::ProbeButton()
     }
     m_selectedButton = (pressed + 1) % count;
     // Separators count as disabled places.
-    for (int step = 0; step < count && (!buttons[m_selectedButton]->isEnabled() || buttons[m_selectedButton]->isSeparator());
-         ++step)
+    const auto usable = [&buttons](int index) { return buttons[index]->isEnabled() && !buttons[index]->isSeparator(); };
+    for (int step = 0; step < count && !usable(m_selectedButton); ++step)
         m_selectedButton = (m_selectedButton + 1) % count;
 }
 

@@ -38,6 +38,20 @@ TEST_F(OstrelMainDialogTest, ProbeButtonRunsFirstButtonOfSavedLayout)
     EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::YDirection);
 }
 
+TEST_F(OstrelMainDialogTest, ProbeButtonPassesOverSeparators)
+{
+    OstrelDialogOptions options = Options();
+    options.toolbarLayout = std::string("\x2B\x04\x00\x00\x00\x00\x00\x00\x2A\x04\x00\x00", 12);   // Origin | Exit
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    dialog.ProbeButton();   // starts the origin calibration
+    dialog.ProbeButton();   // stops it; the selection goes past the separator
+    ASSERT_NE(dialog.Session().GetProbe(), nullptr);
+    dialog.ProbeButton();   // exits
+    EXPECT_EQ(dialog.Session().GetProbe(), nullptr);
+}
+
 // The probe's one button walks the default bar (Origin, Save, Exit,
 // Monitor, Z direction): start and stop the origin calibration, save when
 // it reached three points (else Save is disabled and passed over), exit.

@@ -128,7 +128,8 @@ inline void CheckComboBox(const QComboBox& combo, std::vector<std::string>& cut)
     option.initFrom(&combo);
     option.editable = combo.isEditable();
     option.frame = combo.hasFrame();
-    const int room = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
+    const int room =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo).width();
     const QFontMetrics metrics(combo.font());
     for (int i = 0; i < combo.count(); ++i) {
         const QString text = combo.itemText(i);
@@ -161,7 +162,8 @@ inline void CheckItemView(const QAbstractItemView& view, std::vector<std::string
                     option.font = view.font();
                     option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
                     option.features = QStyleOptionViewItem::HasDisplay;
-                    if (!index.data(Qt::DecorationRole).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+                    if (!index.data(Qt::DecorationRole).isNull())
+                        option.features |= QStyleOptionViewItem::HasDecoration;
                     const int needed = view.itemDelegateForIndex(index)->sizeHint(option, index).width();
                     const int room = std::min(cell.right() + 1, viewportWidth) - std::max(cell.left(), 0);
                     // A wide list scrolls sideways: only its first column's left edge is fixed.
