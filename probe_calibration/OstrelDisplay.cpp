@@ -7,6 +7,7 @@
 
 #include "core/Status.h"
 #include "core/ZVersionInfo.h"
+#include "probe_calibration/CalibrationState.h"
 #include "probe_calibration/OstrelStartup.h"
 
 namespace {
@@ -134,4 +135,24 @@ std::string FormatOstrelAboutBuild(const ZVersionInfo& version)
     BestEffort(version.GetFileVersion(major, minor, build, revision));
     return "Build n\xB0 : " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build) +
            "." + std::to_string(revision);
+}
+
+OstrelCommandStates OstrelCommandStatesFor(const OstrelCommandSituation& situation)
+{
+    const int32_t active = situation.activeCommand;
+    const bool idle = active == CalibrationCommand::None;
+    const bool origin = active == CalibrationCommand::Origin;
+    OstrelCommandStates states;
+    states.originEnabled = idle || origin;
+    states.originChecked = origin;
+    for (int axis = 0; axis < 3; ++axis) {
+        const bool own = active == CalibrationCommand::XDirection + axis;
+        states.directionChecked[static_cast<size_t>(axis)] = own;
+        states.directionEnabled[static_cast<size_t>(axis)] =
+            !origin && (own || (situation.originDone && axis != situation.firstAxis && situation.directionsDone <= 2));
+    }
+    states.saveEnabled = situation.probeExists && situation.originDone;
+    states.importEnabled = idle;
+    states.monitorEnabled = situation.originDone;
+    return states;
 }

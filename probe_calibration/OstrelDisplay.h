@@ -104,3 +104,22 @@ std::string TakeTipDiameter(const std::string& text, float& diameter);
 class ZVersionInfo;
 std::string FormatOstrelAboutName(const ZVersionInfo& version);
 std::string FormatOstrelAboutBuild(const ZVersionInfo& version);
+
+// Which of the main window's commands the user can choose, and which show
+// as running, for the active command (0 or a calibration's id) and the
+// state of the calibration: a direction needs a calibrated tip, never the
+// axis calibrated first again, and at most three directions per tip; none
+// while the origin is calibrated; a running one can always be stopped.
+struct OstrelCommandSituation {
+    int32_t activeCommand = 0;
+    bool probeExists = false;
+    bool originDone = false;
+    int firstAxis = -1;        // 0 x, 1 y, 2 z of the first direction done; -1 none
+    int directionsDone = 0;
+};
+struct OstrelCommandStates {
+    bool originEnabled = false, originChecked = false;
+    std::array<bool, 3> directionEnabled{}, directionChecked{};
+    bool saveEnabled = false, importEnabled = false, monitorEnabled = false;
+};
+OstrelCommandStates OstrelCommandStatesFor(const OstrelCommandSituation& situation);

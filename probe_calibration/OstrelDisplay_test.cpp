@@ -1,5 +1,6 @@
 #include "probe_calibration/OstrelDisplay.h"
 
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,43 @@ TEST(TakeTipDiameter, TakesNumbersFromZeroToHundred)
         float diameter = 7.0f;
         EXPECT_EQ(TakeTipDiameter(c.text, diameter), c.message);
         EXPECT_EQ(diameter, c.taken);
+    }
+}
+
+// Which commands can be chosen, case by case; a b c stand for the three
+// direction commands X, Y, Z.
+struct CommandStateCase {
+    const char* name;
+    OstrelCommandSituation situation;
+    bool origin;
+    std::array<bool, 3> directions;
+    bool save, import, monitor;
+};
+TEST(OstrelCommandStatesFor, DirectionsNeedTheTipAndANewAxis)
+{
+    const CommandStateCase cases[] = {
+        {"Fresh", {0, true, false, -1, 0}, true, {false, false, false}, false, true, false},
+        {"OriginRunning", {1067, true, false, -1, 0}, true, {false, false, false}, false, false, false},
+        {"OriginRunningAfterTip", {1067, true, true, -1, 0}, true, {false, false, false}, true, false, true},
+        {"TipCalibrated", {0, true, true, -1, 0}, true, {true, true, true}, true, true, true},
+        {"XDoneFirst", {0, true, true, 0, 1}, true, {false, true, true}, true, true, true},
+        {"TwoDone", {0, true, true, 2, 2}, true, {true, true, false}, true, true, true},
+        {"ThreeDone", {0, true, true, 0, 3}, true, {false, false, false}, true, true, true},
+        {"YRunningWithoutTip", {1069, true, false, -1, 0}, false, {false, true, false}, false, false, false},
+        {"YRunningAfterTip", {1069, true, true, -1, 0}, false, {true, true, true}, true, false, true},
+        {"NoProbe", {0, false, true, -1, 0}, true, {true, true, true}, false, true, true},
+    };
+    for (const CommandStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OstrelCommandStates states = OstrelCommandStatesFor(c.situation);
+        EXPECT_EQ(states.originEnabled, c.origin);
+        EXPECT_EQ(states.directionEnabled, c.directions);
+        EXPECT_EQ(states.saveEnabled, c.save);
+        EXPECT_EQ(states.importEnabled, c.import);
+        EXPECT_EQ(states.monitorEnabled, c.monitor);
+        EXPECT_EQ(states.originChecked, c.situation.activeCommand == 1067);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(states.directionChecked[static_cast<size_t>(axis)], c.situation.activeCommand == 1068 + axis);
     }
 }
 

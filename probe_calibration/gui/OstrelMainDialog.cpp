@@ -546,19 +546,26 @@ void OstrelMainDialog::SetLedIndicator(int marker, bool visible)
 
 void OstrelMainDialog::UpdateCommandStates()
 {
-    const int32_t command = m_private.command;
-    const bool idle = command == CalibrationCommand::None;
-    m_origin->setEnabled(idle || command == CalibrationCommand::Origin);
-    m_origin->setChecked(command == CalibrationCommand::Origin);
-    for (int axis = 0; axis < 3; ++axis) {
-        const int32_t own = CalibrationCommand::XDirection + axis;
-        m_directions[axis]->setEnabled(idle || command == own);
-        m_directions[axis]->setChecked(command == own);
+    OstrelCommandSituation situation;
+    situation.activeCommand = m_private.command;
+    situation.originDone = m_session.IsOriginDone();
+    {
+        std::lock_guard lock(m_session.ProbeLock());
+        situation.probeExists = m_session.GetProbe() != nullptr;
+        situation.firstAxis = m_session.Axes().firstAxis;
+        situation.directionsDone = m_session.Axes().directionsDone;
     }
-    m_save->setEnabled(m_session.GetProbe() != nullptr && m_session.IsOriginDone());
-    m_monitorAction->setEnabled(m_session.IsOriginDone());
+    const OstrelCommandStates states = OstrelCommandStatesFor(situation);
+    m_origin->setEnabled(states.originEnabled);
+    m_origin->setChecked(states.originChecked);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        m_directions[axis]->setEnabled(states.directionEnabled[axis]);
+        m_directions[axis]->setChecked(states.directionChecked[axis]);
+    }
+    m_save->setEnabled(states.saveEnabled);
+    m_import->setEnabled(states.importEnabled);
+    m_monitorAction->setEnabled(states.monitorEnabled);
     m_monitorAction->setChecked(m_monitor->isVisible());   // the user may have closed it
-    m_import->setEnabled(idle);
 }
 
 void OstrelMainDialog::Message(const QString& text)

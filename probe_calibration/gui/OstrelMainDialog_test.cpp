@@ -34,8 +34,23 @@ TEST_F(OstrelMainDialogTest, ProbeButtonRunsFirstButtonOfSavedLayout)
     options.toolbarLayout = std::string("\x2D\x04\x00\x00\x2B\x04\x00\x00", 8);   // Y direction, Origin
     OstrelMainDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    dialog.Session().SetOriginDone();   // a direction needs the calibrated tip
+    dialog.TimerPass();
     dialog.ProbeButton();
     EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::YDirection);
+}
+
+TEST_F(OstrelMainDialogTest, ProbeButtonPassesOverDirectionBeforeTheTip)
+{
+    OstrelDialogOptions options = Options();
+    options.toolbarLayout = std::string("\x2D\x04\x00\x00\x2B\x04\x00\x00", 8);   // Y direction, Origin
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_FALSE(dialog.CommandAction(CalibrationCommand::YDirection)->isEnabled());
+    dialog.ProbeButton();   // Y direction is disabled: nothing runs, the walk moves on
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::None);
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
 }
 
 TEST_F(OstrelMainDialogTest, ProbeButtonPassesOverSeparators)
