@@ -18,6 +18,7 @@
 // probe goes.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,7 +113,8 @@ public:
     // it saves the layout. The caller runs it (the command runs it modal).
     std::unique_ptr<OstrelButtonBarDialog> MakeButtonBarDialog();
 
-    // The window's parts, for the ones who look at them.
+    // The window's parts, for the ones who look at them. CommandAction:
+    // the action of a button the bar can carry; null for any other command.
     QAction* CommandAction(uint32_t command) const;
     QToolBar* ButtonBar() const { return m_buttonBar; }
     OstrelMonitor* Monitor() const { return m_monitor; }
