@@ -114,7 +114,10 @@ SceneValueClass ZSceneMappingPose<Value>::Classify(const Value& value) const
 template <class Value>
 void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
 {
-    if (!m_material) return;
+    // The class's colours stay in the material until another class comes;
+    // writing them again with every value only cost time.
+    if (!m_material || m_shownClass == valueClass) return;
+    m_shownClass = valueClass;
     const SceneMappingColour& colour = valueClass == SceneValueClass::kNominal      ? kNominalColour
                                        : valueClass == SceneValueClass::kMeaningful ? kMeaningfulColour
                                                                                     : kInvalidColour;

@@ -21,6 +21,8 @@
 // A mapping takes over one reference of each property it is given. The
 // viewer's one thread.
 
+#include <optional>
+
 #include "math/FltMatrix.h"
 #include "viewer_control/SceneProperties.h"
 #include "viewer_control/ZValueDecodingCallbackInterface.h"
@@ -117,6 +119,8 @@ private:
     // Given back material first, then switch, after the derived poses.
     RCPropertyRef<ISwitchProperty> m_switch;
     RCPropertyRef<IMaterialProperty> m_material;
+    // The class whose colours the material shows; none before the first value.
+    std::optional<SceneValueClass> m_shownClass;
     bool m_hidden = true;
 };
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,42 @@ TEST(ZSceneMapping3DHide, HidesOnceAndShowsAgainWithTheNextValidValue)
                                {"choice -1"}, {"translation 4 5 6"}, Colour("0 1 0", "0 0.25 0", "0"),
                                {"choice 0"}}));
     EXPECT_EQ(log.released, 3);
+}
+
+TEST(ZSceneMapping3D, WritesTheColoursOnlyWhenTheClassChanges)
+{
+    struct RepeatCase {
+        const char* name;
+        bool hide;
+        std::vector<ZValue3D> values;
+        std::vector<std::string> calls;
+    };
+    const RepeatCase cases[] = {
+        {"FreezeNominalTwiceThenInvalidTwice",
+         false,
+         {Point(1, 0, 0, 0), Point(2, 0, 0, 0), Point(3, 0, 0, 200), Point(4, 0, 0, 300), Point(5, 0, 0, 0)},
+         Join({{"translation 1 0 0"}, Colour("0 1 0", "0 0.25 0", "0"), {"translation 2 0 0"},
+               Colour("1 0 0", "0.25 0 0", "0.5"), {"translation 5 0 0"}, Colour("0 1 0", "0 0.25 0", "0")})},
+        {"HideKeepsTheColoursWhileHidden",
+         true,
+         {Point(1, 0, 0, 50), Point(0, 0, 0, 200), Point(2, 0, 0, 50), Point(3, 0, 0, 0)},
+         Join({{"translation 1 0 0"}, Colour("1 0.5 0", "0.5 0.25 0", "0"), {"choice 0"}, {"choice -1"},
+               {"translation 2 0 0", "choice 0", "translation 3 0 0"}, Colour("0 1 0", "0 0.25 0", "0")})},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappingLog log;
+        std::unique_ptr<ZSceneMapping3D> mapping;
+        if (c.hide) {
+            mapping = std::make_unique<ZSceneMapping3DHide>(new LoggingTranslation(log), 1.0f,
+                                                            new LoggingMaterial(log), new LoggingSwitch(log));
+        } else {
+            mapping = std::make_unique<ZSceneMapping3DFreeze>(new LoggingTranslation(log), 1.0f,
+                                                              new LoggingMaterial(log));
+        }
+        for (ZValue3D value : c.values) mapping->OnValue(&value);
+        EXPECT_EQ(log.calls, c.calls);
+    }
 }
 
 TEST(ZSceneMapping6DFreeze, ScalesTheTranslationOnlyAndPassesTheRotationByColumns)
