@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "archive/ZValue.h"
 
@@ -47,9 +48,10 @@ bool ZSceneMapping1D::IsValid(const ZValue1D& value) const
     return !(static_cast<float>(value.GetStatus()) > m_meaningfulThreshold) && !std::isnan(value.GetScalar());
 }
 
-ZSceneMapping1DSFColor::ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap,
+ZSceneMapping1DSFColor::ZSceneMapping1DSFColor(RCPropertyRef<IColorProperty> target, const FltMatrix& colourMap,
                                                const FltMatrix& invalidColourMap, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target), m_colourMap(colourMap), m_invalidColourMap(invalidColourMap)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target)), m_colourMap(colourMap),
+      m_invalidColourMap(invalidColourMap)
 {
 }
 
@@ -69,8 +71,8 @@ void ZSceneMapping1DSFColor::OnValue(ZValue1D* value)
     ShowMapRow(*m_target, m_colourMap, row);
 }
 
-ZSceneMapping1DSFFloat::ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target)
+ZSceneMapping1DSFFloat::ZSceneMapping1DSFFloat(RCPropertyRef<IFloatProperty> target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target))
 {
 }
 
@@ -82,8 +84,8 @@ void ZSceneMapping1DSFFloat::OnValue(ZValue1D* value)
     m_target->SetValue(static_cast<float>(v));
 }
 
-ZSceneMapping1DSFInt32::ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target)
+ZSceneMapping1DSFInt32::ZSceneMapping1DSFInt32(RCPropertyRef<IInt32Property> target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target))
 {
 }
 
@@ -96,8 +98,9 @@ void ZSceneMapping1DSFInt32::OnValue(ZValue1D* value)
 }
 
 template <class Value>
-ZSceneMappingPose<Value>::ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping(scaleFactor), m_switch(hide), m_material(material)
+ZSceneMappingPose<Value>::ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                                            RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping(scaleFactor), m_switch(std::move(hide)), m_material(std::move(material))
 {
 }
 
@@ -151,9 +154,9 @@ void ZSceneMappingPose<Value>::OnValue(Value* value)
 template class ZSceneMappingPose<ZValue3D>;
 template class ZSceneMappingPose<ZValue6D>;
 
-ZSceneMapping3D::ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                                 ISwitchProperty* hide)
-    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation)
+ZSceneMapping3D::ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                 RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMappingPose(scaleFactor, std::move(material), std::move(hide)), m_translation(std::move(translation))
 {
 }
 
@@ -173,21 +176,24 @@ void ZSceneMapping3D::SetPose(const ZValue3D& value)
                                   static_cast<float>(point[2] * scale));
 }
 
-ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor,
-                                             IMaterialProperty* material)
-    : ZSceneMapping3D(translation, scaleFactor, material, nullptr)
+ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                             RCPropertyRef<IMaterialProperty> material)
+    : ZSceneMapping3D(std::move(translation), scaleFactor, std::move(material), {})
 {
 }
 
-ZSceneMapping3DHide::ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor,
-                                         IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping3D(translation, scaleFactor, material, hide)
+ZSceneMapping3DHide::ZSceneMapping3DHide(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                         RCPropertyRef<IMaterialProperty> material,
+                                         RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping3D(std::move(translation), scaleFactor, std::move(material), std::move(hide))
 {
 }
 
-ZSceneMapping6D::ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                                 IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation), m_rotation(rotation)
+ZSceneMapping6D::ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation,
+                                 RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                 RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMappingPose(scaleFactor, std::move(material), std::move(hide)), m_translation(std::move(translation)),
+      m_rotation(std::move(rotation))
 {
 }
 
@@ -221,14 +227,17 @@ void ZSceneMapping6D::SetPose(const ZValue6D& value)
     }
 }
 
-ZSceneMapping6DFreeze::ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation,
-                                             float scaleFactor, IMaterialProperty* material)
-    : ZSceneMapping6D(translation, rotation, scaleFactor, material, nullptr)
+ZSceneMapping6DFreeze::ZSceneMapping6DFreeze(RCPropertyRef<ITranslationProperty> translation,
+                                             RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                             RCPropertyRef<IMaterialProperty> material)
+    : ZSceneMapping6D(std::move(translation), std::move(rotation), scaleFactor, std::move(material), {})
 {
 }
 
-ZSceneMapping6DHide::ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation,
-                                         float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping6D(translation, rotation, scaleFactor, material, hide)
+ZSceneMapping6DHide::ZSceneMapping6DHide(RCPropertyRef<ITranslationProperty> translation,
+                                         RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                         RCPropertyRef<IMaterialProperty> material,
+                                         RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping6D(std::move(translation), std::move(rotation), scaleFactor, std::move(material), std::move(hide))
 {
 }

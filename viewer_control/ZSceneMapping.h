@@ -14,12 +14,12 @@
 // A value that is not a number (in any element used) counts as invalid, and
 // scaled numbers are clamped before they become integers or map rows.
 //
-//   auto mapping = std::make_unique<ZSceneMapping1DSFFloat>(transparency, 1.0f);   // takes its reference
+//   auto mapping = std::make_unique<ZSceneMapping1DSFFloat>(std::move(transparency), 1.0f);
 //   mapping->SetMeaningfulThreshold(100.0f);
 //   mapping->OnValue(&value);                                                      // decoder's thread
 //
-// A mapping takes over one reference of each property it is given. The
-// viewer's one thread.
+// A mapping holds the reference of each property handed to it (RCPropertyRef)
+// and gives it back when it goes. The viewer's one thread.
 
 #include <optional>
 
@@ -57,8 +57,8 @@ protected:
 // of the invalid colour map. An empty map shows nothing.
 class ZSceneMapping1DSFColor final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap, const FltMatrix& invalidColourMap,
-                           float scaleFactor);
+    ZSceneMapping1DSFColor(RCPropertyRef<IColorProperty> target, const FltMatrix& colourMap,
+                           const FltMatrix& invalidColourMap, float scaleFactor);
     void OnValue(ZValue1D* value) override;
     // The property written, so that a route to children can fill its composite.
     IColorProperty* GetTarget() const { return m_target.Get(); }
@@ -72,7 +72,7 @@ private:
 // The scaled value; invalid values leave the field as it was.
 class ZSceneMapping1DSFFloat final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor);
+    ZSceneMapping1DSFFloat(RCPropertyRef<IFloatProperty> target, float scaleFactor);
     void OnValue(ZValue1D* value) override;
     IFloatProperty* GetTarget() const { return m_target.Get(); }
 
@@ -84,7 +84,7 @@ private:
 // invalid values leave the field as it was.
 class ZSceneMapping1DSFInt32 final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor);
+    ZSceneMapping1DSFInt32(RCPropertyRef<IInt32Property> target, float scaleFactor);
     void OnValue(ZValue1D* value) override;
 
 private:
@@ -105,8 +105,9 @@ public:
     void OnValue(Value* value) override;
 
 protected:
-    // material: taken over; hide: taken over, null for the freeze variants.
-    ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide);
+    // hide: none for the freeze variants.
+    ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                      RCPropertyRef<ISwitchProperty> hide);
     // Writes translation (and rotation) of a value already judged valid.
     virtual void SetPose(const Value& value) = 0;
     // True when every number the pose uses is one.
@@ -126,8 +127,8 @@ private:
 
 class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D> {
 protected:
-    ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                    ISwitchProperty* hide);
+    ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                    RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
     void SetPose(const ZValue3D& value) override;
     bool HasPose(const ZValue3D& value) const override;
 
@@ -137,19 +138,20 @@ private:
 
 class ZSceneMapping3DFreeze final : public ZSceneMapping3D {
 public:
-    ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material);
+    ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                          RCPropertyRef<IMaterialProperty> material);
 };
 
 class ZSceneMapping3DHide final : public ZSceneMapping3D {
 public:
-    ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                        ISwitchProperty* hide);
+    ZSceneMapping3DHide(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                        RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 };
 
 class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D> {
 protected:
-    ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                    IMaterialProperty* material, ISwitchProperty* hide);
+    ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                    float scaleFactor, RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
     void SetPose(const ZValue6D& value) override;
     bool HasPose(const ZValue6D& value) const override;
 
@@ -160,14 +162,15 @@ private:
 
 class ZSceneMapping6DFreeze final : public ZSceneMapping6D {
 public:
-    ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                          IMaterialProperty* material);
+    ZSceneMapping6DFreeze(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                          float scaleFactor, RCPropertyRef<IMaterialProperty> material);
 };
 
 class ZSceneMapping6DHide final : public ZSceneMapping6D {
 public:
-    ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                        IMaterialProperty* material, ISwitchProperty* hide);
+    ZSceneMapping6DHide(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                        float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                        RCPropertyRef<ISwitchProperty> hide);
 };
 
 extern template class ZSceneMappingPose<ZValue3D>;
