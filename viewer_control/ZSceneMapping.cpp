@@ -97,25 +97,25 @@ void ZSceneMapping1DSFInt32::OnValue(ZValue1D* value)
     m_target->SetValue(RoundToInt32(w));
 }
 
-template <class Value>
-ZSceneMappingPose<Value>::ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+template <class Value, class Pose>
+ZSceneMappingPose<Value, Pose>::ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
                                             RCPropertyRef<ISwitchProperty> hide)
     : ZSceneMapping(scaleFactor), m_switch(std::move(hide)), m_material(std::move(material))
 {
 }
 
-template <class Value>
-SceneValueClass ZSceneMappingPose<Value>::Classify(const Value& value) const
+template <class Value, class Pose>
+SceneValueClass ZSceneMappingPose<Value, Pose>::Classify(const Value& value) const
 {
-    if (!HasPose(value)) return SceneValueClass::kInvalid;
+    if (!static_cast<const Pose&>(*this).HasPose(value)) return SceneValueClass::kInvalid;
     const float status = static_cast<float>(value.GetStatus());
     if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
     if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
     return SceneValueClass::kInvalid;
 }
 
-template <class Value>
-void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
+template <class Value, class Pose>
+void ZSceneMappingPose<Value, Pose>::WriteColour(SceneValueClass valueClass)
 {
     // The class's colours stay in the material until another class comes;
     // writing them again with every value only cost time.
@@ -129,8 +129,8 @@ void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
     m_material->SetTransparency(colour.transparency);
 }
 
-template <class Value>
-void ZSceneMappingPose<Value>::OnValue(Value* value)
+template <class Value, class Pose>
+void ZSceneMappingPose<Value, Pose>::OnValue(Value* value)
 {
     if (value == nullptr) return;
     const SceneValueClass valueClass = Classify(*value);
@@ -143,7 +143,7 @@ void ZSceneMappingPose<Value>::OnValue(Value* value)
         }
         return;
     }
-    SetPose(*value);
+    static_cast<Pose&>(*this).SetPose(*value);
     WriteColour(valueClass);
     if (m_switch && m_hidden) {
         m_switch->SetChoice(0);
@@ -151,8 +151,6 @@ void ZSceneMappingPose<Value>::OnValue(Value* value)
     }
 }
 
-template class ZSceneMappingPose<ZValue3D>;
-template class ZSceneMappingPose<ZValue6D>;
 
 ZSceneMapping3D::ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                                  RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
@@ -241,3 +239,6 @@ ZSceneMapping6DHide::ZSceneMapping6DHide(RCPropertyRef<ITranslationProperty> tra
     : ZSceneMapping6D(std::move(translation), std::move(rotation), scaleFactor, std::move(material), std::move(hide))
 {
 }
+
+template class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+template class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;

@@ -95,8 +95,10 @@ private:
 enum class SceneValueClass { kNominal, kMeaningful, kInvalid };
 
 // Nominal up to the nominal threshold, meaningful up to the meaningful one,
-// invalid above it (or when the value is not a number).
-template <class Value>
+// invalid above it (or when the value is not a number). Pose is the derived
+// mapping that reads and writes the pose (HasPose, SetPose), called without a
+// virtual call for every value.
+template <class Value, class Pose>
 class ZSceneMappingPose : public ZSceneMapping, public ZValueDecodingCallbackInterfaceOf<Value> {
 public:
     void SetScaleFactor(float factor) override { m_scaleFactor = factor; }
@@ -108,10 +110,6 @@ protected:
     // hide: none for the freeze variants.
     ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
                       RCPropertyRef<ISwitchProperty> hide);
-    // Writes translation (and rotation) of a value already judged valid.
-    virtual void SetPose(const Value& value) = 0;
-    // True when every number the pose uses is one.
-    virtual bool HasPose(const Value& value) const = 0;
 
 private:
     SceneValueClass Classify(const Value& value) const;
@@ -125,14 +123,18 @@ private:
     bool m_hidden = true;
 };
 
-class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D> {
+class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D, ZSceneMapping3D> {
 protected:
     ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                     RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
-    void SetPose(const ZValue3D& value) override;
-    bool HasPose(const ZValue3D& value) const override;
 
 private:
+    friend class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+    // Writes the translation of a value already judged valid.
+    void SetPose(const ZValue3D& value);
+    // True when every number the pose uses is one.
+    bool HasPose(const ZValue3D& value) const;
+
     RCPropertyRef<ITranslationProperty> m_translation;
 };
 
@@ -148,14 +150,18 @@ public:
                         RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 };
 
-class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D> {
+class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D, ZSceneMapping6D> {
 protected:
     ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
                     float scaleFactor, RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
-    void SetPose(const ZValue6D& value) override;
-    bool HasPose(const ZValue6D& value) const override;
 
 private:
+    friend class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;
+    // Writes translation and rotation of a value already judged valid.
+    void SetPose(const ZValue6D& value);
+    // True when every number the pose uses is one.
+    bool HasPose(const ZValue6D& value) const;
+
     RCPropertyRef<ITranslationProperty> m_translation;
     RCPropertyRef<IRotationProperty> m_rotation;
 };
@@ -173,5 +179,5 @@ public:
                         RCPropertyRef<ISwitchProperty> hide);
 };
 
-extern template class ZSceneMappingPose<ZValue3D>;
-extern template class ZSceneMappingPose<ZValue6D>;
+extern template class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+extern template class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;
