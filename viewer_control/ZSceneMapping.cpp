@@ -99,7 +99,7 @@ void ZSceneMapping1DSFInt32::OnValue(ZValue1D* value)
 
 template <class Value, class Pose>
 ZSceneMappingPose<Value, Pose>::ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
-                                            RCPropertyRef<ISwitchProperty> hide)
+                                                  RCPropertyRef<ISwitchProperty> hide)
     : ZSceneMapping(scaleFactor), m_switch(std::move(hide)), m_material(std::move(material))
 {
 }
@@ -150,7 +150,6 @@ void ZSceneMappingPose<Value, Pose>::OnValue(Value* value)
         m_hidden = false;
     }
 }
-
 
 ZSceneMapping3D::ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                                  RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)

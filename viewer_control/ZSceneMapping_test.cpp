@@ -265,7 +265,8 @@ TEST(ZSceneMapping3D, WritesTheColoursOnlyWhenTheClassChanges)
         std::unique_ptr<ZSceneMapping3D> mapping;
         if (c.hide) {
             mapping = std::make_unique<ZSceneMapping3DHide>(MakeRCProperty<LoggingTranslation>(log), 1.0f,
-                                                            MakeRCProperty<LoggingMaterial>(log), MakeRCProperty<LoggingSwitch>(log));
+                                                            MakeRCProperty<LoggingMaterial>(log),
+                                                            MakeRCProperty<LoggingSwitch>(log));
         } else {
             mapping = std::make_unique<ZSceneMapping3DFreeze>(MakeRCProperty<LoggingTranslation>(log), 1.0f,
                                                               MakeRCProperty<LoggingMaterial>(log));

@@ -128,11 +128,11 @@ void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const 
 {
     record.trafo.translation = translation;
     // Row 3 is changed in the node's own matrix: a copy changed in one row and
-    // copied back stalled on the partly written copy (a third of a group's time).
+    // copied back stalled the processor on reading the partly written copy.
     // The node is not const; setMatrix with its own matrix copies nothing and
     // marks the inverse and the bounds stale.
     auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
-    for (int r = 0; r < 3; ++r) m(3, r) = translation[static_cast<size_t>(r)] + record.centreOffset[static_cast<size_t>(r)];
+    for (size_t r = 0; r < 3; ++r) m(3, static_cast<int>(r)) = translation[r] + record.centreOffset[r];
     node.setMatrix(m);
 }
 
