@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Tymbrel,
                     {},
                     {"{d}/missing.xml", "{d}/new.xml"},
-                    "Tymbrel vv6.5.31.46275 error: Failed to open input settingsfile '{d}/missing.xml'\n"
+                    "Tymbrel v6.5.31.46275 error: Failed to open input settingsfile '{d}/missing.xml'\n"
                     "Press enter to quit...\n",
                     CONVERTER_OPEN_INPUT},
         RefusalCase{"TymbrelTruncatedInput",
@@ -340,16 +340,16 @@ TEST_P(ConverterUsage, ShowsUsageAndPauses)
 INSTANTIATE_TEST_SUITE_P(
     Converters, ConverterUsage,
     testing::Values(UsageCase{"Tymbrel", Tymbrel,
-                              "Tymbrel vv6.5.31.46275\n"
+                              "Tymbrel v6.5.31.46275\n"
                               "usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>\n",
                               1000},
                     UsageCase{"Fendrix", Fendrix,
-                              "Fendrix vv6.5.31.46275\n"
+                              "Fendrix v6.5.31.46275\n"
                               "usage: \n"
                               "Fendrix <input directory> <output directory> <-R(eadOnly)>\n",
                               1000},
                     UsageCase{"Mirral", Mirral,
-                              "Mirral vv6.5.31.46275\n"
+                              "Mirral v6.5.31.46275\n"
                               "Mirral can be used for converting .tdb files to the new .PROBE format,\n"
                               "as well as .clb files to the new .PROBE format.\n"
                               "Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "

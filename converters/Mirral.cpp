@@ -26,14 +26,10 @@ using converters_internal::WithSlashes;
 
 namespace {
 
-std::string MirralAgent()
-{
-    return std::string("Mirral ") + kConverterVersion;
-}
 
 void PrintMirralUsage(ConverterConsole& console)
 {
-    console.Line(std::string("Mirral v") + kConverterVersion);
+    console.Line(ConverterBanner("Mirral"));
     console.Line("Mirral can be used for converting .tdb files to the new .PROBE format,");
     console.Line("as well as .clb files to the new .PROBE format.");
     console.Line("Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "
@@ -99,7 +95,7 @@ struct ProbeFileHeader {
 ZCalibrationRecord StampedRecord(const std::string& date, const std::string& time)
 {
     ZCalibrationRecord record;
-    record.SetAgent(MirralAgent());
+    record.SetAgent(ConverterBanner("Mirral"));
     record.SetDate(date);
     record.SetTime(time);
     return record;

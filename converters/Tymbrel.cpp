@@ -16,14 +16,9 @@ using converters_internal::WithSlashes;
 
 namespace {
 
-std::string TymbrelBanner()
-{
-    return std::string("Tymbrel v") + kConverterVersion;
-}
-
 void PrintTymbrelUsage(ConverterConsole& console)
 {
-    console.Line(TymbrelBanner());
+    console.Line(ConverterBanner("Tymbrel"));
     console.Line("usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>");
 }
 
@@ -31,7 +26,7 @@ void PrintTymbrelUsage(ConverterConsole& console)
 // older versions did, and gives the failure exit code.
 int TymbrelError(ConverterConsole& console, const char* text, const std::string& path)
 {
-    console.Line(TymbrelBanner() + " error: " + text + " '" + path + "'");
+    console.Line(ConverterBanner("Tymbrel") + " error: " + text + " '" + path + "'");
     console.Line("Press enter to quit...");
     console.WaitForEnter();
     return kConverterFailure;
@@ -41,7 +36,7 @@ int TymbrelCommandLineError(ConverterConsole& console, const std::string& proble
 {
     SetRootErrorFromMap(CONVERTER_COMMANDLINE, nullptr, ErrorParameter("$problem", problem));
     PrintTymbrelUsage(console);
-    console.Line(TymbrelBanner() + " error: " + problem);
+    console.Line(ConverterBanner("Tymbrel") + " error: " + problem);
     console.Pause(std::chrono::milliseconds(1000));
     return kConverterFailure;
 }
