@@ -259,6 +259,12 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
     if (database.Load(input) != 0) {
         return MirralReport(console, input + ": " + database.GetProblem() + "; nothing converted");
     }
+    // An empty file, or one without a single tip record, is not a tip
+    // database: older versions reported success and wrote nothing.
+    if (database.GetCount() == 0) {
+        return MirralFailure(console, CONVERTER_INPUT_REFUSED, input + ": no tip record in it; nothing converted",
+                             input);
+    }
     for (int i = 0; i < database.GetCount(); ++i) {
         const CTipStruct& record = *database.GetAt(i);
         const std::string serial = "UXD-" + std::to_string(record.m_serialNumber);
