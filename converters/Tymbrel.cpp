@@ -7,10 +7,13 @@
 #include "converters/ConvertersRegistration.h"
 #include "converters/internal/ConverterPaths.h"
 #include "core/Status.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/VornSettings.h"
 
+using converters_internal::FolderPart;
+using converters_internal::IsFolder;
 using converters_internal::IsSameFile;
 using converters_internal::WithSlashes;
 
@@ -74,14 +77,25 @@ int RunTymbrel(const std::vector<std::string>& arguments, ConverterConsole& cons
     VornSettings settings;
     ZArchiveXML inputArchive(input);
     if (inputArchive.Open(true) != 0) {
+        // A file that was read but is no XML document (empty, cut off, of
+        // another kind) is not a file that failed to open.
+        const bool unreadable = GetThreadErrorHandler()->ContainsErrorCode(ZARCHIVEXML_XMLPARSER);
         AddCascadedError(CONVERTER_OPEN_INPUT);
-        return TymbrelError(console, "Failed to open input settingsfile", input);
+        return TymbrelError(console,
+                            unreadable ? "Failed to parse input settingsfile" : "Failed to open input settingsfile",
+                            input);
     }
     // Keys the old file lacks or holds in a form no longer read keep their
     // defaults; that is the point of the conversion, not a failure.
     BestEffort(settings.ReadSettings(inputArchive));
     settings.SetVeliqProbe(VeliqProbeSettings());
 
+    // The store at the end would fail on a missing folder and say only that
+    // closing failed: name the folder's absence before anything is done.
+    if (!IsFolder(FolderPart(output))) {
+        SetRootErrorFromMap(CONVERTER_NO_FOLDER, nullptr, ErrorParameter("$FILE_PATH", FolderPart(output)));
+        return TymbrelError(console, "Folder of output settingsfile does not exist", output);
+    }
     // A new document replaces the output whole, through a temporary file.
     ZArchiveXML outputArchive(output);
     if (outputArchive.OpenNew() != 0) {
