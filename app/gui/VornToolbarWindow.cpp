@@ -27,6 +27,7 @@
 #include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "platform/KeyStore.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
@@ -371,7 +372,7 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
 
-    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), KeyStore::DefaultPath(), this);
     int scanButtonMode = 0;
     if (const ZProbeSettings* aerotip = m_app.GetSettings().GetAerotip()) scanButtonMode = aerotip->GetScanButtonMode();
     m_assistant->SetMode(look.assistantMode, scanButtonMode);
