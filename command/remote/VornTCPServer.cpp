@@ -174,22 +174,25 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
         Debug("VornTCPServer::CheckAcceptable(): ALREADYCONNECTED\n");
         return ALREADYCONNECTED;
     }
-    int status = ACCEPTED;
-    if (!IsSupportedProtocolVersion(protocolText)) {
-        status = UNSUPPORTEDPROTOCOL;
-    } else if (m_remoteState == 5 || m_remoteState == 6) {
-        status = OTHER;   // interrupted by a calibration
-    } else {
-        switch (RequestControl()) {
-        case 0: status = ACCEPTED; break;
-        case kRemoteControlTaken: status = TAKEN; break;
-        case kRemoteSettingsLocked: status = UPDATING; break;
-        case kRemoteHandlingError: status = HANDLINGERROR; break;
-        default: status = OTHER; break;
-        }
-    }
+    // Control is only asked about here: it passes when both connections
+    // stand (AddClient). Older versions took it at the manifest, so a client
+    // that never opened its data connection stopped the user's measurement
+    // and kept control from the user.
+    const int status = IsSupportedProtocolVersion(protocolText) ? AdmissionStatus(ControlRefusal()) : UNSUPPORTEDPROTOCOL;
     Debug(std::string("VornTCPServer::CheckAcceptable(): ") + AdmissionName(status) + "\n");
     return status;
+}
+
+int VornTCPServer::AdmissionStatus(int controlRefusal) const
+{
+    if (m_remoteState == 5 || m_remoteState == 6) return OTHER;   // interrupted by a calibration
+    switch (controlRefusal) {
+    case 0: return ACCEPTED;
+    case kRemoteControlTaken: return TAKEN;
+    case kRemoteSettingsLocked: return UPDATING;
+    case kRemoteHandlingError: return HANDLINGERROR;
+    default: return OTHER;
+    }
 }
 
 int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& peerAddress,
@@ -198,8 +201,15 @@ int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& 
     Debug("VornTCPServer::AddClient()\n");
     LogPoint(5);
     if (m_client) return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);   // the gate admitted nobody else
+    // Things may have changed since the manifest (the user took the settings,
+    // an error came): a refusal now closes both connections and leaves
+    // control where it was.
+    if (AdmissionStatus(ControlRefusal()) != ACCEPTED) {
+        Debug("VornTCPServer::AddClient(): control refused\n");
+        return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);
+    }
     m_client = std::make_unique<VornTCPConnectionServer>(static_cast<RemoteConnectionOwner&>(*this));
-    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0) {
+    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0 || RequestControl() != 0) {
         m_client.reset();
         return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     }

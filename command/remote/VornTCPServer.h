@@ -143,6 +143,9 @@ public:
     VornTCPServerAcceptor& Acceptor() { return *m_acceptor; }
 
 private:
+    // The admission status of a client for the processor's answer to a
+    // control request (ControlRefusal's code).
+    int AdmissionStatus(int controlRefusal) const;
     void Debug(const std::string& line) const;
     void LogPoint(int point, int code = 0) const;
     [[nodiscard]] int CleanUpAfterClient();

@@ -401,7 +401,8 @@ TEST_F(RemoteServerTest, RefusedRequestsAreAnsweredWithTheirError)
     EXPECT_TRUE(m_server->HasClient());
 }
 
-// The GUI's place: a default source that only keeps its settings.
+// The GUI's place: a default source that only keeps its settings and counts
+// the times its control was taken.
 class QuietDefaultSource : public VornCommandSource {
 public:
     int HandleEvents() override { return 0; }
@@ -418,16 +419,138 @@ public:
         *settings = &m_settings;
         return 0;
     }
-    void RevokeControl() override {}
+    void RevokeControl() override { ++revoked; }
+
+    int revoked = 0;
 
 private:
     VornSettings m_settings;
 };
 
+// The processor with the GUI's stand-in as default source and the server
+// beside it, the server's ports open.
+struct GuiWithServer {
+    GuiWithServer()
+        : commandReservation(vornsim::DoubleConnectionConnector::ReservePort(commandPort)),
+          dataReservation(vornsim::DoubleConnectionConnector::ReservePort(dataPort))
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        auto guiSource = std::make_unique<QuietDefaultSource>();
+        gui = guiSource.get();
+        std::vector<std::unique_ptr<VornCommandSource>> others;
+        auto remote = std::make_unique<VornTCPServer>(
+            remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock()));
+        server = remote.get();
+        others.push_back(std::move(remote));
+        processor = std::make_unique<VornCommandProcessor>(std::move(guiSource), std::move(others), worker, nullptr,
+                                                           RemoteServerSettingsOperations());
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        processor->Go();   // the ports open
+    }
+
+    std::function<void()> Pump()
+    {
+        return [this] { processor->Go(); };
+    }
+
+    // A client's command connection and manifest, and the accept it reads.
+    std::optional<vornsim::DoubleConnectionConnector::Accept> SendManifest(vornsim::DoubleConnectionConnector& client)
+    {
+        if (!client.ConnectControl()) return std::nullopt;
+        if (!client.SendOnControl(vornsim::DoubleConnectionConnector::ManifestFrame(
+                0, "2.0", RemoteControlClient::Identity(7, 12, "Inspector"), 2, 0))) {
+            return std::nullopt;
+        }
+        return client.ReadAccept(Pump(), std::chrono::seconds(2));
+    }
+
+    // Passes until the server holds a client or the deadline passes.
+    bool PumpUntilClient()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!server->HasClient() && std::chrono::steady_clock::now() < end) processor->Go();
+        return server->HasClient();
+    }
+
+    // The codes of the commands queued for the worker since the last call.
+    std::vector<int> TakeCommandCodes()
+    {
+        std::vector<int> codes;
+        VornWorkerCommandItem item;
+        while (worker.GetCommandQueue().PopFront(item)) codes.push_back(item.code);
+        return codes;
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    ManualClock clock;
+    VornWorkerCommandBoundary worker;
+    QuietDefaultSource* gui = nullptr;       // owned by the processor
+    VornTCPServer* server = nullptr;         // owned by the processor
+    std::unique_ptr<VornCommandProcessor> processor;
+};
+
+// Older versions asked for control when the manifest came: a client that
+// never opened its data connection revoked the user's control and stopped the
+// measurement, and control never came back.
+TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
+{
+    GuiWithServer setup;
+    ASSERT_EQ(setup.processor->ChangeState(ACTIVE), 0);   // the user measures
+    static_cast<void>(setup.TakeCommandCodes());
+
+    vornsim::DoubleConnectionConnector halfway(setup.commandPort, setup.dataPort);
+    const auto accept = setup.SendManifest(halfway);
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+
+    // Its negotiation time runs out without the data connection.
+    setup.clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kNegotiationTimeoutMs + 1));
+    EXPECT_TRUE(halfway.WaitControlClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+    EXPECT_EQ(setup.processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_TRUE(setup.TakeCommandCodes().empty());   // no STOP went to the worker
+
+    // A client that finishes the handshake takes control, and the
+    // measurement stops for it.
+    RemoteControlClient client(setup.commandPort, setup.dataPort);
+    const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
+    ASSERT_TRUE(admission.has_value());
+    EXPECT_EQ(admission->status, ACCEPTED);
+    ASSERT_TRUE(setup.PumpUntilClient());
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 1);
+    EXPECT_EQ(setup.gui->revoked, 1);
+    EXPECT_FALSE(setup.TakeCommandCodes().empty());
+}
+
+// The processor changed between the manifest and the token: the client's
+// connections are closed and the user keeps control.
+TEST(RemoteServerAdmission, ControlRefusedAtTheTokenLeavesTheUserInControl)
+{
+    GuiWithServer setup;
+    vornsim::DoubleConnectionConnector client(setup.commandPort, setup.dataPort);
+    const auto accept = setup.SendManifest(client);
+    ASSERT_TRUE(accept.has_value());
+    ASSERT_EQ(accept->errorText, "");
+
+    ASSERT_EQ(setup.gui->AcquireCurrentSettings(), 0);   // the user edits the settings meanwhile
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(vornsim::DoubleConnectionConnector::TokenFrame(accept->token, 2)));
+    EXPECT_TRUE(client.WaitControlClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_TRUE(client.WaitDataClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_FALSE(setup.server->HasClient());
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+}
+
 TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
 {
-    RegisterCommandLibrary();
-    RegisterRemoteLibrary();
     const struct {
         const char* name;
         int situation;   // 0 nothing, 1 the GUI holds the settings, 2 the processor handles an error
@@ -439,33 +562,23 @@ TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
     };
     for (const auto& one : kCases) {
         SCOPED_TRACE(one.name);
-        uint16_t commandPort = 0;
-        uint16_t dataPort = 0;
-        const UniqueFd commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
-        const UniqueFd dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
-        ManualClock clock;
-        const RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
-        auto gui = std::make_unique<QuietDefaultSource>();
-        QuietDefaultSource* guiSource = gui.get();
-        std::vector<std::unique_ptr<VornCommandSource>> others;
-        others.push_back(std::make_unique<VornTCPServer>(options));
-        VornWorkerCommandBoundary worker;
-        VornCommandProcessor processor(std::move(gui), std::move(others), worker, nullptr,
-                                       RemoteServerSettingsOperations());
-        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
-        processor.Go();   // the ports open
+        GuiWithServer setup;
         if (one.situation == 1) {
-            ASSERT_EQ(guiSource->AcquireCurrentSettings(), 0);
+            ASSERT_EQ(setup.gui->AcquireCurrentSettings(), 0);
         } else if (one.situation == 2) {
-            ASSERT_EQ(processor.ChangeState(ERROR), 0);
+            ASSERT_EQ(setup.processor->ChangeState(ERROR), 0);
         }
 
-        RemoteControlClient client(commandPort, dataPort);
-        const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0",
-                                              [&processor] { processor.Go(); });
+        RemoteControlClient client(setup.commandPort, setup.dataPort);
+        const auto admission =
+            client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
         ASSERT_TRUE(admission.has_value());
         EXPECT_EQ(admission->status, one.status);
-        EXPECT_EQ(processor.GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
+        // Control passes once the data connection's token has been read.
+        if (one.status == ACCEPTED) {
+            EXPECT_TRUE(setup.PumpUntilClient());
+        }
+        EXPECT_EQ(setup.processor->GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
     }
 }
 
