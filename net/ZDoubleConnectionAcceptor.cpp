@@ -177,9 +177,11 @@ bool ZDoubleConnectionAcceptor::TakeUpSetAside()
 }
 
 // Older versions took one control connection per handshake and left the rest
-// in the listen queue (backlog 5): a burst of clients overflowed it. The queue
-// is now emptied on every step; each control connection waits here for its
-// turn with its own negotiation time.
+// in the listen queue (backlog 5): a burst of clients overflowed it, and a
+// data port read only while a client negotiated filled up with connections
+// that never spoke, so the client's own data connection was dropped by the
+// system. Both queues are now emptied on every step; each control connection
+// waits here for its turn with its own negotiation time.
 int ZDoubleConnectionAcceptor::AcceptWaiting()
 {
     const size_t most = std::max<uint32_t>(m_options.maximumSilentConnections, 1);
@@ -279,8 +281,10 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
 
 int ZDoubleConnectionAcceptor::AcceptPendingData()
 {
-    if (m_state != LISTENINGSECONDARY && m_state != NEGOTIATINGSECONDARY) return 0;
     const size_t most = std::max<uint32_t>(m_options.maximumPendingDataConnections, 1);
+    // No client has its token before its accept went out: a data connection
+    // that comes while none is admitted belongs to nobody and is closed.
+    const bool awaited = m_state == LISTENINGSECONDARY || m_state == NEGOTIATINGSECONDARY;
     // At most one round of the pool per pass, so that a flood of connections
     // cannot keep the owner's loop here.
     for (size_t taken = 0; taken < most; ++taken) {
@@ -291,6 +295,7 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
             return AddCascadedError(kErrGo, this);
         }
         if (!accepted) return 0;
+        if (!awaited) continue;
         if (m_pendingData.size() >= most) m_pendingData.erase(m_pendingData.begin());
         m_pendingData.push_back(std::move(accepted));
     }

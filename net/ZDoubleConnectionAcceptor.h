@@ -12,12 +12,13 @@
 // connection that has sent nothing yet is set aside as soon as a waiting one
 // has, so that a silent connection never holds real clients back; it is
 // taken up again when its manifest comes, within its own negotiation time.
-// The control port's listen queue is emptied on every step: control
-// connections wait for their turn here, each within its own negotiation time,
-// so that a burst of clients is answered one after the other. Data
-// connections are all read side by side: one that stays silent, sends a
-// wrong token or something else is closed without holding the client's own
-// back, and those still silent go when the handshake ends.
+// Both listen queues are emptied on every step: control connections wait for
+// their turn here, each within its own negotiation time, so that a burst of
+// clients is answered one after the other. Data connections of the admitted
+// client's handshake are all read side by side: one that stays silent, sends
+// a wrong token or something else is closed without holding the client's own
+// back, and those still silent go when the handshake ends; one that comes
+// while no client waits for its data connection is closed at once.
 //
 // The owner derives from it, calls Start once and Go on every pass of its own
 // loop; Go does one non-blocking step. Start, Go, Stop and the owner's two
@@ -138,9 +139,9 @@ private:
     [[nodiscard]] int ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
     [[nodiscard]] int GoNegotiatingPrimary();
     [[nodiscard]] int GoNegotiatingSecondary();
-    // Takes every control connection waiting into the set-aside list, and
-    // while a client waits for its data connection the data connections into
-    // the pool.
+    // Takes every connection waiting on either port: control connections
+    // into the set-aside list, data connections into the pool (closed at once
+    // while no client waits for its data connection).
     [[nodiscard]] int AcceptWaiting();
     [[nodiscard]] int AcceptPendingData();
     bool NegotiationTimedOut() const;

@@ -279,6 +279,30 @@ TEST_F(AcceptorTest, BurstOfClientsIsAnsweredOneAfterTheOther)
     }
 }
 
+// Older versions took data connections only while a client negotiated: one
+// that never spoke every 200 ms filled the data port's listen queue, and no
+// client's data connection got through any more.
+TEST_F(AcceptorTest, SilentDataConnectionsDoNotKeepClientsOut)
+{
+    Listen();
+    std::vector<std::unique_ptr<Connector>> silent;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        silent.push_back(std::make_unique<Connector>(controlPort, dataPort));
+        ASSERT_TRUE(silent.back()->ConnectDataAtOnce());
+        EXPECT_EQ(acceptor.Go(), 0);
+        clock.Advance(200ms);
+    }
+    for (const auto& one : silent) EXPECT_TRUE(one->WaitDataClosed(Pump(), kDeadline));
+
+    const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
+    EXPECT_NE(acceptor.data, nullptr);
+}
+
 TEST_F(AcceptorTest, TokenFirstViolatesTheMetaprotocol)
 {
     Listen();
