@@ -121,8 +121,13 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
     ZLogger::GetInstance()->Log(kLogConstruction, 0, kClassNumber, 0, this, nullptr);
     ResetSettings();
     m_remoteState = 2;
-    m_configuration = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
-                                                          std::make_unique<ZRouterHelperProxy>());
+    auto service = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
+                                                       std::make_unique<ZRouterHelperProxy>());
+    m_configurationService = service.get();
+    const uint32_t period = m_options.configuration.reopenIntervalMs;
+    m_configuration = std::make_unique<ZZNetworkStateMachine>("VORN", std::move(service), period, period,
+                                                              std::function<void()>(), m_options.clock);
+    m_configuration->Start();
     m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
     if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
 }
@@ -486,9 +491,10 @@ int VornTCPServer::SendPendingErrors()
 int VornTCPServer::HandleEvents()
 {
     if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
-    // Discovery is a convenience: its failures (a port taken, a group that
-    // cannot be joined) never disturb the connected client; it retries.
-    if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    // A socket that cannot be opened (a port taken, a group that cannot be
+    // joined) is no failure of the pass: the state machine logs it and tries
+    // again. Replies that could not be sent are.
+    if (m_configuration->Go() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     if (m_client && m_client->IsConnected()) {
         if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     } else if (m_client) {

@@ -4,6 +4,10 @@
 
 #include "command/remote/VornTCPServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "command/remote/testsupport/LoopbackServerOptions.h"
 #include "core/Status.h"
 #include "core/UniqueFd.h"
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
@@ -580,6 +585,119 @@ TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
         }
         EXPECT_EQ(setup.processor->GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
     }
+}
+
+// The configuration service beside a server that no processor drives: the
+// test runs the server's passes itself.
+struct ServerWithConfigurationService {
+    explicit ServerWithConfigurationService(uint16_t udpPort, const std::string& replyGroup = {})
+        : commandReservation(vornsim::DoubleConnectionConnector::ReservePort(commandPort)),
+          dataReservation(vornsim::DoubleConnectionConnector::ReservePort(dataPort))
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        options.configuration.port = udpPort;
+        options.configuration.localAddress = "127.0.0.1";
+        options.configuration.replyGroup = replyGroup;
+        server = std::make_unique<VornTCPServer>(options);
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    ManualClock clock;
+    std::unique_ptr<VornTCPServer> server;
+};
+
+// A UDP socket on 127.0.0.1 without address reuse: nobody else binds its port.
+UniqueFd TakeUdpPort(uint16_t& port)
+{
+    UniqueFd taken(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (!taken || bind(taken.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(taken.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return UniqueFd();
+    }
+    port = ntohs(local.sin_port);
+    return taken;
+}
+
+TEST(RemoteServerConfiguration, ServiceOpensAPeriodAfterTheStartAndRetriesEveryPeriod)
+{
+    constexpr auto kPeriod = std::chrono::milliseconds(3107);
+    {
+        ServerWithConfigurationService setup(0);
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_FALSE(setup.server->ConfigurationService().IsOpen());
+        setup.clock.Advance(kPeriod);
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_FALSE(setup.server->ConfigurationService().IsOpen());
+        setup.clock.Advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_TRUE(setup.server->ConfigurationService().IsOpen());
+    }
+
+    uint16_t port = 0;
+    UniqueFd taken = TakeUdpPort(port);
+    ASSERT_TRUE(taken.IsValid());
+    ServerWithConfigurationService setup(port);
+    VornConfiguration& service = setup.server->ConfigurationService();
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_FALSE(service.IsOpen());
+    setup.clock.Advance(kPeriod + std::chrono::milliseconds(1));
+    EXPECT_EQ(setup.server->HandleEvents(), 0);   // the port is taken: logged, tried again later
+    EXPECT_FALSE(service.IsOpen());
+
+    taken.Reset();
+    setup.clock.Advance(kPeriod);
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_FALSE(service.IsOpen());
+    setup.clock.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_TRUE(service.IsOpen());
+    EXPECT_EQ(service.GetLocalPort(), port);
+}
+
+// Older versions only logged a pass of the configuration service that
+// failed while its socket stood; the server's pass now fails with it.
+TEST(RemoteServerConfiguration, ReplyThatCannotBeSentFailsTheServersPass)
+{
+    // Datagrams to the broadcast address need a permission the service's
+    // socket does not ask for: every version-2 reply fails to go out.
+    ServerWithConfigurationService setup(0, "255.255.255.255");
+    setup.clock.Advance(std::chrono::milliseconds(3108));
+    ASSERT_EQ(setup.server->HandleEvents(), 0);
+    VornConfiguration& service = setup.server->ConfigurationService();
+    ASSERT_TRUE(service.IsOpen());
+
+    uint16_t peerPort = 0;
+    const UniqueFd peer = TakeUdpPort(peerPort);
+    ASSERT_TRUE(peer.IsValid());
+    const std::string text = "<Request><Version>2</Version></Request>";
+    std::string frame = RemoteControlClient::U16(static_cast<uint16_t>(10 + text.size())) +
+                        RemoteControlClient::U16(1360) + RemoteControlClient::U16(5) + RemoteControlClient::U16(0) +
+                        RemoteControlClient::U16(static_cast<uint16_t>(text.size())) + text;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(service.GetLocalPort());
+    ASSERT_EQ(sendto(peer.Get(), frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(frame.size()));
+
+    int result = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (result == 0 && std::chrono::steady_clock::now() < end) result = setup.server->HandleEvents();
+    EXPECT_EQ(result, VORNTCPSERVER_HANDLEEVENTS);
+    const std::string codes = GetThreadErrorHandler()->GetErrorCodeList();
+    EXPECT_NE(codes.find(":153414:153418:153402:115700:153806"), std::string::npos) << codes;
+    EXPECT_EQ(codes.substr(codes.size() - 6), "153806") << codes;
+    EXPECT_TRUE(service.IsOpen());   // the socket stands; the next pass goes on
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
 }
 
 }  // namespace
