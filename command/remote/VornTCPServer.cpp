@@ -183,7 +183,8 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
     // stand (AddClient). Older versions took it at the manifest, so a client
     // that never opened its data connection stopped the user's measurement
     // and kept control from the user.
-    const int status = IsSupportedProtocolVersion(protocolText) ? AdmissionStatus(ControlRefusal()) : UNSUPPORTEDPROTOCOL;
+    const int status =
+        IsSupportedProtocolVersion(protocolText) ? AdmissionStatus(ControlRefusal()) : UNSUPPORTEDPROTOCOL;
     Debug(std::string("VornTCPServer::CheckAcceptable(): ") + AdmissionName(status) + "\n");
     return status;
 }
