@@ -494,8 +494,11 @@ int VornTCPServer::HandleEvents()
     if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
     // A socket that cannot be opened (a port taken, a group that cannot be
     // joined) is no failure of the pass: the state machine logs it and tries
-    // again. Replies that could not be sent are.
-    if (m_configuration->Go() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    // again. Nor is a reply that could not be sent: it concerns one requester,
+    // whose address comes in its datagram and may be forged, and failing the
+    // pass would put the processor in its error state and stop the
+    // measurement of whoever has control. It is logged.
+    if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
     if (m_client && m_client->IsConnected()) {
         if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     } else if (m_client) {

@@ -663,9 +663,10 @@ TEST(RemoteServerConfiguration, ServiceOpensAPeriodAfterTheStartAndRetriesEveryP
     EXPECT_EQ(service.GetLocalPort(), port);
 }
 
-// Older versions only logged a pass of the configuration service that
-// failed while its socket stood; the server's pass now fails with it.
-TEST(RemoteServerConfiguration, ReplyThatCannotBeSentFailsTheServersPass)
+// A reply that cannot go out concerns its requester alone, whose address may
+// be forged: it is logged, and neither the server's pass nor the measurement
+// of the client in control fails with it.
+TEST(RemoteServerConfiguration, ReplyThatCannotBeSentIsLoggedAndTheServerGoesOn)
 {
     // Datagrams to the broadcast address need a permission the service's
     // socket does not ask for: every version-2 reply fails to go out.
@@ -689,13 +690,14 @@ TEST(RemoteServerConfiguration, ReplyThatCannotBeSentFailsTheServersPass)
     ASSERT_EQ(sendto(peer.Get(), frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
               static_cast<ssize_t>(frame.size()));
 
-    int result = 0;
+    // The failed reply leaves its error tree behind; the pass still succeeds.
+    std::string codes;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (result == 0 && std::chrono::steady_clock::now() < end) result = setup.server->HandleEvents();
-    EXPECT_EQ(result, VORNTCPSERVER_HANDLEEVENTS);
-    const std::string codes = GetThreadErrorHandler()->GetErrorCodeList();
-    EXPECT_NE(codes.find(":153414:153418:153402:115700:153806"), std::string::npos) << codes;
-    EXPECT_EQ(codes.substr(codes.size() - 6), "153806") << codes;
+    while (codes.find(":115700") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(setup.server->HandleEvents(), 0);
+        codes = GetThreadErrorHandler()->GetErrorCodeList();
+    }
+    EXPECT_NE(codes.find(":153414:153418:153402:115700"), std::string::npos) << codes;
     EXPECT_TRUE(service.IsOpen());   // the socket stands; the next pass goes on
     EXPECT_EQ(setup.server->HandleEvents(), 0);
 }
