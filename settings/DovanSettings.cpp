@@ -1,15 +1,15 @@
 #include "settings/DovanSettings.h"
 
-#include <cctype>
 #include <charconv>
 #include <locale>
 #include <sstream>
-#include <system_error>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -25,21 +25,18 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// One number as scanf's %f reads it (blanks before it, a sign), whatever
-// the locale; false, value untouched, when none stands at pos.
+// One number as scanf's %f reads it (blanks before it, at most one sign),
+// whatever the locale; false, value untouched, when none stands at pos or it
+// lies beyond T's range.
 template <class T>
 [[nodiscard]] bool ScanNumber(const std::string& text, size_t& pos, T& value)
 {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    size_t start = pos;
-    if (start < text.size() && text[start] == '+') ++start;
-    // from_chars takes a minus of its own; scanf reads nothing from "+-1".
-    if (start > pos && start < text.size() && text[start] == '-') return false;
     T read{};
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), read);
-    if (error != std::errc()) return false;
+    bool outOfRange = false;
+    const size_t taken = ReadLeadingNumber(std::string_view(text).substr(pos), read, &outOfRange);
+    if (taken == 0 || outOfRange) return false;
     value = read;
-    pos = static_cast<size_t>(end - text.data());
+    pos += taken;
     return true;
 }
 
