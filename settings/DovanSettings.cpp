@@ -231,18 +231,22 @@ DovanSettings::~DovanSettings() = default;
 namespace {
 
 // Reads "<key>1", "<key>2", ... through one working object, appending a copy
-// of each. A missing number ends the list; an element that is there but
-// fails (another class, a key missing inside) ends it too and is returned,
-// since dropping it would lose it and every later entry on the next save.
+// of each. The first number that does not read ends the list and is no
+// failure of the whole read: files of every version rely on that. An element
+// that is there but fails (another class, a key missing inside) is logged as
+// dismissed, so that the entries a later save no longer holds leave a trace.
 template <class Entry>
-[[nodiscard]] int ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
+void ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list, const void* owner)
 {
     Entry working;
     for (size_t n = 1;; ++n) {
         const int status = archive.ReadObject(Numbered(key, n), static_cast<ZAnyObject&>(working));
-        if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) return 0;
-        if (status != 0) return status;
-        list.push_back(working);
+        if (status == 0) {
+            list.push_back(working);
+            continue;
+        }
+        if (status != ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) LogDismissedError(status, owner);
+        return;
     }
 }
 
@@ -298,8 +302,8 @@ int DovanSettings::ReadObject(ZArchive& archive)
     failure.Note(archive.ReadObject("CreateLogFile", &m_createLogFile));
     failure.Note(archive.ReadObject("CameraOrientation", &m_cameraOrientation));
     failure.Note(archive.ReadObject("Tolerances", static_cast<ZAnyObject&>(m_tolerances)));
-    failure.Note(ReadNumberedList(archive, "Compensation", m_compensations));
-    failure.Note(ReadNumberedList(archive, "Position", m_positions));
+    ReadNumberedList(archive, "Compensation", m_compensations, this);
+    ReadNumberedList(archive, "Position", m_positions, this);
     failure.Note(archive.ReadObject("OxdSettings", static_cast<ZAnyObject&>(m_oxdSettings)));
     if (!failure.Failed()) return 0;
     failure.Restore();

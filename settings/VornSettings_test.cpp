@@ -336,17 +336,51 @@ TEST(VornSettings, ClientTextCarriesTheFullSelectionAndTheToolbar)
     back.GetToolbarConfiguration(&level);
     EXPECT_EQ(level, 64);
 
-    // A text that carries the reduced form first and the full form after it
-    // (as older servers sent) reads the full form by its class.
+}
+
+// The full selection is the first ProbeSelection element of a client's text.
+// Where that is the reduced form (alone, or before the full one, as older
+// servers wrote it), every other key still reads, the live selection stays,
+// and the read fails with the root's code.
+TEST(VornSettings, ClientTextWithTheReducedSelectionFirstFails)
+{
+    VornSettings source;
+    source.SetTriggerAveraging(9);
+    source.GetProbeSelection()->SetSelectedActiveProbe("P-17", ZProbeSelection::kAerotip);
+    const std::string text = WriteText(source);
+    const size_t full = text.find("<ProbeSelection type=\"ZProbeSelection\" classID=\"926\">");
+    ASSERT_NE(full, std::string::npos);
+    const size_t fullEnd = text.find("</ProbeSelection>", full) + 18;
     const std::string file = WriteFileKeys(source);
     const size_t reducedBegin = file.find("<ProbeSelection ");
     const std::string reduced = file.substr(reducedBegin, file.find("</ProbeSelection>") + 18 - reducedBegin);
-    std::string both = text;
-    both.insert(full, reduced);
-    VornSettings client;
-    ASSERT_EQ(ReadText(both, client), 0);
-    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 0);
-    EXPECT_EQ(client.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), "P-17");
+
+    std::string reducedFirst = text;
+    reducedFirst.insert(full, reduced);
+    std::string reducedOnly = text;
+    reducedOnly.replace(full, fullEnd - full, reduced);
+    std::string fullFirst = text;
+    fullFirst.insert(fullEnd, reduced);
+    const struct {
+        const char* name;
+        std::string text;
+        int code;
+    } cases[] = {{"FullOnly", text, 0},
+                 {"FullFirst", fullFirst, 0},
+                 {"ReducedFirst", reducedFirst, VORNSETTINGS_READOBJECT},
+                 {"ReducedOnly", reducedOnly, VORNSETTINGS_READOBJECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornSettings client;
+        client.GetProbeSelection()->SetSelectedActiveProbe("live", ZProbeSelection::kAerotip);
+        EXPECT_EQ(ReadText(c.text, client), c.code);
+        EXPECT_EQ(client.GetTriggerAveraging(), 9);
+        EXPECT_EQ(client.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), c.code == 0 ? "P-17" : "live");
+        if (c.code != 0) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID);
+            EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNSETTINGS_READOBJECT));
+        }
+    }
 }
 
 TEST(VornSettings, CopyTakesTheToolbarAndEveryLevel)
