@@ -11,7 +11,9 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/testsupport/SettingsDocuments.h"
 
@@ -160,6 +162,36 @@ TEST(VornSettings, SavingReplacesTheWholeFileAndKeepsItOnFailure)
     settings.SetPyloIpAddress(std::string("10.0.0.1\0", 9));
     EXPECT_NE(settings.SaveSettingsFile(path), 0);
     EXPECT_EQ(ReadWholeFile(path), saved);
+}
+
+// A settings file larger than the settings files' cap is refused with the
+// file handler's "larger than" error before it is parsed; the settings keep
+// what they held. Under a cap that holds it, the same file reads.
+TEST(VornSettings, SettingsFileAboveItsCapIsRefused)
+{
+    TempFolder folder;
+    const std::string path = folder / "VORN_settings.xml";
+    VornSettings source;
+    source.SetTriggerAveraging(9);
+    ASSERT_EQ(source.SaveSettingsFile(path), 0);
+    std::string text = ReadWholeFile(path);
+    text.insert(text.find("<PyloIpAddress>"), std::string(8192, ' '));
+    WriteWholeFile(path, text);
+
+    VornSettings settings;
+    settings.SetTriggerAveraging(3);
+    {
+        const LoadedFileCap cap(8192, LoadedFileKind::kSettings);
+        EXPECT_NE(settings.LoadSettingsFile(path), 0);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), ZFILEHANDLER_READFILE_TOOLARGE);
+        const std::string reason = GetThreadErrorHandler()->GetErrorTextAt(0);
+        EXPECT_NE(reason.find("is larger than"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("$maxBytes=\"8192\""), std::string::npos) << reason;
+        EXPECT_EQ(settings.GetTriggerAveraging(), 3);
+    }
+    const LoadedFileCap cap(text.size(), LoadedFileKind::kSettings);
+    ASSERT_EQ(settings.LoadSettingsFile(path), 0);
+    EXPECT_EQ(settings.GetTriggerAveraging(), 9);
 }
 
 TEST(VornSettings, OneBrokenCameraRecordKeepsTheCamerasBeforeIt)
