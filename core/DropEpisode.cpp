@@ -13,6 +13,6 @@ void ReportDropStart(int fullCode, const void* queue)
 void ReportDropEnd(int fullCode, const char* what, size_t dropped)
 {
     if (dropped == 0) return;
-    DebugLine("Queue full (" + std::to_string(fullCode) + "): " + std::to_string(dropped) + " " + what +
-              " dropped, the oldest first, before the reader caught up.\n");
+    DebugLine("Queue full (" + std::to_string(fullCode) + "): " + what +
+              " dropped, the oldest first, before the reader caught up: " + std::to_string(dropped) + "\n");
 }

@@ -271,8 +271,8 @@ TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
     EXPECT_EQ(shown.back(), "late 2");
     EXPECT_EQ(QueueDropLines(),
               (std::vector<std::string>{
-                  "Queue full (159010): 5 error texts dropped, the oldest first, before the reader caught up.\n",
-                  "Queue full (159010): 1 error texts dropped, the oldest first, before the reader caught up.\n"}));
+                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 5\n",
+                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 1\n"}));
 }
 
 TEST(ChannelDataQueue, LogsEachDropEpisodeOnceWithItsNumber)
@@ -292,8 +292,8 @@ TEST(ChannelDataQueue, LogsEachDropEpisodeOnceWithItsNumber)
         EXPECT_EQ(queue.GetOverflowCount(), 7u);
     }
     SetDebugOutput(previous);
-    EXPECT_EQ(QueueDropLines(), (std::vector<std::string>{"Queue full (159010): 7 entries dropped, the oldest "
-                                                          "first, before the reader caught up.\n"}));
+    EXPECT_EQ(QueueDropLines(), (std::vector<std::string>{"Queue full (159010): entries dropped, the oldest first, "
+                                                          "before the reader caught up: 7\n"}));
 }
 
 }  // namespace
