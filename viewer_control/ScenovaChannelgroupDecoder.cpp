@@ -35,12 +35,42 @@ public:
     }
     size_t Left() const { return static_cast<size_t>(m_end - m_at); }
     const uint8_t* At() const { return m_at; }
-    void Skip(size_t count) { m_at += count; }
 
 private:
     const uint8_t* m_at;
     const uint8_t* m_end;
 };
+
+// A table's callbacks by channel, null beyond its end.
+template <class Callback>
+struct ChannelgroupCallbacks {
+    Callback* const* at = nullptr;
+    size_t size = 0;
+    Callback* operator[](size_t channel) const { return channel < size ? at[channel] : nullptr; }
+};
+
+template <class Table>
+auto ChannelgroupCallbacksOf(const Table* table)
+{
+    using Callback = std::remove_pointer_t<typename decltype(table->callbacks)::value_type>;
+    if (table == nullptr) return ChannelgroupCallbacks<Callback>{};
+    return ChannelgroupCallbacks<Callback>{table->callbacks.data(), table->callbacks.size()};
+}
+
+// Reads one value and moves at past it: 0, or the refusal. The cursor stays in
+// a register on the inline path; only the general one needs its address.
+template <class Value>
+int ChannelgroupDecodeValue(uint16_t mask, const char*& at, const char* end, Value& value)
+{
+    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] {
+        at = next;
+        return 0;
+    }
+    const char* cursor = at;
+    const int status = DecodeValueInto(mask, &cursor, end, value);
+    at = cursor;
+    return status;
+}
 
 template <class Callback, class Table>
 Callback* CallbackAt(Table* table, size_t channel)
@@ -99,6 +129,18 @@ const ScenovaChannelgroupDecoder::RegistrationMask* ScenovaChannelgroupDecoder::
     return nullptr;
 }
 
+ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindGroupTables(std::string_view name,
+                                                                                     int groupNumber)
+{
+    const RegistrationMask* last = m_lastGroup.mask;
+    if (last != nullptr && last->groupNumber == groupNumber && last->controlPathName == name) return m_lastGroup;
+    const GroupTables found{FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
+                            FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
+    // Every registration marks its channel: a group with tables has a mask.
+    if (found.mask != nullptr) m_lastGroup = found;
+    return found;
+}
+
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
 {
     GroupCursor cursor(bytes, bytes == nullptr ? 0 : size);
@@ -115,53 +157,59 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
 
     // Group numbers travel as u32; routes name them as signed numbers.
     const auto groupNumber = static_cast<int>(group);
-    auto* table1D = FindTable(m_tables1D, name, groupNumber);
-    auto* table3D = FindTable(m_tables3D, name, groupNumber);
-    auto* table6D = FindTable(m_tables6D, name, groupNumber);
-    const RegistrationMask* registered = FindMask(name, groupNumber);
+    // Looked up once per group: the callbacks are scene mappings, which never
+    // change the registrations while the decoder calls them.
+    const GroupTables tables = FindGroupTables(name, groupNumber);
+    const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
+    const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
+    const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
+    const RegistrationMask* registered = tables.mask;
+    // The bytes of a value of each type under the group's mask.
+    size_t encodedSizes[kValueTypeTime + 1] = {};
+    for (int type = kValueType1D; type <= kValueTypeTime; ++type) {
+        encodedSizes[type] = static_cast<size_t>(GetEncodedValueSize(mask, type));
+    }
 
+    const char* at = reinterpret_cast<const char*>(cursor.At());
+    const char* const end = at + cursor.Left();
     for (size_t channel = 0; channel < count; ++channel) {
-        uint8_t type = 0;
-        if (cursor.Left() < 1) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        std::memcpy(&type, cursor.At(), 1);
+        if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        const auto type = static_cast<uint8_t>(*at);
         // Older viewers passed an unknown type over without reading it, so every
         // later channel of the group was silently lost; a type the viewer does
         // not know is now refused by name.
         if (type < kValueType1D || type > kValueTypeTime) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
         }
-        if (cursor.Left() < static_cast<size_t>(GetEncodedValueSize(mask, type))) {
+        if (static_cast<size_t>(end - at) < encodedSizes[type]) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
         }
-        const char* at = reinterpret_cast<const char*>(cursor.At());
-        const char* end = at + cursor.Left();
-        const char* next = at;
         int status = 0;
         bool delivered = false;
         switch (type) {
-        case kValueType1D:
-            status = DecodeValueInto(mask, &next, end, m_value1D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface1D>(table1D, channel); status == 0 && callback) {
-                callback->OnValue(&m_value1D);
-                delivered = true;
-            }
-            break;
         case kValueType3D:
-            status = DecodeValueInto(mask, &next, end, m_value3D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface3D>(table3D, channel); status == 0 && callback) {
+            status = ChannelgroupDecodeValue(mask, at, end, m_value3D);
+            if (auto* callback = callbacks3D[channel]; status == 0 && callback) {
                 callback->OnValue(&m_value3D);
                 delivered = true;
             }
             break;
+        case kValueType1D:
+            status = ChannelgroupDecodeValue(mask, at, end, m_value1D);
+            if (auto* callback = callbacks1D[channel]; status == 0 && callback) {
+                callback->OnValue(&m_value1D);
+                delivered = true;
+            }
+            break;
         case kValueType6D:
-            status = DecodeValueInto(mask, &next, end, m_value6D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface6D>(table6D, channel); status == 0 && callback) {
+            status = ChannelgroupDecodeValue(mask, at, end, m_value6D);
+            if (auto* callback = callbacks6D[channel]; status == 0 && callback) {
                 callback->OnValue(&m_value6D);
                 delivered = true;
             }
             break;
         default:
-            status = DecodeValueInto(mask, &next, end, m_valueTime);
+            status = ChannelgroupDecodeValue(mask, at, end, m_valueTime);
             break;
         }
         if (status != 0) return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
@@ -169,7 +217,6 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
             registered->channels[channel]) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH, this);
         }
-        cursor.Skip(static_cast<size_t>(next - at));
     }
     return 0;
 }
@@ -209,6 +256,7 @@ int ScenovaChannelgroupDecoder::RegisterTyped(std::vector<CallbackTable<Callback
                                           : CallbackAt<Callback>(table, channelNumber) != nullptr;
     if (occupied) return SetRootErrorFromMap(occupiedCode, this);
     if (table == nullptr) {
+        m_lastGroup = {};   // the tables may move
         tables.push_back(CallbackTable<Callback>{controlPathName, groupNumber, {}});
         table = &tables.back();
     }
@@ -255,6 +303,7 @@ void ScenovaChannelgroupDecoder::MarkChannelRegistered(const std::string& contro
         return mask.groupNumber == groupNumber && mask.controlPathName == controlPathName;
     });
     if (found == m_masks.end()) {
+        m_lastGroup = {};   // the masks may move
         m_masks.push_back(RegistrationMask{controlPathName, groupNumber, {}});
         found = m_masks.end() - 1;
     }
@@ -268,6 +317,7 @@ void ScenovaChannelgroupDecoder::ClearRegistrations()
     m_tables3D.clear();
     m_tables6D.clear();
     m_masks.clear();
+    m_lastGroup = {};
 }
 
 namespace {
