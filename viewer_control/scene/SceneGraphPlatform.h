@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <osg/MatrixTransform>
 #include <osg/Referenced>
 #include <osg/ref_ptr>
 
@@ -29,7 +30,6 @@ class Geode;
 class Geometry;
 class Group;
 class Material;
-class MatrixTransform;
 class Node;
 class StateSet;
 class Switch;
@@ -73,8 +73,9 @@ void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
 // the matrix is not composed again (a point moved many times a second).
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation);
 // The same with the transform's record found beforehand (FindTrafoRecord):
-// a point moved many times a second is not looked up each time.
-void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
+// a point moved many times a second is not looked up each time. Inline, as
+// the property that moves the point calls it for every value.
+inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
 // The transform's record; null for a transform that SetTrafo never set.
 TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node);
 // The identity for a transform not made by CreateTransform.
@@ -115,5 +116,21 @@ osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, con
                                           const std::vector<std::vector<uint32_t>>& fans);
 // Smooth normals from the faces, for geometry that came without them.
 void GenerateNormals(osg::Geometry& geometry);
+
+inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
+{
+    // Everything is read before anything is written, so that the stores need
+    // not wait on a check that they overlap the reads.
+    const Trafo::Vector3 moved = translation;
+    const Trafo::Vector3 offset = record.centreOffset;
+    record.trafo.translation = moved;
+    // Row 3 is changed in the node's own matrix: a copy changed in one row and
+    // copied back stalled the processor on reading the partly written copy.
+    // The node is not const; setMatrix with its own matrix copies nothing and
+    // marks the inverse and the bounds stale.
+    auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
+    for (size_t r = 0; r < 3; ++r) m(3, static_cast<int>(r)) = moved[r] + offset[r];
+    node.setMatrix(m);
+}
 
 }  // namespace SceneGraphPlatform
