@@ -119,17 +119,24 @@ void GenerateNormals(osg::Geometry& geometry);
 
 inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
 {
-    // Everything is read before anything is written, so that the stores need
-    // not wait on a check that they overlap the reads.
-    const Trafo::Vector3 moved = translation;
-    const Trafo::Vector3 offset = record.centreOffset;
-    record.trafo.translation = moved;
+    // Every number is read into a local before anything is written: the
+    // stores then need no check that they overlap the reads, and no number
+    // goes through memory on its way.
+    const double x = translation[0];
+    const double y = translation[1];
+    const double z = translation[2];
+    const double offsetX = record.centreOffset[0];
+    const double offsetY = record.centreOffset[1];
+    const double offsetZ = record.centreOffset[2];
+    record.trafo.translation = {x, y, z};
     // Row 3 is changed in the node's own matrix: a copy changed in one row and
     // copied back stalled the processor on reading the partly written copy.
     // The node is not const; setMatrix with its own matrix copies nothing and
     // marks the inverse and the bounds stale.
     auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
-    for (size_t r = 0; r < 3; ++r) m(3, static_cast<int>(r)) = moved[r] + offset[r];
+    m(3, 0) = x + offsetX;
+    m(3, 1) = y + offsetY;
+    m(3, 2) = z + offsetZ;
     node.setMatrix(m);
 }
 
