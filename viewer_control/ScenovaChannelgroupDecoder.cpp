@@ -41,6 +41,17 @@ private:
     const uint8_t* m_end;
 };
 
+// A group's name is a few characters: compared here rather than in a call of
+// the library's comparison.
+bool SameChannelgroupName(const std::string& known, std::string_view name)
+{
+    if (known.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (known[i] != name[i]) return false;
+    }
+    return true;
+}
+
 // A table's callbacks by channel, null beyond its end.
 template <class Callback>
 struct ChannelgroupCallbacks {
@@ -55,21 +66,6 @@ auto ChannelgroupCallbacksOf(const Table* table)
     using Callback = std::remove_pointer_t<typename decltype(table->callbacks)::value_type>;
     if (table == nullptr) return ChannelgroupCallbacks<Callback>{};
     return ChannelgroupCallbacks<Callback>{table->callbacks.data(), table->callbacks.size()};
-}
-
-// Reads one value and moves at past it: 0, or the refusal. The cursor stays in
-// a register on the inline path; only the general one needs its address.
-template <class Value>
-int ChannelgroupDecodeValue(uint16_t mask, const char*& at, const char* end, Value& value)
-{
-    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] {
-        at = next;
-        return 0;
-    }
-    const char* cursor = at;
-    const int status = DecodeValueInto(mask, &cursor, end, value);
-    at = cursor;
-    return status;
 }
 
 template <class Callback, class Table>
@@ -129,16 +125,50 @@ const ScenovaChannelgroupDecoder::RegistrationMask* ScenovaChannelgroupDecoder::
     return nullptr;
 }
 
-ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindGroupTables(std::string_view name,
-                                                                                     int groupNumber)
+inline ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindGroupTables(std::string_view name,
+                                                                                            int groupNumber)
 {
     const RegistrationMask* last = m_lastGroup.mask;
-    if (last != nullptr && last->groupNumber == groupNumber && last->controlPathName == name) return m_lastGroup;
+    if (last != nullptr && last->groupNumber == groupNumber && SameChannelgroupName(last->controlPathName, name)) {
+        return m_lastGroup;
+    }
+    return LookUpGroupTables(name, groupNumber);
+}
+
+ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::LookUpGroupTables(std::string_view name,
+                                                                                       int groupNumber)
+{
     const GroupTables found{FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
                             FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
     // Every registration marks its channel: a group with tables has a mask.
     if (found.mask != nullptr) m_lastGroup = found;
     return found;
+}
+
+// Whole values of the masks the host sends are read inline, the cursor in a
+// register; the rest are judged in the order the errors are reported.
+template <class Value>
+inline int ScenovaChannelgroupDecoder::ReadValue(uint16_t mask, const char*& at, const char* end, Value& value)
+{
+    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] {
+        at = next;
+        return 0;
+    }
+    return ReadValueJudged(mask, at, end, value);
+}
+
+template <class Value>
+int ScenovaChannelgroupDecoder::ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value)
+{
+    if (static_cast<size_t>(end - at) < static_cast<size_t>(GetEncodedValueSize(mask, value.GetValueType()))) {
+        return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+    }
+    const char* cursor = at;
+    if (DecodeValueInto(mask, &cursor, end, value) != 0) {
+        return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+    }
+    at = cursor;
+    return 0;
 }
 
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
@@ -164,57 +194,44 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
     const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
     const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
     const RegistrationMask* registered = tables.mask;
-    // The bytes of a value of each type under the group's mask.
-    size_t encodedSizes[kValueTypeTime + 1] = {};
-    for (int type = kValueType1D; type <= kValueTypeTime; ++type) {
-        encodedSizes[type] = static_cast<size_t>(GetEncodedValueSize(mask, type));
-    }
 
     const char* at = reinterpret_cast<const char*>(cursor.At());
     const char* const end = at + cursor.Left();
     for (size_t channel = 0; channel < count; ++channel) {
         if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        const auto type = static_cast<uint8_t>(*at);
-        // Older viewers passed an unknown type over without reading it, so every
-        // later channel of the group was silently lost; a type the viewer does
-        // not know is now refused by name.
-        if (type < kValueType1D || type > kValueTypeTime) {
-            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
-        }
-        if (static_cast<size_t>(end - at) < encodedSizes[type]) {
-            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        }
-        int status = 0;
-        bool delivered = false;
-        switch (type) {
+        switch (static_cast<uint8_t>(*at)) {
         case kValueType3D:
-            status = ChannelgroupDecodeValue(mask, at, end, m_value3D);
-            if (auto* callback = callbacks3D[channel]; status == 0 && callback) {
+            if (const int status = ReadValue(mask, at, end, m_value3D); status != 0) return status;
+            if (auto* callback = callbacks3D[channel]) {
                 callback->OnValue(&m_value3D);
-                delivered = true;
+                continue;
             }
             break;
         case kValueType1D:
-            status = ChannelgroupDecodeValue(mask, at, end, m_value1D);
-            if (auto* callback = callbacks1D[channel]; status == 0 && callback) {
+            if (const int status = ReadValue(mask, at, end, m_value1D); status != 0) return status;
+            if (auto* callback = callbacks1D[channel]) {
                 callback->OnValue(&m_value1D);
-                delivered = true;
+                continue;
             }
             break;
         case kValueType6D:
-            status = ChannelgroupDecodeValue(mask, at, end, m_value6D);
-            if (auto* callback = callbacks6D[channel]; status == 0 && callback) {
+            if (const int status = ReadValue(mask, at, end, m_value6D); status != 0) return status;
+            if (auto* callback = callbacks6D[channel]) {
                 callback->OnValue(&m_value6D);
-                delivered = true;
+                continue;
             }
             break;
-        default:
-            status = ChannelgroupDecodeValue(mask, at, end, m_valueTime);
+        case kValueTypeTime:
+            if (const int status = ReadValue(mask, at, end, m_valueTime); status != 0) return status;
             break;
+        default:
+            // Older viewers passed an unknown type over without reading it, so
+            // every later channel of the group was silently lost; a type the
+            // viewer does not know is now refused by name.
+            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
         }
-        if (status != 0) return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        if (!delivered && registered != nullptr && channel < registered->channels.size() &&
-            registered->channels[channel]) {
+        // Not delivered: a value of another type than the channel's callback takes.
+        if (registered != nullptr && channel < registered->channels.size() && registered->channels[channel]) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH, this);
         }
     }

@@ -103,6 +103,7 @@ private:
 
     // The group decoded last is not looked up again until a registration changes.
     GroupTables FindGroupTables(std::string_view name, int groupNumber);
+    GroupTables LookUpGroupTables(std::string_view name, int groupNumber);
     template <class Callback>
     static CallbackTable<Callback>* FindTable(std::vector<CallbackTable<Callback>>& tables, std::string_view name,
                                               int groupNumber);
@@ -113,6 +114,13 @@ private:
                       int occupiedCode);
     template <class Callback>
     void PassThresholds(Callback* callback) const;
+    // Reads one value of the value's type at at and moves at past it: 0, or
+    // the error that stops the group.
+    template <class Value>
+    int ReadValue(uint16_t mask, const char*& at, const char* end, Value& value);
+    // ReadValue's part for a value the inline decode left.
+    template <class Value>
+    int ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value);
 
     ZValue1D m_value1D;
     ZValue3D m_value3D;
