@@ -106,7 +106,13 @@ int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
 }
 
 CommandProcessorThreadRunner::CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters)
-    : ZThread(kNormalPriority, false), m_parameters(parameters)
+    : CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters>(
+          std::shared_ptr<CommandProcessorThreadParameters>(), &parameters))
+{
+}
+
+CommandProcessorThreadRunner::CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters> parameters)
+    : ZThread(kNormalPriority, false), m_parameters(std::move(parameters))
 {
 }
 
@@ -117,5 +123,5 @@ CommandProcessorThreadRunner::~CommandProcessorThreadRunner()
 
 int CommandProcessorThreadRunner::Run()
 {
-    return CommandProcessorThread(&m_parameters);
+    return CommandProcessorThread(m_parameters.get());
 }

@@ -24,6 +24,9 @@
 //   ...
 //   boundary.SetCommandProcessorThreadRun(false);
 //   if (thread.Join() != 0) { ... }                     // the error report says why
+//
+// An owner that may give up waiting hands the runner shared parameters that
+// own (or share) what their pointers point into, and then ZThread::Leave.
 
 #include <chrono>
 #include <functional>
@@ -62,9 +65,13 @@ public:
     virtual std::unique_ptr<VornCommandSource> CreateAutoDovanMonitor(VornGuiBoundaryInterfaceForDovanMonitor* gui) = 0;
 };
 
-// Everything the thread needs; lives with the worker thread for as long as
-// the command-processor thread runs. Every pointer is borrowed.
+// Everything the thread needs. Every pointer is borrowed, from an owner that
+// outlives the thread or that shares the block with it.
 struct CommandProcessorThreadParameters {
+    CommandProcessorThreadParameters() = default;
+    CommandProcessorThreadParameters(const CommandProcessorThreadParameters&) = delete;
+    CommandProcessorThreadParameters& operator=(const CommandProcessorThreadParameters&) = delete;
+
     VornThreadBoundaryInterfaceForCommandProcessor* threadBoundary = nullptr;
     VornGuiControllerBoundaryForCommandSide* guiBoundary = nullptr;  // may be null
     VornWorkerCommandBoundaryInterfaceForCommandSide* workerBoundary = nullptr;
@@ -87,18 +94,21 @@ struct CommandProcessorThreadParameters {
 // The thread procedure; returns 0 in every case.
 int CommandProcessorThread(CommandProcessorThreadParameters* parameters);
 
-// Runs the procedure on a thread of its own at normal priority. The
-// parameters must outlive the thread; the destructor waits for it.
+// Runs the procedure on a thread of its own at normal priority; the
+// destructor waits for it. Borrowed parameters must outlive the thread;
+// shared ones are held by the runner, so that a runner left to its thread
+// (ZThread::Leave) keeps them.
 class CommandProcessorThreadRunner : public ZThread {
 public:
     explicit CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters);
+    explicit CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters> parameters);
     ~CommandProcessorThreadRunner() override;
 
 protected:
     int Run() override;
 
 private:
-    CommandProcessorThreadParameters& m_parameters;
+    std::shared_ptr<CommandProcessorThreadParameters> m_parameters;   // empty owner when borrowed
 };
 
 // The texts for the user when the thread ends on an exception.

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -46,7 +48,52 @@ private:
     VornSettings m_settings;
 };
 
-// Quiet sources; the first one made can be held back until the test lets go.
+// The passes of a source, held or made to throw by the test. Shared with the
+// source, which a command-processor thread left running may keep.
+struct PassGate {
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(section);
+            release = true;
+        }
+        changed.notify_all();
+    }
+    bool WaitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(section);
+        return changed.wait_for(lock, kThreadDeadline, [this] { return entered; });
+    }
+
+    std::mutex section;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    bool throwInPass = false;   // set before the thread starts
+    std::atomic<int> destroyed{0};
+};
+
+// The default source: its first pass waits for the gate's release, or throws.
+class GatedSource : public QuietSource {
+public:
+    explicit GatedSource(std::shared_ptr<PassGate> gate) : m_gate(std::move(gate)) {}
+    ~GatedSource() override { ++m_gate->destroyed; }
+    [[nodiscard]] int HandleEvents() override
+    {
+        std::unique_lock<std::mutex> lock(m_gate->section);
+        m_gate->entered = true;
+        m_gate->changed.notify_all();
+        if (m_gate->throwInPass) throw std::runtime_error("fault in a pass");
+        m_gate->changed.wait(lock, [this] { return m_gate->release; });
+        return 0;
+    }
+
+private:
+    std::shared_ptr<PassGate> m_gate;
+};
+
+// Quiet sources; the first one made can be held back until the test lets go,
+// and the default one can pass through a gate.
 class QuietFactory : public CommandSourceFactory {
 public:
     std::unique_ptr<VornCommandSource> CreateGuiController(VornGuiBoundaryInterfaceForGUIController*) override
@@ -55,6 +102,7 @@ public:
             entered.set_value();
             release.get_future().wait();
         }
+        if (gate) return std::make_unique<GatedSource>(gate);
         return std::make_unique<QuietSource>();
     }
     std::unique_ptr<VornCommandSource> CreateTcpServer() override { return std::make_unique<QuietSource>(); }
@@ -79,6 +127,7 @@ public:
     }
 
     bool holdBack = false;
+    std::shared_ptr<PassGate> gate;
     std::promise<void> entered;
     std::promise<void> release;
 };
@@ -208,6 +257,31 @@ TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
     EXPECT_EQ(shown, std::vector<std::string>{std::string("Vorn -  Error|") + kWorkerExceptionText});
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/k_dump01.log"));
     EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
+}
+
+// A command-processor thread held in a pass past the limit is left: the
+// worker thread ends and its join returns, and the left thread, once it
+// ends, frees the parameters it shared.
+TEST_F(WorkerThreadTest, ACommandProcessorThreadThatDoesNotEndInTimeIsLeft)
+{
+    factory.gate = std::make_shared<PassGate>();
+    parameters.commandProcessorEndLimitMs = 200;
+    auto shared = std::make_shared<WorkerThreadParameters>(parameters);
+    const std::weak_ptr<WorkerThreadParameters> watched = shared;
+    threadBoundary.SetWorkerThreadRun(true);
+    auto thread = std::make_unique<WorkerThreadRunner>(std::move(shared));
+    ASSERT_EQ(thread->Create(), 0);
+    ASSERT_TRUE(factory.gate->WaitUntilEntered());
+    threadBoundary.SetWorkerThreadRun(false);
+
+    auto joined = std::async(std::launch::async, [&] { return thread->Join(); });
+    const bool returned = joined.wait_for(kThreadDeadline) == std::future_status::ready;
+    factory.gate->Release();   // either way the held pass ends now
+    EXPECT_TRUE(returned) << "the worker thread waited for the command-processor thread without a limit";
+    EXPECT_EQ(joined.get(), 0);
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    thread.reset();
+    EXPECT_TRUE(WaitUntil([&] { return watched.expired(); }));
 }
 
 }  // namespace
