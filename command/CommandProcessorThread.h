@@ -69,6 +69,9 @@ public:
 // outlives the thread or that shares the block with it.
 struct CommandProcessorThreadParameters {
     CommandProcessorThreadParameters() = default;
+    // A processor left by a fault is never destroyed: it is kept to the end
+    // of the program.
+    ~CommandProcessorThreadParameters();
     CommandProcessorThreadParameters(const CommandProcessorThreadParameters&) = delete;
     CommandProcessorThreadParameters& operator=(const CommandProcessorThreadParameters&) = delete;
 
@@ -86,8 +89,8 @@ struct CommandProcessorThreadParameters {
     std::function<void(const std::string&)> debugOutput;
     // Set when an exception ended a pass: the processor with every source,
     // untouched since the fault (what faulted may fault again when it is
-    // shut down or destroyed). Read only after the thread ended; the owner
-    // of the block may release() it to leave it to the end of the program.
+    // shut down or destroyed). Read only after the thread ended; the
+    // block's end keeps it to the end of the program.
     std::unique_ptr<VornCommandProcessor> processorLeftByFault;
 };
 

@@ -284,4 +284,22 @@ TEST_F(WorkerThreadTest, ACommandProcessorThreadThatDoesNotEndInTimeIsLeft)
     EXPECT_TRUE(WaitUntil([&] { return watched.expired(); }));
 }
 
+// The processor that a fault in a pass left behind is neither shut down nor
+// destroyed, also after the worker thread ended.
+TEST_F(WorkerThreadTest, TheProcessorLeftByAFaultOutlivesTheWorkerThread)
+{
+    factory.gate = std::make_shared<PassGate>();
+    factory.gate->throwInPass = true;
+    threadBoundary.SetWorkerThreadRun(true);
+    {
+        WorkerThreadRunner thread(parameters);
+        ASSERT_EQ(thread.Create(), 0);
+        ASSERT_TRUE(factory.gate->WaitUntilEntered());
+        threadBoundary.SetWorkerThreadRun(false);
+        EXPECT_EQ(thread.Join(), 0);
+    }
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    EXPECT_EQ(factory.gate->destroyed.load(), 0);
+}
+
 }  // namespace
