@@ -55,7 +55,6 @@ void RunCycles(WorkerThreadParameters& parameters, VornWorker& worker)
 {
     VornWorkerThreadBoundaryInterfaceForWorker& boundary = *parameters.threadBoundary;
     while (boundary.GetWorkerThreadRun()) {
-        if (parameters.beforeCycle) parameters.beforeCycle();
         BestEffort(worker.Go());   // always 0; its failures went to the command side
         worker.PauseBetweenCycles(kCycleSleepMs);
     }

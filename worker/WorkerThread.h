@@ -63,8 +63,6 @@ struct WorkerThreadParameters {
     // What the user reads when the cycles end on a fault (caption, text);
     // empty: standard error.
     std::function<void(const std::string&, const std::string&)> showError;
-    // Test hook: runs at the start of every cycle, before the worker's.
-    std::function<void()> beforeCycle;
     // What the pointers above point into, shared with the threads while
     // they run; empty when the owner outlives them.
     std::shared_ptr<void> keepAlive;

@@ -27,6 +27,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornGuiMessageQueue.h"
 #include "worker/VornWorkerThreadBoundary.h"
+#include "worker/testsupport/CycleHookThreadBoundary.h"
 #include "core/DebugOutput.h"
 
 namespace {
@@ -132,23 +133,6 @@ public:
     std::promise<void> release;
 };
 
-class CountingThreadBoundary : public VornWorkerThreadBoundary {
-public:
-    using VornWorkerThreadBoundary::VornWorkerThreadBoundary;
-    void SignalWorkerThreadStarted() override
-    {
-        ++started;
-        VornWorkerThreadBoundary::SignalWorkerThreadStarted();
-    }
-    void SignalWorkerThreadEnded() override
-    {
-        ++ended;
-        VornWorkerThreadBoundary::SignalWorkerThreadEnded();
-    }
-    std::atomic<int> started{0};
-    std::atomic<int> ended{0};
-};
-
 void DropWorkerLine(const std::string&) {}
 
 struct WorkerThreadTest : testing::Test {
@@ -174,7 +158,7 @@ struct WorkerThreadTest : testing::Test {
         parameters.showError = [this](const std::string& caption, const std::string& text) {
             shown.push_back(caption + "|" + text);
         };
-        parameters.beforeCycle = [this] { ++cycles; };
+        threadBoundary.beforeCycle = [this] { ++cycles; };
     }
     ~WorkerThreadTest() override { SetDebugOutput(m_previousOutput); }
 
@@ -192,7 +176,7 @@ struct WorkerThreadTest : testing::Test {
     VornGuiMessageQueue port;
     VornGuiDocument document{&port};
     VornThreadInterface hub;
-    CountingThreadBoundary threadBoundary{&document, &hub};
+    CycleHookThreadBoundary threadBoundary{&document, &hub};
     VornAppSettings appSettings;
     QuietFactory factory;
     WorkerThreadParameters parameters;
@@ -244,7 +228,7 @@ TEST_F(WorkerThreadTest, AStopBeforeTheCommandSideRunsEndsWithoutACycle)
 // and the thread still ends in order.
 TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
 {
-    parameters.beforeCycle = [this] {
+    threadBoundary.beforeCycle = [this] {
         if (++cycles == 3) throw std::runtime_error("fault in a cycle");
     };
     threadBoundary.SetWorkerThreadRun(true);
