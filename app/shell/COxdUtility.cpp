@@ -415,6 +415,18 @@ int COxdUtility::StartAcquisition(int* action, std::vector<int>* repeat)
     return 0;
 }
 
+void COxdUtility::WaitForRecords(ChannelDataQueue* queue)
+{
+    // At most a while, so that a stop or skip message is seen: they come by
+    // the message queue, which does not raise the record queue's signal.
+    constexpr uint32_t kMessageLookMs = 10;
+    if (queue != nullptr && m_options.clock.IsSteady()) {
+        BestEffort(queue->GetPushSignal().WaitFor(std::chrono::milliseconds(kMessageLookMs)));
+    } else {
+        m_options.clock.SleepMs(kMessageLookMs);   // a test's clock moves on; no record comes by itself
+    }
+}
+
 bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
 {
     m_proxy->SetCurrentTarget(target);
@@ -439,7 +451,7 @@ bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
         if (!m_running || skip) break;
         const size_t count = queue ? queue->GetCount() : 0;
         if (count == 0) {
-            m_options.clock.SleepMs(10);
+            WaitForRecords(queue);
             continue;
         }
         // Only the newest record counts; the older ones are stale bar positions.
@@ -448,7 +460,6 @@ bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
         if (queue->PopFront(record)) {
             TakeRecord(record, measurement, target, taken, resultsFlag, errorFlag, nextRefresh, started);
         }
-        m_options.clock.SleepMs(1);
     }
     OxdTargetRecord& entry = m_records[static_cast<size_t>(target)];
     if (!errorFlag && m_running && taken > 0 && !skip) {

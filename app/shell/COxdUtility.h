@@ -165,6 +165,9 @@ private:
     int LoadReferenceSettings();
     void WriteBackReferenceSettings();
     int ConfigureWindow(const std::string& cameraSerial, int* action);
+    // Waits for the next record a short while (the messages are looked at
+    // between two waits).
+    void WaitForRecords(ChannelDataQueue* queue);
     // One target of the acquisition loop: 0, or 1 when it was skipped.
     bool AcquireTarget(int target, bool& resultsFlag, bool& errorFlag);
     void TakeRecord(std::pair<int, std::vector<std::unique_ptr<ZValue>>>& record, ZAutoDovanData& measurement,

@@ -183,6 +183,25 @@ bool VornApp::WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::
     return true;
 }
 
+void VornApp::SetStartingThreads(bool starting)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_startingSection);
+        m_startingThreads = starting;
+    }
+    m_startingChanged.notify_all();
+}
+
+void VornApp::WaitWhileStartingThreads(uint32_t limitMs)
+{
+    if (!m_options.clock.IsSteady()) {
+        if (m_startingThreads.load()) m_options.clock.SleepMs(limitMs);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_startingSection);
+    m_startingChanged.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !m_startingThreads.load(); });
+}
+
 // ---- Start-up ----
 
 bool VornApp::InitInstance(const std::vector<std::string>& arguments)
@@ -472,7 +491,7 @@ void VornApp::StartThreads()
     // Starting is given up: nothing of it may go on, and the program ends.
     m_workerBoundary.SetWorkerThreadRun(false);
     m_protocolParameters.RunState = kProtocolStopped;
-    m_startingThreads = false;
+    SetStartingThreads(false);
     m_windows.SetWaitCursor(false);
     m_windows.DestroyMainWindow();
 }
@@ -481,7 +500,7 @@ void VornApp::StartAndWaitForThreads()
 {
     Debug("VornApp::StartThreads()\n");
     m_windows.SetWaitCursor(true);
-    m_startingThreads = true;
+    SetStartingThreads(true);
     StartWorkerThread();
     StartProtocolThread();
 
@@ -497,7 +516,7 @@ void VornApp::StartAndWaitForThreads()
         m_windows.ProcessEvents();
         m_options.clock.SleepMs(static_cast<uint32_t>(m_options.startPollPeriod.count()));
     }
-    m_startingThreads = false;
+    SetStartingThreads(false);
     m_windows.SetWaitCursor(false);
 }
 
@@ -552,6 +571,7 @@ void VornApp::StartProtocolThread()
     if (!m_protocolThread) {
         ProtocolEngineOptions options;
         options.threadsStarting = [this] { return m_startingThreads.load(); };
+        options.waitWhileThreadsStart = [this](uint32_t limitMs) { WaitWhileStartingThreads(limitMs); };
         options.pendingMessages = [this](const std::string& text) { m_guiBoundary->PushPendingErrorMessage(text); };
         options.debugLine = [this](const std::string& line) { Debug(line); };
         options.folders = ScriptFolders{ProgramPath("../data"), ProgramPath("../script")};

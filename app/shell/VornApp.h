@@ -21,9 +21,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,9 @@ private:
     void StopAutomaticReference(uint32_t limitMs);
     void TakeOverJumpFile();
     bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
+    void SetStartingThreads(bool starting);
+    // The output-protocol thread's wait while the threads start (at most limitMs).
+    void WaitWhileStartingThreads(uint32_t limitMs);
 
     VornAppWindows& m_windows;
     VornAppOptions m_options;
@@ -246,6 +251,8 @@ private:
     bool m_secondInstance = false;
     bool m_startupCompleted = false;
     std::atomic<bool> m_startingThreads{false};   // read by the output-protocol thread
+    std::mutex m_startingSection;                  // with the signal: the protocol thread waits for the start's end
+    std::condition_variable m_startingChanged;
     bool m_ledProgressOpen = false;
     bool m_ledProgressFinished = false;
     int m_lastToolbarMask = 0;
