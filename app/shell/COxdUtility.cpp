@@ -242,6 +242,12 @@ int COxdUtility::Init(int* action)
     ZAutoDovanSettings* bar = m_settings.GetAutoDovanBar();
     m_barSerial = bar ? bar->GetSerialNumber() : std::string();
     if (m_barSerial.empty()) return SetRootErrorFromMap(VORNOXDUTILITY_INIT_EMPTY_EZQ_SERIAL, this);
+    // The serial number comes from the settings and names the bar's file: a
+    // separator, ".." or a wildcard in it would read a file elsewhere.
+    if (!ZFileHandler::IsValidFileName(m_barSerial, true)) {
+        return SetRootErrorFromMap(VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME, this,
+                                   ErrorParameter("$serial", m_barSerial));
+    }
 
     m_barModel = std::make_unique<ZUnifiedEzqModel>();
     std::string probePath = locations.GetOstrelSearchPath();
@@ -758,6 +764,9 @@ std::span<const ErrorText> OxdUtilityErrorTexts()
         {VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL, true,
          "COxdUtility::Init() \t Error - can not load Ezq model( probably serial number is invalid, or the file is "
          "missing. (VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL)"},
+        {VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME, true,
+         "COxdUtility::Init() \t Error - the auto Zolt serial ${serial} cannot name a file. "
+         "(VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME)"},
         {VORNOXDUTILITY_INIT_CAN_NOT_INITIALIZE_ACQUISITION_WINDOW, false,
          "COxdUtility::Init() \t Error - InitAcquisitionWindow() failed."
          "(VORNOXDUTILITY_INIT_CAN_NOT_INITIALIZE_ACQUISITION_WINDOW)"},

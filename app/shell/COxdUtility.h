@@ -72,6 +72,7 @@ inline constexpr int VORNOXDUTILITY_PROCESS_CAN_NOT_WRITE_RESULT_FILE = 1340522;
 inline constexpr int VORNOXDUTILITY_CANNOT_LOAD_DOVANSETTINGS = 1340523;
 inline constexpr int VORNOXDUTILITY_PROCESS_ERROR_IN_RESULT_DLG = 1340525;
 inline constexpr int VORNOXDUTILITY_INIT_INVALID_CAMERA_GEOMETRY = 1340526;
+inline constexpr int VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME = 1340527;
 
 // One accepted measurement: the two LEDs of the measured pair (the
 // lower-numbered first), in camera coordinates.
@@ -130,7 +131,7 @@ public:
 
     void SetProgressCallback(ProgressCallback callback) { m_progress = std::move(callback); }
 
-    // 0, or an error of the table (1340500 to 1340526); *action becomes 1
+    // 0, or an error of the table (1340500 to 1340527); *action becomes 1
     // when the user stopped meanwhile (result 0).
     [[nodiscard]] int Init(int* action);
     [[nodiscard]] int InitAcquisitionWindow(const std::string& cameraSerial, int* action);
