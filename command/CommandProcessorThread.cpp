@@ -1,11 +1,13 @@
 #include "command/CommandProcessorThread.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "command/VornCommandProcessorThreadBoundary.h"
 #include "command/VornGuiControllerBoundaryForCommandSide.h"
+#include "core/NoDestructor.h"
 #include "core/Status.h"
 #include "core/ZCrashHandler.h"
 #include "core/ZLogger.h"
@@ -13,6 +15,16 @@
 namespace {
 
 constexpr int32_t kNormalPriority = 50;
+
+// Never shut down nor destroyed, yet reachable, so that a leak check does not
+// count them.
+void KeepToTheEndOfTheProgram(std::unique_ptr<VornCommandProcessor> processor)
+{
+    static NoDestructor<std::mutex> section;
+    static NoDestructor<std::vector<std::unique_ptr<VornCommandProcessor>>> kept;
+    std::lock_guard<std::mutex> lock(*section);
+    kept->push_back(std::move(processor));
+}
 
 void WriteDebugOutput(const CommandProcessorThreadParameters& parameters, const std::string& text)
 {
@@ -105,8 +117,19 @@ int CommandProcessorThread(CommandProcessorThreadParameters* parameters)
     return 0;
 }
 
+CommandProcessorThreadParameters::~CommandProcessorThreadParameters()
+{
+    if (processorLeftByFault) KeepToTheEndOfTheProgram(std::move(processorLeftByFault));
+}
+
 CommandProcessorThreadRunner::CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters)
-    : ZThread(kNormalPriority, false), m_parameters(parameters)
+    : CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters>(
+          std::shared_ptr<CommandProcessorThreadParameters>(), &parameters))
+{
+}
+
+CommandProcessorThreadRunner::CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters> parameters)
+    : ZThread(kNormalPriority, false), m_parameters(std::move(parameters))
 {
 }
 
@@ -117,5 +140,5 @@ CommandProcessorThreadRunner::~CommandProcessorThreadRunner()
 
 int CommandProcessorThreadRunner::Run()
 {
-    return CommandProcessorThread(&m_parameters);
+    return CommandProcessorThread(m_parameters.get());
 }

@@ -24,6 +24,9 @@
 //   ...
 //   boundary.SetCommandProcessorThreadRun(false);
 //   if (thread.Join() != 0) { ... }                     // the error report says why
+//
+// An owner that may give up waiting hands the runner shared parameters that
+// own (or share) what their pointers point into, and then ZThread::Leave.
 
 #include <chrono>
 #include <functional>
@@ -62,9 +65,16 @@ public:
     virtual std::unique_ptr<VornCommandSource> CreateAutoDovanMonitor(VornGuiBoundaryInterfaceForDovanMonitor* gui) = 0;
 };
 
-// Everything the thread needs; lives with the worker thread for as long as
-// the command-processor thread runs. Every pointer is borrowed.
+// Everything the thread needs. Every pointer is borrowed, from an owner that
+// outlives the thread or that shares the block with it.
 struct CommandProcessorThreadParameters {
+    CommandProcessorThreadParameters() = default;
+    // A processor left by a fault is never destroyed: it is kept to the end
+    // of the program.
+    ~CommandProcessorThreadParameters();
+    CommandProcessorThreadParameters(const CommandProcessorThreadParameters&) = delete;
+    CommandProcessorThreadParameters& operator=(const CommandProcessorThreadParameters&) = delete;
+
     VornThreadBoundaryInterfaceForCommandProcessor* threadBoundary = nullptr;
     VornGuiControllerBoundaryForCommandSide* guiBoundary = nullptr;  // may be null
     VornWorkerCommandBoundaryInterfaceForCommandSide* workerBoundary = nullptr;
@@ -79,26 +89,29 @@ struct CommandProcessorThreadParameters {
     std::function<void(const std::string&)> debugOutput;
     // Set when an exception ended a pass: the processor with every source,
     // untouched since the fault (what faulted may fault again when it is
-    // shut down or destroyed). Read only after the thread ended; the owner
-    // of the block may release() it to leave it to the end of the program.
+    // shut down or destroyed). Read only after the thread ended; the
+    // block's end keeps it to the end of the program.
     std::unique_ptr<VornCommandProcessor> processorLeftByFault;
 };
 
 // The thread procedure; returns 0 in every case.
 int CommandProcessorThread(CommandProcessorThreadParameters* parameters);
 
-// Runs the procedure on a thread of its own at normal priority. The
-// parameters must outlive the thread; the destructor waits for it.
+// Runs the procedure on a thread of its own at normal priority; the
+// destructor waits for it. Borrowed parameters must outlive the thread;
+// shared ones are held by the runner, so that a runner left to its thread
+// (ZThread::Leave) keeps them.
 class CommandProcessorThreadRunner : public ZThread {
 public:
     explicit CommandProcessorThreadRunner(CommandProcessorThreadParameters& parameters);
+    explicit CommandProcessorThreadRunner(std::shared_ptr<CommandProcessorThreadParameters> parameters);
     ~CommandProcessorThreadRunner() override;
 
 protected:
     int Run() override;
 
 private:
-    CommandProcessorThreadParameters& m_parameters;
+    std::shared_ptr<CommandProcessorThreadParameters> m_parameters;   // empty owner when borrowed
 };
 
 // The texts for the user when the thread ends on an exception.

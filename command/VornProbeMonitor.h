@@ -60,14 +60,14 @@ public:
 private:
     void StateStep();
     void TakeGuiAnswer();
-    bool AreCamerasAvailable(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware) const;
-    bool UpdateProbeSelectionFromHardware(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
-    bool CheckProbeSelection(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
-    bool ApplyStoredTipModel(VornSettings& settings);
+    [[nodiscard]] bool AreCamerasAvailable(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware) const;
+    [[nodiscard]] bool UpdateProbeSelectionFromHardware(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
+    [[nodiscard]] bool CheckProbeSelection(VornSettings& settings, const VornWorkerHardwareConfigurationInterface& hardware);
+    [[nodiscard]] bool ApplyStoredTipModel(VornSettings& settings);
     // Steps 2 and 3 of both checks: the first connected scanner and handheld
     // probe against the selection; bit 1 the scanner changed, bit 2 the
     // handheld probe.
-    int LoadConnectedProbeModels(ZProbeSelection& selection, const VornWorkerHardwareConfigurationInterface& hardware);
+    [[nodiscard]] int LoadConnectedProbeModels(ZProbeSelection& selection, const VornWorkerHardwareConfigurationInterface& hardware);
     // Makes the serial (or the selected user-defined probe) the active probe;
     // true when that changed the selection.
     bool SetActiveProbe(ZProbeSelection& selection, std::string serial, int probeClass);

@@ -27,6 +27,11 @@ struct Clock {
     std::function<void(uint32_t)> sleepMs;  // empty: the thread sleeps
 
     TimePoint Now() const { return now ? now() : std::chrono::steady_clock::now(); }
+    // True for the steady clock with real sleeps: a wait may then block on
+    // the object it waits for, with the time-out as that object's limit. On a
+    // test's clock the wait lets the time pass on the clock instead (SleepMs,
+    // at once for one moved by hand) and looks at the object afterwards.
+    bool IsSteady() const { return !now && !sleepMs; }
     void SleepMs(uint32_t milliseconds) const;
     // Sleeps until the deadline has come on this clock, in whole milliseconds
     // rounded up; returns at once when it has passed.

@@ -27,6 +27,7 @@ enum TimingPoint : int {
     kJoin = 2,
     kJoinFailed = 21,
     kPthreadJoinFailed = 22,
+    kLeftRunning = 3,
 };
 
 void LogTimingPoint(const ZThread* thread, int point, int code)
@@ -88,6 +89,7 @@ ZThread::ZThread(int32_t priority, bool /*option*/) : m_priority(priority)
     logger->RegisterTimingPointName(kClassNumber, kJoin, "Join()");
     logger->RegisterTimingPointName(kClassNumber, kJoinFailed, "Join() - GetExitCodeThread failed");
     logger->RegisterTimingPointName(kClassNumber, kPthreadJoinFailed, "Join() - pthread_join failed");
+    logger->RegisterTimingPointName(kClassNumber, kLeftRunning, "Leave() - left running");
     logger->Log(kLogConstruction, 0, kClassNumber, __LINE__, this, nullptr);
 }
 
@@ -144,6 +146,33 @@ int ZThread::Join()
     return 0;
 }
 
+void ZThread::Leave(std::unique_ptr<ZThread> thread)
+{
+    if (!thread) return;
+    ZThread* object = thread.get();
+    {
+        std::lock_guard<std::mutex> lock(object->m_leaveSection);
+        if (object->m_hasHandle && !object->m_joined && !object->m_bodyEnded) {
+            LogTimingPoint(object, kLeftRunning, 0);
+            object->m_leftObject = std::move(thread);
+            return;   // from here on the thread frees the object
+        }
+    }
+    thread.reset();   // the body has ended: the wait in the destructor is short
+}
+
+std::unique_ptr<ZThread> ZThread::TakeLeftObject()
+{
+    std::lock_guard<std::mutex> lock(m_leaveSection);
+    m_bodyEnded = true;
+    if (m_leftObject) {
+        // Nobody joins a thread that was left: it releases itself.
+        pthread_detach(m_handle);
+        m_joined = true;
+    }
+    return std::move(m_leftObject);
+}
+
 void* ZThread::ThreadEntry(void* parameter)
 {
     auto* thread = static_cast<ZThread*>(parameter);
@@ -155,6 +184,8 @@ void* ZThread::ThreadEntry(void* parameter)
         LogDismissedError(ZTHREAD_CREATE_SETPRIORITY_UNKNOWN, thread);
     }
     thread->Run();
+    // A left object is freed here, on its own thread, after the lock is given back.
+    std::unique_ptr<ZThread> left = thread->TakeLeftObject();
     return nullptr;
 }
 

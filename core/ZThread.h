@@ -10,8 +10,18 @@
 // above normal that the system refuses (an ordinary user may not raise
 // priorities) leaves the thread at normal priority and is logged, not failed.
 // Create is called by the owning thread; Join by any other thread.
+//
+// An owner that gave up waiting for a thread hands the object to Leave
+// instead of destroying it: the thread then owns its object and frees it on
+// its own when the body ends, and nobody waits for it. The body must own (or
+// share ownership of) everything it reads, for its owner may be gone.
+//
+//   if (!ended) ZThread::Leave(std::move(thread));   // never blocks
+//   else thread.reset();                             // joins
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 // The seven levels of a priority, in the numbering of earlier versions.
 enum class ThreadPriorityLevel : int {
@@ -39,6 +49,10 @@ public:
     // Blocks until the thread has ended; 0, or 3511 when there is no thread to
     // wait for (Create failed or was never called) or the wait fails.
     [[nodiscard]] int Join();
+    // Never blocks: a thread whose body still runs is left to free its own
+    // object when the body ends (logged once); one that has ended, or never
+    // started, is joined and freed at once.
+    static void Leave(std::unique_ptr<ZThread> thread);
 
     // The level of a priority: 0..16 idle, 17..33 lowest, 34..49 below normal,
     // 50..66 normal, 67..83 above normal, 84..99 highest, 100 time-critical.
@@ -51,11 +65,17 @@ protected:
 
 private:
     static void* ThreadEntry(void* parameter);
+    // Called by the thread after its body: the object it was left, if any.
+    std::unique_ptr<ZThread> TakeLeftObject();
 
     int32_t m_priority;
     unsigned long m_handle = 0;    // the thread, valid while m_hasHandle
     bool m_hasHandle = false;
     bool m_joined = false;
+    // Guards the hand-over between Leave and the body's end.
+    std::mutex m_leaveSection;
+    bool m_bodyEnded = false;
+    std::unique_ptr<ZThread> m_leftObject;   // the object itself, once left running
 };
 
 constexpr int ZTHREAD_CREATE_UNKNOWN = 3503;

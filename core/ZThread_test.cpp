@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -172,6 +174,69 @@ TEST(ZThread, DestructionWaitsForARunningBody)
     releaser.join();
     EXPECT_TRUE(endedFirst) << "the object was freed while its body still ran";
     while (!ended) std::this_thread::yield();
+}
+
+// A body that waits for its release, with what it reads owned by the test
+// (shared), and the object's end seen from outside.
+class LeftThread : public ZThread {
+public:
+    struct Shared {
+        std::mutex section;
+        std::condition_variable changed;
+        bool started = false;
+        bool release = false;
+        bool destroyed = false;
+        std::thread::id destroyedOn;
+    };
+    explicit LeftThread(std::shared_ptr<Shared> shared) : ZThread(50, false), m_shared(std::move(shared)) {}
+    ~LeftThread() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_shared->section);
+            m_shared->destroyed = true;
+            m_shared->destroyedOn = std::this_thread::get_id();
+        }
+        m_shared->changed.notify_all();
+    }
+
+protected:
+    int Run() override
+    {
+        std::unique_lock<std::mutex> lock(m_shared->section);
+        m_shared->started = true;
+        m_shared->changed.notify_all();
+        m_shared->changed.wait(lock, [this] { return m_shared->release; });
+        return 0;
+    }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};
+
+TEST(ZThread, ALeftThreadFreesItsOwnObjectWhenItsBodyEnds)
+{
+    auto shared = std::make_shared<LeftThread::Shared>();
+    auto thread = std::make_unique<LeftThread>(shared);
+    ASSERT_EQ(thread->Create(), 0);
+    std::unique_lock<std::mutex> lock(shared->section);
+    ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(20), [&] { return shared->started; }));
+    lock.unlock();
+
+    ZThread::Leave(std::move(thread));   // returns while the body waits
+    lock.lock();
+    EXPECT_FALSE(shared->destroyed);
+    shared->release = true;
+    shared->changed.notify_all();
+    ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(20), [&] { return shared->destroyed; }));
+    EXPECT_NE(shared->destroyedOn, std::this_thread::get_id());
+}
+
+TEST(ZThread, LeavingAThreadThatNeverStartedFreesItAtOnce)
+{
+    auto shared = std::make_shared<LeftThread::Shared>();
+    ZThread::Leave(std::make_unique<LeftThread>(shared));
+    EXPECT_TRUE(shared->destroyed);
+    EXPECT_EQ(shared->destroyedOn, std::this_thread::get_id());
 }
 
 TEST(ZThread, JoinWithoutAThreadFailsWith3511)

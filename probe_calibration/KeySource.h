@@ -5,8 +5,9 @@
 // followed by its second code. A console program installs a source that maps
 // its terminal's keys to these codes; without one no key is ever waiting.
 //
-// Process-wide and unlocked: set it before key triggers are polled, on the
-// thread that polls them. The source is borrowed and must outlive its use.
+// Process-wide: set it before key triggers are polled (any thread may set it;
+// the key triggers' polls drain it one at a time). The source is borrowed and
+// must outlive its use.
 
 class KeySource {
 public:

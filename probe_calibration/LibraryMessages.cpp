@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <iomanip>
 #include <iostream>
+#include <mutex>
 #include <utility>
 
+#include "core/NoDestructor.h"
 #include "core/RegularFile.h"
 #include "core/Status.h"
 #include "core/UniqueFd.h"
@@ -17,45 +19,62 @@
 
 namespace {
 
+// Shared by every thread of the program (Ostrel's link and calibration
+// threads beside its window): each use holds the lock. The sinks are called
+// outside it, as they may wait for the user.
 struct LibraryMessageState {
+    std::mutex section;
     std::ostream* report = nullptr;
     MessageSink messageSink;
     QuestionSink questionSink;
-    std::ostringstream errorMessage;
     std::vector<FileRegisterEntry> fileRegister;
     UniqueFd log;
     std::string logPath;
 };
 
+// Never destroyed: a thread still running at the end of the program may report.
 LibraryMessageState& MessageState()
 {
-    static LibraryMessageState state;
-    return state;
+    static NoDestructor<LibraryMessageState> state;
+    return *state;
+}
+
+// Each thread writes its own message, which its own ShowMessage or
+// FatalError takes.
+std::ostringstream& ThreadErrorMessage()
+{
+    thread_local std::ostringstream message;
+    return message;
 }
 
 // The message stream's text, ended by a line end as a message box shows it,
 // and a fresh stream in its place.
 std::string TakeErrorMessage()
 {
-    LibraryMessageState& state = MessageState();
-    std::string text = state.errorMessage.str();
-    state.errorMessage = std::ostringstream();
+    std::ostringstream& message = ThreadErrorMessage();
+    std::string text = message.str();
+    message = std::ostringstream();
     return text;
 }
 
 void ShowText(const std::string& title, const std::string& text)
 {
     LibraryMessageState& state = MessageState();
-    if (state.messageSink) {
-        state.messageSink(title, text);
+    MessageSink sink;
+    {
+        std::lock_guard<std::mutex> lock(state.section);
+        sink = state.messageSink;
+    }
+    if (sink) {
+        sink(title, text);
         return;
     }
     GetReportStream() << title << ": " << text << '\n';
 }
 
-bool WriteAllToLog(const std::string& bytes)
+// Under the state's lock.
+bool WriteAllToLog(LibraryMessageState& state, const std::string& bytes)
 {
-    LibraryMessageState& state = MessageState();
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(state.log.Get(), bytes.data() + done, bytes.size() - done);
@@ -70,34 +89,46 @@ bool WriteAllToLog(const std::string& bytes)
 
 std::ostream& GetReportStream()
 {
-    std::ostream* stream = MessageState().report;
-    return stream != nullptr ? *stream : std::cout;
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    return state.report != nullptr ? *state.report : std::cout;
 }
 
 void SetReportStream(std::ostream* stream)
 {
-    MessageState().report = stream;
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    state.report = stream;
 }
 
 void SetMessageSink(MessageSink sink)
 {
-    MessageState().messageSink = std::move(sink);
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    state.messageSink = std::move(sink);
 }
 
 void SetQuestionSink(QuestionSink sink)
 {
-    MessageState().questionSink = std::move(sink);
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    state.questionSink = std::move(sink);
 }
 
 bool AskQuestion(const std::string& title, const std::string& text)
 {
-    const QuestionSink& sink = MessageState().questionSink;
+    LibraryMessageState& state = MessageState();
+    QuestionSink sink;
+    {
+        std::lock_guard<std::mutex> lock(state.section);
+        sink = state.questionSink;
+    }
     return sink ? sink(title, text) : false;
 }
 
 std::ostringstream& GetErrorMessage()
 {
-    return MessageState().errorMessage;
+    return ThreadErrorMessage();
 }
 
 const char* GetDefaultTitle()
@@ -114,15 +145,18 @@ int FatalError(int status, const std::string& title)
 {
     const std::string text = TakeErrorMessage();
     ShowText(title, text);
+    std::ostringstream entry;
+    entry << text << '\n';
+    PrintFileRegister(entry) << '\n';
     LibraryMessageState& state = MessageState();
-    if (state.log.IsValid()) {
-        std::ostringstream entry;
-        entry << text << '\n';
-        PrintFileRegister(entry) << '\n';
-        // Closed either way: the file stays on disk as the record of the failure.
-        BestEffort(WriteAllToLog(entry.str()));
-        state.log.Reset();
-        state.logPath.clear();
+    {
+        std::lock_guard<std::mutex> lock(state.section);
+        if (state.log.IsValid()) {
+            // Closed either way: the file stays on disk as the record of the failure.
+            BestEffort(WriteAllToLog(state, entry.str()));
+            state.log.Reset();
+            state.logPath.clear();
+        }
     }
     SetRootErrorFromMap(PROBELIB_FATALERROR, nullptr, ErrorParameter("$MESSAGE", text));
     return status;
@@ -131,23 +165,28 @@ int FatalError(int status, const std::string& title)
 bool RegisterFile(const std::string& path, const std::string& version, const std::string& date,
                   const std::string& time)
 {
-    std::vector<FileRegisterEntry>& entries = MessageState().fileRegister;
-    if (entries.size() >= static_cast<size_t>(kMaxFileRegisterEntries)) {
-        SetRootErrorFromMap(PROBELIB_FILEREGISTER_FULL, nullptr, ErrorParameter("$FILE", path));
-        return false;
+    LibraryMessageState& state = MessageState();
+    {
+        std::lock_guard<std::mutex> lock(state.section);
+        if (state.fileRegister.size() < static_cast<size_t>(kMaxFileRegisterEntries)) {
+            state.fileRegister.push_back(FileRegisterEntry{path, version, date, time});
+            return true;
+        }
     }
-    entries.push_back(FileRegisterEntry{path, version, date, time});
-    return true;
+    SetRootErrorFromMap(PROBELIB_FILEREGISTER_FULL, nullptr, ErrorParameter("$FILE", path));
+    return false;
 }
 
-const std::vector<FileRegisterEntry>& GetFileRegister()
+std::vector<FileRegisterEntry> GetFileRegister()
 {
-    return MessageState().fileRegister;
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    return state.fileRegister;
 }
 
 std::ostream& PrintFileRegister(std::ostream& stream)
 {
-    const std::vector<FileRegisterEntry>& entries = MessageState().fileRegister;
+    const std::vector<FileRegisterEntry> entries = GetFileRegister();
     stream << "FileRegister contains " << entries.size() << " file(s)" << '\n';
     for (const FileRegisterEntry& entry : entries) {
         stream << std::right << std::setw(12) << entry.path << std::setw(10) << entry.version << std::setw(16)
@@ -160,6 +199,7 @@ int OpenErrorLog(const std::string& folder)
 {
     LibraryMessageState& state = MessageState();
     CloseErrorLog();
+    std::lock_guard<std::mutex> lock(state.section);
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/ERROR.LOG";
     if (HasZeroByte(path) || IsNonRegularFile(path)) {
         return SetRootErrorFromMap(PROBELIB_ERRORLOG, nullptr, ErrorParameter("$FILE_PATH", path));
@@ -178,8 +218,9 @@ int OpenErrorLog(const std::string& folder)
 void CloseErrorLog()
 {
     LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
     if (!state.log.IsValid()) return;
-    const bool written = WriteAllToLog("No Errors\n");
+    const bool written = WriteAllToLog(state, "No Errors\n");
     state.log.Reset();
     // A log that could not be finished stays as a sign that something went wrong.
     if (written) ::unlink(state.logPath.c_str());
@@ -188,5 +229,7 @@ void CloseErrorLog()
 
 bool IsErrorLogOpen()
 {
-    return MessageState().log.IsValid();
+    LibraryMessageState& state = MessageState();
+    std::lock_guard<std::mutex> lock(state.section);
+    return state.log.IsValid();
 }

@@ -16,8 +16,10 @@
 // report stream. Reports of the file routines and readers go to the report
 // stream (standard output unless a program or a test sets another).
 //
-// Process-wide and unlocked, as the library always was: one thread at a time
-// writes the message stream, shows it, logs or changes the sinks.
+// The sinks, the report stream, the file register and the error log are
+// process-wide and locked: any thread may use them (Ostrel's link and
+// calibration threads beside its window). The message stream is the calling
+// thread's own: what a thread writes, its own ShowMessage or FatalError shows.
 
 #include <functional>
 #include <iosfwd>
@@ -41,7 +43,7 @@ void SetQuestionSink(QuestionSink sink);
 // The installed question sink's answer (no without one).
 bool AskQuestion(const std::string& title, const std::string& text);
 
-// The message stream library code appends error text to.
+// The calling thread's message stream, which library code appends error text to.
 std::ostringstream& GetErrorMessage();
 // "Application Error".
 const char* GetDefaultTitle();
@@ -67,7 +69,8 @@ constexpr int kMaxFileRegisterEntries = 100;
 // register holds kMaxFileRegisterEntries already.
 [[nodiscard]] bool RegisterFile(const std::string& path, const std::string& version, const std::string& date,
                                 const std::string& time);
-const std::vector<FileRegisterEntry>& GetFileRegister();
+// A copy of the register as it stands.
+std::vector<FileRegisterEntry> GetFileRegister();
 // "FileRegister contains <n> file(s)", then one right-aligned line per entry.
 std::ostream& PrintFileRegister(std::ostream& stream);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,23 @@ TEST(LibraryMessages, FatalErrorLogsMessageAndRegisterAndReturns)
         EXPECT_EQ(line.size(), 12u + 10u + 16u + 10u);
     }
     EXPECT_FALSE(std::getline(log, line) && !line.empty());
+}
+
+// Ostrel's link thread and calibration thread both report: what one thread
+// wrote is never shown by the other's message, nor lost by it.
+TEST(LibraryMessages, EachThreadShowsItsOwnMessage)
+{
+    LibraryCapture capture;
+    GetErrorMessage() << "from the window";
+    std::thread calibration([] {
+        GetErrorMessage() << "from the calibration";
+        ShowMessage("Calibration");
+    });
+    calibration.join();
+    ShowMessage("Window");
+    ASSERT_EQ(capture.shown.size(), 2u);
+    EXPECT_EQ(capture.shown[0], std::make_pair(std::string("Calibration"), std::string("from the calibration")));
+    EXPECT_EQ(capture.shown[1], std::make_pair(std::string("Window"), std::string("from the window")));
 }
 
 TEST(LibraryMessages, ShowMessageEmptiesTheStream)

@@ -51,11 +51,11 @@ public:
     // Resets both triggers, the start/stop trigger first.
     virtual void Activate();
     virtual void Deactivate() {}
-    virtual int IsReady() { return 1; }
+    [[nodiscard]] virtual int IsReady() { return 1; }
     // Fills sample (at least GetNumChannels values); 1 when one was read.
     [[nodiscard]] virtual int GetData(std::span<double> sample);
-    virtual int CanComputeFrame(ProbeSample sample);
-    virtual int CanComputePoint(ProbeSample sample);
+    [[nodiscard]] virtual int CanComputeFrame(ProbeSample sample);
+    [[nodiscard]] virtual int CanComputePoint(ProbeSample sample);
     void WriteMembers(std::ostream& stream) const override;
     void ReadMembers(std::istream& stream) override;
 
@@ -97,7 +97,7 @@ public:
     // visible: one entry per MarkerList entry, 1 when that marker passes.
     // Returns the size of MarkerList.
     int GetVisibleMarkers(ProbeSample sample, IntArray& visible);
-    int AllMarkersVisible(ProbeSample sample);
+    [[nodiscard]] int AllMarkersVisible(ProbeSample sample);
     int GetMarkerValidity(ProbeSample sample, IntArray& valid) { return GetVisibleMarkers(sample, valid); }
     int AllMarkersValid(ProbeSample sample) { return AllMarkersVisible(sample); }
 

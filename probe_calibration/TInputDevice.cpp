@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <iostream>
 #include <istream>
+#include <mutex>
 #include <ostream>
 #include <string_view>
 
 #include "core/LeadingNumber.h"
+#include "core/NoDestructor.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "math/InputLiteral.h"
@@ -31,6 +33,17 @@ std::vector<DeviceRegisterEntry>& DeviceRegister()
 {
     static std::vector<DeviceRegisterEntry> entries;
     return entries;
+}
+
+// Held by every use of the register: Ostrel's link and calibration threads
+// share it beside the window's. Recursive, as a device's own life-cycle
+// calls (made under it by StartupAll and the others) may register the
+// devices it reads through. Never destroyed, so that a thread still running
+// at the end of the program finds it.
+std::recursive_mutex& DeviceRegisterSection()
+{
+    static NoDestructor<std::recursive_mutex> section;
+    return *section;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -84,6 +97,7 @@ TInputDevice::TInputDevice(int channels) : m_numChannels(channels)
 
 TInputDevice* TInputDevice::Register()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     const std::string keyword = GetKeyword();
     const std::string name = GetName();
     DeviceRegisterEntry* entry = FindEntry(keyword, name);
@@ -105,6 +119,7 @@ TInputDevice* TInputDevice::Register()
 
 int TInputDevice::Unregister()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     std::vector<DeviceRegisterEntry>& entries = DeviceRegister();
     DeviceRegisterEntry* entry = FindEntry(GetKeyword(), GetName());
     if (entry == nullptr) {
@@ -147,6 +162,7 @@ int TInputDevice::IsUsable(const double*, int, int)
 
 void PrintDeviceRegister(std::ostream& stream)
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     const std::vector<DeviceRegisterEntry>& entries = DeviceRegister();
     stream << "TInputDevice Device Register contains " << entries.size() << " device(s) " << '\n';
     for (const DeviceRegisterEntry& entry : entries) {
@@ -158,12 +174,14 @@ void PrintDeviceRegister(std::ostream& stream)
 
 TInputDevice* FindDevice(const std::string& keyword, const std::string& name)
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     DeviceRegisterEntry* entry = FindEntry(keyword, name);
     return entry != nullptr ? entry->instance.get() : nullptr;
 }
 
 int StartupAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     for (DeviceRegisterEntry& entry : DeviceRegister()) {
         if (!entry.instance->Startup()) return 0;
     }
@@ -172,6 +190,7 @@ int StartupAll()
 
 int ShutdownAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     for (DeviceRegisterEntry& entry : DeviceRegister()) {
         if (!entry.instance->Shutdown()) return 0;
     }
@@ -180,16 +199,19 @@ int ShutdownAll()
 
 void ActivateAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     for (DeviceRegisterEntry& entry : DeviceRegister()) entry.instance->Activate();
 }
 
 void DeactivateAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     for (DeviceRegisterEntry& entry : DeviceRegister()) entry.instance->Deactivate();
 }
 
 int GetRegisteredDeviceCount()
 {
+    std::lock_guard<std::recursive_mutex> lock(DeviceRegisterSection());
     return static_cast<int>(DeviceRegister().size());
 }
 

@@ -15,7 +15,9 @@
 // Every device of the text form belongs to the input-device family (root
 // keyword "NONE"). A device has at most kMaxChannels channels; a text that
 // names more is refused, so no sample buffer is sized by an unchecked count.
-// Devices, the register and the data files are used from one thread.
+// The register is locked and may be used from any thread (Ostrel's link and
+// calibration threads beside its window); a device and its data file are
+// used by one thread at a time, their owner's.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,29 @@ TEST(TInputDevice, RegisterSharesEqualDevices)
     EXPECT_EQ(GetRegisteredDeviceCount(), before);
     EXPECT_EQ(second.Unregister(), 0);
     EXPECT_EQ(RootCode(), PROBELIB_DEVICE_NOTREGISTERED);
+}
+
+// Two threads register and unregister devices of their own at once, as
+// Ostrel's link and calibration threads may: the register stays whole (the
+// thread sanitizer build sees any unlocked use).
+TEST(TInputDevice, RegisterIsSharedByThreads)
+{
+    LibraryCapture capture;
+    const int before = GetRegisteredDeviceCount();
+    const auto churn = [](const char* name) {
+        for (int round = 0; round < 200; ++round) {
+            TFileInputDevice device(name, 1);
+            if (device.Register() == nullptr || device.Unregister() != 1) return false;
+        }
+        return true;
+    };
+    bool otherDone = false;
+    std::thread other([&] { otherDone = churn("other"); });
+    const bool done = churn("own");
+    other.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(GetRegisteredDeviceCount(), before);
 }
 
 TEST(TInputDevice, RegisterRefusesDevicesBeyondItsLimit)

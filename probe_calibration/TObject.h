@@ -115,9 +115,9 @@ public:
     // The prototype of the class whose family root is this object's class and
     // whose keyword is keyword; null when there is none.
     const TObject* FindPrototype(const std::string& keyword) const;
-    int IsSameClass(const TObject& other) const;
-    int IsDerivedFrom(const TObject& other) const;   // strictly
-    int IsKindOf(const TObject& other) const;        // the same class or derived
+    [[nodiscard]] int IsSameClass(const TObject& other) const;
+    [[nodiscard]] int IsDerivedFrom(const TObject& other) const;   // strictly
+    [[nodiscard]] int IsKindOf(const TObject& other) const;        // the same class or derived
 
     // Stores the object's text in fileName, replacing the old file only when
     // the whole text was written. With askOverwrite set an existing file is
@@ -153,7 +153,7 @@ namespace tobject_detail {
 // Null on failure, reported and raised.
 std::unique_ptr<TObject> ReadCompleteObject(std::istream& stream, const TObject& prototype, int anyOfFamily);
 // Finds and reads the file of ReadObjectFromFile; 1 with its text.
-int LoadObjectFile(std::string& fileName, const TObject& prototype, const std::string& directory, std::string& text);
+[[nodiscard]] int LoadObjectFile(std::string& fileName, const TObject& prototype, const std::string& directory, std::string& text);
 // The end of a failed file read: the position report, "While reading" and the
 // outer stream failed.
 // stream is null when the file was not read at all.

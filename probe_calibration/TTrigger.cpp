@@ -1,13 +1,16 @@
 #include "probe_calibration/TTrigger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <istream>
 #include <limits>
+#include <mutex>
 #include <ostream>
 #include <vector>
 
+#include "core/NoDestructor.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "math/InputLiteral.h"
@@ -20,11 +23,7 @@ namespace {
 
 constexpr int kExtendedKeyPrefix = 0xE0;
 
-KeySource*& InstalledKeySource()
-{
-    static KeySource* source = nullptr;
-    return source;
-}
+constinit std::atomic<KeySource*> g_keySource{nullptr};
 
 // Every listed key trigger in order of construction. Built before the first
 // key trigger (the prototype) and so destroyed after the last one.
@@ -32,6 +31,15 @@ std::vector<TKeyTrigger*>& KeyTriggerList()
 {
     static std::vector<TKeyTrigger*> list;
     return list;
+}
+
+// Held while the list is changed or a poll hands out the keys: triggers may
+// be made, polled and destroyed on several threads (Ostrel's calibration
+// thread beside its window). Never destroyed, like the prototype's list.
+std::mutex& KeyTriggerSection()
+{
+    static NoDestructor<std::mutex> section;
+    return *section;
 }
 
 // A text cut to the limit older versions' buffers had, never silently.
@@ -46,12 +54,12 @@ std::string WithinLimit(const std::string& text, int limit)
 
 void SetKeySource(KeySource* source)
 {
-    InstalledKeySource() = source;
+    g_keySource.store(source);
 }
 
 KeySource* GetKeySource()
 {
-    return InstalledKeySource();
+    return g_keySource.load();
 }
 
 // Class records and prototypes.
@@ -189,19 +197,23 @@ TKeyTrigger::TKeyTrigger(const TKeyTrigger& other) : TTrigger(other), m_keys(oth
 TKeyTrigger::~TKeyTrigger()
 {
     if (!m_listed) return;
+    std::lock_guard<std::mutex> lock(KeyTriggerSection());
     std::vector<TKeyTrigger*>& list = KeyTriggerList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 void TKeyTrigger::Enlist()
 {
-    std::vector<TKeyTrigger*>& list = KeyTriggerList();
-    if (list.size() >= static_cast<size_t>(kMaxKeyTriggers)) {
-        SetRootErrorFromMap(PROBELIB_KEYTRIGGERLIST_FULL, this);
-        return;
+    {
+        std::lock_guard<std::mutex> lock(KeyTriggerSection());
+        std::vector<TKeyTrigger*>& list = KeyTriggerList();
+        if (list.size() < static_cast<size_t>(kMaxKeyTriggers)) {
+            list.push_back(this);
+            m_listed = true;
+            return;
+        }
     }
-    list.push_back(this);
-    m_listed = true;
+    SetRootErrorFromMap(PROBELIB_KEYTRIGGERLIST_FULL, this);
 }
 
 bool TKeyTrigger::Takes(int code, bool extended) const
@@ -219,6 +231,8 @@ bool TKeyTrigger::Takes(int code, bool extended) const
 int TKeyTrigger::GetSignal()
 {
     KeySource* source = GetKeySource();
+    // One poll at a time drains the source, so that each key reaches one trigger.
+    std::lock_guard<std::mutex> lock(KeyTriggerSection());
     while (source != nullptr && source->KeyWaiting()) {
         int code = source->ReadKey();
         const bool extended = code == 0 || code == kExtendedKeyPrefix;
@@ -228,12 +242,12 @@ int TKeyTrigger::GetSignal()
         }
         for (TKeyTrigger* trigger : KeyTriggerList()) {
             if (trigger->Takes(code, extended)) {
-                trigger->m_pressed = 1;
+                trigger->m_pressed.store(1);
                 break;
             }
         }
     }
-    return m_pressed;
+    return m_pressed.load();
 }
 
 int TKeyTrigger::IsTriggered()

@@ -14,12 +14,15 @@
 // belong to the trigger family of the keyword text format (TObject.h), whose
 // root keyword is "NONE".
 //
-// Triggers are polled on one thread. Every key trigger that exists is listed
+// A trigger is polled by one thread at a time, its owner's; several owners
+// may poll on several threads. Every key trigger that exists is listed
 // process-wide (at most kMaxKeyTriggers at once, the prototype among them): a
 // poll of any of them drains the key source and hands each key to the first
 // listed trigger that takes it. A key trigger beyond the limit is not listed
-// and never fires; its construction raises PROBELIB_KEYTRIGGERLIST_FULL.
+// and never fires; its construction raises PROBELIB_KEYTRIGGERLIST_FULL. The
+// list is locked: one poll at a time drains the key source.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -110,7 +113,7 @@ private:
     // Whether a key read from the source belongs to this trigger.
     bool Takes(int code, bool extended) const;
 
-    int m_pressed = 0;
+    std::atomic<int> m_pressed{0};   // set by any poll that takes one of its keys
     std::string m_keys;
     bool m_listed = false;
 };

@@ -101,7 +101,7 @@ public:
 
 private:
     template <class Info>
-    int AddObject(std::unique_ptr<Info>* single, std::vector<std::unique_ptr<Info>>* list, int existsCode,
+    [[nodiscard]] int AddObject(std::unique_ptr<Info>* single, std::vector<std::unique_ptr<Info>>* list, int existsCode,
                   int32_t groupNumber, uint32_t channelNumber, const std::string& baseName, bool routed,
                   DefinitionGenerator generator, void* generatorParam);
     std::vector<const ObjectInfo*> ObjectsInOrder() const;

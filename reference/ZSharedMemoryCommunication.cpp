@@ -114,17 +114,26 @@ void ZSharedMemoryCommunication::Acknowledge()
     SetFlag(m_creator ? kAckToOpener : kAckToCreator);
 }
 
+void ZSharedMemoryCommunication::WaitForWake(NamedEvent& wake, Clock::TimePoint deadline) const
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock.Now()).count();
+    if (left <= 0) return;
+    if (m_clock.IsSteady()) {
+        wake.Wait(static_cast<int>(left));
+    } else {
+        m_clock.SleepUntil(deadline);
+    }
+}
+
 bool ZSharedMemoryCommunication::WaitForAck()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    const Clock::TimePoint deadline = m_clock.Now() + std::chrono::milliseconds(kSendTimeoutMs);
     NamedEvent& wake = m_creator ? m_wakeCreator : m_wakeOpener;
     for (;;) {
         if (TakeFlag(m_creator ? kAckToCreator : kAckToOpener)) return true;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
+        if (m_clock.Now() >= deadline) return false;
         // A wake-up may belong to another signal; the flag decides.
-        wake.Wait(static_cast<int>(left));
+        WaitForWake(wake, deadline);
     }
 }
 
@@ -190,8 +199,7 @@ int ZSharedMemoryCommunication::Receive(int& code)
         return 0;
     }
 
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kReceiveTimeoutMs);
+    const Clock::TimePoint deadline = m_clock.Now() + std::chrono::milliseconds(kReceiveTimeoutMs);
     for (;;) {
         if (TakeFlag(kNewData)) {
             code = SharedMemoryCode::NewData;
@@ -213,8 +221,7 @@ int ZSharedMemoryCommunication::Receive(int& code)
             Acknowledge();
             return 0;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return 3;
-        m_wakeCreator.Wait(static_cast<int>(left));
+        if (m_clock.Now() >= deadline) return 3;
+        WaitForWake(m_wakeCreator, deadline);
     }
 }

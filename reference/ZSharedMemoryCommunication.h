@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "core/Clock.h"
 #include "platform/NamedEvent.h"
 #include "platform/SharedMemory.h"
 
@@ -78,6 +80,10 @@ public:
 
     // Receives the texts that older versions showed in a message box.
     void SetUserMessageHandler(std::function<void(const std::string&)> handler);
+    // The time base of the send and receive time-outs: the steady clock
+    // unless a test hands in its own, on which a time-out passes without
+    // waiting for the peer's event.
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
 protected:
     // Writes the object's data into the block: 0 on success, non-zero when
@@ -109,6 +115,8 @@ private:
     uint32_t* FlagWord(Flag flag) const;
     void Acknowledge();
     [[nodiscard]] bool WaitForAck();
+    // Waits for the event until the deadline on the clock (see SetClock).
+    void WaitForWake(NamedEvent& wake, Clock::TimePoint deadline) const;
     void Release();
 
     std::string m_baseName;
@@ -118,4 +126,5 @@ private:
     NamedEvent m_wakeCreator;  // posted after setting a flag the creator waits for
     NamedEvent m_wakeOpener;   // posted after setting a flag the opener waits for
     std::function<void(const std::string&)> m_userMessage;
+    Clock m_clock;
 };

@@ -1,5 +1,6 @@
 #include "reference/ZSharedMemoryCommunication.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "core/testsupport/ManualClock.h"
 
 namespace {
 
@@ -237,6 +240,25 @@ TEST(ZSharedMemoryCommunication, LateAcknowledgementDoesNotPassNextSend)
         EXPECT_EQ(code, late.first);
         EXPECT_EQ(sender.Send(late.next), 3);
     }
+}
+
+// The time-outs run on the link's clock: on a test's clock an unanswered
+// send and an empty receive take exactly their limits of it.
+TEST(ZSharedMemoryCommunication, TimeOutsRunOnTheLinksClock)
+{
+    ChannelPair pair("Clock");
+    ManualClock manual;
+    pair.vorn.SetClock(manual.Clock());
+    pair.companion.SetClock(manual.Clock());
+    const auto start = manual.Now();
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 3);
+    EXPECT_EQ(manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs));
+    int code = 0;
+    ASSERT_EQ(pair.companion.Receive(code), 0);   // the life tick, acknowledged late
+    EXPECT_EQ(code, SharedMemoryCode::LifeTick);
+    EXPECT_EQ(pair.companion.Receive(code), 3);
+    EXPECT_EQ(manual.Now() - start, std::chrono::milliseconds(ZSharedMemoryCommunication::kSendTimeoutMs +
+                                                              ZSharedMemoryCommunication::kReceiveTimeoutMs));
 }
 
 TEST(ZSharedMemoryCommunication, SecondCompanionIsRefusedAndToldWhoHoldsTheLink)

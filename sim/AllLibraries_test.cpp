@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/COxdUtility.h"
+#include "app/shell/LanguageSettings.h"
+#include "app/shell/ProcessLauncher.h"
+#include "app/shell/VornGuiController.h"
 #include "app_data/AppCoreRegistration.h"
 #include "archive/ArchiveRegistration.h"
 #include "command/CommandRegistration.h"
@@ -50,6 +55,7 @@ void RegisterEveryLibrary()
     RegisterConvertersLibrary();
     RegisterViewerControlLibrary();
     RegisterProbeCalibrationLibrary();
+    RegisterAppShellLibrary();
 }
 
 std::string Describe(const ZClassInfo* info)
@@ -91,6 +97,19 @@ TEST(AllLibraries, EveryClassCreatesItsObject)
         EXPECT_EQ(object->GetClassID(), info->m_classId);
         EXPECT_STREQ(object->GetClassName(), info->m_className);
         EXPECT_EQ(ZAnyObject::IsKindOf(info->m_classId, ZAnyObject::kClassId), 1);
+    }
+}
+
+// A library left out of the list above escapes both checks: its tables are
+// looked for here, one error code of each kind of table.
+TEST(AllLibraries, TheShellsErrorTextsAreAmongThem)
+{
+    RegisterEveryLibrary();
+    const int codes[] = {VORNGUICONTROLLER_HANDLEEVENTS, LANGUAGESETTINGS_READFROMFILE_INVALID_LANGUAGE,
+                         LAUNCHPROCESS_START_FAILED, VORNOXDUTILITY_INIT_EMPTY_CAMERA_SERIAL};
+    for (int code : codes) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(ZErrorMap::GetInstance().IsRegistered(code));
     }
 }
 

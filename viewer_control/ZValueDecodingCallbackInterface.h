@@ -30,7 +30,7 @@ public:
 template <class Value>
 class ZValueDecodingCallbackInterfaceOf : public ZValueDecodingCallbackInterface {
 public:
-    int AttachToDecoder(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
+    [[nodiscard]] int AttachToDecoder(const std::string& controlPathName, int groupNumber, unsigned int channelNumber,
                         ScenovaChannelgroupDecoder* decoder) override;
     virtual void OnValue(Value* value) = 0;
     virtual void SetScaleFactor(float factor) = 0;

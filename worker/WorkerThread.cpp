@@ -55,15 +55,14 @@ void RunCycles(WorkerThreadParameters& parameters, VornWorker& worker)
 {
     VornWorkerThreadBoundaryInterfaceForWorker& boundary = *parameters.threadBoundary;
     while (boundary.GetWorkerThreadRun()) {
-        if (parameters.beforeCycle) parameters.beforeCycle();
         BestEffort(worker.Go());   // always 0; its failures went to the command side
         worker.PauseBetweenCycles(kCycleSleepMs);
     }
 }
 
 // Asks the command-processor thread to end and waits for it, at most the
-// parameters' limit.
-void EndCommandProcessor(const WorkerThreadParameters& parameters, VornCommandProcessorThreadBoundary& boundary)
+// parameters' limit; false when it did not end in time.
+bool EndCommandProcessor(const WorkerThreadParameters& parameters, VornCommandProcessorThreadBoundary& boundary)
 {
     boundary.SetCommandProcessorThreadRun(false);
     const Clock& clock = parameters.workerOptions.link.clock;
@@ -71,18 +70,32 @@ void EndCommandProcessor(const WorkerThreadParameters& parameters, VornCommandPr
     while (boundary.IsCommandProcessorThreadActive()) {
         if (clock.ElapsedMs(start) >= parameters.commandProcessorEndLimitMs) {
             DebugLine("WorkerThread: the command-processor thread did not end in time.\n");
-            return;
+            return false;
         }
         clock.SleepMs(kEndPollMs);
     }
+    return true;
 }
 
-}  // namespace
+// What the worker thread and the command-processor thread both read: a
+// command-processor thread left running shares it (and through the worker
+// parameters, what their keepAlive owns) until its own end.
+struct SharedCommandSide {
+    SharedCommandSide(std::shared_ptr<WorkerThreadParameters> parameters, VornThreadInterface* threadInterface)
+        : workerParameters(std::move(parameters)), processorBoundary(threadInterface)
+    {
+    }
+    std::shared_ptr<WorkerThreadParameters> workerParameters;
+    VornWorkerCommandBoundary commandBoundary;
+    VornCommandProcessorThreadBoundary processorBoundary;
+    CommandProcessorThreadParameters processorParameters;   // points into the members above
+};
 
-int WorkerThread(WorkerThreadParameters* parameters)
+int RunWorkerThread(const std::shared_ptr<WorkerThreadParameters>& sharedParameters)
 {
     InstallSEHTranslator();
     ZLogger::GetInstance()->RegisterThreadName("Vorn Worker Thread");
+    WorkerThreadParameters* parameters = sharedParameters.get();
     if (parameters == nullptr || parameters->threadBoundary == nullptr || parameters->appSettings == nullptr) {
         return 0;
     }
@@ -96,12 +109,13 @@ int WorkerThread(WorkerThreadParameters* parameters)
     }
     const Clock& clock = parameters->workerOptions.link.clock;
 
-    VornWorkerCommandBoundary commandBoundary;
+    auto side = std::make_shared<SharedCommandSide>(sharedParameters, threadBoundary.GetThreadInterface());
+    VornWorkerCommandBoundary& commandBoundary = side->commandBoundary;
     auto worker = std::make_unique<VornWorker>(2600, productName, versionText, &commandBoundary, &threadBoundary,
                                                *parameters->appSettings, parameters->workerOptions);
 
-    VornCommandProcessorThreadBoundary processorBoundary(threadBoundary.GetThreadInterface());
-    CommandProcessorThreadParameters processorParameters;
+    VornCommandProcessorThreadBoundary& processorBoundary = side->processorBoundary;
+    CommandProcessorThreadParameters& processorParameters = side->processorParameters;
     processorParameters.threadBoundary = &processorBoundary;
     processorParameters.guiBoundary = parameters->guiBoundary;
     processorParameters.workerBoundary = &commandBoundary;
@@ -110,8 +124,9 @@ int WorkerThread(WorkerThreadParameters* parameters)
     processorParameters.sourceFactory = parameters->sourceFactory;
     processorParameters.settingsOperations = parameters->settingsOperations;
     processorParameters.debugOutput = [](const std::string& line) { DebugLine(line); };
-    CommandProcessorThreadRunner processorThread(processorParameters);
-    const bool processorStarted = processorThread.Create() == 0;
+    auto processorThread = std::make_unique<CommandProcessorThreadRunner>(
+        std::shared_ptr<CommandProcessorThreadParameters>(side, &processorParameters));
+    const bool processorStarted = processorThread->Create() == 0;
 
     clock.SleepMs(kPriorityDelayMs);
     SetProcessPriority(kAboveNormalNice);
@@ -147,15 +162,35 @@ int WorkerThread(WorkerThreadParameters* parameters)
         }
     }
 
-    EndCommandProcessor(*parameters, processorBoundary);
+    const bool processorEnded = EndCommandProcessor(*parameters, processorBoundary);
     SetProcessPriority(0);
     threadBoundary.SignalWorkerThreadEnded();
     worker.reset();
+    // A thread that ended is joined at once; one that did not is left with
+    // its share of what it reads, and the worker thread ends without it.
+    if (processorEnded) {
+        processorThread.reset();
+    } else {
+        ZThread::Leave(std::move(processorThread));
+    }
     return 0;
 }
 
+}  // namespace
+
+int WorkerThread(WorkerThreadParameters* parameters)
+{
+    return RunWorkerThread(std::shared_ptr<WorkerThreadParameters>(std::shared_ptr<WorkerThreadParameters>(), parameters));
+}
+
 WorkerThreadRunner::WorkerThreadRunner(WorkerThreadParameters& parameters)
-    : ZThread(kWorkerThreadPriority, false), m_parameters(parameters)
+    : WorkerThreadRunner(
+          std::shared_ptr<WorkerThreadParameters>(std::shared_ptr<WorkerThreadParameters>(), &parameters))
+{
+}
+
+WorkerThreadRunner::WorkerThreadRunner(std::shared_ptr<WorkerThreadParameters> parameters)
+    : ZThread(kWorkerThreadPriority, false), m_parameters(std::move(parameters))
 {
 }
 
@@ -166,5 +201,5 @@ WorkerThreadRunner::~WorkerThreadRunner()
 
 int WorkerThreadRunner::Run()
 {
-    return WorkerThread(&m_parameters);
+    return RunWorkerThread(m_parameters);
 }

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "worker/VornGuiDocument.h"
 #include "worker/VornGuiMessageQueue.h"
 #include "worker/VornWorkerThreadBoundary.h"
+#include "worker/testsupport/CycleHookThreadBoundary.h"
 #include "core/DebugOutput.h"
 
 namespace {
@@ -46,7 +49,52 @@ private:
     VornSettings m_settings;
 };
 
-// Quiet sources; the first one made can be held back until the test lets go.
+// The passes of a source, held or made to throw by the test. Shared with the
+// source, which a command-processor thread left running may keep.
+struct PassGate {
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(section);
+            release = true;
+        }
+        changed.notify_all();
+    }
+    bool WaitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(section);
+        return changed.wait_for(lock, kThreadDeadline, [this] { return entered; });
+    }
+
+    std::mutex section;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    bool throwInPass = false;   // set before the thread starts
+    std::atomic<int> destroyed{0};
+};
+
+// The default source: its first pass waits for the gate's release, or throws.
+class GatedSource : public QuietSource {
+public:
+    explicit GatedSource(std::shared_ptr<PassGate> gate) : m_gate(std::move(gate)) {}
+    ~GatedSource() override { ++m_gate->destroyed; }
+    [[nodiscard]] int HandleEvents() override
+    {
+        std::unique_lock<std::mutex> lock(m_gate->section);
+        m_gate->entered = true;
+        m_gate->changed.notify_all();
+        if (m_gate->throwInPass) throw std::runtime_error("fault in a pass");
+        m_gate->changed.wait(lock, [this] { return m_gate->release; });
+        return 0;
+    }
+
+private:
+    std::shared_ptr<PassGate> m_gate;
+};
+
+// Quiet sources; the first one made can be held back until the test lets go,
+// and the default one can pass through a gate.
 class QuietFactory : public CommandSourceFactory {
 public:
     std::unique_ptr<VornCommandSource> CreateGuiController(VornGuiBoundaryInterfaceForGUIController*) override
@@ -55,6 +103,7 @@ public:
             entered.set_value();
             release.get_future().wait();
         }
+        if (gate) return std::make_unique<GatedSource>(gate);
         return std::make_unique<QuietSource>();
     }
     std::unique_ptr<VornCommandSource> CreateTcpServer() override { return std::make_unique<QuietSource>(); }
@@ -79,25 +128,9 @@ public:
     }
 
     bool holdBack = false;
+    std::shared_ptr<PassGate> gate;
     std::promise<void> entered;
     std::promise<void> release;
-};
-
-class CountingThreadBoundary : public VornWorkerThreadBoundary {
-public:
-    using VornWorkerThreadBoundary::VornWorkerThreadBoundary;
-    void SignalWorkerThreadStarted() override
-    {
-        ++started;
-        VornWorkerThreadBoundary::SignalWorkerThreadStarted();
-    }
-    void SignalWorkerThreadEnded() override
-    {
-        ++ended;
-        VornWorkerThreadBoundary::SignalWorkerThreadEnded();
-    }
-    std::atomic<int> started{0};
-    std::atomic<int> ended{0};
 };
 
 void DropWorkerLine(const std::string&) {}
@@ -125,7 +158,7 @@ struct WorkerThreadTest : testing::Test {
         parameters.showError = [this](const std::string& caption, const std::string& text) {
             shown.push_back(caption + "|" + text);
         };
-        parameters.beforeCycle = [this] { ++cycles; };
+        threadBoundary.beforeCycle = [this] { ++cycles; };
     }
     ~WorkerThreadTest() override { SetDebugOutput(m_previousOutput); }
 
@@ -143,7 +176,7 @@ struct WorkerThreadTest : testing::Test {
     VornGuiMessageQueue port;
     VornGuiDocument document{&port};
     VornThreadInterface hub;
-    CountingThreadBoundary threadBoundary{&document, &hub};
+    CycleHookThreadBoundary threadBoundary{&document, &hub};
     VornAppSettings appSettings;
     QuietFactory factory;
     WorkerThreadParameters parameters;
@@ -195,7 +228,7 @@ TEST_F(WorkerThreadTest, AStopBeforeTheCommandSideRunsEndsWithoutACycle)
 // and the thread still ends in order.
 TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
 {
-    parameters.beforeCycle = [this] {
+    threadBoundary.beforeCycle = [this] {
         if (++cycles == 3) throw std::runtime_error("fault in a cycle");
     };
     threadBoundary.SetWorkerThreadRun(true);
@@ -208,6 +241,49 @@ TEST_F(WorkerThreadTest, AnExceptionInACycleIsReportedAndTheThreadEnds)
     EXPECT_EQ(shown, std::vector<std::string>{std::string("Vorn -  Error|") + kWorkerExceptionText});
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/k_dump01.log"));
     EXPECT_FALSE(threadBoundary.IsWorkerThreadActive());
+}
+
+// A command-processor thread held in a pass past the limit is left: the
+// worker thread ends and its join returns, and the left thread, once it
+// ends, frees the parameters it shared.
+TEST_F(WorkerThreadTest, ACommandProcessorThreadThatDoesNotEndInTimeIsLeft)
+{
+    factory.gate = std::make_shared<PassGate>();
+    parameters.commandProcessorEndLimitMs = 200;
+    auto shared = std::make_shared<WorkerThreadParameters>(parameters);
+    const std::weak_ptr<WorkerThreadParameters> watched = shared;
+    threadBoundary.SetWorkerThreadRun(true);
+    auto thread = std::make_unique<WorkerThreadRunner>(std::move(shared));
+    ASSERT_EQ(thread->Create(), 0);
+    ASSERT_TRUE(factory.gate->WaitUntilEntered());
+    threadBoundary.SetWorkerThreadRun(false);
+
+    auto joined = std::async(std::launch::async, [&] { return thread->Join(); });
+    const bool returned = joined.wait_for(kThreadDeadline) == std::future_status::ready;
+    factory.gate->Release();   // either way the held pass ends now
+    EXPECT_TRUE(returned) << "the worker thread waited for the command-processor thread without a limit";
+    EXPECT_EQ(joined.get(), 0);
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    thread.reset();
+    EXPECT_TRUE(WaitUntil([&] { return watched.expired(); }));
+}
+
+// The processor that a fault in a pass left behind is neither shut down nor
+// destroyed, also after the worker thread ended.
+TEST_F(WorkerThreadTest, TheProcessorLeftByAFaultOutlivesTheWorkerThread)
+{
+    factory.gate = std::make_shared<PassGate>();
+    factory.gate->throwInPass = true;
+    threadBoundary.SetWorkerThreadRun(true);
+    {
+        WorkerThreadRunner thread(parameters);
+        ASSERT_EQ(thread.Create(), 0);
+        ASSERT_TRUE(factory.gate->WaitUntilEntered());
+        threadBoundary.SetWorkerThreadRun(false);
+        EXPECT_EQ(thread.Join(), 0);
+    }
+    EXPECT_EQ(threadBoundary.ended.load(), 1);
+    EXPECT_EQ(factory.gate->destroyed.load(), 0);
 }
 
 }  // namespace

@@ -9,10 +9,18 @@ void WakeSignal::Raise()
     m_raised.notify_one();
 }
 
-bool WakeSignal::WaitFor(std::chrono::steady_clock::duration limit)
+bool WakeSignal::WaitFor(Clock::Duration limit)
 {
     std::unique_lock lock(m_mutex);
-    const bool raised = m_raised.wait_until(lock, std::chrono::steady_clock::now() + limit, [this] { return m_up; });
+    bool raised = m_up;
+    if (!raised && m_clock.IsSteady()) {
+        raised = m_raised.wait_for(lock, limit, [this] { return m_up; });
+    } else if (!raised) {
+        lock.unlock();
+        m_clock.SleepUntil(m_clock.Now() + limit);
+        lock.lock();
+        raised = m_up;
+    }
     m_up = false;
     return raised;
 }

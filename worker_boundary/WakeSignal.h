@@ -15,20 +15,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+
+#include "core/Clock.h"
 
 class WakeSignal {
 public:
-    WakeSignal() = default;
+    // clock: the time base of the waits' limits; a test's clock lets a limit
+    // pass without the test waiting for it.
+    explicit WakeSignal(Clock clock = {}) : m_clock(std::move(clock)) {}
     WakeSignal(const WakeSignal&) = delete;
     WakeSignal& operator=(const WakeSignal&) = delete;
 
     void Raise();
     // Returns at once when the signal is up, else when it goes up or the
-    // limit has passed on the steady clock; true when it was raised. The
-    // signal is down afterwards.
-    bool WaitFor(std::chrono::steady_clock::duration limit);
+    // limit has passed on the clock; true when it was raised. The signal is
+    // down afterwards.
+    bool WaitFor(Clock::Duration limit);
 
 private:
+    Clock m_clock;
     std::mutex m_mutex;
     std::condition_variable m_raised;
     bool m_up = false;  // under m_mutex

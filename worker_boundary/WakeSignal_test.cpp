@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testsupport/ManualClock.h"
 #include "worker_boundary/ZLockedList.h"
 
 namespace {
@@ -33,6 +34,21 @@ TEST(WakeSignal, RaisesBeforeTheWaitCountOnce)
     wake.Raise();
     EXPECT_TRUE(wake.WaitFor(kLongWait));
     EXPECT_FALSE(wake.WaitFor(0s));
+}
+
+// The limit runs on the signal's clock: a test's clock lets it pass at once
+// (a wait on the steady clock would leave the test's clock where it was),
+// and a raised signal takes none of it.
+TEST(WakeSignal, TheLimitPassesOnTheSignalsClock)
+{
+    ManualClock manual;
+    WakeSignal wake(manual.Clock());
+    const auto start = manual.Now();
+    EXPECT_FALSE(wake.WaitFor(50ms));
+    EXPECT_EQ(manual.Now() - start, 50ms);
+    wake.Raise();
+    EXPECT_TRUE(wake.WaitFor(50ms));
+    EXPECT_EQ(manual.Now() - start, 50ms);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ AcquisitionWindowQtPort::AcquisitionWindowQtPort(std::string tablePath, std::str
       m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     if (m_wakeFd) {
-        m_wakeNotifier = new QSocketNotifier(m_wakeFd.Get(), QSocketNotifier::Read, this);
-        connect(m_wakeNotifier, &QSocketNotifier::activated, this, [this] { OnWake(); });
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wakeFd.Get(), QSocketNotifier::Read);
+        connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, [this] { OnWake(); });
     } else {
         // No descriptor left: no window side; the procedure learns it from Queue.
         std::lock_guard lock(m_mutex);
@@ -31,9 +31,7 @@ AcquisitionWindowQtPort::AcquisitionWindowQtPort(std::string tablePath, std::str
 AcquisitionWindowQtPort::~AcquisitionWindowQtPort()
 {
     Shutdown();
-    // The notifier goes before the descriptor it watches.
-    delete m_wakeNotifier;
-    m_wakeNotifier = nullptr;
+    // The notifier goes before the descriptor it watches (member order).
 }
 
 bool AcquisitionWindowQtPort::Queue(std::function<void()> task)

@@ -69,7 +69,8 @@ private:
     QPointer<cOxd_ResultsDlg> m_results;
     QPointer<QProgressDialog> m_progress;
     UniqueFd m_wakeFd;                           // counts wake-ups; read on the GUI thread
-    QSocketNotifier* m_wakeNotifier = nullptr;   // a child of the port
+    // Declared after the descriptor it watches, so that it goes first.
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 
     std::mutex m_mutex;                          // guards what follows
     std::deque<std::function<void()>> m_tasks;

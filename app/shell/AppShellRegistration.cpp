@@ -20,6 +20,7 @@ void RegisterAppShellLibrary()
         map.AddEntries(CPSettingsDynRefErrorTexts());
         map.AddEntries(DovanSettingsPageErrorTexts());
         map.AddEntries(LanguageSettingsErrorTexts());
+        map.AddEntries(OxdSimulationErrorTexts());
         map.AddEntries(OxdUtilityErrorTexts());
         map.AddEntries(PageFormErrorTexts());
         map.AddEntries(ProcessLauncherErrorTexts());

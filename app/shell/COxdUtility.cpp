@@ -242,6 +242,12 @@ int COxdUtility::Init(int* action)
     ZAutoDovanSettings* bar = m_settings.GetAutoDovanBar();
     m_barSerial = bar ? bar->GetSerialNumber() : std::string();
     if (m_barSerial.empty()) return SetRootErrorFromMap(VORNOXDUTILITY_INIT_EMPTY_EZQ_SERIAL, this);
+    // The serial number comes from the settings and names the bar's file: a
+    // separator, ".." or a wildcard in it would read a file elsewhere.
+    if (!ZFileHandler::IsValidFileName(m_barSerial, true)) {
+        return SetRootErrorFromMap(VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME, this,
+                                   ErrorParameter("$serial", m_barSerial));
+    }
 
     m_barModel = std::make_unique<ZUnifiedEzqModel>();
     std::string probePath = locations.GetOstrelSearchPath();
@@ -415,6 +421,18 @@ int COxdUtility::StartAcquisition(int* action, std::vector<int>* repeat)
     return 0;
 }
 
+void COxdUtility::WaitForRecords(ChannelDataQueue* queue)
+{
+    // At most a while, so that a stop or skip message is seen: they come by
+    // the message queue, which does not raise the record queue's signal.
+    constexpr uint32_t kMessageLookMs = 10;
+    if (queue != nullptr && m_options.clock.IsSteady()) {
+        BestEffort(queue->GetPushSignal().WaitFor(std::chrono::milliseconds(kMessageLookMs)));
+    } else {
+        m_options.clock.SleepMs(kMessageLookMs);   // a test's clock moves on; no record comes by itself
+    }
+}
+
 bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
 {
     m_proxy->SetCurrentTarget(target);
@@ -439,7 +457,7 @@ bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
         if (!m_running || skip) break;
         const size_t count = queue ? queue->GetCount() : 0;
         if (count == 0) {
-            m_options.clock.SleepMs(10);
+            WaitForRecords(queue);
             continue;
         }
         // Only the newest record counts; the older ones are stale bar positions.
@@ -448,7 +466,6 @@ bool COxdUtility::AcquireTarget(int target, bool& resultsFlag, bool& errorFlag)
         if (queue->PopFront(record)) {
             TakeRecord(record, measurement, target, taken, resultsFlag, errorFlag, nextRefresh, started);
         }
-        m_options.clock.SleepMs(1);
     }
     OxdTargetRecord& entry = m_records[static_cast<size_t>(target)];
     if (!errorFlag && m_running && taken > 0 && !skip) {
@@ -747,6 +764,9 @@ std::span<const ErrorText> OxdUtilityErrorTexts()
         {VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL, true,
          "COxdUtility::Init() \t Error - can not load Ezq model( probably serial number is invalid, or the file is "
          "missing. (VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL)"},
+        {VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME, true,
+         "COxdUtility::Init() \t Error - the auto Zolt serial ${serial} cannot name a file. "
+         "(VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME)"},
         {VORNOXDUTILITY_INIT_CAN_NOT_INITIALIZE_ACQUISITION_WINDOW, false,
          "COxdUtility::Init() \t Error - InitAcquisitionWindow() failed."
          "(VORNOXDUTILITY_INIT_CAN_NOT_INITIALIZE_ACQUISITION_WINDOW)"},

@@ -72,6 +72,7 @@ inline constexpr int VORNOXDUTILITY_PROCESS_CAN_NOT_WRITE_RESULT_FILE = 1340522;
 inline constexpr int VORNOXDUTILITY_CANNOT_LOAD_DOVANSETTINGS = 1340523;
 inline constexpr int VORNOXDUTILITY_PROCESS_ERROR_IN_RESULT_DLG = 1340525;
 inline constexpr int VORNOXDUTILITY_INIT_INVALID_CAMERA_GEOMETRY = 1340526;
+inline constexpr int VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME = 1340527;
 
 // One accepted measurement: the two LEDs of the measured pair (the
 // lower-numbered first), in camera coordinates.
@@ -90,7 +91,7 @@ struct OxdTargetRecord {
 };
 
 // The LED pair a target measures: its ID holds "X" (0), else "D" (1), else 2.
-int GetOxdPairOfTarget(const std::string& targetId);
+[[nodiscard]] int GetOxdPairOfTarget(const std::string& targetId);
 // The visit order of a pass: the repeat list's first entries when it is not
 // empty and not as long as the target list, otherwise every target in order.
 std::vector<int> GetOxdVisitOrder(const std::vector<int>& repeat, size_t targetCount);
@@ -130,7 +131,7 @@ public:
 
     void SetProgressCallback(ProgressCallback callback) { m_progress = std::move(callback); }
 
-    // 0, or an error of the table (1340500 to 1340526); *action becomes 1
+    // 0, or an error of the table (1340500 to 1340527); *action becomes 1
     // when the user stopped meanwhile (result 0).
     [[nodiscard]] int Init(int* action);
     [[nodiscard]] int InitAcquisitionWindow(const std::string& cameraSerial, int* action);
@@ -145,12 +146,12 @@ public:
 
     // The pair index when the measurement is accepted for the target, -1
     // otherwise; sets the LED statuses shown and hands the deviation to the window.
-    int CheckTargetPosition(ZAutoDovanData& measurement, int target);
+    [[nodiscard]] int CheckTargetPosition(ZAutoDovanData& measurement, int target);
     // Fills the selected targets from all by the camera's index list.
     [[nodiscard]] bool SelectTargetPositions(const std::vector<OxdTargetPositionID>& all,
                                              const std::string& cameraSerial);
     // The window's cancel (window thread): asks "Quit anyway?"; true stops.
-    bool OnStopRequest();
+    [[nodiscard]] bool OnStopRequest();
     // Empties the channel-data queue.
     void StopCollectingData();
 
@@ -158,20 +159,23 @@ public:
     cAcquisitionWindowProxy* GetProxy() { return m_proxy.get(); }
 
 private:
-    bool ReportProgress(int step);
+    [[nodiscard]] bool ReportProgress(int step);
     void Reset();
     void Debug(const std::string& line) const;
     void PushAnswer(int answer);
-    int LoadReferenceSettings();
+    [[nodiscard]] int LoadReferenceSettings();
     void WriteBackReferenceSettings();
-    int ConfigureWindow(const std::string& cameraSerial, int* action);
+    [[nodiscard]] int ConfigureWindow(const std::string& cameraSerial, int* action);
+    // Waits for the next record a short while (the messages are looked at
+    // between two waits).
+    void WaitForRecords(ChannelDataQueue* queue);
     // One target of the acquisition loop: 0, or 1 when it was skipped.
-    bool AcquireTarget(int target, bool& resultsFlag, bool& errorFlag);
+    [[nodiscard]] bool AcquireTarget(int target, bool& resultsFlag, bool& errorFlag);
     void TakeRecord(std::pair<int, std::vector<std::unique_ptr<ZValue>>>& record, ZAutoDovanData& measurement,
                     int target, int& taken, bool& resultsFlag, bool& errorFlag, int64_t& nextRefresh,
                     Clock::TimePoint started);
     void EvaluateTargets();
-    int WriteCameraFiles(int* action);
+    [[nodiscard]] int WriteCameraFiles(int* action);
     std::string ProgramPath(const std::string& path) const;
 
     Options m_options;

@@ -204,6 +204,12 @@ TEST(COxdUtility, InitRefusesWhatItCannotWorkWith)
         {"NoBarSerial", [](OxdProcedureBench& b, COxdUtility::Options&) {
              b.owner.settings.GetAutoDovanBar()->SetSerialNumber("");
          }, VORNOXDUTILITY_INIT_EMPTY_EZQ_SERIAL},
+        {"BarSerialThatIsAPath", [](OxdProcedureBench& b, COxdUtility::Options&) {
+             b.owner.settings.GetAutoDovanBar()->SetSerialNumber("../Bar7");
+         }, VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME},
+        {"BarSerialWithAWildcard", [](OxdProcedureBench& b, COxdUtility::Options&) {
+             b.owner.settings.GetAutoDovanBar()->SetSerialNumber("Bar*");
+         }, VORNOXDUTILITY_INIT_EZQ_SERIAL_NOT_A_NAME},
         {"BarFileOfBlankSerial", [](OxdProcedureBench& b, COxdUtility::Options&) { b.WriteBar(" "); },
          VORNOXDUTILITY_INIT_CAN_NOT_LOAD_EZQ_MODEL},
     };

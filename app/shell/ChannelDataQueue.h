@@ -18,10 +18,12 @@
 //   ChannelDataQueue& queue = *boundary.GetChannelDataQueue();
 //   DovanCycleBlock record;
 //   while (queue.PopFront(record)) Evaluate(record.first, record.second);
+//   queue.GetPushSignal().WaitFor(limit);   // the one reader waits for the next
 
 #include <cstddef>
 
 #include "command/VornGuiBoundaryInterfaceForDovanMonitor.h"
+#include "worker_boundary/WakeSignal.h"
 #include "worker_boundary/ZLockedList.h"
 
 inline constexpr size_t kChannelDataCapacity = 4096;
@@ -29,4 +31,12 @@ inline constexpr size_t kChannelDataCapacity = 4096;
 class ChannelDataQueue : public ZLockedList<DovanCycleBlock> {
 public:
     ChannelDataQueue();
+
+    // Raised by every push: the procedure waits on it for the next record.
+    WakeSignal& GetPushSignal() { return m_pushed; }
+
+private:
+    // Handed to the list before it is built; the list raises it only on a
+    // push, after the whole queue stands.
+    WakeSignal m_pushed;
 };

@@ -11,6 +11,7 @@
 //   while (messages.Take(message)) ...               // procedure thread
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // The thread messages of earlier versions, by their numbers.
@@ -19,6 +20,26 @@ inline constexpr int kOxdSkipMessage = 1147;   // skips the current target
 
 class OxdThreadMessageQueue {
 public:
+    // Called under the queue's lock after every post, so that the procedure
+    // thread can wait on what else it waits for and still see a message at
+    // once; empty: none. The observer must not use the queue.
+    using PostObserver = std::function<void()>;
+    // The observer it replaces.
+    PostObserver SetPostObserver(PostObserver observer);
+    // Observes the queue (if any) for as long as it lives, then gives the
+    // observer it replaced (a wait around a nested one) back.
+    class PostObserverScope {
+    public:
+        PostObserverScope(OxdThreadMessageQueue* queue, PostObserver observer);
+        ~PostObserverScope();
+        PostObserverScope(const PostObserverScope&) = delete;
+        PostObserverScope& operator=(const PostObserverScope&) = delete;
+
+    private:
+        OxdThreadMessageQueue* m_queue;
+        PostObserver m_previous;
+    };
+
     void Post(int message);
     // The oldest message, removed; false when none waits.
     [[nodiscard]] bool Take(int& message);
@@ -29,4 +50,5 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::deque<int> m_messages;
+    PostObserver m_observer;
 };

@@ -96,13 +96,41 @@ void ApplyControllerLinkSettings(const ControllerLinkSettings& settings, ZDouble
     connector.routerHelperPort = settings.routerHelperPort;
 }
 
+struct VornAppSharedWithWorker {
+    explicit VornAppSharedWithWorker(std::function<void()> wakeMainWindow)
+        : guiMessages(std::move(wakeMainWindow)), guiDocument(&guiMessages), workerBoundary(&guiDocument, &threadInterface)
+    {
+    }
+    VornThreadInterface threadInterface;
+    VornAppSettings appSettings;
+    VornGuiMessageQueue guiMessages;
+    VornGuiDocument guiDocument;
+    VornWorkerThreadBoundary workerBoundary;
+    std::unique_ptr<VornAppGuiBoundary> guiBoundary;
+};
+
+namespace {
+
+// What one worker thread's parameters point into: the application's shared
+// part and the thread's own source factory.
+struct VornAppWorkerHold {
+    std::shared_ptr<VornAppSharedWithWorker> application;
+    std::unique_ptr<CommandSourceFactory> sourceFactory;
+};
+
+}  // namespace
+
 VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, SourceFactoryMaker makeSourceFactory,
                  VornAppOptions options)
     : m_windows(windows),
       m_options(std::move(options)),
-      m_guiMessages(m_options.wakeMainWindow),
-      m_guiDocument(&m_guiMessages),
-      m_workerBoundary(&m_guiDocument, &m_threadInterface),
+      m_shared(std::make_shared<VornAppSharedWithWorker>(m_options.wakeMainWindow)),
+      m_threadInterface(m_shared->threadInterface),
+      m_appSettings(m_shared->appSettings),
+      m_guiMessages(m_shared->guiMessages),
+      m_guiDocument(m_shared->guiDocument),
+      m_workerBoundary(m_shared->workerBoundary),
+      m_guiBoundary(m_shared->guiBoundary),
       m_makeSourceFactory(std::move(makeSourceFactory))
 {
     m_programFolder = m_options.programFolder;
@@ -113,12 +141,9 @@ VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, Sour
 VornApp::~VornApp()
 {
     StopAutomaticReference(kOxdWaitInfinite);
-    // A worker thread that did not end in time still uses what this object
-    // owns: it is left to the end of the process rather than freed under it.
-    if (m_workerThread && m_workerBoundary.IsWorkerThreadActive()) {
-        (void)m_workerThread.release();
-        (void)m_sourceFactory.release();
-    }
+    // A worker thread that did not end in time owns its share of what it
+    // reads: it is left to end on its own, and frees that share then.
+    if (m_workerThread) ZThread::Leave(std::move(m_workerThread));
 }
 
 void VornApp::Debug(const std::string& line) const
@@ -170,6 +195,25 @@ bool VornApp::WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::
         m_options.clock.SleepMs(static_cast<uint32_t>(period.count()));
     }
     return true;
+}
+
+void VornApp::SetStartingThreads(bool starting)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_startingSection);
+        m_startingThreads = starting;
+    }
+    m_startingChanged.notify_all();
+}
+
+void VornApp::WaitWhileStartingThreads(uint32_t limitMs)
+{
+    if (!m_options.clock.IsSteady()) {
+        if (m_startingThreads.load()) m_options.clock.SleepMs(limitMs);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_startingSection);
+    m_startingChanged.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !m_startingThreads.load(); });
 }
 
 // ---- Start-up ----
@@ -461,7 +505,7 @@ void VornApp::StartThreads()
     // Starting is given up: nothing of it may go on, and the program ends.
     m_workerBoundary.SetWorkerThreadRun(false);
     m_protocolParameters.RunState = kProtocolStopped;
-    m_startingThreads = false;
+    SetStartingThreads(false);
     m_windows.SetWaitCursor(false);
     m_windows.DestroyMainWindow();
 }
@@ -470,7 +514,7 @@ void VornApp::StartAndWaitForThreads()
 {
     Debug("VornApp::StartThreads()\n");
     m_windows.SetWaitCursor(true);
-    m_startingThreads = true;
+    SetStartingThreads(true);
     StartWorkerThread();
     StartProtocolThread();
 
@@ -486,7 +530,7 @@ void VornApp::StartAndWaitForThreads()
         m_windows.ProcessEvents();
         m_options.clock.SleepMs(static_cast<uint32_t>(m_options.startPollPeriod.count()));
     }
-    m_startingThreads = false;
+    SetStartingThreads(false);
     m_windows.SetWaitCursor(false);
 }
 
@@ -498,26 +542,30 @@ void VornApp::StartWorkerThread()
     if (m_workerThread) {
         BestEffort(m_workerThread->Join());
         m_workerThread.reset();
-        m_sourceFactory.reset();
     }
-    m_sourceFactory = m_makeSourceFactory(*this);
-    m_workerParameters = WorkerThreadParameters();
-    m_workerParameters.threadBoundary = &m_workerBoundary;
-    m_workerParameters.guiBoundary = m_guiBoundary->ForCommandSide();
-    m_workerParameters.appSettings = &m_appSettings;
-    m_workerParameters.startupControlFlag = m_commandLine.remoteControl ? 1 : 0;
-    m_workerParameters.sourceFactory = m_sourceFactory.get();
-    m_workerParameters.settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
-    m_workerParameters.settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
-    m_workerParameters.workerOptions = m_options.workerOptions;
-    ApplyControllerLinkSettings(m_linkSettings, m_workerParameters.workerOptions.link.connection.client.connector);
-    m_workerParameters.productName = m_options.productName;
-    m_workerParameters.versionText = m_options.versionText;
-    m_workerParameters.showError = [this](const std::string& caption, const std::string& text) {
-        m_guiBoundary->PushPendingErrorMessage(caption + "\n" + text);
+    auto hold = std::make_shared<VornAppWorkerHold>();
+    hold->application = m_shared;
+    hold->sourceFactory = m_makeSourceFactory(*this);
+    auto parameters = std::make_shared<WorkerThreadParameters>();
+    parameters->threadBoundary = &m_workerBoundary;
+    parameters->guiBoundary = m_guiBoundary->ForCommandSide();
+    parameters->appSettings = &m_appSettings;
+    parameters->startupControlFlag = m_commandLine.remoteControl ? 1 : 0;
+    parameters->sourceFactory = hold->sourceFactory.get();
+    parameters->settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
+    parameters->settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
+    parameters->workerOptions = m_options.workerOptions;
+    ApplyControllerLinkSettings(m_linkSettings, parameters->workerOptions.link.connection.client.connector);
+    parameters->productName = m_options.productName;
+    parameters->versionText = m_options.versionText;
+    // The boundary, not this object: the thread may outlive the application.
+    VornAppGuiBoundary* guiBoundary = m_guiBoundary.get();
+    parameters->showError = [guiBoundary](const std::string& caption, const std::string& text) {
+        guiBoundary->PushPendingErrorMessage(caption + "\n" + text);
     };
+    parameters->keepAlive = std::move(hold);
     m_workerBoundary.SetWorkerThreadRun(true);
-    auto thread = std::make_unique<WorkerThreadRunner>(m_workerParameters);
+    auto thread = std::make_unique<WorkerThreadRunner>(std::move(parameters));
     if (thread->Create() != 0) {
         m_workerBoundary.SetWorkerThreadRun(false);
         m_guiBoundary->PushPendingErrorMessage("The measurement worker thread could not be started.");
@@ -532,6 +580,7 @@ void VornApp::StartProtocolThread()
     if (!m_protocolThread) {
         ProtocolEngineOptions options;
         options.threadsStarting = [this] { return m_startingThreads.load(); };
+        options.waitWhileThreadsStart = [this](uint32_t limitMs) { WaitWhileStartingThreads(limitMs); };
         options.pendingMessages = [this](const std::string& text) { m_guiBoundary->PushPendingErrorMessage(text); };
         options.debugLine = [this](const std::string& line) { Debug(line); };
         options.folders = ScriptFolders{ProgramPath("../data"), ProgramPath("../script")};
@@ -570,7 +619,6 @@ bool VornApp::EndVornWorkerThread()
     if (!m_workerBoundary.IsWorkerThreadActive()) {
         if (m_workerThread) BestEffort(m_workerThread->Join());
         m_workerThread.reset();
-        m_sourceFactory.reset();
         return true;
     }
     m_workerBoundary.SetWorkerThreadRun(false);
@@ -582,7 +630,6 @@ bool VornApp::EndVornWorkerThread()
     }
     BestEffort(m_workerThread->Join());
     m_workerThread.reset();
-    m_sourceFactory.reset();
     return true;
 }
 

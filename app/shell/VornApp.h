@@ -21,9 +21,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@
 
 class CommandSourceFactory;
 class VornAppGuiBoundary;
+struct VornAppSharedWithWorker;
 
 // The files of the application, relative to the program's folder.
 inline constexpr const char* kVornAppSettingsFile = "../settings/VORN_App_settings.lmx";
@@ -218,14 +221,22 @@ private:
     void StopAutomaticReference(uint32_t limitMs);
     void TakeOverJumpFile();
     bool WaitFor(const std::function<bool()>& done, uint32_t limitMs, std::chrono::milliseconds period);
+    void SetStartingThreads(bool starting);
+    // The output-protocol thread's wait while the threads start (at most limitMs).
+    void WaitWhileStartingThreads(uint32_t limitMs);
 
     VornAppWindows& m_windows;
     VornAppOptions m_options;
     std::string m_programFolder;
 
-    VornThreadInterface m_threadInterface;
+    // What a worker thread reads of the application (the boundaries, the
+    // GUI message queue and document, the application settings), shared
+    // with the thread: one left running past the application's end keeps
+    // it. The references below point into it.
+    std::shared_ptr<VornAppSharedWithWorker> m_shared;
+    VornThreadInterface& m_threadInterface;
     VornSettings m_settings;
-    VornAppSettings m_appSettings;
+    VornAppSettings& m_appSettings;
     CDynRefConfiguration m_dropDownDynRef;   // the dynamic-reference file the toolbar lists
     RemoteControlSettings m_remoteSettings;
     ControllerLinkSettings m_linkSettings;
@@ -236,24 +247,26 @@ private:
     ZScriptSettings m_scriptSnapshot;
     double m_scaleFactor = 1.0;
 
-    VornGuiMessageQueue m_guiMessages;
-    VornGuiDocument m_guiDocument;
-    VornWorkerThreadBoundary m_workerBoundary;
-    std::unique_ptr<VornAppGuiBoundary> m_guiBoundary;
+    VornGuiMessageQueue& m_guiMessages;
+    VornGuiDocument& m_guiDocument;
+    VornWorkerThreadBoundary& m_workerBoundary;
+    std::unique_ptr<VornAppGuiBoundary>& m_guiBoundary;
     SourceFactoryMaker m_makeSourceFactory;
 
     InstanceLock m_instanceLock;
     bool m_secondInstance = false;
     bool m_startupCompleted = false;
     std::atomic<bool> m_startingThreads{false};   // read by the output-protocol thread
+    std::mutex m_startingSection;                  // with the signal: the protocol thread waits for the start's end
+    std::condition_variable m_startingChanged;
     bool m_ledProgressOpen = false;
     bool m_ledProgressFinished = false;
     int m_lastToolbarMask = 0;
 
-    // The worker thread with what it was started with; a thread that did
-    // not end in time is never followed by a second one.
-    std::unique_ptr<CommandSourceFactory> m_sourceFactory;
-    WorkerThreadParameters m_workerParameters;
+    // The worker thread; it holds its parameters, which hold its source
+    // factory and a share of m_shared. A thread that did not end in time is
+    // never followed by a second one, and is left to end on its own when the
+    // application goes.
     std::unique_ptr<WorkerThreadRunner> m_workerThread;
     std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
     std::unique_ptr<CameraJumpThread> m_jumpThread;

@@ -1,8 +1,10 @@
 #include "app/shell/VornApp.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <map>
@@ -163,7 +165,9 @@ protected:
         ASSERT_EQ(archive.Close(), 0);
     }
 
-    VornApp& MakeApp()
+    VornApp& MakeApp(VornApp::SourceFactoryMaker makeSources = [](VornApp&) {
+        return std::unique_ptr<CommandSourceFactory>();
+    })
     {
         app = std::make_unique<VornApp>(
             windows,
@@ -172,8 +176,19 @@ protected:
                 boundary = made.get();
                 return made;
             },
-            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+            std::move(makeSources), options);
         return *app;
+    }
+
+    // Waits for a thread of the application, with a generous deadline.
+    static bool WaitUntil(const std::function<bool()>& condition)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     std::string SettingsPath() const { return root / "settings/VORN_settings.xml"; }
@@ -292,6 +307,10 @@ TEST_F(VornAppTest, AProcessorFaultInStartUpIsReportedAndNothingIsSaved)
 // Command sources that do nothing; the first one's passes can be held.
 class HeldSourceFactory : public CommandSourceFactory {
 public:
+    ~HeldSourceFactory() override
+    {
+        if (destroyed) *destroyed = true;
+    }
     std::unique_ptr<VornCommandSource> Make()
     {
         auto source = std::make_unique<RecordingSource>("source", journal);
@@ -339,9 +358,28 @@ public:
 
     Journal journal;
     bool held = false;
+    std::atomic<bool>* destroyed = nullptr;   // the test's, which outlives the factory
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
+};
+
+// An application whose worker thread's command sources can be held in a
+// pass: how many factories it made, the last one, and whether that one went.
+struct HeldSources {
+    VornApp::SourceFactoryMaker Maker()
+    {
+        return [this](VornApp&) {
+            auto factory = std::make_unique<HeldSourceFactory>();
+            ++made;
+            last = factory.get();
+            factory->destroyed = &lastDestroyed;
+            return std::unique_ptr<CommandSourceFactory>(std::move(factory));
+        };
+    }
+    int made = 0;
+    HeldSourceFactory* last = nullptr;
+    std::atomic<bool> lastDestroyed{false};
 };
 
 TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTwice)
@@ -349,46 +387,46 @@ TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTw
     options.workerEndLimitMs = 50;
     options.workerOptions.diagnosticsFolder = root / "data";
     options.workerOptions.link.programFolder = root / "data";
-    int factories = 0;
-    HeldSourceFactory* factory = nullptr;
-    app = std::make_unique<VornApp>(
-        windows,
-        [this](VornGuiMessagePort*) {
-            auto made = std::make_unique<RecordingGuiBoundary>();
-            boundary = made.get();
-            return made;
-        },
-        [&](VornApp&) {
-            auto made = std::make_unique<HeldSourceFactory>();
-            ++factories;
-            factory = made.get();
-            return std::unique_ptr<CommandSourceFactory>(std::move(made));
-        },
-        options);
-    VornApp& vorn = *app;
+    HeldSources held;
+    VornApp& vorn = MakeApp(held.Maker());
     ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
     vorn.StartWorkerThread();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!vorn.IsWorkerThreadRunning() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(vorn.IsWorkerThreadRunning());
+    ASSERT_TRUE(WaitUntil([&] { return vorn.IsWorkerThreadRunning(); }));
 
     // The command-processor thread is held in a pass: the worker cannot end.
     EXPECT_FALSE(vorn.EndVornWorkerThread());
     EXPECT_EQ(boundary->pending, std::vector<std::string>{"The measurement worker did not end in time."});
     // While it runs no second worker thread starts beside it.
     vorn.StartWorkerThread();
-    EXPECT_EQ(factories, 1);
+    EXPECT_EQ(held.made, 1);
 
-    factory->Release();
-    while (vorn.IsWorkerThreadRunning() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_FALSE(vorn.IsWorkerThreadRunning());
+    held.last->Release();
+    EXPECT_TRUE(WaitUntil([&] { return !vorn.IsWorkerThreadRunning(); }));
     EXPECT_TRUE(vorn.EndVornWorkerThread());   // the thread that ended by itself is joined
-    EXPECT_EQ(factories, 1);
+    EXPECT_EQ(held.made, 1);
     EXPECT_EQ(vorn.ExitInstance(), 0);
+}
+
+// The application ends before a worker thread held in a pass: the thread
+// runs on over what it shares (the boundaries, the settings, its factory,
+// its clock) and frees it when it ends.
+TEST_F(VornAppTest, AWorkerThreadLeftRunningOutlivesTheApplication)
+{
+    options.workerEndLimitMs = 50;
+    options.workerOptions.diagnosticsFolder = root / "data";
+    options.workerOptions.link.programFolder = root / "data";
+    HeldSources held;
+    VornApp& vorn = MakeApp(held.Maker());
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.StartWorkerThread();
+    ASSERT_TRUE(WaitUntil([&] { return vorn.IsWorkerThreadRunning(); }));
+    EXPECT_FALSE(vorn.EndVornWorkerThread());
+    app.reset();
+    boundary = nullptr;
+
+    EXPECT_FALSE(held.lastDestroyed.load());
+    held.last->Release();   // the factory lives while the thread holds it
+    EXPECT_TRUE(WaitUntil([&] { return held.lastDestroyed.load(); }));
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)

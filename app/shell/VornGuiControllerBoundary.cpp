@@ -5,7 +5,7 @@
 
 ChannelDataQueue::ChannelDataQueue()
     : ZLockedList<DovanCycleBlock>(kChannelDataCapacity, FullListPolicy::kDropOldest,
-                                   VORNGUICONTROLLERBOUNDARY_LIST_FULL)
+                                   VORNGUICONTROLLERBOUNDARY_LIST_FULL, &m_pushed)
 {
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/cAcquisitionWindowProxy.h"
 
+#include <algorithm>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -35,6 +36,21 @@ void AcquisitionWaitEvent::WaitForever() const
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_set; });
+}
+
+void AcquisitionWaitEvent::Nudge() const
+{
+    std::lock_guard lock(m_mutex);
+    m_nudged = true;
+    m_changed.notify_all();
+}
+
+bool AcquisitionWaitEvent::WaitForChange(uint32_t milliseconds) const
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_set || m_nudged; });
+    m_nudged = false;
+    return m_set;
 }
 
 // ---- cAqcuisitionWindowDlgThread ----
@@ -458,6 +474,16 @@ void cAcquisitionWindowProxy::RaiseErrors(bool asRoot)
 
 // ---- the wait ----
 
+uint32_t cAcquisitionWindowProxy::WaitSliceMs(Clock::TimePoint start, uint32_t timeoutMs) const
+{
+    // A wait without limit still looks again now and then; nothing is missed
+    // by it, as every change wakes it.
+    constexpr int64_t kLongestSliceMs = 1000;
+    if (timeoutMs == kOxdWaitInfinite) return static_cast<uint32_t>(kLongestSliceMs);
+    const int64_t left = int64_t{timeoutMs} - m_options.clock.ElapsedMs(start);
+    return static_cast<uint32_t>(std::clamp<int64_t>(left, 1, kLongestSliceMs));
+}
+
 bool cAcquisitionWindowProxy::WaitWithMessagePump(const AcquisitionWaitEvent& event, uint32_t timeoutMs)
 {
     constexpr int kMessagesPerPass = 10;
@@ -466,6 +492,8 @@ bool cAcquisitionWindowProxy::WaitWithMessagePump(const AcquisitionWaitEvent& ev
     bool signalled = false;
     bool stopped = false;
     bool timedOut = false;
+    // A message posted meanwhile ends the wait below at once.
+    OxdThreadMessageQueue::PostObserverScope observing(m_options.messages, [&event] { event.Nudge(); });
     for (;;) {
         if (event.IsSet()) {
             signalled = true;
@@ -481,7 +509,6 @@ bool cAcquisitionWindowProxy::WaitWithMessagePump(const AcquisitionWaitEvent& ev
             }
             Debug("Wait loop processing messages - Processing a valid message.\n");
             if (m_options.dispatch) m_options.dispatch(message);
-            m_options.clock.SleepMs(1);
         }
         if (timeoutMs != kOxdWaitInfinite &&
             static_cast<uint64_t>(m_options.clock.ElapsedMs(start)) >= timeoutMs) {
@@ -490,11 +517,12 @@ bool cAcquisitionWindowProxy::WaitWithMessagePump(const AcquisitionWaitEvent& ev
         }
         signalled = event.IsSet();
         if (timedOut || stopped || signalled) break;
-        // A clock of our own is waited on by the event, which wakes at once
-        // when the window thread answers; a test's clock moves by its sleep.
+        // The steady clock is waited on by the event, which wakes at once
+        // when the window thread answers or a message is posted, at most
+        // until the time-out; a test's clock moves by its sleep.
         if (m_options.clock.sleepMs) {
             m_options.clock.SleepMs(1);
-        } else if (event.WaitFor(1)) {
+        } else if (event.WaitForChange(WaitSliceMs(start, timeoutMs))) {
             signalled = true;
             break;
         }

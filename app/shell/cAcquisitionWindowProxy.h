@@ -54,11 +54,18 @@ public:
     // Blocks until set, or for at most milliseconds; whether it is set.
     bool WaitFor(uint32_t milliseconds) const;
     void WaitForever() const;
+    // Ends a wait of WaitForChange early without setting the flag (a message
+    // arrived for the waiter).
+    void Nudge() const;
+    // Blocks until set or nudged (a nudge before the call counts), or for at
+    // most milliseconds; whether it is set. The nudge is used up.
+    bool WaitForChange(uint32_t milliseconds) const;
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     bool m_set = false;
+    mutable bool m_nudged = false;
 };
 
 class cAcquisitionWindowProxy;
@@ -190,6 +197,8 @@ public:
     // passed or a stop message came; serves the procedure thread's other
     // messages meanwhile, ten per pass. Whether the event was set.
     [[nodiscard]] bool WaitWithMessagePump(const AcquisitionWaitEvent& event, uint32_t timeoutMs);
+    // How long the pump's next wait may last: up to the time-out, in slices.
+    uint32_t WaitSliceMs(Clock::TimePoint start, uint32_t timeoutMs) const;
     // Whether a wait has ended on a stop message (it was consumed there), so
     // that the procedure ends as stopped rather than failed. A stop taken in
     // the pass in which the window answered is posted again instead.

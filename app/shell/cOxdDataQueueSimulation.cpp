@@ -7,8 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "app/shell/internal/AppShellErrorTexts.h"
 #include "core/LeadingNumber.h"
 #include "core/Status.h"
+#include "core/ZErrorReport.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
 
@@ -107,14 +109,14 @@ int cOxdDataQueueSimulation::Load(const std::string& fileName, uint32_t periodMs
     m_fileName = fileName;
     m_periodMs = periodMs;
     std::ifstream file(fileName);
-    if (!file) return 0;
+    if (!file) return SetRootErrorFromMap(OXDSIMULATION_LOAD_CANNOT_OPEN, this, ErrorParameter("$file", fileName));
     m_records.clear();
     std::string line;
     while (m_records.size() < kOxdSimulationMaxRecords && std::getline(file, line)) {
         m_records.push_back(ParseLine(line));
     }
     if (queue) *queue = &m_queue;
-    return 1;
+    return 0;
 }
 
 bool cOxdDataQueueSimulation::Start()
@@ -151,4 +153,14 @@ void cOxdDataQueueSimulation::Replay()
         values.push_back(record.m_barValue.Clone());
         BestEffort(m_queue.PushBack(DovanCycleBlock(4, std::move(values))));
     }
+}
+
+std::span<const ErrorText> OxdSimulationErrorTexts()
+{
+    static constexpr ErrorText kTexts[] = {
+        {OXDSIMULATION_LOAD_CANNOT_OPEN, true,
+         "cOxdDataQueueSimulation::Load() \t Error - can not open the recording ${file}. "
+         "(OXDSIMULATION_LOAD_CANNOT_OPEN)"},
+    };
+    return kTexts;
 }

@@ -12,7 +12,7 @@
 //
 //   cOxdDataQueueSimulation simulation;
 //   ChannelDataQueue* queue = nullptr;
-//   if (simulation.Load(path, 40, &queue) == 1 && simulation.Start()) ...
+//   if (simulation.Load(path, 40, &queue) == 0 && simulation.Start()) ...
 //   BestEffort(simulation.Stop());                      // waits for the replay thread
 //
 // Load, Start and Stop belong to one thread; the replay thread only pushes
@@ -33,6 +33,8 @@
 inline constexpr size_t kOxdSimulationLineLength = 1000;
 // A recording of more lines is read no further.
 inline constexpr size_t kOxdSimulationMaxRecords = 1000000;
+// Next to the procedure's own errors, whose simulator this is.
+inline constexpr int OXDSIMULATION_LOAD_CANNOT_OPEN = 1340528;
 
 class cOxdDataQueueSimulation {
 public:
@@ -50,8 +52,8 @@ public:
     cOxdDataQueueSimulation(const cOxdDataQueueSimulation&) = delete;
     cOxdDataQueueSimulation& operator=(const cOxdDataQueueSimulation&) = delete;
 
-    // Reads the recording; 1 when the file was opened (queue then names this
-    // simulation's queue), 0 when not.
+    // Reads the recording; 0 when the file was opened (queue then names this
+    // simulation's queue), else OXDSIMULATION_LOAD_CANNOT_OPEN (recorded).
     [[nodiscard]] int Load(const std::string& fileName, uint32_t periodMs, ChannelDataQueue** queue);
     // Starts the replay; false when one was started and not stopped, or no
     // thread started.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -80,10 +81,11 @@ TEST(cOxdDataQueueSimulation, ALongLineIsOneRecord)
                                             SimulationLine({kSeenLed}) + "\n");
     cOxdDataQueueSimulation simulation;
     ChannelDataQueue* queue = nullptr;
-    ASSERT_EQ(simulation.Load(folder / "long.txt", 0, &queue), 1);
+    ASSERT_EQ(simulation.Load(folder / "long.txt", 0, &queue), 0);
     EXPECT_EQ(queue, &simulation.GetQueue());
     EXPECT_EQ(simulation.GetRecords().size(), 2u);
-    EXPECT_EQ(simulation.Load(folder / "missing.txt", 0, &queue), 0);
+    EXPECT_EQ(simulation.Load(folder / "missing.txt", 0, &queue), OXDSIMULATION_LOAD_CANNOT_OPEN);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), OXDSIMULATION_LOAD_CANNOT_OPEN);
 }
 
 TEST(cOxdDataQueueSimulation, StopWaitsForTheReplayAndTheQueueGoesWithItsValues)
@@ -104,7 +106,7 @@ TEST(cOxdDataQueueSimulation, StopWaitsForTheReplayAndTheQueueGoesWithItsValues)
     };
     auto simulation = std::make_unique<cOxdDataQueueSimulation>(options);
     ChannelDataQueue* queue = nullptr;
-    ASSERT_EQ(simulation->Load(folder / "r.txt", 0, &queue), 1);
+    ASSERT_EQ(simulation->Load(folder / "r.txt", 0, &queue), 0);
     ASSERT_TRUE(simulation->Start());
     EXPECT_FALSE(simulation->Start());
     while (!inPause.load()) std::this_thread::yield();
@@ -125,7 +127,7 @@ TEST(cOxdDataQueueSimulation, AnEmptyRecordingEndsAtOnce)
     WriteWholeFile(folder / "empty.txt", "");
     cOxdDataQueueSimulation simulation;
     ChannelDataQueue* queue = nullptr;
-    ASSERT_EQ(simulation.Load(folder / "empty.txt", 1000000, &queue), 1);
+    ASSERT_EQ(simulation.Load(folder / "empty.txt", 1000000, &queue), 0);
     EXPECT_TRUE(simulation.GetRecords().empty());
     ASSERT_TRUE(simulation.Start());
     EXPECT_TRUE(simulation.Stop());

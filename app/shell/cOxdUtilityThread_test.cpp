@@ -58,7 +58,7 @@ struct OxdRun {
     std::string Run(const std::vector<std::string>& lines)
     {
         ChannelDataQueue* queue = nullptr;
-        if (simulation->Load(bench.WriteRecording(lines), 0, &queue) != 1 || !simulation->Start()) return "no source";
+        if (simulation->Load(bench.WriteRecording(lines), 0, &queue) != 0 || !simulation->Start()) return "no source";
         COxdUtility::Options options = bench.ProcedureOptions();
         options.writeTpcFile = writeTpcFile;
         options.refreshPeriodMs = refreshPeriodMs;

@@ -35,6 +35,9 @@ namespace {
 
 constexpr uint32_t kProtocolCyclePauseMs = 10;
 constexpr uint32_t kClientWaitPauseMs = 100;
+// How often the wait for the application's start looks whether the thread
+// was stopped; the start's end wakes it at once.
+constexpr uint32_t kStartLookPeriodMs = 10;
 constexpr int32_t kClientWaitLineEvery = 100;
 constexpr size_t kMaxExceptionTextChars = 256;
 
@@ -213,7 +216,11 @@ int ProtocolEngine::OpenSerial()
 void ProtocolEngine::WaitForApplicationStart()
 {
     while (m_options.threadsStarting && m_options.threadsStarting() && m_parameters->RunState.load() == kProtocolRun) {
-        m_options.clock.SleepMs(1);
+        if (m_options.waitWhileThreadsStart) {
+            m_options.waitWhileThreadsStart(kStartLookPeriodMs);
+        } else {
+            m_options.clock.SleepMs(kStartLookPeriodMs);
+        }
     }
 }
 

@@ -48,6 +48,11 @@ struct ProtocolEngineOptions {
     // True while the application is still starting its threads; the
     // initialisation event waits for it. Empty: nobody is starting.
     std::function<bool()> threadsStarting;
+    // Blocks until the application's start ends or at most the limit (ms),
+    // so that the wait above wakes when the start ends; empty: the engine
+    // sleeps the limit on its clock. Between two waits the engine looks
+    // whether it was stopped.
+    std::function<void(uint32_t limitMs)> waitWhileThreadsStart;
     // The main window's pending error messages; empty: the calling thread's
     // script message sink (ScriptMessages.h).
     ScriptMessageSink pendingMessages;

@@ -284,9 +284,34 @@ TEST_F(ProtocolEngineTest, StopEndsTheWaitForTheApplicationsStart)
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0);
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(2));
+    EXPECT_EQ(clock.Now() - start, std::chrono::milliseconds(20));   // two looks of 10 ms
     engine.Shutdown();
     EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+}
+
+// The wait for the application's start waits on the application, which
+// wakes it when the start ends, instead of sleeping on the engine's clock.
+TEST_F(ProtocolEngineTest, TheWaitForTheApplicationsStartWaitsOnTheApplication)
+{
+    WriteScript("initialise echo(\"init\"); end");
+    bool starting = true;
+    int asked = 0;
+    std::vector<uint32_t> waits;
+    options.threadsStarting = [&] {
+        if (++asked == 5) parameters.RunState = kProtocolStopped;   // an engine that never waits ends
+        return starting;
+    };
+    options.waitWhileThreadsStart = [&](uint32_t limitMs) {
+        waits.push_back(limitMs);
+        if (waits.size() == 2) starting = false;   // the start ends during the second wait
+    };
+    const auto start = clock.Now();
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0);
+    EXPECT_EQ(waits, (std::vector<uint32_t>{10, 10}));
+    EXPECT_EQ(clock.Now(), start);   // no sleep on the engine's clock
+    EXPECT_EQ(echoes, std::vector<std::string>{"init"});
+    engine.Shutdown();
 }
 
 TEST_F(ProtocolEngineTest, MessageMarkersOutliveARun)

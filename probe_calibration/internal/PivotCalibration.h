@@ -13,4 +13,4 @@
 // 0 and the model (one point per marker, the pivot at the origin) on success;
 // otherwise PROBELIB_CALIBRATETIP_NOPIVOT or PROBELIB_CALIBRATETIP_NOMODEL,
 // model untouched. frames are worked on in place. Raises nothing.
-int FitPivotModel(std::vector<VectorArray>& frames, VectorArray& model);
+[[nodiscard]] int FitPivotModel(std::vector<VectorArray>& frames, VectorArray& model);

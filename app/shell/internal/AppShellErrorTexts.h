@@ -12,6 +12,7 @@ std::span<const ErrorText> CPComportErrorTexts();
 std::span<const ErrorText> CPSettingsDynRefErrorTexts();
 std::span<const ErrorText> DovanSettingsPageErrorTexts();
 std::span<const ErrorText> LanguageSettingsErrorTexts();
+std::span<const ErrorText> OxdSimulationErrorTexts();
 std::span<const ErrorText> OxdUtilityErrorTexts();
 std::span<const ErrorText> PageFormErrorTexts();
 std::span<const ErrorText> ProcessLauncherErrorTexts();
