@@ -891,6 +891,11 @@ private:
 
     bool BackToBack() const { return m_scenario.cyclePeriodUs == 0; }
 
+    // The group exists and a cycle updates it: a group that only sampled
+    // evaluations feed (a trigger's output) sends nothing, as the service
+    // samples none.
+    bool Updated(uint32_t group) const { return group < m_groups.size() && !m_groups[group].sampledOnly; }
+
     bool Subscribed(const Session& session) const
     {
         return !session.closed && std::any_of(session.groups.begin(), session.groups.end(),
@@ -915,8 +920,10 @@ private:
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
             for (const auto& [handle, group] : session->groups) {
-                if (handle == m_handle && group < m_groups.size()) perCycle += CycleBytes(group);
+                if (handle == m_handle && Updated(group)) perCycle += CycleBytes(group);
             }
+            // Subscribed only to groups no cycle updates: it takes no bytes.
+            if (perCycle == 0) continue;
             int queued = 0;
             int buffer = 0;
             socklen_t length = sizeof buffer;
@@ -995,7 +1002,7 @@ private:
         std::vector<bool>& filled = m_filled;
         for (auto& session : m_sessions) {
             for (const auto& [handle, group] : session->groups) {
-                if (session->closed || handle != m_handle || group >= m_groups.size()) continue;
+                if (session->closed || handle != m_handle || !Updated(group)) continue;
                 ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
                 filled[group] = true;
                 SendTo(*session, cycle, true);
