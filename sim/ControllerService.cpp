@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <set>
@@ -211,9 +212,16 @@ private:
         if (m_state == 4 && !m_awaitWritable) {
             until = std::min(until, std::max(m_retryAt, BackToBack() ? now : m_nextCycle));
         }
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-        const int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min<long long>(waitMs + 1, 1000));
-        static_cast<void>(::poll(fds.data(), fds.size(), timeout));
+        // The wait ends on time to the microsecond: a poll in whole
+        // milliseconds waited 0 ms for any rest under one, and so spun on a
+        // core for most of every cycle at 1000 Hz, taking the processor from
+        // the threads of the program under test.
+        const auto wait = std::clamp<SteadyClock::duration>(until - now, SteadyClock::duration::zero(),
+                                                            std::chrono::seconds(1));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count())};
+        static_cast<void>(::ppoll(fds.data(), fds.size(), &timeout, nullptr));
         m_sawWritable = m_awaitWritable && std::any_of(fds.begin(), fds.end(),
                                                        [](const pollfd& p) { return (p.revents & POLLOUT) != 0; });
         m_awaitWritable = false;
