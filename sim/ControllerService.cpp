@@ -1008,11 +1008,14 @@ private:
     {
         m_filled.assign(m_groups.size(), false);
         std::vector<bool>& filled = m_filled;
+        bool writing = false;
         for (auto& session : m_sessions) {
             for (const auto& [handle, group] : session->groups) {
                 if (session->closed || handle != m_handle || !Updated(group)) continue;
                 ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
                 filled[group] = true;
+                if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle);
+                writing = true;
                 SendTo(*session, cycle, true);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
