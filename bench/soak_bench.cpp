@@ -75,18 +75,18 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void Pause()
+void SoakPause()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // A client that tries to get in: whatever the answer, it got one (or the
 // attempt ended at its deadline).
-std::unique_ptr<RemoteControlClient> Knock(MeasurementEndToEnd& measurement, int instance)
+std::unique_ptr<RemoteControlClient> SoakKnock(MeasurementEndToEnd& measurement, int instance)
 {
     auto client = std::make_unique<RemoteControlClient>(measurement.CommandSide().CommandPort(),
                                                         measurement.CommandSide().DataPort());
-    static_cast<void>(client->Connect(RemoteControlClient::Identity(instance, 12, "Soak"), "2.0", &Pause,
+    static_cast<void>(client->Connect(RemoteControlClient::Identity(instance, 12, "Soak"), "2.0", &SoakPause,
                                       std::chrono::seconds(2)));
     return client;
 }
@@ -122,14 +122,14 @@ void BM_SoakResidentMemory(benchmark::State& state)
     std::vector<double> residentMb;
     for (auto _ : state) {
         std::vector<std::unique_ptr<RemoteControlClient>> stayers;
-        stayers.push_back(Knock(*measurement, 21));
-        stayers.push_back(Knock(*measurement, 22));
+        stayers.push_back(SoakKnock(*measurement, 21));
+        stayers.push_back(SoakKnock(*measurement, 22));
         std::thread reconnecting([&] {
             while (running) {
                 const auto until = std::chrono::steady_clock::now() + kReconnectPeriod;
-                Knock(*measurement, 23).reset();
+                SoakKnock(*measurement, 23).reset();
                 ++knocks;
-                while (running && std::chrono::steady_clock::now() < until) Pause();
+                while (running && std::chrono::steady_clock::now() < until) SoakPause();
             }
         });
         const auto start = std::chrono::steady_clock::now();

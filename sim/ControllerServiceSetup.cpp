@@ -10,10 +10,10 @@
 namespace vornsim {
 namespace {
 
-constexpr const char* kOutputDevice = "Pylo output driver";
+constexpr const char* kSetupOutputDevice = "Pylo output driver";
 
 // The text without the blanks and line ends around it ("\n1\n" reads "1").
-std::string TrimmedText(const char* text)
+std::string SetupTrimmedText(const char* text)
 {
     std::string trimmed(text);
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -59,7 +59,7 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
             evaluations.insert(node.attribute("id").value());
         }
         if (std::strcmp(node.name(), "OutputChannel") == 0 &&
-            std::strcmp(node.attribute("device").value(), kOutputDevice) == 0) {
+            std::strcmp(node.attribute("device").value(), kSetupOutputDevice) == 0) {
             channelSources[node.attribute("nr").value()] = node.child("Source").attribute("ref").value();
         }
         if (node.first_child()) {
@@ -70,12 +70,12 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
         if (node) node = node.next_sibling();
     }
     for (const pugi::xml_node device : devices) {
-        if (std::strcmp(device.child_value("Identity"), kOutputDevice) != 0) continue;
+        if (std::strcmp(device.child_value("Identity"), kSetupOutputDevice) != 0) continue;
         for (const pugi::xml_node group : device.child("Settings").children("ChannelGroup")) {
             ControllerServiceChannelGroup channels;
             bool everyChannelSampled = true;
             for (const pugi::xml_node channel : group.children("Channel")) {
-                const auto source = channelSources.find(TrimmedText(channel.child_value("Number")));
+                const auto source = channelSources.find(SetupTrimmedText(channel.child_value("Number")));
                 if (source == channelSources.end() || evaluations.count(source->second) == 0) {
                     everyChannelSampled = false;
                 }
