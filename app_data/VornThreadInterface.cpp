@@ -25,8 +25,12 @@ constinit NoDestructor<ZCriticalSection> g_exchangeSection;
 // The frames sit in a ring of at most capacity slots, so that a buffer that
 // runs full, or is emptied as it fills, reuses its storage instead of
 // allocating for every few frames: the worker pushes several frames a cycle.
-// The slots are reserved with the first frame (up to the default bound) and
-// filled in order; once every slot is written the ring wraps.
+// The slots are made with the first frame (up to the default bound), all of
+// them at once: slots only reserved would take their memory page by page as
+// frames fill them, and the program's resident memory would grow for as long
+// as nobody takes the frames (100 s at 1000 cycles a second, 1000 s at 100).
+// A bound above the default gets its further slots as the frames reach them;
+// once every slot is written the ring wraps.
 struct ProbeFrameBuffer {
     ZCriticalSection section;              // guards everything below but the atomics' writes
     std::vector<CProbeFrame> ring;         // its size grows up to capacity
@@ -43,12 +47,10 @@ struct ProbeFrameBuffer {
 // Appends a frame to a buffer that has room. Under its section.
 void Append(ProbeFrameBuffer& buffer, const CProbeFrame& frame)
 {
-    if (buffer.ring.empty()) {
-        buffer.ring.reserve(std::min(buffer.capacity, VornThreadInterface::kDefaultProbeFrameCapacity));
-    }
+    if (buffer.ring.empty()) buffer.ring.resize(std::min(buffer.capacity, VornThreadInterface::kDefaultProbeFrameCapacity));
     size_t tail = buffer.head + buffer.count;
     if (tail >= buffer.capacity) tail -= buffer.capacity;
-    // The slots are written in order from the first on: an unwritten slot is the next one.
+    // The slots past the made ones are reached in order: a missing slot is the next one.
     if (tail == buffer.ring.size()) {
         buffer.ring.push_back(frame);
     } else {
@@ -297,6 +299,8 @@ void VornThreadInterface::SetProbeFrameCapacity(size_t frames)
         ring.push_back(buffer.ring[buffer.head]);
         DropOldest(buffer);
     }
+    // Every slot made now, as with the first frame (an empty ring makes them then).
+    if (!ring.empty()) ring.resize(ring.capacity());
     buffer.ring.swap(ring);
     buffer.head = 0;
     buffer.count = kept;

@@ -1,7 +1,9 @@
 #include "bench/BenchRatio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,72 @@ std::vector<std::string>& Figures()
 {
     static std::vector<std::string> figures;
     return figures;
+}
+
+// Every repetition's samples of a latency pair, by name.
+struct LatencySamples {
+    std::vector<double> ours;
+    std::vector<double> relay;
+    double factor = 1;
+    double allowanceUs = 0;
+};
+
+std::map<std::string, LatencySamples>& Latencies()
+{
+    static std::map<std::string, LatencySamples> latencies;
+    return latencies;
+}
+
+struct WorstRatio {
+    double value = 0;
+    double target = 0;
+};
+
+std::map<std::string, WorstRatio>& WorstRatios()
+{
+    static std::map<std::string, WorstRatio> ratios;
+    return ratios;
+}
+
+std::string FigureLine(const std::string& name, double value, const char* op, double target)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "figure %s %.3f target %s %g", name.c_str(), value, op, target);
+    return line;
+}
+
+// The percentiles over all samples of each pair, after the run.
+void PrintLatencies()
+{
+    for (const auto& [name, samples] : Latencies()) {
+        if (samples.ours.empty() || samples.relay.empty()) continue;
+        const double oursP50 = Percentile(samples.ours, 0.50);
+        const double oursP99 = Percentile(samples.ours, 0.99);
+        const double relayP50 = Percentile(samples.relay, 0.50);
+        const double relayP99 = Percentile(samples.relay, 0.99);
+        const double targetP50 = samples.factor * relayP50 + samples.allowanceUs;
+        const double targetP99 = samples.factor * relayP99 + samples.allowanceUs;
+        std::printf("%s\n", FigureLine(name + "/ours_p50_us", oursP50, "<=", targetP50).c_str());
+        std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_p50_us", relayP50, "<=", relayP50).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_p99_us", relayP99, "<=", relayP99).c_str());
+        // VORN_BENCH_TAILS=1 shows how the tail runs out, for finding what waits.
+        if (std::getenv("VORN_BENCH_TAILS") != nullptr) {
+            for (const double share : {0.9, 0.95, 0.98, 0.99, 0.995, 0.999}) {
+                std::printf("tail %s %.3f ours %.1f relay %.1f\n", name.c_str(), share,
+                            Percentile(samples.ours, share), Percentile(samples.relay, share));
+            }
+        }
+        // How many samples, over every repetition, the percentiles were taken from.
+        std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
+        if (relayP99 > 0) {
+            std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99, targetP99 / relayP99);
+        }
+    }
+    for (const auto& [name, ratio] : WorstRatios()) {
+        std::printf("ratio %s %.3f target <= %g\n", name.c_str(), ratio.value, ratio.target);
+    }
 }
 
 // Collects the time per iteration of every repetition while the console
@@ -66,6 +134,7 @@ public:
                         target->second.op.c_str(), target->second.value);
         }
         for (const std::string& line : Figures()) std::printf("%s\n", line.c_str());
+        PrintLatencies();
         std::fflush(stdout);
     }
 
@@ -89,11 +158,35 @@ RatioTargetRegistration::RatioTargetRegistration(const char* path, const char* o
 
 void ReportFigure(const std::string& name, double value, const char* op, double target)
 {
-    char line[256];
-    std::snprintf(line, sizeof line, "figure %s %.3f target %s %g", name.c_str(), value, op, target);
-    const std::string text(line);
+    const std::string text = FigureLine(name, value, op, target);
     if (std::find(Figures().begin(), Figures().end(), text) == Figures().end())
         Figures().push_back(text);
+}
+
+void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
+                       const std::vector<double>& relayUs, double factor, double allowanceUs)
+{
+    LatencySamples& samples = Latencies()[name];
+    samples.ours.insert(samples.ours.end(), oursUs.begin(), oursUs.end());
+    samples.relay.insert(samples.relay.end(), relayUs.begin(), relayUs.end());
+    samples.factor = factor;
+    samples.allowanceUs = allowanceUs;
+}
+
+void AddWorstRatio(const std::string& name, double value, double target)
+{
+    const auto [entry, added] = WorstRatios().try_emplace(name, WorstRatio{value, target});
+    if (!added) entry->second.value = std::max(entry->second.value, value);
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    // Nearest rank: the smallest value with at least share of all at or below it.
+    const double rank = std::ceil(share * static_cast<double>(values.size()));
+    const size_t index = rank < 1 ? 0 : static_cast<size_t>(rank) - 1;
+    return values[std::min(values.size() - 1, index)];
 }
 
 }  // namespace vornbench

@@ -11,6 +11,7 @@
 // interleaved over several repetitions and compares medians.
 
 #include <string>
+#include <vector>
 
 namespace vornbench {
 
@@ -20,6 +21,24 @@ struct RatioTargetRegistration {
 
 // Reports a figure that has no anchor pair, e.g. allocations per call.
 void ReportFigure(const std::string& name, double value, const char* op, double target);
+
+// Adds the latency samples (µs) of one repetition of a path and of its relay
+// under the path's name. After the run, over every sample of every
+// repetition of that name: the 50th and 99th percentiles of ours as figures,
+// each against factor times the relay's plus the allowance, the relay's 99th
+// percentile, and a ratio line of the 99th percentiles with that target.
+void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
+                       const std::vector<double>& relayUs, double factor, double allowanceUs = 0);
+
+// Reports a value without an anchor that several repetitions measure as one
+// ratio line after the run ("ratio <name> <value> target <= <target>"), with
+// the largest value any repetition gave: the worst repetition counts, not
+// the first (allocations per cycle).
+void AddWorstRatio(const std::string& name, double value, double target);
+
+// The value below which the share (0.5, 0.99) of the values lie: the
+// nearest-rank percentile; 0 for none.
+double Percentile(std::vector<double> values, double share);
 
 }  // namespace vornbench
 

@@ -15,15 +15,15 @@
 //   ... the path runs ...
 //   const std::vector<double> relayUs = paced.Stop();   // empty: a forward failed
 //
-// And the percentiles the latency benchmarks report, with their figures and
-// ratio line.
+// Both sides stamp at the same points: the first byte's write (before it) and
+// the last byte's read (after it). And the percentiles the latency benchmarks
+// report, over every repetition, with their figures and ratio line.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,33 +45,14 @@ inline double Microseconds(SteadyTime::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// The value below which the share (0.5, 0.99) of the values lie; 0 for none.
-inline double Percentile(std::vector<double> values, double share)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
-}
-
-// Reports ours beside the relay's once per name (not per repetition): the
-// 50th and 99th percentiles in µs as figures, each against factor times the
-// relay's plus the allowance, and a ratio line of the 99th percentiles with
-// that target. False when the name was reported before.
-inline bool ReportLatencies(const std::string& name, const std::vector<double>& oursUs,
+// Adds one repetition's samples of ours beside the relay's under the name;
+// the percentiles over every repetition's samples are reported after the run
+// (BenchRatio.h, AddLatencySamples): ours against factor times the relay's
+// plus the allowance.
+inline void ReportLatencies(const std::string& name, const std::vector<double>& oursUs,
                             const std::vector<double>& relayUs, double factor, double allowanceUs = 0)
 {
-    static std::set<std::string> reported;
-    if (!reported.insert(name).second) return false;
-    const double oursP50 = Percentile(oursUs, 0.50);
-    const double oursP99 = Percentile(oursUs, 0.99);
-    const double relayP50 = Percentile(relayUs, 0.50);
-    const double relayP99 = Percentile(relayUs, 0.99);
-    ReportFigure(name + "/ours_p50_us", oursP50, "<=", factor * relayP50 + allowanceUs);
-    ReportFigure(name + "/ours_p99_us", oursP99, "<=", factor * relayP99 + allowanceUs);
-    ReportFigure(name + "/relay_p99_us", relayP99, "<=", relayP99);
-    std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99,
-                (factor * relayP99 + allowanceUs) / relayP99);
-    return true;
+    AddLatencySamples(name, oursUs, relayUs, factor, allowanceUs);
 }
 
 class LoopbackRelay {

@@ -7,12 +7,18 @@
 // and 1000 cycles a second, beside a raw TCP relay on loopback that forwards
 // the bytes of such a cycle at the same pace in the same run. The 50th and
 // 99th percentiles in microseconds; the target is twice the relay's plus one
-// worker period.
+// worker period. Both sides start the clock before their first byte's write
+// (the controller as it sends the cycle, the relay as it forwards) and stop it
+// when the record, or the relay's last byte, is taken off; every
+// repetition's samples count, and the percentiles are taken over all of them.
 //
-// Beside them, the heap allocations the worker's and the command side's
-// threads make per cycle once the measurement runs (the simulated
-// controller's and the relay's are not counted): the path should reuse its
-// buffers.
+// Beside them, the heap allocations (every operator new and every malloc) the
+// worker's and the command side's threads make per cycle once the
+// measurement runs (the simulated controller's and the relay's are not
+// counted): the path should reuse its buffers. The worst repetition counts.
+// And the same count while the command side stalls until the data list is
+// nearly full and then catches up: no backlog up to the list's capacity may
+// make a cycle allocate.
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 
+// Count malloc as well as operator new.
+#define VORN_BENCH_COUNT_MALLOC 1
 #include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
@@ -80,8 +88,12 @@ std::string CycleFrameBytes(uint32_t group, int type, int count)
 // command side that takes every record the worker hands over.
 class MeasuringWorker : public WorkerSurroundings {
 public:
-    MeasuringWorker(int values, int perSecond)
-        : m_records(values == 1 ? kProbeFrameRecords : kPointRecords), m_values(static_cast<size_t>(values))
+    // stallShare > 0: once the counts start, the command side takes nothing
+    // until the data list holds that share of its capacity, then catches up.
+    MeasuringWorker(int values, int perSecond, double stallShare = 0)
+        : m_records(values == 1 ? kProbeFrameRecords : kPointRecords),
+          m_values(static_cast<size_t>(values)),
+          m_stallBlocks(static_cast<size_t>(stallShare * static_cast<double>(boundary.GetChannelDataQueue().GetCapacity())))
     {
         vornsim::ControllerServiceScenario scenario;
         std::string error;
@@ -89,7 +101,7 @@ public:
         scenario.cyclePeriodUs = 1000000 / perSecond;
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
         RegisterWorkerLibrary();
-        settings.onCycleSent = [this](uint64_t cycle) {
+        settings.onCycleSending = [this](uint64_t cycle) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
         };
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);
@@ -160,6 +172,10 @@ public:
         return latencies;
     }
 
+    // The data list's depth when the command side's stall ended.
+    size_t DeepestBacklog() const { return m_deepestBacklog; }
+    uint64_t DroppedBlocks() { return boundary.GetChannelDataQueue().GetOverflowCount(); }
+
     // Allocations of the worker's and the command side's threads per measured record.
     double AllocationsPerCycle() const
     {
@@ -211,6 +227,12 @@ private:
             BestEffort(boundary.GetCommandSideWakeSignal().WaitFor(kWorkerPeriod));
             const bool counting = m_counting.load();
             const long before = vornbench::ThreadAllocationCount();
+            if (counting && !m_stallEnded) {
+                // The command side stops reading until the backlog is as deep as asked.
+                if (boundary.GetChannelDataQueue().GetCount() < m_stallBlocks) continue;
+                m_deepestBacklog = boundary.GetChannelDataQueue().GetCount();
+                m_stallEnded = true;
+            }
             while (boundary.GetChannelDataQueue().PopFront(block)) {
                 const auto now = SteadyTime::now().time_since_epoch().count();
                 if (block.channelGroup != m_records || block.values.empty()) continue;
@@ -239,6 +261,9 @@ private:
 
     const int m_records;
     const size_t m_values;   // in each measured record
+    const size_t m_stallBlocks;   // 0: no stall
+    bool m_stallEnded = false;    // the command side's thread's
+    size_t m_deepestBacklog = 0;  // the command side's thread's until it is joined
     TempFolder m_folder;
     std::unique_ptr<vornsim::ControllerService> m_service;
     std::unique_ptr<VornWorker> m_worker;
@@ -289,8 +314,36 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period.
-    if (!vornbench::ReportLatencies(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod))) return;
-    std::printf("ratio %s/allocations_per_cycle %.3f target <= 0\n", name.c_str(), allocations);
+    vornbench::ReportLatencies(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
+}
+
+// The command side stalls until the data list holds 95 % of its capacity
+// (no block dropped), then catches up; the allocations per cycle over the
+// stall and the records after it.
+void BM_WorkerBacklogAllocations(benchmark::State& state)
+{
+    const int values = static_cast<int>(state.range(0));
+    constexpr int kPerSecond = 1000;
+    constexpr double kStallShare = 0.95;
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::optional<MeasuringWorker> worker;
+    worker.emplace(values, kPerSecond, kStallShare);
+    if (!worker->IsReady()) {
+        SetDebugOutput(previous);
+        return state.SkipWithError(worker->Failure().c_str());
+    }
+    bool measured = false;
+    for (auto _ : state) measured = worker->Measure(4000);
+    const double allocations = worker->AllocationsPerCycle();
+    const size_t backlog = worker->DeepestBacklog();
+    const uint64_t dropped = worker->DroppedBlocks();
+    worker.reset();
+    SetDebugOutput(previous);
+    if (!measured || backlog == 0) return state.SkipWithError("the records did not arrive whole");
+    if (dropped != 0) return state.SkipWithError("the backlog overflowed the list");
+    state.counters["backlog_blocks"] = static_cast<double>(backlog);
+    vornbench::AddWorstRatio("WorkerBacklog/" + std::to_string(values) + "/allocations_per_cycle", allocations, 0);
 }
 
 }  // namespace
@@ -299,3 +352,5 @@ BENCHMARK(BM_WorkerCyclePercentiles)
     ->ArgsProduct({{1, 9, 40}, {100, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkerBacklogAllocations)->Arg(1)->Arg(40)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);

@@ -302,9 +302,13 @@ void ZLegacyQuenloClient::QuitApplication()
     if (m_quitApplication) m_quitApplication();
 }
 
-int ZLegacyQuenloClient::OnResult(uint32_t, const std::string& result)
+int ZLegacyQuenloClient::OnResult(uint32_t requestNumber, const std::string& result)
 {
-    if (m_startRequestNumber == 0) return 0;
+    // Only the start's own result answers the Quenlo application: older
+    // versions answered any result (a RESUME's after a worker error), so that
+    // "ready;" came before the start had run, or for a start that failed.
+    if (m_startRequestNumber == 0 || requestNumber != m_startRequestNumber) return 0;
+    m_startRequestNumber = 0;
     if (result.empty()) {
         Send("ready;");
     } else {

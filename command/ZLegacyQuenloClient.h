@@ -66,6 +66,9 @@ public:
     [[nodiscard]] int OnVornStateChange(int processorState) override;
     [[nodiscard]] int OnVornSettingsChange() override;
     [[nodiscard]] int OnError(const std::string& errorTree) override;
+    // Answers the result of the start it queued, once: "ready;", or the
+    // failure's user message. Results of other requests (its RESUMEs) and a
+    // second result of the same number are not answered.
     [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
     // Takes control with its own settings.
     [[nodiscard]] int GrantControl(VornSettings** settings) override;

@@ -1,5 +1,6 @@
 #include "command/ZLegacyQuenloClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -81,6 +82,34 @@ TEST_F(QuenloClientTest, StartWhileInactiveAnswersReadyWithItsResult)
     PushResult(harness->worker, static_cast<uint32_t>(std::stoul(queued.substr(2))), "");
     harness->Go();
     EXPECT_EQ(quenlo.Receive(6, kQuenloDeadline), "ready;");
+}
+
+// After a worker error the client resumes, and "start;" resumes again and
+// starts: the worker answers every queued command in order, and only the
+// start's own result answers the Quenlo application, once.
+TEST_F(QuenloClientTest, OnlyTheStartsOwnResultAnswersAfterAWorkerError)
+{
+    PushResult(harness->worker, 0, "990001\xA7Simulated worker failure.");
+    harness->Go();
+    quenlo.ReceiveAvailable();   // the failure's user message
+    Deliver("start;");
+    std::string answers;
+    std::string queued = TakeCommands(harness->worker);
+    for (int round = 0; round < 4 && !queued.empty(); ++round) {
+        size_t at = 0;
+        while (at < queued.size()) {
+            const size_t end = std::min(queued.find(' ', at), queued.size());
+            const std::string command = queued.substr(at, end - at);
+            at = end + 1;
+            answers += "|" + command.substr(0, command.find('/')) + ":";
+            PushResult(harness->worker, static_cast<uint32_t>(std::stoul(command.substr(command.find('/') + 1))), "");
+            harness->Go();
+            answers += quenlo.ReceiveAvailable();
+        }
+        queued = TakeCommands(harness->worker);
+    }
+    // The RESUME (8) and the START (0); "ready;" only with the START's result.
+    EXPECT_EQ(answers, "|8:|0:ready;");
 }
 
 TEST_F(QuenloClientTest, StartWhileActiveAnswersReadyAtOnce)

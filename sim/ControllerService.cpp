@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <random>
 #include <set>
@@ -211,9 +212,16 @@ private:
         if (m_state == 4 && !m_awaitWritable) {
             until = std::min(until, std::max(m_retryAt, BackToBack() ? now : m_nextCycle));
         }
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-        const int timeout = waitMs <= 0 ? 0 : static_cast<int>(std::min<long long>(waitMs + 1, 1000));
-        static_cast<void>(::poll(fds.data(), fds.size(), timeout));
+        // The wait ends on time to the microsecond: a poll in whole
+        // milliseconds waited 0 ms for any rest under one, and so spun on a
+        // core for most of every cycle at 1000 Hz, taking the processor from
+        // the threads of the program under test.
+        const auto wait = std::clamp<SteadyClock::duration>(until - now, SteadyClock::duration::zero(),
+                                                            std::chrono::seconds(1));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count())};
+        static_cast<void>(::ppoll(fds.data(), fds.size(), &timeout, nullptr));
         m_sawWritable = m_awaitWritable && std::any_of(fds.begin(), fds.end(),
                                                        [](const pollfd& p) { return (p.revents & POLLOUT) != 0; });
         m_awaitWritable = false;
@@ -891,6 +899,11 @@ private:
 
     bool BackToBack() const { return m_scenario.cyclePeriodUs == 0; }
 
+    // The group exists and a cycle updates it: a group that only sampled
+    // evaluations feed (a trigger's output) sends nothing, as the service
+    // samples none.
+    bool Updated(uint32_t group) const { return group < m_groups.size() && !m_groups[group].sampledOnly; }
+
     bool Subscribed(const Session& session) const
     {
         return !session.closed && std::any_of(session.groups.begin(), session.groups.end(),
@@ -915,8 +928,10 @@ private:
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
             for (const auto& [handle, group] : session->groups) {
-                if (handle == m_handle && group < m_groups.size()) perCycle += CycleBytes(group);
+                if (handle == m_handle && Updated(group)) perCycle += CycleBytes(group);
             }
+            // Subscribed only to groups no cycle updates: it takes no bytes.
+            if (perCycle == 0) continue;
             int queued = 0;
             int buffer = 0;
             socklen_t length = sizeof buffer;
@@ -993,11 +1008,14 @@ private:
     {
         m_filled.assign(m_groups.size(), false);
         std::vector<bool>& filled = m_filled;
+        bool writing = false;
         for (auto& session : m_sessions) {
             for (const auto& [handle, group] : session->groups) {
-                if (session->closed || handle != m_handle || group >= m_groups.size()) continue;
+                if (session->closed || handle != m_handle || !Updated(group)) continue;
                 ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
                 filled[group] = true;
+                if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle);
+                writing = true;
                 SendTo(*session, cycle, true);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {

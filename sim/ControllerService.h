@@ -71,6 +71,10 @@ struct ControllerServiceSettings {
     // Called on the service's thread once a measuring cycle has gone out to
     // every subscriber, with its number (the time stamp its values carry).
     std::function<void(uint64_t cycle)> onCycleSent;
+    // Called on the service's thread with a measuring cycle's number just
+    // before its first byte is written (its values are made by then): where a
+    // latency measurement starts the clock, as a relay does before its write.
+    std::function<void(uint64_t cycle)> onCycleSending;
 };
 
 // What a test can make the service do wrong. A fault that answers a request

@@ -179,6 +179,38 @@ TEST(ControllerServiceSetup, ReadsTheLinkOutputDevicesChannelGroups)
     EXPECT_TRUE(groups.empty());
 }
 
+// Which groups a cycle updates: a group whose every channel an evaluation
+// feeds (a trigger's output) is updated only when an event samples it.
+TEST(ControllerServiceSetup, MarksTheGroupsThatOnlySampledEvaluationsFeed)
+{
+    const std::string setup =
+        "<Initialisation><OutputDeviceGroup><OutputDevice><Identity>Pylo output driver</Identity><Settings>"
+        "<ChannelGroup><Channel><Number>1</Number><DataType>6D</DataType></Channel></ChannelGroup>"
+        "<ChannelGroup><Channel><Number>0</Number><DataType>6D</DataType></Channel></ChannelGroup>"
+        "<ChannelGroup><Channel><Number>1</Number><DataType>6D</DataType></Channel>"
+        "<Channel><Number>2</Number><DataType>6D</DataType></Channel></ChannelGroup>"
+        "<ChannelGroup><Channel><Number>3</Number><DataType>3D</DataType></Channel></ChannelGroup>"
+        "<ChannelGroup></ChannelGroup>"
+        "</Settings></OutputDevice></OutputDeviceGroup><Engine>"
+        "<EvaluationGroup id=\"Send Group\"><Evaluation id=\"Send Trigger\"><Function>Copy6D</Function>"
+        "</Evaluation></EvaluationGroup>"
+        "<Operation id=\"Tracked Tip\"><Function>Copy6D</Function></Operation>"
+        "<OutputChannelGroup><Label>Out</Label>"
+        "<OutputChannel device=\"Pylo output driver\" nr=\"1\" id=\"Trigger\"><Source ref=\"Send Trigger\"/></OutputChannel>"
+        "<OutputChannel device=\"Pylo output driver\" nr=\"0\" id=\"Tracking\"><Source ref=\"Tracked Tip\"/></OutputChannel>"
+        "<OutputChannel device=\"Other driver\" nr=\"2\" id=\"Elsewhere\"><Source ref=\"Send Trigger\"/></OutputChannel>"
+        "<OutputChannel device=\"Pylo output driver\" nr=\"3\" id=\"Nowhere\"><Source ref=\"Missing\"/></OutputChannel>"
+        "</OutputChannelGroup></Engine></Initialisation>";
+    std::vector<vornsim::ControllerServiceChannelGroup> groups;
+    std::string error;
+    ASSERT_TRUE(vornsim::ReadOutputChannelGroups(setup, groups, error)) << error;
+    std::vector<bool> sampledOnly;
+    for (const auto& group : groups) sampledOnly.push_back(group.sampledOnly);
+    // The trigger's group; the operation's; the trigger beside a channel no
+    // engine channel of the device names; an unknown source; no channel.
+    EXPECT_EQ(sampledOnly, (std::vector<bool>{true, false, false, false, false}));
+}
+
 TEST(ControllerServiceSetup, WalksDeepDocumentsWithoutRecursion)
 {
     std::string deep;

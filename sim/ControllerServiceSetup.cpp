@@ -1,11 +1,27 @@
 #include "sim/ControllerServiceSetup.h"
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 #include <pugixml.hpp>
 
 namespace vornsim {
 namespace {
+
+constexpr const char* kSetupOutputDevice = "Pylo output driver";
+
+// The text without the blanks and line ends around it ("\n1\n" reads "1").
+std::string SetupTrimmedText(const char* text)
+{
+    std::string trimmed(text);
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!trimmed.empty() && blank(trimmed.back())) trimmed.pop_back();
+    size_t start = 0;
+    while (start < trimmed.size() && blank(trimmed[start])) ++start;
+    return trimmed.substr(start);
+}
 
 int ValueTypeOf(const char* word)
 {
@@ -31,10 +47,21 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
     }
     std::vector<ControllerServiceChannelGroup> found;
     // Every OutputDevice element wherever it stands, in document order, walked
-    // without recursion so that a deeply nested text cannot exhaust the stack.
+    // without recursion so that a deeply nested text cannot exhaust the stack;
+    // on the way, the ids of the evaluations and the sources of the engine's
+    // output channels of the device, by channel number.
     std::vector<pugi::xml_node> devices;
+    std::set<std::string> evaluations;
+    std::map<std::string, std::string> channelSources;
     for (pugi::xml_node node = document.first_child(); node;) {
         if (std::strcmp(node.name(), "OutputDevice") == 0) devices.push_back(node);
+        if (std::strcmp(node.name(), "Evaluation") == 0 && node.attribute("id")) {
+            evaluations.insert(node.attribute("id").value());
+        }
+        if (std::strcmp(node.name(), "OutputChannel") == 0 &&
+            std::strcmp(node.attribute("device").value(), kSetupOutputDevice) == 0) {
+            channelSources[node.attribute("nr").value()] = node.child("Source").attribute("ref").value();
+        }
         if (node.first_child()) {
             node = node.first_child();
             continue;
@@ -43,10 +70,15 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
         if (node) node = node.next_sibling();
     }
     for (const pugi::xml_node device : devices) {
-        if (std::strcmp(device.child_value("Identity"), "Pylo output driver") != 0) continue;
+        if (std::strcmp(device.child_value("Identity"), kSetupOutputDevice) != 0) continue;
         for (const pugi::xml_node group : device.child("Settings").children("ChannelGroup")) {
             ControllerServiceChannelGroup channels;
+            bool everyChannelSampled = true;
             for (const pugi::xml_node channel : group.children("Channel")) {
+                const auto source = channelSources.find(SetupTrimmedText(channel.child_value("Number")));
+                if (source == channelSources.end() || evaluations.count(source->second) == 0) {
+                    everyChannelSampled = false;
+                }
                 const char* word = channel.child_value("DataType");
                 const int type = ValueTypeOf(word);
                 if (type == 0) {
@@ -56,6 +88,7 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
                 }
                 channels.valueTypes.push_back(type);
             }
+            channels.sampledOnly = !channels.valueTypes.empty() && everyChannelSampled;
             found.push_back(std::move(channels));
         }
     }

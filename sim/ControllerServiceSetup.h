@@ -2,7 +2,10 @@
 // The output channel groups of a measurement set-up, as the simulated
 // controller service needs them to send cycles: the channel groups of the
 // controller link's output device ("Pylo output driver") in the order of its
-// settings, numbered from 0, each with the value type of every channel.
+// settings, numbered from 0, each with the value type of every channel and
+// whether only sampled evaluations feed it (a trigger's output, which a
+// set-up also routes through a second group when it scans: sent every cycle,
+// it would reach a client twice).
 //
 //   std::vector<vornsim::ControllerServiceChannelGroup> groups;
 //   std::string error;
@@ -17,6 +20,12 @@ namespace vornsim {
 struct ControllerServiceChannelGroup {
     // Value type codes of the channels in order: 1 1D, 2 3D, 3 6D, 4 time.
     std::vector<int> valueTypes;
+    // Every channel of the group is fed by an evaluation (its engine output
+    // channel's source is an Evaluation): a controller updates it only when
+    // an event samples that evaluation's group, which the service never does,
+    // so the group sends no cycles. Channels fed by operations (or named by
+    // no engine output channel) are updated in every cycle.
+    bool sampledOnly = false;
 };
 
 // False with a reason for a text that is no XML or a channel whose data type

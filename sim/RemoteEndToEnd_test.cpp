@@ -4,8 +4,12 @@
 // selects the camera and the probe through setSettings, starts, and reads
 // every cycle in order.
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +53,12 @@ protected:
         vornsim::ControllerServiceScenario scenario;
         std::string error;
         ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) << error;
-        service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
+        vornsim::ControllerServiceSettings serviceSettings = vornsim::LoopbackServiceSettings();
+        serviceSettings.onCycleSent = [this](uint64_t cycle) {
+            std::lock_guard lock(sentMutex);
+            sentCycles.push_back(static_cast<int32_t>(cycle));
+        };
+        service = std::make_unique<vornsim::ControllerService>(scenario, serviceSettings);
         ASSERT_TRUE(service->Start(error)) << error;
 
         measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
@@ -106,6 +115,19 @@ protected:
         }
     }
 
+    // The cycles the controller sent, in order (their values' time stamps).
+    std::vector<int32_t> SentCycles()
+    {
+        std::lock_guard lock(sentMutex);
+        return sentCycles;
+    }
+
+    // Reaches IDLE, admits the client, selects the camera and the probe,
+    // subscribes to the groups and starts (a fatal failure when a step fails).
+    void AdmitSubscribeAndStart(RemoteControlClient& client, std::initializer_list<uint32_t> groups);
+
+    std::mutex sentMutex;
+    std::vector<int32_t> sentCycles;
     TempFolder folder;
     ManualClock workerClock;
     ManualClock serverClock;
@@ -118,13 +140,12 @@ protected:
     std::unique_ptr<VornWorker> worker;
 };
 
-TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
+void RemoteEndToEndTest::AdmitSubscribeAndStart(RemoteControlClient& client, std::initializer_list<uint32_t> groups)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (worker->GetCurrentState() != kWorkerStateIdle && std::chrono::steady_clock::now() < end) Pump()();
     ASSERT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
 
-    RemoteControlClient client(commandPort, dataPort);
     const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", Pump());
     ASSERT_TRUE(admission.has_value());
     ASSERT_EQ(admission->status, ACCEPTED);
@@ -142,7 +163,7 @@ TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
     ASSERT_TRUE(taken.has_value());
     ASSERT_EQ(taken->classId, RemoteControlClient::kServerAcknowledgement) << RemoteControlClient::TextOf(*taken).value_or("");
 
-    for (uint32_t group : {0u, 2u}) {
+    for (uint32_t group : groups) {
         const auto subscribed = client.WaitForReply(client.SendSubscribe(group, 1), Pump());
         ASSERT_TRUE(subscribed.has_value());
         ASSERT_EQ(subscribed->classId, RemoteControlClient::kServerAcknowledgement);
@@ -154,6 +175,13 @@ TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
     const auto started = ReadResult(client, 5);
     ASSERT_TRUE(started.has_value());
     ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess) << RemoteControlClient::TextOf(*started).value_or("");
+}
+
+TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    AdmitSubscribeAndStart(client, {0u, 2u});
+    if (HasFatalFailure()) return;
 
     std::map<uint32_t, int32_t> lastTimestamp;
     for (int received = 0; received < 30; ++received) {
@@ -179,6 +207,42 @@ TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)
     const auto stopped = ReadResult(client, 6);
     ASSERT_TRUE(stopped.has_value());
     EXPECT_EQ(stopped->classId, RemoteControlClient::kResultSuccess);
+}
+
+// The controller sends a cycle; the client reads the cycle's pose once in
+// each group it subscribed to that carries poses (0: the trigger and scan
+// points, 2: the probe's frames), never twice, and none is lost between the
+// first and the last it read.
+TEST_F(RemoteEndToEndTest, EachCycleOfTheControllerReachesTheClientOnce)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    AdmitSubscribeAndStart(client, {0u, 1u, 2u});
+    if (HasFatalFailure()) return;
+    std::map<uint32_t, std::vector<int32_t>> received;
+    for (int frames = 0; frames < 120; ++frames) {
+        const auto frame = client.ReadData(Pump(), std::chrono::seconds(20));
+        ASSERT_TRUE(frame.has_value()) << "frame " << frames;
+        const auto cycle = RemoteControlClient::CycleOf(*frame);
+        ASSERT_TRUE(cycle.has_value());
+        for (const auto& value : cycle->values) received[cycle->group].push_back(value.timestamp);
+    }
+    const std::vector<int32_t> sent = SentCycles();
+    const std::set<int32_t> sentSet(sent.begin(), sent.end());
+    ASSERT_EQ(sentSet.size(), sent.size()) << "the controller sent a cycle number twice";
+    for (const uint32_t group : {0u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "group " << group);
+        const std::vector<int32_t>& stamps = received[group];
+        ASSERT_GE(stamps.size(), 10u);
+        for (size_t i = 1; i < stamps.size(); ++i) {
+            ASSERT_EQ(stamps[i], stamps[i - 1] + 1) << "after the cycle " << stamps[i - 1];
+        }
+        // As many cycles out at the client as the controller sent between them.
+        const auto inRange = std::count_if(sent.begin(), sent.end(), [&](int32_t cycle) {
+            return cycle >= stamps.front() && cycle <= stamps.back();
+        });
+        EXPECT_EQ(static_cast<size_t>(inRange), stamps.size());
+    }
+    EXPECT_TRUE(received[1].empty());   // no image-mode LEDs were selected: no points
 }
 
 }  // namespace

@@ -1,7 +1,31 @@
 #include "worker/DataBlockSender.h"
 
+#include <numeric>
 #include <typeinfo>
 #include <utility>
+
+void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
+{
+    const size_t perBlock = std::accumulate(m_prepared.begin(), m_prepared.end(), size_t{0});
+    const auto fill = [this, perBlock](std::vector<std::unique_ptr<ZValue>>& values) {
+        values.reserve(perBlock);
+        for (size_t type = 1; type < kValueTypes; ++type) {
+            for (size_t i = 0; i < m_prepared[type]; ++i) values.push_back(m_patterns[type]->Clone());
+        }
+    };
+    list.PrepareSpareSlots([&fill](VornWorkerDataBlock& block) { fill(block.values); });
+    // Every value of a class goes round the slots, the kept values and the
+    // blocks outside the list: the kept values' lists hold them all.
+    const size_t blocks = list.GetCapacity() + kBlocksOutsideTheList;
+    for (size_t type = 1; type < kValueTypes; ++type) {
+        std::vector<std::unique_ptr<ZValue>>& spares = m_spares[type];
+        spares.reserve(blocks * m_prepared[type]);
+        while (spares.size() < kBlocksOutsideTheList * m_prepared[type]) spares.push_back(m_patterns[type]->Clone());
+    }
+    m_block.values.reserve(perBlock);
+    m_spareLists.resize(kBlocksOutsideTheList);
+    for (std::vector<std::unique_ptr<ZValue>>& values : m_spareLists) values.reserve(perBlock);
+}
 
 std::unique_ptr<ZValue> DataBlockSender::CopyOf(const ZValue& value)
 {
@@ -32,5 +56,12 @@ bool DataBlockSender::Push(ZLockedList<VornWorkerDataBlock>& list)
     }
     m_block.values.clear();
     m_block.channelGroup = 0;
+    // A default block (the one a consumer held before its first take) has no
+    // room for the next block's values: a kept list takes its place.
+    const size_t perBlock = std::accumulate(m_prepared.begin(), m_prepared.end(), size_t{0});
+    if (m_block.values.capacity() < perBlock && !m_spareLists.empty()) {
+        m_block.values.swap(m_spareLists.back());
+        m_spareLists.pop_back();
+    }
     return room;
 }

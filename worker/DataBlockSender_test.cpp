@@ -179,4 +179,35 @@ TEST(DataBlockSender, CopiesIntoTheValuesTheCommandSideGaveBack)
     EXPECT_EQ(CountedValue::clones, clonesAfterWarmUp);
 }
 
+// The command side stops reading until the list is full, then takes
+// everything, again and again: after the first block, which prepares the
+// list, no copy needs a clone, at any backlog up to the list's capacity.
+TEST(DataBlockSender, ABacklogUpToTheListsCapacityNeedsNoClone)
+{
+    constexpr size_t kCapacity = 3 * ZLockedList<VornWorkerDataBlock>::kPreparedSlots + 5;
+    ZLockedList<VornWorkerDataBlock> list(kCapacity, FullListPolicy::kDropOldest, VORNCOMMANDPROCESSOR_LIST_OVERFLOW);
+    DataBlockSender sender;
+    VornWorkerDataBlock record;   // as a consumer's starts: without values
+    CountedValue values[3];
+    const ZValue* pointers[3] = {&values[0], &values[1], &values[2]};
+    ASSERT_TRUE(sender.Send(list, kGroup, pointers));
+    ASSERT_TRUE(list.PopFront(record));
+    const int clonesOfTheFirstBlock = CountedValue::clones;
+    int number = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int first = number;
+        for (size_t block = 0; block < kCapacity; ++block) {
+            for (CountedValue& value : values) value.number = number++;
+            ASSERT_TRUE(sender.Send(list, kGroup, pointers));
+        }
+        for (size_t block = 0; block < kCapacity; ++block) {
+            ASSERT_TRUE(list.PopFront(record));
+            ASSERT_EQ(record.values.size(), 3u);
+            EXPECT_EQ(record.values[0]->GetScalar(), first + 3 * static_cast<int>(block));
+        }
+        EXPECT_EQ(CountedValue::clones, clonesOfTheFirstBlock);
+    }
+}
+
 }  // namespace

@@ -231,6 +231,7 @@ int VornWorker::Go()
 {
     workertrace::LogPoint(kVornWorkerClass, kWorkerGoPoint, static_cast<int32_t>(CurrentState()), this);
     GetDataFromProtocolThread();
+    BestEffort(ReportOwedStateChange());
     if (const int result = ZWorker::Go(); result != 0) {
         LogDismissedError(result, this);
         GenerateSpontaneousError(0);
@@ -304,13 +305,33 @@ int VornWorker::ChangeState(uint32_t newState)
         }
     }
     const int reported = GetReportedStateId(static_cast<int>(CurrentState()));
-    // Refused only while the command side has stopped reading; the refusal
-    // is in the thread's error tree and the GUI document still learns it.
-    BestEffort(m_boundary->GetStateChangeQueue().PushBack(reported));
+    // Refused only while the command side has stopped reading. The refusal
+    // is logged, and the state is owed: the command side gets the newest
+    // reported state as soon as the list has room again, so that it never
+    // goes on believing in a state the worker has left. (Older versions
+    // dropped it, and the command side waited for a change that had come.)
+    if (!ReportOwedStateChange()) {
+        m_owedStateChange = reported;
+    } else if (!m_boundary->GetStateChangeQueue().PushBack(reported)) {
+        LogDismissedError(GetThreadErrorHandler()->GetErrorCode(), this);
+        m_owedStateChange = reported;
+    }
     VornGuiDocument& document = GetGuiDocument();
     document.SetReportedState(reported);
     if (m_appSettings.GetAutoScrollToolbar()) document.SetToolbarShown(CurrentState() <= kWorkerStateError);
     return 0;
+}
+
+bool VornWorker::ReportOwedStateChange()
+{
+    if (!m_owedStateChange) return true;
+    // Only the worker pushes state changes: a list with room now takes the
+    // push. While it is full, nothing is pushed, so that the refusal, logged
+    // once, is not raised and logged again in every cycle.
+    ZLockedList<int>& list = m_boundary->GetStateChangeQueue();
+    if (list.GetCount() >= list.GetCapacity() || !list.PushBack(*m_owedStateChange)) return false;
+    m_owedStateChange.reset();
+    return true;
 }
 
 void VornWorker::GenerateSpontaneousError(uint32_t commandId)

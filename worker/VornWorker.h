@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app_data/VornAppSettings.h"
@@ -91,6 +92,10 @@ public:
     [[nodiscard]] int HandleQueuedStateChanges() override;
     // Executes at most one queued command.
     void HandleQueuedCommands();
+    // Hands the command side the reported state that a full state-change list
+    // refused, now that it may have room; true when none is owed any more.
+    // Every cycle does this first.
+    bool ReportOwedStateChange();
 
     [[nodiscard]] int UpdateConnectedHardware(const std::string& description) override;
     [[nodiscard]] int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) override;
@@ -192,6 +197,9 @@ private:
     std::array<VornWorkerState*, kWorkerStateCount> m_workerStates{};  // owned by the base, by number
     ProbeTipWarning m_tipWarning;
     int m_blockCount = 0;
+    // The newest reported state the state-change list refused while the
+    // command side did not read, until the list takes it.
+    std::optional<int> m_owedStateChange;
     // The set-up's dynamic reference, or the identity with the block switch on.
     [[nodiscard]] int DefineDynamicReference(SetupWork& work);
     // Holds or lets go of message 27 and one block count, once each way.

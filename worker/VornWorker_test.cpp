@@ -202,6 +202,24 @@ TEST_F(WorkerTest, ConnectsToAnIdleServiceAndPublishesTheHardware)
     EXPECT_TRUE(TakeResults().empty());
 }
 
+// The command side stopped reading and its state-change list is full when
+// the worker reaches IDLE: the change is not lost, it comes as soon as the
+// list has room again.
+TEST_F(WorkerTest, AStateChangeRefusedByAFullListComesOnceThereIsRoom)
+{
+    MakeWorker();
+    constexpr int kFiller = -7;
+    while (boundary.GetStateChangeQueue().PushBack(kFiller)) {
+    }
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    const std::vector<int> whileFull = TakeStateChanges();
+    EXPECT_EQ(whileFull, std::vector<int>(boundary.GetStateChangeQueue().GetCapacity(), kFiller));
+    EXPECT_EQ(worker->Go(), 0);
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
+    EXPECT_EQ(worker->Go(), 0);
+    EXPECT_TRUE(TakeStateChanges().empty()) << "reported twice";
+}
+
 TEST_F(WorkerTest, JoinsStopsAndDisablesARunItFindsMeasuring)
 {
     ZSynchronousPyloConnection::Options options;

@@ -71,7 +71,7 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
     const ZProbeSettings& aerotip = *settings.GetAerotip();
     m_own.TipRadius = m_tipRadius;
     m_own.JumpFile = m_jumpFile;
-    const int limit = aerotip.GetAllowOrangeMeasurements() ? kOrangeStatusLimit : 0;
+    m_statusLimit = aerotip.GetAllowOrangeMeasurements() ? kOrangeStatusLimit : 0;
 
     if (m_lastPose.GetStatus() <= kLastPoseStatusLimit) {
         PoseToFrame(m_lastPose, m_own.Origin, m_own.Gradient, m_own.RotationEulerZYZ);
@@ -80,19 +80,28 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
     }
     m_own.Button = ButtonBits(hardware, aerotip.GetScanButtonMode());
     m_own.LedNumber = 0;
+    PushQueuedFrames();
+    // A cycle that gave frames gives no button bits beside them.
+    if (m_framesGiven) m_own.Button = 0.0;
+    m_framesGiven = false;
+    m_own.exchange(m_hub, PUBLISH_PROBE_DATA);
+}
 
+void WorkerProtocolExchange::PushQueuedFrames()
+{
     for (const QueuedPose& entry : m_poses) {
-        if (entry.pose.GetStatus() <= limit) {
+        if (entry.pose.GetStatus() <= m_statusLimit) {
             CProbeFrame frame;
             PoseToFrame(entry.pose, frame.Origin, frame.Gradient, frame.RotationEulerZYZ);
             m_own.Button = 0.0;
             m_own.PushProbeFrame(frame, true);
+            m_framesGiven = true;
         }
         m_own.Scanning = entry.scanning ? 1 : 0;
     }
     m_poses.clear();
     for (const QueuedPoint& entry : m_points) {
-        const bool visible = entry.point.GetStatus() <= limit;
+        const bool visible = entry.point.GetStatus() <= m_statusLimit;
         if (visible || m_own.ImageModeSendInvisibles != 0) {
             CProbeFrame frame;
             if (visible) {
@@ -104,19 +113,23 @@ void WorkerProtocolExchange::GiveToOtherThreads(const VornWorkerHardwareConfigur
             frame.LedNumber = entry.ledNumber;
             m_own.Button = 0.0;
             m_own.PushProbeFrame(frame, true);
+            m_framesGiven = true;
         }
     }
     m_points.clear();
-    m_own.exchange(m_hub, PUBLISH_PROBE_DATA);
 }
 
 void WorkerProtocolExchange::QueuePose(const ZValue6D& pose, bool scanning)
 {
+    // A late pass that takes in more cycles than the queue has room for gives
+    // what it holds to the buffer at once instead of growing the queue.
+    if (m_poses.size() == m_poses.capacity()) PushQueuedFrames();
     m_poses.push_back({pose, scanning});
 }
 
 void WorkerProtocolExchange::QueuePoint(const ZValue3D& point, int32_t ledNumber)
 {
+    if (m_points.size() == m_points.capacity()) PushQueuedFrames();
     m_points.push_back({point, ledNumber});
 }
 

@@ -45,6 +45,11 @@ public:
     // probe-frame buffer. Empties both queues.
     void GiveToOtherThreads(const VornWorkerHardwareConfigurationInterface& hardware, VornSettings& settings);
 
+    // Queue a pose or a point for the next give. A queue that is full (a
+    // pass that took in more cycles than its room, kReservedPoses poses or
+    // kReservedPoints points) first hands what both queues hold to the
+    // probe-frame buffer, with the status limit of the last give, so that
+    // the queues never grow: a cycle allocates nothing at any backlog.
     void QueuePose(const ZValue6D& pose, bool scanning);
     // ledNumber counts from 1 within its cycle.
     void QueuePoint(const ZValue3D& point, int32_t ledNumber);
@@ -75,12 +80,18 @@ private:
     };
 
     double ButtonBits(const VornWorkerHardwareConfigurationInterface& hardware, int32_t scanButtonMode) const;
+    // The queued poses, then the queued points, that pass m_statusLimit into
+    // the probe-frame buffer; empties both queues.
+    void PushQueuedFrames();
 
     VornThreadInterface* m_hub;
     VornThreadInterface m_own;
-    // Emptied every cycle; they keep their room, so that a cycle allocates nothing.
+    // Emptied every cycle, and early when full; they keep their room, so that
+    // a cycle allocates nothing.
     std::vector<QueuedPose> m_poses;
     std::vector<QueuedPoint> m_points;
+    int m_statusLimit = 0;        // of the last give
+    bool m_framesGiven = false;   // frames went to the buffer since the last give
     ZValue6D m_lastPose;
     bool m_buttons[kButtons] = {};
     double m_tipRadius = 5.0;

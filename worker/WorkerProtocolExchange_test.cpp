@@ -110,6 +110,38 @@ TEST_F(ProtocolExchangeTest, PosesAndPointsBecomeProbeFrames)
     EXPECT_EQ(hub.Scanning, 1);  // the pose's mark travels to the hub
 }
 
+// A pass that takes in more cycles than a queue has room for: the queues
+// hand what they hold to the buffer at once rather than grow, and every
+// frame arrives, in order, poses before the points queued with them.
+TEST_F(ProtocolExchangeTest, AFullQueueGivesItsFramesAtOnceAndInOrder)
+{
+    AllowOrange(false);
+    exchange.GiveToOtherThreads(hardware, settings);
+    constexpr size_t kPoses = WorkerProtocolExchange::kReservedPoses;
+    constexpr size_t kPoints = WorkerProtocolExchange::kReservedPoints;
+    for (size_t i = 0; i <= kPoses; ++i) exchange.QueuePose(Pose(static_cast<double>(i), 0), false);
+    std::vector<CProbeFrame> frames = TakeFrames();
+    ASSERT_EQ(frames.size(), kPoses) << "a full pose queue waited for the give";
+    for (size_t i = 0; i <= kPoints; ++i) {
+        exchange.QueuePoint(Point(static_cast<double>(i), 0), static_cast<int32_t>(i % 40 + 1));
+    }
+    std::vector<CProbeFrame> more = TakeFrames();
+    ASSERT_EQ(more.size(), kPoints + 1) << "a full point queue waited for the give";
+    frames.insert(frames.end(), more.begin(), more.end());
+    exchange.GiveToOtherThreads(hardware, settings);
+    more = TakeFrames();
+    frames.insert(frames.end(), more.begin(), more.end());
+    ASSERT_EQ(frames.size(), kPoses + 1 + kPoints + 1);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const bool pose = i <= kPoses;
+        const size_t number = pose ? i : i - kPoses - 1;
+        SCOPED_TRACE(testing::Message() << (pose ? "pose " : "point ") << number);
+        EXPECT_EQ(frames[i].Origin[0], static_cast<double>(number));
+        EXPECT_EQ(frames[i].LedNumber, pose ? 0 : static_cast<int32_t>(number % 40 + 1));
+    }
+    EXPECT_EQ(hub.Button, 0.0);
+}
+
 TEST_F(ProtocolExchangeTest, HiddenPointsGoOutOnlyWhenTheScriptAsksForThem)
 {
     AllowOrange(false);

@@ -13,8 +13,12 @@
 // A synchronous sender waits for its own command only, and at most as long as
 // the options allow: when the handler drains its queue after a failed step,
 // or is destroyed, every waiting sender wakes with a failure, and a command
-// whose call has not begun by the limit is withdrawn and never runs. A sender
-// on the handler's own thread is refused at once (it would wait for itself).
+// whose call has not begun by the limit is withdrawn and never runs. (Older
+// versions waited without a limit, so that a handler whose loop had stopped
+// held its sender for ever.) A sender on the handler's own thread is refused
+// at once (it would wait for itself): the thread that built the handler is
+// its thread until another thread runs its queue, so that the refusal holds
+// from the start, before the first step.
 //
 // Threads: the sends from any thread but the handler's, as long as the handler
 // exists; everything else on the handler's thread. The queue has its own lock,
@@ -81,5 +85,6 @@ private:
     std::deque<std::shared_ptr<ZInterThreadCmdBase>> m_queue;
     bool m_closed = false;                          // guarded by m_poolMutex
     bool m_busy = false;                            // handler's thread only
-    std::atomic<std::thread::id> m_handlerThread{};  // the thread that last ran the queue
+    // The thread that last ran the queue; until then, the one that built the handler.
+    std::atomic<std::thread::id> m_handlerThread{std::this_thread::get_id()};
 };

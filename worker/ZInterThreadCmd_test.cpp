@@ -203,6 +203,26 @@ TEST(ZInterThreadCmdHandler, RefusesASynchronousSendFromItsOwnThread)
     EXPECT_EQ(handler.GetPendingCount(), 0u);
 }
 
+// Before its first step the handler's thread is the one that built it: a
+// synchronous send from there is refused at once, not after the wait limit.
+TEST(ZInterThreadCmdHandler, RefusesASynchronousSendFromItsOwnThreadBeforeItsFirstStep)
+{
+    InterThreadTarget target;
+    ZInterThreadCmdHandler handler(ZInterThreadCmdHandler::Options{kInterThreadGenerousLimitMs});
+    const std::shared_ptr<ZInterThreadCmdBase> command = MakeInterThreadMark(target);
+    EXPECT_FALSE(handler.SendSynchronous(command));
+    EXPECT_EQ(command->GetCompletion(), InterThreadCompletion::Pending);
+    EXPECT_EQ(handler.GetPendingCount(), 0u);
+    // Another thread still waits for the step, which runs its call.
+    std::atomic<bool> sent{false};
+    std::thread sender([&] { sent = handler.SendSynchronous(command); });
+    ASSERT_TRUE(EventuallyOnOtherThread([&] { return handler.GetPendingCount() == 1; }));
+    handler.RunQueuedCommands();
+    sender.join();
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(target.Calls().size(), 1u);
+}
+
 // Executing a command from inside its own call does nothing; once the call
 // has ended, executing it again runs it again.
 TEST(ZInterThreadCmdBase, ExecuteDoesNotReenterARunningCall)

@@ -33,7 +33,8 @@
 // default one). A producer that fills that entry anew for its next push (a
 // data block with its values) then reuses its storage. As the entries go
 // round every prepared slot, such a producer has storage for a backlog of
-// kPreparedSlots entries after as many pushes, before any backlog came.
+// kPreparedSlots entries after as many pushes, before any backlog came; one
+// that calls PrepareSpareSlots has storage in every slot up to the capacity.
 //
 //   ZLockedList<int> events(256, FullListPolicy::kRefuse, kFullCode);
 //   if (!events.PushBack(3)) return GetThreadErrorHandler()->GetErrorCode();  // worker
@@ -135,6 +136,42 @@ public:
         }
         ReportDropEnd(m_fullCode, "entries", dropped);
         return true;
+    }
+
+    // Grows the ring to the list's capacity at once and puts an entry that
+    // prepare made into every slot that holds none, so that a producer whose
+    // PushBackExchanging reuses the entries it gets back (a data block's
+    // values) meets no entry without storage, and the ring never grows, at
+    // any backlog up to the capacity. The entries are made before the lock is
+    // taken: the consumer waits only for the exchange. Whatever the spare
+    // slots held goes. prepare(T&) fills a default entry; it must not touch
+    // the list. Producer's thread.
+    template <class Prepare>
+    void PrepareSpareSlots(Prepare prepare)
+    {
+        size_t spare = 0;
+        bool grow = false;
+        {
+            ZScopedLock lock(m_section);
+            spare = m_capacity - m_count;
+            grow = m_slots.size() < m_capacity;
+        }
+        std::vector<T> grown(grow ? m_capacity : 0);
+        std::vector<T> prepared(spare);
+        for (T& entry : prepared) prepare(entry);
+        {
+            ZScopedLock lock(m_section);
+            if (m_slots.size() < m_capacity && grown.size() == m_capacity) {
+                for (size_t i = 0; i < m_slots.size(); ++i) std::swap(grown[i], Slot(i));
+                m_slots.swap(grown);
+                m_head = 0;
+            }
+            // Only the consumer ran meanwhile, and took entries: the slots
+            // past the prepared ones keep what it gave up.
+            for (size_t i = 0; i < prepared.size() && m_count + i < m_slots.size(); ++i) {
+                std::swap(Slot(m_count + i), prepared[i]);
+            }
+        }
     }
 
     // Removes, in one locked step, every item the predicate accepts; the

@@ -176,4 +176,26 @@ TEST(ZLockedList, AFirstBacklogReusesTheEntriesThatWentRoundThePreparedSlots)
     }
 }
 
+// A producer that prepared the list gets an entry back from every push, at
+// any backlog up to the capacity, and the entries waiting keep their order.
+TEST(ZLockedList, PreparedSlotsHandBackAnEntryAtAnyBacklog)
+{
+    using Entry = std::unique_ptr<int>;
+    constexpr size_t kCapacity = 3 * ZLockedList<Entry>::kPreparedSlots + 1;
+    ZLockedList<Entry> list(kCapacity, FullListPolicy::kRefuse, kFullCode);
+    Entry item = std::make_unique<int>(0);
+    ASSERT_TRUE(list.PushBackExchanging(item));
+    list.PrepareSpareSlots([](Entry& entry) { entry = std::make_unique<int>(-1); });
+    for (size_t i = 1; i < kCapacity; ++i) {
+        item = std::make_unique<int>(static_cast<int>(i));
+        ASSERT_TRUE(list.PushBackExchanging(item));
+        ASSERT_TRUE(item) << "push " << i << " got back no entry";
+        EXPECT_EQ(*item, -1);
+    }
+    for (size_t i = 0; i < kCapacity; ++i) {
+        ASSERT_TRUE(list.PopFront(item));
+        EXPECT_EQ(*item, static_cast<int>(i));
+    }
+}
+
 }  // namespace
