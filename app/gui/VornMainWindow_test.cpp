@@ -263,8 +263,11 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(box->text(), expected);
         EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
         if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
+        EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "resumed before the user saw the error";
         box->accept();
         EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+        // The command processor leaves its error state once the user saw it.
+        EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
     }
     toolbar->Tick();
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);

@@ -56,6 +56,7 @@ constexpr int kToolbarItems[] = {1109, 1110, kSeparator, 1111, 1112, 1113, 1114,
 enum GuiCommand : int {
     kCmdStart = 0,
     kCmdStop = 1,
+    kCmdResume = 3,
     kCmdCalibrateCamera = 4,
     kCmdCalibrateCameraOxd = 5,
     kCmdCalibrateLeds = 6,
@@ -295,9 +296,12 @@ void VornToolbarWindow::ReactToPendingErrorMessages()
     m_errorBox->setAttribute(Qt::WA_DeleteOnClose);
     m_errorBox->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The command processor waits in its error state until the user has
+    // seen the error; the box's end lets it take commands again.
     connect(m_errorBox, &QMessageBox::finished, this, [this] {
         m_errors.End();
         m_errorBox = nullptr;
+        m_app.GetGuiBoundary().PushRequest(kCmdResume);
     });
     m_errorBox->open();
 }
