@@ -74,8 +74,7 @@ void VornMainWindow::PollCursor()
     BandCursorWatch::Situation situation;
     situation.isForeground = isActiveWindow();
     situation.dropDownOpen = m_toolbar->IsDropDownOpen();
-    const int state = m_app.GetGuiDocument().GetReportedState();
-    situation.measuring = state >= 3 && state <= 5;
+    situation.measuring = m_app.IsWorkerBusy();
     const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
         cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
         situation);

@@ -142,6 +142,27 @@ TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
     EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
 }
 
+TEST_F(WindowTest, StartButtonStopsWhateverTheWorkerIsBusyWith)
+{
+    // Reported states: 1 idle, 2 error, 3 measuring, 6 probe calibration,
+    // 8 LED initialisation.
+    struct Case { int state; int pushed; };
+    const Case cases[] = {{1, GUICMD_START}, {2, GUICMD_START}, {3, GUICMD_STOP}, {6, GUICMD_STOP}, {8, GUICMD_STOP}};
+    auto toolbar = MakeToolbar();
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        m_app->GetGuiDocument().SetReportedState(c.state);
+        m_clock.Advance(milliseconds(500));
+        toolbar->UpdateDialog();
+        toolbar->Button(1110)->click();
+        EXPECT_EQ(TakeRequests(), std::vector<int>{c.pushed});
+        EXPECT_EQ(toolbar->Button(1110)->toolTip(), c.pushed == GUICMD_STOP ? "Stop measuring" : "Start measuring");
+    }
+}
+
 TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
 {
     ZCameraSetup* cameras = m_app->GetSettings().GetCameraSetup();

@@ -112,11 +112,6 @@ std::string OwnProgramPath()
     return QApplication::applicationFilePath().toStdString();
 }
 
-bool IsMeasuringState(int state)
-{
-    return state >= 3 && state <= 5;
-}
-
 }  // namespace
 
 VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* parent)
@@ -312,7 +307,9 @@ void VornToolbarWindow::UpdateDialog()
     ToolbarSnapshot snapshot;
     document.GetCurrentMessageIndication(snapshot.statusCode);
     snapshot.workerState = document.GetReportedState();
-    snapshot.measuring = IsMeasuringState(snapshot.workerState);
+    // A calibration counts as a measurement here: the start button stops it
+    // and the error boxes wait for its end.
+    snapshot.measuring = m_app.IsWorkerBusy();
     snapshot.toolbarEnabled = m_toolbarEnabled;
     for (int bit = 0; bit < 13; ++bit) {
         bool enabled = false;
