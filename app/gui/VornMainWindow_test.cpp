@@ -513,6 +513,36 @@ TEST_F(WindowTest, ProbeAssistantFollowsTheWorker)
     SaveScreenshot(*toolbar->Assistant(), "probe assistant large");
 }
 
+TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice)
+{
+    m_app->GetAppSettings().SetProbeAssistantSetting(1);   // only for special tasks
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandAssistant);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+    ASSERT_TRUE(toolbar->Button(1122)->isEnabled());
+    ASSERT_FALSE(toolbar->Assistant()->isVisible());
+
+    // Shown, hidden, shown again, then closed by the user: each refresh after
+    // keeps what the user chose last.
+    struct Step { std::function<void()> act; bool shown; };
+    const Step steps[] = {{[&] { toolbar->Button(1122)->click(); }, true},
+                          {[&] { toolbar->Button(1122)->click(); }, false},
+                          {[&] { toolbar->Button(1122)->click(); }, true},
+                          {[&] { toolbar->Assistant()->close(); }, false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].act();
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
+        m_clock.Advance(milliseconds(200));
+        toolbar->UpdateDialog();
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
+    }
+    EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "the assistant is the window's own business";
+}
+
 }  // namespace
 
 namespace {

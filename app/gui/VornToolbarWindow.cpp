@@ -372,12 +372,28 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
 
-    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+    VornProbeAssistantWindow* assistant = EnsureAssistant();
     int scanButtonMode = 0;
     if (const ZProbeSettings* aerotip = m_app.GetSettings().GetAerotip()) scanButtonMode = aerotip->GetScanButtonMode();
-    m_assistant->SetMode(look.assistantMode, scanButtonMode);
-    m_assistant->setVisible(look.assistantVisible);
-    m_assistant->update();
+    assistant->SetMode(look.assistantMode, scanButtonMode);
+    assistant->setVisible(look.assistantVisible);
+    assistant->update();
+}
+
+VornProbeAssistantWindow* VornToolbarWindow::EnsureAssistant()
+{
+    if (m_assistant == nullptr) {
+        m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+        m_assistant->installEventFilter(this);
+    }
+    return m_assistant;
+}
+
+void VornToolbarWindow::ToggleAssistant()
+{
+    const bool shown = !m_refresh.IsAssistantShown();
+    m_refresh.SetAssistantShown(shown);
+    EnsureAssistant()->setVisible(shown);
 }
 
 void VornToolbarWindow::OnCommand(int commandId)
@@ -405,6 +421,7 @@ void VornToolbarWindow::OnCommand(int commandId)
         m_sheetState.ChooseFirstPage();
         m_app.AcquireSettings();
         break;
+    case 1122: ToggleAssistant(); break;
     case 1123: ShowManual(); break;
     case 1124: QApplication::quit(); break;
     default: break;
@@ -648,6 +665,9 @@ void VornToolbarWindow::OnButtonRightClick(int commandId)
 
 bool VornToolbarWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The user closed the assistant himself: it stays closed until he asks
+    // for it again.
+    if (watched == m_assistant && event->type() == QEvent::Close) m_refresh.SetAssistantShown(false);
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         for (const auto& [commandId, button] : m_buttons) {
             if (button != watched) continue;
