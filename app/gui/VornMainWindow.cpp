@@ -35,17 +35,23 @@ constexpr int kProbeButton = 53;
 
 }  // namespace
 
-VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
+VornMainWindow::VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarOptions) : m_app(app)
 {
     setWindowTitle("Vorn - Norvane");
     setWindowIcon(QIcon(DrawProgramIcon(64)));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_toolbar = new VornToolbarWindow(app, {}, this);
+    m_toolbar = new VornToolbarWindow(app, std::move(toolbarOptions), this);
     connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
     connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
     connect(m_toolbar, &VornToolbarWindow::LayoutRequested, this, &VornMainWindow::LayoutOnDesktop);
     resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
     PlaceToolbar();
+
+    // Another program (a panel that appears, grows or goes) changes the work
+    // area: the band docks again at its edge.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &VornMainWindow::OnWorkAreaChanged);
+    }
 
     // In place of a global mouse hook: the cursor is polled.
     auto* poll = new QTimer(this);
@@ -69,9 +75,15 @@ void VornMainWindow::resizeEvent(QResizeEvent* event)
 
 void VornMainWindow::PollCursor()
 {
-    const QPoint cursor = QCursor::pos();
+    OnCursor(QCursor::pos());
+}
+
+BandCursorWatch::Reaction VornMainWindow::OnCursor(QPoint cursor)
+{
     const QRect frame = frameGeometry();
     BandCursorWatch::Situation situation;
+    // The open settings sheet keeps the band where it is, behind the sheet.
+    situation.settingsOpen = m_toolbar->IsSettingsSheetOpen();
     situation.isForeground = isActiveWindow();
     situation.dropDownOpen = m_toolbar->IsDropDownOpen();
     situation.measuring = m_app.IsWorkerBusy();
@@ -79,10 +91,21 @@ void VornMainWindow::PollCursor()
         cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
         situation);
     if (reaction.bringToForeground) BringToForeground();
-    // The views stay while the settings sheet is open.
-    if (m_toolbar->IsSettingsSheetOpen()) return;
     if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
     if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
+    return reaction;
+}
+
+void VornMainWindow::OnWorkAreaChanged(const QRect& area)
+{
+    // Before the first layout there is nothing to dock again.
+    if (!m_desktopBase) return;
+    const DesktopRect current{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const std::optional<DesktopRect> changed = GetChangedBaseWorkArea(
+        current, *m_desktopBase, m_toolbar->ViewHeight(), m_app.GetAppSettings().GetToolbarPosTop());
+    if (!changed) return;   // the band's own reservation, or nothing new
+    m_desktopBase = changed;
+    LayoutOnDesktop();
 }
 
 VornMainWindow::~VornMainWindow()

@@ -10,15 +10,16 @@
 #include <optional>
 
 #include "app/gui/VornNewTipDialog.h"
+#include "app/gui/VornToolbarWindow.h"
 #include "app/shell/DesktopBand.h"
 
 class VornApp;
-class VornToolbarWindow;
 
 class VornMainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit VornMainWindow(VornApp& app);
+    // The toolbar's options: tests answer its settings sheet themselves.
+    explicit VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarOptions = {});
     ~VornMainWindow() override;
 
     // Takes every message waiting in the application's queue and delivers
@@ -30,6 +31,12 @@ public:
     // under X11, takes its strip out of the work area.
     void LayoutOnDesktop();
     VornToolbarWindow* Toolbar() const { return m_toolbar; }
+    // The band's reaction to the cursor at that point of the screen (the
+    // window polls it every 50 ms); nothing while the settings sheet is open.
+    BandCursorWatch::Reaction OnCursor(QPoint cursor);
+    // The screen's work area changed: unless it is the band's own
+    // reservation, the band docks against the new area.
+    void OnWorkAreaChanged(const QRect& area);
 
 protected:
     void customEvent(QEvent* event) override;

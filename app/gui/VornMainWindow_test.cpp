@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QLabel>
@@ -392,6 +394,43 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
     int answer = -1;
     ASSERT_TRUE(Boundary().Boundary().GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 2);
+}
+
+TEST_F(WindowTest, BandStaysBehindAnOpenSettingsSheet)
+{
+    // The cursor on the screen's top row brings the band to the front, but
+    // never over the settings sheet while the user works in it.
+    VornToolbarWindow::Options options;
+    options.startTimer = false;
+    options.preferenceMessages = &m_messages;
+    VornMainWindow* owner = nullptr;
+    bool raisedUnderSheet = true;
+    options.runSettingsSheet = [&](VornSettingsSheet&) {
+        raisedUnderSheet = owner->OnCursor(QPoint(10, 0)).bringToForeground;
+        return false;
+    };
+    VornMainWindow window(*m_app, options);
+    owner = &window;
+    window.Toolbar()->OnSettings(false);
+    EXPECT_FALSE(raisedUnderSheet);
+    EXPECT_TRUE(window.OnCursor(QPoint(10, 0)).bringToForeground);
+}
+
+TEST_F(WindowTest, BandDocksAgainWhenTheWorkAreaChanges)
+{
+    m_app->GetAppSettings().SetToolbarPosTop(1);
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int band = window.Toolbar()->ViewHeight();
+    ASSERT_EQ(window.geometry().top(), screen.top());
+    // The band's own reservation moves nothing.
+    window.OnWorkAreaChanged(screen.adjusted(0, band, 0, 0));
+    EXPECT_EQ(window.geometry().top(), screen.top());
+    // A panel of 30 pixels appears at the top: the band docks below it.
+    window.OnWorkAreaChanged(screen.adjusted(0, 30, 0, 0));
+    EXPECT_EQ(window.geometry().top(), screen.top() + 30);
+    EXPECT_EQ(window.geometry().width(), screen.width());
 }
 
 TEST_F(WindowTest, NewTipQuestionTakesOnlyPressesMadeWhileOpen)

@@ -54,6 +54,14 @@ DesktopRect GetBandRect(const DesktopRect& base, int toolbarHeight, bool toolbar
 // The work area left to other windows while the band lives.
 DesktopRect GetReservedWorkArea(const DesktopRect& base, int bandHeight, bool toolbarTop);
 
+// What a change of the work area, seen while the band is docked against
+// base, means for the band: nullopt when it is nothing new (the base itself,
+// or the base less the band's own reservation); otherwise the base the band
+// docks against from now on, which keeps the band's own strip out of the
+// edge where the reservation is still in place.
+std::optional<DesktopRect> GetChangedBaseWorkArea(const DesktopRect& current, const DesktopRect& base, int bandHeight,
+                                                  bool toolbarTop);
+
 // What the band asks of an X11 window manager: the twelve values of the
 // window's _NET_WM_STRUT_PARTIAL property (left, right, top, bottom, then the
 // start and end of each strip: left and right along y, top and bottom along
