@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -46,6 +48,10 @@ VornMainWindow::VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarO
     connect(m_toolbar, &VornToolbarWindow::LayoutRequested, this, &VornMainWindow::LayoutOnDesktop);
     resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
     PlaceToolbar();
+
+    // Ctrl+Alt+Enter reaches whichever of the program's windows has the
+    // keyboard: the main window looks at every key of the application.
+    qApp->installEventFilter(this);
 
     // Another program (a panel that appears, grows or goes) changes the work
     // area: the band docks again at its edge.
@@ -217,6 +223,35 @@ void VornMainWindow::ShowAbout()
     auto* about = new VornAboutDialog(version, this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
+}
+
+bool VornMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+            held == (Qt::ControlModifier | Qt::AltModifier)) {
+            AskForCoreDump();
+        }
+    }
+    // The key goes on to its window as usual.
+    return QWidget::eventFilter(watched, event);
+}
+
+void VornMainWindow::AskForCoreDump()
+{
+    if (m_coreDumpQuestion != nullptr) return;   // one question at a time
+    m_coreDumpQuestion = new QMessageBox(QMessageBox::Information, "Vorn", "CTRL+ALT+ENTER pressed\nMake core dump?",
+                                         QMessageBox::Yes | QMessageBox::No, this);
+    m_coreDumpQuestion->setObjectName("coreDumpQuestion");
+    m_coreDumpQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    m_coreDumpQuestion->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(m_coreDumpQuestion, &QMessageBox::finished, this, [this](int result) {
+        m_coreDumpQuestion = nullptr;
+        if (result == QMessageBox::Yes) m_app.RequestCoreDump();
+    });
+    m_coreDumpQuestion->open();
 }
 
 void VornMainWindow::BringToForeground()

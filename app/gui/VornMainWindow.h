@@ -13,6 +13,7 @@
 #include "app/gui/VornToolbarWindow.h"
 #include "app/shell/DesktopBand.h"
 
+class QMessageBox;
 class VornApp;
 
 class VornMainWindow : public QWidget {
@@ -37,14 +38,18 @@ public:
     // The screen's work area changed: unless it is the band's own
     // reservation, the band docks against the new area.
     void OnWorkAreaChanged(const QRect& area);
+    // The open "Make core dump?" question (Ctrl+Alt+Enter), or null.
+    QMessageBox* CoreDumpQuestion() const { return m_coreDumpQuestion; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AskAboutNewTip();
+    void AskForCoreDump();
     void ShowAbout();
     void ShowReferenceWarning();
     void BringToForeground();
@@ -54,6 +59,7 @@ private:
     VornApp& m_app;
     VornToolbarWindow* m_toolbar;   // child
     VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
+    QMessageBox* m_coreDumpQuestion = nullptr;   // child while the question is open
     VornNewTipDialog::Press m_lastProbePress;
     BandCursorWatch m_cursorWatch;
     std::optional<DesktopRect> m_desktopBase;   // the available area before the band

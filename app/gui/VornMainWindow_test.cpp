@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -431,6 +432,43 @@ TEST_F(WindowTest, BandDocksAgainWhenTheWorkAreaChanges)
     window.OnWorkAreaChanged(screen.adjusted(0, 30, 0, 0));
     EXPECT_EQ(window.geometry().top(), screen.top() + 30);
     EXPECT_EQ(window.geometry().width(), screen.width());
+}
+
+TEST_F(WindowTest, CtrlAltEnterAsksForTheLogDumpOnce)
+{
+    VornMainWindow window(*m_app);
+    QWidget* focus = window.Toolbar()->Button(1110);   // a key reaches some window of the program
+    const auto release = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &event);
+    };
+    // Keys that are not the combination ask nothing.
+    release(Qt::Key_Return, Qt::ControlModifier);
+    release(Qt::Key_Return, Qt::AltModifier);
+    release(Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window.CoreDumpQuestion(), nullptr);
+
+    struct Case { const char* name; int key; QMessageBox::StandardButton answer; std::vector<int> requests; };
+    const Case cases[] = {
+        {"No", Qt::Key_Return, QMessageBox::No, {}},
+        {"Yes", Qt::Key_Return, QMessageBox::Yes, {VornAppGuiBoundary::kRequestCoreDump}},
+        {"KeypadEnter", Qt::Key_Enter, QMessageBox::Yes, {VornAppGuiBoundary::kRequestCoreDump}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        release(c.key, Qt::ControlModifier | Qt::AltModifier);
+        QMessageBox* question = window.CoreDumpQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), "CTRL+ALT+ENTER pressed\nMake core dump?");
+        EXPECT_EQ(question->windowTitle(), "Vorn");
+        release(c.key, Qt::ControlModifier | Qt::AltModifier);   // again while it is open
+        EXPECT_EQ(window.findChildren<QMessageBox*>("coreDumpQuestion").size(), 1);
+        if (c.answer == QMessageBox::Yes) SaveScreenshot(*question, "core dump question");
+        question->button(c.answer)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.CoreDumpQuestion(), nullptr);
+        EXPECT_EQ(TakeRequests(), c.requests);
+    }
 }
 
 TEST_F(WindowTest, NewTipQuestionTakesOnlyPressesMadeWhileOpen)
