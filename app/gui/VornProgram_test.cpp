@@ -260,4 +260,25 @@ TEST_F(VornProgramTest, EndsCleanlyWhenItsClientAsksItToEndWithIt)
     ExpectCleanEnd(WaitForEnd(pid));
 }
 
+TEST_F(VornProgramTest, AStartUpMessageWithoutAScreenNeitherHangsNorKeepsTheEndAway)
+{
+    // The settings file named does not exist: the start-up tells the user,
+    // which without a screen goes to standard error instead of a box that
+    // nobody can close. SIGTERM then ends the program in order.
+    const std::string missing = root / "settings/missing.xml";
+    pid = Start({"-nosplash", "-i", missing});
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (ReadWholeFile(root / "vorn.log").find("does not exist") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::string log = ReadWholeFile(root / "vorn.log");
+    ASSERT_NE(log.find("The Vorn settings file " + missing + " \ndoes not exist."), std::string::npos) << log;
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const auto status = WaitForEnd(pid);
+    ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadWholeFile(root / "vorn.log");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadWholeFile(root / "vorn.log");
+}
+
 }  // namespace

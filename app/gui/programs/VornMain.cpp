@@ -5,22 +5,18 @@
 //
 //   Vorn [-nosplash] [-CTRL=tcpserver] [-d] [-i FILE.xml] [-LANG=LANGUAGE] [connection arguments]
 //
-// SIGINT and SIGTERM end it as its Exit button does: every thread stops and
-// the settings are saved.
+// SIGINT and SIGTERM end it as its Exit button does, at any moment (a
+// start-up box open or not): every thread stops and the settings are saved.
 
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 #include <QApplication>
-#include <QSocketNotifier>
 
+#include "app/gui/EndSignals.h"
 #include "app/gui/VornQtWindows.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
@@ -32,34 +28,6 @@
 #include "core/ZFileHandler.h"
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnEndSignal(int)
-{
-    const char byte = 1;
-    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
-}
-
-// SIGINT and SIGTERM become a quit of the event loop on the GUI thread.
-void EndOnSignals(QApplication& application)
-{
-    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
-        char byte = 0;
-        const ssize_t ignored = ::read(g_signalPipe[0], &byte, 1);
-        (void)ignored;
-        QApplication::quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = &OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // Any thread: the application ends its event loop once it takes the event.
 void QuitOnGuiThread()
@@ -82,7 +50,7 @@ int main(int argc, char** argv)
     InstallSEHTranslator();
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    EndOnSignals(application);
+    EndSignals endSignals;
 
     // Translations lie beside the program; none are found without its folder.
     std::string programFolder;
@@ -107,7 +75,7 @@ int main(int argc, char** argv)
         options);
     windows.SetApp(&app);
     if (!app.InitInstance(arguments)) return app.ExitInstance();
-    const int code = QApplication::exec();
+    const int code = endSignals.Exec();
     const int exitCode = app.ExitInstance() != 0 ? 1 : code;
     if (app.IsWorkerThreadRunning()) {
         // A worker thread that did not end in time still uses the
