@@ -40,10 +40,12 @@ void QuitOnGuiThread()
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (ParseVornCommandLine(arguments).help) {
+    const VornCommandLine commandLine = ParseVornCommandLine(arguments);
+    if (commandLine.help) {
         std::fputs(kVornCommandLineHelp, stdout);
         return 0;
     }
+    for (const std::string& line : commandLine.ignored) std::fprintf(stderr, "%s\n", line.c_str());
     RegisterAppShellLibrary();
     // A processor fault on the GUI thread reaches the application object's
     // operations as an exception: reported, and the settings are not saved.
