@@ -22,17 +22,10 @@
 #include <utility>
 
 #include "core/Clock.h"
+#include "core/PixelRect.h"
 
-struct DesktopRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool operator==(const DesktopRect&) const = default;
-};
+// Rectangles of the desktop, in pixels of the root window.
+using DesktopRect = PixelRect;
 
 // True when the work area looks like the desktop's own shape: the whole
 // screen less a shell bar on exactly one side. Anything else (the whole
