@@ -2,8 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
+#include "core/AtomicFileWriter.h"
 #include "platform/ChildProcess.h"
+
+std::string CompanionProgramPath(const std::string& stored)
+{
+    constexpr std::string_view kWindowsProgramEnding = ".exe";
+    if (stored.size() <= kWindowsProgramEnding.size() || !stored.ends_with(kWindowsProgramEnding) ||
+        RegularFileExists(stored)) {
+        return stored;
+    }
+    return stored.substr(0, stored.size() - kWindowsProgramEnding.size());
+}
 
 std::vector<std::string> SplitArgumentText(const std::string& text)
 {

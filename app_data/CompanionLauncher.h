@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+// The program file of a companion as the settings name it. Settings made on
+// Windows name "Ostrel.exe" and "Dovan.exe", while the programs here carry no
+// ending: where the stored name ends in ".exe" and no such file exists, the
+// name without it. Any other name is taken as it stands.
+std::string CompanionProgramPath(const std::string& stored);
+
 // The arguments of a command-line text: separated by blanks and tabs; a pair
 // of double quotes keeps what is between them in one argument (the quotes go).
 std::vector<std::string> SplitArgumentText(const std::string& text);

@@ -51,6 +51,25 @@ TEST(CompanionLauncher, StartsTheProgramWithItsArgumentsAndNoShell)
     EXPECT_TRUE(std::filesystem::exists(target));
 }
 
+TEST(CompanionLauncher, AWindowsProgramNameFindsTheProgramWithoutItsEnding)
+{
+    TempFolder folder;
+    const std::string dir = folder.Path();
+    std::ofstream(dir + "/Kept.exe") << "x";
+    const struct {
+        std::string stored;
+        std::string expected;
+    } cases[] = {
+        {dir + "/Ostrel.exe", dir + "/Ostrel"},   // the name without it, whether or not that exists
+        {dir + "/Kept.exe", dir + "/Kept.exe"},   // a file of that name is taken as it is
+        {dir + "/Dovan", dir + "/Dovan"},
+        {dir + "/Dovan.EXE", dir + "/Dovan.EXE"},
+        {".exe", ".exe"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompanionProgramPath(c.stored), c.expected) << c.stored;
+}
+
 TEST(CompanionLauncher, AProgramThatIsNotThereSaysWhy)
 {
     TempFolder folder;

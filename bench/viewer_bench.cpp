@@ -1,15 +1,23 @@
 // The 3D viewer's cycle: one channel group of points decoded and every point
 // written into its transform of the scene (7, 64 and 1024 channels), as the
-// control does for each group the host sends, beside a plain decode of the
-// same bytes into a preallocated vector in the same run. Allocations per group
-// are reported as a figure: the cycle must allocate nothing.
+// control does for each group the host sends, beside a program that does the
+// same straight on OpenSceneGraph, in the same run. Allocations per group are
+// reported as a figure for both: the cycle must allocate nothing.
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Material>
+#include <osg/MatrixTransform>
+#include <osg/StateSet>
+#include <osg/Switch>
 
 #include "archive/ZValue.h"
 #include "bench/BenchAllocations.h"
@@ -52,41 +60,168 @@ std::vector<uint8_t> ViewerBenchGroup(int channels)
     return std::vector<uint8_t>(bytes, bytes + size);
 }
 
-struct ViewerBenchPoint {
-    double xyz[3];
-    int32_t status;
+// The anchor: the leanest program written straight on OpenSceneGraph that
+// shows the same scene after each group. Each box hangs below a switch (the
+// "hide" of an invalid value) and a transform whose state set holds the
+// material that shows the value's status class. Its own decoder reads the
+// same bytes; for each point it writes the translation into the transform's
+// matrix, the class's colours into the material (front and back) when the
+// class changed, and shows the node when it was hidden - the writes the
+// control makes, and the ones both may skip.
+struct ViewerAnchorChannel {
+    osg::ref_ptr<osg::Switch> visibility;
+    osg::ref_ptr<osg::MatrixTransform> transform;
+    osg::ref_ptr<osg::Material> material;
+    int shownClass = -1;
+    bool hidden = true;
 };
 
-// The anchor: the same bytes read field by field into a vector made beforehand.
-bool PlainDecode(const std::vector<uint8_t>& bytes, std::vector<ViewerBenchPoint>& out)
+struct ViewerAnchorColour {
+    osg::Vec3 diffuse;
+    osg::Vec3 emissive;
+    float transparency;
+};
+
+// Nominal, meaningful, invalid: as the control colours them.
+const ViewerAnchorColour kViewerAnchorColours[3] = {
+    {{0.0f, 1.0f, 0.0f}, {0.0f, 0.25f, 0.0f}, 0.0f},
+    {{1.0f, 0.5f, 0.0f}, {0.5f, 0.25f, 0.0f}, 0.0f},
+    {{1.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}, 0.5f},
+};
+
+struct ViewerAnchorScene {
+    osg::ref_ptr<osg::Group> root;
+    std::vector<ViewerAnchorChannel> channels;
+    float nominalThreshold = 0.0f;
+    float meaningfulThreshold = 100.0f;
+};
+
+osg::ref_ptr<osg::Geometry> ViewerAnchorBox(float size)
 {
-    const uint8_t* p = bytes.data();
-    const uint8_t* const end = p + bytes.size();
-    uint16_t nameLength = 0, count = 0;
-    if (end - p < 4) return false;
-    std::memcpy(&nameLength, p + 2, 2);
-    p += 4 + nameLength + 4;
-    if (end - p < 2) return false;
-    std::memcpy(&count, p, 2);
-    p += 2;
-    if (count > out.size()) return false;
+    const float h = size / 2;
+    osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+    for (int i = 0; i < 8; ++i) corners->push_back(osg::Vec3(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h));
+    static const GLuint kQuads[24] = {0, 2, 3, 1, 4, 5, 7, 6, 0, 1, 5, 4, 2, 6, 7, 3, 0, 4, 6, 2, 1, 3, 7, 5};
+    osg::ref_ptr<osg::Geometry> box = new osg::Geometry;
+    box->setVertexArray(corners.get());
+    box->addPrimitiveSet(new osg::DrawElementsUInt(GL_QUADS, std::begin(kQuads), std::end(kQuads)));
+    return box;
+}
+
+ViewerAnchorScene MakeViewerAnchorScene(int channels)
+{
+    ViewerAnchorScene scene;
+    scene.root = new osg::Group;
+    for (int i = 0; i < channels; ++i) {
+        ViewerAnchorChannel channel;
+        channel.visibility = new osg::Switch;
+        channel.transform = new osg::MatrixTransform;
+        channel.material = new osg::Material;
+        osg::ref_ptr<osg::StateSet> stateSet = new osg::StateSet;
+        stateSet->setAttributeAndModes(channel.material.get(), osg::StateAttribute::ON);
+        osg::ref_ptr<osg::Geometry> box = ViewerAnchorBox(10.0f);
+        box->setStateSet(stateSet.get());
+        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+        geode->addDrawable(box.get());
+        channel.transform->addChild(geode.get());
+        channel.visibility->addChild(channel.transform.get());
+        channel.visibility->setAllChildrenOff();
+        scene.root->addChild(channel.visibility.get());
+        scene.channels.push_back(channel);
+    }
+    return scene;
+}
+
+template <class T>
+bool ViewerAnchorRead(const uint8_t*& at, const uint8_t* end, T& value)
+{
+    if (static_cast<size_t>(end - at) < sizeof(T)) return false;
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+    return true;
+}
+
+void ViewerAnchorShowClass(ViewerAnchorChannel& channel, int valueClass)
+{
+    if (channel.shownClass == valueClass) return;
+    channel.shownClass = valueClass;
+    const ViewerAnchorColour& colour = kViewerAnchorColours[valueClass];
+    osg::Material& material = *channel.material;
+    const float alpha = material.getDiffuse(osg::Material::FRONT).a();
+    material.setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(colour.diffuse, alpha));
+    material.setEmission(osg::Material::FRONT_AND_BACK, osg::Vec4(colour.emissive, alpha));
+    material.setAlpha(osg::Material::FRONT_AND_BACK, 1.0f - colour.transparency);
+}
+
+// Group "std" 4 with payload and status: the bytes the control is sent.
+bool ViewerAnchorApply(const std::vector<uint8_t>& bytes, ViewerAnchorScene& scene)
+{
+    const uint8_t* at = bytes.data();
+    const uint8_t* const end = at + bytes.size();
+    uint16_t mask = 0, nameLength = 0, count = 0;
+    uint32_t group = 0;
+    if (!ViewerAnchorRead(at, end, mask) || !ViewerAnchorRead(at, end, nameLength) ||
+        static_cast<size_t>(end - at) < nameLength) {
+        return false;
+    }
+    const std::string_view name(reinterpret_cast<const char*>(at), nameLength);
+    at += nameLength;
+    if (!ViewerAnchorRead(at, end, group) || !ViewerAnchorRead(at, end, count)) return false;
+    if (mask != 5 || name != "std" || group != 4 || count > scene.channels.size()) return false;
     for (uint16_t i = 0; i < count; ++i) {
-        if (end - p < 1 + 24 + 4 || *p != 2) return false;
-        std::memcpy(out[i].xyz, p + 1, 24);
-        std::memcpy(&out[i].status, p + 25, 4);
-        p += 29;
+        uint8_t type = 0;
+        double xyz[3];
+        int32_t status = 0;
+        if (!ViewerAnchorRead(at, end, type) || type != 2 || !ViewerAnchorRead(at, end, xyz) ||
+            !ViewerAnchorRead(at, end, status)) {
+            return false;
+        }
+        ViewerAnchorChannel& channel = scene.channels[i];
+        const float statusValue = static_cast<float>(status);
+        const bool isPoint = !std::isnan(xyz[0]) && !std::isnan(xyz[1]) && !std::isnan(xyz[2]);
+        const int valueClass = !isPoint                                     ? 2
+                               : statusValue <= scene.nominalThreshold     ? 0
+                               : statusValue <= scene.meaningfulThreshold ? 1
+                                                                          : 2;
+        if (valueClass == 2) {
+            if (!channel.hidden) {
+                channel.visibility->setAllChildrenOff();
+                channel.hidden = true;
+            }
+            continue;
+        }
+        osg::Matrixd matrix = channel.transform->getMatrix();
+        for (int c = 0; c < 3; ++c) matrix(3, c) = static_cast<float>(xyz[c]) * 1000.0f;
+        channel.transform->setMatrix(matrix);
+        ViewerAnchorShowClass(channel, valueClass);
+        if (channel.hidden) {
+            channel.visibility->setSingleChildOn(0);
+            channel.hidden = false;
+        }
     }
     return true;
 }
 
-void ReportViewerAllocations(int channels, long before, long groups)
+// The scene shows point i at (i, 2i, 3) metres, in millimetres, green.
+bool ViewerAnchorShowsGroup(const ViewerAnchorScene& scene)
+{
+    for (size_t i = 0; i < scene.channels.size(); ++i) {
+        const ViewerAnchorChannel& channel = scene.channels[i];
+        const osg::Vec3d at = channel.transform->getMatrix().getTrans();
+        if (at != osg::Vec3d(1000.0 * i, 2000.0 * i, 3000.0) || channel.hidden ||
+            !channel.visibility->getValue(0) ||
+            channel.material->getDiffuse(osg::Material::BACK) != osg::Vec4(0.0f, 1.0f, 0.0f, 1.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportViewerAllocations(const char* path, int channels, long before, long groups)
 {
     // Taken before anything here allocates (the figure's name does).
     const long made = vornbench::AllocationCount() - before;
-    static std::vector<int> reported;
-    if (std::find(reported.begin(), reported.end(), channels) != reported.end()) return;
-    reported.push_back(channels);
-    vornbench::ReportFigure("ViewerCycle/" + std::to_string(channels) + "/allocations_per_group",
+    vornbench::ReportFigure(std::string(path) + "/" + std::to_string(channels) + "/allocations_per_group",
                             double(made) / double(groups), "<=", 0);
 }
 
@@ -94,12 +229,16 @@ void BM_ViewerCycle_Anchor(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     const std::vector<uint8_t> bytes = ViewerBenchGroup(channels);
-    std::vector<ViewerBenchPoint> points(static_cast<size_t>(channels));
-    if (!PlainDecode(bytes, points) || points.back().xyz[0] != channels - 1) {
-        return state.SkipWithError("plain decode differs");
+    ViewerAnchorScene scene = MakeViewerAnchorScene(channels);
+    if (!ViewerAnchorApply(bytes, scene) || !ViewerAnchorShowsGroup(scene)) {
+        return state.SkipWithError("the anchor's scene differs");
     }
+    constexpr long kCountedGroups = 100;
+    const long before = vornbench::AllocationCount();
+    for (long i = 0; i < kCountedGroups; ++i) benchmark::DoNotOptimize(ViewerAnchorApply(bytes, scene));
+    ReportViewerAllocations("ViewerCycleAnchor", channels, before, kCountedGroups);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(PlainDecode(bytes, points));
+        benchmark::DoNotOptimize(ViewerAnchorApply(bytes, scene));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -119,7 +258,7 @@ void BM_ViewerCycle_Ours(benchmark::State& state)
     constexpr long kCountedGroups = 100;
     const long before = vornbench::AllocationCount();
     for (long i = 0; i < kCountedGroups; ++i) benchmark::DoNotOptimize(component.SendChannels(bytes.data(), bytes.size()));
-    ReportViewerAllocations(channels, before, kCountedGroups);
+    ReportViewerAllocations("ViewerCycle", channels, before, kCountedGroups);
     for (auto _ : state) {
         benchmark::DoNotOptimize(component.SendChannels(bytes.data(), bytes.size()));
         benchmark::ClobberMemory();
@@ -129,7 +268,7 @@ void BM_ViewerCycle_Ours(benchmark::State& state)
 
 }  // namespace
 
-VORN_RATIO_TARGET(ViewerCycle, "<=", 3.0);
+VORN_RATIO_TARGET(ViewerCycle, "<=", 1.3);
 
 BENCHMARK(BM_ViewerCycle_Anchor)->Arg(7)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ViewerCycle_Ours)->Arg(7)->Arg(64)->Arg(1024);

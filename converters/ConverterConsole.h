@@ -19,6 +19,14 @@
 // records it writes.
 inline constexpr const char* kConverterVersion = "v6.5.31.46275";
 
+// The first line a converter prints: its name and version ("Tymbrel
+// v6.5.31.46275"). Older versions put a second "v" before the version text,
+// which already starts with one.
+inline std::string ConverterBanner(const std::string& program)
+{
+    return program + " " + kConverterVersion;
+}
+
 // Exit codes of the converter programs.
 inline constexpr int kConverterSuccess = 0;
 inline constexpr int kConverterFailure = 1;

@@ -1,6 +1,7 @@
 // Every command line and input the converters refuse: a failure exit code, a
 // message that names the problem, the code in the error tree, and not one
-// file written or changed.
+// file written or changed. Beside them, a valid input of each converter:
+// exit code 0, nothing printed, one file written.
 
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/ZArchiveXML.h"
 #include "converters/ConvertersRegistration.h"
 #include "converters/Fendrix.h"
 #include "converters/Mirral.h"
@@ -140,21 +142,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Tymbrel,
                     {},
                     {"{d}/missing.xml", "{d}/new.xml"},
-                    "Tymbrel vv6.5.31.46275 error: Failed to open input settingsfile '{d}/missing.xml'\n"
+                    "Tymbrel v6.5.31.46275 error: Failed to open input settingsfile '{d}/missing.xml'\n"
                     "Press enter to quit...\n",
                     CONVERTER_OPEN_INPUT},
         RefusalCase{"TymbrelTruncatedInput",
                     Tymbrel,
                     {{"old.xml", "<ZArchiveXML version=\"2.0\">\r\n<TriggerAveraging>9</Trigg"}},
                     {"{d}/old.xml", "{d}/new.xml"},
-                    "error: Failed to open input settingsfile '{d}/old.xml'",
+                    "Tymbrel v6.5.31.46275 error: Failed to parse input settingsfile '{d}/old.xml'\n",
+                    ZARCHIVEXML_XMLPARSER},
+        RefusalCase{"TymbrelEmptyInput",
+                    Tymbrel,
+                    {{"old.xml", ""}},
+                    {"{d}/old.xml", "{d}/new.xml"},
+                    "Tymbrel v6.5.31.46275 error: Failed to parse input settingsfile '{d}/old.xml'\n",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"TymbrelGarbageInput",
+                    Tymbrel,
+                    {{"old.xml", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 binary\r\n", 19)}},
+                    {"{d}/old.xml", "{d}/new.xml"},
+                    "Tymbrel v6.5.31.46275 error: Failed to parse input settingsfile '{d}/old.xml'\n",
                     CONVERTER_OPEN_INPUT},
         RefusalCase{"TymbrelOutputInMissingFolder",
                     Tymbrel,
                     {{"old.xml", kSettingsFile}},
                     {"{d}/old.xml", "{d}/none/new.xml"},
-                    "output settingsfile '{d}/none/new.xml'",
-                    CONVERTER_WRITE_OUTPUT},
+                    "Tymbrel v6.5.31.46275 error: Folder of output settingsfile does not exist '{d}/none/new.xml'\n",
+                    CONVERTER_NO_FOLDER},
         RefusalCase{"TymbrelOutputIsFolder",
                     Tymbrel,
                     {{"old.xml", kSettingsFile}, {"out", "<folder>"}},
@@ -216,6 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {"{d}/refs/a.dat", "{d}/refs"},
                     "Fendrix - Error: output path is the input path: {d}/refs",
                     CONVERTER_OUTPUT_IS_INPUT},
+        RefusalCase{"FendrixEmptyFile",
+                    Fendrix,
+                    {{"refs/a.dat", ""}, {"out", "<folder>"}},
+                    {"{d}/refs/a.dat", "{d}/out"},
+                    "not converted: {d}/refs/a.dat",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"FendrixGarbageFile",
+                    Fendrix,
+                    {{"refs/a.dat", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 binary\r\n", 19)}, {"out", "<folder>"}},
+                    {"{d}/refs/a.dat", "{d}/out"},
+                    "not converted: {d}/refs/a.dat",
+                    CONVERTER_INPUT_REFUSED},
         RefusalCase{"FendrixTruncatedFile",
                     Fendrix,
                     {{"refs/a.dat", "[0,0,0,1; 1,0,0,1; 0,1"}, {"out", "<folder>"}},
@@ -246,6 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"old", "<folder>"}, {"out", "<folder>"}},
                     {"{d}/old", "{d}/out"},
                     "Mirral - Error: {d}/old/tipdb.tdb: cannot be read; nothing converted",
+                    CONVERTER_OPEN_INPUT},
+        RefusalCase{"MirralEmptyTipDatabase",
+                    Mirral,
+                    {{"old/tipdb.tdb", ""}, {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "Mirral - Error: {d}/old/tipdb.tdb: no tip record in it; nothing converted",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralGarbageTipDatabase",
+                    Mirral,
+                    {{"old/tipdb.tdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 binary, no records\r\n", 31)},
+                     {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "Mirral - Error: {d}/old/tipdb.tdb: no tip record in it; nothing converted",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralTipDatabaseWithoutTips",
+                    Mirral,
+                    {{"old/tipdb.tdb", "[NAME]\r\nprobe\r\n[SERIAL NR]\r\n1234\r\n"}, {"out", "<folder>"}},
+                    {"{d}/old", "{d}/out"},
+                    "Mirral - Error: {d}/old/tipdb.tdb: no tip record in it; nothing converted",
+                    CONVERTER_INPUT_REFUSED},
+        RefusalCase{"MirralGarbageCalibrationFile",
+                    Mirral,
+                    {{"WVD-1001.clb", "not XML at all"}, {"out", "<folder>"}},
+                    {"{d}/WVD-1001.clb", "{d}/out"},
+                    "Mirral - Error: cannot read: {d}/WVD-1001.clb",
                     CONVERTER_OPEN_INPUT},
         RefusalCase{"MirralCapitalExtensionIsAFolder",
                     Mirral,
@@ -312,6 +363,46 @@ INSTANTIATE_TEST_SUITE_P(
                     CONVERTER_WRITE_OUTPUT}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct AcceptCase {
+    const char* name;
+    Converter converter;
+    std::map<std::string, std::string> files;   // name in the folder -> content
+    std::vector<std::string> arguments;          // "{d}" stands for the folder
+};
+
+void PrintTo(const AcceptCase& accepted, std::ostream* out)
+{
+    *out << accepted.name;
+}
+
+class ConverterAccept : public testing::TestWithParam<AcceptCase> {};
+
+TEST_P(ConverterAccept, SucceedsSilentlyAndWritesOneFile)
+{
+    const AcceptCase& accepted = GetParam();
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "out");
+    for (const auto& [name, content] : accepted.files) {
+        std::filesystem::create_directories(std::filesystem::path(folder / name).parent_path());
+        WriteWholeFile(folder / name, content);
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : accepted.arguments) arguments.push_back(WithFolder(argument, folder.Path()));
+    RecordingConsole console;
+
+    EXPECT_EQ(accepted.converter(arguments, console), 0);
+
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(FolderContent(folder / "out").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, ConverterAccept,
+    testing::Values(AcceptCase{"Tymbrel", Tymbrel, {{"old.xml", kSettingsFile}}, {"{d}/old.xml", "{d}/out/new.xml"}},
+                    AcceptCase{"Fendrix", Fendrix, {{"refs/a.dat", kPointsFile}}, {"{d}/refs/a.dat", "{d}/out"}},
+                    AcceptCase{"Mirral", Mirral, {{"old/tipdb.tdb", OldTipRecord{}.Text()}}, {"{d}/old", "{d}/out"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The texts a converter shows when started without arguments, and its pause.
 struct UsageCase {
     const char* name;
@@ -340,16 +431,16 @@ TEST_P(ConverterUsage, ShowsUsageAndPauses)
 INSTANTIATE_TEST_SUITE_P(
     Converters, ConverterUsage,
     testing::Values(UsageCase{"Tymbrel", Tymbrel,
-                              "Tymbrel vv6.5.31.46275\n"
+                              "Tymbrel v6.5.31.46275\n"
                               "usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>\n",
                               1000},
                     UsageCase{"Fendrix", Fendrix,
-                              "Fendrix vv6.5.31.46275\n"
+                              "Fendrix v6.5.31.46275\n"
                               "usage: \n"
                               "Fendrix <input directory> <output directory> <-R(eadOnly)>\n",
                               1000},
                     UsageCase{"Mirral", Mirral,
-                              "Mirral vv6.5.31.46275\n"
+                              "Mirral v6.5.31.46275\n"
                               "Mirral can be used for converting .tdb files to the new .PROBE format,\n"
                               "as well as .clb files to the new .PROBE format.\n"
                               "Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "

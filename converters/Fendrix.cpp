@@ -110,7 +110,7 @@ int WriteConvertedDynRefFile(const std::string& path, const VectorArray& points,
 int RunFendrix(const std::vector<std::string>& arguments, ConverterConsole& console,
                const std::string& defaultOutputFolder)
 {
-    const std::string banner = std::string("Fendrix v") + kConverterVersion;
+    const std::string banner = ConverterBanner("Fendrix");
     if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "--help")) {
         console.Line(banner);
         console.Line("usage: ");

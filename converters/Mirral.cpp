@@ -26,14 +26,10 @@ using converters_internal::WithSlashes;
 
 namespace {
 
-std::string MirralAgent()
-{
-    return std::string("Mirral ") + kConverterVersion;
-}
 
 void PrintMirralUsage(ConverterConsole& console)
 {
-    console.Line(std::string("Mirral v") + kConverterVersion);
+    console.Line(ConverterBanner("Mirral"));
     console.Line("Mirral can be used for converting .tdb files to the new .PROBE format,");
     console.Line("as well as .clb files to the new .PROBE format.");
     console.Line("Usage converting .tdb files: Mirral <path to folder of old tipdb.tdb> "
@@ -99,7 +95,7 @@ struct ProbeFileHeader {
 ZCalibrationRecord StampedRecord(const std::string& date, const std::string& time)
 {
     ZCalibrationRecord record;
-    record.SetAgent(MirralAgent());
+    record.SetAgent(ConverterBanner("Mirral"));
     record.SetDate(date);
     record.SetTime(time);
     return record;
@@ -262,6 +258,12 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
     CTipDatabase database;
     if (database.Load(input) != 0) {
         return MirralReport(console, input + ": " + database.GetProblem() + "; nothing converted");
+    }
+    // An empty file, or one without a single tip record, is not a tip
+    // database: older versions reported success and wrote nothing.
+    if (database.GetCount() == 0) {
+        return MirralFailure(console, CONVERTER_INPUT_REFUSED, input + ": no tip record in it; nothing converted",
+                             input);
     }
     for (int i = 0; i < database.GetCount(); ++i) {
         const CTipStruct& record = *database.GetAt(i);

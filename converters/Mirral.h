@@ -18,7 +18,8 @@
 // keeps its header and models: the new model replaces the ones it stands for
 // (the scanner's Algorithm 2 models, the record's tip). A probe file that
 // exists but cannot be read is never replaced; every file is stored through a
-// temporary file.
+// temporary file. A tip database that holds no complete record (an empty or
+// foreign file) is a failure, not an empty success.
 
 #include <ctime>
 #include <string>

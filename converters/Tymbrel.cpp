@@ -7,23 +7,21 @@
 #include "converters/ConvertersRegistration.h"
 #include "converters/internal/ConverterPaths.h"
 #include "core/Status.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "settings/VeliqProbeSettings.h"
 #include "settings/VornSettings.h"
 
+using converters_internal::FolderPart;
+using converters_internal::IsFolder;
 using converters_internal::IsSameFile;
 using converters_internal::WithSlashes;
 
 namespace {
 
-std::string TymbrelBanner()
-{
-    return std::string("Tymbrel v") + kConverterVersion;
-}
-
 void PrintTymbrelUsage(ConverterConsole& console)
 {
-    console.Line(TymbrelBanner());
+    console.Line(ConverterBanner("Tymbrel"));
     console.Line("usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>");
 }
 
@@ -31,7 +29,7 @@ void PrintTymbrelUsage(ConverterConsole& console)
 // older versions did, and gives the failure exit code.
 int TymbrelError(ConverterConsole& console, const char* text, const std::string& path)
 {
-    console.Line(TymbrelBanner() + " error: " + text + " '" + path + "'");
+    console.Line(ConverterBanner("Tymbrel") + " error: " + text + " '" + path + "'");
     console.Line("Press enter to quit...");
     console.WaitForEnter();
     return kConverterFailure;
@@ -41,7 +39,7 @@ int TymbrelCommandLineError(ConverterConsole& console, const std::string& proble
 {
     SetRootErrorFromMap(CONVERTER_COMMANDLINE, nullptr, ErrorParameter("$problem", problem));
     PrintTymbrelUsage(console);
-    console.Line(TymbrelBanner() + " error: " + problem);
+    console.Line(ConverterBanner("Tymbrel") + " error: " + problem);
     console.Pause(std::chrono::milliseconds(1000));
     return kConverterFailure;
 }
@@ -79,14 +77,25 @@ int RunTymbrel(const std::vector<std::string>& arguments, ConverterConsole& cons
     VornSettings settings;
     ZArchiveXML inputArchive(input);
     if (inputArchive.Open(true) != 0) {
+        // A file that was read but is no XML document (empty, cut off, of
+        // another kind) is not a file that failed to open.
+        const bool unreadable = GetThreadErrorHandler()->ContainsErrorCode(ZARCHIVEXML_XMLPARSER);
         AddCascadedError(CONVERTER_OPEN_INPUT);
-        return TymbrelError(console, "Failed to open input settingsfile", input);
+        return TymbrelError(console,
+                            unreadable ? "Failed to parse input settingsfile" : "Failed to open input settingsfile",
+                            input);
     }
     // Keys the old file lacks or holds in a form no longer read keep their
     // defaults; that is the point of the conversion, not a failure.
     BestEffort(settings.ReadSettings(inputArchive));
     settings.SetVeliqProbe(VeliqProbeSettings());
 
+    // The store at the end would fail on a missing folder and say only that
+    // closing failed: name the folder's absence before anything is done.
+    if (!IsFolder(FolderPart(output))) {
+        SetRootErrorFromMap(CONVERTER_NO_FOLDER, nullptr, ErrorParameter("$FILE_PATH", FolderPart(output)));
+        return TymbrelError(console, "Folder of output settingsfile does not exist", output);
+    }
     // A new document replaces the output whole, through a temporary file.
     ZArchiveXML outputArchive(output);
     if (outputArchive.OpenNew() != 0) {

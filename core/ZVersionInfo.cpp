@@ -41,6 +41,8 @@ extern const char vorn_version_block[];
 namespace {
 
 constexpr std::string_view kSectionName = ".vorn_version";
+// The strings a program names for itself (VORN_PROGRAM_PRODUCT_NAME), over the build's.
+constexpr std::string_view kProgramSectionName = ".vorn_program";
 constexpr std::string_view kMarker{"VORN-VERSION-BLOCK\0", 19};
 constexpr uint64_t kMaxBlockBytes = 64 * 1024;  // a damaged size is not allocated
 constexpr uint32_t kMaxSections = 65535;
@@ -94,9 +96,9 @@ std::optional<ZVersionInfo::VersionBlock> ParseBlock(std::string_view bytes)
     return block;
 }
 
-// The version section of a 64-bit ELF file; every offset and count read from
+// The named section of a 64-bit ELF file; every offset and count read from
 // the file is checked against the file's size before it is used.
-std::optional<std::string> ReadVersionSection(const std::string& path)
+std::optional<std::string> ReadVersionSection(const std::string& path, std::string_view sectionName)
 {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -118,15 +120,16 @@ std::optional<std::string> ReadVersionSection(const std::string& path)
     };
     Elf64_Shdr names {};
     if (!sectionAt(header.e_shstrndx, names) || !fits(names)) return std::nullopt;
-    char name[kSectionName.size() + 1];
+    // The name with its terminating zero, so that a longer name does not match.
+    const std::string_view wanted(sectionName.data(), sectionName.size() + 1);
+    std::string name(wanted.size(), '\0');
     for (uint64_t i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section {};
         if (!sectionAt(i, section) || section.sh_name >= names.sh_size
-            || names.sh_size - section.sh_name < sizeof name) {
+            || names.sh_size - section.sh_name < name.size()) {
             continue;
         }
-        if (!ReadAt(fd.Get(), name, sizeof name, names.sh_offset + section.sh_name)
-            || std::string_view(name, sizeof name) != std::string_view(kSectionName.data(), sizeof name)) {
+        if (!ReadAt(fd.Get(), name.data(), name.size(), names.sh_offset + section.sh_name) || name != wanted) {
             continue;
         }
         if (!fits(section) || section.sh_size > kMaxBlockBytes) return std::nullopt;
@@ -173,7 +176,15 @@ void ZVersionInfo::Load()
                                  : files.GetFullPath(m_fileName);
     // A file carries a version only when it is a program of this system:
     // where it lies says nothing.
-    if (const std::optional<std::string> section = ReadVersionSection(path)) m_block = ParseBlock(*section);
+    if (const std::optional<std::string> section = ReadVersionSection(path, kSectionName)) {
+        m_block = ParseBlock(*section);
+    }
+    if (!m_block) return;
+    if (const std::optional<std::string> own = ReadVersionSection(path, kProgramSectionName)) {
+        if (const std::optional<VersionBlock> program = ParseBlock(*own)) {
+            for (const auto& [key, value] : program->strings) m_block->strings[key] = value;
+        }
+    }
 }
 
 ZVersionInfo::VersionBlock ZVersionInfo::GetBuildVersionBlock()

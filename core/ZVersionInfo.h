@@ -23,6 +23,18 @@
 #include <optional>
 #include <string>
 
+// A program that is a product of its own (the companion programs: "Dovan
+// v3.1") names itself once, at namespace scope of its main file:
+//
+//   VORN_PROGRAM_PRODUCT_NAME("Dovan");
+//
+// The name is stored in the program file beside the build's version and read
+// back from there like the rest of it, in place of the build's product name;
+// the numbers stay the build's. A string literal without zero bytes only.
+#define VORN_PROGRAM_PRODUCT_NAME(name)                                                            \
+    [[gnu::used, gnu::section(".vorn_program")]] static const char vorn_program_version_block[] = \
+        "VORN-VERSION-BLOCK\0ProductName\0" name "\0"
+
 class ZVersionInfo {
 public:
     // What one program's version holds.

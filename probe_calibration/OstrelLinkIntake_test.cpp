@@ -21,7 +21,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kGenerousDeadline = 20s;
+constexpr auto kIntakeDeadline = 20s;
 
 class RecordingSink : public OstrelLinkSink {
 public:
@@ -29,7 +29,7 @@ public:
     void OnAbort() override { Add("abort"); }
     void OnLinkFailed() override { Add("failed"); }
 
-    std::vector<std::string> WaitFor(size_t count) { return m_journal.WaitFor(count, kGenerousDeadline); }
+    std::vector<std::string> WaitFor(size_t count) { return m_journal.WaitFor(count, kIntakeDeadline); }
 
 private:
     void Add(std::string event) { m_journal.Add(std::move(event)); }
@@ -40,7 +40,7 @@ private:
 // Vorn's side: opens the channel the intake created.
 bool OpenPeer(ZOstrelCommunication& peer)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kIntakeDeadline;
     while (!peer.Open(false, false)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(5ms);
@@ -50,7 +50,7 @@ bool OpenPeer(ZOstrelCommunication& peer)
 
 int ReceiveFromIntake(ZOstrelCommunication& peer)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kIntakeDeadline;
     int code = SharedMemoryCode::None;
     while (peer.Receive(code) != 0) {
         if (std::chrono::steady_clock::now() > deadline) return -1;
@@ -249,7 +249,7 @@ protected:
     }
     bool PeerLogged(const std::string& wanted) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+        const auto deadline = std::chrono::steady_clock::now() + kIntakeDeadline;
         for (;;) {
             const std::vector<std::string> lines = PeerLines();
             if (std::find(lines.begin(), lines.end(), wanted) != lines.end()) return true;

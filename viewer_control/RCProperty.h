@@ -8,13 +8,14 @@
 // and giving back the last one deletes it. ISwitchProperty: a named switch,
 // through which nodes are hidden by name.
 //
-//   RCProperty* property = new SomeSwitch();   // count 1, held by its creator
-//   property->AddReference();                  // a second holder
-//   property->ReleaseReference();              // count 1
-//   property->ReleaseReference();              // deleted
+//   RCPropertyRef<ISwitchProperty> held = MakeRCProperty<SomeSwitch>();   // count 1
+//   RCPropertyRef<ISwitchProperty> second = held.Share();                  // count 2
+//   second.Reset();                                                       // count 1
+//   held.Reset();                                                         // deleted
 //
 // Properties are used on the viewer's one thread; the count is not atomic.
 
+#include <concepts>
 #include <string>
 #include <utility>
 
@@ -71,6 +72,12 @@ public:
     // Takes over a reference the caller holds (does not add one).
     explicit RCPropertyRef(T* property) : m_property(property) {}
     RCPropertyRef(RCPropertyRef&& other) noexcept : m_property(std::exchange(other.m_property, nullptr)) {}
+    // The reference of a handle to a derived type, as a handle to its base.
+    template <class Derived>
+        requires(!std::same_as<Derived, T> && std::convertible_to<Derived*, T*>)
+    RCPropertyRef(RCPropertyRef<Derived>&& other) noexcept : m_property(other.Release())
+    {
+    }
     RCPropertyRef& operator=(RCPropertyRef&& other) noexcept
     {
         if (this != &other) {
@@ -89,6 +96,12 @@ public:
     explicit operator bool() const { return m_property != nullptr; }
     // Hands the reference to the caller.
     [[nodiscard]] T* Release() { return std::exchange(m_property, nullptr); }
+    // A second handle: one more reference of the same property.
+    [[nodiscard]] RCPropertyRef Share() const
+    {
+        if (m_property != nullptr) m_property->AddReference();
+        return RCPropertyRef(m_property);
+    }
     void Reset()
     {
         if (m_property != nullptr) std::exchange(m_property, nullptr)->ReleaseReference();
@@ -97,3 +110,11 @@ public:
 private:
     T* m_property = nullptr;
 };
+
+// Makes a property held by the handle returned (count 1): the one place a
+// counted property is allocated, as make_unique is for a single owner.
+template <class T, class... Args>
+[[nodiscard]] RCPropertyRef<T> MakeRCProperty(Args&&... args)
+{
+    return RCPropertyRef<T>(new T(std::forward<Args>(args)...));
+}

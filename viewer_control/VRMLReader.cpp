@@ -208,20 +208,31 @@ void ForEachChild(const Field* value, Visit&& visit)
     }
 }
 
-// Records and levels of a sub-tree, the record itself included.
+// Records, levels and array elements of a sub-tree, the record itself included.
 struct TreeSize {
     size_t records = 0;
     size_t height = 0;
+    size_t elements = 0;
 };
+
+// The elements of a field array (points, colours, indices); 0 for any other value.
+size_t ElementsOf(const Field* value)
+{
+    if (const auto* numbers = dynamic_cast<const MultipleField<int32_t>*>(value)) return numbers->GetCount();
+    if (const auto* triples = dynamic_cast<const MultipleField<Float3>*>(value)) return triples->GetCount();
+    return 0;
+}
 
 TreeSize Measure(const Node& node)
 {
-    TreeSize size{1, 1};
+    TreeSize size{1, 1, 0};
     const FieldSlots& slots = node.Slots();
     for (size_t i = 0; i < slots.GetSlotCount(); ++i) {
+        size.elements += ElementsOf(slots.GetSlotValue(i));
         ForEachChild(slots.GetSlotValue(i), [&size](const Node& child) {
             const TreeSize below = Measure(child);
             size.records += below.records;
+            size.elements += below.elements;
             size.height = std::max(size.height, below.height + 1);
         });
     }
@@ -311,6 +322,7 @@ private:
     NameTable m_names;
     size_t m_depth = 0;     // records being read, the one at hand included
     size_t m_records = 0;   // records made so far, copies included
+    size_t m_copiedElements = 0;   // array elements that USE copies made so far
     bool m_limitMet = false;
 };
 
@@ -341,12 +353,17 @@ std::unique_ptr<Node> SceneReader::SkipRoute()
 
 std::unique_ptr<Node> SceneReader::Copy(const Node& source)
 {
+    // A copy costs memory that its few words of text do not: a named array of
+    // 20,000 points used 20,000 times took gigabytes. Copies are counted
+    // against a budget of their own and a text that exceeds it is refused.
     const TreeSize size = Measure(source);
-    if (m_depth + size.height > kMaxSceneDepth || m_records + size.records > kMaxSceneRecords) {
+    if (m_depth + size.height > kMaxSceneDepth || m_records + size.records > kMaxSceneRecords ||
+        size.elements > kMaxSceneCopiedElements - m_copiedElements) {
         StopAtLimit();
         return nullptr;
     }
     m_records += size.records;
+    m_copiedElements += size.elements;
     return source.Clone();
 }
 
@@ -500,9 +517,9 @@ std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view de
     return record;
 }
 
-}  // namespace
-
-int Group::ParseScene(const std::string& text)
+// The scene text's top-level records appended to the list in slot (made
+// there after the header when it holds none): 0, or 1 when not read.
+int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot)
 {
     SceneReader reader(text);
     Cursor& cursor = reader.GetCursor();
@@ -514,7 +531,6 @@ int Group::ParseScene(const std::string& text)
     }
     if (SkipSeparators(cursor.text, cursor.pos) == kLost) return 1;
 
-    std::unique_ptr<Field>& slot = m_slots[kChildren].value;
     if (dynamic_cast<MFNode*>(slot.get()) == nullptr) slot = std::make_unique<MFNode>();
     auto& children = static_cast<MFNode&>(*slot);
     std::string_view word;
@@ -530,6 +546,23 @@ int Group::ParseScene(const std::string& text)
     }
     if (reader.LimitMet()) return 1;
     return children.GetCount() > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int Group::ParseScene(const std::string& text)
+{
+    std::unique_ptr<Field>& slot = m_slots[kChildren].value;
+    const auto* before = dynamic_cast<const MFNode*>(slot.get());
+    const size_t childrenBefore = before != nullptr ? before->nodes.size() : 0;
+    try {
+        return ReadVRMLSceneInto(text, slot);
+    } catch (...) {
+        // Out of memory (or any other failure of a library call) fails the
+        // text; the records it made so far go, those from before stay.
+        if (auto* children = dynamic_cast<MFNode*>(slot.get())) children->nodes.resize(childrenBefore);
+        return 1;
+    }
 }
 
 }  // namespace VRML

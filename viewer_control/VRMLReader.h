@@ -15,6 +15,11 @@
 // Scenes come from files and peers, so the tree is bounded: a text that nests
 // records deeper than kMaxSceneDepth or makes more than kMaxSceneRecords
 // records (USE copies included) is refused as a whole (ParseScene gives 1).
+// A USE copies what it names, field arrays included: the array elements
+// (points, colours, indices) that copies add are counted against
+// kMaxSceneCopiedElements, so that a text's memory stays bounded by its size
+// and that budget, and a text that exceeds it is refused the same way. No
+// exception leaves ParseScene; running out of memory fails the text.
 
 #include <cstddef>
 
@@ -22,5 +27,7 @@ namespace VRML {
 
 inline constexpr size_t kMaxSceneDepth = 100;
 inline constexpr size_t kMaxSceneRecords = 100000;
+// About 24 MB of copied points.
+inline constexpr size_t kMaxSceneCopiedElements = 2000000;
 
 }  // namespace VRML

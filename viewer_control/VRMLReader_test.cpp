@@ -232,4 +232,34 @@ TEST(VRMLReader, RefusesCopiesThatWouldGoBeyondTheLimits)
     }
 }
 
+
+// A named Coordinate of 20,000 points, then uses Shapes that each USE it: a
+// 163 KB text of 1,000 uses took 235 MB, 20,000 uses several gigabytes.
+std::string SharedCoordinateScene(int uses)
+{
+    std::string text = kHeader + "Shape { geometry IndexedFaceSet { coord DEF A Coordinate { point [";
+    for (int i = 0; i < 20000; ++i) text += " " + std::to_string(i) + " 0 0";
+    text += " ] } coordIndex [0 1 2 -1] } }\n";
+    for (int i = 0; i < uses; ++i) text += "Shape { geometry IndexedFaceSet { coord USE A } }\n";
+    return text;
+}
+
+TEST(VRMLReader, RefusesCopiedArraysBeyondTheirBudget)
+{
+    constexpr int kUsesWithinBudget = static_cast<int>(VRML::kMaxSceneCopiedElements / 20000);
+    const struct {
+        int uses;
+        int result;
+    } cases[] = {{kUsesWithinBudget, 0}, {kUsesWithinBudget + 1, 1}, {1000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uses);
+        VRML::Group root;
+        ASSERT_EQ(root.ParseScene(SharedCoordinateScene(c.uses)), c.result);
+        if (c.result != 0) continue;
+        const auto* children = dynamic_cast<const VRML::MFNode*>(root.Slots().GetSlotValue(VRML::Group::kChildren));
+        ASSERT_NE(children, nullptr);
+        EXPECT_EQ(children->GetCount(), static_cast<size_t>(c.uses) + 1);
+    }
+}
+
 }  // namespace

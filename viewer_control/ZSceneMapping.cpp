@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "archive/ZValue.h"
 
@@ -47,9 +48,10 @@ bool ZSceneMapping1D::IsValid(const ZValue1D& value) const
     return !(static_cast<float>(value.GetStatus()) > m_meaningfulThreshold) && !std::isnan(value.GetScalar());
 }
 
-ZSceneMapping1DSFColor::ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap,
+ZSceneMapping1DSFColor::ZSceneMapping1DSFColor(RCPropertyRef<IColorProperty> target, const FltMatrix& colourMap,
                                                const FltMatrix& invalidColourMap, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target), m_colourMap(colourMap), m_invalidColourMap(invalidColourMap)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target)), m_colourMap(colourMap),
+      m_invalidColourMap(invalidColourMap)
 {
 }
 
@@ -69,8 +71,8 @@ void ZSceneMapping1DSFColor::OnValue(ZValue1D* value)
     ShowMapRow(*m_target, m_colourMap, row);
 }
 
-ZSceneMapping1DSFFloat::ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target)
+ZSceneMapping1DSFFloat::ZSceneMapping1DSFFloat(RCPropertyRef<IFloatProperty> target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target))
 {
 }
 
@@ -82,8 +84,8 @@ void ZSceneMapping1DSFFloat::OnValue(ZValue1D* value)
     m_target->SetValue(static_cast<float>(v));
 }
 
-ZSceneMapping1DSFInt32::ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor)
-    : ZSceneMapping1D(scaleFactor), m_target(target)
+ZSceneMapping1DSFInt32::ZSceneMapping1DSFInt32(RCPropertyRef<IInt32Property> target, float scaleFactor)
+    : ZSceneMapping1D(scaleFactor), m_target(std::move(target))
 {
 }
 
@@ -95,26 +97,30 @@ void ZSceneMapping1DSFInt32::OnValue(ZValue1D* value)
     m_target->SetValue(RoundToInt32(w));
 }
 
-template <class Value>
-ZSceneMappingPose<Value>::ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping(scaleFactor), m_switch(hide), m_material(material)
+template <class Value, class Pose>
+ZSceneMappingPose<Value, Pose>::ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                                                  RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping(scaleFactor), m_switch(std::move(hide)), m_material(std::move(material))
 {
 }
 
-template <class Value>
-SceneValueClass ZSceneMappingPose<Value>::Classify(const Value& value) const
+template <class Value, class Pose>
+SceneValueClass ZSceneMappingPose<Value, Pose>::Classify(const Value& value) const
 {
-    if (!HasPose(value)) return SceneValueClass::kInvalid;
+    if (!static_cast<const Pose&>(*this).HasPose(value)) return SceneValueClass::kInvalid;
     const float status = static_cast<float>(value.GetStatus());
     if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
     if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
     return SceneValueClass::kInvalid;
 }
 
-template <class Value>
-void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
+template <class Value, class Pose>
+void ZSceneMappingPose<Value, Pose>::WriteColour(SceneValueClass valueClass)
 {
-    if (!m_material) return;
+    // The class's colours stay in the material until another class comes;
+    // writing them again with every value only cost time.
+    if (!m_material || m_shownClass == valueClass) return;
+    m_shownClass = valueClass;
     const SceneMappingColour& colour = valueClass == SceneValueClass::kNominal      ? kNominalColour
                                        : valueClass == SceneValueClass::kMeaningful ? kMeaningfulColour
                                                                                     : kInvalidColour;
@@ -123,8 +129,8 @@ void ZSceneMappingPose<Value>::WriteColour(SceneValueClass valueClass)
     m_material->SetTransparency(colour.transparency);
 }
 
-template <class Value>
-void ZSceneMappingPose<Value>::OnValue(Value* value)
+template <class Value, class Pose>
+void ZSceneMappingPose<Value, Pose>::OnValue(Value* value)
 {
     if (value == nullptr) return;
     const SceneValueClass valueClass = Classify(*value);
@@ -137,7 +143,7 @@ void ZSceneMappingPose<Value>::OnValue(Value* value)
         }
         return;
     }
-    SetPose(*value);
+    static_cast<Pose&>(*this).SetPose(*value);
     WriteColour(valueClass);
     if (m_switch && m_hidden) {
         m_switch->SetChoice(0);
@@ -145,12 +151,9 @@ void ZSceneMappingPose<Value>::OnValue(Value* value)
     }
 }
 
-template class ZSceneMappingPose<ZValue3D>;
-template class ZSceneMappingPose<ZValue6D>;
-
-ZSceneMapping3D::ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                                 ISwitchProperty* hide)
-    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation)
+ZSceneMapping3D::ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                 RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMappingPose(scaleFactor, std::move(material), std::move(hide)), m_translation(std::move(translation))
 {
 }
 
@@ -170,21 +173,24 @@ void ZSceneMapping3D::SetPose(const ZValue3D& value)
                                   static_cast<float>(point[2] * scale));
 }
 
-ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor,
-                                             IMaterialProperty* material)
-    : ZSceneMapping3D(translation, scaleFactor, material, nullptr)
+ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                             RCPropertyRef<IMaterialProperty> material)
+    : ZSceneMapping3D(std::move(translation), scaleFactor, std::move(material), {})
 {
 }
 
-ZSceneMapping3DHide::ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor,
-                                         IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping3D(translation, scaleFactor, material, hide)
+ZSceneMapping3DHide::ZSceneMapping3DHide(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                                         RCPropertyRef<IMaterialProperty> material,
+                                         RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping3D(std::move(translation), scaleFactor, std::move(material), std::move(hide))
 {
 }
 
-ZSceneMapping6D::ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                                 IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMappingPose(scaleFactor, material, hide), m_translation(translation), m_rotation(rotation)
+ZSceneMapping6D::ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation,
+                                 RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                 RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMappingPose(scaleFactor, std::move(material), std::move(hide)), m_translation(std::move(translation)),
+      m_rotation(std::move(rotation))
 {
 }
 
@@ -218,14 +224,20 @@ void ZSceneMapping6D::SetPose(const ZValue6D& value)
     }
 }
 
-ZSceneMapping6DFreeze::ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation,
-                                             float scaleFactor, IMaterialProperty* material)
-    : ZSceneMapping6D(translation, rotation, scaleFactor, material, nullptr)
+ZSceneMapping6DFreeze::ZSceneMapping6DFreeze(RCPropertyRef<ITranslationProperty> translation,
+                                             RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                             RCPropertyRef<IMaterialProperty> material)
+    : ZSceneMapping6D(std::move(translation), std::move(rotation), scaleFactor, std::move(material), {})
 {
 }
 
-ZSceneMapping6DHide::ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation,
-                                         float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide)
-    : ZSceneMapping6D(translation, rotation, scaleFactor, material, hide)
+ZSceneMapping6DHide::ZSceneMapping6DHide(RCPropertyRef<ITranslationProperty> translation,
+                                         RCPropertyRef<IRotationProperty> rotation, float scaleFactor,
+                                         RCPropertyRef<IMaterialProperty> material,
+                                         RCPropertyRef<ISwitchProperty> hide)
+    : ZSceneMapping6D(std::move(translation), std::move(rotation), scaleFactor, std::move(material), std::move(hide))
 {
 }
+
+template class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+template class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;

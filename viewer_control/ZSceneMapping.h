@@ -14,12 +14,14 @@
 // A value that is not a number (in any element used) counts as invalid, and
 // scaled numbers are clamped before they become integers or map rows.
 //
-//   auto mapping = std::make_unique<ZSceneMapping1DSFFloat>(transparency, 1.0f);   // takes its reference
+//   auto mapping = std::make_unique<ZSceneMapping1DSFFloat>(std::move(transparency), 1.0f);
 //   mapping->SetMeaningfulThreshold(100.0f);
 //   mapping->OnValue(&value);                                                      // decoder's thread
 //
-// A mapping takes over one reference of each property it is given. The
-// viewer's one thread.
+// A mapping holds the reference of each property handed to it (RCPropertyRef)
+// and gives it back when it goes. The viewer's one thread.
+
+#include <optional>
 
 #include "math/FltMatrix.h"
 #include "viewer_control/SceneProperties.h"
@@ -55,8 +57,8 @@ protected:
 // of the invalid colour map. An empty map shows nothing.
 class ZSceneMapping1DSFColor final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFColor(IColorProperty* target, const FltMatrix& colourMap, const FltMatrix& invalidColourMap,
-                           float scaleFactor);
+    ZSceneMapping1DSFColor(RCPropertyRef<IColorProperty> target, const FltMatrix& colourMap,
+                           const FltMatrix& invalidColourMap, float scaleFactor);
     void OnValue(ZValue1D* value) override;
     // The property written, so that a route to children can fill its composite.
     IColorProperty* GetTarget() const { return m_target.Get(); }
@@ -70,7 +72,7 @@ private:
 // The scaled value; invalid values leave the field as it was.
 class ZSceneMapping1DSFFloat final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFFloat(IFloatProperty* target, float scaleFactor);
+    ZSceneMapping1DSFFloat(RCPropertyRef<IFloatProperty> target, float scaleFactor);
     void OnValue(ZValue1D* value) override;
     IFloatProperty* GetTarget() const { return m_target.Get(); }
 
@@ -82,7 +84,7 @@ private:
 // invalid values leave the field as it was.
 class ZSceneMapping1DSFInt32 final : public ZSceneMapping1D {
 public:
-    ZSceneMapping1DSFInt32(IInt32Property* target, float scaleFactor);
+    ZSceneMapping1DSFInt32(RCPropertyRef<IInt32Property> target, float scaleFactor);
     void OnValue(ZValue1D* value) override;
 
 private:
@@ -93,8 +95,10 @@ private:
 enum class SceneValueClass { kNominal, kMeaningful, kInvalid };
 
 // Nominal up to the nominal threshold, meaningful up to the meaningful one,
-// invalid above it (or when the value is not a number).
-template <class Value>
+// invalid above it (or when the value is not a number). Pose is the derived
+// mapping that reads and writes the pose (HasPose, SetPose), called without a
+// virtual call for every value.
+template <class Value, class Pose>
 class ZSceneMappingPose : public ZSceneMapping, public ZValueDecodingCallbackInterfaceOf<Value> {
 public:
     void SetScaleFactor(float factor) override { m_scaleFactor = factor; }
@@ -103,12 +107,9 @@ public:
     void OnValue(Value* value) override;
 
 protected:
-    // material: taken over; hide: taken over, null for the freeze variants.
-    ZSceneMappingPose(float scaleFactor, IMaterialProperty* material, ISwitchProperty* hide);
-    // Writes translation (and rotation) of a value already judged valid.
-    virtual void SetPose(const Value& value) = 0;
-    // True when every number the pose uses is one.
-    virtual bool HasPose(const Value& value) const = 0;
+    // hide: none for the freeze variants.
+    ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                      RCPropertyRef<ISwitchProperty> hide);
 
 private:
     SceneValueClass Classify(const Value& value) const;
@@ -117,54 +118,66 @@ private:
     // Given back material first, then switch, after the derived poses.
     RCPropertyRef<ISwitchProperty> m_switch;
     RCPropertyRef<IMaterialProperty> m_material;
+    // The class whose colours the material shows; none before the first value.
+    std::optional<SceneValueClass> m_shownClass;
     bool m_hidden = true;
 };
 
-class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D> {
+class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D, ZSceneMapping3D> {
 protected:
-    ZSceneMapping3D(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                    ISwitchProperty* hide);
-    void SetPose(const ZValue3D& value) override;
-    bool HasPose(const ZValue3D& value) const override;
+    ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                    RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 
 private:
+    friend class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+    // Writes the translation of a value already judged valid.
+    void SetPose(const ZValue3D& value);
+    // True when every number the pose uses is one.
+    bool HasPose(const ZValue3D& value) const;
+
     RCPropertyRef<ITranslationProperty> m_translation;
 };
 
 class ZSceneMapping3DFreeze final : public ZSceneMapping3D {
 public:
-    ZSceneMapping3DFreeze(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material);
+    ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                          RCPropertyRef<IMaterialProperty> material);
 };
 
 class ZSceneMapping3DHide final : public ZSceneMapping3D {
 public:
-    ZSceneMapping3DHide(ITranslationProperty* translation, float scaleFactor, IMaterialProperty* material,
-                        ISwitchProperty* hide);
+    ZSceneMapping3DHide(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
+                        RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 };
 
-class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D> {
+class ZSceneMapping6D : public ZSceneMappingPose<ZValue6D, ZSceneMapping6D> {
 protected:
-    ZSceneMapping6D(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                    IMaterialProperty* material, ISwitchProperty* hide);
-    void SetPose(const ZValue6D& value) override;
-    bool HasPose(const ZValue6D& value) const override;
+    ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                    float scaleFactor, RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 
 private:
+    friend class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;
+    // Writes translation and rotation of a value already judged valid.
+    void SetPose(const ZValue6D& value);
+    // True when every number the pose uses is one.
+    bool HasPose(const ZValue6D& value) const;
+
     RCPropertyRef<ITranslationProperty> m_translation;
     RCPropertyRef<IRotationProperty> m_rotation;
 };
 
 class ZSceneMapping6DFreeze final : public ZSceneMapping6D {
 public:
-    ZSceneMapping6DFreeze(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                          IMaterialProperty* material);
+    ZSceneMapping6DFreeze(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                          float scaleFactor, RCPropertyRef<IMaterialProperty> material);
 };
 
 class ZSceneMapping6DHide final : public ZSceneMapping6D {
 public:
-    ZSceneMapping6DHide(ITranslationProperty* translation, IRotationProperty* rotation, float scaleFactor,
-                        IMaterialProperty* material, ISwitchProperty* hide);
+    ZSceneMapping6DHide(RCPropertyRef<ITranslationProperty> translation, RCPropertyRef<IRotationProperty> rotation,
+                        float scaleFactor, RCPropertyRef<IMaterialProperty> material,
+                        RCPropertyRef<ISwitchProperty> hide);
 };
 
-extern template class ZSceneMappingPose<ZValue3D>;
-extern template class ZSceneMappingPose<ZValue6D>;
+extern template class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
+extern template class ZSceneMappingPose<ZValue6D, ZSceneMapping6D>;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST(ZSceneMapping1DSFColor, PicksTheBinOfTheClampedValue)
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
         MappingLog log;
-        ZSceneMapping1DSFColor mapping(new LoggingColor(log), FourRowMap(), InvalidMap(), 1.0f);
+        ZSceneMapping1DSFColor mapping(MakeRCProperty<LoggingColor>(log), FourRowMap(), InvalidMap(), 1.0f);
         ZValue1D value = Scalar(c.value, c.status);
         mapping.OnValue(&value);
         EXPECT_EQ(log.calls, std::vector<std::string>{c.shown});
@@ -146,7 +147,7 @@ TEST(ZSceneMapping1DSFColor, PicksTheBinOfTheClampedValue)
 TEST(ZSceneMapping1DSFColor, ShowsNothingFromAnEmptyMap)
 {
     MappingLog log;
-    ZSceneMapping1DSFColor mapping(new LoggingColor(log), FltMatrix(), FltMatrix(), 1.0f);
+    ZSceneMapping1DSFColor mapping(MakeRCProperty<LoggingColor>(log), FltMatrix(), FltMatrix(), 1.0f);
     for (int status : {0, 32767}) {
         ZValue1D value = Scalar(0.5, status);
         mapping.OnValue(&value);
@@ -170,7 +171,7 @@ TEST(ZSceneMapping1DSFInt32, RoundsHalfAwayFromZeroWithinTheRangeOfInt)
     for (const RoundCase& c : cases) {
         SCOPED_TRACE(c.value);
         MappingLog log;
-        ZSceneMapping1DSFInt32 mapping(new LoggingInt(log), c.scale);
+        ZSceneMapping1DSFInt32 mapping(MakeRCProperty<LoggingInt>(log), c.scale);
         ZValue1D value = Scalar(c.value, 0);
         mapping.OnValue(&value);
         EXPECT_EQ(log.calls, c.shown);
@@ -181,7 +182,7 @@ TEST(ZSceneMapping1DSFFloat, IgnoresInvalidValues)
 {
     MappingLog log;
     {
-        ZSceneMapping1DSFFloat mapping(new LoggingFloat(log), 2.0f);
+        ZSceneMapping1DSFFloat mapping(MakeRCProperty<LoggingFloat>(log), 2.0f);
         mapping.SetMeaningfulThreshold(10.0f);
         for (const ZValue1D& v : {Scalar(0.25, 10), Scalar(0.5, 11), Scalar(kMappingNaN, 0)}) {
             ZValue1D value = v;
@@ -208,7 +209,7 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
 TEST(ZSceneMapping3DFreeze, FreezesRedWhereItWasLastValid)
 {
     MappingLog log;
-    ZSceneMapping3DFreeze mapping(new LoggingTranslation(log), 2.0f, new LoggingMaterial(log));
+    ZSceneMapping3DFreeze mapping(MakeRCProperty<LoggingTranslation>(log), 2.0f, MakeRCProperty<LoggingMaterial>(log));
     mapping.SetNominalThreshold(0.0f);
     mapping.SetMeaningfulThreshold(100.0f);
     for (const ZValue3D& v : {Point(1, 2, 3, 0), Point(4, 5, 6, 101), Point(7, 8, 9, 100),
@@ -225,8 +226,8 @@ TEST(ZSceneMapping3DHide, HidesOnceAndShowsAgainWithTheNextValidValue)
 {
     MappingLog log;
     {
-        ZSceneMapping3DHide mapping(new LoggingTranslation(log), 1.0f, new LoggingMaterial(log),
-                                    new LoggingSwitch(log));
+        ZSceneMapping3DHide mapping(MakeRCProperty<LoggingTranslation>(log), 1.0f, MakeRCProperty<LoggingMaterial>(log),
+                                    MakeRCProperty<LoggingSwitch>(log));
         for (const ZValue3D& v : {Point(1, 2, 3, 5), Point(0, 0, 0, 200), Point(0, 0, 0, 300), Point(4, 5, 6, 0)}) {
             ZValue3D value = v;
             mapping.OnValue(&value);
@@ -238,11 +239,48 @@ TEST(ZSceneMapping3DHide, HidesOnceAndShowsAgainWithTheNextValidValue)
     EXPECT_EQ(log.released, 3);
 }
 
+TEST(ZSceneMapping3D, WritesTheColoursOnlyWhenTheClassChanges)
+{
+    struct RepeatCase {
+        const char* name;
+        bool hide;
+        std::vector<ZValue3D> values;
+        std::vector<std::string> calls;
+    };
+    const RepeatCase cases[] = {
+        {"FreezeNominalTwiceThenInvalidTwice",
+         false,
+         {Point(1, 0, 0, 0), Point(2, 0, 0, 0), Point(3, 0, 0, 200), Point(4, 0, 0, 300), Point(5, 0, 0, 0)},
+         Join({{"translation 1 0 0"}, Colour("0 1 0", "0 0.25 0", "0"), {"translation 2 0 0"},
+               Colour("1 0 0", "0.25 0 0", "0.5"), {"translation 5 0 0"}, Colour("0 1 0", "0 0.25 0", "0")})},
+        {"HideKeepsTheColoursWhileHidden",
+         true,
+         {Point(1, 0, 0, 50), Point(0, 0, 0, 200), Point(2, 0, 0, 50), Point(3, 0, 0, 0)},
+         Join({{"translation 1 0 0"}, Colour("1 0.5 0", "0.5 0.25 0", "0"), {"choice 0"}, {"choice -1"},
+               {"translation 2 0 0", "choice 0", "translation 3 0 0"}, Colour("0 1 0", "0 0.25 0", "0")})},
+    };
+    for (const RepeatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MappingLog log;
+        std::unique_ptr<ZSceneMapping3D> mapping;
+        if (c.hide) {
+            mapping = std::make_unique<ZSceneMapping3DHide>(MakeRCProperty<LoggingTranslation>(log), 1.0f,
+                                                            MakeRCProperty<LoggingMaterial>(log),
+                                                            MakeRCProperty<LoggingSwitch>(log));
+        } else {
+            mapping = std::make_unique<ZSceneMapping3DFreeze>(MakeRCProperty<LoggingTranslation>(log), 1.0f,
+                                                              MakeRCProperty<LoggingMaterial>(log));
+        }
+        for (ZValue3D value : c.values) mapping->OnValue(&value);
+        EXPECT_EQ(log.calls, c.calls);
+    }
+}
+
 TEST(ZSceneMapping6DFreeze, ScalesTheTranslationOnlyAndPassesTheRotationByColumns)
 {
     MappingLog log;
-    ZSceneMapping6DFreeze mapping(new LoggingTranslation(log), new LoggingRotation(log), 10.0f,
-                                  new LoggingMaterial(log));
+    ZSceneMapping6DFreeze mapping(MakeRCProperty<LoggingTranslation>(log), MakeRCProperty<LoggingRotation>(log), 10.0f,
+                                  MakeRCProperty<LoggingMaterial>(log));
     ZValue6D value;
     value.SetStatus(0);
     Frame& frame = value.GetValue();

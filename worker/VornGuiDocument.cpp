@@ -1,5 +1,7 @@
 #include "worker/VornGuiDocument.h"
 
+#include <utility>
+
 #include "worker/VornGuiMessagePort.h"
 #include "worker/ZProbeFeedbackLed.h"
 
@@ -177,10 +179,21 @@ void VornGuiDocument::SetProbeButtonCapture(bool capture)
 
 // ---- written by the worker ------------------------------------------------------
 
+void VornGuiDocument::SetReportedStateListener(std::function<void()> listener)
+{
+    ZScopedLock lock(m_listenerSection);
+    m_reportedStateListener = std::move(listener);
+}
+
 void VornGuiDocument::SetReportedState(int state)
 {
-    ZScopedLock lock(m_section);
-    m_reportedState = state;
+    {
+        ZScopedLock lock(m_section);
+        if (m_reportedState == state) return;
+        m_reportedState = state;
+    }
+    ZScopedLock lock(m_listenerSection);
+    if (m_reportedStateListener) m_reportedStateListener();
 }
 
 void VornGuiDocument::SetGuiFeedback(int number, bool on)

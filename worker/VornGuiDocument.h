@@ -23,6 +23,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,6 +86,13 @@ public:
     [[nodiscard]] bool TakeNotification(int& code, std::string& text) override;
     void SetProbeButtonCapture(bool capture) override;
 
+    // Called after each change of the reported state, on the thread that
+    // changed it, outside the document's lock; empty for none. For a window
+    // that waits for the worker's state: the listener only wakes the waiter
+    // (a queued event), it never waits itself. Any thread; once this returns,
+    // the listener given before is no longer running nor called.
+    void SetReportedStateListener(std::function<void()> listener);
+
     // ---- written by the worker ----
     void SetReportedState(int state);
     // Status indication 0 to 6: on stays on until switched off.
@@ -137,4 +145,7 @@ private:
     std::deque<int> m_closeDialogRequests;
     // Nothing adds to it yet; the GUI's reader is in place for when something does.
     std::deque<std::pair<int, std::string>> m_notifications;
+    // Held while the listener runs, so that replacing it waits for a call in hand.
+    ZCriticalSection m_listenerSection;
+    std::function<void()> m_reportedStateListener;   // guarded by m_listenerSection
 };

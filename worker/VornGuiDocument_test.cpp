@@ -325,3 +325,21 @@ TEST(VornGuiDocument, GuiThreadReadsWhileWorkerWrites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VornGuiDocument, TellsTheListenerOfEachChangeOfTheReportedState)
+{
+    GuiDocumentBench bench;
+    std::vector<int> seen;
+    bench.document.SetReportedStateListener([&] { seen.push_back(bench.document.GetReportedState()); });
+    bench.document.SetReportedState(7);
+    bench.document.SetReportedState(7);   // no change, no call
+    bench.document.SetReportedState(1);
+    bench.document.SetReportedStateListener({});
+    bench.document.SetReportedState(2);
+    EXPECT_EQ(seen, (std::vector<int>{7, 1}));
+    EXPECT_EQ(bench.document.GetReportedState(), 2);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app_data/CompanionLauncher.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZValue.h"
 #include "core/AtomicFileWriter.h"
@@ -142,7 +143,7 @@ int VornWorkerStateCalibrateAerotip::Go()
 
 int VornWorkerStateCalibrateAerotip::CheckOstrelProgram()
 {
-    const std::string program = GetAppSettings().GetFileLocations().GetOstrelExe();
+    const std::string program = CompanionProgramPath(GetAppSettings().GetFileLocations().GetOstrelExe());
     if (RegularFileExists(program)) return 0;
     return SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_GO_FILENOTFOUND, static_cast<VornWorkerState*>(this),
                                ErrorParameter("$fileName", program));
@@ -187,7 +188,7 @@ void VornWorkerStateCalibrateAerotip::RequestLaunch()
     // The window side splits the text at its blanks into Ostrel's arguments.
     const std::string arguments = " -t " + std::to_string(tip) + " -i " + probeFile;
     m_launchTimer = Worker()->GetClock().Now();
-    GetGuiDocument().RequestLaunchApplication(locations.GetOstrelExe(), arguments);
+    GetGuiDocument().RequestLaunchApplication(CompanionProgramPath(locations.GetOstrelExe()), arguments);
     m_launchStep = 1;
 }
 

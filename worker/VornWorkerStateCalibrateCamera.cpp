@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app_data/CompanionLauncher.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZOutputDeviceChannelGroup.h"
 #include "archive/ZValue.h"
@@ -141,7 +142,7 @@ void VornWorkerStateCalibrateCamera::ClearSamples()
 
 int VornWorkerStateCalibrateCamera::BeginCalibration()
 {
-    const std::string program = GetAppSettings().GetFileLocations().GetDovanExe();
+    const std::string program = CompanionProgramPath(GetAppSettings().GetFileLocations().GetDovanExe());
     if (!RegularFileExists(program)) {
         return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_GO_FILENOTFOUND, static_cast<VornWorkerState*>(this),
                                    ErrorParameter("$fileName", program));
@@ -179,7 +180,7 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
         // The window side splits the text at its blanks into Dovan's arguments.
         const std::string arguments = " -tpc " + tpcFile + " -c " + m_cameraSerialNumber;
         m_launchTimer = clock.Now();
-        GetGuiDocument().RequestLaunchApplication(locations.GetDovanExe(), arguments);
+        GetGuiDocument().RequestLaunchApplication(CompanionProgramPath(locations.GetDovanExe()), arguments);
         m_launchStep = 1;
         return 0;
     }

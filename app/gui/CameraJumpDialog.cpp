@@ -1,9 +1,8 @@
 #include "app/gui/CameraJumpDialog.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,7 +11,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -68,9 +67,19 @@ private:
 
 }  // namespace
 
-CameraJumpDialog::CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& document, VornAppGuiBoundary& boundary)
-    : m_jump(jump), m_document(document), m_boundary(boundary)
+CameraJumpDialog::CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& document, VornAppGuiBoundary& boundary,
+                                   Clock clock)
+    : m_jump(jump), m_document(document), m_boundary(boundary), m_clock(std::move(clock))
 {
+    // On the worker's thread: only a queued wake for the GUI thread.
+    m_document.SetReportedStateListener([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_waiting != nullptr) m_waiting->quit();
+            },
+            Qt::QueuedConnection);
+    });
     setWindowTitle("Camera jump");
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(2);
@@ -86,21 +95,25 @@ CameraJumpDialog::CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& docu
     m_newJump = new QPushButton("NEW JUMP", this);
     m_restart = new QPushButton("DELETE ALL", this);
     m_restart->setToolTip("Restart");
-    m_delete = new QPushButton("Delete\nPoint", this);
+    m_delete = new QPushButton("&Delete\nPoint", this);
     m_delete->setToolTip("Delete a point");
-    m_mark = new QPushButton("Mark\nPoint", this);
+    m_mark = new QPushButton("&Mark\nPoint", this);
     m_mark->setToolTip("Mark point");
-    m_edit = new QPushButton("Edit\nPoint", this);
+    m_edit = new QPushButton("&Edit\nPoint", this);
     m_edit->setToolTip("Edit point");
 
     m_bar = new QProgressBar(this);
     m_bar->setTextVisible(false);
     m_bar->setRange(0, static_cast<int>(m_tolerance * 100));
     m_toleranceText = new QLabel(this);
+    // The up-down control: the arrows carry no text, their tooltips say what
+    // they do to the tolerance shown beside them.
     auto* wider = new QToolButton(this);
     wider->setArrowType(Qt::UpArrow);
+    wider->setToolTip("Double the tolerance");
     auto* narrower = new QToolButton(this);
     narrower->setArrowType(Qt::DownArrow);
+    narrower->setToolTip("Halve the tolerance");
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_list, 0, 0, 6, 3);
@@ -220,16 +233,34 @@ bool CameraJumpDialog::CheckSelection()
     return false;
 }
 
-void CameraJumpDialog::WaitForState(const std::function<bool(int)>& reached)
+CameraJumpDialog::~CameraJumpDialog()
+{
+    m_document.SetReportedStateListener({});
+}
+
+bool CameraJumpDialog::WaitForState(const std::function<bool(int)>& reached)
 {
     // The worker answers within a few cycles; a bound keeps the dialog from
     // hanging on a worker that never does.
-    QElapsedTimer timer;
-    timer.start();
-    while (!reached(m_document.GetReportedState()) && timer.elapsed() < kWorkerWaitMs) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(1);
+    const Clock::TimePoint start = m_clock.Now();
+    QEventLoop loop;
+    QTimer lookAgain;
+    lookAgain.setSingleShot(true);
+    QObject::connect(&lookAgain, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop* const outer = m_waiting;
+    m_waiting = &loop;
+    bool done = reached(m_document.GetReportedState());
+    while (!done) {
+        const int64_t left = kWorkerWaitMs - m_clock.ElapsedMs(start);
+        if (left <= 0) break;
+        // The timer only brings the clock to mind again; the state's change
+        // ends the loop at once.
+        lookAgain.start(std::chrono::milliseconds(left));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        done = reached(m_document.GetReportedState());
     }
+    m_waiting = outer;
+    return done;
 }
 
 void CameraJumpDialog::EndJumpCalibration()

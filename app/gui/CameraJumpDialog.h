@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Clock.h"
+
 class CameraJumpThread;
+class QEventLoop;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,7 +25,10 @@ class VornGuiDocument;
 class CameraJumpDialog : public QDialog {
     Q_OBJECT
 public:
-    CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& document, VornAppGuiBoundary& boundary);
+    // The waits for the worker's state end after kWorkerWaitMs on clock.
+    CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& document, VornAppGuiBoundary& boundary,
+                     Clock clock = {});
+    ~CameraJumpDialog() override;
 
     bool IsBusy() const { return m_busy; }
     double Tolerance() const { return m_tolerance; }
@@ -44,6 +50,12 @@ public:
     // calibration.
     static constexpr int kWorkerWaitMs = 10000;
 
+    // Waits until the worker reports a state that reached accepts, or until
+    // kWorkerWaitMs have passed on the clock; the GUI's other events are
+    // handled meanwhile, the user's input is held. Returns whether the state
+    // was reached. The document wakes the wait when the worker's state changes.
+    bool WaitForState(const std::function<bool(int)>& reached);
+
 protected:
     void done(int result) override;
     void hideEvent(QHideEvent* event) override;
@@ -60,7 +72,6 @@ private:
     void UpdateButtons();
     void EndJumpCalibration();
     void StartJumpCalibration();
-    void WaitForState(const std::function<bool(int)>& reached);
 
     CameraJumpThread& m_jump;
     VornGuiDocument& m_document;
@@ -80,4 +91,6 @@ private:
     uint64_t m_shownVersion = 0;
     size_t m_pointCount = 0;
     bool m_jumpMode = false;
+    Clock m_clock;
+    QEventLoop* m_waiting = nullptr;   // the running wait's loop, which a state change ends
 };

@@ -1,16 +1,20 @@
 #include "app/gui/CameraJumpDialog.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/TextFit.h"
 
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppGuiBoundary.h"
@@ -81,6 +85,10 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
         NoBoundary boundary;
         CameraJumpDialog dialog(jump, document, boundary);
         SaveScreenshot(dialog, std::string("camera-jump ") + c.name);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+        dialog.hide();
         EXPECT_EQ(dialog.NewJumpButton()->isEnabled(), c.newJump);
         EXPECT_EQ(dialog.RestartButton()->isEnabled(), c.restart);
         EXPECT_EQ(dialog.DeleteButton()->isEnabled(), c.remove);
@@ -137,6 +145,56 @@ TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
     EXPECT_EQ(boundary.requests, std::vector<int>{0});
     // The file was written when the dialog was left.
     EXPECT_TRUE(std::ifstream(folder / "cam.jmp").good());
+}
+
+
+
+// A clock that moves on by the step each time it is read.
+Clock CameraJumpSteppingClock(Clock::Duration step)
+{
+    auto now = std::make_shared<Clock::TimePoint>(std::chrono::hours(1));
+    Clock clock;
+    clock.now = [now, step] { return *now += step; };
+    return clock;
+}
+
+// A jump without points, its document and a boundary that keeps the requests.
+struct CameraJumpWaitBench {
+    CameraJumpWaitBench()
+    {
+        TestApplication();
+        options.publishTimeoutMs = 0;
+        options.debugOutput = [](const std::string&) {};
+    }
+    VornThreadInterface hub;
+    CameraJumpThread::Options options;
+    CameraJumpThread jump{&hub, options};
+    VornGuiDocument document{nullptr};
+    NoBoundary boundary;
+};
+
+TEST(CameraJumpDialog, WaitEndsWhenTheWorkerReportsTheState)
+{
+    CameraJumpWaitBench bench;
+    // A second on every look at the clock: a wait that missed the worker's
+    // state would give up after ten looks, not return true.
+    CameraJumpDialog dialog(bench.jump, bench.document, bench.boundary,
+                            CameraJumpSteppingClock(std::chrono::seconds(1)));
+    std::thread worker;
+    // The worker's thread reports the state once the wait has begun.
+    QTimer::singleShot(0, &dialog, [&] { worker = std::thread([&] { bench.document.SetReportedState(7); }); });
+
+    EXPECT_TRUE(dialog.WaitForState([](int state) { return state == 7; }));
+    worker.join();
+}
+
+TEST(CameraJumpDialog, WaitGivesUpOnTheClock)
+{
+    CameraJumpWaitBench bench;
+    CameraJumpDialog dialog(bench.jump, bench.document, bench.boundary,
+                            CameraJumpSteppingClock(std::chrono::milliseconds(CameraJumpDialog::kWorkerWaitMs)));
+
+    EXPECT_FALSE(dialog.WaitForState([](int state) { return state == 7; }));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void FormPageWidget::Build()
         case PageItemKind::kBar: {
             auto* bar = Add(item.id, new QProgressBar(frame));
             bar->setRange(static_cast<int>(item.minimum), static_cast<int>(item.maximum));
-            bar->setFormat("%v %");
+            bar->setFormat("%p %");   // the share filled, until the page sets its own text
             layout->addWidget(bar);
             break;
         }
@@ -237,7 +237,7 @@ void FormPageWidget::RefreshVisibility()
     if (optimisation == nullptr || bar == nullptr) return;
     if (const auto value = optimisation->Visibility()) {
         bar->setValue(std::clamp(*value, CPropOptimization::kBarMinimum, CPropOptimization::kBarMaximum));
-        bar->setFormat(QString::number(*value) + " %");
+        bar->setFormat(QString::number(CPropOptimization::VisibilityPercent(*value)) + " %");
     }
 }
 

@@ -142,7 +142,7 @@ TEST(FormPageWidget, OptimisationSlidersAndReset)
     FormPageWidget widget(page, messages);
     widget.Initialize();
     auto* bar = qobject_cast<QProgressBar*>(widget.Control(1320));
-    EXPECT_EQ(bar->format(), "4161 %");
+    EXPECT_EQ(bar->format(), "100 %");   // 4161 us per LED fills the bar
     auto* frequency = qobject_cast<QSlider*>(widget.Control(1319));
     frequency->setValue(3);
     frequency->triggerAction(QSlider::SliderNoAction);

@@ -61,6 +61,10 @@ void VornDropDownList::SetContent(DropDownContent content)
         const bool isCurrent = static_cast<int>(i) == m_content.selected;
         m_list->addItem(new QListWidgetItem(isCurrent ? current : other, QStringFromBytes(m_content.entries[i])));
     }
+    // Without entries the popup is its caption alone, not an empty white list.
+    m_list->setVisible(!m_content.entries.empty());
+    // Without entries the popup is its caption alone, not an empty white list.
+    m_list->setVisible(!m_content.entries.empty());
     Hover(-1);
     Measure();
 }

@@ -73,3 +73,15 @@ TEST(VornDropDownList, SizesItselfFromItsContent)
     EXPECT_GE(list.sizeHint().height(), 80);
     EXPECT_GE(list.sizeHint().width(), 20 + 15 * (list.fontMetrics().averageCharWidth() + 2));
 }
+
+TEST(VornDropDownList, WithoutEntriesShowsOnlyItsCaption)
+{
+    TestApplication();
+    VornDropDownList list;
+    list.SetContent(DropDownContent{});
+    list.popup(QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_FALSE(list.List()->isVisible()) << "no empty white box";
+    EXPECT_EQ(list.Caption(), "Nothing to select");
+    list.close();
+}

@@ -1,8 +1,11 @@
 #include "app/gui/VornNewTipDialog.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +28,13 @@ VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::functi
     auto* reuse = new QPushButton("Re-use", this);
     reuse->setDefault(true);
     auto* recalibrate = new QPushButton("Recalibrate", this);
+    // At this size the style's own margins leave the texts touching the
+    // edges: a letter's width of room on each side, half a line above and below.
+    for (QPushButton* button : {reuse, recalibrate}) {
+        const QFontMetrics metrics(button->font());
+        const int room = metrics.horizontalAdvance(QLatin1Char('M'));
+        button->setMinimumSize(metrics.horizontalAdvance(button->text()) + 3 * room, metrics.height() * 3 / 2);
+    }
     connect(reuse, &QPushButton::clicked, this, &QDialog::accept);
     connect(recalibrate, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -40,6 +50,14 @@ VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::functi
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &VornNewTipDialog::PollProbeButtons);
     timer->start(100);
+}
+
+void VornNewTipDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && qobject_cast<QMessageBox*>(window) != nullptr) window->raise();
+    }
 }
 
 VornNewTipDialog::~VornNewTipDialog()

@@ -28,6 +28,12 @@ public:
     // One look at the probe's buttons; the dialog's timer calls it.
     void PollProbeButtons();
 
+protected:
+    // The question stays on top of the desktop and opens centred, where the
+    // error boxes open too: boxes already open are raised above it, so that
+    // none is hidden beneath it. (A box opened later opens above it.)
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::function<Press()> m_lastPress;
     std::function<void()> m_forgetPress;

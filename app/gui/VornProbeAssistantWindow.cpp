@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -11,12 +12,30 @@
 
 #include "app/shell/ProbeAssistantLayout.h"
 #include "app/shell/ProbeAssistantTexts.h"
+#include "platform/KeyStore.h"
 
 namespace {
+
+// Where the rectangle is remembered, as older versions kept it in the registry.
+constexpr const char* kProbeAssistantKey = "HKEY_CURRENT_USER\\Software\\Halvec\\Vorn\\ProbeAssistant";
+constexpr const char* kProbeAssistantRectValue = "WindowRect";
 
 QRect ToQRect(const DesktopRect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+DesktopRect ToDesktopRect(const QRect& r)
+{
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The desktop the window lives on, less what shell bars claim.
+DesktopRect ProbeAssistantDesktop(const QWidget& window)
+{
+    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {0, 0, 1 << 15, 1 << 15};
+    return ToDesktopRect(screen->availableGeometry());
 }
 
 // The probe in the 401 by 238 frame: its body, the tip, and the buttons.
@@ -57,14 +76,68 @@ void DrawFitted(QPainter& p, const QString& text, const QRect& rect, double layo
 
 }  // namespace
 
-VornProbeAssistantWindow::VornProbeAssistantWindow(double scale, QWidget* parent)
+VornProbeAssistantWindow::VornProbeAssistantWindow(double scale, std::string keyStorePath, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
       m_scale(scale),
       m_pictureWidth(static_cast<int>(kPictureWidth * scale)),
-      m_pictureHeight(static_cast<int>(kPictureHeight * scale))
+      m_pictureHeight(static_cast<int>(kPictureHeight * scale)),
+      m_keyStorePath(std::move(keyStorePath))
 {
     setWindowTitle("Vorn Aerotip Assistant");
     resize(m_pictureWidth, m_pictureHeight);
+    RestoreRect();
+}
+
+VornProbeAssistantWindow::~VornProbeAssistantWindow()
+{
+    StoreRect();
+}
+
+void VornProbeAssistantWindow::RestoreRect()
+{
+    if (m_keyStorePath.empty()) return;
+    KeyStore store(m_keyStorePath);
+    KeyStore::Value value;
+    if (store.GetValue(kProbeAssistantKey, kProbeAssistantRectValue, value) != 0) return;
+    DesktopRect rect;
+    if (!ParseProbeAssistantRect(value.data, m_pictureWidth, m_pictureHeight, ProbeAssistantDesktop(*this), rect)) {
+        return;
+    }
+    setGeometry(ToQRect(rect));
+    m_placed = true;
+}
+
+void VornProbeAssistantWindow::StoreRect() const
+{
+    // A window never shown has no place of its own to remember.
+    if (m_keyStorePath.empty() || !m_placed) return;
+    KeyStore store(m_keyStorePath);
+    // Best effort: the next run then opens beside the toolbar again.
+    (void)store.SetValue(kProbeAssistantKey, kProbeAssistantRectValue,
+                         {"sz", FormatProbeAssistantRect(ToDesktopRect(geometry()))});
+}
+
+void VornProbeAssistantWindow::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        // Without a window manager (or before one places it) a new tool
+        // window opens at the desktop's corner, over the toolbar's buttons.
+        const QWidget* toolbar = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        const DesktopRect desktop = ProbeAssistantDesktop(*this);
+        const DesktopRect beside = toolbar != nullptr ? ToDesktopRect(toolbar->frameGeometry())
+                                                      : DesktopRect{desktop.left, desktop.top, desktop.right,
+                                                                    desktop.top};
+        // The window's frame (its title bar) stands beside the toolbar too.
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        const int above = client.top() - frame.top();
+        const int before = client.left() - frame.left();
+        const DesktopRect placed =
+            PlaceProbeAssistantBesideToolbar(beside, frame.width(), frame.height(), desktop);
+        setGeometry(placed.left + before, placed.top + above, client.width(), client.height());
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
 }
 
 void VornProbeAssistantWindow::SetMode(int mode, int scanButtonMode)

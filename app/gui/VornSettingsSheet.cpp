@@ -1,11 +1,14 @@
 #include "app/gui/VornSettingsSheet.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -100,7 +103,6 @@ VornSettingsSheet::VornSettingsSheet(const PreferenceSheetInputs& inputs, double
     setWindowTitle("Vorn Settings");
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(kSheetIconSize, kSheetIconSize));
-    m_tree->setFixedWidth(static_cast<int>(kSheetTreeWidth * scale));
     for (const PreferencePageEntry& entry : entries) {
         // "Parent::Child": the parent's item is made once, without a page
         // unless a page of its own caption came first.
@@ -122,6 +124,12 @@ VornSettingsSheet::VornSettingsSheet(const PreferenceSheetInputs& inputs, double
         m_pages.push_back({entry.index, widget, item});
     }
     m_tree->expandAll();
+    // The tree is as wide as the sheet gives it, and wider when a caption
+    // needs it at the user's font: a caption is never cut.
+    const QAbstractItemView& view = *m_tree;   // the tree's own hint, reached through its public base
+    const int captions = view.sizeHintForColumn(0) + 2 * m_tree->frameWidth() +
+                         m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    m_tree->setFixedWidth(std::max(static_cast<int>(kSheetTreeWidth * scale), captions));
     LinkPreferencePages([this](int index) { return Page(index); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -199,19 +207,25 @@ void VornSettingsSheet::OnItemChosen(QTreeWidgetItem* item, QTreeWidgetItem*)
     const SheetPage* chosen = FindByItem(item);
     // A caption without a page of its own shows its first page.
     if (chosen == nullptr && item->childCount() > 0) chosen = FindByItem(item->child(0));
-    if (chosen == m_current) {
-        if (m_current != nullptr) {
+    if (chosen == nullptr) return;
+    if (chosen != m_current && m_current != nullptr && !m_current->widget->OnKillActive()) {
+        chosen = m_current;   // the page keeps the user until its values are right
+    }
+    if (chosen != m_current) Show(*chosen);
+    if (item != chosen->item) MarkShownPageLater();
+}
+
+void VornSettingsSheet::MarkShownPageLater()
+{
+    // The tree selects the clicked item after it reports the change; moving
+    // the mark now would leave both items highlighted. Once the click is
+    // done, the item of the page shown is the one marked.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_current == nullptr) return;
             const QSignalBlocker blocker(m_tree);
             m_tree->setCurrentItem(m_current->item);
-        }
-        return;
-    }
-    if (chosen == nullptr) return;
-    if (m_current != nullptr && !m_current->widget->OnKillActive()) {
-        // The page keeps the user until its values are right.
-        const QSignalBlocker blocker(m_tree);
-        m_tree->setCurrentItem(m_current->item);
-        return;
-    }
-    Show(*chosen);
+        },
+        Qt::QueuedConnection);
 }

@@ -47,6 +47,7 @@ private:
     void OnItemChosen(QTreeWidgetItem* item, QTreeWidgetItem* previous);
     const SheetPage* FindByItem(const QTreeWidgetItem* item) const;
     void Show(const SheetPage& page);
+    void MarkShownPageLater();
 
     QTreeWidget* m_tree;
     QStackedWidget* m_stack;

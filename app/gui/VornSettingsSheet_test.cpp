@@ -1,7 +1,10 @@
 #include "app/gui/VornSettingsSheet.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -41,7 +44,7 @@ TEST(VornSettingsSheet, NestsCaptionsAndShowsEveryPage)
     const PreferenceSheetInputs inputs{settings, appSettings, "Deutsch", false, folder / "bin", messages};
     VornSettingsSheet sheet(inputs, 1.0);
     EXPECT_EQ(sheet.windowTitle(), "Vorn Settings");
-    EXPECT_EQ(sheet.Tree()->width(), 250);
+    EXPECT_GE(sheet.Tree()->width(), 250);
     const QTreeWidget& tree = *sheet.Tree();
     ASSERT_EQ(tree.topLevelItemCount(), 9);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Dynamic Reference");
@@ -80,12 +83,45 @@ TEST(VornSettingsSheet, PageWithARefusedValueKeepsTheTree)
     sheet.SelectPage(1);
     sheet.CurrentPage()->Edit(1304)->setText("11");
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
+    QApplication::processEvents();   // the mark returns once the choice is done
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
     EXPECT_EQ(sheet.Tree()->currentItem(), sheet.Tree()->topLevelItem(0)->child(0));
     EXPECT_EQ(messages.errors.size(), 1u);
     sheet.CurrentPage()->Edit(1304)->setText("1");
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(13));
+}
+
+// A click on a caption without a page of its own shows its first page, and
+// only that page's item is marked; every caption is whole, however long.
+TEST(VornSettingsSheet, ClickOnAFolderMarksOnlyItsFirstPage)
+{
+    TestApplication();
+    TempFolder folder;
+    VornSettings settings;
+    VornAppSettings appSettings;
+    RecordingPreferenceMessages messages;
+    VornSettingsSheet sheet({settings, appSettings, "", false, folder.Path(), messages}, 1.0);
+    sheet.show();
+    QTreeWidget& tree = *sheet.Tree();
+    QTreeWidgetItem* preferences = tree.topLevelItem(7);
+    ASSERT_EQ(preferences->text(0), "Preferences");
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(preferences).center());
+    QApplication::processEvents();
+
+    EXPECT_EQ(sheet.CurrentPage(), sheet.Page(9));
+    EXPECT_EQ(tree.currentItem(), preferences->child(0));
+    const QList<QTreeWidgetItem*> marked = tree.selectedItems();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.front(), preferences->child(0));
+
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        SCOPED_TRACE((*it)->text(0).toStdString());
+        const QRect row = tree.visualItemRect(*it);
+        const int needed = tree.iconSize().width() + tree.fontMetrics().horizontalAdvance((*it)->text(0));
+        EXPECT_LE(row.left() + needed, tree.viewport()->width());
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "app/shell/FeedbackGridLayout.h"
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppGuiBoundary.h"
+#include "platform/KeyStore.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
@@ -383,7 +384,7 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
 VornProbeAssistantWindow* VornToolbarWindow::EnsureAssistant()
 {
     if (m_assistant == nullptr) {
-        m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), this);
+        m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), KeyStore::DefaultPath(), this);
         m_assistant->installEventFilter(this);
     }
     return m_assistant;

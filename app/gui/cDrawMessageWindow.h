@@ -15,6 +15,9 @@ public:
     void SetText(const std::string& text);
     const std::string& Text() const { return m_text; }
     void PlaceOver(const QWidget& placeholder);
+    // The text's font: "Arial" at three quarters of the strip's height in
+    // points, made smaller when its lines would be taller than the strip.
+    QFont TextFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

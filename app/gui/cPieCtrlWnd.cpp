@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kSurface = 200;  // the gauge is drawn on a square and stretched
+constexpr int kGaugeMargin = 8;  // of the surface, around the circle
 
 int SixteenthsOfDegree(double degrees)
 {
@@ -54,7 +55,9 @@ void cPieCtrlWnd::paintEvent(QPaintEvent*)
     QPainter painter(&surface);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(m_restColour, 1));
-    const QRect circle(0, 0, kSurface - 1, kSurface - 1);
+    // The circle keeps a margin inside the surface: drawn to its edges, the
+    // stretched half disc lost its crown and its rim to the window's edges.
+    const QRectF circle(kGaugeMargin, kGaugeMargin, kSurface - 2 * kGaugeMargin, kSurface - 2 * kGaugeMargin);
     if (sectors.valueSpanDegrees > 0.0) {
         painter.setBrush(m_valueColour);
         painter.drawPie(circle, SixteenthsOfDegree(sectors.valueStartDegrees),

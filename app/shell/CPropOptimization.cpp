@@ -1,5 +1,6 @@
 #include "app/shell/CPropOptimization.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/shell/internal/PageStore.h"
@@ -111,6 +112,12 @@ std::optional<int> CPropOptimization::Visibility() const
     const auto cycle = static_cast<unsigned>(static_cast<int>(1000000.0 / f));
     const unsigned perLed = ((cycle - 72u) / 2u - 2u * static_cast<unsigned>(n)) / static_cast<unsigned>(n);
     return static_cast<int>(perLed);
+}
+
+int CPropOptimization::VisibilityPercent(int value)
+{
+    const int held = std::clamp(value, kBarMinimum, kBarMaximum);
+    return (held - kBarMinimum) * 100 / (kBarMaximum - kBarMinimum);
 }
 
 bool CPropOptimization::Store(VornSettings& settings) const

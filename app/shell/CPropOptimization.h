@@ -27,6 +27,11 @@ public:
     // The bar's value for the current frequency and LED count; none for an
     // LED count of 0 or above 1000 (the bar stays as it was).
     std::optional<int> Visibility() const;
+    // The bar's text for that value: the share of the bar it fills, in
+    // percent (the value held within the bar's range first), "%d %%" as the
+    // bar's kit formats it. The value itself is microseconds of light per LED,
+    // no percentage: 4161 at 10 Hz for 12 LEDs fills the bar, "100 %".
+    static int VisibilityPercent(int value);
 
     static constexpr int kBarMinimum = -500;
     static constexpr int kBarMaximum = 2500;

@@ -70,4 +70,17 @@ TEST(CPropOptimization, VisibilityOfTheLeds)
     EXPECT_FALSE(page.Visibility().has_value());
 }
 
+TEST(CPropOptimization, BarTextIsTheShareOfTheBarFilled)
+{
+    // The bar runs from -500 to 2500: (value + 500) * 100 / 3000, truncated,
+    // for values held within the bar.
+    struct PercentCase { int value, percent; };
+    const PercentCase cases[] = {{4161, 100}, {2500, 100}, {1036, 51}, {1000, 50}, {47, 18},
+                                 {-500, 0},   {-900, 0},   {2499, 99}};
+    for (const PercentCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CPropOptimization::VisibilityPercent(c.value), c.percent);
+    }
+}
+
 }  // namespace

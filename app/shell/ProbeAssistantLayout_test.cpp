@@ -46,4 +46,46 @@ TEST(ProbeAssistantLayout, ToggleSizeOnClickInsideTheDesktop)
     }
 }
 
+TEST(ProbeAssistantLayout, OpensBesideTheToolbarsFarEnd)
+{
+    const DesktopRect desktop{0, 0, 1280, 1024};
+    struct Case { const char* name; DesktopRect toolbar; DesktopRect result; };
+    const Case cases[] = {
+        {"BandAtTheTop", {0, 0, 1280, 60}, {879, 60, 1280, 298}},
+        {"BandAtTheBottom", {0, 964, 1280, 1024}, {879, 726, 1280, 964}},
+        {"SmallToolbarNearTheLeft", {10, 10, 200, 50}, {0, 50, 401, 288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlaceProbeAssistantBesideToolbar(c.toolbar, kPictureWidth, kPictureHeight, desktop), c.result);
+    }
+}
+
+TEST(ProbeAssistantLayout, ReadsOnlyARememberedRectangleThatCanBeReached)
+{
+    const DesktopRect desktop{0, 0, 1280, 1024};
+    EXPECT_EQ(FormatProbeAssistantRect({879, 60, 1280, 298}), "60 879 1280 298\n");
+    struct Case { const char* name; const char* text; bool read; DesktopRect rect; };
+    const DesktopRect untouched{7, 7, 8, 8};
+    const Case cases[] = {
+        {"Single", "60 879 1280 298\n", true, {879, 60, 1280, 298}},
+        {"Double", "100 -20 782 576\n", true, {-20, 100, 782, 576}},
+        {"Empty", "", false, untouched},
+        {"ThreeNumbers", "1 2 3\n", false, untouched},
+        {"TrailingText", "60 879 1280 298x\n", false, untouched},
+        {"Commas", "60,879,1280,298\n", false, untouched},
+        {"Inverted", "298 1280 879 60\n", false, untouched},
+        {"Tiny", "0 0 50 20\n", false, untouched},
+        {"Huge", "0 0 4000 238\n", false, untouched},
+        {"OffTheDesktop", "60 3000 3401 298\n", false, untouched},
+        {"Overflowing", "0 -2147483648 2147483647 238\n", false, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopRect rect = untouched;
+        EXPECT_EQ(ParseProbeAssistantRect(c.text, kPictureWidth, kPictureHeight, desktop, rect), c.read);
+        EXPECT_EQ(rect, c.rect);
+    }
+}
+
 }  // namespace

@@ -82,13 +82,14 @@ DropDownContent DynRefDropDownContent(const std::string& dynRefFile, const CDynR
 
 std::string DropDownCaption(const DropDownContent& content, int hovered)
 {
-    if (hovered < 0) return content.title;
+    if (hovered < 0) return content.title.empty() && content.entries.empty() ? "Nothing to select" : content.title;
     return FormatDropDownEntryNumber(content.entryFormat, hovered + 1);
 }
 
 DropDownGeometry MeasureDropDown(const DropDownContent& content, int averageCharWidth, double dpiX, double dpiY)
 {
-    size_t characters = std::max(FormatDropDownEntryNumber(content.entryFormat, 1).size(), content.title.size());
+    size_t characters =
+        std::max(FormatDropDownEntryNumber(content.entryFormat, 1).size(), DropDownCaption(content, -1).size());
     for (const std::string& entry : content.entries) characters = std::max(characters, entry.size());
     const double larger = std::max(dpiX, dpiY);
     const double scale = larger > 0.0 ? larger / 96.0 : 1.0;

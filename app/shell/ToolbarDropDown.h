@@ -38,11 +38,13 @@ DropDownContent DynRefDropDownContent(const std::string& dynRefFile, const CDynR
                                       int activePart);
 
 // The caption of the popup: the entry format filled with hovered + 1, or the
-// title while no entry is hovered (hovered < 0).
+// title while no entry is hovered (hovered < 0). A list that holds nothing
+// and has no title (the dynamic-reference button before a reference is
+// configured) says so: "Nothing to select".
 std::string DropDownCaption(const DropDownContent& content, int hovered);
 
 // The popup's measures in pixels. The content is as wide as its longest text
-// (the format filled with 1, the title, the entries) in characters of the menu
+// (the format filled with 1, the caption, the entries) in characters of the menu
 // font, each counted as its average width + 2; with s the larger of the
 // screen's pixels per inch divided by 96 (1 when unknown), items are 20 s high
 // and the popup is (content + 20) s wide and (entries + 1) 20 s high, the last

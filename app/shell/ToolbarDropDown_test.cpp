@@ -50,6 +50,19 @@ TEST(ToolbarDropDown, TheCaptionIsTheTitleUntilAnEntryIsHovered)
     EXPECT_EQ(DropDownCaption(content, 1), "Select Camera 2");
 }
 
+TEST(ToolbarDropDown, AnEmptyListSaysSoAndIsOneRowHigh)
+{
+    const DropDownContent nothing;
+    EXPECT_EQ(DropDownCaption(nothing, -1), "Nothing to select");
+    const DropDownGeometry geometry = MeasureDropDown(nothing, 6, 96.0, 96.0);
+    EXPECT_EQ(geometry.width, 17 * (6 + 2) + 20);   // the caption's 17 characters
+    EXPECT_EQ(geometry.height, 20);
+
+    DropDownContent titled;
+    titled.title = "Select Camera";
+    EXPECT_EQ(DropDownCaption(titled, -1), "Select Camera");
+}
+
 TEST(ToolbarDropDown, ListsTheCamerasWithTheSelectedOneMarked)
 {
     ZCameraSetup cameras;

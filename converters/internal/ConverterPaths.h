@@ -13,6 +13,9 @@ std::string WithSlashes(std::string path);
 std::string PathInFolder(const std::string& folder, const std::string& name);
 // The part after the last "/" (the whole path when there is none).
 std::string FileNamePart(const std::string& path);
+// The folder a file of that path lies in: the part before the last "/" ("/"
+// for a file at the top, "." when there is no "/").
+std::string FolderPart(const std::string& path);
 // True when both paths lead to the same file, after links, "." and ".." are
 // resolved; a path whose file does not exist yet is resolved through its
 // folder.

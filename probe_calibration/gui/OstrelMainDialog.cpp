@@ -11,12 +11,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QInputDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,38 +24,27 @@
 #include "core/TranslationFile.h"
 #include "core/ZErrorHandler.h"
 #include "math/Frame.h"
+#include "core/ZVersionInfo.h"
+#include "platform/KeyStore.h"
 #include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/OstrelButtonBarLayout.h"
+#include "probe_calibration/OstrelDisplay.h"
+#include "probe_calibration/gui/OstrelAboutDialog.h"
+#include "probe_calibration/gui/OstrelButtonBarDialog.h"
+#include "probe_calibration/gui/OstrelGrid.h"
 #include "probe_calibration/gui/OstrelMonitor.h"
+#include "probe_calibration/gui/OstrelPictures.h"
 #include "probe_calibration/gui/OstrelSettingsDialog.h"
+#include "probe_calibration/gui/OstrelTipDiameterDialog.h"
 #include "settings/ZUnifiedProbeModel.h"
 
 namespace {
 
 constexpr int kTimerMs = 333;
 constexpr int kLedCount = 9;
-// Command ids of the button bar's layout that are not calibrations.
-constexpr uint32_t kSaveId = 1064;
-constexpr uint32_t kExitId = 1066;
-constexpr uint32_t kMonitorId = 1075;
-
-QString Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromUtf8(text);
-}
-
-// The command ids of a saved layout, four little-endian bytes each.
-std::vector<uint32_t> LayoutIds(const std::string& layout)
-{
-    std::vector<uint32_t> ids;
-    for (size_t at = 0; at + 4 <= layout.size(); at += 4) {
-        uint32_t id = 0;
-        for (int k = 3; k >= 0; --k) id = (id << 8) | static_cast<unsigned char>(layout[at + static_cast<size_t>(k)]);
-        ids.push_back(id);
-    }
-    return ids;
-}
+// The bar's buttons: 47 x 47 pixels around 40 x 40 images.
+constexpr int kButtonSize = 47;
+constexpr int kButtonImageSize = 40;
 
 // The one lock of every window's posts from a link thread; see PostFromLinkThread.
 std::mutex& OstrelPostLock()
@@ -65,12 +53,23 @@ std::mutex& OstrelPostLock()
     return lock;
 }
 
+QAction* MakeCommand(QObject* owner, const QString& text, const QString& statusText)
+{
+    auto* action = new QAction(text, owner);
+    if (!statusText.isEmpty()) {
+        action->setStatusTip(statusText);
+        action->setToolTip(statusText);   // the bar's buttons show only their pictures
+    }
+    return action;
+}
+
 }  // namespace
 
 OstrelMainDialog::OstrelMainDialog(OstrelDialogOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_session(*this, m_options.channelBaseName)
 {
     setWindowTitle(QStringLiteral("Ostrel"));
+    setWindowIcon(QIcon(DrawOstrelProgramIcon(32)));
     if (!m_options.showMessage)
         m_options.showMessage = [this](const QString& text) { QMessageBox::warning(this, tr("Ostrel"), text); };
     if (!m_options.askYesNo) {
@@ -79,13 +78,15 @@ OstrelMainDialog::OstrelMainDialog(OstrelDialogOptions options, QWidget* parent)
                    QMessageBox::Yes;
         };
     }
+    m_monitor = new OstrelMonitor(this);
+    BuildActions();
     BuildMenu();
     BuildButtonBar();
     setCentralWidget(BuildDisplay());
-    m_monitor = new OstrelMonitor(this);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, [this] { TimerPass(); });
     UpdateCommandStates();
+    FitSize();
 }
 
 OstrelMainDialog::~OstrelMainDialog()
@@ -93,113 +94,203 @@ OstrelMainDialog::~OstrelMainDialog()
     CloseProbe();
 }
 
-void OstrelMainDialog::BuildMenu()
+void OstrelMainDialog::BuildActions()
 {
-    QMenu* calibrate = menuBar()->addMenu(tr("&Calibrate"));
-    m_origin = calibrate->addAction(tr("&Origin"), this, [this] { OnCalibrate(CalibrationCommand::Origin); });
-    m_origin->setToolTip(tr("Calibrate the tip"));
-    m_origin->setCheckable(true);   // checked while it runs
-    const char* names[3] = {"&X direction", "&Y direction", "&Z direction"};
+    m_save = MakeCommand(this, tr("&Save"), tr("Save the current probe"));
+    connect(m_save, &QAction::triggered, this, [this] { BestEffort(SaveProbe()); });
+    m_import = MakeCommand(this, tr("&Import"), tr("Load the current tip from the tipdatabase."));
+    connect(m_import, &QAction::triggered, this, [this] { ImportProbe(); });
+    m_exit = MakeCommand(this, tr("E&xit"), tr("Terminates the program"));
+    connect(m_exit, &QAction::triggered, this, [this] { close(); });
+    m_origin = MakeCommand(this, tr("&Origin"), tr("Calibrates the tooltip of the probe"));
+    connect(m_origin, &QAction::triggered, this, [this] { OnCalibrate(CalibrationCommand::Origin); });
+    const char* directions[3] = {"&X-direction", "&Y-direction", "&Z-direction"};
+    const char* directionTexts[3] = {
+        "Align the X-direction of the probe by taking at least two points along the direction",
+        "Align the Y-direction of the probe by taking at least two points along the direction",
+        "Align the Z-direction of the probe by taking at least two points along the direction"};
     for (int axis = 0; axis < 3; ++axis) {
         const int32_t command = CalibrationCommand::XDirection + axis;
-        m_directions[axis] = calibrate->addAction(tr(names[axis]), this, [this, command] { OnCalibrate(command); });
-        m_directions[axis]->setCheckable(true);
+        m_directions[axis] = MakeCommand(this, tr(directions[axis]), tr(directionTexts[axis]));
+        connect(m_directions[axis], &QAction::triggered, this, [this, command] { OnCalibrate(command); });
     }
+    m_toolbar = MakeCommand(this, tr("&Toolbar"), tr("Customize the toolbar"));
+    connect(m_toolbar, &QAction::triggered, this, [this] { MakeButtonBarDialog()->exec(); });
+    m_language = MakeCommand(this, tr("&Language"), QString());
+    connect(m_language, &QAction::triggered, this, [this] { ChooseLanguage(); });
+    m_monitorAction = MakeCommand(this, tr("&Monitor"), tr("Displays the coordinates and the direction"));
+    connect(m_monitorAction, &QAction::triggered, this, [this] {
+        m_monitor->Toggle();
+        UpdateCommandStates();
+    });
+    m_about = MakeCommand(this, tr("&About"), QString());
+    connect(m_about, &QAction::triggered, this, [this] { ShowAbout(); });
+    m_noCommand = MakeCommand(this, QString(), QString());
+    m_noCommand->setEnabled(false);   // no command behind it
+    // The buttons that stay pressed while their command runs.
+    for (QAction* check : {m_origin, m_directions[0], m_directions[1], m_directions[2], m_monitorAction})
+        check->setCheckable(true);
+    // A command with a button on the bar, from the bar or the menu, makes
+    // that button the one the probe button runs next.
+    for (const OstrelButtonBarLayout::Button& button : OstrelButtonBarLayout::Buttons()) {
+        QAction* action = CommandAction(button.command);
+        action->setIcon(QIcon(DrawOstrelButtonImage(button.command)));
+        action->setIconVisibleInMenu(false);   // the pictures belong to the bar
+        connect(action, &QAction::triggered, this, [this, action] {
+            const qsizetype index = m_buttonBar->actions().indexOf(action);
+            if (index >= 0) m_selectedButton = static_cast<int>(index);
+        });
+    }
+}
+
+void OstrelMainDialog::BuildMenu()
+{
     QMenu* probe = menuBar()->addMenu(tr("&Probe"));
-    m_save = probe->addAction(tr("&Save"), this, [this] { BestEffort(SaveProbe()); });
-    m_save->setToolTip(tr("Save the current probe"));
-    m_import = probe->addAction(tr("&Import"), this, [this] { ImportProbe(); });
-    m_import->setToolTip(tr("Load the current tip from the tipdatabase."));
-    probe->addAction(tr("Tip &diameter..."), this, [this] {
-        bool ok = false;
-        const double diameter = QInputDialog::getDouble(this, tr("Tip diameter"), tr("Tip diameter (mm):"),
-                                                        m_tipDiameter, 0.0, 100.0, 2, &ok);
-        if (!ok) return;
-        m_tipDiameter = diameter;
-        m_tipDiameterLabel->setText(Format("%.2f mm", m_tipDiameter));
-    });
+    probe->addAction(m_save);
+    probe->addAction(m_import);
     probe->addSeparator();
-    probe->addAction(tr("E&xit"), this, [this] { close(); });
+    probe->addAction(m_exit);
+    QMenu* calibration = menuBar()->addMenu(tr("&Calibration"));
+    calibration->addAction(m_origin);
+    QMenu* direction = calibration->addMenu(tr("&Direction"));
+    for (QAction* axis : m_directions) direction->addAction(axis);
     QMenu* settings = menuBar()->addMenu(tr("&Settings"));
-    settings->addAction(tr("&Language..."), this, [this] { ChooseLanguage(); });
+    settings->addAction(m_toolbar);
+    settings->addAction(m_language);
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    m_monitorAction = view->addAction(tr("&Monitor"), this, [this] {
-        m_monitor->setVisible(!m_monitor->isVisible());
-        m_monitorAction->setChecked(m_monitor->isVisible());
-    });
-    m_monitorAction->setCheckable(true);   // checked while shown
+    view->addAction(m_monitorAction);
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(m_about);
 }
 
 void OstrelMainDialog::BuildButtonBar()
 {
     m_buttonBar = new QToolBar(tr("Buttons"), this);
-    m_buttonBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_buttonBar->setObjectName(QStringLiteral("OstrelButtonBar"));
+    m_buttonBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_buttonBar->setIconSize(QSize(kButtonImageSize, kButtonImageSize));
+    m_buttonBar->setMovable(false);
+    m_buttonBar->setFloatable(false);
+    m_buttonBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::BottomToolBarArea, m_buttonBar);
-    const std::string layout = m_options.toolbarLayout.empty() ? DefaultToolbarLayout() : m_options.toolbarLayout;
-    for (const uint32_t id : LayoutIds(layout)) {
-        switch (id) {
-        case CalibrationCommand::Origin: m_buttonBar->addAction(m_origin); break;
-        case CalibrationCommand::XDirection:
-        case CalibrationCommand::YDirection:
-        case CalibrationCommand::ZDirection:
-            m_buttonBar->addAction(m_directions[id - CalibrationCommand::XDirection]);
-            break;
-        case kSaveId: m_buttonBar->addAction(m_save); break;
-        case kExitId: m_buttonBar->addAction(tr("Exit"), this, [this] { close(); }); break;
-        case kMonitorId: m_buttonBar->addAction(m_monitorAction); break;
-        default: break;   // a place without a command
+    ApplyButtonLayout(OstrelButtonBarLayout(m_options.toolbarLayout));
+}
+
+void OstrelMainDialog::ApplyButtonLayout(const OstrelButtonBarLayout& layout)
+{
+    m_buttonBar->clear();
+    for (const uint32_t command : layout.Items()) {
+        if (command == OstrelButtonBarLayout::kSeparator) {
+            m_buttonBar->addSeparator();
+            continue;
         }
+        QAction* action = CommandAction(command);
+        m_buttonBar->addAction(action);
+        if (QWidget* button = m_buttonBar->widgetForAction(action)) button->setFixedSize(kButtonSize, kButtonSize);
     }
-    // A command with a button on the bar, from the bar or the menu, makes
-    // that button the one the probe button runs next.
-    const QList<QAction*> buttons = m_buttonBar->actions();
-    for (int index = 0; index < buttons.size(); ++index)
-        connect(buttons[index], &QAction::triggered, this, [this, index] { m_selectedButton = index; });
+    m_selectedButton = 0;
+    FitSize();
+}
+
+void OstrelMainDialog::FitSize()
+{
+    if (centralWidget() == nullptr) return;
+    // The window is as wide as the grid or the whole bar, whichever is
+    // wider, so that no button hides in the bar's overflow.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_buttonBar->adjustSize();
+    const QSize central = centralWidget()->sizeHint();
+    const int width = std::max(central.width(), m_buttonBar->sizeHint().width());
+    const int height = menuBar()->sizeHint().height() + central.height() + m_buttonBar->sizeHint().height();
+    setFixedSize(width, height);
+}
+
+QAction* OstrelMainDialog::CommandAction(uint32_t command) const
+{
+    switch (command) {
+    case CalibrationCommand::Origin: return m_origin;
+    case CalibrationCommand::XDirection:
+    case CalibrationCommand::YDirection:
+    case CalibrationCommand::ZDirection: return m_directions[command - CalibrationCommand::XDirection];
+    case OstrelCommand::kSave: return m_save;
+    case OstrelCommand::kExit: return m_exit;
+    case OstrelCommand::kMonitor: return m_monitorAction;
+    case OstrelCommand::kNoCommand: return m_noCommand;
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<OstrelButtonBarDialog> OstrelMainDialog::MakeButtonBarDialog()
+{
+    std::vector<uint32_t> items;
+    for (QAction* action : m_buttonBar->actions()) {
+        uint32_t command = OstrelButtonBarLayout::kSeparator;
+        for (const OstrelButtonBarLayout::Button& button : OstrelButtonBarLayout::Buttons())
+            if (CommandAction(button.command) == action) command = button.command;
+        items.push_back(command);
+    }
+    const OstrelButtonBarLayout shown(items);
+    auto dialog = std::make_unique<OstrelButtonBarDialog>(shown, this);
+    OstrelButtonBarDialog* customise = dialog.get();
+    connect(customise, &OstrelButtonBarDialog::LayoutChanged, this,
+            [this](const OstrelButtonBarLayout& layout) { ApplyButtonLayout(layout); });
+    connect(customise, &OstrelButtonBarDialog::ResetRequested, this, [this, customise] {
+        KeyStore::Value saved;
+        if (m_options.keyStorePath.empty() ||
+            KeyStore(m_options.keyStorePath).GetValue(kOstrelKey, kToolbarValue, saved) != 0)
+            saved.data.clear();   // nothing saved: the eight buttons
+        customise->SetLayout(OstrelButtonBarLayout(saved.data));
+    });
+    connect(customise, &OstrelButtonBarDialog::HelpRequested, this,
+            [this] { Message(tr("Help not implemented!")); });
+    connect(customise, &QDialog::finished, this, [this, customise] {
+        if (m_options.keyStorePath.empty()) return;
+        // A store that cannot be written keeps the layout for this run only.
+        BestEffort(KeyStore(m_options.keyStorePath)
+                       .SetValue(kOstrelKey, kToolbarValue, {"binary", customise->Layout().Encode()}));
+    });
+    return dialog;
 }
 
 QWidget* OstrelMainDialog::BuildDisplay()
 {
     auto* display = new QWidget(this);
-    auto* grid = new QGridLayout(display);
-    grid->addWidget(new QLabel(tr("LEDs"), display), 0, 0);
-    for (int i = 0; i < kLedCount; ++i) {
-        m_leds[i] = new QLabel(QString::number(i + 1), display);
-        m_leds[i]->setAlignment(Qt::AlignCenter);
-        m_leds[i]->setMinimumWidth(28);
-        grid->addWidget(m_leds[i], 1 + i, 0);
-        SetLedIndicator(i, false);
-    }
-    const char* titles[3] = {"Spread", "Front angle", "Side angle"};
-    for (int g = 0; g < 3; ++g) {
-        grid->addWidget(new QLabel(tr(titles[g]), display), 0, 1 + g, Qt::AlignHCenter);
-        m_gauges[g] = new QProgressBar(display);
-        m_gauges[g]->setOrientation(Qt::Vertical);
-        m_gauges[g]->setRange(0, 100);
-        m_gauges[g]->setTextVisible(false);
-        m_gauges[g]->setMinimumHeight(140);
-        grid->addWidget(m_gauges[g], 1, 1 + g, 6, 1, Qt::AlignHCenter);
-        m_gaugeTexts[g] = new QLabel(display);
-        m_gaugeTexts[g]->setAlignment(Qt::AlignCenter);
-        m_gaugeTexts[g]->setMinimumWidth(80);
-        grid->addWidget(m_gaugeTexts[g], 7, 1 + g);
-    }
-    grid->addWidget(new QLabel(tr("Points:"), display), 10, 1, Qt::AlignRight);
-    m_pointCount = new QLabel(display);
-    QFont big = m_pointCount->font();
-    big.setPointSize(big.pointSize() * 2);
-    big.setBold(true);
-    m_pointCount->setFont(big);
-    grid->addWidget(m_pointCount, 10, 2, 1, 2);
-    grid->addWidget(new QLabel(tr("Tip diameter:"), display), 11, 1, Qt::AlignRight);
-    m_tipDiameterLabel = new QLabel(display);
-    grid->addWidget(m_tipDiameterLabel, 11, 2, 1, 2);
+    m_grid = new OstrelGrid(m_options.settings.ledCriteriaShowNumbers != 0, display);
+    auto* tip = new QHBoxLayout;
+    tip->addWidget(new QLabel(tr("Tip Diameter (mm):"), display));
+    m_tipDiameterLabel = new QLabel(QString::fromStdString(FormatTipDiameter(m_tipDiameter)), display);
+    m_tipDiameterLabel->setMinimumWidth(m_tipDiameterLabel->fontMetrics().horizontalAdvance(QStringLiteral("100.000")));
+    tip->addWidget(m_tipDiameterLabel);
+    auto* edit = new QPushButton(tr("Edit"), display);
+    connect(edit, &QPushButton::clicked, this, [this] { EditTipDiameter(); });
+    tip->addWidget(edit);
+    tip->addStretch();
+    auto* layout = new QVBoxLayout(display);
+    layout->addWidget(m_grid);
+    layout->addLayout(tip);
     return display;
+}
+
+void OstrelMainDialog::EditTipDiameter()
+{
+    OstrelTipDiameterDialog edit(m_tipDiameter, this, m_options.showMessage);
+    if (edit.exec() != QDialog::Accepted) return;
+    m_tipDiameter = edit.Diameter();
+    m_tipDiameterLabel->setText(QString::fromStdString(FormatTipDiameter(m_tipDiameter)));
+}
+
+void OstrelMainDialog::ShowAbout()
+{
+    ZVersionInfo version;
+    OstrelAboutDialog about(version, this);
+    about.exec();
 }
 
 bool OstrelMainDialog::Initialise()
 {
-    m_tipDiameter = ReadTipDiameter(m_options.probePath, m_options.tipNumber);
-    m_tipDiameterLabel->setText(Format("%.2f mm", m_tipDiameter));
+    m_tipDiameter = static_cast<float>(ReadTipDiameter(m_options.probePath, m_options.tipNumber));
+    m_tipDiameterLabel->setText(QString::fromStdString(FormatTipDiameter(m_tipDiameter)));
     m_session.CreateProbe(m_tipDiameter);
     m_timer->start(kTimerMs);
     if (!m_session.StartThreads()) {
@@ -252,7 +343,9 @@ void OstrelMainDialog::ProbeButton()
         return;
     }
     m_selectedButton = (pressed + 1) % count;
-    for (int step = 0; step < count && !buttons[m_selectedButton]->isEnabled(); ++step)
+    // Separators count as disabled places.
+    const auto usable = [&buttons](int index) { return buttons[index]->isEnabled() && !buttons[index]->isSeparator(); };
+    for (int step = 0; step < count && !usable(m_selectedButton); ++step)
         m_selectedButton = (m_selectedButton + 1) % count;
 }
 
@@ -333,7 +426,7 @@ void OstrelMainDialog::ShowMonitorPose()
     if (!copy->GetMarkerDeviations(markers, deviations)) return;
     double largest = 0.0;
     for (int i = 0; i < deviations.GetSize(); ++i) largest = std::max(largest, deviations[i]);
-    m_monitor->ShowPose(pose, largest);
+    m_monitor->Update(pose, largest);
 }
 
 void OstrelMainDialog::CloseProbe()
@@ -404,74 +497,75 @@ void OstrelMainDialog::OnLinkFailed()
 
 double OstrelMainDialog::GaugeValue(int gauge) const
 {
-    return m_gauges[gauge]->property("gaugeValue").toDouble();
+    return m_grid->GaugeValue(static_cast<OstrelGauge>(gauge));
 }
 
 QString OstrelMainDialog::GaugeText(int gauge) const
 {
-    return m_gaugeTexts[gauge]->text();
+    return m_grid->GaugeNumber(static_cast<OstrelGauge>(gauge));
 }
 
 QString OstrelMainDialog::PointCountText() const
 {
-    return m_pointCount->text();
+    return m_grid->Counter();
+}
+
+bool OstrelMainDialog::LedShownVisible(int marker) const
+{
+    return m_grid->Led(marker);
+}
+
+QString OstrelMainDialog::TipDiameterText() const
+{
+    return m_tipDiameterLabel->text();
 }
 
 void OstrelMainDialog::ShowPointCount(int count)
 {
     m_shownPoints = count;
-    m_pointCount->setText(count < 0 ? QString() : QString::number(count));
+    m_grid->SetCounter(count < 0 ? QString() : QString::number(count));
 }
 
 void OstrelMainDialog::ShowCriteria(double residual, double frontAngle, double sideAngle)
 {
-    const OstrelSettings& criteria = m_options.settings;
-    const double spread = std::sqrt(residual);
-    const float values[3] = {
-        static_cast<float>((spread + 1) * (spread + 1) / (criteria.ledCriteriaStd + 1) * 10),
-        static_cast<float>(100 - frontAngle / criteria.ledCriteriaFrontAngle * 100),
-        static_cast<float>(100 - sideAngle / criteria.ledCriteriaSideAngle * 100)};
-    for (int g = 0; g < 3; ++g) {
-        m_gauges[g]->setProperty("gaugeValue", static_cast<double>(values[g]));
-        m_gauges[g]->setValue(std::clamp(static_cast<int>(std::lround(values[g])), 0, 100));
-    }
-    if (criteria.ledCriteriaShowNumbers == 0) return;
-    m_gaugeTexts[0]->setText(Format("%.2f mm", spread));
-    m_gaugeTexts[1]->setText(Format("%.0f\xC2\xB0", 2 * frontAngle));
-    m_gaugeTexts[2]->setText(Format("%.0f\xC2\xB0", 2 * sideAngle));
+    const OstrelCriteriaView view = OstrelCriteria(m_options.settings, residual, frontAngle, sideAngle);
+    for (int gauge = 0; gauge < kOstrelGaugeCount; ++gauge)
+        m_grid->SetGauge(static_cast<OstrelGauge>(gauge), view.values[static_cast<size_t>(gauge)],
+                         QString::fromStdString(view.texts[static_cast<size_t>(gauge)]));
 }
 
 void OstrelMainDialog::ResetCriteria()
 {
-    for (int g = 0; g < 3; ++g) {
-        m_gauges[g]->setProperty("gaugeValue", 0.0);
-        m_gauges[g]->setValue(0);
-        m_gaugeTexts[g]->clear();
-    }
+    for (int gauge = 0; gauge < kOstrelGaugeCount; ++gauge) m_grid->SetGauge(static_cast<OstrelGauge>(gauge), 0.0f, {});
 }
 
 void OstrelMainDialog::SetLedIndicator(int marker, bool visible)
 {
-    m_ledVisible[marker] = visible;
-    m_leds[marker]->setStyleSheet(visible ? QStringLiteral("background: #2db300; color: white; border-radius: 4px;")
-                                          : QStringLiteral("background: #404040; color: #c0c0c0; border-radius: 4px;"));
+    m_grid->SetLed(marker, visible);
 }
 
 void OstrelMainDialog::UpdateCommandStates()
 {
-    const int32_t command = m_private.command;
-    const bool idle = command == CalibrationCommand::None;
-    m_origin->setEnabled(idle || command == CalibrationCommand::Origin);
-    m_origin->setText(command == CalibrationCommand::Origin ? tr("Stop origin") : tr("&Origin"));
-    m_origin->setChecked(command == CalibrationCommand::Origin);
-    for (int axis = 0; axis < 3; ++axis) {
-        const int32_t own = CalibrationCommand::XDirection + axis;
-        m_directions[axis]->setEnabled(idle || command == own);
-        m_directions[axis]->setChecked(command == own);
+    OstrelCommandSituation situation;
+    situation.activeCommand = m_private.command;
+    situation.originDone = m_session.IsOriginDone();
+    {
+        std::lock_guard lock(m_session.ProbeLock());
+        situation.probeExists = m_session.GetProbe() != nullptr;
+        situation.firstAxis = m_session.Axes().firstAxis;
+        situation.directionsDone = m_session.Axes().directionsDone;
     }
-    m_save->setEnabled(m_session.GetProbe() != nullptr && m_session.IsOriginDone());
+    const OstrelCommandStates states = OstrelCommandStatesFor(situation);
+    m_origin->setEnabled(states.originEnabled);
+    m_origin->setChecked(states.originChecked);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        m_directions[axis]->setEnabled(states.directionEnabled[axis]);
+        m_directions[axis]->setChecked(states.directionChecked[axis]);
+    }
+    m_save->setEnabled(states.saveEnabled);
+    m_import->setEnabled(states.importEnabled);
+    m_monitorAction->setEnabled(states.monitorEnabled);
     m_monitorAction->setChecked(m_monitor->isVisible());   // the user may have closed it
-    m_import->setEnabled(idle);
 }
 
 void OstrelMainDialog::Message(const QString& text)

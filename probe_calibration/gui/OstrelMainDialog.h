@@ -1,8 +1,9 @@
 #pragma once
 // Ostrel's only main window: the menu and the button bar that start and stop
-// the calibrations, the nine LED indicators, the point counter, the three
-// gauges of the origin calibration (spread of the tip positions, front and
-// side angle) and the tip diameter. It owns the calibration session (the
+// the calibrations, the display grid with the nine LED indicators, the point
+// counter and the three gauges of the origin calibration (front and side
+// angle, spread of the tip positions), and the tip diameter with its Edit
+// button. It owns the calibration session (the
 // probe and both worker threads), shows what the threads publish every
 // 333 ms and stores the calibrated tip into the probe file Vorn named.
 //
@@ -17,6 +18,7 @@
 // probe goes.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +33,11 @@
 
 class QAction;
 class QLabel;
-class QProgressBar;
 class QTimer;
 class QToolBar;
+class OstrelButtonBarDialog;
+class OstrelButtonBarLayout;
+class OstrelGrid;
 class OstrelMonitor;
 
 struct OstrelDialogOptions {
@@ -42,9 +46,12 @@ struct OstrelDialogOptions {
     OstrelSettings settings;
     std::string channelBaseName = ZSharedMemoryCommunication::kDefaultBaseName;
     std::string agent = "Ostrel";   // who calibrated, stored with the tip
-    // The button bar's saved layout (little-endian 32-bit command ids); the
-    // default layout when empty.
+    // The button bar's saved layout (little-endian 32-bit command ids, 0 for
+    // a separator); all eight buttons when empty or unreadable.
     std::string toolbarLayout;
+    // The key store where the customised layout is saved and read back on
+    // Reset; empty: the layout is not saved.
+    std::string keyStorePath;
     // The user-interface language in force, and the program's folder, where
     // its translations ("Ostrel <language>.qm") lie.
     std::string language = "english";
@@ -84,11 +91,12 @@ public:
 
     ProbeCalibrationSession& Session() { return m_session; }
     int32_t ActiveCommand() const { return m_private.command; }
-    double GaugeValue(int gauge) const;       // 0 spread, 1 front angle, 2 side angle
+    double GaugeValue(int gauge) const;       // 0 front angle, 1 side angle, 2 spread
     QString GaugeText(int gauge) const;
     QString PointCountText() const;
-    bool LedShownVisible(int marker) const { return m_ledVisible[marker]; }
+    bool LedShownVisible(int marker) const;
     double TipDiameter() const { return m_tipDiameter; }
+    QString TipDiameterText() const;
     OstrelSettings CurrentSettings() const { return m_options.settings; }
     // The language the user chose in the Settings dialog (the one in force
     // until then); the program writes it to the language file as it ends,
@@ -96,6 +104,21 @@ public:
     std::string Language() const { return m_options.language; }
     // Settings > Language: the Settings dialog, modal.
     void ChooseLanguage();
+    // The "Edit" button: the tip-diameter dialog, modal.
+    void EditTipDiameter();
+    // Help > About, modal.
+    void ShowAbout();
+    // Settings > Toolbar: the customisation dialog, wired to the bar: its
+    // changes show at once, Reset reads the saved layout back, and closing
+    // it saves the layout. The caller runs it (the command runs it modal).
+    std::unique_ptr<OstrelButtonBarDialog> MakeButtonBarDialog();
+
+    // The window's parts, for the ones who look at them. CommandAction:
+    // the action of a button the bar can carry; null for any other command.
+    QAction* CommandAction(uint32_t command) const;
+    QToolBar* ButtonBar() const { return m_buttonBar; }
+    OstrelMonitor* Monitor() const { return m_monitor; }
+    OstrelGrid* Grid() const { return m_grid; }
 
     // From the link thread.
     void OnConfirm() override;
@@ -106,8 +129,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildActions();
     void BuildMenu();
     void BuildButtonBar();
+    void ApplyButtonLayout(const OstrelButtonBarLayout& layout);
+    // The window keeps the size its parts need, the whole button bar included.
+    void FitSize();
     QWidget* BuildDisplay();
     void ShowPointCount(int count);
     void ShowCriteria(double residual, double frontAngle, double sideAngle);
@@ -125,22 +152,24 @@ private:
     CCalibrationExchange m_private;   // the window's copy of the shared record
     int m_shownPoints = -1;
     int m_selectedButton = 0;   // the button bar's button the probe button runs next
-    double m_tipDiameter = 10.0;
+    float m_tipDiameter = 10.0f;
     bool m_closed = false;
     std::atomic<bool> m_closing{false};
 
     QTimer* m_timer = nullptr;
     QToolBar* m_buttonBar = nullptr;
+    // The actions belong to the window; the menu and the bar show them.
     QAction* m_origin = nullptr;
     QAction* m_directions[3] = {};
     QAction* m_save = nullptr;
     QAction* m_import = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_toolbar = nullptr;
+    QAction* m_language = nullptr;
     QAction* m_monitorAction = nullptr;
-    QLabel* m_leds[9] = {};
-    bool m_ledVisible[9] = {};
-    QLabel* m_pointCount = nullptr;
-    QProgressBar* m_gauges[3] = {};
-    QLabel* m_gaugeTexts[3] = {};
+    QAction* m_about = nullptr;
+    QAction* m_noCommand = nullptr;   // the bar's button without command
+    OstrelGrid* m_grid = nullptr;
     QLabel* m_tipDiameterLabel = nullptr;
     OstrelMonitor* m_monitor = nullptr;   // a child window of this one
 };

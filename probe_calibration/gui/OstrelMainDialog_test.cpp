@@ -6,50 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/gui/testsupport/TestApplication.h"
-#include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
-#include "probe_calibration/ProbeCalibrationRegistration.h"
-#include "probe_calibration/testsupport/TestChannelName.h"
+#include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
 
 namespace {
 
-const bool kDialogTestRegistered = (RegisterProbeCalibrationLibrary(), true);
-
-class OstrelMainDialogTest : public testing::Test {
-protected:
-    OstrelMainDialogTest() { TestApplication(); }
-
-    OstrelDialogOptions Options(const std::string& fileName = "0042.probe")
-    {
-        OstrelDialogOptions options;
-        options.probePath = folder / fileName;
-        options.tipNumber = 3;
-        options.channelBaseName = TestChannelName("OstrelDialogTest");
-        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        options.askYesNo = [this](const QString& question) {
-            questions.push_back(question.toStdString());
-            return answer;
-        };
-        return options;
-    }
-    // As the calibration thread publishes a pass.
-    static void Publish(OstrelMainDialog& dialog, int points, double residual, double front, double side)
-    {
-        CCalibrationExchange pass;
-        pass.points = points;
-        pass.residual = residual;
-        pass.frontAngle = front;
-        pass.sideAngle = side;
-        pass.Exchange(&dialog.Session().DialogRecord(), CCalibrationExchange::kPublishResults);
-    }
-
-    TempFolder folder;
-    std::vector<std::string> messages;
-    std::vector<std::string> questions;
-    bool answer = true;
-};
+using OstrelMainDialogTest = OstrelWindowTest;
 
 TEST_F(OstrelMainDialogTest, ProbeButtonStartsAndStopsOrigin)
 {
@@ -71,8 +34,37 @@ TEST_F(OstrelMainDialogTest, ProbeButtonRunsFirstButtonOfSavedLayout)
     options.toolbarLayout = std::string("\x2D\x04\x00\x00\x2B\x04\x00\x00", 8);   // Y direction, Origin
     OstrelMainDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    dialog.Session().SetOriginDone();   // a direction needs the calibrated tip
+    dialog.TimerPass();
     dialog.ProbeButton();
     EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::YDirection);
+}
+
+TEST_F(OstrelMainDialogTest, ProbeButtonPassesOverDirectionBeforeTheTip)
+{
+    OstrelDialogOptions options = Options();
+    options.toolbarLayout = std::string("\x2D\x04\x00\x00\x2B\x04\x00\x00", 8);   // Y direction, Origin
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    EXPECT_FALSE(dialog.CommandAction(CalibrationCommand::YDirection)->isEnabled());
+    dialog.ProbeButton();   // Y direction is disabled: nothing runs, the walk moves on
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::None);
+    dialog.ProbeButton();
+    EXPECT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
+}
+
+TEST_F(OstrelMainDialogTest, ProbeButtonPassesOverSeparators)
+{
+    OstrelDialogOptions options = Options();
+    options.toolbarLayout = std::string("\x2B\x04\x00\x00\x00\x00\x00\x00\x2A\x04\x00\x00", 12);   // Origin | Exit
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    dialog.ProbeButton();   // starts the origin calibration
+    dialog.ProbeButton();   // stops it; the selection goes past the separator
+    ASSERT_NE(dialog.Session().GetProbe(), nullptr);
+    dialog.ProbeButton();   // exits
+    EXPECT_EQ(dialog.Session().GetProbe(), nullptr);
 }
 
 // The probe's one button walks the default bar (Origin, Save, Exit,
@@ -126,13 +118,13 @@ TEST_F(OstrelMainDialogTest, ShowsCriteriaOfOriginPasses)
     Publish(dialog, 4, 0.0081, 22.0, 30.0);
     dialog.TimerPass();
     EXPECT_EQ(dialog.PointCountText(), "4");
-    // Spread 0.09 mm: (1.09)² / 1.05 × 10; the angles against 55 and 75.
-    EXPECT_NEAR(dialog.GaugeValue(0), 11.315238, 1e-5);
+    // Front and side angle against 55 and 75; spread 0.09 mm: (1.09)² / 1.05 × 10.
+    EXPECT_NEAR(dialog.GaugeValue(0), 60.0, 1e-5);
     EXPECT_NEAR(dialog.GaugeValue(1), 60.0, 1e-5);
-    EXPECT_NEAR(dialog.GaugeValue(2), 60.0, 1e-5);
-    EXPECT_EQ(dialog.GaugeText(0), "0.09 mm");
-    EXPECT_EQ(dialog.GaugeText(1), QString::fromUtf8("44\xC2\xB0"));
-    EXPECT_EQ(dialog.GaugeText(2), QString::fromUtf8("60\xC2\xB0"));
+    EXPECT_NEAR(dialog.GaugeValue(2), 11.315238, 1e-5);
+    EXPECT_EQ(dialog.GaugeText(0), QString::fromUtf8("44\xC2\xB0"));
+    EXPECT_EQ(dialog.GaugeText(1), QString::fromUtf8("60\xC2\xB0"));
+    EXPECT_EQ(dialog.GaugeText(2), "0.09 mm");
     EXPECT_TRUE(dialog.Session().IsOriginDone());
 }
 

@@ -1,45 +1,134 @@
 #include "probe_calibration/gui/OstrelMonitor.h"
 
-#include <cstdio>
+#include <algorithm>
 
-#include <QFormLayout>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
 
 #include "math/Frame.h"
+#include "probe_calibration/OstrelDisplay.h"
 
 namespace {
 
-QString Triple(double x, double y, double z, const char* format)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, x, y, z);
-    return QString::fromLatin1(text);
-}
+// The smallest text the monitor draws, however small the window.
+constexpr int kOstrelMonitorSmallestPixels = 6;
+
+// A label whose tab moves the rest of its text to the next tab stop (eight
+// widths of an "x"), so that the units and colons stand in one column as
+// the texts were written for. A plain label draws a tab as one blank.
+class OstrelTabLabel : public QLabel {
+public:
+    OstrelTabLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setProperty("expandsTabs", true);   // for the tests that measure texts
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const QRect text = metrics.boundingRect(QRect(0, 0, 100000, 1000), Qt::TextExpandTabs, this->text());
+        const QMargins margins = contentsMargins();
+        return {text.width() + margins.left() + margins.right() + 2 * margin(),
+                std::max(text.height(), metrics.height()) + margins.top() + margins.bottom() + 2 * margin()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect().adjusted(margin(), margin(), -margin(), -margin()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs, text());
+    }
+};
 
 }  // namespace
 
-OstrelMonitor::OstrelMonitor(QWidget* owner) : QWidget(owner, Qt::Tool)
+OstrelMonitor::OstrelMonitor(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_owner(owner)
 {
-    setWindowTitle(tr("Ostrel - Monitor"));
-    auto* layout = new QFormLayout(this);
-    m_tip = new QLabel(QStringLiteral("-"), this);
-    m_axes = new QLabel(QStringLiteral("-"), this);
-    m_residual = new QLabel(QStringLiteral("-"), this);
-    layout->addRow(tr("Tip (mm):"), m_tip);
-    layout->addRow(tr("Z axis:"), m_axes);
-    layout->addRow(tr("LED deviation:"), m_residual);
+    setWindowTitle(tr("MONITOR"));
+    const char* labels[kRows] = {"X\t[mm]:",          "Y\t[mm]:",          "Z\t[mm]:",  "Dir X\t         :",
+                                 "Dir Y\t         :", "Dir Z\t         :", "Residu\t[mm]:"};
+    auto* grid = new QGridLayout(this);
+    for (int row = 0; row < kRows; ++row) {
+        m_labels[static_cast<size_t>(row)] = new OstrelTabLabel(tr(labels[row]), this);
+        m_values[static_cast<size_t>(row)] = new QLabel(QString::fromStdString(FormatMonitorNumber(0.0)), this);
+        m_values[static_cast<size_t>(row)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(m_labels[static_cast<size_t>(row)], row, 0);
+        grid->addWidget(m_values[static_cast<size_t>(row)], row, 1);
+        grid->setRowStretch(row, 1);
+    }
+    // Label and value share the width half and half.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    ApplyFont();
+    resize(grid->sizeHint());
 }
 
-void OstrelMonitor::ShowPose(const Frame& pose, double residual)
+void OstrelMonitor::Toggle()
 {
-    m_tip->setText(Triple(pose(0, 3), pose(1, 3), pose(2, 3), "%.2f  %.2f  %.2f"));
-    m_axes->setText(Triple(pose(0, 2), pose(1, 2), pose(2, 2), "%.4f  %.4f  %.4f"));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f mm", residual);
-    m_residual->setText(QString::fromLatin1(text));
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    const QRect owner = m_owner->frameGeometry();
+    move(owner.right() + 1, owner.top());
+    show();
+    raise();
 }
 
-QString OstrelMonitor::PoseText() const
+void OstrelMonitor::Update(const Frame& pose, double residual)
 {
-    return m_tip->text() + " | " + m_axes->text() + " | " + m_residual->text();
+    if (!isVisible()) return;
+    const double values[kRows] = {pose(0, 3), pose(1, 3), pose(2, 3), pose(0, 2), pose(1, 2), pose(2, 2), residual};
+    for (int row = 0; row < kRows; ++row)
+        m_values[static_cast<size_t>(row)]->setText(QString::fromStdString(FormatMonitorNumber(values[row])));
+}
+
+QString OstrelMonitor::Label(int row) const
+{
+    return m_labels[static_cast<size_t>(row)]->text();
+}
+
+QString OstrelMonitor::Value(int row) const
+{
+    return m_values[static_cast<size_t>(row)]->text();
+}
+
+int OstrelMonitor::TextPixelSize() const
+{
+    return m_values[0]->font().pixelSize();
+}
+
+void OstrelMonitor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_firstHeight == 0) {
+        m_firstHeight = event->size().height();
+        m_firstWidth = event->size().width();
+    }
+    ApplyFont();
+}
+
+void OstrelMonitor::ApplyFont()
+{
+    int pixels = m_firstHeight == 0 ? -MonitorFontHeight(0, 0) : -MonitorFontHeight(m_firstHeight, height());
+    // The texts grow with the height; a window made taller than wide would
+    // then cut them. At its first size the monitor fits its texts, so the
+    // width bounds the growth in the same proportion.
+    if (m_firstWidth > 0) pixels = std::min(pixels, -MonitorFontHeight(0, 0) * width() / m_firstWidth);
+    QFont font = m_labels[0]->font();
+    font.setPixelSize(std::max(pixels, kOstrelMonitorSmallestPixels));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    // Room for the widest number a pose gives (camera coordinates stay
+    // within a hundred metres), so that a value never pushes the labels.
+    const int widestValue = QFontMetrics(font).horizontalAdvance(QStringLiteral("-00000.000"));
+    for (int row = 0; row < kRows; ++row) {
+        m_labels[static_cast<size_t>(row)]->setFont(font);
+        m_values[static_cast<size_t>(row)]->setFont(font);
+        m_values[static_cast<size_t>(row)]->setMinimumWidth(widestValue);
+    }
 }

@@ -1,8 +1,12 @@
 #pragma once
-// The monitor beside Ostrel's main window: the live pose of the probe (the
-// tip's position and the probe's axes in camera coordinates) and the largest
-// distance of a measured LED from its place in the model, updated by the
-// main window's timer. GUI thread only; belongs to the main window.
+// The monitor beside Ostrel's main window ("MONITOR"): the live pose of the
+// calibrated probe - the tip's position X, Y, Z and the direction of the
+// probe's Z axis in camera coordinates - and the residual, the largest
+// distance of a measured LED from its place in the model, in mm. The main
+// window's timer updates it while it is shown. Its texts grow with its
+// height. GUI thread only; belongs to the main window, stays on top.
+
+#include <array>
 
 #include <QWidget>
 
@@ -13,12 +17,29 @@ class OstrelMonitor : public QWidget {
     Q_OBJECT
 public:
     explicit OstrelMonitor(QWidget* owner);
-    // The pose (probe -> camera) and the largest LED deviation in mm.
-    void ShowPose(const Frame& pose, double residual);
-    QString PoseText() const;
+
+    // Hides a shown monitor; shows a hidden one with its left edge on the
+    // owner's right edge and its top on the owner's top.
+    void Toggle();
+    // The pose (probe -> camera) and the residual; nothing while hidden.
+    void Update(const Frame& pose, double residual);
+
+    // The seven labels and values, top to bottom: X, Y, Z, Dir X, Dir Y,
+    // Dir Z, Residu.
+    static constexpr int kRows = 7;
+    QString Label(int row) const;
+    QString Value(int row) const;
+    int TextPixelSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QLabel* m_tip = nullptr;
-    QLabel* m_axes = nullptr;
-    QLabel* m_residual = nullptr;
+    void ApplyFont();
+
+    QWidget* m_owner;
+    std::array<QLabel*, kRows> m_labels{};   // children of the monitor
+    std::array<QLabel*, kRows> m_values{};
+    int m_firstHeight = 0;   // the first size it was shown at; 0 until then
+    int m_firstWidth = 0;
 };

@@ -117,7 +117,7 @@ TEST_F(OstrelWithVornAerotip, CalibratedTipEndsInProbeFile)
         const QString points = QString::number(position + 1);
         ASSERT_TRUE(ProcessUntil([&] { return dialog.PointCountText() == points; })) << position;
     }
-    EXPECT_EQ(dialog.GaugeText(0), "0.00 mm");
+    EXPECT_EQ(dialog.GaugeText(2), "0.00 mm");   // the spread
 
     state->OnFeedbackMessage(kButtonChannel, "3");   // the probe's button: Ostrel's probe button
     ASSERT_TRUE(ProcessUntil([&] { return dialog.ActiveCommand() == CalibrationCommand::None; }));

@@ -166,9 +166,12 @@ bool DovanDialog::Initialise()
         ShowMessage(tr("Could not load the TPC file %1.").arg(FromBytes(commandLine.tpcPath)));
         return false;
     }
-    if (LoadCameraParameters(ProgramPath(kCameraParamsFile), commandLine.cameraSerial, m_h, m_tgAlfa0) != 0) {
+    const std::string parametersPath = ProgramPath(kCameraParamsFile);
+    if (LoadCameraParameters(parametersPath, commandLine.cameraSerial, m_h, m_tgAlfa0) != 0) {
         DebugLine(GetThreadErrorHandler()->GetUserMessage(80) + "\n");
-        ShowMessage(tr("Failed to load the camera parameters \nfor the camera Z3Q-%1").arg(commandLine.cameraSerial));
+        // The file on a line of its own, so that the user knows where to look.
+        ShowMessage(tr("Failed to load the camera parameters \nfor the camera Z3Q-%1").arg(commandLine.cameraSerial) +
+                    "\n" + FromBytes(parametersPath));
         return false;
     }
     m_procedure = std::make_unique<DovanProcedure>(m_settings, m_model, m_h, m_tgAlfa0);

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/TextFit.h"
+#include "core/ZVersionInfo.h"
 #include "core/testsupport/TempFolder.h"
 #include "reference/CameraModel.h"
 #include "reference/ZOstrelCommunication.h"
@@ -88,7 +90,8 @@ TEST_F(DovanDialogTest, StartupFailuresAreShown)
     messages.clear();
     DovanDialog dialog(Options());
     EXPECT_FALSE(dialog.Initialise());
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234\n" +
+                                                 std::string(folder / "settings/ZCameraParams.xml")});
 }
 
 TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
@@ -242,6 +245,33 @@ TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
     ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", saved));
     EXPECT_EQ(saved.m_cameraOrientation, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+}
+
+// Dovan is a product of its own: its caption and About box name Dovan with
+// the build's version, not the main program.
+TEST(DovanProgram, CarriesItsOwnNameAndTheBuildsVersion)
+{
+    const ZVersionInfo dovan(VORN_DOVAN_PROGRAM);
+    EXPECT_EQ(dovan.GetProductName(), "Dovan");
+    const ZVersionInfo::VersionBlock build = ZVersionInfo::GetBuildVersionBlock();
+    uint16_t numbers[4] = {};
+    ASSERT_TRUE(dovan.GetFileVersion(numbers[0], numbers[1], numbers[2], numbers[3]));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(numbers[i], build.fileVersion[i].value_or(0xFFFF));
+    // The build's other programs keep the build's name.
+    EXPECT_EQ(ZVersionInfo().GetProductName(), build.strings.at("ProductName"));
+}
+
+TEST_F(DovanDialogTest, NoTextIsCut)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+    SaveScreenshot(dialog, "dovan-start");
+    MeasurePosition(dialog, 0.0, 0.0, 1.0);
+    EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+    SaveScreenshot(dialog, "dovan-position");
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "core/ZErrorHandler.h"
 #include "math/FltMatrix.h"
 #include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
 #include "settings/ControllerLinkSettings.h"
+#include "settings/DovanSettings.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
@@ -78,11 +80,16 @@ bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& p
     VornAppSettings defaults;
     VornAppSettings settings;
     settings.Assign(defaults);   // four sets per camera series
+    // Every location under the root: a relative one would be resolved
+    // against this program's folder when the file is written.
     VornAppFileLocations locations = settings.GetFileLocations();
+    locations.SetOstrelExe(root + "/bin/Ostrel");
+    locations.SetDovanExe(root + "/bin/Dovan");
     locations.SetCameraCalibrationPath(root + "/data/calib");
     locations.SetOstrelSearchPath(root + "/data/probes");
     locations.SetDynReferenceSearchPath(root + "/data/dynref");
     locations.SetJumpFileSearchPath(root + "/data/jump");
+    locations.SetAutoDovanVRMLTemplate(root + "/data/Oxd_%s_Template.xml");
     settings.SetFileLocations(locations);
 
     ControllerLinkSettings link;
@@ -106,12 +113,42 @@ bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& p
     return true;
 }
 
+// Dovan's settings with their defaults, and the model constants of every
+// camera (the usual h = 900 and tgAlfa0 = 0.1579 for each serial index).
+bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
+{
+    const std::string dovanPath = root + "/settings/Dovan_settings.xml";
+    ZArchiveXML archive(dovanPath);
+    DovanSettings dovan;
+    if (archive.OpenNew() != 0 || dovan.WriteObject(archive) != 0 || archive.Close() != 0) return Fail(why, dovanPath);
+    const std::string parametersPath = root + "/settings/ZCameraParams.xml";
+    const char parameters[] =
+        "<ZArchiveXML version=\"2.0\">\r\n<CameraSettings1 type=\"ZCameraParamSettings\" classID=\"917\">\r\n"
+        "<startOfRange>0</startOfRange>\r\n<endOfRange>999</endOfRange>\r\n<h>900</h>\r\n"
+        "<tgAlfa0>0.1579</tgAlfa0>\r\n</CameraSettings1>\r\n</ZArchiveXML>\r\n";
+    if (WriteFileAtomically(parametersPath, parameters) != 0) return Fail(why, parametersPath);
+    return true;
+}
+
+// The English error texts of every library the caller registered, where the
+// error boxes look for them, and the configuration that names the table.
+bool WriteErrorTexts(const std::string& root, std::string& why)
+{
+    const std::string table = root + "/settings/Errormap.csv";
+    ZErrorHandler texts;
+    texts.ResetUserMessagesFromErrorMap();
+    if (!texts.WriteUserMessageFile(table)) return Fail(why, table);
+    const std::string configuration = root + "/settings/VORN_errormap.cfg";
+    if (WriteFileAtomically(configuration, "..\\settings\\Errormap.csv\n") != 0) return Fail(why, configuration);
+    return true;
+}
+
 bool WriteSettingsTree(const std::string& root, std::string& why)
 {
     VornSettings settings;
     SelectExampleCameraAndProbe(settings);
     ZFileLocations* files = settings.GetFileLocations();
-    files->SetProtocolFile(root + "/script/echo.script");
+    files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
     files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
     // A serial line that the script never needs: nothing is opened.
@@ -154,7 +191,9 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     probe.SetProbeSerialNumber("4711");
     probe.AddProbeModel(measurement_test::HandheldTipModel());
     if (probe.WriteToFile(root + "/data/probes/4711.probe") != 0) return Fail(why, root + "/data/probes/4711.probe");
-    if (WriteFileAtomically(root + "/script/echo.script", kEchoScript) != 0) return Fail(why, root + "/script/echo.script");
+    // The name the settings give by default, which a remote client's reset
+    // also sets.
+    if (WriteFileAtomically(root + "/script/Echo.script", kEchoScript) != 0) return Fail(why, root + "/script/Echo.script");
     // The 3D viewer control by its class identifier; its library lies beside
     // the program in bin/.
     const std::string table = std::string("# class identifier                          library\n") +
@@ -162,7 +201,9 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     if (WriteFileAtomically(root + "/settings/ComponentTable.txt", table) != 0) {
         return Fail(why, root + "/settings/ComponentTable.txt");
     }
-    if (!WriteAppSettings(root, ports, why)) return false;
+    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why)) {
+        return false;
+    }
     return WriteSettingsTree(root, why);
 }
 

@@ -11,9 +11,15 @@
 //                                   it never opens
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
+//   settings/Dovan_settings.xml     the reference check's settings, defaults
+//   settings/ZCameraParams.xml      the model constants of every camera
+//   settings/Errormap.csv           the error texts of the registered libraries,
+//   settings/VORN_errormap.cfg      and the file that names them
 //   data/calib/                     the camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
-//   script/echo.script              an output protocol that only says it runs
+//   script/Echo.script              an output protocol that only says it runs
+// The programs (Vorn, Ostrel, Dovan, libScenova.so) go into bin/, where the
+// settings look for the companion programs.
 // The files are written whole; an existing one is replaced.
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -210,10 +211,10 @@ void NVSGSceneGraphBuilder::AttachToParent(osg::Node* node, const std::string& n
     osg::ref_ptr<osg::Switch> wrapper = sgp::CreateSwitch();
     sgp::AddChild(*wrapper, node);
     sgp::SetActive(*wrapper);
-    auto* visibility = new nvsgSwitchProperty(wrapper.get());
+    RCPropertyRef<ISwitchProperty> visibility = MakeRCProperty<nvsgSwitchProperty>(wrapper.get());
     visibility->SetName(name.c_str());
     visibility->SetChoice(0);
-    m_visibilityList->emplace_back(visibility);
+    m_visibilityList->push_back(std::move(visibility));
     sgp::AddChild(*container, wrapper.get());
 }
 
@@ -338,7 +339,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
     SGBuilderState& state = scope.State();
     osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
     state.material = material;
-    RCPropertyRef<nvsgMaterialProperty> property(new nvsgMaterialProperty(material.get()));
+    RCPropertyRef<nvsgMaterialProperty> property = MakeRCProperty<nvsgMaterialProperty>(material.get());
     property->SetDiffuseColor(0.5f, 0.5f, 0.5f);
     if (std::vector<SceneMappingRequest>* requests =
             m_mappingBuilder != nullptr ? m_mappingBuilder->GetRequests() : nullptr) {
@@ -378,7 +379,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Material& node)
     }
     // The list keeps the property for highlighting; without a list it goes
     // with this visit.
-    if (m_propertyList != nullptr) m_propertyList->emplace_back(property.Release());
+    if (m_propertyList != nullptr) m_propertyList->push_back(std::move(property));
 }
 
 void NVSGSceneGraphBuilder::StoreArray(const std::vector<Float3>* values, float factor)

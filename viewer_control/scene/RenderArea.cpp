@@ -1,5 +1,6 @@
 #include "viewer_control/scene/RenderArea.h"
 
+#include <osg/Camera>
 #include <osg/Light>
 #include <osg/Node>
 #include <osgUtil/SceneView>
@@ -8,6 +9,25 @@ struct RenderArea::Drawing {
     osg::ref_ptr<osgUtil::SceneView> view;
     osg::ref_ptr<osg::Node> root;
 };
+
+namespace {
+
+// The view draws into whatever framebuffer its window has bound: the Qt
+// panel's is an off-screen one, whose colour buffer is an attachment. The
+// scene view's own choice, the back buffer, is refused there ("invalid
+// operation" after the first frame, and nothing selected); the buffers the
+// window chose are kept instead.
+void KeepWindowColourBuffers(osg::Camera& camera)
+{
+    GLint drawBuffer = GL_BACK;
+    GLint readBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    camera.setDrawBuffer(static_cast<GLenum>(drawBuffer));
+    camera.setReadBuffer(static_cast<GLenum>(readBuffer));
+}
+
+}  // namespace
 
 RenderArea::RenderArea() = default;
 
@@ -74,6 +94,7 @@ void RenderArea::RenderScene()
     } else {
         view.setLightingMode(osgUtil::SceneView::NO_SCENEVIEW_LIGHT);
     }
+    KeepWindowColourBuffers(*view.getCamera());
     view.update();
     view.cull();
     view.draw();

@@ -15,17 +15,6 @@ namespace SceneGraphPlatform {
 
 namespace {
 
-// The parts of a transform kept beside its matrix.
-class TrafoRecord final : public osg::Referenced {
-public:
-    TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset) : trafo(trafo), centreOffset(centreOffset) {}
-    Trafo trafo;
-    Trafo::Vector3 centreOffset;   // row 3 of the matrix less the translation
-
-protected:
-    ~TrafoRecord() override = default;
-};
-
 osg::Vec4 WithAlpha(const Color3& color, float alpha)
 {
     return osg::Vec4(color[0], color[1], color[2], alpha);
@@ -116,19 +105,40 @@ void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)
     }
 }
 
+TrafoRecord::TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset)
+    : trafo(trafo), centreOffset(centreOffset)
+{
+}
+
+TrafoRecord::~TrafoRecord() = default;
+
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation)
 {
-    auto* record = dynamic_cast<TrafoRecord*>(node.getUserData());
+    TrafoRecord* record = FindTrafoRecord(node);
     if (record == nullptr) {
         Trafo trafo;
         trafo.translation = translation;
         SetTrafo(node, trafo);
         return;
     }
-    record->trafo.translation = translation;
-    osg::Matrixd m = node.getMatrix();
-    for (int r = 0; r < 3; ++r) m(3, r) = translation[static_cast<size_t>(r)] + record->centreOffset[static_cast<size_t>(r)];
+    SetTrafoTranslation(node, *record, translation);
+}
+
+void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
+{
+    record.trafo.translation = translation;
+    // Row 3 is changed in the node's own matrix: a copy changed in one row and
+    // copied back stalled the processor on reading the partly written copy.
+    // The node is not const; setMatrix with its own matrix copies nothing and
+    // marks the inverse and the bounds stale.
+    auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
+    for (size_t r = 0; r < 3; ++r) m(3, static_cast<int>(r)) = translation[r] + record.centreOffset[r];
     node.setMatrix(m);
+}
+
+TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node)
+{
+    return dynamic_cast<TrafoRecord*>(node.getUserData());
 }
 
 Trafo GetTrafo(const osg::MatrixTransform& node)

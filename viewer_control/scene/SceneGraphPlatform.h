@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <osg/Referenced>
 #include <osg/ref_ptr>
 
 #include "viewer_control/PrimitiveTessellation.h"
@@ -37,6 +38,19 @@ class Switch;
 namespace SceneGraphPlatform {
 
 using Color3 = std::array<float, 3>;
+
+// The parts of a transform kept beside its matrix (in its user data). A
+// transform keeps one record for its life: SetTrafo updates it in place, so
+// that a handle taken once stays the transform's own.
+class TrafoRecord final : public osg::Referenced {
+public:
+    TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset);
+    Trafo trafo;
+    Trafo::Vector3 centreOffset;   // row 3 of the matrix less the translation
+
+protected:
+    ~TrafoRecord() override;
+};
 
 // Scene and nodes.
 osg::ref_ptr<osg::Group> CreateGroup();
@@ -58,6 +72,11 @@ void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
 // SetTrafo with the transform's trafo, its translation replaced: the rest of
 // the matrix is not composed again (a point moved many times a second).
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation);
+// The same with the transform's record found beforehand (FindTrafoRecord):
+// a point moved many times a second is not looked up each time.
+void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
+// The transform's record; null for a transform that SetTrafo never set.
+TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node);
 // The identity for a transform not made by CreateTransform.
 Trafo GetTrafo(const osg::MatrixTransform& node);
 // Adds the drawable with its state set (may be null: drawn as the parents say).

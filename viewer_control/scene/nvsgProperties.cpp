@@ -103,15 +103,24 @@ void nvsgMaterialProperty::Highlight(bool on, float red, float green, float blue
     m_highlighted = true;
 }
 
-nvsgTranslationProperty::nvsgTranslationProperty(osg::MatrixTransform* transform) : m_transform(transform) {}
+nvsgTranslationProperty::nvsgTranslationProperty(osg::MatrixTransform* transform)
+    : m_transform(transform), m_record(transform != nullptr ? sgp::FindTrafoRecord(*transform) : nullptr)
+{
+}
 
 nvsgTranslationProperty::~nvsgTranslationProperty() = default;
 
 void nvsgTranslationProperty::SetTranslation(float x, float y, float z)
 {
     if (!m_transform) return;
-    sgp::SetTrafoTranslation(*m_transform, {x * kPropertyMillimetresPerMetre, y * kPropertyMillimetresPerMetre,
-                                            z * kPropertyMillimetresPerMetre});
+    const Trafo::Vector3 translation{x * kPropertyMillimetresPerMetre, y * kPropertyMillimetresPerMetre,
+                                     z * kPropertyMillimetresPerMetre};
+    if (m_record) {
+        sgp::SetTrafoTranslation(*m_transform, *m_record, translation);
+        return;
+    }
+    sgp::SetTrafoTranslation(*m_transform, translation);
+    m_record = sgp::FindTrafoRecord(*m_transform);
 }
 
 nvsgRotationProperty::nvsgRotationProperty(osg::MatrixTransform* transform) : m_transform(transform) {}

@@ -22,6 +22,9 @@ class Material;
 class MatrixTransform;
 class Switch;
 }  // namespace osg
+namespace SceneGraphPlatform {
+class TrafoRecord;
+}  // namespace SceneGraphPlatform
 
 // What the colour and scalar properties of one material share.
 template <class Interface>
@@ -102,6 +105,9 @@ public:
 private:
     ~nvsgTranslationProperty() override;
     osg::ref_ptr<osg::MatrixTransform> m_transform;
+    // The transform's record, found when the property is made (or at the
+    // first value for a transform that had none), not at every value.
+    osg::ref_ptr<SceneGraphPlatform::TrafoRecord> m_record;
 };
 
 // The rotation of a Transform; translation and centre stay.

@@ -1,5 +1,8 @@
 #include "viewer_control/scene/nvsgSceneMappingBuilder.h"
 
+#include <memory>
+#include <utility>
+
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/StateSet>
@@ -35,31 +38,39 @@ bool IsColourField(MaterialField field)
            field == MaterialField::kSpecularColor;
 }
 
-// The property for the field on the material (count 1), or null.
-RCProperty* MakeMaterialFieldProperty(MaterialField field, osg::Material* material)
+// The property for the field on the material, or none.
+RCPropertyRef<RCProperty> MakeMaterialFieldProperty(MaterialField field, osg::Material* material)
 {
     switch (field) {
-        case MaterialField::kAmbientIntensity: return new nvsgAmbientIntensityFloatProperty(material);
-        case MaterialField::kDiffuseColor: return new nvsgDiffuseColorProperty(material);
-        case MaterialField::kEmissiveColor: return new nvsgEmissiveColorProperty(material);
-        case MaterialField::kShininess: return new nvsgShininessFloatProperty(material);
-        case MaterialField::kSpecularColor: return new nvsgSpecularColorProperty(material);
-        case MaterialField::kTransparency: return new nvsgTransparencyFloatProperty(material);
+        case MaterialField::kAmbientIntensity: return MakeRCProperty<nvsgAmbientIntensityFloatProperty>(material);
+        case MaterialField::kDiffuseColor: return MakeRCProperty<nvsgDiffuseColorProperty>(material);
+        case MaterialField::kEmissiveColor: return MakeRCProperty<nvsgEmissiveColorProperty>(material);
+        case MaterialField::kShininess: return MakeRCProperty<nvsgShininessFloatProperty>(material);
+        case MaterialField::kSpecularColor: return MakeRCProperty<nvsgSpecularColorProperty>(material);
+        case MaterialField::kTransparency: return MakeRCProperty<nvsgTransparencyFloatProperty>(material);
         case MaterialField::kNone: break;
     }
-    return nullptr;
+    return {};
 }
 
-// The mapping for the field over a property of the matching kind (taken over).
-std::unique_ptr<ZValueDecodingCallbackInterface> MakeMaterialFieldMapping(MaterialField field, RCProperty* property,
+// The same handle as one of the kind the caller knows the property to be.
+template <class Kind>
+RCPropertyRef<Kind> AsPropertyOfKind(RCPropertyRef<RCProperty> property)
+{
+    return RCPropertyRef<Kind>(static_cast<Kind*>(property.Release()));
+}
+
+// The mapping for the field over a property of the matching kind.
+std::unique_ptr<ZValueDecodingCallbackInterface> MakeMaterialFieldMapping(MaterialField field,
+                                                                          RCPropertyRef<RCProperty> property,
                                                                           const SceneMappingRequest& request)
 {
     const float scale = static_cast<float>(request.scale);
     if (IsColourField(field)) {
-        return std::make_unique<ZSceneMapping1DSFColor>(static_cast<IColorProperty*>(property), request.colourMap,
-                                                        request.invalidColourMap, scale);
+        return std::make_unique<ZSceneMapping1DSFColor>(AsPropertyOfKind<IColorProperty>(std::move(property)),
+                                                        request.colourMap, request.invalidColourMap, scale);
     }
-    return std::make_unique<ZSceneMapping1DSFFloat>(static_cast<IFloatProperty*>(property), scale);
+    return std::make_unique<ZSceneMapping1DSFFloat>(AsPropertyOfKind<IFloatProperty>(std::move(property)), scale);
 }
 
 // Adds the field's property on one more Material to a route's composite.
@@ -76,9 +87,11 @@ public:
             m_request.channelType != kChannel1D) {
             return;
         }
-        RCProperty* property = MakeMaterialFieldProperty(MaterialFieldNamed(m_request.targetField), m_material);
-        if (property == nullptr) return;
-        composite->Add(property);
+        RCPropertyRef<RCProperty> property =
+            MakeMaterialFieldProperty(MaterialFieldNamed(m_request.targetField), m_material);
+        // The composite was made for this field: it is of the property's kind
+        // and takes the reference over.
+        if (property) composite->Add(property.Release());
     }
 
 private:
@@ -104,8 +117,8 @@ bool nvsgSceneMappingBuilder::BuildSwitchMapping(SceneMappingRequest* request, I
     SGBuilderState* state = builder != nullptr ? builder->GetTopState() : nullptr;
     auto* node = state != nullptr ? dynamic_cast<osg::Switch*>(state->node.get()) : nullptr;
     if (node == nullptr || request->channelType != kChannel1D || request->targetField != "whichChoice") return true;
-    request->mapping =
-        std::make_unique<ZSceneMapping1DSFInt32>(new nvsgSwitchInt32Property(node), static_cast<float>(request->scale));
+    request->mapping = std::make_unique<ZSceneMapping1DSFInt32>(MakeRCProperty<nvsgSwitchInt32Property>(node),
+                                                                static_cast<float>(request->scale));
     return true;
 }
 
@@ -124,9 +137,13 @@ bool nvsgSceneMappingBuilder::BuildMaterialMapping(SceneMappingRequest* request,
     // One channel drives the field of every Material below the named node,
     // in the order they are visited, through one composite.
     if (!request->mapping) {
-        RCProperty* composite = IsColourField(field) ? static_cast<RCProperty*>(new CompositeColorProperty())
-                                                     : static_cast<RCProperty*>(new CompositeFloatProperty());
-        request->mapping = MakeMaterialFieldMapping(field, composite, *request);
+        RCPropertyRef<RCProperty> composite;
+        if (IsColourField(field)) {
+            composite = MakeRCProperty<CompositeColorProperty>();
+        } else {
+            composite = MakeRCProperty<CompositeFloatProperty>();
+        }
+        request->mapping = MakeMaterialFieldMapping(field, std::move(composite), *request);
     }
     if (Property* composite = CompositeOf(request->mapping.get())) {
         nvsgSceneMappingBuilder_MaterialPropertyVisitor visitor(*request, state->material.get());
@@ -153,27 +170,28 @@ bool nvsgSceneMappingBuilder::BuildTransformMapping(SceneMappingRequest* request
     osg::ref_ptr<osg::StateSet> stateSet = sgp::CreateStateSet();
     osg::ref_ptr<osg::Material> material = sgp::CreateMaterial();
     sgp::AddMaterial(*stateSet, material.get());
-    auto* materialProperty = new nvsgMaterialProperty(material.get());
-    if (MaterialPropertyList* list = builder->GetPropertyList()) {
-        materialProperty->AddReference();
-        list->emplace_back(materialProperty);
-    }
+    RCPropertyRef<IMaterialProperty> materialProperty = MakeRCProperty<nvsgMaterialProperty>(material.get());
+    if (MaterialPropertyList* list = builder->GetPropertyList()) list->push_back(materialProperty.Share());
     const float scale = static_cast<float>(request->scale);
-    auto* translation = new nvsgTranslationProperty(transform.get());
-    ISwitchProperty* hide = request->hideInvalids ? new nvsgSwitchProperty(wrapper.get()) : nullptr;
+    RCPropertyRef<ITranslationProperty> translation = MakeRCProperty<nvsgTranslationProperty>(transform.get());
+    RCPropertyRef<ISwitchProperty> hide;
+    if (request->hideInvalids) hide = MakeRCProperty<nvsgSwitchProperty>(wrapper.get());
     if (request->channelType == kChannel3D) {
-        if (hide != nullptr) {
-            request->mapping = std::make_unique<ZSceneMapping3DHide>(translation, scale, materialProperty, hide);
+        if (hide) {
+            request->mapping = std::make_unique<ZSceneMapping3DHide>(std::move(translation), scale,
+                                                                     std::move(materialProperty), std::move(hide));
         } else {
-            request->mapping = std::make_unique<ZSceneMapping3DFreeze>(translation, scale, materialProperty);
+            request->mapping =
+                std::make_unique<ZSceneMapping3DFreeze>(std::move(translation), scale, std::move(materialProperty));
         }
     } else {
-        auto* rotation = new nvsgRotationProperty(transform.get());
-        if (hide != nullptr) {
-            request->mapping =
-                std::make_unique<ZSceneMapping6DHide>(translation, rotation, scale, materialProperty, hide);
+        RCPropertyRef<IRotationProperty> rotation = MakeRCProperty<nvsgRotationProperty>(transform.get());
+        if (hide) {
+            request->mapping = std::make_unique<ZSceneMapping6DHide>(std::move(translation), std::move(rotation), scale,
+                                                                     std::move(materialProperty), std::move(hide));
         } else {
-            request->mapping = std::make_unique<ZSceneMapping6DFreeze>(translation, rotation, scale, materialProperty);
+            request->mapping = std::make_unique<ZSceneMapping6DFreeze>(std::move(translation), std::move(rotation),
+                                                                       scale, std::move(materialProperty));
         }
     }
     state->inherited = stateSet;

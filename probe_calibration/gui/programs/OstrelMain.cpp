@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     OstrelDialogOptions options;
     const std::string keyStorePath = KeyStore::DefaultPath();
     if (!keyStorePath.empty()) {
+        options.keyStorePath = keyStorePath;
         KeyStore keys(keyStorePath);
         KeyStore::Value layout;
         if (EnsureToolbarLayout(keys) == 0 && keys.GetValue(kOstrelKey, kToolbarValue, layout) == 0)

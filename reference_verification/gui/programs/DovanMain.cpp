@@ -18,9 +18,13 @@
 
 #include "core/TranslationFile.h"
 #include "core/ZFileHandler.h"
+#include "core/ZVersionInfo.h"
 #include "reference_verification/DovanCommandLine.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "reference_verification/gui/DovanDialog.h"
+
+// Dovan's caption and About box show its own name, not the main program's.
+VORN_PROGRAM_PRODUCT_NAME("Dovan");
 
 namespace {
 

@@ -1,17 +1,20 @@
 // stage-installation: lays out the example installation of Vorn for the
 // simulated controller under a folder (see sim/installation/ExampleInstallation.h).
 //
-//   stage-installation [--scenario FILE] [--controller-port N] [--controller-data-port N]
-//                      [--discovery-port N] [--remote-port N] [--remote-data-port N] ROOT
+//   stage-installation [--scenario FILE] [--program FILE]... [--controller-port N]
+//                      [--controller-data-port N] [--discovery-port N] [--remote-port N]
+//                      [--remote-data-port N] ROOT
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
-#include "app_data/AppCoreRegistration.h"
+#include "app/shell/AppShellRegistration.h"
 #include "core/AtomicFileWriter.h"
 #include "sim/installation/ExampleInstallation.h"
-#include "worker/WorkerRegistration.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --scenario FILE            also write the controller's scenario to FILE\n"
+    "  --program FILE             copy FILE into ROOT/bin (Vorn, Ostrel, Dovan, libScenova.so);\n"
+    "                             may be given more than once\n"
     "  --controller-port N        the controller's command port (default 50020)\n"
     "  --controller-data-port N   the controller's data port (default 50021)\n"
     "  --discovery-port N         the controller's discovery port (default 10002)\n"
@@ -39,6 +44,23 @@ bool ReadPort(const char* text, uint16_t& port)
     return true;
 }
 
+// Copies a program into the folder through a temporary name, keeping its
+// permissions, so that a running copy of an earlier stage is never written.
+bool CopyProgram(const std::string& program, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target = fs::path(folder) / fs::path(program).filename();
+    const fs::path temporary = fs::path(folder) / (".stage-" + fs::path(program).filename().string());
+    fs::copy_file(program, temporary, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +68,7 @@ int main(int argc, char** argv)
     vornsim::ExampleInstallationPorts ports;
     std::string root;
     std::string scenario;
+    std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -55,6 +78,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (argument == "--scenario" && hasValue) {
             scenario = argv[++i];
+        } else if (argument == "--program" && hasValue) {
+            programs.emplace_back(argv[++i]);
         } else if (argument == "--controller-port" && hasValue) {
             ok = ReadPort(argv[++i], ports.controllerCommandPort);
         } else if (argument == "--controller-data-port" && hasValue) {
@@ -79,11 +104,18 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
-    RegisterWorkerLibrary();
+    // Every library of the main program, for the error texts.
+    RegisterAppShellLibrary();
     std::string why;
     if (!vornsim::WriteExampleInstallation(root, ports, why)) {
         std::fprintf(stderr, "stage-installation: could not write %s\n", why.c_str());
         return 1;
+    }
+    for (const std::string& program : programs) {
+        if (!CopyProgram(program, root + "/bin")) {
+            std::fprintf(stderr, "stage-installation: could not copy %s into %s/bin\n", program.c_str(), root.c_str());
+            return 1;
+        }
     }
     if (!scenario.empty() && WriteFileAtomically(scenario, vornsim::kExampleScenarioText) != 0) {
         std::fprintf(stderr, "stage-installation: could not write %s\n", scenario.c_str());

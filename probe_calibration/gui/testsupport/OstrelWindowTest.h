@@ -1,0 +1,60 @@
+#pragma once
+// The fixture of the tests of Ostrel's main window: the Qt application, a
+// temporary folder for the probe file and the key store, a companion channel
+// of the test's own, and the messages and questions the window would have
+// shown, answered as the test says. Header only.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/gui/testsupport/TestApplication.h"
+#include "core/testsupport/TempFolder.h"
+#include "probe_calibration/CalibrationState.h"
+#include "probe_calibration/OstrelStartup.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "probe_calibration/gui/OstrelMainDialog.h"
+#include "probe_calibration/testsupport/TestChannelName.h"
+
+class OstrelWindowTest : public testing::Test {
+protected:
+    OstrelWindowTest()
+    {
+        [[maybe_unused]] static const bool registered = (RegisterProbeCalibrationLibrary(), true);
+        TestApplication();
+    }
+
+    // The program's start as Vorn makes it for tip 3 of the probe file, with
+    // the seeded button bar.
+    OstrelDialogOptions Options(const std::string& fileName = "0042.probe")
+    {
+        OstrelDialogOptions options;
+        options.probePath = folder / fileName;
+        options.tipNumber = 3;
+        options.toolbarLayout = DefaultToolbarLayout();   // as the program seeds the key store
+        options.keyStorePath = folder / "keys.xml";
+        options.channelBaseName = TestChannelName("OstrelWindowTest");
+        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        options.askYesNo = [this](const QString& question) {
+            questions.push_back(question.toStdString());
+            return answer;
+        };
+        return options;
+    }
+    // As the calibration thread publishes a pass.
+    static void Publish(OstrelMainDialog& dialog, int points, double residual, double front, double side)
+    {
+        CCalibrationExchange pass;
+        pass.points = points;
+        pass.residual = residual;
+        pass.frontAngle = front;
+        pass.sideAngle = side;
+        pass.Exchange(&dialog.Session().DialogRecord(), CCalibrationExchange::kPublishResults);
+    }
+
+    TempFolder folder;
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    bool answer = true;   // to the question whether to save
+};

@@ -1,0 +1,80 @@
+// The example installation is one that Vorn can use whole: its settings name
+// the companion programs, the camera files and the script where the stage
+// puts them, and the reference check finds its files.
+
+#include "sim/installation/ExampleInstallation.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/AppShellRegistration.h"
+#include "app_data/VornAppSettings.h"
+#include "archive/ZArchiveXML.h"
+#include "core/AtomicFileWriter.h"
+#include "core/testsupport/TempFolder.h"
+#include "reference_verification/ZCameraParamSettings.h"
+#include "settings/DovanSettings.h"
+#include "settings/VornSettings.h"
+#include "settings/ZFileLocations.h"
+
+namespace {
+
+class ExampleInstallationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAppShellLibrary();
+        std::string why;
+        ASSERT_TRUE(vornsim::WriteExampleInstallation(root, vornsim::ExampleInstallationPorts{}, why)) << why;
+    }
+
+    TempFolder folder;
+    const std::string root = folder.Path();
+};
+
+TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
+{
+    VornAppSettings app;
+    ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+    ASSERT_EQ(archive.Open(true), 0);
+    ASSERT_EQ(app.ReadObject(archive), 0);
+    const VornAppFileLocations& locations = app.GetFileLocations();
+    EXPECT_EQ(locations.GetOstrelExe(), root + "/bin/Ostrel");
+    EXPECT_EQ(locations.GetDovanExe(), root + "/bin/Dovan");
+    for (const std::string& path : {locations.GetCameraCalibrationPath(), locations.GetOstrelSearchPath(),
+                                    locations.GetDynReferenceSearchPath(), locations.GetJumpFileSearchPath(),
+                                    locations.GetAutoDovanVRMLTemplate()}) {
+        EXPECT_EQ(path.rfind(root + "/data/", 0), 0u) << path;
+    }
+
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    EXPECT_TRUE(RegularFileExists(settings.GetFileLocations()->GetProtocolFile()))
+        << settings.GetFileLocations()->GetProtocolFile();
+    EXPECT_TRUE(RegularFileExists(root + "/script/Echo.script"));
+}
+
+TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
+{
+    double h = 0.0, tgAlfa0 = 0.0;
+    EXPECT_EQ(LoadCameraParameters(root + "/settings/ZCameraParams.xml", 101, h, tgAlfa0), 0);
+    EXPECT_EQ(h, 900.0);
+    EXPECT_EQ(tgAlfa0, 0.1579);
+
+    ZArchiveXML archive(root + "/settings/Dovan_settings.xml");
+    DovanSettings dovan;
+    ASSERT_EQ(archive.Open(true), 0);
+    EXPECT_EQ(dovan.ReadObject(archive), 0);
+
+    // Error texts of the worker, the output protocol and the shell, as the error
+    // boxes show them.
+    const std::string table = ReadWholeFile(root + "/settings/Errormap.csv");
+    EXPECT_NE(table.find("\n97935;0;"), std::string::npos);
+    EXPECT_NE(table.find("\n93000;0;"), std::string::npos);
+    EXPECT_NE(table.find("\n1340602;0;"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(root + "/settings/VORN_errormap.cfg"), "..\\settings\\Errormap.csv\n");
+}
+
+}  // namespace
