@@ -1,89 +1,11 @@
 // Vorn: the measuring program of the camera system. It drives measurements
 // and calibrations through the controller service, serves the results to
 // client software and runs the output protocol, with its window on the
-// desktop (or none: QT_QPA_PLATFORM=offscreen).
-//
-//   Vorn [-nosplash] [-CTRL=tcpserver] [-d] [-i FILE.xml] [-LANG=LANGUAGE] [connection arguments]
-//
-// SIGINT and SIGTERM end it as its Exit button does, at any moment (a
-// start-up box open or not): every thread stops and the settings are saved.
+// desktop (or none: QT_QPA_PLATFORM=offscreen). See VornProgram.h.
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
-#include <QApplication>
-
-#include "app/gui/EndSignals.h"
-#include "app/gui/VornQtWindows.h"
-#include "app/shell/AppShellRegistration.h"
-#include "app/shell/VornApp.h"
-#include "app/shell/VornAppControllerBoundary.h"
-#include "app/shell/VornAppSourceFactory.h"
-#include "app/shell/VornGuiController.h"
-#include "core/Status.h"
-#include "core/ZCrashHandler.h"
-#include "core/ZFileHandler.h"
-
-namespace {
-
-// Any thread: the application ends its event loop once it takes the event.
-void QuitOnGuiThread()
-{
-    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
-}
-
-}  // namespace
+#include "app/gui/VornProgram.h"
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    const VornCommandLine commandLine = ParseVornCommandLine(arguments);
-    if (commandLine.help) {
-        std::fputs(kVornCommandLineHelp, stdout);
-        return 0;
-    }
-    for (const std::string& line : commandLine.ignored) std::fprintf(stderr, "%s\n", line.c_str());
-    RegisterAppShellLibrary();
-    // A processor fault on the GUI thread reaches the application object's
-    // operations as an exception: reported, and the settings are not saved.
-    InstallSEHTranslator();
-    QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    EndSignals endSignals;
-
-    // Translations lie beside the program; none are found without its folder.
-    std::string programFolder;
-    BestEffort(GetDirectoryPart(ReadProgramPath(), programFolder));
-    VornQtWindows windows(programFolder);
-    VornAppOptions options;
-    options.wakeMainWindow = [&windows] { windows.Wake(); };
-    options.cameraJumpChanged = [&windows] { windows.CameraJumpChanged(); };
-
-    VornApp app(
-        windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
-        [](VornApp& vorn) {
-            RemoteServerOptions remote;
-            if (RemoteServerOptionsFromSettings(vorn.GetRemoteControlSettings(), remote) != 0) {
-                vorn.GetGuiBoundary().PushPendingErrorMessage(
-                    "The remote-control settings are refused; the server uses its default ports and addresses.");
-            }
-            return std::make_unique<VornAppSourceFactory>(
-                [](VornGuiBoundaryInterfaceForGUIController* gui) { return std::make_unique<VornGuiController>(gui); },
-                std::move(remote), &QuitOnGuiThread);
-        },
-        options);
-    windows.SetApp(&app);
-    if (!app.InitInstance(arguments)) return app.ExitInstance();
-    const int code = endSignals.Exec();
-    const int exitCode = app.ExitInstance() != 0 ? 1 : code;
-    if (app.IsWorkerThreadRunning()) {
-        // A worker thread that did not end in time still uses the
-        // application's objects: the process ends without taking them down.
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return RunVornProgram(argc, argv);
 }
