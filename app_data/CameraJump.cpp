@@ -1,13 +1,16 @@
 #include "app_data/CameraJump.h"
 
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include <sys/stat.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/LeadingNumber.h"
 #include "math/BestFitFrame.h"
 #include "math/VectorArray.h"
 
@@ -41,23 +44,19 @@ void AppendPointList(std::string& out, const std::vector<CameraJump::Point>& poi
 // The numbers of a point line as "%lf %lf %lf %d" reads them from its start.
 bool ReadPointLine(const std::string& line, CameraJump::Point& point)
 {
-    const char* at = line.data();
-    const char* const end = at + line.size();
-    const auto skipBlanks = [&] {
-        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r')) ++at;
-    };
+    std::string_view rest = line;
     for (int axis = 0; axis < 3; ++axis) {
-        skipBlanks();
         double value = 0.0;
-        const auto result = std::from_chars(at, end, value);
-        if (result.ec != std::errc()) return false;
+        bool outOfRange = false;
+        const size_t taken = ReadLeadingNumber(rest, value, &outOfRange);
+        if (taken == 0 || outOfRange) return false;
         point.position[axis] = value;
-        at = result.ptr;
+        rest.remove_prefix(taken);
     }
-    skipBlanks();
-    if (at < end && *at == '+') ++at;
-    const auto result = std::from_chars(at, end, point.state);
-    return result.ec == std::errc();
+    int32_t state = 0;
+    if (ReadLeadingNumber(rest, INT32_MIN, INT32_MAX, state) == 0) return false;
+    point.state = state;
+    return true;
 }
 
 // The stream past the next '['; false when there is none.

@@ -62,6 +62,7 @@ TEST(CameraJump, ReadsTheFileAndSkipsLinesThatDoNotRead)
                  "4 5 6 0\n"             // neither comma nor bracket
                  "7 8 9 ,\n"             // three numbers only
                  ", 1 2 3 1\n"           // its comma is its first character
+                 "13 14 15 +-1 ,\n"      // a state with two signs is no number
                  "10.5 11 12 2 ]\n"
                  "[1 1 1 1 ]\n[A,\nB]\n");
     ASSERT_EQ(broken.NominalPoints().size(), 2u);

@@ -932,7 +932,9 @@ int ZArchiveXML::Open(bool readOnly)
         }
     }
     std::string bytes;
-    if (ReadRegularFile(m_filePath, bytes) != 0) {  // it raised why: not regular, too large, unreadable
+    // Settings archives are kilobytes; the cap keeps a huge file from growing a huge tree.
+    if (ReadRegularFile(m_filePath, bytes, GetMaxLoadedFileBytes(LoadedFileKind::kSettings)) != 0) {
+        // it raised why: not regular, too large, unreadable
         m_document->Clear();
         return AddCascadedError(ZARCHIVEXML_OPEN, this);
     }

@@ -107,7 +107,8 @@ public:
     // leaves an empty document, which Close then refuses to store. 1121 also stands above
     // the file handler's root error for a name holding a zero byte (1903), for anything
     // under the name but a regular file or a link to one (1904: it is neither read nor
-    // replaced), and for a file larger than the loaders' cap (1905, GetMaxLoadedFileBytes).
+    // replaced), and for a file larger than the settings files' cap (1905,
+    // GetMaxLoadedFileBytes(LoadedFileKind::kSettings)).
     using ZArchive::Open;
     [[nodiscard]] int Open(bool readOnly);
     // Opens for writing with a new document holding the root element alone, without reading

@@ -10,6 +10,7 @@
 #include "archive/BlowfishCipher.h"
 #include "archive/testsupport/ArchiveTestObjects.h"
 #include "archive/testsupport/WritableArchive.h"
+#include "core/RegularFile.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
 #include "core/testsupport/LoadedFileCap.h"
@@ -161,7 +162,7 @@ TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
     ASSERT_EQ(::mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("gone.xml", (folder / "dangling.xml").c_str()), 0);
     ASSERT_TRUE(std::filesystem::create_directory(folder / "folder.xml"));
-    const LoadedFileCap cap(1000);
+    const LoadedFileCap cap(1000, LoadedFileKind::kSettings);
     const struct {
         const char* name;
         std::string file;
@@ -202,6 +203,33 @@ TEST(ZArchiveXMLFile, RefusesWhatIsNoRegularFileOfASaneSize)
     EXPECT_EQ(ErrorCodeList(), "1903:1121");
     EXPECT_EQ(fresh.Close(), ZARCHIVEXML_CLOSE);
     EXPECT_EQ(snapshot(), before);
+}
+
+// A settings archive grows a tree of many times its bytes: a file of empty
+// elements just above the settings files' cap is refused before it is parsed,
+// whatever the cap of documents read as text, and the archive keeps its file.
+TEST(ZArchiveXMLFile, RefusesASettingsFileAboveItsOwnCap)
+{
+    ASSERT_LT(GetMaxLoadedFileBytes(LoadedFileKind::kSettings), GetMaxLoadedFileBytes(LoadedFileKind::kDocument));
+    TempFolder folder;
+    const std::string path = folder / "large.xml";
+    const std::string head = "<ZArchiveXML version=\"2.0\">";
+    const std::string tail = "</ZArchiveXML>";
+    std::string text = head;
+    while (text.size() + tail.size() <= kDefaultMaxSettingsFileBytes) text += "<a/>";
+    text += tail;
+    WriteWholeFile(path, text);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        ZArchiveXML archive(path);
+        EXPECT_EQ(archive.Open(readOnly), ZARCHIVEXML_OPEN);
+        EXPECT_EQ(ErrorCodeList(), "1905:1121");
+        EXPECT_EQ(archive.Close(), readOnly ? 0 : ZARCHIVEXML_CLOSE);
+    }
+    EXPECT_EQ(ReadWholeFile(path), text);
+    // The same bytes as a document of text are under that kind's cap.
+    std::string bytes;
+    EXPECT_EQ(ReadRegularFile(path, bytes), 0);
 }
 
 TEST(ZArchiveXMLFile, LeavesTheFileAloneWhenReadOnly)

@@ -27,16 +27,7 @@ using value_encoding_internal::IsFrame;
 using value_encoding_internal::IsPoint;
 using value_encoding_internal::kPayloadSizes;
 
-constexpr int PayloadSize(int valueType)
-{
-    return valueType >= kValueType1D && valueType <= kValueTypeCentroid ? kPayloadSizes[valueType] : 0;
-}
-
-constexpr int EncodedSize(uint16_t mask, int valueType)
-{
-    return 1 + ((mask & kValueFieldPayload) != 0 ? PayloadSize(valueType) : 0) +
-           ((mask & kValueFieldStatus) != 0 ? 4 : 0) + ((mask & kValueFieldTimestamp) != 0 ? 4 : 0);
-}
+using value_encoding_internal::EncodedSize;
 
 // The wire is little-endian, like every platform this runs on, so fields are
 // copied whole; the static_assert keeps a big-endian build from passing silently.
@@ -150,8 +141,6 @@ int DecodeIntoWith(uint16_t mask, const char** cursor, const char* end, TValue& 
 }  // namespace
 
 std::span<const ErrorText> ValueEncodingErrorTexts() { return kEncodingTexts; }
-
-int GetEncodedValueSize(uint16_t mask, int valueType) { return EncodedSize(mask, valueType); }
 
 int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value) { return GetEncodedValueSize(mask, value.GetValueType()); }
 

@@ -43,7 +43,8 @@ inline constexpr int kErrValueUnknownType = 107506;
 
 // Bytes of one value of the type under the mask: 1, plus the payload (8, 24, 96,
 // 8, 20 for types 1 to 5, 0 for any other) with bit 1, plus 4 each for bits 4, 8.
-int GetEncodedValueSize(uint16_t mask, int valueType);
+// Inline below: a receiver works them out for every group it reads.
+constexpr int GetEncodedValueSize(uint16_t mask, int valueType);
 int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value);
 
 // Writes one value at *cursor and advances it; a null value writes nothing.
@@ -75,6 +76,15 @@ inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, 
 [[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue6D& target);
 inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
 [[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
+// The inline part of DecodeValueInto on its own, for a loop that keeps its cursor
+// in a register: reads a whole value of the masks peers send (13, and 5 as the
+// host sends the 3D viewer) and gives the position past it; null, with nothing
+// read or written, for any value DecodeValueInto must judge (another mask, too
+// few bytes, another type byte, a matrix of another shape).
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue1D& target);
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue3D& target);
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue6D& target);
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValueTime& target);
 // Reads the status and time-stamp fields the mask selects; value may be null.
 [[nodiscard]] int DecodeStatusAndTimestamp(uint16_t mask, const char** cursor, const char* end, ZValue* value);
 
@@ -84,6 +94,17 @@ inline constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | 
 
 // Payload bytes per value type code (0 for codes that name no value).
 inline constexpr int kPayloadSizes[] = {0, 8, 24, 96, 8, 20};
+
+constexpr int PayloadSize(int valueType)
+{
+    return valueType >= kValueType1D && valueType <= kValueTypeCentroid ? kPayloadSizes[valueType] : 0;
+}
+
+constexpr int EncodedSize(uint16_t mask, int valueType)
+{
+    return 1 + ((mask & kValueFieldPayload) != 0 ? PayloadSize(valueType) : 0) +
+           ((mask & kValueFieldStatus) != 0 ? 4 : 0) + ((mask & kValueFieldTimestamp) != 0 ? 4 : 0);
+}
 
 // Whether a value's matrix has the shape its class promises. A caller can store any
 // matrix through GetValue(); one of another shape is never read or written past.
@@ -138,25 +159,48 @@ int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, 
 int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
 [[nodiscard]] int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
 
-// All fields, the mask peers use: one test admits the whole value (its size covers
-// the type byte, so the end lies past the cursor).
+// Payload and status: the mask of the host's groups for the 3D viewer.
+inline constexpr uint16_t kPayloadAndStatus = kValueFieldPayload | kValueFieldStatus;
+
+// A whole value under all fields, the mask peers use, or under payload and
+// status: one test admits it (its size covers the type byte, so the end lies
+// past the cursor). A time stamp the mask leaves out stays as it was, as on the
+// general path. The position past the value; null, with nothing written, for
+// every other value.
+template <int kType, typename TValue>
+inline const char* DecodeWhole(uint16_t mask, const char* at, const char* end, TValue& target)
+{
+    constexpr int kPayload = kPayloadSizes[kType];
+    const bool withTimestamp = mask == kAllFields;
+    const ptrdiff_t size = 1 + kPayload + (withTimestamp ? 8 : 4);
+    if ((!withTimestamp && mask != kPayloadAndStatus) || at == nullptr || end - at < size ||
+        static_cast<uint8_t>(*at) != kType || !HasWireShape(target)) [[unlikely]] {
+        return nullptr;
+    }
+    ReadPayload(at + 1, target);
+    if (withTimestamp) {
+        target.SetStatusAndTimestamp(Load<ZValue::StatusAndTimestamp>(at + 1 + kPayload));
+    } else {
+        target.SetStatus(Load<int32_t>(at + 1 + kPayload));
+    }
+    return at + size;
+}
+
 template <int kType, typename TValue>
 [[nodiscard]] inline int DecodeInto(uint16_t mask, const char** cursor, const char* end, TValue& target)
 {
-    constexpr int kPayload = kPayloadSizes[kType];
-    constexpr ptrdiff_t kSize = 1 + kPayload + 8;
-    const char* at = *cursor;
-    if (mask != kAllFields || at == nullptr || end - at < kSize || static_cast<uint8_t>(*at) != kType ||
-        !HasWireShape(target)) [[unlikely]] {
-        return DecodeValueIntoAnyMask(mask, cursor, end, target);
-    }
-    ReadPayload(at + 1, target);
-    target.SetStatusAndTimestamp(Load<ZValue::StatusAndTimestamp>(at + 1 + kPayload));
-    *cursor = at + kSize;
+    const char* next = DecodeWhole<kType>(mask, *cursor, end, target);
+    if (next == nullptr) [[unlikely]] return DecodeValueIntoAnyMask(mask, cursor, end, target);
+    *cursor = next;
     return 0;
 }
 
 }  // namespace value_encoding_internal
+
+constexpr int GetEncodedValueSize(uint16_t mask, int valueType)
+{
+    return value_encoding_internal::EncodedSize(mask, valueType);
+}
 
 [[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)
 {
@@ -177,4 +221,21 @@ template <int kType, typename TValue>
 [[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target)
 {
     return value_encoding_internal::DecodeInto<kValueTypeCentroid>(mask, cursor, end, target);
+}
+
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue1D& target)
+{
+    return value_encoding_internal::DecodeWhole<kValueType1D>(mask, at, end, target);
+}
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue3D& target)
+{
+    return value_encoding_internal::DecodeWhole<kValueType3D>(mask, at, end, target);
+}
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValue6D& target)
+{
+    return value_encoding_internal::DecodeWhole<kValueType6D>(mask, at, end, target);
+}
+inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const char* end, ZValueTime& target)
+{
+    return value_encoding_internal::DecodeWhole<kValueTypeTime>(mask, at, end, target);
 }

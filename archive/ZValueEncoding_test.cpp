@@ -319,4 +319,182 @@ TEST(ZValueEncoding, DecodesIntoExistingValuesOfTheSameClass)
     EXPECT_EQ(wrongClass.GetValue(), Frame());
 }
 
+
+// The bits of every field a decode into an existing value writes or keeps: the
+// payload's numbers (a point's w and a frame's bottom row included), status and
+// time stamp. Two decodes that agree here agree byte for byte, NaNs and -0 too.
+std::vector<uint64_t> FieldBits(const ZValue& value)
+{
+    std::vector<uint64_t> bits;
+    auto matrix = [&bits](const FltMatrix& m) {
+        bits.push_back(static_cast<uint64_t>(m.GetRows()) << 32 | static_cast<uint32_t>(m.GetColumns()));
+        for (int i = 0; i < m.GetRows() * m.GetColumns(); ++i) bits.push_back(std::bit_cast<uint64_t>(m.GetElements()[i]));
+    };
+    switch (value.GetValueType()) {
+    case kValueType3D: matrix(static_cast<const ZValue3D&>(value).GetValue()); break;
+    case kValueType6D: matrix(static_cast<const ZValue6D&>(value).GetValue()); break;
+    case kValueTypeTime: bits.push_back(static_cast<uint64_t>(static_cast<const ZValueTime&>(value).GetValue())); break;
+    default: bits.push_back(std::bit_cast<uint64_t>(value.GetScalar())); break;
+    }
+    bits.push_back(static_cast<uint32_t>(value.GetStatus()));
+    bits.push_back(static_cast<uint32_t>(value.GetTimestamp()));
+    return bits;
+}
+
+// The 3D viewer's groups carry payload and status (mask 5): the type byte, x, y
+// and z as little-endian doubles, the status as a little-endian i32.
+TEST(ZValueEncoding, DecodesAPointOfTheViewersMaskByteForByte)
+{
+    const unsigned char bytes[] = {
+        0x02,                                             // 3D
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F,   // 1.0
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0,   // -2.5
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF4, 0x7F,   // a NaN with payload bits
+        0xFE, 0xFF, 0xFF, 0xFF,                           // status -2
+        0xAA,                                             // the next value's first byte
+    };
+    const char* at = reinterpret_cast<const char*>(bytes);
+    const char* end = at + sizeof bytes;
+    ZValue3D point;
+    point.GetValue()[3] = 4.0;
+    point.SetTimestamp(99);
+    ASSERT_EQ(DecodeWholeValueInto(5, at, end, point), at + 29);
+    EXPECT_EQ(point.GetValue()[0], 1.0);
+    EXPECT_EQ(point.GetValue()[1], -2.5);
+    EXPECT_EQ(std::bit_cast<uint64_t>(point.GetValue()[2]), 0x7FF4000000000001u);
+    EXPECT_EQ(point.GetValue()[3], 4.0);   // w stays
+    EXPECT_EQ(point.GetStatus(), -2);
+    EXPECT_EQ(point.GetTimestamp(), 99);   // not on the wire: kept
+
+    ZValue3D general;
+    general.GetValue()[3] = 4.0;
+    general.SetTimestamp(99);
+    const char* cursor = at;
+    ASSERT_EQ(value_encoding_internal::DecodeValueIntoAnyMask(5, &cursor, end, general), 0);
+    EXPECT_EQ(cursor, at + 29);
+    EXPECT_EQ(FieldBits(point), FieldBits(general));
+}
+
+// Appends the little-endian bytes of a number.
+template <class T>
+void AppendBytes(std::vector<char>& bytes, T value)
+{
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+// One value of the type under the mask, every payload number and the status and
+// time stamp given; written byte by byte, not by the encoder (which divides a
+// point by its w).
+std::vector<char> RawValue(int valueType, uint16_t mask, double number, int32_t status, int32_t timestamp)
+{
+    std::vector<char> bytes{static_cast<char>(valueType)};
+    if ((mask & kValueFieldPayload) != 0) {
+        const int doubles = valueType == kValueType3D ? 3 : valueType == kValueType6D ? 12 : 1;
+        for (int i = 0; i < doubles; ++i) {
+            if (valueType == kValueTypeTime) {
+                AppendBytes(bytes, static_cast<int64_t>(std::bit_cast<uint64_t>(number)));
+            } else {
+                AppendBytes(bytes, i % 2 == 0 ? number : -number);
+            }
+        }
+    }
+    if ((mask & kValueFieldStatus) != 0) AppendBytes(bytes, status);
+    if ((mask & kValueFieldTimestamp) != 0) AppendBytes(bytes, timestamp);
+    bytes.push_back('\x5A');   // what follows the value, never read
+    return bytes;
+}
+
+template <class T>
+void ExpectWholePathAsGeneral(const std::vector<char>& bytes, uint16_t mask)
+{
+    const char* at = bytes.data();
+    const char* end = at + bytes.size();
+    T whole;
+    T general;
+    for (T* target : {&whole, &general}) {
+        target->SetStatus(11);
+        target->SetTimestamp(-77);
+    }
+    const char* next = DecodeWholeValueInto(mask, at, end, whole);
+    const char* cursor = at;
+    ASSERT_EQ(value_encoding_internal::DecodeValueIntoAnyMask(mask, &cursor, end, general), 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next, cursor);
+    EXPECT_EQ(next, end - 1);
+    EXPECT_EQ(FieldBits(whole), FieldBits(general));
+}
+
+// The inline path reads the masks peers send (13 all fields, 5 the viewer's) as the
+// general one does, for every type it takes and the numbers at the edges.
+TEST(ZValueEncoding, WholeValuePathDecodesAsTheGeneralOne)
+{
+    const double numbers[] = {0.0,
+                              -0.0,
+                              1.5,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::bit_cast<double>(uint64_t{0xFFF4000000000001}),
+                              std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::max()};
+    const int32_t marks[] = {0, -1, 32767, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+    for (const uint16_t mask : {uint16_t{5}, uint16_t{13}}) {
+        for (int valueType = kValueType1D; valueType <= kValueTypeTime; ++valueType) {
+            for (const double number : numbers) {
+                for (const int32_t mark : marks) {
+                    SCOPED_TRACE("mask " + std::to_string(mask) + " type " + std::to_string(valueType) + " number " +
+                                 std::to_string(std::bit_cast<uint64_t>(number)) + " mark " + std::to_string(mark));
+                    const std::vector<char> bytes = RawValue(valueType, mask, number, mark, ~mark);
+                    switch (valueType) {
+                    case kValueType1D: ExpectWholePathAsGeneral<ZValue1D>(bytes, mask); break;
+                    case kValueType3D: ExpectWholePathAsGeneral<ZValue3D>(bytes, mask); break;
+                    case kValueType6D: ExpectWholePathAsGeneral<ZValue6D>(bytes, mask); break;
+                    default: ExpectWholePathAsGeneral<ZValueTime>(bytes, mask); break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every other value is left to DecodeValueInto, untouched: other masks (the bits
+// that select nothing included), too few bytes, another type byte, a point of
+// another shape.
+TEST(ZValueEncoding, WholeValuePathLeavesEveryOtherValueUntouched)
+{
+    const std::vector<char> point = RawValue(kValueType3D, 5, 2.0, 3, 0);
+    const char* at = point.data();
+    struct Case {
+        const char* name;
+        uint16_t mask;
+        size_t length;
+        char typeByte;
+    };
+    const Case cases[] = {
+        {"payload only", 1, point.size(), 2},           {"status only", 4, point.size(), 2},
+        {"unused bit set", 7, point.size(), 2},         {"payload and time", 9, point.size(), 2},
+        {"all bits", 15, point.size(), 2},              {"a high bit", 0x8005, point.size(), 2},
+        {"one byte short", 5, point.size() - 2, 2},      {"no bytes", 5, 0, 2},
+        {"a 1D type byte", 5, point.size(), 1},         {"an unknown type byte", 5, point.size(), 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> bytes(at, at + point.size());
+        bytes[0] = c.typeByte;
+        ZValue3D target;
+        target.SetStatus(11);
+        const std::vector<uint64_t> before = FieldBits(target);
+        EXPECT_EQ(DecodeWholeValueInto(c.mask, bytes.data(), bytes.data() + c.length, target), nullptr);
+        EXPECT_EQ(FieldBits(target), before);
+    }
+    ZValue3D flat;
+    flat.GetValue().SetSize(3, 1);
+    const std::vector<uint64_t> before = FieldBits(flat);
+    EXPECT_EQ(DecodeWholeValueInto(5, at, at + point.size(), flat), nullptr);
+    EXPECT_EQ(FieldBits(flat), before);
+    EXPECT_EQ(DecodeWholeValueInto(5, nullptr, at, flat), nullptr);
+}
+
 }  // namespace

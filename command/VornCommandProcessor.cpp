@@ -381,20 +381,27 @@ int VornCommandProcessor::RequestControl(int sourceIndex)
 {
     LogTimingPoint(kPointRequestControl, sourceIndex);
     if (sourceIndex == m_sourceInControl) return 0;
-    if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= m_sources.size()) {
-        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE, this);
-    }
-    if (m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING) {
-        return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_UPDATING, this);
-    }
-    if (m_currentState == ERROR) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_HANDLINGERROR, this);
-    if (m_sourceInControl != 0) return SetRootErrorFromMap(VORNCOMMANDPROCESSOR_REQUESTCONTROL_TAKEN, this);
+    if (const int refusal = ControlRefusal(sourceIndex); refusal != 0) return SetRootErrorFromMap(refusal, this);
     if (m_sources[0]) m_sources[0]->RevokeControl();
     m_currentSettings = nullptr;
     if (GrantControl(sourceIndex) != 0) {
         BestEffort(GrantControl(0));
         return AddCascadedError(VORNCOMMANDPROCESSOR_REQUESTCONTROL, this);
     }
+    return 0;
+}
+
+int VornCommandProcessor::ControlRefusal(int sourceIndex) const
+{
+    if (sourceIndex == m_sourceInControl) return 0;
+    if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= m_sources.size()) {
+        return VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE;
+    }
+    if (m_currentState == ACTIVEUPDATING || m_currentState == INACTIVEUPDATING) {
+        return VORNCOMMANDPROCESSOR_REQUESTCONTROL_UPDATING;
+    }
+    if (m_currentState == ERROR) return VORNCOMMANDPROCESSOR_REQUESTCONTROL_HANDLINGERROR;
+    if (m_sourceInControl != 0) return VORNCOMMANDPROCESSOR_REQUESTCONTROL_TAKEN;
     return 0;
 }
 

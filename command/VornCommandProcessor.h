@@ -88,6 +88,9 @@ public:
 
     // Requests of the sources, by source index.
     [[nodiscard]] int RequestControl(int sourceIndex);
+    // The code RequestControl would refuse with now (0: it would grant);
+    // records nothing and changes nothing.
+    int ControlRefusal(int sourceIndex) const;
     [[nodiscard]] int RenounceControl(int sourceIndex);
     [[nodiscard]] int QueueStart(int sourceIndex, uint32_t requestNumber);
     [[nodiscard]] int QueueStop(int sourceIndex, uint32_t requestNumber);

@@ -38,6 +38,12 @@ int VornCommandSource::RequestControl()
     return m_processor->RequestControl(m_sourceIndex);
 }
 
+int VornCommandSource::ControlRefusal() const
+{
+    if (!m_processor) return VORNCOMMANDPROCESSOR_REQUESTCONTROL_ILLEGALSOURCE;
+    return m_processor->ControlRefusal(m_sourceIndex);
+}
+
 int VornCommandSource::RenounceControl()
 {
     if (!m_processor) return NotRegistered(this);

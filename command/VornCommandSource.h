@@ -63,6 +63,9 @@ public:
     [[nodiscard]] int QueueCalibrateAerotip(uint32_t requestNumber);
     [[nodiscard]] int QueueResume(uint32_t requestNumber);
     [[nodiscard]] int RequestControl();
+    // The code RequestControl would refuse with now, 0 when it would grant;
+    // asks without taking anything.
+    int ControlRefusal() const;
     [[nodiscard]] int RenounceControl();
 
     // The settings lock: on success the source edits the processor's working

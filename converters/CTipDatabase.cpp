@@ -1,10 +1,11 @@
 #include "converters/CTipDatabase.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <sstream>
 
 #include "converters/ConvertersRegistration.h"
+#include "core/LeadingNumber.h"
 #include "core/RegularFile.h"
 #include "core/ZErrorReport.h"
 
@@ -15,11 +16,6 @@ constexpr std::array<const char*, 10> kTipSectionNames = {"TIP NR",      "CALIBR
                                                          "POSITIONS",   "CONDITIONS", "SERIAL NR",   "TEMPERATURE",
                                                          "DIAMETER",    "LAMBDAS"};
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -28,19 +24,18 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-// A number at the start of a line, as "%d" and "%f" took it: blanks first, an
-// optional sign, then the number; the rest of the line is not looked at.
-template <class Number>
-[[nodiscard]] bool ReadLeadingNumber(std::string_view line, Number& value)
+// A number at the start of a line, as "%d" and "%f" took it: blanks first, at
+// most one sign, then the number; the rest of the line is not looked at. A
+// number beyond its field's range is none.
+[[nodiscard]] bool ReadLineNumber(std::string_view line, int32_t& value)
 {
-    size_t at = 0;
-    while (at < line.size() && IsBlank(line[at])) ++at;
-    if (at < line.size() && line[at] == '+') ++at;
-    Number read{};
-    const auto [end, error] = std::from_chars(line.data() + at, line.data() + line.size(), read);
-    if (error != std::errc() || end == line.data() + at) return false;
-    value = read;
-    return true;
+    return ReadLeadingNumber(line, INT32_MIN, INT32_MAX, value) != 0;
+}
+
+[[nodiscard]] bool ReadLineNumber(std::string_view line, float& value)
+{
+    bool outOfRange = false;
+    return ReadLeadingNumber(line, value, &outOfRange) != 0 && !outOfRange;
 }
 
 // Reads the records of one database text, line by line, through a bounded
@@ -138,7 +133,7 @@ private:
         for (size_t i = 0; i < count; ++i) {
             std::string_view line;
             if (!ValueLine(line, section)) return false;
-            if (!ReadLeadingNumber(line, values[i])) {
+            if (!ReadLineNumber(line, values[i])) {
                 return Fail(CONVERTER_BAD_VALUE, std::string("no number in the section [") + section + "]");
             }
         }

@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         TipDatabaseCase{"PositionsCut", OldTipRecord{}.TextUpTo(" 0, 0, 0;"), 0, CONVERTER_INPUT_REFUSED},
         TipDatabaseCase{"SerialNotANumber", Replaced(kRecord, "1234", "abc"), 0, CONVERTER_BAD_VALUE},
         TipDatabaseCase{"SerialTooLarge", Replaced(kRecord, "1234", "99999999999"), 0, CONVERTER_BAD_VALUE},
+        TipDatabaseCase{"SerialPlusMinus", Replaced(kRecord, "1234", "+-1234"), 0, CONVERTER_BAD_VALUE},
+        TipDatabaseCase{"SerialMinusMinus", Replaced(kRecord, "1234", "--1234"), 0, CONVERTER_BAD_VALUE},
+        TipDatabaseCase{"ConditionPlusMinus", Replaced(kRecord, "0.3\r\n", "+-0.3\r\n"), 0, CONVERTER_BAD_VALUE},
+        TipDatabaseCase{"ConditionPlusPlus", Replaced(kRecord, "0.3\r\n", "++0.3\r\n"), 0, CONVERTER_BAD_VALUE},
         TipDatabaseCase{"ConditionMissing", Replaced(kRecord, "0.3\r\n", ""), 0, CONVERTER_BAD_VALUE}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,6 +12,12 @@
 namespace {
 
 std::atomic<uint64_t> g_maxLoadedFileBytes{kDefaultMaxLoadedFileBytes};
+std::atomic<uint64_t> g_maxSettingsFileBytes{kDefaultMaxSettingsFileBytes};
+
+std::atomic<uint64_t>& LoadedFileCapOf(LoadedFileKind kind)
+{
+    return kind == LoadedFileKind::kSettings ? g_maxSettingsFileBytes : g_maxLoadedFileBytes;
+}
 
 std::string PathParameter(const std::string& path)
 {
@@ -20,14 +26,14 @@ std::string PathParameter(const std::string& path)
 
 }  // namespace
 
-uint64_t GetMaxLoadedFileBytes()
+uint64_t GetMaxLoadedFileBytes(LoadedFileKind kind)
 {
-    return g_maxLoadedFileBytes.load(std::memory_order_relaxed);
+    return LoadedFileCapOf(kind).load(std::memory_order_relaxed);
 }
 
-void SetMaxLoadedFileBytes(uint64_t bytes)
+void SetMaxLoadedFileBytes(uint64_t bytes, LoadedFileKind kind)
 {
-    g_maxLoadedFileBytes.store(bytes, std::memory_order_relaxed);
+    LoadedFileCapOf(kind).store(bytes, std::memory_order_relaxed);
 }
 
 bool HasZeroByte(const std::string& path)

@@ -21,13 +21,21 @@ constexpr int ZFILEHANDLER_NOTREGULARFILE = 1904;
 constexpr int ZFILEHANDLER_READFILE_TOOLARGE = 1905;
 constexpr int ZFILEHANDLER_READFILE_FAILED = 1906;
 
-// The largest file the loaders read: 64 MiB unless changed. A program that
-// keeps larger documents raises it once at start-up, before its threads load
-// anything; tests lower it. Settings files of a few megabytes are the most
-// that older versions ever wrote.
+// The largest file of each kind that the loaders read. A settings archive
+// (settings, probe, result, reference and dynamic-reference files) is parsed
+// into a tree that takes up to twenty times its bytes, so its cap sits far
+// below the one of documents read as text (set-up documents, scripts, camera
+// models, tip databases). Settings files of a few megabytes are the most
+// that older versions ever wrote. A program that keeps larger files raises a
+// cap once at start-up, before its threads load anything; tests lower it.
+enum class LoadedFileKind {
+    kDocument,  // 64 MiB unless changed
+    kSettings,  // 8 MiB unless changed
+};
 constexpr uint64_t kDefaultMaxLoadedFileBytes = 64ull << 20;
-uint64_t GetMaxLoadedFileBytes();
-void SetMaxLoadedFileBytes(uint64_t bytes);
+constexpr uint64_t kDefaultMaxSettingsFileBytes = 8ull << 20;
+uint64_t GetMaxLoadedFileBytes(LoadedFileKind kind = LoadedFileKind::kDocument);
+void SetMaxLoadedFileBytes(uint64_t bytes, LoadedFileKind kind = LoadedFileKind::kDocument);
 
 // True when the text holds a zero byte: the system would take only the part
 // before it as the path.

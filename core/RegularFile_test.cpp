@@ -129,3 +129,27 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesUpToTheCap)
     }
     EXPECT_EQ(kDefaultMaxLoadedFileBytes, 64u << 20);
 }
+
+// Each kind of file has a cap of its own: lowering one leaves the other.
+TEST(RegularFile, EachKindOfFileHasItsOwnCap)
+{
+    EXPECT_EQ(kDefaultMaxSettingsFileBytes, 8u << 20);
+    ScratchFolder dir;
+    WriteWholeFile(dir / "file", std::string(80, 'f'));
+    const LoadedFileCap documents(100, LoadedFileKind::kDocument);
+    const LoadedFileCap settings(50, LoadedFileKind::kSettings);
+    const struct {
+        const char* name;
+        LoadedFileKind kind;
+        int code;
+    } cases[] = {{"Document", LoadedFileKind::kDocument, 0},
+                 {"Settings", LoadedFileKind::kSettings, ZFILEHANDLER_READFILE_TOOLARGE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        std::string bytes = "untouched";
+        EXPECT_EQ(ReadRegularFile(dir / "file", bytes, GetMaxLoadedFileBytes(c.kind)), c.code);
+        EXPECT_EQ(bytes, c.code == 0 ? std::string(80, 'f') : "untouched");
+    }
+    EXPECT_EQ(GetMaxLoadedFileBytes(), 100u);
+}

@@ -1,11 +1,12 @@
 #include "core/ZErrorHandler.h"
 
-#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "core/AtomicFileWriter.h"
+#include "core/LeadingNumber.h"
 #include "core/ZErrorMap.h"
 #include "core/ZFileHandler.h"
 #include "core/ZLogger.h"
@@ -20,12 +21,8 @@ const char* const kMaxReachedText = "Maximum Number of Error Messages exceeded. 
 // field that is no number, or too large, reads as 0.
 int32_t ParseCode(std::string_view field)
 {
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-    if (!field.empty() && field.front() == '+') field.remove_prefix(1);
     int32_t code = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), code);
-    (void)end;
-    return error == std::errc() ? code : 0;
+    return ReadLeadingNumber(field, INT32_MIN, INT32_MAX, code) != 0 ? code : 0;
 }
 
 void LogDecoded(int eventType, int32_t code)
@@ -214,11 +211,9 @@ void StripLineEnd(std::string& line)
 // space, a sign, digits. The text then starts after the digits.
 bool ReadNumber(std::string_view& text, int32_t& value)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc()) return false;
-    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    const size_t taken = ReadLeadingNumber(text, INT32_MIN, INT32_MAX, value);
+    if (taken == 0) return false;
+    text.remove_prefix(taken);
     return true;
 }
 

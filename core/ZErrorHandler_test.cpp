@@ -161,6 +161,8 @@ TEST(ZErrorHandler, DecodesMalformedTextsSafely)
         {"TrailingSeparator", "12\xA7t\xA7", "12", 1},
         {"NotANumber", "x\xA7t\xA7y\xA7u", "0:0", 2},
         {"TooLarge", "99999999999\xA7t", "0", 1},
+        {"PlusSign", " +12\xA7t", "12", 1},
+        {"TwoSigns", "+-12\xA7t\xA7--34\xA7u", "0:0", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

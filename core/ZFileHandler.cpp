@@ -839,6 +839,9 @@ std::string MakeAbsolutePath(const std::string& path, const std::string& baseDir
             }
             return Child(directory, text.substr(at));
         }
-        return text.substr(at);
+        // A name that starts with dots ("..data", ".x") after a leading "./"
+        // or "../" still lies in the folder reached so far; only a path that
+        // begins with it is left as it stands.
+        return at == 0 ? text : Child(directory, text.substr(at));
     }
 }

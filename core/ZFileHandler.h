@@ -216,5 +216,7 @@ bool GetDirectoryPart(const std::string& path, std::string& directory);
 
 // Resolves the relative paths of settings files ("./x", "../settings/x.xml",
 // also with "\") against baseDirectory, or against the program's directory
-// when that is empty. Every other path comes back with "/" separators only.
+// when that is empty; a name behind the leading parts that starts with dots
+// ("../..data/x", "./.x") lies in the folder they reached. Every other path
+// comes back with "/" separators only.
 std::string MakeAbsolutePath(const std::string& path, const std::string& baseDirectory = "");

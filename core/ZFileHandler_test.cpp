@@ -86,7 +86,11 @@ TEST(ZFileHandler, PathRulesFollowTheCaseTable)
         {"absolutepath", "..\\..\\z", "/P/bin", "/z"},
         {"absolutepath", "settings\\x.xml", "/P/bin", "settings/x.xml"},
         {"absolutepath", "C:/a/b", "/P/bin", "C:/a/b"},
-        {"absolutepath", ".\\.x", "/P/bin", ".x"},
+        {"absolutepath", ".\\.x", "/P/bin", "/P/bin/.x"},       // a dot name inside the folder
+        {"absolutepath", "./..x", "/P/bin", "/P/bin/..x"},
+        {"absolutepath", "../..data/x", "/P/bin", "/P/..data/x"},
+        {"absolutepath", "./../.x", "/P/bin", "/P/.x"},
+        {"absolutepath", "../../..x", "/P/bin", "/..x"},
         {"absolutepath", ".\\", "/P/bin", "/P/bin/"},
         {"absolutepath", "", "/P/bin", ""},
         {"absolutepath", ".\\f", "D:\\b\\", "D:/b/f"},

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Status.h"
 #include "core/testsupport/TempFolder.h"
 #include "fuzz/FuzzSupport.h"
 #include "math/FltMatrix.h"
@@ -66,7 +67,7 @@ void CheckResults(const std::string& bytes, bool automatic)
     const std::string out = fuzzsupport::Scratch() / "out";
     std::filesystem::create_directories(in);
     std::filesystem::create_directories(out);
-    DeleteDovanResultFiles(in, kCamera);
+    BestEffort(DeleteDovanResultFiles(in, kCamera));
     fuzzsupport::WriteFile(automatic ? GetAutoDovanResultFilePath(in, kCamera) : GetDovanResultFilePath(in, kCamera),
                            bytes);
     Results read;

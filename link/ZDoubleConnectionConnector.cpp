@@ -5,7 +5,6 @@
 
 #include <pugixml.hpp>
 
-#include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -452,24 +451,6 @@ int ZDoubleConnectionConnector::ConnectSecondary()
         return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_GO, this);
     }
     return ChangeState(IDLE);
-}
-
-int ZDoubleConnectionConnector::Options::ReadRouterHelperSettings(ZArchive& archive)
-{
-    // Everything is read into a copy first, so that a failed read changes nothing.
-    Options read = *this;
-    // A setting the file does not hold keeps its value.
-    auto take = [&archive](const char* name, auto* value) {
-        const int result = archive.ReadObject(name, value);
-        return result == ZARCHIVEXML_READOBJECT_T_OBJECTNOTFOUND ? 0 : result;
-    };
-    if (const int result = take(kRouterHelperSetting, &read.routerHelperEnabled); result != 0) return result;
-    if (const int result = take(kRouterHelperAddressSetting, &read.routerHelperAddress); result != 0) return result;
-    if (const int result = take(kRouterHelperPortSetting, &read.routerHelperPort); result != 0) return result;
-    routerHelperEnabled = read.routerHelperEnabled;
-    routerHelperAddress = read.routerHelperAddress;
-    routerHelperPort = read.routerHelperPort;
-    return 0;
 }
 
 std::span<const ErrorText> DoubleConnectionConnectorErrorTexts()

@@ -53,7 +53,6 @@ enum : int {
     ZDOUBLECONNECTIONCONNECTOR_ADDROUTE_NOROUTERHELPER = 142116,
 };
 
-class ZArchive;
 
 class ZDoubleConnectionConnector {
 public:
@@ -80,7 +79,8 @@ public:
         uint32_t secondarySendTimeoutMs = 1000;
         // A service on another machine needs a route through the local router
         // helper service. Off: no route is asked for (a logged note says so).
-        // The setting kRouterHelperSetting of the settings file.
+        // The program takes these from its installation's settings
+        // (RouterHelperEnabled, RouterHelperAddress, RouterHelperPort).
         bool routerHelperEnabled = true;
         std::string routerHelperAddress = "127.0.0.1";
         uint16_t routerHelperPort = 22022;
@@ -89,15 +89,7 @@ public:
         // This machine's addresses (a service at one of them needs no route);
         // empty: the interfaces' addresses. Tests give a list of their own.
         std::function<int(std::vector<std::string>&)> localAddresses;
-
-        // Takes the router helper settings that the archive holds; a missing
-        // one keeps its value. 0, or the archive's code of a value it could not read.
-        [[nodiscard]] int ReadRouterHelperSettings(ZArchive& archive);
     };
-    // The names under which the settings file holds the router helper settings.
-    static constexpr const char* kRouterHelperSetting = "RouterHelperEnabled";
-    static constexpr const char* kRouterHelperAddressSetting = "RouterHelperAddress";
-    static constexpr const char* kRouterHelperPortSetting = "RouterHelperPort";
 
     // scanMessage: sent by every scan; the subclass owns it and it outlives
     // the connector.

@@ -513,38 +513,6 @@ TEST_F(ConnectorScenario, NamesTheRouterHelperSettingWhenNoHelperAnswers)
     EXPECT_NE(text.find("$port=\"" + std::to_string(options.routerHelperPort) + "\""), std::string::npos) << text;
 }
 
-TEST(ZDoubleConnectionConnectorOptions, TakesTheRouterHelperSettingsTheFileHolds)
-{
-    struct Case {
-        const char* name;
-        bool write;                 // whether the file holds the settings
-        bool enabled;
-        const char* address;
-        uint16_t port;
-    };
-    const Case cases[] = {
-        {"NoneStored", false, true, "127.0.0.1", 22022},   // the defaults stay
-        {"SwitchedOff", true, false, "127.0.0.1", 22022},
-        {"ElsewhereAndOn", true, true, "127.0.0.2", 23000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZArchiveXML archive("", 0, false, "");
-        ASSERT_EQ(archive.SetContents("", false), 0);
-        if (c.write) {
-            ASSERT_EQ(archive.WriteObject("RouterHelperEnabled", c.enabled), 0);
-            ASSERT_EQ(archive.WriteObject("RouterHelperAddress", std::string(c.address)), 0);
-            ASSERT_EQ(archive.WriteObject("RouterHelperPort", c.port), 0);
-        }
-        ZDoubleConnectionConnector::Options options;
-        EXPECT_TRUE(options.routerHelperEnabled);
-        ASSERT_EQ(options.ReadRouterHelperSettings(archive), 0);
-        EXPECT_EQ(options.routerHelperEnabled, c.enabled);
-        EXPECT_EQ(options.routerHelperAddress, c.address);
-        EXPECT_EQ(options.routerHelperPort, c.port);
-    }
-}
-
 TEST(ZPyloClientInfo, DescribesItselfInAnEmptyArchive)
 {
     ZArchiveXML archive("", 0, false, "");

@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/random.h>
 
@@ -16,7 +15,6 @@
 #include "net/ZSocketTCP.h"
 #include "net/internal/ConnectionRegistration.h"
 #include "net/internal/NetTrace.h"
-#include "net/internal/SocketSupport.h"
 
 namespace {
 constexpr int kAcceptorClass = 1420;
@@ -155,17 +153,10 @@ bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
 bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 {
     if (!m_control || m_control->HasBufferedBytes()) return false;
-    // Another client waits: a new one on the control port, or one set aside
-    // earlier whose manifest has come.
-    short events = 0;
-    const bool newClient = net_internal::PollOne(m_controlServer->GetHandle(), POLLIN, 0, events) > 0;
-    const bool setAsideSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const SilentConnection& entry) {
+    const bool anotherSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const SilentConnection& entry) {
         return entry.connection->WaitReadable(0);
     });
-    if (!newClient && !setAsideSpoke) return false;
-    if (m_setAside.size() >= std::max<uint32_t>(m_options.maximumSilentConnections, 1)) {
-        m_setAside.erase(m_setAside.begin());
-    }
+    if (!anotherSpoke) return false;
     m_setAside.push_back({std::move(m_control), m_negotiationStart});
     return true;
 }
@@ -173,14 +164,40 @@ bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 bool ZDoubleConnectionAcceptor::TakeUpSetAside()
 {
     std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasTimedOut(entry.accepted); });
-    for (auto entry = m_setAside.begin(); entry != m_setAside.end(); ++entry) {
-        if (!entry->connection->WaitReadable(0)) continue;
-        m_control = std::move(entry->connection);
-        m_negotiationStart = entry->accepted;
-        m_setAside.erase(entry);
-        return true;
+    if (m_setAside.empty()) return false;
+    // The oldest that has spoken; else the oldest of all, which waits as
+    // the current one until another speaks.
+    auto chosen = std::find_if(m_setAside.begin(), m_setAside.end(),
+                               [](const SilentConnection& entry) { return entry.connection->WaitReadable(0); });
+    if (chosen == m_setAside.end()) chosen = m_setAside.begin();
+    m_control = std::move(chosen->connection);
+    m_negotiationStart = chosen->accepted;
+    m_setAside.erase(chosen);
+    return true;
+}
+
+// Older versions took one control connection per handshake and left the rest
+// in the listen queue (backlog 5): a burst of clients overflowed it, and a
+// data port read only while a client negotiated filled up with connections
+// that never spoke, so the client's own data connection was dropped by the
+// system. Both queues are now emptied on every step; each control connection
+// waits here for its turn with its own negotiation time.
+int ZDoubleConnectionAcceptor::AcceptWaiting()
+{
+    const size_t most = std::max<uint32_t>(m_options.maximumSilentConnections, 1);
+    while (m_setAside.size() < most) {
+        std::unique_ptr<ZNetObject> accepted;
+        bool listenerFailed = false;
+        if (AcceptPrimary(accepted, listenerFailed) != 0) {
+            // Only a failing listener takes the ports offline; a client whose
+            // connection could not be set up is simply gone.
+            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
+            return AddCascadedError(kErrGo, this);
+        }
+        if (!accepted) break;
+        m_setAside.push_back({std::move(accepted), m_clock.Now()});
     }
-    return false;
+    return AcceptPendingData();
 }
 
 int ZDoubleConnectionAcceptor::Go()
@@ -193,29 +210,21 @@ int ZDoubleConnectionAcceptor::Go()
             return ChangeState(LISTENINGPRIMARY);
         }
         return 0;
-    case LISTENINGPRIMARY: {
-        if (TakeUpSetAside()) return ChangeState(NEGOTIATINGPRIMARY);
-        bool listenerFailed = false;
-        if (AcceptPrimary(m_control, listenerFailed) != 0) {
-            // Only a failing listener takes the ports offline; a client whose
-            // connection could not be set up is simply gone.
-            if (listenerFailed) static_cast<void>(ChangeState(OPENING));
-            return AddCascadedError(kErrGo, this);
-        }
-        if (!m_control) return 0;
-        m_negotiationStart = m_clock.Now();
-        return ChangeState(NEGOTIATINGPRIMARY);
+    default: break;
     }
+    if (const int result = AcceptWaiting(); result != 0) return result;
+    switch (m_state) {
+    case LISTENINGPRIMARY:
+        if (!TakeUpSetAside()) return 0;
+        return ChangeState(NEGOTIATINGPRIMARY);
     case NEGOTIATINGPRIMARY: return GoNegotiatingPrimary();
-    case LISTENINGSECONDARY: {
+    case LISTENINGSECONDARY:
         if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
-        if (const int result = AcceptPendingData(); result != 0) return result;
         if (m_pendingData.empty()) return 0;
         return ChangeState(NEGOTIATINGSECONDARY);
-    }
     case NEGOTIATINGSECONDARY: return GoNegotiatingSecondary();
+    default: return 0;
     }
-    return 0;
 }
 
 int ZDoubleConnectionAcceptor::ReceiveFirst(ZNetObject& connection, short classId, State onFailure,
@@ -273,6 +282,9 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
 int ZDoubleConnectionAcceptor::AcceptPendingData()
 {
     const size_t most = std::max<uint32_t>(m_options.maximumPendingDataConnections, 1);
+    // No client has its token before its accept went out: a data connection
+    // that comes while none is admitted belongs to nobody and is closed.
+    const bool awaited = m_state == LISTENINGSECONDARY || m_state == NEGOTIATINGSECONDARY;
     // At most one round of the pool per pass, so that a flood of connections
     // cannot keep the owner's loop here.
     for (size_t taken = 0; taken < most; ++taken) {
@@ -283,6 +295,7 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
             return AddCascadedError(kErrGo, this);
         }
         if (!accepted) return 0;
+        if (!awaited) continue;
         if (m_pendingData.size() >= most) m_pendingData.erase(m_pendingData.begin());
         m_pendingData.push_back(std::move(accepted));
     }
@@ -297,7 +310,6 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
 int ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
-    if (const int result = AcceptPendingData(); result != 0) return result;
     const short tokenClass = ZMessageConnector2Acceptor_token::ClassInfo().m_classId;
     for (auto entry = m_pendingData.begin(); entry != m_pendingData.end(); ++entry) {
         std::unique_ptr<ZMessage> message;

@@ -9,12 +9,16 @@
 // hands both framed connections to the owner (TransferDoubleConnection) and
 // listens again. It
 // serves one handshake at a time, any number of clients in turn. A control
-// connection that has sent nothing yet is set aside as soon as another client
-// waits, so that a silent connection never holds real clients back; it is
+// connection that has sent nothing yet is set aside as soon as a waiting one
+// has, so that a silent connection never holds real clients back; it is
 // taken up again when its manifest comes, within its own negotiation time.
-// Data connections are all read side by side: one that stays silent, sends a
-// wrong token or something else is closed without holding the client's own
-// back, and those still silent go when the handshake ends.
+// Both listen queues are emptied on every step: control connections wait for
+// their turn here, each within its own negotiation time, so that a burst of
+// clients is answered one after the other. Data connections of the admitted
+// client's handshake are all read side by side: one that stays silent, sends
+// a wrong token or something else is closed without holding the client's own
+// back, and those still silent go when the handshake ends; one that comes
+// while no client waits for its data connection is closed at once.
 //
 // The owner derives from it, calls Start once and Go on every pass of its own
 // loop; Go does one non-blocking step. Start, Go, Stop and the owner's two
@@ -61,9 +65,10 @@ struct DoubleConnectionAcceptorOptions {
     uint32_t waitMicroseconds = 0;
     uint32_t receiveTimeoutMs = 100;
     uint32_t sendTimeoutMs = 10;
-    // How many silent control connections are kept aside at most; beyond
-    // that the oldest goes.
-    uint32_t maximumSilentConnections = 8;
+    // How many control connections wait for their turn at most, each within
+    // its own negotiation time; beyond that further clients wait in the
+    // listen queue.
+    uint32_t maximumSilentConnections = 64;
     // How many data connections wait for their token at most; beyond that the
     // oldest goes.
     uint32_t maximumPendingDataConnections = 8;
@@ -134,20 +139,24 @@ private:
     [[nodiscard]] int ReceiveFirst(ZNetObject& connection, short classId, State onFailure, std::unique_ptr<ZMessage>& message);
     [[nodiscard]] int GoNegotiatingPrimary();
     [[nodiscard]] int GoNegotiatingSecondary();
-    // Takes the data connections waiting on the data port into the pool.
+    // Takes every connection waiting on either port: control connections
+    // into the set-aside list, data connections into the pool (closed at once
+    // while no client waits for its data connection).
+    [[nodiscard]] int AcceptWaiting();
     [[nodiscard]] int AcceptPendingData();
     bool NegotiationTimedOut() const;
     bool HasTimedOut(Clock::TimePoint start) const;
     void DropControl();
     void DropData();
     // Sets the current control connection aside when it has sent nothing and
-    // another client waits; true when it did.
+    // a waiting one has; true when it did.
     bool SetAsideWhenSilent();
-    // Takes up the oldest set-aside connection that has something to read;
-    // drops those whose negotiation time has passed.
+    // Takes up the oldest waiting connection that has something to read, else
+    // the oldest; drops those whose negotiation time has passed. False when
+    // none waits.
     bool TakeUpSetAside();
 
-    // A control connection that had sent nothing when another client came.
+    // A control connection waiting for its turn, and when it was accepted.
     struct SilentConnection {
         std::unique_ptr<ZNetObject> connection;
         Clock::TimePoint accepted;

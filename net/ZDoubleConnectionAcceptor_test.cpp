@@ -1,5 +1,6 @@
 #include "net/ZDoubleConnectionAcceptor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -200,25 +201,106 @@ TEST_F(AcceptorTest, SilentConnectionDoesNotHoldARealClientBack)
 TEST_F(AcceptorTest, SetAsideConnectionIsServedWhenItsManifestComes)
 {
     Listen();
-    Connector slow(controlPort, dataPort);
-    ASSERT_TRUE(slow.ConnectControl());
+    acceptor.admit = false;
+    Connector first(controlPort, dataPort);
+    ASSERT_TRUE(first.ConnectControl());
     ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
+    Connector second(controlPort, dataPort);
+    ASSERT_TRUE(second.ConnectControl());
+    // The second speaks first: the first is set aside for it.
+    ASSERT_TRUE(second.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Second/>", 2, 0)));
+    ASSERT_TRUE(second.ReadAccept(Pump(), kDeadline).has_value());
+    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <Second/>");
+
+    // The first is taken up again when its manifest comes.
+    ASSERT_TRUE(first.SendOnControl(Connector::ManifestFrame(7, "VTP", "<First/>", 2, 0)));
+    ASSERT_TRUE(first.ReadAccept(Pump(), kDeadline).has_value());
+    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <First/>");
+    EXPECT_TRUE(first.WaitControlClosed(Pump(), kDeadline));
+    EXPECT_TRUE(second.WaitControlClosed(Pump(), kDeadline));
+
+    // A silent one set aside for a speaking one goes when its own
+    // negotiation time has passed.
     Connector silent(controlPort, dataPort);
     ASSERT_TRUE(silent.ConnectControl());
-    // The slow client is set aside for the silent one, then speaks.
-    ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::LISTENINGPRIMARY));
     ASSERT_TRUE(GoUntil(ZDoubleConnectionAcceptor::NEGOTIATINGPRIMARY));
-    ASSERT_TRUE(slow.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Slow/>", 2, 0)));
-    const auto accept = slow.ReadAccept(Pump(), kDeadline);
+    Connector speaking(controlPort, dataPort);
+    ASSERT_TRUE(speaking.ConnectControl());
+    ASSERT_TRUE(speaking.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Speaking/>", 2, 0)));
+    ASSERT_TRUE(speaking.ReadAccept(Pump(), kDeadline).has_value());
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
+    EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
+}
+
+// Older versions kept at most eight control connections aside, dropping the
+// oldest without a word, and took one connection from the listen queue per
+// handshake, so the queue (backlog 5) overflowed: of a burst of clients most
+// were closed without an answer. Here one client is connected already, so
+// every newcomer is refused, each with its answer.
+TEST_F(AcceptorTest, BurstOfClientsIsAnsweredOneAfterTheOther)
+{
+    Listen();
+    acceptor.admit = false;
+    constexpr size_t kClients = 50;
+    constexpr size_t kPerStep = 5;   // connections arriving between two steps: the backlog
+    std::vector<std::unique_ptr<Connector>> clients;
+    std::vector<int> connectedAt;
+    std::vector<bool> spoke;
+    // Each sends its manifest 0 to 50 ms after its connect, in a mixed order.
+    const auto manifestDelay = [](size_t i) { return static_cast<int>((i * 37) % 51); };
+    for (int ms = 0; ms < 120; ++ms) {
+        for (size_t k = 0; k < kPerStep && clients.size() < kClients; ++k) {
+            clients.push_back(std::make_unique<Connector>(controlPort, dataPort));
+            ASSERT_TRUE(clients.back()->ConnectControlAtOnce()) << "client " << clients.size() - 1;
+            connectedAt.push_back(ms);
+            spoke.push_back(false);
+        }
+        for (size_t i = 0; i < clients.size(); ++i) {
+            if (spoke[i] || ms < connectedAt[i] + manifestDelay(i)) continue;
+            ASSERT_TRUE(clients[i]->SendOnControl(Connector::ManifestFrame(7, "VTP", "<ClientIdentity/>", 2, 0)));
+            spoke[i] = true;
+        }
+        lastResult = acceptor.Go();
+        clock.Advance(1ms);
+    }
+    ASSERT_EQ(std::count(spoke.begin(), spoke.end(), true), static_cast<long>(kClients));
+
+    // Time goes on while the answers are read: one that came later than its
+    // negotiation time would find its connection closed instead.
+    const Connector::Pump pumpAndTick = [this] {
+        lastResult = acceptor.Go();
+        clock.Advance(1ms);
+    };
+    for (size_t i = 0; i < kClients; ++i) {
+        SCOPED_TRACE(i);
+        const auto accept = clients[i]->ReadAccept(pumpAndTick, kDeadline);
+        ASSERT_TRUE(accept.has_value());
+        EXPECT_EQ(accept->errorText, "93303\xA7" "refused");
+    }
+}
+
+// Older versions took data connections only while a client negotiated: one
+// that never spoke every 200 ms filled the data port's listen queue, and no
+// client's data connection got through any more.
+TEST_F(AcceptorTest, SilentDataConnectionsDoNotKeepClientsOut)
+{
+    Listen();
+    std::vector<std::unique_ptr<Connector>> silent;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        silent.push_back(std::make_unique<Connector>(controlPort, dataPort));
+        ASSERT_TRUE(silent.back()->ConnectDataAtOnce());
+        EXPECT_EQ(acceptor.Go(), 0);
+        clock.Advance(200ms);
+    }
+    for (const auto& one : silent) EXPECT_TRUE(one->WaitDataClosed(Pump(), kDeadline));
+
+    const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
     ASSERT_TRUE(accept.has_value());
     EXPECT_EQ(accept->errorText, "");
-    EXPECT_EQ(acceptor.seenProtocol, "7 VTP <Slow/>");
-
-    // Both go when their negotiation time has passed: the paired client's
-    // and the silent one's, which was set aside in turn.
-    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
-    EXPECT_TRUE(slow.WaitControlClosed(Pump(), kDeadline));
-    EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
+    const auto end = SteadyClock::now() + kDeadline;
+    while (!acceptor.data && SteadyClock::now() < end) static_cast<void>(acceptor.Go());
+    EXPECT_NE(acceptor.data, nullptr);
 }
 
 TEST_F(AcceptorTest, TokenFirstViolatesTheMetaprotocol)

@@ -17,6 +17,7 @@ using namespace net_internal;
 
 namespace {
 constexpr int kUdpClass = 43;
+constexpr const char* kUdpLoopbackAddress = "127.0.0.1";
 }  // namespace
 
 ZSocketUDP::ZSocketUDP()
@@ -83,12 +84,27 @@ int ZSocketUDP::SendToCurrentInterface(const void* data, int length, const std::
     return RecordPlatformFailure(ZSOCKETUDP_SENDTOCURRENTINTERFACE, false);
 }
 
+int ZSocketUDP::ListLocalInterfaces(std::vector<std::string>& addresses)
+{
+    return GetLocalIpAddresses(addresses);
+}
+
+// The local address list leaves loopback out. On a host without any other
+// IPv4 interface (a stand-alone measuring station, a container) nothing went
+// out and clients on the same host never heard an answer.
+int ZSocketUDP::MulticastInterfaces(std::vector<std::string>& addresses)
+{
+    if (const int result = ListLocalInterfaces(addresses); result != 0) return result;
+    if (addresses.empty()) addresses.emplace_back(kUdpLoopbackAddress);
+    return 0;
+}
+
 int ZSocketUDP::SendToAllInterfaces(const void* data, int length, const std::string& address,
                                          uint16_t port, int& sent)
 {
     sent = 0;
     std::vector<std::string> interfaces;
-    if (GetLocalIpAddresses(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
+    if (MulticastInterfaces(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
     for (const std::string& local : interfaces) {
         if (SetMulticastInterface(local) != 0) return AddCascadedError(ZSOCKETUDP_SENDTOALLINTERFACES, this);
         const int result = SendToCurrentInterface(data, length, address, port, sent);
@@ -161,7 +177,7 @@ int ZSocketUDP::JoinMulticastGroup(const std::string& groupAddress, const std::s
         return SetRootErrorFromMap(ZSOCKETUDP_JOINMULTICASTGROUP_INVALIDADDRESS, this);
     }
     std::vector<std::string> interfaces;
-    if (GetLocalIpAddresses(interfaces) != 0) {
+    if (MulticastInterfaces(interfaces) != 0) {
         Close();
         return AddCascadedError(ZSOCKETUDP_JOINMULTICASTGROUP, this);
     }
@@ -186,7 +202,7 @@ int ZSocketUDP::LeaveMulticastGroup(const std::string& groupAddress)
         return SetRootErrorFromMap(ZSOCKETUDP_LEAVEMULTICASTGROUP_INVALIDADDRESS, this);
     }
     std::vector<std::string> interfaces;
-    if (GetLocalIpAddresses(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_LEAVEMULTICASTGROUP, this);
+    if (MulticastInterfaces(interfaces) != 0) return AddCascadedError(ZSOCKETUDP_LEAVEMULTICASTGROUP, this);
     for (const std::string& local : interfaces) {
         if (ChangeMembership(IP_DROP_MEMBERSHIP, groupAddress, local, ZSOCKETUDP_LEAVEMULTICASTGROUP) != 0) {
             return ZSOCKETUDP_LEAVEMULTICASTGROUP;

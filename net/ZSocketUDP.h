@@ -2,7 +2,8 @@
 // The datagram socket: bound to a local port on every local address, sends a
 // datagram to an address and port, receives one datagram with its sender, and
 // joins and leaves IPv4 multicast groups. A datagram to a multicast address
-// goes out once through every local interface (ZSocket::GetLocalIpAddresses).
+// goes out once through every local interface (ZSocket::GetLocalIpAddresses);
+// on a host whose only IPv4 interface is loopback, through loopback.
 //
 //   ZSocketUDP socket;
 //   socket.Open(0);                                     // any free port
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/ZSocket.h"
 
@@ -48,8 +50,9 @@ public:
     [[nodiscard]] int SendToCurrentInterface(const void* data, int length, const std::string& address, uint16_t port,
                                     int& sent);
     // One sendto per local address, each set as the outgoing multicast
-    // interface first; sent holds the last count. No interface: nothing sent,
-    // 0. Failure: 4310, the interfaces after it not served.
+    // interface first; sent holds the last count. No interface but loopback:
+    // one sendto through loopback. Failure: 4310, the interfaces after it not
+    // served.
     [[nodiscard]] int SendToAllInterfaces(const void* data, int length, const std::string& address, uint16_t port,
                                  int& sent);
     // Receives one datagram and its sender (dotted text, port in host order).
@@ -58,8 +61,8 @@ public:
     // whole and reported as 4010 then 4303, with received 0; the next call
     // reads the next datagram.
     [[nodiscard]] int Receive(void* buffer, int length, std::string& senderAddress, uint32_t& senderPort, int& received);
-    // Joins the group on every local address, or only on interfaceAddress when
-    // that is not empty. Not a multicast group: 4305 (socket stays); an
+    // Joins the group on every local address (loopback when it is the only
+    // one), or only on interfaceAddress when that is not empty. Not a multicast group: 4305 (socket stays); an
     // interface that is not local: 4308 and the socket is closed.
     [[nodiscard]] int JoinMulticastGroup(const std::string& groupAddress, const std::string& interfaceAddress);
     // Leaves the group on every local address; 4307 for a non-multicast group.
@@ -69,7 +72,15 @@ public:
     // Sets the outgoing interface of multicast datagrams; 4304 on failure.
     [[nodiscard]] int SetMulticastInterface(const std::string& localAddress);
 
+protected:
+    // The addresses of the interfaces multicast goes through, appended to the
+    // list: the local addresses besides loopback. Tests stand in for a host
+    // with other interfaces.
+    [[nodiscard]] virtual int ListLocalInterfaces(std::vector<std::string>& addresses);
+
 private:
+    // ListLocalInterfaces, or loopback alone when it lists none.
+    [[nodiscard]] int MulticastInterfaces(std::vector<std::string>& addresses);
     [[nodiscard]] int ChangeMembership(int option, const std::string& groupAddress, const std::string& localAddress,
                               int failureCode);
 };

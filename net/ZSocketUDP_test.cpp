@@ -26,6 +26,12 @@ uint32_t ReceiveSoon(ZSocketUDP& socket, std::string& bytes, std::string& sender
     return result;
 }
 
+// A host whose only IPv4 interface is loopback, whatever this machine has.
+class LoopbackOnlyUdpSocket : public ZSocketUDP {
+protected:
+    int ListLocalInterfaces(std::vector<std::string>&) override { return 0; }
+};
+
 TEST(ZSocketUDP, RecognisesMulticastGroups)
 {
     for (const char* address : {"224.0.0.1", "225.0.0.39", "239.255.255.255"}) EXPECT_TRUE(ZSocketUDP::IsMulticastAddress(address)) << address;
@@ -137,5 +143,31 @@ TEST(ZSocketUDP, JoinsSendsAndLeavesOnEveryInterface)
     EXPECT_EQ(sent, 5);
     EXPECT_EQ(member.LeaveMulticastGroup("225.0.0.39"), 0u);
 }
+
+// Older versions sent a multicast datagram through every interface but
+// loopback; on a host with no other interface nothing went out and the
+// configuration service's replies failed with "nothing has been sent".
+TEST(ZSocketUDP, MulticastGoesThroughLoopbackWhenItIsTheOnlyInterface)
+{
+    LoopbackOnlyUdpSocket member;
+    ASSERT_EQ(member.Open(0), 0u);
+    ASSERT_EQ(member.SetNonBlocking(), 0u);
+    ASSERT_EQ(member.JoinMulticastGroup("225.0.0.40", ""), 0u);
+    LoopbackOnlyUdpSocket sender;
+    ASSERT_EQ(sender.Open(0), 0u);
+    int sent = 0;
+    ASSERT_EQ(sender.Send("reply", 5, "225.0.0.40", member.GetLocalPort(), sent), 0u);
+    EXPECT_EQ(sent, 5);
+
+    std::string bytes;
+    std::string address;
+    uint32_t port = 0;
+    ASSERT_EQ(ReceiveSoon(member, bytes, address, port), 0u);
+    EXPECT_EQ(bytes, "reply");
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(port, sender.GetLocalPort());
+    EXPECT_EQ(member.LeaveMulticastGroup("225.0.0.40"), 0u);
+}
+
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "platform/KeyStore.h"
 
@@ -35,19 +39,22 @@ std::string Scientific(double value)
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
-// The number at the start of text (after blanks), as scanf reads it; false
-// when none is there.
+// The number at the start of text (after blanks, at most one sign), as scanf
+// reads it; false when none is there or it does not fit T.
 template <class T>
 bool Leading(const std::string& text, T& value)
 {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    const char* first = text.data() + at;
     if constexpr (std::is_integral_v<T>) {
-        if (at < text.size() && text[at] == '+') ++first;
+        int64_t read = 0;
+        if (ReadLeadingNumber(text, read) == 0 || !std::in_range<T>(read)) return false;
+        value = static_cast<T>(read);
+    } else {
+        T read{};
+        bool outOfRange = false;
+        if (ReadLeadingNumber(text, read, &outOfRange) == 0 || outOfRange) return false;
+        value = read;
     }
-    const auto result = std::from_chars(first, text.data() + text.size(), value);
-    return result.ec == std::errc();
+    return true;
 }
 
 std::vector<std::string> SplitAt(const std::string& text, char separator)

@@ -88,6 +88,8 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Capital", {"sz", "TRUE"}), 0);
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Binary", {"dword", "5"}), 0);
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Word", {"sz", "five"}), 0);
+    ASSERT_EQ(store.SetValue(key.GetKeyPath(), "TwoSigns", {"sz", "+-5"}), 0);
+    ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Negative", {"sz", "-5"}), 0);
     bool flag = false;
     EXPECT_TRUE(key.Value("Capital", flag, true));
     EXPECT_TRUE(flag);
@@ -95,7 +97,10 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     EXPECT_FALSE(key.Value("Binary", number, true));
     EXPECT_FALSE(key.Value("Word", number, true));
     EXPECT_FALSE(key.Value("Missing", number, true));
+    EXPECT_FALSE(key.Value("TwoSigns", number, true));
     EXPECT_EQ(number, 11);
+    EXPECT_TRUE(key.Value("Negative", number, true));
+    EXPECT_EQ(number, -5);
 }
 
 TEST(CRegistry, ProgramKeyIsNamedAfterApplicationAndProgram)

@@ -1,10 +1,12 @@
 #include "probe_calibration/TInputDevice.h"
 
-#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "math/InputLiteral.h"
@@ -294,10 +296,8 @@ bool TFileInputDevice::FollowCommands()
                 return false;
             }
             ++m_loopDepth;
-            int count = 0;
-            const char* digits = line.data() + 5;
-            if (*digits == '+') ++digits;
-            BestEffort(std::from_chars(digits, line.data() + line.size(), count).ec == std::errc());
+            int32_t count = 0;
+            BestEffort(ReadLeadingNumber(std::string_view(line).substr(5), INT32_MIN, INT32_MAX, count) != 0);
             m_loopCounter[m_loopDepth] = count;
             m_loopStart[m_loopDepth] = stream.tellg();
         }

@@ -6,6 +6,7 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/RegularFile.h"
+#include "core/ZFileHandler.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void GetEffect(double x, double z, const PointTerms& t, double e0, double e1, do
     dx = dz * x / z + e1 * t.s3 * z;
 }
 
+bool IsTpcSerialDigit(char c) { return c >= '0' && c <= '9'; }
+
 double TemperatureAt(std::span<const double> q, double index)
 {
     if (!std::isfinite(index) || index < 0.0 || index >= static_cast<double>(q.size())) return 0.0;
@@ -47,22 +50,26 @@ double TemperatureAt(std::span<const double> q, double index)
 
 bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder)
 {
-    if (serialNumber.empty() || folder.empty()) return false;
+    // The serial becomes part of a pattern and of a path: a separator, "..",
+    // a wildcard or a control character in it would look elsewhere.
+    if (serialNumber.empty() || folder.empty() || !ZFileHandler::IsValidFileName(serialNumber, true)) return false;
+    if (HasZeroByte(folder)) return false;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return false;
-    // The serial and "_" exactly: serial 1234 never takes the file of 12345.
-    const std::string prefix = serialNumber + "_";
-    const std::string suffix = ".tpc";
+    // "<serial>*.tpc" in any case, as older versions searched: "1234.tpc",
+    // "1234_Dovan.tpc". A digit right behind a serial that ends in one
+    // continues another camera's number (12345 for 1234) and never matches.
+    const std::string pattern = serialNumber + "*.tpc";
+    const bool endsInDigit = IsTpcSerialDigit(serialNumber.back());
     std::string found;
     int matches = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-            RegularFileExists(folder + "/" + name)) {
-            found = name;
-            ++matches;
-        }
+        if (!ZFileHandler::MatchesWildcard(name, pattern)) continue;
+        if (endsInDigit && IsTpcSerialDigit(name[serialNumber.size()])) continue;
+        if (!RegularFileExists(folder + "/" + name)) continue;
+        found = name;
+        ++matches;
     }
     ::closedir(dir);
     if (matches != 1) return false;

@@ -36,9 +36,12 @@ struct QidentResult {
     std::vector<double> deviationsAfter;    // after the correction
 };
 
-// Finds "<serial>_*.tpc" in folder (exactly the serial followed by "_", never
-// another camera whose serial starts the same). True for exactly one match,
-// with path = folder/name; false for an empty serial or folder, none or several.
+// Finds the camera's "<serial>*.tpc" in folder, the name's case aside
+// ("1234.tpc", "1234_Dovan.tpc"); a name in which a digit follows a serial
+// that ends in one belongs to another camera (12345 for 1234) and is passed
+// over. True for exactly one regular file, with path = folder/name; false for
+// an empty serial or folder, a serial that is no plain file name (separator,
+// "..", wildcard, control character), none or several.
 [[nodiscard]] bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std::string& folder);
 // Reads M (column 0 turned 0-based), h and tgAlfa0; a missing or negative h or
 // tgAlfa0 gives both defaults. False (the reason raised) when the file is no

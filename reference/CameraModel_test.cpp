@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -196,19 +197,49 @@ TEST(Qident_Oxd, RecoversKnownCorrectionFromSyntheticBar)
     EXPECT_FALSE(Qident_Oxd(points, shortList, freeIndices, 0.001, p, strict, kH, kTg));
 }
 
-TEST(SearchTPCFile, MatchesSerialFollowedByUnderscoreOnly)
+// "<serial>*.tpc" as the files in the field are named, never another
+// camera's number and never a name built from a serial that leaves the folder.
+TEST(SearchTPCFile, FindsTheOneFileOfTheSerial)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::string serial;
+        std::string found;  // empty: not found
+    };
+    const Case cases[] = {
+        {"SerialAlone", {"1234.tpc"}, "1234", "1234.tpc"},
+        {"SerialAndSuffix", {"1234_Dovan.tpc", "12345_Dovan.tpc"}, "1234", "1234_Dovan.tpc"},
+        {"AnyCase", {"c7_DOVAN.TPC"}, "C7", "c7_DOVAN.TPC"},
+        {"LetterAfterDigits", {"1234cam.tpc"}, "1234", "1234cam.tpc"},
+        {"OtherCameraOnly", {"12345_Dovan.tpc"}, "1234", ""},
+        {"TwoFiles", {"1234.tpc", "1234_old.tpc"}, "1234", ""},
+        {"OtherExtension", {"1234.tpc.bak"}, "1234", ""},
+        {"ShorterSerial", {"1234.tpc"}, "123", ""},
+        {"EmptySerial", {"1234.tpc"}, "", ""},
+        {"WildcardSerial", {"1234.tpc"}, "*", ""},
+        {"SerialWithSeparator", {"1234.tpc"}, "../x", ""},
+        {"SerialDotDot", {"1234.tpc"}, "..", ""},
+        {"SerialWithControl", {"1234.tpc"}, "12\n34", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        for (const std::string& file : c.files) WriteText(folder / file, "");
+        std::string path = "untouched";
+        EXPECT_EQ(SearchTPCFile(path, c.serial, folder.Path()), !c.found.empty());
+        EXPECT_EQ(path, c.found.empty() ? "untouched" : folder / c.found);
+    }
+}
+
+TEST(SearchTPCFile, PassesOverFoldersOfTheSameName)
 {
     TempFolder folder;
-    WriteText(folder / "1234_cam.tpc", "");
-    WriteText(folder / "12345_cam.tpc", "");
-    WriteText(folder / "1234.tpc", "");
+    std::filesystem::create_directory(folder / "1234_a.tpc");
+    WriteText(folder / "1234_b.tpc", "");
     std::string path;
     ASSERT_TRUE(SearchTPCFile(path, "1234", folder.Path()));
-    EXPECT_EQ(path, folder / "1234_cam.tpc");
-    EXPECT_FALSE(SearchTPCFile(path, "123", folder.Path()));
-    EXPECT_FALSE(SearchTPCFile(path, "", folder.Path()));
-    WriteText(folder / "1234_old.tpc", "");
-    EXPECT_FALSE(SearchTPCFile(path, "1234", folder.Path()));   // ambiguous
+    EXPECT_EQ(path, folder / "1234_b.tpc");
 }
 
 TEST(ReadTPCParameters, UsesDefaultsUnlessBothValuesAreSound)

@@ -7,6 +7,7 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 #include "core/Status.h"
 #include "reference/HtmlReportDocument.h"
 
@@ -83,11 +84,16 @@ std::string GetAutoDovanResultFilePath(const std::string& folder, const std::str
     return folder + "/" + camera + "_ADovanResults.xml";
 }
 
-void DeleteDovanResultFiles(const std::string& folder, const std::string& camera)
+int DeleteDovanResultFiles(const std::string& folder, const std::string& camera)
 {
-    if (camera.empty()) return;
-    ::unlink(GetDovanResultFilePath(folder, camera).c_str());
-    ::unlink(GetAutoDovanResultFilePath(folder, camera).c_str());
+    if (camera.empty()) return 0;
+    const std::string manual = GetDovanResultFilePath(folder, camera);
+    const std::string automatic = GetAutoDovanResultFilePath(folder, camera);
+    // The system takes a path only up to a zero byte: "w/keep\0" would delete w/keep.
+    if (const int status = RefuseZeroByte(manual); status != 0) return status;
+    ::unlink(manual.c_str());
+    ::unlink(automatic.c_str());
+    return 0;
 }
 
 ZArchive& WriteArchiveTextValue(ZArchive& archive, const std::string& text)

@@ -35,8 +35,9 @@ std::string GetDovanResultFilePath(const std::string& folder, const std::string&
 std::string GetAutoDovanResultFilePath(const std::string& folder, const std::string& camera);
 
 // Deletes both result files of the camera (missing ones are no error); an
-// empty camera name does nothing.
-void DeleteDovanResultFiles(const std::string& folder, const std::string& camera);
+// empty camera name does nothing. A folder or camera name with a zero byte
+// deletes nothing and gives ZFILEHANDLER_PATH_ZEROBYTE (raised).
+[[nodiscard]] int DeleteDovanResultFiles(const std::string& folder, const std::string& camera);
 
 // Writes the automatic file, dated now; then deletes the manual file. False
 // for an empty camera name or when the file cannot be written (both files

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/RegularFile.h"
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "reference/ReferenceRegistration.h"
 
 namespace {
@@ -153,12 +155,40 @@ TEST_F(DovanResultsTest, EmptyCameraNameTouchesNothing)
     WriteText(folder / "_DovanResults.xml", "x");
     const double temperatures[3] = {20.0, 20.0, 20.0};
     EXPECT_FALSE(WriteAutoDovanResults(folder.Path(), "", 0, TwoPositions(), temperatures));
-    DeleteDovanResultFiles(folder.Path(), "");
+    EXPECT_EQ(DeleteDovanResultFiles(folder.Path(), ""), 0);
     EXPECT_TRUE(RegularFileExists(folder / "_DovanResults.xml"));
     DovanResultList results;
     std::string date;
     double read[3];
     EXPECT_FALSE(ReadDovanResults(folder.Path(), "", results, date, read));
+}
+
+// The system reads a path only up to a zero byte; such a name must delete nothing.
+TEST_F(DovanResultsTest, NameWithZeroByteDeletesNothing)
+{
+    std::filesystem::create_directory(folder / "w");
+    WriteText(folder / "w/keep", "kept");
+    WriteText(folder / "w/C1", "kept");
+    WriteText(folder / "w/C1_DovanResults.xml", "kept");
+    const struct {
+        const char* name;
+        std::string folder, camera;
+    } cases[] = {
+        {"FolderEndsInZero", std::string(folder / "w/keep") + std::string(1, '\0'), "C1"},
+        {"CameraEndsInZero", folder / "w", std::string("C1\0", 3)},
+        {"ZeroInsideCamera", folder / "w", std::string("C1\0x", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetThreadErrorHandler()->SetRootError(1, "earlier error");
+        EXPECT_EQ(DeleteDovanResultFiles(c.folder, c.camera), ZFILEHANDLER_PATH_ZEROBYTE);
+        EXPECT_EQ(RootCode(), ZFILEHANDLER_PATH_ZEROBYTE);
+        EXPECT_EQ(ReadWholeFile(folder / "w/keep"), "kept");
+        EXPECT_EQ(ReadWholeFile(folder / "w/C1"), "kept");
+        EXPECT_EQ(ReadWholeFile(folder / "w/C1_DovanResults.xml"), "kept");
+    }
+    EXPECT_EQ(DeleteDovanResultFiles(folder / "w", "C1"), 0);
+    EXPECT_FALSE(RegularFileExists(folder / "w/C1_DovanResults.xml"));
 }
 
 TEST(GetCameraOrientationText, NamesTheFourOrientations)

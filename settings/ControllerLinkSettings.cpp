@@ -34,6 +34,9 @@ int ControllerLinkSettings::Read(ZArchive& archive)
     ReadKey(archive, "ControllerReplyGroup", replyGroup, first);
     ReadKey(archive, "ControllerCommandPort", commandPort, first);
     ReadKey(archive, "ControllerDataPort", dataPort, first);
+    ReadKey(archive, "RouterHelperEnabled", routerHelperEnabled, first);
+    ReadKey(archive, "RouterHelperAddress", routerHelperAddress, first);
+    ReadKey(archive, "RouterHelperPort", routerHelperPort, first);
     return first;
 }
 
@@ -45,5 +48,8 @@ int ControllerLinkSettings::Write(ZArchive& archive) const
     WriteKey(archive, "ControllerReplyGroup", replyGroup, first);
     WriteKey(archive, "ControllerCommandPort", commandPort, first);
     WriteKey(archive, "ControllerDataPort", dataPort, first);
+    WriteKey(archive, "RouterHelperEnabled", routerHelperEnabled, first);
+    WriteKey(archive, "RouterHelperAddress", routerHelperAddress, first);
+    WriteKey(archive, "RouterHelperPort", routerHelperPort, first);
     return first;
 }

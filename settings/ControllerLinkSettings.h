@@ -8,8 +8,9 @@
 //
 // The defaults are what the controller service has always answered: echo
 // requests to the group 225.0.0.39 on port 10002, replies in 225.0.0.40,
-// connections on ports 50020 and 50021. A service on this machine alone is
-// found with the scan address 127.0.0.1 and no reply group.
+// connections on ports 50020 and 50021, and the router helper service on
+// 127.0.0.1 port 22022. A service on this machine alone is found with the
+// scan address 127.0.0.1 and no reply group.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,12 @@ struct ControllerLinkSettings {
     std::string replyGroup = "225.0.0.40";   // "ControllerReplyGroup"; empty: none joined
     uint32_t commandPort = 50020;            // "ControllerCommandPort"
     uint32_t dataPort = 50021;               // "ControllerDataPort"
+    // The local router helper service, which adds the route to a controller
+    // service on another network. Off: no route is asked for (a machine that
+    // needs none, or one without the helper installed).
+    bool routerHelperEnabled = true;                // "RouterHelperEnabled"
+    std::string routerHelperAddress = "127.0.0.1";  // "RouterHelperAddress"
+    uint16_t routerHelperPort = 22022;              // "RouterHelperPort"
 
     // Reads every key at the archive's current level; a key that is missing
     // or cannot be read keeps its value. 0, or the code of the first key that

@@ -42,4 +42,39 @@ TEST(ControllerLinkSettings, KeysSurviveTheArchiveAndMissingOnesKeepTheDefaults)
     EXPECT_EQ(defaults.dataPort, 50021u);
 }
 
+// The router helper's keys: a settings file can switch the helper off or
+// point elsewhere; one that holds none keeps the defaults.
+TEST(ControllerLinkSettings, RouterHelperKeysSwitchOrMoveTheHelper)
+{
+    struct Case {
+        const char* name;
+        bool write;   // whether the file holds the keys
+        bool enabled;
+        const char* address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"NoneStored", false, true, "127.0.0.1", 22022},
+        {"SwitchedOff", true, false, "127.0.0.1", 22022},
+        {"ElsewhereAndOn", true, true, "127.0.0.2", 23000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "<ZArchiveXML version=\"2.0\">\r\n";
+        if (c.write) {
+            text += std::string("<RouterHelperEnabled>") + (c.enabled ? "1" : "0") + "</RouterHelperEnabled>\r\n" +
+                    "<RouterHelperAddress>" + c.address + "</RouterHelperAddress>\r\n" +
+                    "<RouterHelperPort>" + std::to_string(c.port) + "</RouterHelperPort>\r\n";
+        }
+        text += "</ZArchiveXML>\r\n";
+        ZArchiveXML archive("", 0, false, "");
+        ASSERT_EQ(archive.SetContents(text, true), 0);
+        ControllerLinkSettings read;
+        static_cast<void>(read.Read(archive));   // the other keys are missing here
+        EXPECT_EQ(read.routerHelperEnabled, c.enabled);
+        EXPECT_EQ(read.routerHelperAddress, c.address);
+        EXPECT_EQ(read.routerHelperPort, c.port);
+    }
+}
+
 }  // namespace

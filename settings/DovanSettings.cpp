@@ -1,15 +1,15 @@
 #include "settings/DovanSettings.h"
 
-#include <cctype>
 #include <charconv>
 #include <locale>
 #include <sstream>
-#include <system_error>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -25,21 +25,18 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// One number as scanf's %f reads it (blanks before it, a sign), whatever
-// the locale; false, value untouched, when none stands at pos.
+// One number as scanf's %f reads it (blanks before it, at most one sign),
+// whatever the locale; false, value untouched, when none stands at pos or it
+// lies beyond T's range.
 template <class T>
 [[nodiscard]] bool ScanNumber(const std::string& text, size_t& pos, T& value)
 {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    size_t start = pos;
-    if (start < text.size() && text[start] == '+') ++start;
-    // from_chars takes a minus of its own; scanf reads nothing from "+-1".
-    if (start > pos && start < text.size() && text[start] == '-') return false;
     T read{};
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), read);
-    if (error != std::errc()) return false;
+    bool outOfRange = false;
+    const size_t taken = ReadLeadingNumber(std::string_view(text).substr(pos), read, &outOfRange);
+    if (taken == 0 || outOfRange) return false;
     value = read;
-    pos = static_cast<size_t>(end - text.data());
+    pos += taken;
     return true;
 }
 
@@ -234,18 +231,22 @@ DovanSettings::~DovanSettings() = default;
 namespace {
 
 // Reads "<key>1", "<key>2", ... through one working object, appending a copy
-// of each. A missing number ends the list; an element that is there but
-// fails (another class, a key missing inside) ends it too and is returned,
-// since dropping it would lose it and every later entry on the next save.
+// of each. The first number that does not read ends the list and is no
+// failure of the whole read: files of every version rely on that. An element
+// that is there but fails (another class, a key missing inside) is logged as
+// dismissed, so that the entries a later save no longer holds leave a trace.
 template <class Entry>
-[[nodiscard]] int ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list)
+void ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list, const void* owner)
 {
     Entry working;
     for (size_t n = 1;; ++n) {
         const int status = archive.ReadObject(Numbered(key, n), static_cast<ZAnyObject&>(working));
-        if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) return 0;
-        if (status != 0) return status;
-        list.push_back(working);
+        if (status == 0) {
+            list.push_back(working);
+            continue;
+        }
+        if (status != ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) LogDismissedError(status, owner);
+        return;
     }
 }
 
@@ -301,8 +302,8 @@ int DovanSettings::ReadObject(ZArchive& archive)
     failure.Note(archive.ReadObject("CreateLogFile", &m_createLogFile));
     failure.Note(archive.ReadObject("CameraOrientation", &m_cameraOrientation));
     failure.Note(archive.ReadObject("Tolerances", static_cast<ZAnyObject&>(m_tolerances)));
-    failure.Note(ReadNumberedList(archive, "Compensation", m_compensations));
-    failure.Note(ReadNumberedList(archive, "Position", m_positions));
+    ReadNumberedList(archive, "Compensation", m_compensations, this);
+    ReadNumberedList(archive, "Position", m_positions, this);
     failure.Note(archive.ReadObject("OxdSettings", static_cast<ZAnyObject&>(m_oxdSettings)));
     if (!failure.Failed()) return 0;
     failure.Restore();

@@ -220,9 +220,9 @@ TEST(DovanSettings, AMissingNumberEndsTheListQuietly)
     EXPECT_EQ(settings.m_compensations[1].m_name, "C2");
 }
 
-// An entry that is there but does not read must not vanish silently: the
-// next save would drop it and every entry behind it.
-TEST(DovanSettings, AnEntryThatFailsToReadFailsTheRead)
+// The first entry that does not read ends its list, whatever the reason, and
+// the read as a whole still succeeds: a broken Position2 leaves Position1.
+TEST(DovanSettings, AnEntryThatFailsToReadEndsItsList)
 {
     DovanSettings source = ThreePositions();
     source.m_compensations.emplace_back("Second", "A", "B", "");
@@ -230,26 +230,24 @@ TEST(DovanSettings, AnEntryThatFailsToReadFailsTheRead)
     struct Case {
         const char* name;
         std::string document;
-        int innerCode;
         size_t compensations;
         size_t positions;
     };
     const std::vector<Case> cases = {
-        {"RangeWithOneNumber", Replaced(written, "<Range_m>2.5;3.0</Range_m>", "<Range_m>2.5</Range_m>"),
-         DOVANPOSITIONID_READOBJECT, 2, 1},
-        {"CompensationWithoutName", Replaced(written, "<Name>Second</Name>\n", ""), DOVANCOMPENSATION_READOBJECT, 1, 3},
+        {"RangeWithOneNumber", Replaced(written, "<Range_m>2.5;3.0</Range_m>", "<Range_m>2.5</Range_m>"), 2, 1},
+        {"CompensationWithoutName", Replaced(written, "<Name>Second</Name>\n", ""), 1, 3},
         {"PositionOfAnotherClass",
          Replaced(written, "<Position2 type=\"DovanPositionID\" classID=\"912\"",
                   "<Position2 type=\"DovanCompensation\" classID=\"911\""),
-         ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID, 2, 1},
+         2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DovanSettings settings;
-        EXPECT_EQ(ReadTop(c.document, settings), DOVANSETTINGS_READOBJECT);
-        EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(c.innerCode));
+        EXPECT_EQ(ReadTop(c.document, settings), 0);
         EXPECT_EQ(settings.m_compensations.size(), c.compensations);
         EXPECT_EQ(settings.m_positions.size(), c.positions);
+        EXPECT_EQ(settings.GetOxdSettings().GetCenterToleranceZ(), source.GetOxdSettings().GetCenterToleranceZ());
     }
 }
 

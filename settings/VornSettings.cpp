@@ -247,8 +247,8 @@ int VornSettings::ReadObject(ZArchive& archive)
     m_reading = true;
     bool failed = ReadSettings(archive) != 0;
     m_reading = false;
-    // The full selection is the element of its own class: the text that
-    // WriteObject produces holds the reduced form first under the same name.
+    // The full selection is the first element of its name; a client's text
+    // that holds the reduced form there fails, after every other key is read.
     failed |= m_probeSelection.ReadFullForm(archive, "ProbeSelection") != 0;
     failed |= archive.ReadObject("ToolbarConfiguration", m_toolbar) != 0;
     failed |= archive.ReadObject("ToolbarConfiguration_AL", &m_toolbarLevel) != 0;

@@ -11,7 +11,9 @@
 
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/testsupport/SettingsDocuments.h"
 
@@ -160,6 +162,36 @@ TEST(VornSettings, SavingReplacesTheWholeFileAndKeepsItOnFailure)
     settings.SetPyloIpAddress(std::string("10.0.0.1\0", 9));
     EXPECT_NE(settings.SaveSettingsFile(path), 0);
     EXPECT_EQ(ReadWholeFile(path), saved);
+}
+
+// A settings file larger than the settings files' cap is refused with the
+// file handler's "larger than" error before it is parsed; the settings keep
+// what they held. Under a cap that holds it, the same file reads.
+TEST(VornSettings, SettingsFileAboveItsCapIsRefused)
+{
+    TempFolder folder;
+    const std::string path = folder / "VORN_settings.xml";
+    VornSettings source;
+    source.SetTriggerAveraging(9);
+    ASSERT_EQ(source.SaveSettingsFile(path), 0);
+    std::string text = ReadWholeFile(path);
+    text.insert(text.find("<PyloIpAddress>"), std::string(8192, ' '));
+    WriteWholeFile(path, text);
+
+    VornSettings settings;
+    settings.SetTriggerAveraging(3);
+    {
+        const LoadedFileCap cap(8192, LoadedFileKind::kSettings);
+        EXPECT_NE(settings.LoadSettingsFile(path), 0);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), ZFILEHANDLER_READFILE_TOOLARGE);
+        const std::string reason = GetThreadErrorHandler()->GetErrorTextAt(0);
+        EXPECT_NE(reason.find("is larger than"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("$maxBytes=\"8192\""), std::string::npos) << reason;
+        EXPECT_EQ(settings.GetTriggerAveraging(), 3);
+    }
+    const LoadedFileCap cap(text.size(), LoadedFileKind::kSettings);
+    ASSERT_EQ(settings.LoadSettingsFile(path), 0);
+    EXPECT_EQ(settings.GetTriggerAveraging(), 9);
 }
 
 TEST(VornSettings, OneBrokenCameraRecordKeepsTheCamerasBeforeIt)
@@ -336,17 +368,51 @@ TEST(VornSettings, ClientTextCarriesTheFullSelectionAndTheToolbar)
     back.GetToolbarConfiguration(&level);
     EXPECT_EQ(level, 64);
 
-    // A text that carries the reduced form first and the full form after it
-    // (as older servers sent) reads the full form by its class.
+}
+
+// The full selection is the first ProbeSelection element of a client's text.
+// Where that is the reduced form (alone, or before the full one, as older
+// servers wrote it), every other key still reads, the live selection stays,
+// and the read fails with the root's code.
+TEST(VornSettings, ClientTextWithTheReducedSelectionFirstFails)
+{
+    VornSettings source;
+    source.SetTriggerAveraging(9);
+    source.GetProbeSelection()->SetSelectedActiveProbe("P-17", ZProbeSelection::kAerotip);
+    const std::string text = WriteText(source);
+    const size_t full = text.find("<ProbeSelection type=\"ZProbeSelection\" classID=\"926\">");
+    ASSERT_NE(full, std::string::npos);
+    const size_t fullEnd = text.find("</ProbeSelection>", full) + 18;
     const std::string file = WriteFileKeys(source);
     const size_t reducedBegin = file.find("<ProbeSelection ");
     const std::string reduced = file.substr(reducedBegin, file.find("</ProbeSelection>") + 18 - reducedBegin);
-    std::string both = text;
-    both.insert(full, reduced);
-    VornSettings client;
-    ASSERT_EQ(ReadText(both, client), 0);
-    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 0);
-    EXPECT_EQ(client.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), "P-17");
+
+    std::string reducedFirst = text;
+    reducedFirst.insert(full, reduced);
+    std::string reducedOnly = text;
+    reducedOnly.replace(full, fullEnd - full, reduced);
+    std::string fullFirst = text;
+    fullFirst.insert(fullEnd, reduced);
+    const struct {
+        const char* name;
+        std::string text;
+        int code;
+    } cases[] = {{"FullOnly", text, 0},
+                 {"FullFirst", fullFirst, 0},
+                 {"ReducedFirst", reducedFirst, VORNSETTINGS_READOBJECT},
+                 {"ReducedOnly", reducedOnly, VORNSETTINGS_READOBJECT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VornSettings client;
+        client.GetProbeSelection()->SetSelectedActiveProbe("live", ZProbeSelection::kAerotip);
+        EXPECT_EQ(ReadText(c.text, client), c.code);
+        EXPECT_EQ(client.GetTriggerAveraging(), 9);
+        EXPECT_EQ(client.GetProbeSelection()->GetSelectedActiveProbeSerialNumber(), c.code == 0 ? "P-17" : "live");
+        if (c.code != 0) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID);
+            EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(VORNSETTINGS_READOBJECT));
+        }
+    }
 }
 
 TEST(VornSettings, CopyTakesTheToolbarAndEveryLevel)

@@ -333,15 +333,8 @@ int ZProbeSelection::WriteObject(ZArchive& archive)
 int ZProbeSelection::ReadFullForm(ZArchive& archive, const std::string& name)
 {
     // A fresh selection reads, so a failed read leaves this one as it was.
-    std::unique_ptr<ZAnyObject> read;
-    int status = archive.ReadPolymorfObject(read, ClassInfo().m_classId);
-    if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) {
-        read = std::make_unique<ZProbeSelection>();
-        status = archive.ReadObject(name, *read);
-    }
-    if (status != 0) return status;
-    const auto* full = dynamic_cast<const ZProbeSelection*>(read.get());
-    if (full == nullptr) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID, this);
-    Copy(*full);
+    ZProbeSelection read;
+    if (const int status = archive.ReadObject(name, static_cast<ZAnyObject&>(read)); status != 0) return status;
+    Copy(read);
     return 0;
 }

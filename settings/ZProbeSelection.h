@@ -96,11 +96,11 @@ public:
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
 
-    // Reads the full form at the current level of a settings text: the first
-    // object element of this class, wherever it stands, else the element named
-    // `name`. A text that also holds the reduced form under the same name (the
-    // settings text carries both) thus reads its full form. The selection changes
-    // only when the read succeeds.
+    // Reads the full form from the first element named `name` at the current
+    // level of a settings text. When that element holds the reduced form (a
+    // text that carries the reduced form before the full one), the read fails
+    // with the archive's class-id mismatch, as clients of every version see
+    // it. The selection changes only when the read succeeds.
     [[nodiscard]] int ReadFullForm(ZArchive& archive, const std::string& name);
 
 private:

@@ -265,10 +265,10 @@ TEST(ZProbeSelection, RefusesNamesThatAreNoFileNames)
     }
 }
 
-// The settings text a client receives holds the selection twice under one
-// name: reduced first, full behind it. Looked up by name alone, the full read
-// met the reduced element and failed, so the server refused its own text.
-TEST(ZProbeSelection, FullFormIsFoundByItsClassInASettingsText)
+// The full form is the first element of its name: a text that carries the
+// reduced form first (and the full one behind it) fails with the class-id
+// mismatch, as every client has seen it; a text with the full form reads it.
+TEST(ZProbeSelection, FullFormIsTheFirstElementOfItsName)
 {
     ZProbeSelectionRedux reduced;
     ZProbeSelection full;
@@ -281,27 +281,26 @@ TEST(ZProbeSelection, FullFormIsFoundByItsClassInASettingsText)
     const size_t begin = fullText.find("<ProbeSelection ");
     const std::string end = "</ProbeSelection>\r\n";
     const std::string fullElement = fullText.substr(begin, fullText.find(end) + end.size() - begin);
-    std::string both = Write(reduced, "ProbeSelection");
-    both.insert(both.find("</ZArchiveXML>"), fullElement);
-    ASSERT_EQ(Count(both, "<ProbeSelection "), 2);
+    std::string reducedFirst = Write(reduced, "ProbeSelection");
+    reducedFirst.insert(reducedFirst.find("</ZArchiveXML>"), fullElement);
+    ASSERT_EQ(Count(reducedFirst, "<ProbeSelection "), 2);
 
-    ZProbeSelection byName;
-    EXPECT_NE(Read(both, "ProbeSelection", byName), 0);
-
-    ZArchiveXML reader("");
-    ASSERT_EQ(reader.SetContents(both, true), 0);
+    ZArchiveXML fullOnly("");
+    ASSERT_EQ(fullOnly.SetContents(fullText, true), 0);
     ZProbeSelection read;
-    ASSERT_EQ(read.ReadFullForm(reader, "ProbeSelection"), 0);
+    ASSERT_EQ(read.ReadFullForm(fullOnly, "ProbeSelection"), 0);
     EXPECT_EQ(read.GetSelectedActiveProbeSerialNumber(), "AT5");
     EXPECT_EQ(read.GetProbeModelType(), 0);
     ASSERT_NE(read.GetProbeModel(0), nullptr);
     EXPECT_EQ(dynamic_cast<ZUnifiedAerotipModel*>(read.GetProbeModel(0))->GetTipNumber(), 5);
 
-    // A text with the reduced form alone fails and leaves the selection as it was.
-    ZArchiveXML reducedOnly("");
-    ASSERT_EQ(reducedOnly.SetContents(Write(reduced, "ProbeSelection"), true), 0);
-    EXPECT_EQ(read.ReadFullForm(reducedOnly, "ProbeSelection"), ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID);
-    EXPECT_EQ(read.GetSelectedActiveProbeSerialNumber(), "AT5");
+    // Reduced first, or the reduced form alone: fails, the selection as it was.
+    for (const std::string& text : {reducedFirst, Write(reduced, "ProbeSelection")}) {
+        ZArchiveXML reader("");
+        ASSERT_EQ(reader.SetContents(text, true), 0);
+        EXPECT_EQ(read.ReadFullForm(reader, "ProbeSelection"), ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID);
+        EXPECT_EQ(read.GetSelectedActiveProbeSerialNumber(), "AT5");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@ constexpr uint16_t kAccept = 1423;
 constexpr uint16_t kToken = 1424;
 constexpr uint32_t kMetaprotocolVersion = 2;
 constexpr int kPollStepMs = 2;
+constexpr int kShortConnectWaitMs = 100;
 
 enum class ReadResult { Data, Nothing, Closed };
 
@@ -34,6 +36,27 @@ ReadResult ReadSome(int fd, std::string& into)
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return ReadResult::Nothing;
     return ReadResult::Closed;
+}
+
+// A connect that waits at most a short while for the handshake (a listen
+// queue with room completes it at once on loopback); the socket is blocking
+// again afterwards.
+bool ConnectWithoutWaiting(UniqueFd& socketFd, uint16_t port)
+{
+    socketFd.Reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socketFd) return false;
+    const sockaddr_in address = loopback::LoopbackAddress(port);
+    bool connected = connect(socketFd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd p{socketFd.Get(), POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = poll(&p, 1, kShortConnectWaitMs) == 1 &&
+                    getsockopt(socketFd.Get(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    const int flags = fcntl(socketFd.Get(), F_GETFL);
+    if (flags >= 0) static_cast<void>(fcntl(socketFd.Get(), F_SETFL, flags & ~O_NONBLOCK));
+    return connected;
 }
 
 bool WaitClosed(int fd, const DoubleConnectionConnector::Pump& pump, std::chrono::milliseconds deadline)
@@ -73,6 +96,18 @@ bool DoubleConnectionConnector::ConnectData()
     CloseData();
     m_data.Reset(loopback::ConnectLoopback(m_dataPort));
     return m_data.IsValid();
+}
+
+bool DoubleConnectionConnector::ConnectControlAtOnce()
+{
+    CloseControl();
+    return ConnectWithoutWaiting(m_control, m_controlPort);
+}
+
+bool DoubleConnectionConnector::ConnectDataAtOnce()
+{
+    CloseData();
+    return ConnectWithoutWaiting(m_data, m_dataPort);
 }
 
 void DoubleConnectionConnector::CloseControl()

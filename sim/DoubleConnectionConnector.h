@@ -42,6 +42,11 @@ public:
 
     bool ConnectControl();
     bool ConnectData();
+    // The same without waiting for the acceptor: true when the connection
+    // stands at once, false when the listen queue was full (the system dropped
+    // the handshake and would try again a second later). The socket is kept.
+    bool ConnectControlAtOnce();
+    bool ConnectDataAtOnce();
     void CloseControl();
     void CloseData();
     // Resets the control connection (no orderly close), as a crashed client does.

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <vector>
+
+#include "core/LeadingNumber.h"
 
 bool FormatCameraNumbers(std::span<const double> numbers, std::string& text)
 {
@@ -25,17 +28,14 @@ bool ParseCameraNumbers(const std::string& text, std::span<double> numbers)
 {
     std::vector<double> read;
     read.reserve(numbers.size());
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    std::string_view rest = text;
     while (read.size() < numbers.size()) {
-        // Blanks before a number, and a plus sign, as the C scanner takes them.
-        while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')) ++p;
-        if (p != end && *p == '+') ++p;
+        // Blanks before a number and one sign, as the C scanner takes them.
         double value = 0.0;
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ec != std::errc() || r.ptr == p) return false;
+        const size_t taken = ReadLeadingNumber(rest, value);
+        if (taken == 0) return false;
         read.push_back(value);
-        p = r.ptr;
+        rest.remove_prefix(taken);
     }
     for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = read[i];
     return true;

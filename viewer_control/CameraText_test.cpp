@@ -46,6 +46,9 @@ TEST(CameraText, ReadsWhatOlderHostsWrote)
         {"TooFew", "1 2 3", 4, false, {9, 9, 9, 9}},
         {"NotANumber", "x", 1, false, {9}},
         {"Empty", "", 1, false, {9}},
+        {"PlusMinus", "1 +-2", 2, false, {9, 9}},
+        {"MinusMinus", "--1", 1, false, {9}},
+        {"PlusPlus", "++1", 1, false, {9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,12 +35,38 @@ public:
     }
     size_t Left() const { return static_cast<size_t>(m_end - m_at); }
     const uint8_t* At() const { return m_at; }
-    void Skip(size_t count) { m_at += count; }
 
 private:
     const uint8_t* m_at;
     const uint8_t* m_end;
 };
+
+// A group's name is a few characters: compared here rather than in a call of
+// the library's comparison.
+bool SameChannelgroupName(const std::string& known, std::string_view name)
+{
+    if (known.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (known[i] != name[i]) return false;
+    }
+    return true;
+}
+
+// A table's callbacks by channel, null beyond its end.
+template <class Callback>
+struct ChannelgroupCallbacks {
+    Callback* const* at = nullptr;
+    size_t size = 0;
+    Callback* operator[](size_t channel) const { return channel < size ? at[channel] : nullptr; }
+};
+
+template <class Table>
+auto ChannelgroupCallbacksOf(const Table* table)
+{
+    using Callback = std::remove_pointer_t<typename decltype(table->callbacks)::value_type>;
+    if (table == nullptr) return ChannelgroupCallbacks<Callback>{};
+    return ChannelgroupCallbacks<Callback>{table->callbacks.data(), table->callbacks.size()};
+}
 
 template <class Callback, class Table>
 Callback* CallbackAt(Table* table, size_t channel)
@@ -99,6 +125,52 @@ const ScenovaChannelgroupDecoder::RegistrationMask* ScenovaChannelgroupDecoder::
     return nullptr;
 }
 
+inline ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindGroupTables(std::string_view name,
+                                                                                            int groupNumber)
+{
+    const RegistrationMask* last = m_lastGroup.mask;
+    if (last != nullptr && last->groupNumber == groupNumber && SameChannelgroupName(last->controlPathName, name)) {
+        return m_lastGroup;
+    }
+    return LookUpGroupTables(name, groupNumber);
+}
+
+ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::LookUpGroupTables(std::string_view name,
+                                                                                       int groupNumber)
+{
+    const GroupTables found{FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
+                            FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
+    // Every registration marks its channel: a group with tables has a mask.
+    if (found.mask != nullptr) m_lastGroup = found;
+    return found;
+}
+
+// Whole values of the masks the host sends are read inline, the cursor in a
+// register; the rest are judged in the order the errors are reported.
+template <class Value>
+inline int ScenovaChannelgroupDecoder::ReadValue(uint16_t mask, const char*& at, const char* end, Value& value)
+{
+    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] {
+        at = next;
+        return 0;
+    }
+    return ReadValueJudged(mask, at, end, value);
+}
+
+template <class Value>
+int ScenovaChannelgroupDecoder::ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value)
+{
+    if (static_cast<size_t>(end - at) < static_cast<size_t>(GetEncodedValueSize(mask, value.GetValueType()))) {
+        return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+    }
+    const char* cursor = at;
+    if (DecodeValueInto(mask, &cursor, end, value) != 0) {
+        return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+    }
+    at = cursor;
+    return 0;
+}
+
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
 {
     GroupCursor cursor(bytes, bytes == nullptr ? 0 : size);
@@ -115,61 +187,53 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
 
     // Group numbers travel as u32; routes name them as signed numbers.
     const auto groupNumber = static_cast<int>(group);
-    auto* table1D = FindTable(m_tables1D, name, groupNumber);
-    auto* table3D = FindTable(m_tables3D, name, groupNumber);
-    auto* table6D = FindTable(m_tables6D, name, groupNumber);
-    const RegistrationMask* registered = FindMask(name, groupNumber);
+    // Looked up once per group: the callbacks are scene mappings, which never
+    // change the registrations while the decoder calls them.
+    const GroupTables tables = FindGroupTables(name, groupNumber);
+    const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
+    const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
+    const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
+    const RegistrationMask* registered = tables.mask;
 
+    const char* at = reinterpret_cast<const char*>(cursor.At());
+    const char* const end = at + cursor.Left();
     for (size_t channel = 0; channel < count; ++channel) {
-        uint8_t type = 0;
-        if (cursor.Left() < 1) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        std::memcpy(&type, cursor.At(), 1);
-        // Older viewers passed an unknown type over without reading it, so every
-        // later channel of the group was silently lost; a type the viewer does
-        // not know is now refused by name.
-        if (type < kValueType1D || type > kValueTypeTime) {
-            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
-        }
-        if (cursor.Left() < static_cast<size_t>(GetEncodedValueSize(mask, type))) {
-            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        }
-        const char* at = reinterpret_cast<const char*>(cursor.At());
-        const char* end = at + cursor.Left();
-        const char* next = at;
-        int status = 0;
-        bool delivered = false;
-        switch (type) {
-        case kValueType1D:
-            status = DecodeValueInto(mask, &next, end, m_value1D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface1D>(table1D, channel); status == 0 && callback) {
-                callback->OnValue(&m_value1D);
-                delivered = true;
+        if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        switch (static_cast<uint8_t>(*at)) {
+        case kValueType3D:
+            if (const int status = ReadValue(mask, at, end, m_value3D); status != 0) return status;
+            if (auto* callback = callbacks3D[channel]) {
+                callback->OnValue(&m_value3D);
+                continue;
             }
             break;
-        case kValueType3D:
-            status = DecodeValueInto(mask, &next, end, m_value3D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface3D>(table3D, channel); status == 0 && callback) {
-                callback->OnValue(&m_value3D);
-                delivered = true;
+        case kValueType1D:
+            if (const int status = ReadValue(mask, at, end, m_value1D); status != 0) return status;
+            if (auto* callback = callbacks1D[channel]) {
+                callback->OnValue(&m_value1D);
+                continue;
             }
             break;
         case kValueType6D:
-            status = DecodeValueInto(mask, &next, end, m_value6D);
-            if (auto* callback = CallbackAt<ZValueDecodingCallbackInterface6D>(table6D, channel); status == 0 && callback) {
+            if (const int status = ReadValue(mask, at, end, m_value6D); status != 0) return status;
+            if (auto* callback = callbacks6D[channel]) {
                 callback->OnValue(&m_value6D);
-                delivered = true;
+                continue;
             }
             break;
-        default:
-            status = DecodeValueInto(mask, &next, end, m_valueTime);
+        case kValueTypeTime:
+            if (const int status = ReadValue(mask, at, end, m_valueTime); status != 0) return status;
             break;
+        default:
+            // Older viewers passed an unknown type over without reading it, so
+            // every later channel of the group was silently lost; a type the
+            // viewer does not know is now refused by name.
+            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
         }
-        if (status != 0) return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        if (!delivered && registered != nullptr && channel < registered->channels.size() &&
-            registered->channels[channel]) {
+        // Not delivered: a value of another type than the channel's callback takes.
+        if (registered != nullptr && channel < registered->channels.size() && registered->channels[channel]) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH, this);
         }
-        cursor.Skip(static_cast<size_t>(next - at));
     }
     return 0;
 }
@@ -209,6 +273,7 @@ int ScenovaChannelgroupDecoder::RegisterTyped(std::vector<CallbackTable<Callback
                                           : CallbackAt<Callback>(table, channelNumber) != nullptr;
     if (occupied) return SetRootErrorFromMap(occupiedCode, this);
     if (table == nullptr) {
+        m_lastGroup = {};   // the tables may move
         tables.push_back(CallbackTable<Callback>{controlPathName, groupNumber, {}});
         table = &tables.back();
     }
@@ -255,6 +320,7 @@ void ScenovaChannelgroupDecoder::MarkChannelRegistered(const std::string& contro
         return mask.groupNumber == groupNumber && mask.controlPathName == controlPathName;
     });
     if (found == m_masks.end()) {
+        m_lastGroup = {};   // the masks may move
         m_masks.push_back(RegistrationMask{controlPathName, groupNumber, {}});
         found = m_masks.end() - 1;
     }
@@ -268,6 +334,7 @@ void ScenovaChannelgroupDecoder::ClearRegistrations()
     m_tables3D.clear();
     m_tables6D.clear();
     m_masks.clear();
+    m_lastGroup = {};
 }
 
 namespace {

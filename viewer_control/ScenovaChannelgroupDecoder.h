@@ -93,6 +93,17 @@ private:
         std::vector<bool> channels;
     };
 
+    // The tables of one group's channels; mask null for a group none registered.
+    struct GroupTables {
+        const RegistrationMask* mask = nullptr;
+        CallbackTable<ZValueDecodingCallbackInterface1D>* table1D = nullptr;
+        CallbackTable<ZValueDecodingCallbackInterface3D>* table3D = nullptr;
+        CallbackTable<ZValueDecodingCallbackInterface6D>* table6D = nullptr;
+    };
+
+    // The group decoded last is not looked up again until a registration changes.
+    GroupTables FindGroupTables(std::string_view name, int groupNumber);
+    GroupTables LookUpGroupTables(std::string_view name, int groupNumber);
     template <class Callback>
     static CallbackTable<Callback>* FindTable(std::vector<CallbackTable<Callback>>& tables, std::string_view name,
                                               int groupNumber);
@@ -103,6 +114,13 @@ private:
                       int occupiedCode);
     template <class Callback>
     void PassThresholds(Callback* callback) const;
+    // Reads one value of the value's type at at and moves at past it: 0, or
+    // the error that stops the group.
+    template <class Value>
+    int ReadValue(uint16_t mask, const char*& at, const char* end, Value& value);
+    // ReadValue's part for a value the inline decode left.
+    template <class Value>
+    int ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value);
 
     ZValue1D m_value1D;
     ZValue3D m_value3D;
@@ -112,6 +130,7 @@ private:
     std::vector<CallbackTable<ZValueDecodingCallbackInterface3D>> m_tables3D;
     std::vector<CallbackTable<ZValueDecodingCallbackInterface6D>> m_tables6D;
     std::vector<RegistrationMask> m_masks;
+    GroupTables m_lastGroup;   // emptied whenever a table or mask is added or all go
     float m_nominalThreshold = 0.0f;
     float m_meaningfulThreshold = 100.0f;
 };

@@ -276,4 +276,37 @@ TEST_F(ChannelgroupDecoderTest, ForgetsEveryRegistrationWhenCleared)
     EXPECT_TRUE(log.empty());
 }
 
+
+// The tables of the group decoded last are kept for the next group; a table,
+// group or mask registered since, or a clearing, must reach the next group.
+TEST_F(ChannelgroupDecoderTest, DeliversToRegistrationsMadeAfterAGroupWasDecoded)
+{
+    Recording3D point("point", &log);
+    Attach("Out", 0, 1, point);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"point 0.5 -1 2 status 1 time 1000"});
+
+    // The group's first 1D table.
+    Recording1D first("first", &log);
+    Attach("Out", 0, 0, first);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    const std::vector<std::string> both{"first 1.5 status 0 time 1000", "point 0.5 -1 2 status 1 time 1000"};
+    EXPECT_EQ(log, both);
+
+    // Masks of other groups alone, then their tables: each may move what was found.
+    log.clear();
+    for (int group = 1; group <= 8; ++group) decoder.MarkChannelRegistered("Marked", group, 0);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_EQ(log, both);
+    Recording3D other("other", &log);
+    for (int group = 1; group <= 8; ++group) Attach("Other", group, 0, other);
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_EQ(log, both);
+
+    log.clear();
+    decoder.ClearRegistrations();
+    EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+    EXPECT_TRUE(log.empty());
+}
+
 }  // namespace

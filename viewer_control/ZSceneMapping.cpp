@@ -104,22 +104,11 @@ ZSceneMappingPose<Value, Pose>::ZSceneMappingPose(float scaleFactor, RCPropertyR
 {
 }
 
+// The class's colours stay in the material until another class comes;
+// writing them again with every value only cost time.
 template <class Value, class Pose>
-SceneValueClass ZSceneMappingPose<Value, Pose>::Classify(const Value& value) const
+void ZSceneMappingPose<Value, Pose>::ShowClassColour(SceneValueClass valueClass)
 {
-    if (!static_cast<const Pose&>(*this).HasPose(value)) return SceneValueClass::kInvalid;
-    const float status = static_cast<float>(value.GetStatus());
-    if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
-    if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
-    return SceneValueClass::kInvalid;
-}
-
-template <class Value, class Pose>
-void ZSceneMappingPose<Value, Pose>::WriteColour(SceneValueClass valueClass)
-{
-    // The class's colours stay in the material until another class comes;
-    // writing them again with every value only cost time.
-    if (!m_material || m_shownClass == valueClass) return;
     m_shownClass = valueClass;
     const SceneMappingColour& colour = valueClass == SceneValueClass::kNominal      ? kNominalColour
                                        : valueClass == SceneValueClass::kMeaningful ? kMeaningfulColour
@@ -129,48 +118,10 @@ void ZSceneMappingPose<Value, Pose>::WriteColour(SceneValueClass valueClass)
     m_material->SetTransparency(colour.transparency);
 }
 
-template <class Value, class Pose>
-void ZSceneMappingPose<Value, Pose>::OnValue(Value* value)
-{
-    if (value == nullptr) return;
-    const SceneValueClass valueClass = Classify(*value);
-    if (valueClass == SceneValueClass::kInvalid) {
-        if (!m_switch) {
-            WriteColour(valueClass);   // freeze: red where it was last valid
-        } else if (!m_hidden) {
-            m_switch->SetChoice(-1);
-            m_hidden = true;
-        }
-        return;
-    }
-    static_cast<Pose&>(*this).SetPose(*value);
-    WriteColour(valueClass);
-    if (m_switch && m_hidden) {
-        m_switch->SetChoice(0);
-        m_hidden = false;
-    }
-}
-
 ZSceneMapping3D::ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                                  RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide)
     : ZSceneMappingPose(scaleFactor, std::move(material), std::move(hide)), m_translation(std::move(translation))
 {
-}
-
-bool ZSceneMapping3D::HasPose(const ZValue3D& value) const
-{
-    const Vector& point = value.GetValue();
-    if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
-    return !std::isnan(point[0]) && !std::isnan(point[1]) && !std::isnan(point[2]);
-}
-
-void ZSceneMapping3D::SetPose(const ZValue3D& value)
-{
-    if (!m_translation) return;
-    const Vector& point = value.GetValue();
-    const double scale = m_scaleFactor;
-    m_translation->SetTranslation(static_cast<float>(point[0] * scale), static_cast<float>(point[1] * scale),
-                                  static_cast<float>(point[2] * scale));
 }
 
 ZSceneMapping3DFreeze::ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
@@ -194,7 +145,7 @@ ZSceneMapping6D::ZSceneMapping6D(RCPropertyRef<ITranslationProperty> translation
 {
 }
 
-bool ZSceneMapping6D::HasPose(const ZValue6D& value) const
+bool ZSceneMapping6D::HasPose(const ZValue6D& value)
 {
     const Frame& frame = value.GetValue();
     if (frame.GetRows() < 3 || frame.GetColumns() < 4) return false;

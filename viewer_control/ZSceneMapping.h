@@ -21,8 +21,10 @@
 // A mapping holds the reference of each property handed to it (RCPropertyRef)
 // and gives it back when it goes. The viewer's one thread.
 
+#include <cmath>
 #include <optional>
 
+#include "archive/ZValue.h"
 #include "math/FltMatrix.h"
 #include "viewer_control/SceneProperties.h"
 #include "viewer_control/ZValueDecodingCallbackInterface.h"
@@ -97,23 +99,64 @@ enum class SceneValueClass { kNominal, kMeaningful, kInvalid };
 // Nominal up to the nominal threshold, meaningful up to the meaningful one,
 // invalid above it (or when the value is not a number). Pose is the derived
 // mapping that reads and writes the pose (HasPose, SetPose), called without a
-// virtual call for every value.
+// virtual call for every value. The decoder's interface comes first, so that
+// its call reaches OnValue without adjusting the object's address on the way.
 template <class Value, class Pose>
-class ZSceneMappingPose : public ZSceneMapping, public ZValueDecodingCallbackInterfaceOf<Value> {
+class ZSceneMappingPose : public ZValueDecodingCallbackInterfaceOf<Value>, public ZSceneMapping {
 public:
     void SetScaleFactor(float factor) override { m_scaleFactor = factor; }
     void SetMeaningfulThreshold(float threshold) override { m_meaningfulThreshold = threshold; }
     void SetNominalThreshold(float threshold) override { m_nominalThreshold = threshold; }
-    void OnValue(Value* value) override;
+    void OnValue(Value* value) override
+    {
+        Show(value, [this](const Value& valid) { static_cast<Pose&>(*this).SetPose(valid); });
+    }
 
 protected:
     // hide: none for the freeze variants.
     ZSceneMappingPose(float scaleFactor, RCPropertyRef<IMaterialProperty> material,
                       RCPropertyRef<ISwitchProperty> hide);
 
+    // What OnValue does, with setPose(value) writing the pose of a valid
+    // value: a mapping made for a property whose type it knows passes a
+    // direct call of it.
+    template <class SetPose>
+    void Show(Value* value, SetPose&& setPose)
+    {
+        if (value == nullptr) return;
+        const SceneValueClass valueClass = Classify(*value);
+        if (valueClass == SceneValueClass::kInvalid) {
+            if (!m_switch) {
+                WriteColour(valueClass);   // freeze: red where it was last valid
+            } else if (!m_hidden) {
+                m_switch->SetChoice(-1);
+                m_hidden = true;
+            }
+            return;
+        }
+        setPose(*value);
+        WriteColour(valueClass);
+        if (m_switch && m_hidden) {
+            m_switch->SetChoice(0);
+            m_hidden = false;
+        }
+    }
+
 private:
-    SceneValueClass Classify(const Value& value) const;
-    void WriteColour(SceneValueClass valueClass);
+    SceneValueClass Classify(const Value& value) const
+    {
+        if (!Pose::HasPose(value)) return SceneValueClass::kInvalid;
+        const float status = static_cast<float>(value.GetStatus());
+        if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
+        if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
+        return SceneValueClass::kInvalid;
+    }
+    // Shows the class's colours when the material shows another class's.
+    void WriteColour(SceneValueClass valueClass)
+    {
+        if (m_material && m_shownClass != valueClass) ShowClassColour(valueClass);
+    }
+    void ShowClassColour(SceneValueClass valueClass);
 
     // Given back material first, then switch, after the derived poses.
     RCPropertyRef<ISwitchProperty> m_switch;
@@ -128,23 +171,42 @@ protected:
     ZSceneMapping3D(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                     RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
 
+    // Writes the translation of a value already judged valid into the
+    // property, which may be of a derived type called without a virtual call.
+    template <class Translation>
+    void WritePose(Translation& translation, const ZValue3D& value) const
+    {
+        const Vector& point = value.GetValue();
+        const double scale = m_scaleFactor;
+        translation.SetTranslation(static_cast<float>(point[0] * scale), static_cast<float>(point[1] * scale),
+                                   static_cast<float>(point[2] * scale));
+    }
+
 private:
     friend class ZSceneMappingPose<ZValue3D, ZSceneMapping3D>;
-    // Writes the translation of a value already judged valid.
-    void SetPose(const ZValue3D& value);
+    void SetPose(const ZValue3D& value)
+    {
+        if (m_translation) WritePose(*m_translation, value);
+    }
     // True when every number the pose uses is one.
-    bool HasPose(const ZValue3D& value) const;
+    static bool HasPose(const ZValue3D& value)
+    {
+        const Vector& point = value.GetValue();
+        if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
+        return !std::isnan(point[0]) && !std::isnan(point[1]) && !std::isnan(point[2]);
+    }
 
     RCPropertyRef<ITranslationProperty> m_translation;
 };
 
-class ZSceneMapping3DFreeze final : public ZSceneMapping3D {
+// Not final: a builder that knows its properties derives a direct form.
+class ZSceneMapping3DFreeze : public ZSceneMapping3D {
 public:
     ZSceneMapping3DFreeze(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                           RCPropertyRef<IMaterialProperty> material);
 };
 
-class ZSceneMapping3DHide final : public ZSceneMapping3D {
+class ZSceneMapping3DHide : public ZSceneMapping3D {
 public:
     ZSceneMapping3DHide(RCPropertyRef<ITranslationProperty> translation, float scaleFactor,
                         RCPropertyRef<IMaterialProperty> material, RCPropertyRef<ISwitchProperty> hide);
@@ -160,7 +222,7 @@ private:
     // Writes translation and rotation of a value already judged valid.
     void SetPose(const ZValue6D& value);
     // True when every number the pose uses is one.
-    bool HasPose(const ZValue6D& value) const;
+    static bool HasPose(const ZValue6D& value);
 
     RCPropertyRef<ITranslationProperty> m_translation;
     RCPropertyRef<IRotationProperty> m_rotation;

@@ -1,8 +1,9 @@
 #include "viewer_control/ZXMLParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "core/DebugOutput.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "viewer_control/VRMLNode.h"
@@ -209,30 +211,21 @@ bool OnlyOf(std::string_view text, std::string_view allowed)
     return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-// As the C library's atoi reads it: leading white space, a sign, digits.
+// As the C library's atoi reads it: leading white space, one sign, digits;
+// 0 when there is none.
 int LeadingInteger(std::string_view text)
 {
-    size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string_view::npos) return 0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && IsAsciiDigit(text[i]) && value < 1000000000LL; ++i) value = value * 10 + (text[i] - '0');
-    return static_cast<int>(negative ? -value : value);
+    int64_t value = 0;
+    if (ReadLeadingNumber(text, value) == 0) return 0;
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// As atof reads it, without the locale: leading white space, a sign, then
-// the longest decimal number; 0 when there is none.
+// As atof reads it, without the locale: leading white space, one sign, then
+// the longest decimal number; 0 when there is none ("--2" holds none).
 double LeadingNumber(std::string_view text)
 {
-    size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string_view::npos) return 0.0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
     double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (result.ec != std::errc()) return 0.0;
-    return negative ? -value : value;
+    return ReadLeadingNumber(text, value) == 0 ? 0.0 : value;
 }
 
 // The parts of a route's "from": path[group][channel](type).

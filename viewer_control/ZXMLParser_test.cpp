@@ -371,7 +371,12 @@ INSTANTIATE_TEST_SUITE_P(
                     AttributeCase{"ScaleMinusZero", "Out[1][2](1D)", "Lamp", "-0", 1290810},
                     AttributeCase{"ScalePlusZero", "Out[1][2](1D)", "Lamp", "+0", 1290810},
                     AttributeCase{"ScaleWord", "Out[1][2](1D)", "Lamp", "x", 1290810},
-                    AttributeCase{"ScaleNegative", "Out[1][2](1D)", "Lamp", "-2", 0}),
+                    AttributeCase{"ScaleNegative", "Out[1][2](1D)", "Lamp", "-2", 0},
+                    AttributeCase{"ScaleMinusMinus", "Out[1][2](1D)", "Lamp", "--2", 1290810},
+                    AttributeCase{"ScalePlusMinus", "Out[1][2](1D)", "Lamp", "+-2", 1290810},
+                    AttributeCase{"ScalePlusPlus", "Out[1][2](1D)", "Lamp", "++2", 1290810},
+                    AttributeCase{"GroupPlusMinus", "Out[+-1][2](1D)", "Lamp", "", 1290803},
+                    AttributeCase{"ChannelPlusPlus", "Out[1][++2](1D)", "Lamp", "", 1290803}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZXMLParser, ReadsScaleAndColourMapsAsWritten)

@@ -1,12 +1,12 @@
 #include "worker/HardwareDescription.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 #include <pugixml.hpp>
 
+#include "core/LeadingNumber.h"
 #include "core/ZErrorReport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 
@@ -74,16 +74,11 @@ std::optional<int32_t> ReadBoundedInteger(const std::string& text, int32_t max)
 }
 
 // One decimal floating-point number at the start of the text (blanks
-// skipped); empty when none was converted or it is not finite.
+// skipped, at most one sign); empty when none was converted or it is not finite.
 std::optional<double> ReadDecimal(const std::string& text)
 {
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
-    while (begin < end && (*begin == ' ' || (*begin >= '\t' && *begin <= '\r'))) ++begin;
-    if (begin < end && *begin == '+') ++begin;
     double value = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop == begin || !std::isfinite(value)) return std::nullopt;
+    if (ReadLeadingNumber(text, value) == 0 || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

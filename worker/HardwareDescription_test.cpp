@@ -354,4 +354,31 @@ TEST(HardwareDescription, TheSimulatedServiceDescribesItsScenario)
 }
 
 
+// A camera's geometry is kept only when both numbers read; a number with two
+// signs is none, as the C library reads it.
+TEST(HardwareDescription, GeometryNumbersTakeOneSign)
+{
+    struct GeometryCase {
+        const char* h;
+        bool kept;
+        double value;
+    };
+    const GeometryCase cases[] = {{"1.5", true, 1.5},    {"+1.5", true, 1.5},   {" -1.5", true, -1.5},
+                                  {"+-1.5", false, 0.0}, {"--1.5", false, 0.0}, {"++1.5", false, 0.0},
+                                  {"-+1.5", false, 0.0}, {"inf", false, 0.0},   {"x", false, 0.0}};
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.h);
+        const std::string text = Description("<Controller><Identity>C1</Identity><IpAddress>10.0.0.1</IpAddress>"
+                                             "<Camera><Identity>S1</Identity><Geometry><h>" + std::string(c.h) +
+                                             "</h><TanAlpha>0.5</TanAlpha></Geometry></Camera></Controller>", "");
+        ConnectedHardware hardware;
+        ASSERT_EQ(ReadHardwareDescription(text, &hardware), 0);
+        if (c.kept) {
+            EXPECT_EQ(hardware.cameraGeometry, (CameraGeometryMap{{"S1", CameraGeometry{c.value, 0.5}}}));
+        } else {
+            EXPECT_TRUE(hardware.cameraGeometry.empty());
+        }
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 // list's policy, fixed at construction:
 // - kDropOldest, for entries that a newer one makes less useful (data blocks,
 //   results): the oldest entry goes, so that a peer that stops reading cannot
-//   make the other side grow without end; the drop is counted and logged as a
-//   dismissed error with the list's full code, and the push reports false.
+//   make the other side grow without end; the drop is counted and the push
+//   reports false. Each episode of drops is logged once at its start (a
+//   dismissed error with the list's full code) and once when the reader has
+//   emptied the list, with the number dropped (DropEpisode).
 // - kRefuse, for entries that must never vanish unnoticed (commands, state
 //   changes, button events): the list keeps what it holds, the new entry is
 //   not taken, the refusal is counted and raised as a root error with the
@@ -45,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/DropEpisode.h"
 #include "core/ZCriticalSection.h"
 #include "core/ZErrorReport.h"
 #include "worker_boundary/WakeSignal.h"
@@ -71,6 +74,8 @@ public:
           m_wakeOnPush(wakeOnPush)
     {
     }
+    // An episode of drops that no reader ended is logged with its number now.
+    ~ZLockedList() { ReportDropEnd(m_fullCode, "entries", m_drops.End()); }
     ZLockedList(const ZLockedList&) = delete;
     ZLockedList& operator=(const ZLockedList&) = delete;
 
@@ -85,6 +90,7 @@ public:
     [[nodiscard]] bool PushBackExchanging(T& item)
     {
         bool full = false;
+        bool firstDrop = false;
         {
             ZScopedLock lock(m_section);
             if (m_count == m_slots.size() && m_count < m_capacity) Grow();
@@ -97,10 +103,11 @@ public:
                 // Every slot is taken: the oldest one's slot becomes the newest.
                 std::swap(item, Slot(0));
                 m_head = Next(m_head);
+                firstDrop = m_drops.NoteDrop();
             }
         }
         if (full && m_policy == FullListPolicy::kRefuse) SetRootErrorFromMap(m_fullCode, this);
-        if (full && m_policy == FullListPolicy::kDropOldest) LogDismissedError(m_fullCode, this);
+        if (firstDrop) ReportDropStart(m_fullCode, this);
         // Also after a refusal: the consumer is behind and should catch up.
         if (m_wakeOnPush) m_wakeOnPush->Raise();
         return !full;
@@ -112,15 +119,21 @@ public:
     // empty list (out untouched).
     [[nodiscard]] bool PopFront(T& out)
     {
-        ZScopedLock lock(m_section);
-        if (m_count == 0) return false;
-        if constexpr (std::is_trivially_copyable_v<T>) {
-            out = Slot(0);
-        } else {
-            std::swap(out, Slot(0));
+        size_t dropped = 0;
+        {
+            ZScopedLock lock(m_section);
+            if (m_count == 0) return false;
+            if constexpr (std::is_trivially_copyable_v<T>) {
+                out = Slot(0);
+            } else {
+                std::swap(out, Slot(0));
+            }
+            m_head = Next(m_head);
+            --m_count;
+            // The reader has caught up: a drop episode, if any, ends here.
+            if (m_count == 0) dropped = m_drops.End();
         }
-        m_head = Next(m_head);
-        --m_count;
+        ReportDropEnd(m_fullCode, "entries", dropped);
         return true;
     }
 
@@ -184,4 +197,5 @@ private:
     const int m_fullCode;
     WakeSignal* const m_wakeOnPush;
     uint64_t m_overflows = 0;
+    DropEpisode m_drops;  // drops since the reader last emptied the list
 };

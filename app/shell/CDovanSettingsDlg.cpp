@@ -264,7 +264,8 @@ int CDovanSettingsDlg::ResetCompensation(std::string& message)
         message = "Failed writing the file " + tpcFile + " \nVerify if the file is not marked as read-only and retry.";
         return AddCascadedError(CDOVANSETTINGSDLG_RESET_WRITE, this);
     }
-    DeleteDovanResultFiles(m_calibrationFolder, m_currentCamera);
+    // The new model stands; old results that cannot go are in the error report.
+    BestEffort(DeleteDovanResultFiles(m_calibrationFolder, m_currentCamera));
     ShowResultsOfCamera();
     m_resetDone = true;
     return 0;

@@ -183,7 +183,8 @@ TEST(COxdUtility, InitRefusesWhatItCannotWorkWith)
             selected.SetCameraSerialNumber(serial);
             bench.owner.settings.GetCameraSetup()->RemoveAllCameras();
             bench.owner.settings.GetCameraSetup()->SetCameraSpecificSettings(selected);
-            std::filesystem::copy_file(bench.tpcPath, bench.calibFolder + "/" + serial + "_1.tpc");
+            // Moved, not copied: "Z740*.tpc" would also find the bench camera's file.
+            std::filesystem::rename(bench.tpcPath, bench.calibFolder + "/" + serial + "_1.tpc");
         };
     };
     const Case cases[] = {

@@ -8,9 +8,12 @@
 //
 // Taking is one locked step (PopFront moves the oldest record out and
 // removes it), so two readers can never both get the same record and a
-// record is never freed twice. The procedure may stop reading for a while
-// (a dialog, the calculation): beyond kChannelDataCapacity records the
-// oldest goes, counted and logged, as stale bar positions are of no use.
+// record is never freed twice. The queue is bounded: the procedure may stop
+// reading for a while (a dialog, the calculation), and stale bar positions
+// are of no use, so it holds at most kChannelDataCapacity (4,096) records;
+// beyond that the oldest goes. Drops are counted
+// (GetOverflowCount) and each episode is logged once as it starts and once,
+// with the number dropped, when the procedure has taken every record.
 //
 //   ChannelDataQueue& queue = *boundary.GetChannelDataQueue();
 //   DovanCycleBlock record;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/LeadingNumber.h"
+
 namespace {
 
 // Clamps the selection into the text and orders it, so that a stale
@@ -71,15 +73,11 @@ bool ApplyFloatEntryKey(char key, unsigned decimals, FloatEntryState& state)
 
 std::string ReformatFloatEntryText(const std::string& text, unsigned decimals)
 {
-    // Like the C library's conversion: leading blanks and one '+' sign are
-    // skipped; whatever follows the leading number is ignored.
-    size_t begin = text.find_first_not_of(" \t\n\v\f\r");
-    if (begin == std::string::npos) begin = text.size();
-    if (begin < text.size() && text[begin] == '+') ++begin;
+    // Like the C library's conversion: leading blanks and one sign are
+    // skipped ("+-1" holds no number); whatever follows the leading number is ignored.
     double value = 0.0;
-    const auto [ptr, error] =
-        std::from_chars(text.data() + begin, text.data() + text.size(), value, std::chars_format::general);
-    if (error != std::errc()) value = 0.0;
+    bool outOfRange = false;
+    if (ReadLeadingNumber(text, value, &outOfRange) == 0 || outOfRange) value = 0.0;
     char buffer[400];
     const auto [end, writeError] = std::to_chars(buffer, buffer + sizeof buffer, value,
                                                  std::chars_format::fixed, static_cast<int>(std::min(decimals, 20u)));

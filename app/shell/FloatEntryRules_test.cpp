@@ -60,7 +60,8 @@ TEST(FloatEntryRules, ReformatsWithTheFieldsDecimals)
     const Case cases[] = {
         {"12.5", 2, "12.50"}, {"abc", 2, "0.00"}, {"", 3, "0.000"},  {"1.2345", 3, "1.234"},
         {"1.2355", 2, "1.24"}, {" +7x", 2, "7.00"}, {"-3", 2, "-3.00"}, {"5", 0, "5"},
-        {"1e3", 1, "1000.0"},
+        {"1e3", 1, "1000.0"}, {"+-3", 2, "0.00"}, {"--3", 2, "0.00"}, {"++3", 1, "0.0"},
+        {"-+3", 1, "0.0"},
     };
     // The text never depends on the user's locale.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);

@@ -1,9 +1,11 @@
 #include "app/shell/OxdCameraInfoLookup.h"
 
-#include <cctype>
-#include <charconv>
+#include <climits>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
+#include "core/LeadingNumber.h"
 #include "settings/DovanSettings.h"
 #include "settings/Oxd_Settings.h"
 
@@ -16,14 +18,10 @@ std::optional<int32_t> SerialOfName(const std::string& cameraName)
 {
     const size_t dash = cameraName.find('-');
     if (dash == std::string::npos) return std::nullopt;
-    size_t at = dash + 1;
-    while (at < cameraName.size() && std::isspace(static_cast<unsigned char>(cameraName[at])) != 0) ++at;
-    if (at < cameraName.size() && cameraName[at] == '+') ++at;  // from_chars takes '-' only
     int32_t serial = 0;
-    const char* first = cameraName.data() + at;
-    const char* last = cameraName.data() + cameraName.size();
-    const auto [end, error] = std::from_chars(first, last, serial);
-    if (error != std::errc() || end == first) return std::nullopt;
+    if (ReadLeadingNumber(std::string_view(cameraName).substr(dash + 1), INT32_MIN, INT32_MAX, serial) == 0) {
+        return std::nullopt;
+    }
     return serial;
 }
 

@@ -2,16 +2,42 @@
 
 #include <utility>
 
+namespace {
+
+constexpr const char* kPendingErrorTextsName = "error texts";
+
+// The note that tells the user, under the next text shown, how many older
+// texts never reached the window.
+std::string DroppedTextsNote(size_t dropped)
+{
+    return "\r\n\r\n(" + std::to_string(dropped) +
+           (dropped == 1 ? " older error message was" : " older error messages were") +
+           " dropped: they came faster than they could be shown.)";
+}
+
+}  // namespace
+
+PendingErrorMessageQueue::~PendingErrorMessageQueue()
+{
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, m_drops.End());
+}
+
 void PendingErrorMessageQueue::PushBack(const std::string& text)
 {
     // The copy is made before the lock: nothing but list moves under it.
     std::string copy(text.data(), text.size());
-    ZScopedLock lock(m_section);
-    if (m_texts.size() >= kCapacity) {
-        m_texts.pop_front();
-        ++m_dropped;
+    bool firstDrop = false;
+    {
+        ZScopedLock lock(m_section);
+        if (m_texts.size() >= kCapacity) {
+            m_texts.pop_front();
+            ++m_dropped;
+            ++m_droppedUntold;
+            firstDrop = m_drops.NoteDrop();
+        }
+        m_texts.push_back(std::move(copy));
     }
-    m_texts.push_back(std::move(copy));
+    if (firstDrop) ReportDropStart(m_fullCode, this);
 }
 
 int PendingErrorMessageQueue::GetCount() const
@@ -26,20 +52,38 @@ std::string PendingErrorMessageQueue::GetFront() const
     return m_texts.empty() ? std::string() : m_texts.front();
 }
 
+size_t PendingErrorMessageQueue::EndDropsIfEmpty()
+{
+    return m_texts.empty() ? m_drops.End() : 0;
+}
+
 bool PendingErrorMessageQueue::PopFront()
 {
-    ZScopedLock lock(m_section);
-    if (m_texts.empty()) return false;
-    m_texts.pop_front();
+    size_t dropped = 0;
+    {
+        ZScopedLock lock(m_section);
+        if (m_texts.empty()) return false;
+        m_texts.pop_front();
+        dropped = EndDropsIfEmpty();
+    }
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, dropped);
     return true;
 }
 
 bool PendingErrorMessageQueue::TakeFront(std::string& out)
 {
-    ZScopedLock lock(m_section);
-    if (m_texts.empty()) return false;
-    out = std::move(m_texts.front());
-    m_texts.pop_front();
+    size_t dropped = 0;
+    size_t untold = 0;
+    {
+        ZScopedLock lock(m_section);
+        if (m_texts.empty()) return false;
+        out = std::move(m_texts.front());
+        m_texts.pop_front();
+        untold = std::exchange(m_droppedUntold, 0);
+        dropped = EndDropsIfEmpty();
+    }
+    if (untold > 0) out += DroppedTextsNote(untold);
+    ReportDropEnd(m_fullCode, kPendingErrorTextsName, dropped);
     return true;
 }
 

@@ -5,8 +5,13 @@
 // takes the queue's own lock for that one step and calls nothing under it.
 //
 // Texts are bytes as the error tree holds them (Windows-1252); the window
-// side converts them. A source that fails on every cycle must not make the
-// list grow without end: beyond kCapacity texts the oldest goes.
+// side converts them. The queue is bounded: it holds at most kCapacity (256)
+// texts, so that a source failing on every cycle while the window is stalled
+// (a modal dialog, a hung display) cannot make it grow without end. Beyond
+// that the oldest text goes; the user learns of it from the next text taken,
+// which ends with the number of texts dropped before it, and the log holds
+// each episode of drops once at its start and once, with the number, when
+// the window has taken every text (DropEpisode).
 //
 //   boundary.GetPendingErrorMessages()->PushBack(text);   // any thread
 //   std::string text;
@@ -16,13 +21,16 @@
 #include <deque>
 #include <string>
 
+#include "core/DropEpisode.h"
 #include "core/ZCriticalSection.h"
 
 class PendingErrorMessageQueue {
 public:
     static constexpr size_t kCapacity = 256;
 
-    PendingErrorMessageQueue() = default;
+    // fullCode: the code a drop episode is logged with.
+    explicit PendingErrorMessageQueue(int fullCode = 0) : m_fullCode(fullCode) {}
+    ~PendingErrorMessageQueue();
     PendingErrorMessageQueue(const PendingErrorMessageQueue&) = delete;
     PendingErrorMessageQueue& operator=(const PendingErrorMessageQueue&) = delete;
 
@@ -35,13 +43,21 @@ public:
     // Removes the oldest text; false on an empty queue.
     [[nodiscard]] bool PopFront();
     // Moves the oldest text into out and removes it in one locked step;
-    // false on an empty queue (out stays as it was).
+    // false on an empty queue (out stays as it was). When texts were dropped
+    // since the last take, out ends with a note of how many.
     [[nodiscard]] bool TakeFront(std::string& out);
     // Texts dropped because the queue was full, since construction.
     size_t GetDroppedCount() const;
 
 private:
+    // Ends a drop episode when the queue has just become empty; the count
+    // for ReportDropEnd. Under m_section.
+    size_t EndDropsIfEmpty();
+
+    const int m_fullCode;
     mutable ZCriticalSection m_section;
     std::deque<std::string> m_texts;  // oldest first
     size_t m_dropped = 0;
+    size_t m_droppedUntold = 0;  // dropped since the last TakeFront
+    DropEpisode m_drops;
 };

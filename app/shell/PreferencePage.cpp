@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include "core/LeadingNumber.h"
 
 namespace {
 
@@ -11,13 +14,6 @@ std::string_view TrimPreferenceField(std::string_view text)
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-// from_chars takes no '+'; a user may type one.
-std::string_view DropPlusSign(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    return text;
 }
 
 }  // namespace
@@ -35,11 +31,9 @@ std::string PreferenceRangeMessage(std::string_view label, int low, int high)
 
 bool ReadIntegerField(std::string_view text, int low, int high, int& value)
 {
-    text = DropPlusSign(TrimPreferenceField(text));
-    if (text.empty()) return false;
-    long long read = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
+    // A user may type a sign of either kind, but only one.
+    int64_t read = 0;
+    if (!ReadWholeNumber(TrimPreferenceField(text), read)) return false;
     if (read < low || read > high) return false;
     value = static_cast<int>(read);
     return true;
@@ -47,7 +41,7 @@ bool ReadIntegerField(std::string_view text, int low, int high, int& value)
 
 bool ReadDecimalField(std::string_view text, double low, double high, double& value)
 {
-    text = DropPlusSign(TrimPreferenceField(text));
+    text = TrimPreferenceField(text);
     if (text.empty()) return false;
     // Only what a user types for a decimal number: digits, one point, a sign
     // in front and an exponent (values of older files shown as such).
@@ -55,9 +49,7 @@ bool ReadDecimalField(std::string_view text, double low, double high, double& va
         if ((c < '0' || c > '9') && c != '.' && c != '-' && c != 'e' && c != 'E' && c != '+') return false;
     }
     double read = 0.0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::general);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(read)) return false;
+    if (!ReadWholeNumber(text, read) || !std::isfinite(read)) return false;
     if (read < low || read > high) return false;
     value = read;
     return true;

@@ -48,6 +48,7 @@ TEST(PreferencePage, ReadsTypedNumbersWithoutLocaleAndWithinRange)
         {"2.5", true, 2.5},   {" 10 ", true, 10.0}, {"0", true, 0.0},      {"+3.25", true, 3.25},
         {"2,5", false, 7.0},  {"10.5", false, 7.0}, {"-0.1", false, 7.0},  {"", false, 7.0},
         {"1e1", true, 10.0},  {"inf", false, 7.0},  {"nan", false, 7.0},   {"3 mm", false, 7.0},
+        {"+-0", false, 7.0},  {"++1", false, 7.0},  {"--0", false, 7.0},
     };
     for (const TypedNumberCase& c : decimals) {
         SCOPED_TRACE(c.text);
@@ -58,13 +59,21 @@ TEST(PreferencePage, ReadsTypedNumbersWithoutLocaleAndWithinRange)
     const TypedNumberCase integers[] = {
         {"8", true, 8},     {"1", true, 1},      {"0", false, 5},    {"9", false, 5},
         {"3.0", false, 5},  {"1,000", false, 5}, {"x", false, 5},    {"99999999999999999999", false, 5},
-        {" 2", true, 2},    {"-", false, 5},
+        {" 2", true, 2},    {"-", false, 5},     {"+2", true, 2},    {"+-2", false, 5},
+        {"++2", false, 5},  {"-+2", false, 5},
     };
     for (const TypedNumberCase& c : integers) {
         SCOPED_TRACE(c.text);
         int value = 5;
         EXPECT_EQ(ReadIntegerField(c.text, 1, 8, value), c.taken);
         EXPECT_EQ(value, static_cast<int>(c.value));
+    }
+    // Where negative numbers are allowed, two signs are still none.
+    for (const char* twoSigns : {"+-2", "--2", "-+2"}) {
+        SCOPED_TRACE(twoSigns);
+        int value = 5;
+        EXPECT_FALSE(ReadIntegerField(twoSigns, -8, 8, value));
+        EXPECT_EQ(value, 5);
     }
     EXPECT_EQ(DecimalFieldText(2.5, 2), "2.50");
     std::setlocale(LC_NUMERIC, previous.c_str());

@@ -3,7 +3,9 @@
 // "../settings/language.xml", also written with "\") made absolute against a
 // folder, by default the program's own (from /proc/self/exe). Each leading
 // "./" is dropped and each leading "../" takes the last name off the folder;
-// ".." counts only before a separator or at the end, so "..x" is a name.
+// ".." counts only before a separator or at the end, so "..x" is a name, and
+// after the leading parts such a name lies in the folder they reached
+// ("../..data/x" is "<parent>/..data/x").
 // Any other path, absolute or relative without a leading dot, comes back as
 // it was. Separators come out as "/". Never fails; any thread.
 //

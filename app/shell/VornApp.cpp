@@ -82,6 +82,20 @@ constexpr ToolbarBit kToolbarBits[] = {
 
 }  // namespace
 
+void ApplyControllerLinkSettings(const ControllerLinkSettings& settings, ZDoubleConnectionConnector::Options& connector)
+{
+    connector.scanAddress = settings.scanAddress;
+    connector.scanPort = settings.scanPort;
+    connector.replyGroup = settings.replyGroup;
+    connector.primaryPort = settings.commandPort;
+    connector.secondaryPort = settings.dataPort;
+    // Older versions left these at their defaults whatever the settings
+    // said, so no installation could switch the helper off.
+    connector.routerHelperEnabled = settings.routerHelperEnabled;
+    connector.routerHelperAddress = settings.routerHelperAddress;
+    connector.routerHelperPort = settings.routerHelperPort;
+}
+
 VornApp::VornApp(VornAppWindows& windows, GuiBoundaryMaker makeGuiBoundary, SourceFactoryMaker makeSourceFactory,
                  VornAppOptions options)
     : m_windows(windows),
@@ -496,12 +510,7 @@ void VornApp::StartWorkerThread()
     m_workerParameters.settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
     m_workerParameters.settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
     m_workerParameters.workerOptions = m_options.workerOptions;
-    ZDoubleConnectionConnector::Options& connector = m_workerParameters.workerOptions.link.connection.client.connector;
-    connector.scanAddress = m_linkSettings.scanAddress;
-    connector.scanPort = m_linkSettings.scanPort;
-    connector.replyGroup = m_linkSettings.replyGroup;
-    connector.primaryPort = m_linkSettings.commandPort;
-    connector.secondaryPort = m_linkSettings.dataPort;
+    ApplyControllerLinkSettings(m_linkSettings, m_workerParameters.workerOptions.link.connection.client.connector);
     m_workerParameters.productName = m_options.productName;
     m_workerParameters.versionText = m_options.versionText;
     m_workerParameters.showError = [this](const std::string& caption, const std::string& text) {

@@ -38,6 +38,7 @@
 #include "command/protocol/ProtocolEngine.h"
 #include "command/protocol/ProtocolThreadParameters.h"
 #include "core/Clock.h"
+#include "link/ZDoubleConnectionConnector.h"
 #include "platform/InstanceLock.h"
 #include "settings/ControllerLinkSettings.h"
 #include "settings/RemoteControlSettings.h"
@@ -59,6 +60,11 @@ inline constexpr const char* kVornErrorMapConfigurationFile = "../settings/VORN_
 inline constexpr const char* kVornInstanceName = "VORN-088FA840-B10D-11D3-BC36-006067709674";
 // What the user reads after a processor fault on the GUI thread.
 inline constexpr const char* kVornFaultText = "A serious program error occurred.\n The program will be terminated.";
+
+// The installation's controller-link settings in the options of the
+// connector that finds the controller service: scan address, port and reply
+// group, the two ports, and the router helper's switch, address and port.
+void ApplyControllerLinkSettings(const ControllerLinkSettings& settings, ZDoubleConnectionConnector::Options& connector);
 
 struct VornAppOptions {
     // The folder the settings, data and script folders sit beside; empty:

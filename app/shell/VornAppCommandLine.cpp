@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+
+#include "core/LeadingNumber.h"
 
 namespace {
 
@@ -15,12 +19,10 @@ bool EndsWith(const std::string& text, const std::string& end)
 // sign, then digits; false when there are none.
 bool LeadingInt(const std::string& text, int& value)
 {
-    size_t at = text.find_first_not_of(" \t");
-    if (at == std::string::npos) return false;
-    if (text[at] == '+') ++at;
-    const char* first = text.data() + at;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    return error == std::errc() && end != first;
+    int32_t read = 0;
+    if (ReadLeadingNumber(text, INT_MIN, INT_MAX, read) == 0) return false;
+    value = read;
+    return true;
 }
 
 // Reads host, port and Quenlo command port as "%s %d %d" does; the fields

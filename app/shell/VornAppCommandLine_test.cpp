@@ -47,6 +47,9 @@ TEST(VornAppCommandLine, ReadsOptionsAndConnectionArguments)
         {"single port behind an option", {"-nosplash", "4000"}, false, false, false, "", false, "", 2, "4000", -1, -1},
         {"host and one port", {"host7", "4000"}, true, false, false, "", false, "", 2, "host7", 4000, -1},
         {"host too long", {longHost, "1", "2"}, true, false, false, "", false, "", 2, "127.0.0.1", -1, -1},
+        {"port with two signs", {"host7", "+-4000"}, true, false, false, "", false, "", 2, "host7", -1, -1},
+        {"second port with two signs", {"host7", "4000", "--4001"}, true, false, false, "", false, "", 2, "host7",
+         4000, -1},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -727,4 +727,43 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
     }
 }
 
+// Older versions filled the connector from the controller-link settings
+// without the router helper's keys, so no settings file could switch the
+// helper off.
+TEST(ApplyControllerLinkSettings, TheSettingsFileSwitchesAndMovesTheRouterHelper)
+{
+    struct Case {
+        const char* name;
+        const char* keys;   // in the application's settings file
+        bool enabled;
+        const char* address;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"NoKeys", "", true, "127.0.0.1", 22022},
+        {"SwitchedOff", "<RouterHelperEnabled>0</RouterHelperEnabled>\r\n", false, "127.0.0.1", 22022},
+        {"Elsewhere",
+         "<RouterHelperAddress>127.0.0.2</RouterHelperAddress>\r\n<RouterHelperPort>23000</RouterHelperPort>\r\n",
+         true, "127.0.0.2", 23000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZArchiveXML archive("", 0, false, "");
+        ASSERT_EQ(archive.SetContents(std::string("<ZArchiveXML version=\"2.0\">\r\n") +
+                                          "<ControllerScanAddress>127.0.0.1</ControllerScanAddress>\r\n" + c.keys +
+                                          "</ZArchiveXML>\r\n",
+                                      true),
+                  0);
+        ControllerLinkSettings link;
+        static_cast<void>(link.Read(archive));   // the keys not in the file keep their defaults
+        ZDoubleConnectionConnector::Options connector;
+        connector.routerHelperEnabled = !c.enabled;   // so that a value left alone shows
+        ApplyControllerLinkSettings(link, connector);
+        EXPECT_EQ(connector.scanAddress, "127.0.0.1");
+        EXPECT_EQ(connector.routerHelperEnabled, c.enabled);
+        EXPECT_EQ(connector.routerHelperAddress, c.address);
+        EXPECT_EQ(connector.routerHelperPort, c.port);
+    }
+}
+
 }  // namespace

@@ -187,7 +187,7 @@ private:
     ZLockedList<int> m_guiCommands;
     ZLockedList<int> m_newTipAnswers;
     ZLockedList<int> m_protocolRestartAnswers;
-    PendingErrorMessageQueue m_pendingErrors;
+    PendingErrorMessageQueue m_pendingErrors{VORNGUICONTROLLERBOUNDARY_LIST_FULL};
     ZLockedList<int> m_dynRefFileEvents;
     ChannelDataQueue m_channelData;
     ZLockedList<int> m_referenceWarningAnswers;

@@ -12,6 +12,7 @@
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/RecordingMessagePort.h"
 #include "archive/ZValue.h"
+#include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "settings/VornSettings.h"
 
@@ -224,6 +225,75 @@ TEST(PendingErrorMessageQueue, AFullQueueDropsItsOldestText)
     for (size_t i = 0; i <= PendingErrorMessageQueue::kCapacity; ++i) queue.PushBack(std::to_string(i));
     EXPECT_EQ(queue.GetFront(), "1");
     EXPECT_EQ(queue.GetDroppedCount(), 1u);
+}
+
+// The debug lines of a drop episode's end, kept for the test that checks them.
+std::vector<std::string>& QueueDropLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepQueueDropLine(const std::string& line)
+{
+    QueueDropLines().push_back(line);
+}
+
+// A stalled window lets the oldest texts go; the next text taken says how
+// many, and the log tells each episode's number once, when the window has
+// taken every text.
+TEST(PendingErrorMessageQueue, TellsTheUserAndTheLogHowManyTextsWereDropped)
+{
+    QueueDropLines().clear();
+    const DebugOutputFunction previous = SetDebugOutput(&KeepQueueDropLine);
+    std::vector<std::string> shown;
+    {
+        PendingErrorMessageQueue queue(VORNGUICONTROLLERBOUNDARY_LIST_FULL);
+        const size_t kPushed = PendingErrorMessageQueue::kCapacity + 3;
+        for (size_t i = 0; i < kPushed; ++i) queue.PushBack("error " + std::to_string(i));
+        EXPECT_EQ(queue.GetDroppedCount(), 3u);
+        std::string text;
+        ASSERT_TRUE(queue.TakeFront(text));
+        shown.push_back(text);
+        // Two more go while the window shows the first: told with the next text.
+        for (size_t i = 0; i < 3; ++i) queue.PushBack("late " + std::to_string(i));
+        while (queue.TakeFront(text)) shown.push_back(text);
+        // A new episode, ended by nobody: logged when the queue goes.
+        for (size_t i = 0; i <= PendingErrorMessageQueue::kCapacity; ++i) queue.PushBack("again");
+    }
+    SetDebugOutput(previous);
+    ASSERT_EQ(shown.size(), PendingErrorMessageQueue::kCapacity + 1);
+    EXPECT_EQ(shown[0], "error 3\r\n\r\n(3 older error messages were dropped: they came faster than they could be "
+                        "shown.)");
+    EXPECT_EQ(shown[1], "error 6\r\n\r\n(2 older error messages were dropped: they came faster than they could be "
+                        "shown.)");
+    EXPECT_EQ(shown[2], "error 7");
+    EXPECT_EQ(shown.back(), "late 2");
+    EXPECT_EQ(QueueDropLines(),
+              (std::vector<std::string>{
+                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 5\n",
+                  "Queue full (159010): error texts dropped, the oldest first, before the reader caught up: 1\n"}));
+}
+
+TEST(ChannelDataQueue, LogsEachDropEpisodeOnceWithItsNumber)
+{
+    RegisterAppShellLibrary();
+    QueueDropLines().clear();
+    const DebugOutputFunction previous = SetDebugOutput(&KeepQueueDropLine);
+    {
+        ChannelDataQueue queue;
+        for (size_t i = 0; i < kChannelDataCapacity + 7; ++i) {
+            BestEffort(queue.PushBack(Record(4, static_cast<int>(i))));
+        }
+        DovanCycleBlock record;
+        size_t taken = 0;
+        while (queue.PopFront(record)) ++taken;
+        EXPECT_EQ(taken, kChannelDataCapacity);
+        EXPECT_EQ(queue.GetOverflowCount(), 7u);
+    }
+    SetDebugOutput(previous);
+    EXPECT_EQ(QueueDropLines(), (std::vector<std::string>{"Queue full (159010): entries dropped, the oldest first, "
+                                                          "before the reader caught up: 7\n"}));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "app/shell/cOxdDataQueueSimulation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <utility>
 
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
@@ -21,14 +22,13 @@ constexpr size_t kOxdSimulationLedStride = 48;
 // false when fewer scan there.
 bool ScanOxdSimulationPoint(const std::string& text, size_t from, double point[3])
 {
-    const char* at = text.data() + from;
-    const char* end = text.data() + std::min(text.size(), from + kOxdSimulationLedStride);
+    if (from > text.size()) return false;
+    std::string_view field = std::string_view(text).substr(from, kOxdSimulationLedStride);
     for (int i = 0; i < 3; ++i) {
-        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')) ++at;
-        if (at < end && *at == '+') ++at;
-        const auto [next, error] = std::from_chars(at, end, point[i]);
-        if (error != std::errc() || next == at) return false;
-        at = next;
+        bool outOfRange = false;
+        const size_t taken = ReadLeadingNumber(field, point[i], &outOfRange);
+        if (taken == 0 || outOfRange) return false;
+        field.remove_prefix(taken);
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include "core/LeadingNumber.h"
+
 namespace archive_internal {
 
 namespace {
@@ -59,22 +61,18 @@ int64_t ParseLeadingInteger(std::string_view text, bool* found)
 
 double ParseLeadingFloating(std::string_view text, bool* found)
 {
-    const bool negative = SkipBlanksAndSign(text);
     double value = 0;
-    // from_chars takes a minus of its own: "--1" or "+-1" would read as a
-    // number where the C library reads none.
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        if (found != nullptr) *found = false;
-        return 0;
+    bool outOfRange = false;
+    const size_t taken = ReadLeadingNumber(text, value, &outOfRange);
+    if (found != nullptr) *found = taken > 0;
+    if (taken == 0) return 0;
+    if (outOfRange) {
+        // Blanks and the one sign the reader took stand before the digits.
+        const size_t digits = text.find_first_not_of(" \t\n\v\f\r+-");
+        const double magnitude = OutOfRangeFloating(text.substr(digits, taken - digits));
+        value = std::signbit(value) ? -magnitude : magnitude;
     }
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    const bool outOfRange = result.ec == std::errc::result_out_of_range;
-    const bool ok = result.ec == std::errc() || outOfRange;
-    if (found != nullptr) *found = ok;
-    if (!ok) return 0;
-    // from_chars leaves the value alone when the number lies beyond double's range.
-    if (outOfRange) value = OutOfRangeFloating(text.substr(0, size_t(result.ptr - text.data())));
-    return negative ? -value : value;
+    return value;
 }
 
 bool ParseBool(std::string_view text)

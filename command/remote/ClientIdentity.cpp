@@ -1,9 +1,12 @@
 #include "command/remote/ClientIdentity.h"
 
-#include <climits>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <pugixml.hpp>
+
+#include "core/LeadingNumber.h"
 
 namespace {
 
@@ -16,19 +19,9 @@ constexpr int kSupportedMinor = 0;
 // atoi without its undefined overflow: the nearest limit instead.
 int32_t ReadAsAtoi(const std::string& text)
 {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     int64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + (text[at] - '0');
-        if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;   // stays bounded
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
+    if (ReadLeadingNumber(text, value) == 0) return 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 void AppendEscaped(std::string& out, const std::string& text)

@@ -71,10 +71,10 @@ TEST(ClientIdentity, WritesTheReplyWithItsStatus)
 
 TEST(ClientIdentity, AdmitsProtocolTwoPointZeroOnly)
 {
-    for (const char* admitted : {"2.0", "2", "02.00", "2.0.7", " 2.0"}) {
+    for (const char* admitted : {"2.0", "2", "02.00", "2.0.7", " 2.0", "+2.0"}) {
         EXPECT_TRUE(IsSupportedProtocolVersion(admitted)) << admitted;
     }
-    for (const char* refused : {"2.1", "1.0", "", "3.0", "1.9", ".0", "two"}) {
+    for (const char* refused : {"2.1", "1.0", "", "3.0", "1.9", ".0", "two", "+-2.0", "--2.0"}) {
         EXPECT_FALSE(IsSupportedProtocolVersion(refused)) << refused;
     }
 }

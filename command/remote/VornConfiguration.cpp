@@ -79,8 +79,14 @@ bool VornConfiguration::IsDottedIpv4(const std::string& text)
     return parts == 4 && inet_pton(AF_INET, text.c_str(), &parsed) == 1;
 }
 
+int VornConfiguration::Initialise(const std::string&)
+{
+    return 0;
+}
+
 int VornConfiguration::OpenSockets()
 {
+    if (m_connection) return SetRootErrorFromMap(VORNCONFIGURATION_OPENSOCKETS_ALREADYOPEN, this);
     UdpConnectionOptions udp;
     udp.sendBufferSize = m_options.maximumFrameBytes;
     udp.maximumMessageSize = m_options.maximumFrameBytes;
@@ -105,18 +111,30 @@ void VornConfiguration::CloseSockets()
     m_connection.reset();
 }
 
-int VornConfiguration::Go()
+// Older versions waited 50 ms between closing and opening, on the thread that
+// serves the clients; the datagrams of that gap were lost all the same.
+int VornConfiguration::TestNetworkConnection()
 {
-    if (m_connection && (m_connection->IsClosed() || !m_connection->IsValid())) CloseSockets();
-    if (!m_connection) {
-        // The first opening at once, later ones after the reopen interval.
-        if (m_everOpened && m_clock.ElapsedMs(m_lastOpenAttempt) <= static_cast<int64_t>(m_options.reopenIntervalMs)) {
-            return 0;
-        }
-        m_everOpened = true;
-        m_lastOpenAttempt = m_clock.Now();
-        if (const int status = OpenSockets(); status != 0) return status;
-    }
+    CloseSockets();
+    if (OpenSockets() != 0) return AddCascadedError(VORNCONFIGURATION_TESTNETWORKCONNECTION, this);
+    return 0;
+}
+
+bool VornConfiguration::IsConnectionBroken()
+{
+    return !m_connection || m_connection->IsClosed() || !m_connection->IsValid();
+}
+
+int VornConfiguration::HandleConnectionReset(uint32_t)
+{
+    CloseSockets();
+    if (OpenSockets() != 0) return AddCascadedError(VORNCONFIGURATION_HANDLECONNECTIONRESET, this);
+    return 0;
+}
+
+int VornConfiguration::ReactToAllPendingEvents()
+{
+    if (!m_connection) return SetRootErrorFromMap(VORNCONFIGURATION_REACTTOALLPENDINGEVENTS_NOCONNECTION, this);
     // Every datagram waiting now, but no more: a flood cannot hold the pass.
     for (int read = 0; read < 1000 && m_connection; ++read) {
         std::unique_ptr<ZMessage> message;
@@ -130,7 +148,12 @@ int VornConfiguration::Go()
         if (!message) break;
         if (ReactToEvent(*message) != 0) LogDismissedError(VORNCONFIGURATION_REACTTOEVENT, this);
     }
-    return HandleClientRequests();
+    // A socket that broke while it was read fails the pass, so that the
+    // state machine reopens it.
+    if (IsConnectionBroken() || HandleClientRequests() != 0) {
+        return AddCascadedError(VORNCONFIGURATION_ERROR_REACTTOALLPENDINGEVENTS, this);
+    }
+    return 0;
 }
 
 int VornConfiguration::ReactToEvent(ZMessage& message)

@@ -5,15 +5,19 @@
 // the installation allows it, passes a client's route request to the local
 // router helper service.
 //
-//   VornConfiguration service(options, clock);   // opens on the first Go
-//   for (;;) { BestEffort(service.Go()); ... }   // once per pass of the server
+//   ZZNetworkStateMachine machine("VORN", std::make_unique<VornConfiguration>(options, clock),
+//                                 options.reopenIntervalMs, options.reopenIntervalMs, [] {}, clock);
+//   machine.Start();
+//   for (;;) { if (machine.Go() != 0) ...; }   // once per pass of the server
 //
-// Every waiting datagram is read in one pass; one that is no frame, no echo
+// The state machine opens the socket, reopens it after a failure and at
+// regular intervals, and hands every pass to ReactToAllPendingEvents: every
+// waiting datagram is read in one pass; one that is no frame, no echo
 // message, or carries a text that cannot be read is dropped with a log
 // record and the pass goes on with the next. Requests of one requester
-// (address and port) within a pass are answered once, for the last one.
-// A broken socket is reopened after the reopen interval. Everything runs on
-// the thread of the remote-control server.
+// (address and port) within a pass are answered once, for the last one; a
+// reply that cannot be sent fails the pass. Everything runs on the thread of
+// the remote-control server.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +26,7 @@
 #include <utility>
 
 #include "core/Clock.h"
+#include "net/ZNetworkConnection.h"
 
 class ZMessage;
 class ZNetObjectEthernetUDP;
@@ -30,7 +35,11 @@ class ZRouterHelperBase;
 enum : int {
     VORNCONFIGURATION_REACTTOEVENT = 153400,
     VORNCONFIGURATION_ERROR_REACTTOALLPENDINGEVENTS = 153402,
+    VORNCONFIGURATION_TESTNETWORKCONNECTION = 153403,
+    VORNCONFIGURATION_HANDLECONNECTIONRESET = 153404,
+    VORNCONFIGURATION_OPENSOCKETS_ALREADYOPEN = 153406,
     VORNCONFIGURATION_OPENSOCKETS_CONFIGCONNECTION_NOK = 153407,
+    VORNCONFIGURATION_REACTTOALLPENDINGEVENTS_NOCONNECTION = 153408,
     VORNCONFIGURATION_ECHOREQUEST_VERSION = 153409,
     VORNCONFIGURATION_ECHOROUTE_VERSION = 153411,
     VORNCONFIGURATION_ECHOROUTE_NOTVERSION2 = 153413,
@@ -50,25 +59,42 @@ struct ConfigurationServiceOptions {
     // Route requests change the machine's routing table: off unless the
     // installation allows them.
     bool allowRouteRequests = false;
+    // The state machine's connect and network-test periods: the first opening
+    // comes this long after the start, a failed one is tried again this long
+    // after, and the socket is reopened this often.
     uint32_t reopenIntervalMs = 3107;
     uint32_t maximumFrameBytes = 1000;
 };
 
-class VornConfiguration {
+class VornConfiguration : public ZNetworkConnection {
 public:
     static constexpr int kClassNumber = 1534;
 
     // router: where route requests go (null: none can be carried out).
     explicit VornConfiguration(ConfigurationServiceOptions options, Clock clock = {},
                                std::unique_ptr<ZRouterHelperBase> router = nullptr);
-    ~VornConfiguration();
+    ~VornConfiguration() override;
     VornConfiguration(const VornConfiguration&) = delete;
     VornConfiguration& operator=(const VornConfiguration&) = delete;
 
-    // One pass: (re)opens the socket when due, reads every waiting datagram,
-    // answers the queued requests. 0, or the code of a failed opening or of
-    // replies that could not be sent; dropped datagrams are no failure.
-    [[nodiscard]] int Go();
+    // Nothing to prepare: 0.
+    [[nodiscard]] int Initialise(const std::string& name) override;
+    // 153406 when open already; 153407 when the socket cannot be bound or the
+    // group not joined.
+    [[nodiscard]] int OpenSockets() override;
+    // The queued requests stay for the next opening.
+    void CloseSockets() override;
+    // Close and open again at once (153403 when the opening fails).
+    [[nodiscard]] int TestNetworkConnection() override;
+    bool IsConnectionBroken() override;
+    // Close and open again at once (153404 when the opening fails); nothing
+    // waits on the server's thread, whatever delay is allowed.
+    [[nodiscard]] int HandleConnectionReset(uint32_t delayMs) override;
+    // Reads every waiting datagram and answers the queued requests. 153408
+    // without a socket; 153402 above the failure of a reply that could not be
+    // sent. Dropped datagrams are no failure.
+    [[nodiscard]] int ReactToAllPendingEvents() override;
+
     bool IsOpen() const { return m_connection != nullptr; }
     // The bound port; 0 while closed.
     uint16_t GetLocalPort() const;
@@ -86,8 +112,6 @@ public:
     static bool IsDottedIpv4(const std::string& text);
 
 private:
-    [[nodiscard]] int OpenSockets();
-    void CloseSockets();
     [[nodiscard]] int ReactToEvent(ZMessage& message);
     [[nodiscard]] int HandleClientRequests();
 
@@ -95,8 +119,6 @@ private:
     Clock m_clock;
     std::unique_ptr<ZRouterHelperBase> m_router;
     std::unique_ptr<ZNetObjectEthernetUDP> m_connection;
-    bool m_everOpened = false;
-    Clock::TimePoint m_lastOpenAttempt{};
     // requester (address, port) -> (request sequence number, version)
     std::map<std::pair<std::string, uint32_t>, std::pair<uint16_t, int>> m_pending;
 };

@@ -65,7 +65,7 @@ protected:
         auto router = std::make_unique<RecordingRouter>();
         router->routes = &routes;
         service = std::make_unique<VornConfiguration>(options, clock.Clock(), std::move(router));
-        ASSERT_EQ(service->Go(), 0);
+        ASSERT_EQ(service->HandleConnectionReset(0), 0);
         ASSERT_TRUE(service->IsOpen());
         ASSERT_NE(service->GetLocalPort(), 0);
 
@@ -92,7 +92,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < end) {
-            EXPECT_EQ(service->Go(), 0);
+            EXPECT_EQ(service->ReactToAllPendingEvents(), 0);
             pollfd wait{peer.Get(), POLLIN, 0};
             if (poll(&wait, 1, 10) == 1) {
                 char buffer[2000];

@@ -121,8 +121,13 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
     ZLogger::GetInstance()->Log(kLogConstruction, 0, kClassNumber, 0, this, nullptr);
     ResetSettings();
     m_remoteState = 2;
-    m_configuration = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
-                                                          std::make_unique<ZRouterHelperProxy>());
+    auto service = std::make_unique<VornConfiguration>(m_options.configuration, m_options.clock,
+                                                       std::make_unique<ZRouterHelperProxy>());
+    m_configurationService = service.get();
+    const uint32_t period = m_options.configuration.reopenIntervalMs;
+    m_configuration = std::make_unique<ZZNetworkStateMachine>("VORN", std::move(service), period, period,
+                                                              std::function<void()>(), m_options.clock);
+    m_configuration->Start();
     m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
     if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
 }
@@ -174,22 +179,26 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
         Debug("VornTCPServer::CheckAcceptable(): ALREADYCONNECTED\n");
         return ALREADYCONNECTED;
     }
-    int status = ACCEPTED;
-    if (!IsSupportedProtocolVersion(protocolText)) {
-        status = UNSUPPORTEDPROTOCOL;
-    } else if (m_remoteState == 5 || m_remoteState == 6) {
-        status = OTHER;   // interrupted by a calibration
-    } else {
-        switch (RequestControl()) {
-        case 0: status = ACCEPTED; break;
-        case kRemoteControlTaken: status = TAKEN; break;
-        case kRemoteSettingsLocked: status = UPDATING; break;
-        case kRemoteHandlingError: status = HANDLINGERROR; break;
-        default: status = OTHER; break;
-        }
-    }
+    // Control is only asked about here: it passes when both connections
+    // stand (AddClient). Older versions took it at the manifest, so a client
+    // that never opened its data connection stopped the user's measurement
+    // and kept control from the user.
+    const int status =
+        IsSupportedProtocolVersion(protocolText) ? AdmissionStatus(ControlRefusal()) : UNSUPPORTEDPROTOCOL;
     Debug(std::string("VornTCPServer::CheckAcceptable(): ") + AdmissionName(status) + "\n");
     return status;
+}
+
+int VornTCPServer::AdmissionStatus(int controlRefusal) const
+{
+    if (m_remoteState == 5 || m_remoteState == 6) return OTHER;   // interrupted by a calibration
+    switch (controlRefusal) {
+    case 0: return ACCEPTED;
+    case kRemoteControlTaken: return TAKEN;
+    case kRemoteSettingsLocked: return UPDATING;
+    case kRemoteHandlingError: return HANDLINGERROR;
+    default: return OTHER;
+    }
 }
 
 int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& peerAddress,
@@ -198,8 +207,15 @@ int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& 
     Debug("VornTCPServer::AddClient()\n");
     LogPoint(5);
     if (m_client) return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);   // the gate admitted nobody else
+    // Things may have changed since the manifest (the user took the settings,
+    // an error came): a refusal now closes both connections and leaves
+    // control where it was.
+    if (AdmissionStatus(ControlRefusal()) != ACCEPTED) {
+        Debug("VornTCPServer::AddClient(): control refused\n");
+        return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);
+    }
     m_client = std::make_unique<VornTCPConnectionServer>(static_cast<RemoteConnectionOwner&>(*this));
-    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0) {
+    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0 || RequestControl() != 0) {
         m_client.reset();
         return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     }
@@ -476,8 +492,12 @@ int VornTCPServer::SendPendingErrors()
 int VornTCPServer::HandleEvents()
 {
     if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
-    // Discovery is a convenience: its failures (a port taken, a group that
-    // cannot be joined) never disturb the connected client; it retries.
+    // A socket that cannot be opened (a port taken, a group that cannot be
+    // joined) is no failure of the pass: the state machine logs it and tries
+    // again. Nor is a reply that could not be sent: it concerns one requester,
+    // whose address comes in its datagram and may be forged, and failing the
+    // pass would put the processor in its error state and stop the
+    // measurement of whoever has control. It is logged.
     if (m_configuration->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
     if (m_client && m_client->IsConnected()) {
         if (m_client->HandleEvents() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);

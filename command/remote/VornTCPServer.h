@@ -33,6 +33,7 @@
 #include "command/remote/VornTCPConnectionServer.h"
 #include "command/remote/VornTCPServerAcceptor.h"
 #include "core/Clock.h"
+#include "net/ZZNetworkStateMachine.h"
 
 class VornWorkerHardwareConfiguration;
 
@@ -141,8 +142,13 @@ public:
     bool IsSubscribed(int group) const;
     // The listening ports (for tests that listen on port 0).
     VornTCPServerAcceptor& Acceptor() { return *m_acceptor; }
+    // The UDP configuration service (its port, for tests).
+    VornConfiguration& ConfigurationService() { return *m_configurationService; }
 
 private:
+    // The admission status of a client for the processor's answer to a
+    // control request (ControlRefusal's code).
+    int AdmissionStatus(int controlRefusal) const;
     void Debug(const std::string& line) const;
     void LogPoint(int point, int code = 0) const;
     [[nodiscard]] int CleanUpAfterClient();
@@ -151,7 +157,9 @@ private:
     RemoteServerOptions m_options;
     std::vector<std::string> m_allowedFolders;
     std::unique_ptr<VornTCPServerAcceptor> m_acceptor;
-    std::unique_ptr<VornConfiguration> m_configuration;
+    // Keeps the configuration service open; owns it.
+    std::unique_ptr<ZZNetworkStateMachine> m_configuration;
+    VornConfiguration* m_configurationService = nullptr;   // owned by m_configuration
     std::unique_ptr<VornTCPConnectionServer> m_client;
     ClientIdentity m_clientIdentity;
     std::string m_clientPeer;

@@ -4,6 +4,10 @@
 
 #include "command/remote/VornTCPServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -21,6 +25,7 @@
 #include "command/remote/testsupport/LoopbackServerOptions.h"
 #include "core/Status.h"
 #include "core/UniqueFd.h"
+#include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
@@ -401,7 +406,8 @@ TEST_F(RemoteServerTest, RefusedRequestsAreAnsweredWithTheirError)
     EXPECT_TRUE(m_server->HasClient());
 }
 
-// The GUI's place: a default source that only keeps its settings.
+// The GUI's place: a default source that only keeps its settings and counts
+// the times its control was taken.
 class QuietDefaultSource : public VornCommandSource {
 public:
     int HandleEvents() override { return 0; }
@@ -418,16 +424,138 @@ public:
         *settings = &m_settings;
         return 0;
     }
-    void RevokeControl() override {}
+    void RevokeControl() override { ++revoked; }
+
+    int revoked = 0;
 
 private:
     VornSettings m_settings;
 };
 
+// The processor with the GUI's stand-in as default source and the server
+// beside it, the server's ports open.
+struct GuiWithServer {
+    GuiWithServer()
+        : commandReservation(vornsim::DoubleConnectionConnector::ReservePort(commandPort)),
+          dataReservation(vornsim::DoubleConnectionConnector::ReservePort(dataPort))
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        auto guiSource = std::make_unique<QuietDefaultSource>();
+        gui = guiSource.get();
+        std::vector<std::unique_ptr<VornCommandSource>> others;
+        auto remote = std::make_unique<VornTCPServer>(
+            remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock()));
+        server = remote.get();
+        others.push_back(std::move(remote));
+        processor = std::make_unique<VornCommandProcessor>(std::move(guiSource), std::move(others), worker, nullptr,
+                                                           RemoteServerSettingsOperations());
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        processor->Go();   // the ports open
+    }
+
+    std::function<void()> Pump()
+    {
+        return [this] { processor->Go(); };
+    }
+
+    // A client's command connection and manifest, and the accept it reads.
+    std::optional<vornsim::DoubleConnectionConnector::Accept> SendManifest(vornsim::DoubleConnectionConnector& client)
+    {
+        if (!client.ConnectControl()) return std::nullopt;
+        if (!client.SendOnControl(vornsim::DoubleConnectionConnector::ManifestFrame(
+                0, "2.0", RemoteControlClient::Identity(7, 12, "Inspector"), 2, 0))) {
+            return std::nullopt;
+        }
+        return client.ReadAccept(Pump(), std::chrono::seconds(2));
+    }
+
+    // Passes until the server holds a client or the deadline passes.
+    bool PumpUntilClient()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!server->HasClient() && std::chrono::steady_clock::now() < end) processor->Go();
+        return server->HasClient();
+    }
+
+    // The codes of the commands queued for the worker since the last call.
+    std::vector<int> TakeCommandCodes()
+    {
+        std::vector<int> codes;
+        VornWorkerCommandItem item;
+        while (worker.GetCommandQueue().PopFront(item)) codes.push_back(item.code);
+        return codes;
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    ManualClock clock;
+    VornWorkerCommandBoundary worker;
+    QuietDefaultSource* gui = nullptr;       // owned by the processor
+    VornTCPServer* server = nullptr;         // owned by the processor
+    std::unique_ptr<VornCommandProcessor> processor;
+};
+
+// Older versions asked for control when the manifest came: a client that
+// never opened its data connection revoked the user's control and stopped the
+// measurement, and control never came back.
+TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
+{
+    GuiWithServer setup;
+    ASSERT_EQ(setup.processor->ChangeState(ACTIVE), 0);   // the user measures
+    static_cast<void>(setup.TakeCommandCodes());
+
+    vornsim::DoubleConnectionConnector halfway(setup.commandPort, setup.dataPort);
+    const auto accept = setup.SendManifest(halfway);
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+
+    // Its negotiation time runs out without the data connection.
+    setup.clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kNegotiationTimeoutMs + 1));
+    EXPECT_TRUE(halfway.WaitControlClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+    EXPECT_EQ(setup.processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_TRUE(setup.TakeCommandCodes().empty());   // no STOP went to the worker
+
+    // A client that finishes the handshake takes control, and the
+    // measurement stops for it.
+    RemoteControlClient client(setup.commandPort, setup.dataPort);
+    const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
+    ASSERT_TRUE(admission.has_value());
+    EXPECT_EQ(admission->status, ACCEPTED);
+    ASSERT_TRUE(setup.PumpUntilClient());
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 1);
+    EXPECT_EQ(setup.gui->revoked, 1);
+    EXPECT_FALSE(setup.TakeCommandCodes().empty());
+}
+
+// The processor changed between the manifest and the token: the client's
+// connections are closed and the user keeps control.
+TEST(RemoteServerAdmission, ControlRefusedAtTheTokenLeavesTheUserInControl)
+{
+    GuiWithServer setup;
+    vornsim::DoubleConnectionConnector client(setup.commandPort, setup.dataPort);
+    const auto accept = setup.SendManifest(client);
+    ASSERT_TRUE(accept.has_value());
+    ASSERT_EQ(accept->errorText, "");
+
+    ASSERT_EQ(setup.gui->AcquireCurrentSettings(), 0);   // the user edits the settings meanwhile
+    ASSERT_TRUE(client.ConnectData());
+    ASSERT_TRUE(client.SendOnData(vornsim::DoubleConnectionConnector::TokenFrame(accept->token, 2)));
+    EXPECT_TRUE(client.WaitControlClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_TRUE(client.WaitDataClosed(setup.Pump(), std::chrono::seconds(2)));
+    EXPECT_FALSE(setup.server->HasClient());
+    EXPECT_EQ(setup.processor->GetSourceInControl(), 0);
+    EXPECT_EQ(setup.gui->revoked, 0);
+}
+
 TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
 {
-    RegisterCommandLibrary();
-    RegisterRemoteLibrary();
     const struct {
         const char* name;
         int situation;   // 0 nothing, 1 the GUI holds the settings, 2 the processor handles an error
@@ -439,34 +567,139 @@ TEST(RemoteServerAdmission, ClientIsToldWhyControlWasRefused)
     };
     for (const auto& one : kCases) {
         SCOPED_TRACE(one.name);
-        uint16_t commandPort = 0;
-        uint16_t dataPort = 0;
-        const UniqueFd commandReservation = vornsim::DoubleConnectionConnector::ReservePort(commandPort);
-        const UniqueFd dataReservation = vornsim::DoubleConnectionConnector::ReservePort(dataPort);
-        ManualClock clock;
-        const RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
-        auto gui = std::make_unique<QuietDefaultSource>();
-        QuietDefaultSource* guiSource = gui.get();
-        std::vector<std::unique_ptr<VornCommandSource>> others;
-        others.push_back(std::make_unique<VornTCPServer>(options));
-        VornWorkerCommandBoundary worker;
-        VornCommandProcessor processor(std::move(gui), std::move(others), worker, nullptr,
-                                       RemoteServerSettingsOperations());
-        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
-        processor.Go();   // the ports open
+        GuiWithServer setup;
         if (one.situation == 1) {
-            ASSERT_EQ(guiSource->AcquireCurrentSettings(), 0);
+            ASSERT_EQ(setup.gui->AcquireCurrentSettings(), 0);
         } else if (one.situation == 2) {
-            ASSERT_EQ(processor.ChangeState(ERROR), 0);
+            ASSERT_EQ(setup.processor->ChangeState(ERROR), 0);
         }
 
-        RemoteControlClient client(commandPort, dataPort);
-        const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0",
-                                              [&processor] { processor.Go(); });
+        RemoteControlClient client(setup.commandPort, setup.dataPort);
+        const auto admission =
+            client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
         ASSERT_TRUE(admission.has_value());
         EXPECT_EQ(admission->status, one.status);
-        EXPECT_EQ(processor.GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
+        // Control passes once the data connection's token has been read.
+        if (one.status == ACCEPTED) {
+            EXPECT_TRUE(setup.PumpUntilClient());
+        }
+        EXPECT_EQ(setup.processor->GetSourceInControl(), one.status == ACCEPTED ? 1 : 0);
     }
+}
+
+// The configuration service beside a server that no processor drives: the
+// test runs the server's passes itself.
+struct ServerWithConfigurationService {
+    explicit ServerWithConfigurationService(uint16_t udpPort, const std::string& replyGroup = {})
+        : commandReservation(vornsim::DoubleConnectionConnector::ReservePort(commandPort)),
+          dataReservation(vornsim::DoubleConnectionConnector::ReservePort(dataPort))
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        options.configuration.port = udpPort;
+        options.configuration.localAddress = "127.0.0.1";
+        options.configuration.replyGroup = replyGroup;
+        server = std::make_unique<VornTCPServer>(options);
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    UniqueFd commandReservation;
+    UniqueFd dataReservation;
+    ManualClock clock;
+    std::unique_ptr<VornTCPServer> server;
+};
+
+// A UDP socket on 127.0.0.1 without address reuse: nobody else binds its port.
+UniqueFd TakeUdpPort(uint16_t& port)
+{
+    UniqueFd taken(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (!taken || bind(taken.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(taken.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return UniqueFd();
+    }
+    port = ntohs(local.sin_port);
+    return taken;
+}
+
+TEST(RemoteServerConfiguration, ServiceOpensAPeriodAfterTheStartAndRetriesEveryPeriod)
+{
+    constexpr auto kPeriod = std::chrono::milliseconds(3107);
+    {
+        ServerWithConfigurationService setup(0);
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_FALSE(setup.server->ConfigurationService().IsOpen());
+        setup.clock.Advance(kPeriod);
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_FALSE(setup.server->ConfigurationService().IsOpen());
+        setup.clock.Advance(std::chrono::milliseconds(1));
+        EXPECT_EQ(setup.server->HandleEvents(), 0);
+        EXPECT_TRUE(setup.server->ConfigurationService().IsOpen());
+    }
+
+    uint16_t port = 0;
+    UniqueFd taken = TakeUdpPort(port);
+    ASSERT_TRUE(taken.IsValid());
+    ServerWithConfigurationService setup(port);
+    VornConfiguration& service = setup.server->ConfigurationService();
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_FALSE(service.IsOpen());
+    setup.clock.Advance(kPeriod + std::chrono::milliseconds(1));
+    EXPECT_EQ(setup.server->HandleEvents(), 0);   // the port is taken: logged, tried again later
+    EXPECT_FALSE(service.IsOpen());
+
+    taken.Reset();
+    setup.clock.Advance(kPeriod);
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_FALSE(service.IsOpen());
+    setup.clock.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
+    EXPECT_TRUE(service.IsOpen());
+    EXPECT_EQ(service.GetLocalPort(), port);
+}
+
+// A reply that cannot go out concerns its requester alone, whose address may
+// be forged: it is logged, and neither the server's pass nor the measurement
+// of the client in control fails with it.
+TEST(RemoteServerConfiguration, ReplyThatCannotBeSentIsLoggedAndTheServerGoesOn)
+{
+    // Datagrams to the broadcast address need a permission the service's
+    // socket does not ask for: every version-2 reply fails to go out.
+    ServerWithConfigurationService setup(0, "255.255.255.255");
+    setup.clock.Advance(std::chrono::milliseconds(3108));
+    ASSERT_EQ(setup.server->HandleEvents(), 0);
+    VornConfiguration& service = setup.server->ConfigurationService();
+    ASSERT_TRUE(service.IsOpen());
+
+    uint16_t peerPort = 0;
+    const UniqueFd peer = TakeUdpPort(peerPort);
+    ASSERT_TRUE(peer.IsValid());
+    const std::string text = "<Request><Version>2</Version></Request>";
+    std::string frame = RemoteControlClient::U16(static_cast<uint16_t>(10 + text.size())) +
+                        RemoteControlClient::U16(1360) + RemoteControlClient::U16(5) + RemoteControlClient::U16(0) +
+                        RemoteControlClient::U16(static_cast<uint16_t>(text.size())) + text;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(service.GetLocalPort());
+    ASSERT_EQ(sendto(peer.Get(), frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(frame.size()));
+
+    // The failed reply leaves its error tree behind; the pass still succeeds.
+    std::string codes;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (codes.find(":115700") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        ASSERT_EQ(setup.server->HandleEvents(), 0);
+        codes = GetThreadErrorHandler()->GetErrorCodeList();
+    }
+    EXPECT_NE(codes.find(":153414:153418:153402:115700"), std::string::npos) << codes;
+    EXPECT_TRUE(service.IsOpen());   // the socket stands; the next pass goes on
+    EXPECT_EQ(setup.server->HandleEvents(), 0);
 }
 
 }  // namespace

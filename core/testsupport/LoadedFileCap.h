@@ -1,6 +1,6 @@
 #pragma once
 
-// While it lives, the loaders' size cap is the given one; the old cap comes
+// While it lives, the loaders' size cap of one kind of file is the given one; the old cap comes
 // back when it goes. Header-only, for the tests of every library that loads
 // files.
 
@@ -10,11 +10,16 @@
 
 class LoadedFileCap {
 public:
-    explicit LoadedFileCap(uint64_t bytes) : m_old(GetMaxLoadedFileBytes()) { SetMaxLoadedFileBytes(bytes); }
-    ~LoadedFileCap() { SetMaxLoadedFileBytes(m_old); }
+    explicit LoadedFileCap(uint64_t bytes, LoadedFileKind kind = LoadedFileKind::kDocument)
+        : m_kind(kind), m_old(GetMaxLoadedFileBytes(kind))
+    {
+        SetMaxLoadedFileBytes(bytes, kind);
+    }
+    ~LoadedFileCap() { SetMaxLoadedFileBytes(m_old, m_kind); }
     LoadedFileCap(const LoadedFileCap&) = delete;
     LoadedFileCap& operator=(const LoadedFileCap&) = delete;
 
 private:
+    LoadedFileKind m_kind;
     uint64_t m_old;
 };

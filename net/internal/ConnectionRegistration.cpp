@@ -14,6 +14,7 @@ void RegisterConnectionLayer()
         map.AddEntries(DoubleConnectionAcceptorErrorTexts());
         map.AddEntries(RouterHelperMessageErrorTexts());
         map.AddEntries(RouterHelperProxyErrorTexts());
+        map.AddEntries(NetworkStateMachineErrorTexts());
         RegisterDoubleConnectionMessageClasses();
         RegisterRouterHelperMessageClasses();
         return true;

@@ -1,9 +1,10 @@
 #pragma once
 // Error texts and classes of the connection layer of this folder: the TCP and
 // UDP framed connections, the double-connection handshake, the message event
-// handler and the router helper client. The folder's registration function
-// adds them; the classes that need them also reach it on construction, so
-// that they work in a program that has not called it.
+// handler, the router helper client and the network state machine. The
+// folder's registration function adds them; the classes that need them also
+// reach it on construction, so that they work in a program that has not
+// called it.
 
 #include <span>
 
@@ -14,6 +15,7 @@ std::span<const ErrorText> NetObjectEthernetUdpErrorTexts();
 std::span<const ErrorText> DoubleConnectionAcceptorErrorTexts();
 std::span<const ErrorText> RouterHelperMessageErrorTexts();
 std::span<const ErrorText> RouterHelperProxyErrorTexts();
+std::span<const ErrorText> NetworkStateMachineErrorTexts();
 
 // Registers every table above and the message classes of the handshake and
 // the router helper protocol; once per process, from any thread.

@@ -27,7 +27,7 @@
 #include "probe_calibration/gui/OstrelSettingsDialog.h"
 #include "probe_calibration/gui/OstrelTipDiameterDialog.h"
 #include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
-#include "probe_calibration/gui/testsupport/TextFit.h"
+#include "app/gui/testsupport/TextFit.h"
 
 namespace {
 

@@ -86,7 +86,8 @@ std::vector<uint8_t> ScenovaComponent::SendChannels(const uint8_t* bytes, size_t
 {
     const int result = m_decoder.DecodeChannelgroup(bytes, size);
     m_graph.Redraw(false);
-    return ConvertErrorTreeForCOM(result != 0);
+    if (result == 0) return {};
+    return ConvertErrorTreeForCOM(true);
 }
 
 std::vector<uint8_t> ScenovaComponent::ConvertErrorTreeForCOM(bool failed)

@@ -124,18 +124,6 @@ void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& trans
     SetTrafoTranslation(node, *record, translation);
 }
 
-void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
-{
-    record.trafo.translation = translation;
-    // Row 3 is changed in the node's own matrix: a copy changed in one row and
-    // copied back stalled the processor on reading the partly written copy.
-    // The node is not const; setMatrix with its own matrix copies nothing and
-    // marks the inverse and the bounds stale.
-    auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
-    for (size_t r = 0; r < 3; ++r) m(3, static_cast<int>(r)) = translation[r] + record.centreOffset[r];
-    node.setMatrix(m);
-}
-
 TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node)
 {
     return dynamic_cast<TrafoRecord*>(node.getUserData());

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <osg/MatrixTransform>
 #include <osg/Referenced>
 #include <osg/ref_ptr>
 
@@ -29,7 +30,6 @@ class Geode;
 class Geometry;
 class Group;
 class Material;
-class MatrixTransform;
 class Node;
 class StateSet;
 class Switch;
@@ -73,8 +73,9 @@ void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
 // the matrix is not composed again (a point moved many times a second).
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation);
 // The same with the transform's record found beforehand (FindTrafoRecord):
-// a point moved many times a second is not looked up each time.
-void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
+// a point moved many times a second is not looked up each time. Inline, as
+// the property that moves the point calls it for every value.
+inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
 // The transform's record; null for a transform that SetTrafo never set.
 TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node);
 // The identity for a transform not made by CreateTransform.
@@ -115,5 +116,28 @@ osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, con
                                           const std::vector<std::vector<uint32_t>>& fans);
 // Smooth normals from the faces, for geometry that came without them.
 void GenerateNormals(osg::Geometry& geometry);
+
+inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
+{
+    // Every number is read into a local before anything is written: the
+    // stores then need no check that they overlap the reads, and no number
+    // goes through memory on its way.
+    const double x = translation[0];
+    const double y = translation[1];
+    const double z = translation[2];
+    const double offsetX = record.centreOffset[0];
+    const double offsetY = record.centreOffset[1];
+    const double offsetZ = record.centreOffset[2];
+    record.trafo.translation = {x, y, z};
+    // Row 3 is changed in the node's own matrix: a copy changed in one row and
+    // copied back stalled the processor on reading the partly written copy.
+    // The node is not const; setMatrix with its own matrix copies nothing and
+    // marks the inverse and the bounds stale.
+    auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
+    m(3, 0) = x + offsetX;
+    m(3, 1) = y + offsetY;
+    m(3, 2) = z + offsetZ;
+    node.setMatrix(m);
+}
 
 }  // namespace SceneGraphPlatform

@@ -10,9 +10,6 @@ namespace sgp = SceneGraphPlatform;
 
 namespace {
 
-// Scene lengths are millimetres; values arrive in metres.
-constexpr float kPropertyMillimetresPerMetre = 1000.0f;
-
 void ShowChoice(osg::Switch* node, int choice)
 {
     if (node == nullptr) return;
@@ -113,8 +110,7 @@ nvsgTranslationProperty::~nvsgTranslationProperty() = default;
 void nvsgTranslationProperty::SetTranslation(float x, float y, float z)
 {
     if (!m_transform) return;
-    const Trafo::Vector3 translation{x * kPropertyMillimetresPerMetre, y * kPropertyMillimetresPerMetre,
-                                     z * kPropertyMillimetresPerMetre};
+    const Trafo::Vector3 translation = InMillimetres(x, y, z);
     if (m_record) {
         sgp::SetTrafoTranslation(*m_transform, *m_record, translation);
         return;

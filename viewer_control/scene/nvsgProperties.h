@@ -16,15 +16,12 @@
 #include <osg/ref_ptr>
 
 #include "viewer_control/SceneProperties.h"
+#include "viewer_control/scene/SceneGraphPlatform.h"
 
 namespace osg {
 class Material;
-class MatrixTransform;
 class Switch;
 }  // namespace osg
-namespace SceneGraphPlatform {
-class TrafoRecord;
-}  // namespace SceneGraphPlatform
 
 // What the colour and scalar properties of one material share.
 template <class Interface>
@@ -99,10 +96,43 @@ private:
 // rotation, scale and centre stay.
 class nvsgTranslationProperty final : public ITranslationProperty {
 public:
+    // The property's write with the transform and its record taken out once:
+    // a mapping that keeps one reaches the matrix without passing through the
+    // property for every value. Valid while the property lives.
+    class Writer {
+    public:
+        explicit Writer(nvsgTranslationProperty& property)
+            : m_property(&property), m_transform(property.m_transform.get()), m_record(property.m_record.get())
+        {
+        }
+        void SetTranslation(float x, float y, float z)
+        {
+            if (m_record == nullptr) [[unlikely]] {
+                // A transform without a record gets one with its first value.
+                m_property->SetTranslation(x, y, z);
+                m_record = m_property->m_record.get();
+                return;
+            }
+            SceneGraphPlatform::SetTrafoTranslation(*m_transform, *m_record, InMillimetres(x, y, z));
+        }
+
+    private:
+        nvsgTranslationProperty* m_property;
+        osg::MatrixTransform* m_transform;
+        SceneGraphPlatform::TrafoRecord* m_record;
+    };
+
     explicit nvsgTranslationProperty(osg::MatrixTransform* transform);
     void SetTranslation(float x, float y, float z) override;
 
 private:
+    // Scene lengths are millimetres; values arrive in metres.
+    static Trafo::Vector3 InMillimetres(float x, float y, float z)
+    {
+        constexpr float kMillimetresPerMetre = 1000.0f;
+        return {x * kMillimetresPerMetre, y * kMillimetresPerMetre, z * kMillimetresPerMetre};
+    }
+
     ~nvsgTranslationProperty() override;
     osg::ref_ptr<osg::MatrixTransform> m_transform;
     // The transform's record, found when the property is made (or at the

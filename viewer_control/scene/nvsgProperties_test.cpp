@@ -95,6 +95,36 @@ TEST(nvsgTranslationProperty, PlacesMetresInMillimetresKeepingTheRest)
     EXPECT_EQ(moved.scaling, trafo.scaling);
 }
 
+// The writer a mapping keeps moves the transform exactly as the property does,
+// for a transform with its record and for one that gets it with the first value.
+TEST(nvsgTranslationProperty, WriterMovesTheTransformAsThePropertyDoes)
+{
+    Trafo turned;
+    turned.centre = {0, 500, 0};
+    turned.scaling = {2, 2, 2};
+    turned.orientation = Trafo::FromAxisAngle(0, 0, 1, 0.5);
+    const float moves[][3] = {{0.001f, 0.002f, 0.003f}, {-1.5f, 0.0f, 2.25e-3f}, {0.0f, -0.0f, 1e6f}};
+    for (const bool withRecord : {true, false}) {
+        SCOPED_TRACE(withRecord ? "made with its record" : "without a record");
+        osg::ref_ptr<osg::MatrixTransform> byProperty = new osg::MatrixTransform;
+        osg::ref_ptr<osg::MatrixTransform> byWriter = new osg::MatrixTransform;
+        if (withRecord) {
+            platform::SetTrafo(*byProperty, turned);
+            platform::SetTrafo(*byWriter, turned);
+        }
+        RCPropertyRef<nvsgTranslationProperty> property(new nvsgTranslationProperty(byProperty.get()));
+        RCPropertyRef<nvsgTranslationProperty> written(new nvsgTranslationProperty(byWriter.get()));
+        nvsgTranslationProperty::Writer writer(*written);
+        for (const auto& move : moves) {
+            property->SetTranslation(move[0], move[1], move[2]);
+            writer.SetTranslation(move[0], move[1], move[2]);
+            EXPECT_EQ(byWriter->getMatrix(), byProperty->getMatrix());
+            EXPECT_EQ(platform::GetTrafo(*byWriter).translation, platform::GetTrafo(*byProperty).translation);
+        }
+        EXPECT_NE(platform::FindTrafoRecord(*byWriter), nullptr);
+    }
+}
+
 TEST(nvsgRotationProperty, TurnsAboutTheCentreKeepingTheTranslation)
 {
     osg::ref_ptr<osg::MatrixTransform> transform = platform::CreateTransform();

@@ -17,6 +17,31 @@ namespace sgp = SceneGraphPlatform;
 
 namespace {
 
+// A 3D mapping (Mapping: the freeze or the hide form) that moves its
+// transform through the writer of the translation property it was made
+// with: a value's way from the decoder into the matrix then takes one
+// virtual call, the decoder's, and no look-up through the property. It
+// behaves as Mapping in every other way.
+template <class Mapping>
+class nvsgSceneMappingBuilder_DirectTranslation final : public Mapping {
+public:
+    template <class... Rest>
+    nvsgSceneMappingBuilder_DirectTranslation(RCPropertyRef<nvsgTranslationProperty> translation, float scaleFactor,
+                                              Rest&&... rest)
+        : Mapping(RCPropertyRef<ITranslationProperty>(), scaleFactor, std::forward<Rest>(rest)...),
+          m_translation(std::move(translation)), m_writer(*m_translation)
+    {
+    }
+    void OnValue(ZValue3D* value) override
+    {
+        this->Show(value, [this](const ZValue3D& valid) { this->WritePose(m_writer, valid); });
+    }
+
+private:
+    RCPropertyRef<nvsgTranslationProperty> m_translation;   // keeps what the writer writes
+    nvsgTranslationProperty::Writer m_writer;
+};
+
 // The Material fields a 1D route can drive, and whether each is a colour.
 enum class MaterialField { kNone, kAmbientIntensity, kDiffuseColor, kEmissiveColor, kShininess, kSpecularColor,
                            kTransparency };
@@ -173,16 +198,16 @@ bool nvsgSceneMappingBuilder::BuildTransformMapping(SceneMappingRequest* request
     RCPropertyRef<IMaterialProperty> materialProperty = MakeRCProperty<nvsgMaterialProperty>(material.get());
     if (MaterialPropertyList* list = builder->GetPropertyList()) list->push_back(materialProperty.Share());
     const float scale = static_cast<float>(request->scale);
-    RCPropertyRef<ITranslationProperty> translation = MakeRCProperty<nvsgTranslationProperty>(transform.get());
+    RCPropertyRef<nvsgTranslationProperty> translation = MakeRCProperty<nvsgTranslationProperty>(transform.get());
     RCPropertyRef<ISwitchProperty> hide;
     if (request->hideInvalids) hide = MakeRCProperty<nvsgSwitchProperty>(wrapper.get());
     if (request->channelType == kChannel3D) {
         if (hide) {
-            request->mapping = std::make_unique<ZSceneMapping3DHide>(std::move(translation), scale,
-                                                                     std::move(materialProperty), std::move(hide));
+            request->mapping = std::make_unique<nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DHide>>(
+                std::move(translation), scale, std::move(materialProperty), std::move(hide));
         } else {
-            request->mapping =
-                std::make_unique<ZSceneMapping3DFreeze>(std::move(translation), scale, std::move(materialProperty));
+            request->mapping = std::make_unique<nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DFreeze>>(
+                std::move(translation), scale, std::move(materialProperty));
         }
     } else {
         RCPropertyRef<IRotationProperty> rotation = MakeRCProperty<nvsgRotationProperty>(transform.get());
