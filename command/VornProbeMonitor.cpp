@@ -86,6 +86,11 @@ int VornProbeMonitor::HandleEvents()
     GetCurrentSettings(settings);
     TakeGuiAnswer();
     m_camerasAvailable = AreCamerasAvailable(settings, hardware);
+    // The selection is stored under the settings lock, which the processor
+    // gives only while it is ACTIVE or INACTIVE. In any other state (an error
+    // the user has not seen yet, another source's lock, a calibration) the
+    // changes wait, still pending, for the state that allows the store.
+    if (!MayStoreSettings()) return 0;
     bool changed = false;
     if (m_hardwareChanged) {
         m_hardwareChanged = UpdateProbeSelectionFromHardware(settings, hardware);
@@ -291,15 +296,24 @@ std::string VornProbeMonitor::ProbeFolder() const
 int VornProbeMonitor::StoreSettings(VornSettings& settings)
 {
     if (AcquireCurrentSettings() != 0) {
-        LogDismissedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
-        return VORNPROBEMONITOR_HANDLEEVENTS;
+        // The store is tried again on the next pass; the user hears of the
+        // failure once, not on every pass until it succeeds.
+        if (m_storeFailureReported) return 0;
+        m_storeFailureReported = true;
+        return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
     }
+    m_storeFailureReported = false;
     m_acquiredSettings->Copy(settings);
     if (ReleaseCurrentSettings(true, 0) != 0) return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
     m_hardwareChanged = false;
     m_reuse = false;
     if (m_state == STARTUP) m_state = IDLE;
     return 0;
+}
+
+bool VornProbeMonitor::MayStoreSettings() const
+{
+    return m_processorState == ACTIVE || m_processorState == INACTIVE || m_processorState == kNoProcessorState;
 }
 
 bool VornProbeMonitor::ProcessorUpdating() const

@@ -75,12 +75,15 @@ private:
     std::string ProbeFolder() const;
     [[nodiscard]] int StoreSettings(VornSettings& settings);
     bool ProcessorUpdating() const;
+    // The processor's state lets a source take the settings lock.
+    bool MayStoreSettings() const;
 
     bool m_hardwareChanged = false;
     bool m_camerasAvailable = false;
     bool m_reuse = false;
     int m_state = STARTUP;
     bool m_dialogLock = false;  // the monitor took the settings lock for the dialog
+    bool m_storeFailureReported = false;  // until the next store succeeds
     int m_currentTip = 12;
     int m_lastTip = 12;
     int m_processorState = kNoProcessorState;

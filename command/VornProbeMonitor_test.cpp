@@ -1,5 +1,6 @@
 #include "command/VornProbeMonitor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app_data/VornAppSettings.h"
 #include "command/CommandRegistration.h"
 #include "command/testsupport/SourceHarness.h"
+#include "core/DebugOutput.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZCameraSetup.h"
@@ -125,6 +127,46 @@ TEST_F(ProbeMonitorTest, AsksTheUserAndReusesOnHisAnswer)
     EXPECT_EQ(harness->ProcessorState(), INACTIVE);
     EXPECT_EQ(monitor->GetState(), VornProbeMonitor::IDLE);
     EXPECT_EQ(StoredTip(), 4);
+}
+
+std::vector<std::string>& ProbeMonitorDebugLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST_F(ProbeMonitorTest, WaitsForTheProcessorToLeaveItsErrorBeforeStoringTheTip)
+{
+    // The calibration of a new tip ends in an error: the processor stays in
+    // ERROR until the user has seen it. The new tip's model waits for that,
+    // without an error (and an error box) on every pass and without a trace
+    // line on every pass.
+    WriteProbeFile(root / "probes/A-1.probe", {4});
+    Start(true);
+    ReportProbe("A-1", 5);
+    Passes(3);
+    ASSERT_EQ(monitor->GetState(), VornProbeMonitor::WAITING);   // the calibration is queued
+    WriteProbeFile(root / "probes/A-1.probe", {4, 5});
+    ASSERT_EQ(harness->processor->ChangeState(ERROR), 0);
+    gui.Answer(2);   // the calibration has ended
+    harness->journal.Take();
+    ProbeMonitorDebugLines().clear();
+    const DebugOutputFunction previous =
+        SetDebugOutput([](const std::string& line) { ProbeMonitorDebugLines().push_back(line); });
+    Passes(20);
+    SetDebugOutput(previous);
+    EXPECT_EQ(harness->journal.Matching("gui:Error"), std::vector<std::string>{});
+    EXPECT_EQ(harness->ProcessorState(), ERROR);
+    EXPECT_EQ(StoredTip(), -1);
+    EXPECT_LE(std::count(ProbeMonitorDebugLines().begin(), ProbeMonitorDebugLines().end(),
+                         "PROBE_Demon state:UPDATED MODEL\n"),
+              1);
+
+    ASSERT_EQ(harness->gui->QueueResume(0), 0);
+    Passes(3);
+    EXPECT_EQ(harness->ProcessorState(), INACTIVE);
+    EXPECT_EQ(StoredTip(), 5);
+    EXPECT_EQ(harness->journal.Matching("gui:Error"), std::vector<std::string>{});
 }
 
 TEST_F(ProbeMonitorTest, QueuesACalibrationForATipWithoutStoredModel)

@@ -16,15 +16,10 @@
 
 #include <array>
 
-struct LayoutRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const LayoutRect&) const = default;
-};
+#include "core/PixelRect.h"
+
+// Rectangles of the window's parts, in pixels of the window.
+using LayoutRect = PixelRect;
 
 // A corner's anchor in percent of the parent's width and height.
 struct LayoutAnchor {

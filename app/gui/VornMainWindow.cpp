@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -35,17 +37,27 @@ constexpr int kProbeButton = 53;
 
 }  // namespace
 
-VornMainWindow::VornMainWindow(VornApp& app) : m_app(app)
+VornMainWindow::VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarOptions) : m_app(app)
 {
     setWindowTitle("Vorn - Norvane");
     setWindowIcon(QIcon(DrawProgramIcon(64)));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_toolbar = new VornToolbarWindow(app, {}, this);
+    m_toolbar = new VornToolbarWindow(app, std::move(toolbarOptions), this);
     connect(m_toolbar, &VornToolbarWindow::BringToForegroundRequested, this, &VornMainWindow::BringToForeground);
     connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
     connect(m_toolbar, &VornToolbarWindow::LayoutRequested, this, &VornMainWindow::LayoutOnDesktop);
     resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
     PlaceToolbar();
+
+    // Ctrl+Alt+Enter reaches whichever of the program's windows has the
+    // keyboard: the main window looks at every key of the application.
+    qApp->installEventFilter(this);
+
+    // Another program (a panel that appears, grows or goes) changes the work
+    // area: the band docks again at its edge.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &VornMainWindow::OnWorkAreaChanged);
+    }
 
     // In place of a global mouse hook: the cursor is polled.
     auto* poll = new QTimer(this);
@@ -69,21 +81,37 @@ void VornMainWindow::resizeEvent(QResizeEvent* event)
 
 void VornMainWindow::PollCursor()
 {
-    const QPoint cursor = QCursor::pos();
+    OnCursor(QCursor::pos());
+}
+
+BandCursorWatch::Reaction VornMainWindow::OnCursor(QPoint cursor)
+{
     const QRect frame = frameGeometry();
     BandCursorWatch::Situation situation;
+    // The open settings sheet keeps the band where it is, behind the sheet.
+    situation.settingsOpen = m_toolbar->IsSettingsSheetOpen();
     situation.isForeground = isActiveWindow();
     situation.dropDownOpen = m_toolbar->IsDropDownOpen();
-    const int state = m_app.GetGuiDocument().GetReportedState();
-    situation.measuring = state >= 3 && state <= 5;
+    situation.measuring = m_app.IsWorkerBusy();
     const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
         cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
         situation);
     if (reaction.bringToForeground) BringToForeground();
-    // The views stay while the settings sheet is open.
-    if (m_toolbar->IsSettingsSheetOpen()) return;
     if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
     if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
+    return reaction;
+}
+
+void VornMainWindow::OnWorkAreaChanged(const QRect& area)
+{
+    // Before the first layout there is nothing to dock again.
+    if (!m_desktopBase) return;
+    const DesktopRect current{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const std::optional<DesktopRect> changed = GetChangedBaseWorkArea(
+        current, *m_desktopBase, m_toolbar->ViewHeight(), m_app.GetAppSettings().GetToolbarPosTop());
+    if (!changed) return;   // the band's own reservation, or nothing new
+    m_desktopBase = changed;
+    LayoutOnDesktop();
 }
 
 VornMainWindow::~VornMainWindow()
@@ -195,6 +223,35 @@ void VornMainWindow::ShowAbout()
     auto* about = new VornAboutDialog(version, this);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->open();
+}
+
+bool VornMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat() &&
+            held == (Qt::ControlModifier | Qt::AltModifier)) {
+            AskForCoreDump();
+        }
+    }
+    // The key goes on to its window as usual.
+    return QWidget::eventFilter(watched, event);
+}
+
+void VornMainWindow::AskForCoreDump()
+{
+    if (m_coreDumpQuestion != nullptr) return;   // one question at a time
+    m_coreDumpQuestion = new QMessageBox(QMessageBox::Information, "Vorn", "CTRL+ALT+ENTER pressed\nMake core dump?",
+                                         QMessageBox::Yes | QMessageBox::No, this);
+    m_coreDumpQuestion->setObjectName("coreDumpQuestion");
+    m_coreDumpQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    m_coreDumpQuestion->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(m_coreDumpQuestion, &QMessageBox::finished, this, [this](int result) {
+        m_coreDumpQuestion = nullptr;
+        if (result == QMessageBox::Yes) m_app.RequestCoreDump();
+    });
+    m_coreDumpQuestion->open();
 }
 
 void VornMainWindow::BringToForeground()

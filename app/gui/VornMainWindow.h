@@ -10,15 +10,17 @@
 #include <optional>
 
 #include "app/gui/VornNewTipDialog.h"
+#include "app/gui/VornToolbarWindow.h"
 #include "app/shell/DesktopBand.h"
 
+class QMessageBox;
 class VornApp;
-class VornToolbarWindow;
 
 class VornMainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit VornMainWindow(VornApp& app);
+    // The toolbar's options: tests answer its settings sheet themselves.
+    explicit VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarOptions = {});
     ~VornMainWindow() override;
 
     // Takes every message waiting in the application's queue and delivers
@@ -30,14 +32,24 @@ public:
     // under X11, takes its strip out of the work area.
     void LayoutOnDesktop();
     VornToolbarWindow* Toolbar() const { return m_toolbar; }
+    // The band's reaction to the cursor at that point of the screen (the
+    // window polls it every 50 ms); nothing while the settings sheet is open.
+    BandCursorWatch::Reaction OnCursor(QPoint cursor);
+    // The screen's work area changed: unless it is the band's own
+    // reservation, the band docks against the new area.
+    void OnWorkAreaChanged(const QRect& area);
+    // The open "Make core dump?" question (Ctrl+Alt+Enter), or null.
+    QMessageBox* CoreDumpQuestion() const { return m_coreDumpQuestion; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AskAboutNewTip();
+    void AskForCoreDump();
     void ShowAbout();
     void ShowReferenceWarning();
     void BringToForeground();
@@ -47,6 +59,7 @@ private:
     VornApp& m_app;
     VornToolbarWindow* m_toolbar;   // child
     VornNewTipDialog* m_newTip = nullptr;   // child while the question is open
+    QMessageBox* m_coreDumpQuestion = nullptr;   // child while the question is open
     VornNewTipDialog::Press m_lastProbePress;
     BandCursorWatch m_cursorWatch;
     std::optional<DesktopRect> m_desktopBase;   // the available area before the band

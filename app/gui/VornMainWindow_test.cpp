@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,27 @@ TEST_F(WindowTest, ToolbarPushesOnePressOfADoublePress)
     EXPECT_EQ(TakeRequests(), (std::vector<int>{0, 0, 4}));
 }
 
+TEST_F(WindowTest, StartButtonStopsWhateverTheWorkerIsBusyWith)
+{
+    // Reported states: 1 idle, 2 error, 3 measuring, 6 probe calibration,
+    // 8 LED initialisation.
+    struct Case { int state; int pushed; };
+    const Case cases[] = {{1, GUICMD_START}, {2, GUICMD_START}, {3, GUICMD_STOP}, {6, GUICMD_STOP}, {8, GUICMD_STOP}};
+    auto toolbar = MakeToolbar();
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandStart);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        m_app->GetGuiDocument().SetReportedState(c.state);
+        m_clock.Advance(milliseconds(500));
+        toolbar->UpdateDialog();
+        toolbar->Button(1110)->click();
+        EXPECT_EQ(TakeRequests(), std::vector<int>{c.pushed});
+        EXPECT_EQ(toolbar->Button(1110)->toolTip(), c.pushed == GUICMD_STOP ? "Stop measuring" : "Start measuring");
+    }
+}
+
 TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
 {
     ZCameraSetup* cameras = m_app->GetSettings().GetCameraSetup();
@@ -263,8 +287,11 @@ TEST_F(WindowTest, ToolbarShowsPendingErrorsOneAfterAnother)
         EXPECT_EQ(box->text(), expected);
         EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
         if (std::string(expected).find("warm") != std::string::npos) SaveScreenshot(*box, "error box");
+        EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "resumed before the user saw the error";
         box->accept();
         EXPECT_EQ(toolbar->ErrorBox(), nullptr);
+        // The command processor leaves its error state once the user saw it.
+        EXPECT_EQ(TakeRequests(), std::vector<int>{GUICMD_RESUME});
     }
     toolbar->Tick();
     EXPECT_EQ(toolbar->ErrorBox(), nullptr);
@@ -368,6 +395,80 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
     int answer = -1;
     ASSERT_TRUE(Boundary().Boundary().GetNewTipAnswerQueue().PopFront(answer));
     EXPECT_EQ(answer, 2);
+}
+
+TEST_F(WindowTest, BandStaysBehindAnOpenSettingsSheet)
+{
+    // The cursor on the screen's top row brings the band to the front, but
+    // never over the settings sheet while the user works in it.
+    VornToolbarWindow::Options options;
+    options.startTimer = false;
+    options.preferenceMessages = &m_messages;
+    VornMainWindow* owner = nullptr;
+    bool raisedUnderSheet = true;
+    options.runSettingsSheet = [&](VornSettingsSheet&) {
+        raisedUnderSheet = owner->OnCursor(QPoint(10, 0)).bringToForeground;
+        return false;
+    };
+    VornMainWindow window(*m_app, options);
+    owner = &window;
+    window.Toolbar()->OnSettings(false);
+    EXPECT_FALSE(raisedUnderSheet);
+    EXPECT_TRUE(window.OnCursor(QPoint(10, 0)).bringToForeground);
+}
+
+TEST_F(WindowTest, BandDocksAgainWhenTheWorkAreaChanges)
+{
+    m_app->GetAppSettings().SetToolbarPosTop(1);
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int band = window.Toolbar()->ViewHeight();
+    ASSERT_EQ(window.geometry().top(), screen.top());
+    // The band's own reservation moves nothing.
+    window.OnWorkAreaChanged(screen.adjusted(0, band, 0, 0));
+    EXPECT_EQ(window.geometry().top(), screen.top());
+    // A panel of 30 pixels appears at the top: the band docks below it.
+    window.OnWorkAreaChanged(screen.adjusted(0, 30, 0, 0));
+    EXPECT_EQ(window.geometry().top(), screen.top() + 30);
+    EXPECT_EQ(window.geometry().width(), screen.width());
+}
+
+TEST_F(WindowTest, CtrlAltEnterAsksForTheLogDumpOnce)
+{
+    VornMainWindow window(*m_app);
+    QWidget* focus = window.Toolbar()->Button(1110);   // a key reaches some window of the program
+    const auto release = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &event);
+    };
+    // Keys that are not the combination ask nothing.
+    release(Qt::Key_Return, Qt::ControlModifier);
+    release(Qt::Key_Return, Qt::AltModifier);
+    release(Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(window.CoreDumpQuestion(), nullptr);
+
+    struct Case { const char* name; int key; QMessageBox::StandardButton answer; std::vector<int> requests; };
+    const Case cases[] = {
+        {"No", Qt::Key_Return, QMessageBox::No, {}},
+        {"Yes", Qt::Key_Return, QMessageBox::Yes, {VornAppGuiBoundary::kRequestCoreDump}},
+        {"KeypadEnter", Qt::Key_Enter, QMessageBox::Yes, {VornAppGuiBoundary::kRequestCoreDump}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        release(c.key, Qt::ControlModifier | Qt::AltModifier);
+        QMessageBox* question = window.CoreDumpQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), "CTRL+ALT+ENTER pressed\nMake core dump?");
+        EXPECT_EQ(question->windowTitle(), "Vorn");
+        release(c.key, Qt::ControlModifier | Qt::AltModifier);   // again while it is open
+        EXPECT_EQ(window.findChildren<QMessageBox*>("coreDumpQuestion").size(), 1);
+        if (c.answer == QMessageBox::Yes) SaveScreenshot(*question, "core dump question");
+        question->button(c.answer)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.CoreDumpQuestion(), nullptr);
+        EXPECT_EQ(TakeRequests(), c.requests);
+    }
 }
 
 TEST_F(WindowTest, NewTipQuestionTakesOnlyPressesMadeWhileOpen)
@@ -487,6 +588,36 @@ TEST_F(WindowTest, ProbeAssistantFollowsTheWorker)
     toolbar->Assistant()->resize(2 * VornProbeAssistantWindow::kPictureWidth,
                                  2 * VornProbeAssistantWindow::kPictureHeight);
     SaveScreenshot(*toolbar->Assistant(), "probe assistant large");
+}
+
+TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice)
+{
+    m_app->GetAppSettings().SetProbeAssistantSetting(1);   // only for special tasks
+    auto toolbar = MakeToolbar();
+    m_app->GetGuiDocument().SetReportedState(1);
+    VornToolbarEnableSet allowed;
+    allowed.set(kToolbarCommandAssistant);
+    m_app->GetGuiDocument().SetToolbarEnableSet(allowed);
+    toolbar->UpdateDialog();
+    ASSERT_TRUE(toolbar->Button(1122)->isEnabled());
+    ASSERT_FALSE(toolbar->Assistant()->isVisible());
+
+    // Shown, hidden, shown again, then closed by the user: each refresh after
+    // keeps what the user chose last.
+    struct Step { std::function<void()> act; bool shown; };
+    const Step steps[] = {{[&] { toolbar->Button(1122)->click(); }, true},
+                          {[&] { toolbar->Button(1122)->click(); }, false},
+                          {[&] { toolbar->Button(1122)->click(); }, true},
+                          {[&] { toolbar->Assistant()->close(); }, false}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].act();
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
+        m_clock.Advance(milliseconds(200));
+        toolbar->UpdateDialog();
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
+    }
+    EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "the assistant is the window's own business";
 }
 
 }  // namespace

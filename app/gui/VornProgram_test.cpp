@@ -5,10 +5,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -17,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/gui/testsupport/SpawnProgram.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "command/remote/VornTCPConnectionServer.h"
@@ -32,8 +31,6 @@
 #include "sim/DoubleConnectionConnector.h"
 #include "sim/RemoteControlClient.h"
 #include "sim/installation/ExampleInstallation.h"
-
-extern char** environ;
 
 namespace {
 
@@ -90,38 +87,17 @@ protected:
     {
         std::vector<std::string> words{root / "bin/Vorn"};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (root / "run"),
-                                           "HOME=" + root.Path()};
         // Under the thread sanitizer the program's posts into Qt's event queue
         // meet Qt's own locks, which the sanitizer cannot see: Qt's calls are
         // left out, as in this binary's own suppressions.
         const std::string raceSuppressions = root / "races.supp";
         WriteWholeFile(raceSuppressions, "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n");
         const char* raceOptions = std::getenv("TSAN_OPTIONS");
-        variables.push_back("TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
-                            ":suppressions=" + raceSuppressions);
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            const std::string text = *variable;
-            if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("XDG_RUNTIME_DIR=", 0) != 0 &&
-                text.rfind("HOME=", 0) != 0 && text.rfind("DISPLAY=", 0) != 0 && text.rfind("TSAN_OPTIONS=", 0) != 0) {
-                variables.push_back(text);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = root / "vorn.log";
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t started = -1;
-        const int error = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0 ? started : -1;
+        return SpawnProgram(words,
+                            {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (root / "run"), "HOME=" + root.Path(),
+                             "TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
+                                 ":suppressions=" + raceSuppressions},
+                            {"DISPLAY"}, root / "vorn.log");
     }
 
     // The exit status once the process ended within the deadline.
@@ -258,6 +234,27 @@ TEST_F(VornProgramTest, EndsCleanlyWhenItsClientAsksItToEndWithIt)
     client.CloseData();
     // The program's own event loop ends: the same way as its Exit button.
     ExpectCleanEnd(WaitForEnd(pid));
+}
+
+TEST_F(VornProgramTest, AStartUpMessageWithoutAScreenNeitherHangsNorKeepsTheEndAway)
+{
+    // The settings file named does not exist: the start-up tells the user,
+    // which without a screen goes to standard error instead of a box that
+    // nobody can close. SIGTERM then ends the program in order.
+    const std::string missing = root / "settings/missing.xml";
+    pid = Start({"-nosplash", "-i", missing});
+    ASSERT_GT(pid, 0);
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (ReadWholeFile(root / "vorn.log").find("does not exist") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::string log = ReadWholeFile(root / "vorn.log");
+    ASSERT_NE(log.find("The Vorn settings file " + missing + " \ndoes not exist."), std::string::npos) << log;
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const auto status = WaitForEnd(pid);
+    ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadWholeFile(root / "vorn.log");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadWholeFile(root / "vorn.log");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "app/gui/AcquisitionWindowQtPort.h"
 #include "app/gui/CameraJumpDialog.h"
+#include "app/gui/EndSignals.h"
 #include "app/gui/VornCalibrationProgressDialog.h"
 #include "app/gui/VornMainWindow.h"
 #include "app/gui/VornToolbarWindow.h"
@@ -21,6 +23,21 @@
 #include "worker/VornGuiDocument.h"
 
 namespace {
+
+// Without a screen nobody can answer a box, and once the program is asked to
+// end nobody will: the box would hold the program forever. Its text goes to
+// standard error instead.
+bool MayWaitForTheUser()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal" && !EndSignals::IsEndRequested();
+}
+
+void WriteUnseenMessage(const std::string& caption, const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -64,6 +81,10 @@ bool VornQtWindows::event(QEvent* event)
 
 void VornQtWindows::ShowMessage(const std::string& caption, const std::string& text, Icon icon)
 {
+    if (!MayWaitForTheUser()) {
+        WriteUnseenMessage(caption, text);
+        return;
+    }
     const QMessageBox::Icon shown = icon == Icon::kError     ? QMessageBox::Critical
                                     : icon == Icon::kWarning ? QMessageBox::Warning
                                                              : QMessageBox::Information;
@@ -74,6 +95,10 @@ void VornQtWindows::ShowMessage(const std::string& caption, const std::string& t
 
 bool VornQtWindows::AskYesNo(const std::string& caption, const std::string& text)
 {
+    if (!MayWaitForTheUser()) {
+        WriteUnseenMessage(caption, text + " - No");
+        return false;
+    }
     return QMessageBox::question(nullptr, QStringFromBytes(caption), QStringFromBytes(text), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }

@@ -57,6 +57,7 @@ constexpr int kToolbarItems[] = {1109, 1110, kSeparator, 1111, 1112, 1113, 1114,
 enum GuiCommand : int {
     kCmdStart = 0,
     kCmdStop = 1,
+    kCmdResume = 3,
     kCmdCalibrateCamera = 4,
     kCmdCalibrateCameraOxd = 5,
     kCmdCalibrateLeds = 6,
@@ -110,11 +111,6 @@ bool IsRegularFile(const std::string& path)
 std::string OwnProgramPath()
 {
     return QApplication::applicationFilePath().toStdString();
-}
-
-bool IsMeasuringState(int state)
-{
-    return state >= 3 && state <= 5;
 }
 
 }  // namespace
@@ -296,9 +292,12 @@ void VornToolbarWindow::ReactToPendingErrorMessages()
     m_errorBox->setAttribute(Qt::WA_DeleteOnClose);
     m_errorBox->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The command processor waits in its error state until the user has
+    // seen the error; the box's end lets it take commands again.
     connect(m_errorBox, &QMessageBox::finished, this, [this] {
         m_errors.End();
         m_errorBox = nullptr;
+        m_app.GetGuiBoundary().PushRequest(kCmdResume);
     });
     m_errorBox->open();
 }
@@ -309,7 +308,9 @@ void VornToolbarWindow::UpdateDialog()
     ToolbarSnapshot snapshot;
     document.GetCurrentMessageIndication(snapshot.statusCode);
     snapshot.workerState = document.GetReportedState();
-    snapshot.measuring = IsMeasuringState(snapshot.workerState);
+    // A calibration counts as a measurement here: the start button stops it
+    // and the error boxes wait for its end.
+    snapshot.measuring = m_app.IsWorkerBusy();
     snapshot.toolbarEnabled = m_toolbarEnabled;
     for (int bit = 0; bit < 13; ++bit) {
         bool enabled = false;
@@ -372,12 +373,28 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
     m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
     if (look.bringToForeground) emit BringToForegroundRequested();
 
-    if (m_assistant == nullptr) m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), KeyStore::DefaultPath(), this);
+    VornProbeAssistantWindow* assistant = EnsureAssistant();
     int scanButtonMode = 0;
     if (const ZProbeSettings* aerotip = m_app.GetSettings().GetAerotip()) scanButtonMode = aerotip->GetScanButtonMode();
-    m_assistant->SetMode(look.assistantMode, scanButtonMode);
-    m_assistant->setVisible(look.assistantVisible);
-    m_assistant->update();
+    assistant->SetMode(look.assistantMode, scanButtonMode);
+    assistant->setVisible(look.assistantVisible);
+    assistant->update();
+}
+
+VornProbeAssistantWindow* VornToolbarWindow::EnsureAssistant()
+{
+    if (m_assistant == nullptr) {
+        m_assistant = new VornProbeAssistantWindow(m_app.GetScreenScaleFactor(), KeyStore::DefaultPath(), this);
+        m_assistant->installEventFilter(this);
+    }
+    return m_assistant;
+}
+
+void VornToolbarWindow::ToggleAssistant()
+{
+    const bool shown = !m_refresh.IsAssistantShown();
+    m_refresh.SetAssistantShown(shown);
+    EnsureAssistant()->setVisible(shown);
 }
 
 void VornToolbarWindow::OnCommand(int commandId)
@@ -405,6 +422,7 @@ void VornToolbarWindow::OnCommand(int commandId)
         m_sheetState.ChooseFirstPage();
         m_app.AcquireSettings();
         break;
+    case 1122: ToggleAssistant(); break;
     case 1123: ShowManual(); break;
     case 1124: QApplication::quit(); break;
     default: break;
@@ -648,6 +666,9 @@ void VornToolbarWindow::OnButtonRightClick(int commandId)
 
 bool VornToolbarWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The user closed the assistant himself: it stays closed until he asks
+    // for it again.
+    if (watched == m_assistant && event->type() == QEvent::Close) m_refresh.SetAssistantShown(false);
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         for (const auto& [commandId, button] : m_buttons) {
             if (button != watched) continue;

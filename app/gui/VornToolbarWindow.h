@@ -110,6 +110,10 @@ private:
     void ApplyLook(const ToolbarLook& look);
     void ReactToPendingErrorMessages();
     void ShowError(const QString& text);
+    VornProbeAssistantWindow* EnsureAssistant();
+    // Button 1122: the assistant shown or hidden at once; the refresh keeps
+    // the choice.
+    void ToggleAssistant();
     void FitStatusText();
 
     VornApp& m_app;

@@ -57,6 +57,17 @@ DesktopRect GetReservedWorkArea(const DesktopRect& base, int bandHeight, bool to
     return reserved;
 }
 
+std::optional<DesktopRect> GetChangedBaseWorkArea(const DesktopRect& current, const DesktopRect& base, int bandHeight,
+                                                  bool toolbarTop)
+{
+    const DesktopRect reserved = GetReservedWorkArea(base, bandHeight, toolbarTop);
+    if (current == base || current == reserved) return std::nullopt;
+    DesktopRect changed = current;
+    if (toolbarTop && current.top == reserved.top) changed.top = base.top;
+    if (!toolbarTop && current.bottom == reserved.bottom) changed.bottom = base.bottom;
+    return changed;
+}
+
 std::array<uint32_t, 12> GetBandStrut(const DesktopRect& band, int rootHeight, bool toolbarTop)
 {
     std::array<uint32_t, 12> strut{};

@@ -22,17 +22,10 @@
 #include <utility>
 
 #include "core/Clock.h"
+#include "core/PixelRect.h"
 
-struct DesktopRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool operator==(const DesktopRect&) const = default;
-};
+// Rectangles of the desktop, in pixels of the root window.
+using DesktopRect = PixelRect;
 
 // True when the work area looks like the desktop's own shape: the whole
 // screen less a shell bar on exactly one side. Anything else (the whole
@@ -53,6 +46,14 @@ DesktopRect DecideBaseWorkArea(const DesktopRect& current, int screenWidth, int 
 DesktopRect GetBandRect(const DesktopRect& base, int toolbarHeight, bool toolbarTop);
 // The work area left to other windows while the band lives.
 DesktopRect GetReservedWorkArea(const DesktopRect& base, int bandHeight, bool toolbarTop);
+
+// What a change of the work area, seen while the band is docked against
+// base, means for the band: nullopt when it is nothing new (the base itself,
+// or the base less the band's own reservation); otherwise the base the band
+// docks against from now on, which keeps the band's own strip out of the
+// edge where the reservation is still in place.
+std::optional<DesktopRect> GetChangedBaseWorkArea(const DesktopRect& current, const DesktopRect& base, int bandHeight,
+                                                  bool toolbarTop);
 
 // What the band asks of an X11 window manager: the twelve values of the
 // window's _NET_WM_STRUT_PARTIAL property (left, right, top, bottom, then the

@@ -95,6 +95,37 @@ TEST(DesktopBand, AsksTheWindowManagerForTheBandsStrip)
     }
 }
 
+TEST(DesktopBand, DocksAgainWhenAnotherProgramChangesTheWorkArea)
+{
+    // Docked at the top of the whole screen (band 40 pixels high), or at the
+    // bottom above a 30-pixel shell bar.
+    const DesktopRect screen{0, 0, kScreenWidth, kScreenHeight};
+    const DesktopRect aboveBar{0, 0, kScreenWidth, kScreenHeight - 30};
+    struct Case {
+        const char* name;
+        DesktopRect base;
+        bool top;
+        DesktopRect current;
+        std::optional<DesktopRect> changed;
+    };
+    const Case cases[] = {
+        {"TheBaseItself", screen, true, screen, std::nullopt},
+        {"OwnReservationAtTheTop", screen, true, {0, 40, kScreenWidth, kScreenHeight}, std::nullopt},
+        {"OwnReservationAtTheBottom", aboveBar, false, {0, 0, kScreenWidth, kScreenHeight - 70}, std::nullopt},
+        {"ABarAppearsBelowWhileReserved", screen, true, {0, 40, kScreenWidth, kScreenHeight - 30},
+         DesktopRect{0, 0, kScreenWidth, kScreenHeight - 30}},
+        {"ATallerBarAboveTheBand", screen, true, {0, 60, kScreenWidth, kScreenHeight},
+         DesktopRect{0, 60, kScreenWidth, kScreenHeight}},
+        {"TheBarBelowGoesAway", aboveBar, false, screen, screen},
+        {"ABarAtTheLeftWhileReserved", aboveBar, false, {50, 0, kScreenWidth, kScreenHeight - 70},
+         DesktopRect{50, 0, kScreenWidth, kScreenHeight - 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetChangedBaseWorkArea(c.current, c.base, 40, c.top), c.changed);
+    }
+}
+
 TEST(DesktopBand, WritesTheSizeFileLine)
 {
     EXPECT_EQ(FormatDesktopSizeLine({10, 0, 1280, 1024}), "0 10 1280 1024\n");

@@ -125,9 +125,15 @@ public:
     [[nodiscard]] bool Update(const ToolbarSnapshot& snapshot,
                               const std::bitset<13>& buttonsEnabled, ToolbarLook& look);
 
-    // The probe assistant's shown flag, set from the setting on the first run;
-    // the assistant's own close button clears it.
-    void SetAssistantShown(bool shown) { m_assistantShown = shown; }
+    // The probe assistant's shown flag, set from the setting on the first run
+    // unless the user chose before; the assistant button toggles it and the
+    // assistant's own close button clears it.
+    void SetAssistantShown(bool shown)
+    {
+        m_assistantShown = shown;
+        m_firstRun = false;
+    }
+    bool IsAssistantShown() const { return m_assistantShown; }
 
 private:
     Clock m_clock;

@@ -762,6 +762,12 @@ bool VornApp::IsMeasuring()
     return state >= 3 && state <= 5;
 }
 
+bool VornApp::IsWorkerBusy()
+{
+    const int state = m_guiDocument.GetReportedState();
+    return state != 0 && state != 1 && state != 2;
+}
+
 std::string VornApp::SelectedDynRefPath()
 {
     ZCameraSetup* setup = m_settings.GetCameraSetup();

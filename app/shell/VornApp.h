@@ -138,6 +138,10 @@ public:
     bool IsStartingThreads() const { return m_startingThreads.load(); }
     // The worker reports a measurement (measuring, scanning or blocked).
     bool IsMeasuring();
+    // The worker is at work: any reported state but not connected (0), idle
+    // (1) or error (2) - a measurement or any calibration. The windows ask
+    // it before they roll the toolbar away or let a press start something.
+    bool IsWorkerBusy();
 
     // ---- Requests of the worker and of the main window ----
     // Hands a message the main window took from the GUI message queue to its

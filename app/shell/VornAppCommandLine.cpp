@@ -1,5 +1,7 @@
 #include "app/shell/VornAppCommandLine.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,20 @@ int ScanConnection(const std::vector<std::string>& words, VornCommandLine& line)
     if (words.size() < 2 || !LeadingInt(words[1], line.connection.port)) return 1;
     if (words.size() < 3 || !LeadingInt(words[2], line.connection.quenloCommandPort)) return 2;
     return 3;
+}
+
+// A word of digits (a sign allowed) whose number no port can have.
+bool IsPortOutOfRange(const std::string& word)
+{
+    size_t at = word.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    if (word[at] == '+') ++at;
+    const char* first = word.data() + at;
+    const char* last = word.data() + word.size();
+    if (first == last || std::find_if(first, last, [](char c) { return c < '0' || c > '9'; }) != last) return false;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error != std::errc() || value > 65535;
 }
 
 }  // namespace
@@ -81,6 +97,9 @@ VornCommandLine ParseVornCommandLine(const std::vector<std::string>& arguments)
             }
         } else if (argument.rfind("-LANG=", 0) == 0) {
             line.language = argument.substr(6);
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            // Neither a host name nor a port: no connection argument either.
+            line.ignored.push_back("Vorn: unknown option \"" + argument + "\" ignored");
         } else {
             rest.push_back(argument);
         }
@@ -88,6 +107,13 @@ VornCommandLine ParseVornCommandLine(const std::vector<std::string>& arguments)
     if (line.exportErrorTexts) line.splash = false;
 
     if (rest.empty()) {
+        line.connection.mode = 1;
+        return line;
+    }
+    for (const std::string& word : rest) {
+        if (!IsPortOutOfRange(word)) continue;
+        line.ignored.push_back("Vorn: port \"" + word +
+                               "\" out of range (0 to 65535): the connection arguments are ignored");
         line.connection.mode = 1;
         return line;
     }

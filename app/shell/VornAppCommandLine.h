@@ -37,6 +37,11 @@ struct VornCommandLine {
     // default host).
     static constexpr size_t kMaxHostLength = 250;
     bool hostRefused = false;
+    // One line for standard error per argument that is not taken: an unknown
+    // option, or a port number no port can have (then the connection
+    // arguments are left out as a whole, and the program starts with the
+    // connection of its settings).
+    std::vector<std::string> ignored;
 };
 
 VornCommandLine ParseVornCommandLine(const std::vector<std::string>& arguments);

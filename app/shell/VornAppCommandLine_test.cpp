@@ -68,6 +68,37 @@ TEST(VornAppCommandLine, ReadsOptionsAndConnectionArguments)
     }
 }
 
+TEST(VornAppCommandLine, SaysWhichArgumentsItIgnores)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> ignored;
+        int mode;
+        int port;
+    };
+    const Case cases[] = {
+        {"known options only", {"4000", "-nosplash", "-CTRL=tcpserver"}, {}, 2, 4000},
+        {"unknown long option", {"--bogus"}, {"Vorn: unknown option \"--bogus\" ignored"}, 1, -1},
+        {"unknown value of a known option", {"-CTRL=foo", "-nosplash"},
+         {"Vorn: unknown option \"-CTRL=foo\" ignored"}, 1, -1},
+        {"port beyond 65535", {"99999999"},
+         {"Vorn: port \"99999999\" out of range (0 to 65535): the connection arguments are ignored"}, 1, -1},
+        {"port beyond any integer", {"host7", "4000", "99999999999999999999"},
+         {"Vorn: port \"99999999999999999999\" out of range (0 to 65535): the connection arguments are ignored"}, 1,
+         -1},
+        {"highest port", {"65535"}, {}, 2, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VornCommandLine line = ParseVornCommandLine(c.arguments);
+        EXPECT_EQ(line.ignored, c.ignored);
+        EXPECT_EQ(line.connection.mode, c.mode);
+        EXPECT_EQ(line.connection.port, c.port);
+    }
+    EXPECT_FALSE(ParseVornCommandLine({"-CTRL=foo"}).remoteControl);
+}
+
 TEST(VornAppCommandLine, HelpAndRefusedHost)
 {
     EXPECT_TRUE(ParseVornCommandLine({"--help"}).help);

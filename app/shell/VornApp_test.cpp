@@ -559,6 +559,17 @@ TEST_F(VornAppTest, SettingsLockAndRequests)
     EXPECT_EQ(boundary->requests, (std::vector<int>{16, 17, 16, 18, 20}));
 }
 
+TEST_F(VornAppTest, TheWorkerIsBusyInEveryStateButNotConnectedIdleAndError)
+{
+    VornApp& vorn = MakeApp();
+    // The reported states: 3 measuring, 4 to 8 the calibrations.
+    const bool busy[] = {false, false, false, true, true, true, true, true, true};
+    for (int state = 0; state < static_cast<int>(std::size(busy)); ++state) {
+        vorn.GetGuiDocument().SetReportedState(state);
+        EXPECT_EQ(vorn.IsWorkerBusy(), busy[state]) << "state " << state;
+    }
+}
+
 TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
 {
     VornApp& vorn = MakeApp();

@@ -142,7 +142,8 @@ int ProtocolEngine::LoadScript()
     if (!RegisterVariables()) return SetRootErrorFromMap(PROTOCOLENGINE_SCRIPT_REJECTED, this);
     std::string text;
     if (const int code = ReadScriptFile(scriptFile, m_options.folders, text); code != 0) {
-        Fail(ZErrorMap::GetInstance().GetErrorText(code));
+        // The user has to find the file: the message names it.
+        Fail(ZErrorMap::GetInstance().GetErrorText(code) + "\nScript file: " + scriptFile);
         return AddCascadedError(PROTOCOLENGINE_SCRIPT_REJECTED, this);
     }
     AYaccClass parser(m_runtime, m_events);

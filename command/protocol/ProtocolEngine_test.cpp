@@ -216,6 +216,22 @@ INSTANTIATE_TEST_SUITE_P(
                               kProtocolStopped}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ProtocolEngineTest, AScriptThatCannotBeReadIsNamedInItsMessage)
+{
+    // The settings name a script beside the folders scripts may come from.
+    parameters.SetScriptFile(folder / "elsewhere.script");
+    WriteScript("initialise echo(\"hello\"); end");
+    ProtocolEngine engine(options);
+    {
+        ScopedScriptMessageSink sink(options.pendingMessages);
+        EXPECT_EQ(engine.Initialise(parameters), PROTOCOLENGINE_SCRIPT_REJECTED);
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("The script file lies outside"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(folder / "elsewhere.script"), std::string::npos) << messages[0];
+    engine.Shutdown();
+}
+
 TEST_F(ProtocolEngineTest, OpensNoSerialPortForAScriptThatNeitherSendsNorReceives)
 {
     WriteScript("initialise echo(\"hello\"); end");

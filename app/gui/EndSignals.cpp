@@ -1,0 +1,84 @@
+#include "app/gui/EndSignals.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QSocketNotifier>
+#include <QWidget>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// What the handler may touch: a flag and the pipe's write end.
+volatile std::sig_atomic_t g_endSignalSeen = 0;
+int g_endSignalPipe[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    g_endSignalSeen = 1;
+    const char byte = 1;
+    const ssize_t ignored = ::write(g_endSignalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+void SetEndSignalHandler(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+EndSignals::EndSignals(QObject* parent) : QObject(parent)
+{
+    g_endSignalSeen = 0;
+    // Without the pipe the signals keep their default handling: they still
+    // end the program, only not in order.
+    if (::pipe2(g_endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    m_notifier = new QSocketNotifier(g_endSignalPipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &EndSignals::OnSignal);
+    SetEndSignalHandler(&OnEndSignal);
+}
+
+EndSignals::~EndSignals()
+{
+    SetEndSignalHandler(SIG_DFL);
+    delete m_notifier;
+    for (int& end : g_endSignalPipe) {
+        if (end >= 0) ::close(end);
+        end = -1;
+    }
+    g_endSignalSeen = 0;
+}
+
+bool EndSignals::IsEndRequested()
+{
+    return g_endSignalSeen != 0;
+}
+
+int EndSignals::Exec()
+{
+    // A signal during the start-up may have been taken by a box's own loop,
+    // where ending the loops left nothing for the program's loop to see.
+    if (IsEndRequested()) return 0;
+    return QApplication::exec();
+}
+
+void EndSignals::OnSignal()
+{
+    char bytes[16];
+    while (::read(g_endSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // A box waiting for the user would hold its loop open: every dialog is
+    // closed as with its Cancel, then every loop ends.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+    }
+    QCoreApplication::exit(0);
+}

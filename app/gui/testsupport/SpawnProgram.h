@@ -1,0 +1,44 @@
+#pragma once
+// Starts a program for a whole-program test: the arguments as given, the
+// test's environment with the given variables in place of those of the same
+// name (and without the dropped ones), standard output and error appended to
+// a log file. Returns the process id, or -1.
+//
+//   const pid_t pid = SpawnProgram({root / "bin/Vorn", "-nosplash"},
+//                                  {"QT_QPA_PLATFORM=offscreen"}, {"DISPLAY"}, root / "vorn.log");
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+inline pid_t SpawnProgram(std::vector<std::string> words, std::vector<std::string> variables,
+                          const std::vector<std::string>& dropped, const std::string& log)
+{
+    const auto nameOf = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
+    std::vector<std::string> replaced = dropped;
+    for (const std::string& variable : variables) replaced.push_back(nameOf(variable));
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        bool keep = true;
+        for (const std::string& name : replaced) keep = keep && nameOf(text) != name;
+        if (keep) variables.push_back(text);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t started = -1;
+    const int error = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? started : -1;
+}

@@ -1,0 +1,651 @@
+// The user's walk through Vorn (CTest vorn_gui_walk): under a real X server
+// (xvfb-run, the xcb platform) an installation is laid out in a temporary
+// folder against the simulated controller, and Vorn is started from it and
+// used as a user uses it: synthetic clicks and keys on its real windows, made
+// by Qt's test library inside the program (this program runs the very same
+// Vorn with a driver beside it). The walk checks what the user sees - the
+// worker's state, the boxes, the companion programs' windows - and the
+// programs' ends.
+//
+//   vorn-gui-walk            the walk; 0 when every step passed
+//
+// Two runs of the program:
+//   1. start and stop a measurement; each calibration button to its
+//      companion program (Ostrel, Dovan) and back; a failing action (the
+//      companion program missing), its error box closed, then a measurement
+//      that works; the settings sheet opened and closed; Ctrl+Alt+Enter and
+//      the log dump; then, with Ostrel running and the Ctrl+Alt+Enter
+//      question open, SIGTERM: Vorn ends with 0 and so does every companion.
+//   2. a start-up box (the settings file named by -i does not exist) open
+//      when SIGTERM comes: Vorn ends with 0.
+// With VORN_SCREENSHOTS naming a folder, each window of the walk is kept
+// there as a picture. Deadlines are generous (a loaded two-core machine);
+// nothing is timed.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "app/gui/VornMainWindow.h"
+#include "app/gui/VornProgram.h"
+#include "app/gui/VornQtWindows.h"
+#include "app/gui/VornSettingsSheet.h"
+#include "app/gui/VornToolbarWindow.h"
+#include "app/gui/testsupport/SpawnProgram.h"
+#include "app/shell/AppShellRegistration.h"
+#include "app/shell/VornApp.h"
+#include "core/UniqueFd.h"
+#include "sim/ClientOptions.h"
+#include "sim/ControllerService.h"
+#include "sim/ControllerServiceScenario.h"
+#include "sim/DoubleConnectionConnector.h"
+#include "sim/installation/ExampleInstallation.h"
+#include "worker/VornGuiDocument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kStepDeadline = 120s;
+constexpr const char* kWalkVariable = "VORN_GUI_WALK";          // which run, inside the program
+constexpr const char* kReportVariable = "VORN_GUI_WALK_REPORT";  // where the inside writes its steps
+constexpr const char* kReadyLine = "READY-FOR-SIGTERM";
+
+// Reported worker states.
+constexpr int kStateIdle = 1;
+constexpr int kStateError = 2;
+constexpr int kStateMeasuring = 3;
+
+// ---- Inside the program ----
+
+// Lines for the outside, each written and flushed at once: "PASS step",
+// "FAIL step: why", "NOTE text".
+class WalkReport {
+public:
+    explicit WalkReport(const std::string& path) : m_out(path, std::ios::app) {}
+    void Line(const std::string& line)
+    {
+        m_out << line << '\n';
+        m_out.flush();
+    }
+
+private:
+    std::ofstream m_out;
+};
+
+// Top-level windows of the X server: how the walk sees the companion
+// programs' windows, and closes them as a user closes a window.
+class XTopWindows {
+public:
+    XTopWindows() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~XTopWindows() { xcb_disconnect(m_connection); }
+    XTopWindows(const XTopWindows&) = delete;
+    XTopWindows& operator=(const XTopWindows&) = delete;
+
+    // The first viewable top-level window whose name starts with the text; 0 for none.
+    uint32_t Find(const std::string& namePrefix)
+    {
+        if (xcb_connection_has_error(m_connection) != 0) return 0;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, screen->root),
+                                                            nullptr);
+        if (tree == nullptr) return 0;
+        uint32_t found = 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
+            if (IsViewable(children[i]) && Name(children[i]).rfind(namePrefix, 0) == 0) found = children[i];
+        }
+        std::free(tree);
+        return found;
+    }
+
+    // Asks the window's program to close it, as a window manager's close
+    // button does.
+    void Close(uint32_t window)
+    {
+        const xcb_atom_t protocols = Atom("WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = Atom("WM_DELETE_WINDOW");
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+
+private:
+    bool IsViewable(xcb_window_t window)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+    std::string Name(xcb_window_t window)
+    {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        std::string name;
+        if (property != nullptr) {
+            name.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                        static_cast<size_t>(xcb_get_property_value_length(property)));
+        }
+        std::free(property);
+        return name;
+    }
+    xcb_atom_t Atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* m_connection;
+};
+
+// The walk of the first run, step by step.
+class GuiWalk {
+public:
+    GuiWalk(VornApp& app, VornQtWindows& windows, WalkReport& report)
+        : m_app(app), m_windows(windows), m_report(report), m_root((fs::path(app.GetProgramFolder()) / "..").lexically_normal())
+    {
+    }
+
+    void Run()
+    {
+        VornMainWindow* main = m_windows.MainWindow();
+        if (main == nullptr) return Fail("start", "no main window");
+        m_toolbar = main->Toolbar();
+        Step("connects to the controller", [&] { return Connects(); });
+        Step("measures and stops", [&] { return MeasuresAndStops(); });
+        Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
+        Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
+        Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
+        Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
+        Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
+        Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
+        m_report.Line(kReadyLine);
+    }
+
+private:
+    int State() { return m_app.GetGuiDocument().GetReportedState(); }
+
+    void Step(const std::string& name, const std::function<std::string()>& body)
+    {
+        const std::string why = body();
+        if (why.empty()) m_report.Line("PASS " + name);
+        else Fail(name, why);
+    }
+    void Fail(const std::string& name, const std::string& why) { m_report.Line("FAIL " + name + ": " + why); }
+    void Note(const std::string& text) { m_report.Line("NOTE " + text); }
+
+    bool WaitFor(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor(done, static_cast<int>(std::chrono::milliseconds(kStepDeadline).count()));
+    }
+
+    // The user moves onto the band (it rolls its buttons up) and clicks.
+    std::string ClickToolbar(int commandId)
+    {
+        QToolButton* button = m_toolbar->Button(commandId);
+        if (button == nullptr) return "no button " + std::to_string(commandId);
+        // The pointer itself moves (the band follows the real pointer, which
+        // it looks at every 50 ms): away from the band, to the screen's top
+        // row (which brings the band to the front) and onto the band, until
+        // the band has rolled its buttons up.
+        QWidget* band = m_toolbar->window();
+        const QPoint onBand = band->mapToGlobal(QPoint(band->width() / 2, band->height() / 2));
+        const QPoint away = band->mapToGlobal(QPoint(band->width() / 2, band->height() * 4));
+        const QPoint topRow(onBand.x(), QGuiApplication::primaryScreen()->geometry().top());
+        const bool rolledUp = WaitFor([&] {
+            if (m_toolbar->IsUpperView()) return true;
+            for (const QPoint& point : {away, topRow, onBand}) {
+                QCursor::setPos(point);
+                QTest::qWait(300);
+            }
+            return m_toolbar->IsUpperView();
+        });
+        if (!rolledUp) return "the band does not show its buttons (state " + std::to_string(State()) + ")";
+        if (!WaitFor([&] { return button->isEnabled(); })) {
+            return "button " + std::to_string(commandId) + " stays disabled (state " + std::to_string(State()) + ")";
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        return {};
+    }
+
+    std::string WaitForState(int state)
+    {
+        if (WaitFor([&] { return State() == state; })) return {};
+        std::string why = "the worker stays in state " + std::to_string(State()) + ", not " + std::to_string(state);
+        if (QMessageBox* box = m_toolbar->ErrorBox()) why += "; box: " + box->text().toStdString();
+        return why;
+    }
+
+    void Screenshot(QWidget& widget, const std::string& name)
+    {
+        const char* folder = std::getenv("VORN_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0') return;
+        widget.grab().save(QString::fromStdString(std::string(folder) + "/walk " + name + ".png"));
+    }
+    // The whole screen, with the other programs' windows.
+    void ScreenScreenshot(const std::string& name)
+    {
+        const char* folder = std::getenv("VORN_SCREENSHOTS");
+        if (folder == nullptr || *folder == '\0') return;
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromStdString(std::string(folder) + "/walk " + name + ".png"));
+    }
+
+    std::string Connects()
+    {
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return why;
+        Screenshot(*m_toolbar->window(), "band idle");
+        return {};
+    }
+
+    std::string MeasuresAndStops()
+    {
+        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
+        if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
+            return "the start button does not turn into the stop button";
+        }
+        Screenshot(*m_toolbar->window(), "band measuring");
+        Note("status line while measuring: \"" + m_toolbar->StatusText().toStdString() + "\"");
+        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        return WaitForState(kStateIdle);
+    }
+
+    // A calibration button starts its companion program; the user closes the
+    // companion's window and Vorn is idle again.
+    std::string Companion(int commandId, const std::string& windowName, const std::string& shot)
+    {
+        if (std::string why = ClickToolbar(commandId); !why.empty()) return why;
+        XTopWindows x;
+        uint32_t window = 0;
+        if (!WaitFor([&] { return (window = x.Find(windowName)) != 0 || m_toolbar->ErrorBox() != nullptr; }) ||
+            window == 0) {
+            std::string why = "no " + windowName + " window";
+            if (QMessageBox* box = m_toolbar->ErrorBox()) {
+                why += "; box: " + box->text().toStdString();
+                box->button(QMessageBox::Ok)->click();
+            }
+            return why;
+        }
+        QTest::qWait(1000);   // let it draw before the picture; no check depends on it
+        ScreenScreenshot(shot);
+        x.Close(window);
+        if (!WaitFor([&] { return x.Find(windowName) == 0; })) return windowName + " keeps its window after a close";
+        return WaitForState(kStateIdle);
+    }
+
+    std::string FailureThenMeasurement()
+    {
+        // The probe calibration's program is missing: starting it fails.
+        const fs::path ostrel = m_root / "bin/Ostrel";
+        const fs::path away = m_root / "bin/Ostrel.away";
+        std::error_code error;
+        fs::rename(ostrel, away, error);
+        if (error) return "cannot move Ostrel away: " + error.message();
+        std::string why = ClickToolbar(1111);
+        if (why.empty() && !WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
+            why = "no error box (state " + std::to_string(State()) + ")";
+        }
+        if (why.empty()) {
+            QMessageBox* box = m_toolbar->ErrorBox();
+            Note("error box: \"" + box->text().toStdString() + "\"");
+            Screenshot(*box, "error box");
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        }
+        fs::rename(away, ostrel, error);
+        if (!why.empty()) return why;
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() == nullptr && State() == kStateIdle; })) {
+            return "after the box the worker stays in state " + std::to_string(State());
+        }
+        return MeasuresAndStops();
+    }
+
+    std::string SettingsSheet()
+    {
+        // The sheet runs its own loop: a watch inside that loop looks at it
+        // and closes it as the user does, with Cancel.
+        bool seen = false;
+        bool closed = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* sheet = qobject_cast<VornSettingsSheet*>(window);
+                if (sheet == nullptr || !sheet->isVisible() || seen) continue;
+                seen = true;
+                Screenshot(*sheet, "settings sheet");
+                // The band stays behind the sheet.
+                if (m_windows.MainWindow()->OnCursor(QPoint(10, 0)).bringToForeground) {
+                    Note("the band asked to come to the front over the settings sheet");
+                }
+                QPushButton* cancel = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                closed = true;
+                watch.stop();
+            }
+        });
+        watch.start(100);
+        if (std::string why = ClickToolbar(1121); !why.empty()) return why;
+        if (!WaitFor([&] { return closed; })) return seen ? "the sheet stays open" : "no settings sheet";
+        return WaitForState(kStateIdle);
+    }
+
+    std::string CoreDump()
+    {
+        VornMainWindow* main = m_windows.MainWindow();
+        QTest::keyClick(main, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+        if (!WaitFor([&] { return main->CoreDumpQuestion() != nullptr; })) return "no question";
+        QMessageBox* question = main->CoreDumpQuestion();
+        if (question->text() != "CTRL+ALT+ENTER pressed\nMake core dump?") {
+            return "the question reads \"" + question->text().toStdString() + "\"";
+        }
+        Screenshot(*question, "core dump question");
+        QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+        const auto dumped = [&] {
+            std::error_code error;
+            for (fs::recursive_directory_iterator it(m_root, error), end; it != end; it.increment(error)) {
+                if (it->path().filename() == "vorn_logDump.log") return true;
+            }
+            return false;
+        };
+        if (!WaitFor(dumped)) return "no vorn_logDump.log";
+        return {};
+    }
+
+    std::string ReadyForTheEnd()
+    {
+        if (std::string why = ClickToolbar(1111); !why.empty()) return why;
+        XTopWindows x;
+        if (!WaitFor([&] { return x.Find("Ostrel") != 0; })) return "no Ostrel window";
+        VornMainWindow* main = m_windows.MainWindow();
+        QTest::keyClick(main, Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+        if (!WaitFor([&] { return main->CoreDumpQuestion() != nullptr; })) return "no question";
+        QTest::qWait(1000);   // let it draw before the picture; no check depends on it
+        ScreenScreenshot("box open before the end");
+        return {};
+    }
+
+    VornApp& m_app;
+    VornQtWindows& m_windows;
+    WalkReport& m_report;
+    fs::path m_root;
+    VornToolbarWindow* m_toolbar = nullptr;
+};
+
+// The second run: a box of the start-up, reported as soon as it shows.
+void WatchForStartupBox(WalkReport& report)
+{
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [watch, &report] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        report.Line("NOTE start-up box: \"" + box->windowTitle().toStdString() + ": " + box->text().toStdString() +
+                    "\"");
+        report.Line(kReadyLine);
+        watch->stop();
+    });
+    watch->start(100);
+}
+
+int RunInside(int argc, char** argv, const std::string& walk, const std::string& reportPath)
+{
+    static WalkReport report(reportPath);
+    VornProgramHooks hooks;
+    if (walk == "startup-box") hooks.afterApplication = [] { WatchForStartupBox(report); };
+    static std::unique_ptr<GuiWalk> driver;
+    if (walk == "walk") {
+        hooks.beforeEventLoop = [](VornApp& app, VornQtWindows& windows) {
+            driver = std::make_unique<GuiWalk>(app, windows, report);
+            // The threads start inside a loop of their own, which runs the
+            // program's events meanwhile; the user's walk begins once that
+            // loop is left, as the user's first click comes after it.
+            auto* ready = new QTimer(qApp);
+            QObject::connect(ready, &QTimer::timeout, [ready, &app] {
+                if (app.IsStartingThreads() || !app.IsWorkerThreadRunning()) return;
+                ready->stop();
+                QTimer::singleShot(0, [] { driver->Run(); });
+            });
+            ready->start(100);
+        };
+    }
+    return RunVornProgram(argc, argv, hooks);
+}
+
+// ---- Outside: the installation, the controller, the runs ----
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The folder of the programs that run from the installation, for every
+// process left running there.
+std::vector<pid_t> ProcessesRunningFrom(const fs::path& folder)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; it != end; it.increment(error)) {
+        const std::string name = it->path().filename();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(it->path() / "exe", linkError);
+        if (!linkError && exe.parent_path() == folder) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+class Walk {
+public:
+    bool SetUp()
+    {
+        char pattern[] = "/tmp/vorn-gui-walk-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return Failed("no temporary folder");
+        m_root = pattern;
+        RegisterAppShellLibrary();
+        vornsim::ControllerServiceScenario scenario;
+        std::string error;
+        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, scenario, error)) {
+            return Failed("scenario: " + error);
+        }
+        m_service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
+        if (!m_service->Start(error)) return Failed("controller: " + error);
+        vornsim::ExampleInstallationPorts ports;
+        ports.controllerCommandPort = m_service->GetCommandPort();
+        ports.controllerDataPort = m_service->GetDataPort();
+        ports.controllerDiscoveryPort = m_service->GetDiscoveryPort();
+        m_commandReservation = vornsim::DoubleConnectionConnector::ReservePort(ports.remoteCommandPort);
+        m_dataReservation = vornsim::DoubleConnectionConnector::ReservePort(ports.remoteDataPort);
+        ports.remoteConfigurationPort = 0;
+        if (!vornsim::WriteExampleInstallation(m_root, ports, error)) return Failed("installation: " + error);
+        // The programs of the installation: this one as Vorn (the same
+        // program with the walk's driver), the companions and the viewer.
+        const std::pair<std::string, std::string> programs[] = {
+            {ReadSelf(), "Vorn"}, {VORN_OSTREL_PROGRAM, "Ostrel"}, {VORN_DOVAN_PROGRAM, "Dovan"},
+            {VORN_SCENOVA_MODULE, "libScenova.so"}};
+        for (const auto& [from, name] : programs) {
+            std::error_code linkError;
+            fs::create_hard_link(from, m_root / "bin" / name, linkError);
+            if (linkError) fs::copy_file(from, m_root / "bin" / name, linkError);
+            if (linkError) return Failed("cannot place " + name + ": " + linkError.message());
+        }
+        for (const char* folder : {"run", "screens"}) fs::create_directories(m_root / folder);
+        fs::permissions(m_root / "run", fs::perms::owner_all, fs::perm_options::replace);
+        return true;
+    }
+
+    ~Walk()
+    {
+        for (pid_t left : ProcessesRunningFrom(m_root / "bin")) ::kill(left, SIGKILL);
+        if (m_service) m_service->Stop();
+        std::error_code error;
+        if (!m_root.empty() && m_failures == 0) fs::remove_all(m_root, error);
+        if (m_failures != 0) std::printf("the installation and the logs are kept in %s\n", m_root.c_str());
+    }
+
+    // One run of the program: started, its driver's report followed until
+    // it is ready, SIGTERM, then its end and every companion's.
+    void Run(const std::string& walk, const std::vector<std::string>& arguments, const std::vector<std::string>& steps)
+    {
+        std::printf("== run %s\n", walk.c_str());
+        const fs::path report = m_root / (walk + ".report");
+        const fs::path log = m_root / (walk + ".log");
+        const pid_t pid = Start(walk, arguments, report, log);
+        if (pid <= 0) return Fail("the program did not start");
+        const auto until = std::chrono::steady_clock::now() + 15min;
+        int status = 0;
+        bool ended = false;
+        while (ReadText(report).find(kReadyLine) == std::string::npos && std::chrono::steady_clock::now() < until) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        const std::string text = ReadText(report);
+        std::printf("%s", text.c_str());
+        for (const std::string& step : steps) {
+            if (text.find("PASS " + step + "\n") == std::string::npos) Fail("step not passed: " + step);
+        }
+        if (text.find("FAIL ") != std::string::npos) Fail("a step failed");
+        if (ended) {
+            Fail("the program ended before the end was asked");
+        } else {
+            ::kill(pid, SIGTERM);
+            ended = WaitForEnd(pid, status);
+            if (!ended) {
+                Fail("the program did not end on SIGTERM");
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                Fail("the program ended with status " + std::to_string(status));
+            }
+        }
+        const auto companionsUntil = std::chrono::steady_clock::now() + 60s;
+        while (!ProcessesRunningFrom(m_root / "bin").empty() && std::chrono::steady_clock::now() < companionsUntil) {
+            std::this_thread::sleep_for(100ms);
+        }
+        if (!ProcessesRunningFrom(m_root / "bin").empty()) Fail("a companion program outlives Vorn");
+        if (m_failures != 0) std::printf("-- program output:\n%s\n", ReadText(log).c_str());
+    }
+
+    const fs::path& Root() const { return m_root; }
+    int Failures() const { return m_failures; }
+
+private:
+    static std::string ReadSelf()
+    {
+        std::error_code error;
+        return fs::read_symlink("/proc/self/exe", error).string();
+    }
+
+    pid_t Start(const std::string& walk, const std::vector<std::string>& arguments, const fs::path& report,
+                const fs::path& log)
+    {
+        std::vector<std::string> words{(m_root / "bin/Vorn").string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        // The desktop's message bus library keeps a buffer to the end of
+        // every Qt program it met; it is not ours to free.
+        const std::string leaks = (m_root / "leaks.supp").string();
+        std::ofstream(leaks) << "leak:libdbus-1.so\n";
+        // Under the thread sanitizer the programs' posts into Qt's event
+        // queues meet Qt's own locks, which it cannot see: Qt's calls are
+        // left out, as for the whole-program test.
+        const std::string races = (m_root / "races.supp").string();
+        std::ofstream(races) << "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n";
+        const char* raceOptions = std::getenv("TSAN_OPTIONS");
+        return SpawnProgram(words,
+                            {std::string(kWalkVariable) + "=" + walk, std::string(kReportVariable) + "=" + report.string(),
+                             "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
+                             "HOME=" + m_root.string(), "LSAN_OPTIONS=suppressions=" + leaks,
+                             "TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
+                                 ":suppressions=" + races},
+                            {}, log);
+    }
+
+    static bool WaitForEnd(pid_t pid, int& status)
+    {
+        const auto until = std::chrono::steady_clock::now() + 120s;
+        while (std::chrono::steady_clock::now() < until) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
+    bool Failed(const std::string& why)
+    {
+        Fail(why);
+        return false;
+    }
+    void Fail(const std::string& why)
+    {
+        ++m_failures;
+        std::printf("FAIL %s\n", why.c_str());
+    }
+
+    fs::path m_root;
+    std::unique_ptr<vornsim::ControllerService> m_service;
+    UniqueFd m_commandReservation;
+    UniqueFd m_dataReservation;
+    int m_failures = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* inside = std::getenv(kWalkVariable);
+    const char* report = std::getenv(kReportVariable);
+    if (inside != nullptr && report != nullptr) return RunInside(argc, argv, inside, report);
+
+    Walk walk;
+    if (!walk.SetUp()) return 1;
+    walk.Run("walk", {"-nosplash"},
+             {"connects to the controller", "measures and stops", "probe calibration opens Ostrel and comes back",
+              "reference check opens Dovan and comes back", "a failed start's box is closed, then a measurement works",
+              "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
+              "a box open and Ostrel running for the end"});
+    walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
+    std::printf(walk.Failures() == 0 ? "the walk passed\n" : "the walk failed\n");
+    return walk.Failures() == 0 ? 0 : 1;
+}
