@@ -252,7 +252,9 @@ int VornWorker::Shutdown()
 {
     workertrace::LogPoint(kVornWorkerClass, kWorkerShutdownPoint, 0, this);
     GetDataFromProtocolThread();
+    m_shuttingDown = true;
     const int result = ZWorker::Shutdown();
+    m_shuttingDown = false;
     PutDataToProtocolThread();
     return result;
 }
@@ -290,9 +292,15 @@ int VornWorker::ChangeState(uint32_t newState)
     workertrace::LogPoint(kVornWorkerClass, kWorkerChangeStatePoint, static_cast<int32_t>(newState), this);
     const uint32_t oldState = CurrentState();
     if (ZWorker::ChangeState(newState) != 0) return AddCascadedError(VORNWORKER_CHANGESTATE, this);
+    workertrace::LogStateChange(kVornWorkerClass, static_cast<int>(CurrentState()), this);
+    if (m_shuttingDown) {
+        // The orderly end: the command side has ended and the windows are
+        // going; neither they nor the log hear of an error.
+        DebugLine("Vorn worker ended; the controller is left in a safe state\n");
+        return 0;
+    }
     DebugLine(std::string("Vorn worker state change: ") + GetWorkerStateDisplayName(static_cast<int>(newState)) +
                     "\n");
-    workertrace::LogStateChange(kVornWorkerClass, static_cast<int>(CurrentState()), this);
     if (oldState == kWorkerStateNotConnected) {
         ZWorkerState* state = GetState(CurrentState());
         while (state != nullptr) {

@@ -200,6 +200,10 @@ private:
     // The newest reported state the state-change list refused while the
     // command side did not read, until the list takes it.
     std::optional<int> m_owedStateChange;
+    // Set while Shutdown runs: the end passes through the error state, whose
+    // step brings the controller to a safe state, but it is no error and is
+    // reported to nobody.
+    bool m_shuttingDown = false;
     // The set-up's dynamic reference, or the identity with the block switch on.
     [[nodiscard]] int DefineDynamicReference(SetupWork& work);
     // Holds or lets go of message 27 and one block count, once each way.

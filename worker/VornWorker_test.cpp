@@ -220,6 +220,34 @@ TEST_F(WorkerTest, AStateChangeRefusedByAFullListComesOnceThereIsRoom)
     EXPECT_TRUE(TakeStateChanges().empty()) << "reported twice";
 }
 
+std::vector<std::string>& WorkerEndLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepWorkerEndLine(const std::string& line)
+{
+    WorkerEndLines().push_back(line);
+}
+
+// The end passes through the error state to leave the controller safe, but
+// an orderly end is no error: nobody is told of one.
+TEST_F(WorkerTest, AnOrderlyEndReportsNoErrorState)
+{
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    TakeStateChanges();
+    WorkerEndLines().clear();
+    const DebugOutputFunction previous = SetDebugOutput(&KeepWorkerEndLine);
+    const int result = worker->Shutdown();
+    SetDebugOutput(previous);
+    EXPECT_EQ(result, 0) << ErrorCodeList();
+    EXPECT_TRUE(TakeStateChanges().empty());
+    EXPECT_NE(document.GetReportedState(), kWorkerStateError);
+    for (const std::string& line : WorkerEndLines()) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+}
+
 TEST_F(WorkerTest, JoinsStopsAndDisablesARunItFindsMeasuring)
 {
     ZSynchronousPyloConnection::Options options;
