@@ -166,6 +166,7 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
 {
     ZCameraSpecificSettings camera;
     camera.SetCameraSerialNumber("101");
+    camera.SetCameraName("Left");   // as the controller names it
     camera.SetSelected(true);
     camera.SetIsAvailable(true);
     camera.SetPriority(0);
