@@ -37,6 +37,9 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
     {
         std::ofstream(folder / "Ostrel") << "#!/bin/sh\n";
         state = std::make_unique<VornWorkerStateCalibrateAerotip>(worker.get());
+        // Never the system's channel: a Vorn run beside the tests (the user's
+        // walk among them) talks on it.
+        state->SetCompanionChannelName(ChannelName(testing::UnitTest::GetInstance()->current_test_info()->name()));
         ConnectAerotip("A-1", 3);
     }
     ~CalibrateAerotipTest() override

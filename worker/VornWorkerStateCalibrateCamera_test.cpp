@@ -42,6 +42,10 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
         std::ofstream(folder / "101_left.tpc") << "M = [1];\n";
         SelectCamera("101", "front");
         state = std::make_unique<VornWorkerStateCalibrateCamera>(worker.get());
+        // Never the system's channel: a Vorn run beside the tests (the user's
+        // walk among them) talks on it.
+        state->SetCompanionChannelName(
+            CompanionChannelName(std::string("Camera") + testing::UnitTest::GetInstance()->current_test_info()->name()));
     }
     ~CalibrateCameraTest() override
     {
