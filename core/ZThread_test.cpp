@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <pthread.h>
@@ -187,6 +188,7 @@ public:
         bool release = false;
         bool destroyed = false;
         std::thread::id destroyedOn;
+        pid_t task = 0;   // the body's thread, as the kernel knows it
     };
     explicit LeftThread(std::shared_ptr<Shared> shared) : ZThread(50, false), m_shared(std::move(shared)) {}
     ~LeftThread() override
@@ -203,6 +205,7 @@ protected:
     int Run() override
     {
         std::unique_lock<std::mutex> lock(m_shared->section);
+        m_shared->task = ::gettid();
         m_shared->started = true;
         m_shared->changed.notify_all();
         m_shared->changed.wait(lock, [this] { return m_shared->release; });
@@ -229,6 +232,14 @@ TEST(ZThread, ALeftThreadFreesItsOwnObjectWhenItsBodyEnds)
     shared->changed.notify_all();
     ASSERT_TRUE(shared->changed.wait_for(lock, std::chrono::seconds(20), [&] { return shared->destroyed; }));
     EXPECT_NE(shared->destroyedOn, std::this_thread::get_id());
+    // The object's base logs its end after the destructor above: the tests
+    // that read the log's last records come after the thread has gone.
+    const std::string task = "/proc/self/task/" + std::to_string(shared->task);
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::access(task.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST(ZThread, LeavingAThreadThatNeverStartedFreesItAtOnce)
