@@ -347,12 +347,12 @@ public:
     {
         return Make();
     }
+    // Notifies under the lock: a worker thread left running frees this
+    // factory as soon as its held pass returns.
     void Release()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            release = true;
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
         released.notify_all();
     }
 
