@@ -95,6 +95,8 @@ public:
     std::vector<std::string> pending;
 };
 
+struct HeldSources;
+
 // An installation in a temporary folder: bin/ (the program's folder),
 // settings/, data/ and script/, with a default application settings file.
 class VornAppTest : public testing::Test {
@@ -164,6 +166,10 @@ protected:
         ASSERT_EQ(configuration.WriteObject(archive), 0);
         ASSERT_EQ(archive.Close(), 0);
     }
+
+    // An application whose worker thread runs with its first command source
+    // held in a pass, and a short limit for the worker's end.
+    VornApp& StartHeldWorker(HeldSources& held);
 
     VornApp& MakeApp(VornApp::SourceFactoryMaker makeSources = [](VornApp&) {
         return std::unique_ptr<CommandSourceFactory>();
@@ -382,16 +388,23 @@ struct HeldSources {
     std::atomic<bool> lastDestroyed{false};
 };
 
-TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTwice)
+VornApp& VornAppTest::StartHeldWorker(HeldSources& held)
 {
     options.workerEndLimitMs = 50;
     options.workerOptions.diagnosticsFolder = root / "data";
     options.workerOptions.link.programFolder = root / "data";
-    HeldSources held;
     VornApp& vorn = MakeApp(held.Maker());
-    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    EXPECT_TRUE(vorn.InitInstance({"-nosplash"}));
     vorn.StartWorkerThread();
-    ASSERT_TRUE(WaitUntil([&] { return vorn.IsWorkerThreadRunning(); }));
+    EXPECT_TRUE(WaitUntil([&] { return vorn.IsWorkerThreadRunning(); }));
+    return vorn;
+}
+
+TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTwice)
+{
+    HeldSources held;
+    VornApp& vorn = StartHeldWorker(held);
+    ASSERT_FALSE(HasFailure());
 
     // The command-processor thread is held in a pass: the worker cannot end.
     EXPECT_FALSE(vorn.EndVornWorkerThread());
@@ -412,14 +425,9 @@ TEST_F(VornAppTest, AWorkerThreadThatDoesNotEndInTimeIsReportedAndNeverStartedTw
 // its clock) and frees it when it ends.
 TEST_F(VornAppTest, AWorkerThreadLeftRunningOutlivesTheApplication)
 {
-    options.workerEndLimitMs = 50;
-    options.workerOptions.diagnosticsFolder = root / "data";
-    options.workerOptions.link.programFolder = root / "data";
     HeldSources held;
-    VornApp& vorn = MakeApp(held.Maker());
-    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
-    vorn.StartWorkerThread();
-    ASSERT_TRUE(WaitUntil([&] { return vorn.IsWorkerThreadRunning(); }));
+    VornApp& vorn = StartHeldWorker(held);
+    ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(vorn.EndVornWorkerThread());
     app.reset();
     boundary = nullptr;
