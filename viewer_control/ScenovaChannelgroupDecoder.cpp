@@ -13,6 +13,10 @@ namespace {
 // neighbouring channels of a group register without growing it again.
 constexpr size_t kTableSlack = 99;
 
+// The masks of the groups the host sends the viewer, and of the peers' groups.
+constexpr uint16_t kPayloadAndStatus = kValueFieldPayload | kValueFieldStatus;
+constexpr uint16_t kAllValueFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
+
 // Reads little-endian fields from the bytes it was given and nothing beyond.
 class GroupCursor {
 public:
@@ -145,30 +149,30 @@ ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::LookUpGroupT
     return found;
 }
 
-// Whole values of the masks the host sends are read inline, the cursor in a
-// register; the rest are judged in the order the errors are reported.
+// Whole values of the masks the host sends are read inline; the rest are
+// judged out of line in the order the errors are reported. Both give the
+// position past the value, or null once the error is set: the cursor never
+// goes through memory, so that each value's read does not wait on the last.
 template <class Value>
-inline int ScenovaChannelgroupDecoder::ReadValue(uint16_t mask, const char*& at, const char* end, Value& value)
+inline const char* ScenovaChannelgroupDecoder::ReadValue(uint16_t mask, const char* at, const char* end, Value& value)
 {
-    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] {
-        at = next;
-        return 0;
-    }
+    if (const char* next = DecodeWholeValueInto(mask, at, end, value)) [[likely]] return next;
     return ReadValueJudged(mask, at, end, value);
 }
 
 template <class Value>
-int ScenovaChannelgroupDecoder::ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value)
+const char* ScenovaChannelgroupDecoder::ReadValueJudged(uint16_t mask, const char* at, const char* end, Value& value)
 {
     if (static_cast<size_t>(end - at) < static_cast<size_t>(GetEncodedValueSize(mask, value.GetValueType()))) {
-        return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        return nullptr;
     }
     const char* cursor = at;
     if (DecodeValueInto(mask, &cursor, end, value) != 0) {
-        return AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        AddCascadedError(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        return nullptr;
     }
-    at = cursor;
-    return 0;
+    return cursor;
 }
 
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
@@ -186,43 +190,59 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
     if ((mask & kValueFieldPayload) == 0) return 0;
 
     // Group numbers travel as u32; routes name them as signed numbers.
-    const auto groupNumber = static_cast<int>(group);
     // Looked up once per group: the callbacks are scene mappings, which never
     // change the registrations while the decoder calls them.
-    const GroupTables tables = FindGroupTables(name, groupNumber);
+    const GroupTables tables = FindGroupTables(name, static_cast<int>(group));
+    const char* const at = reinterpret_cast<const char*>(cursor.At());
+    const char* const end = at + cursor.Left();
+    // The two masks the host sends get a loop of their own, in which the
+    // mask is known and every test of it drops out.
+    if (mask == kPayloadAndStatus) return DecodeValues<kPayloadAndStatus>(mask, at, end, count, tables);
+    if (mask == kAllValueFields) return DecodeValues<kAllValueFields>(mask, at, end, count, tables);
+    return DecodeValues<0>(mask, at, end, count, tables);
+}
+
+template <uint16_t kMask>
+int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, const char* const end, size_t count,
+                                             const GroupTables& tables)
+{
+    const uint16_t mask = kMask != 0 ? kMask : anyMask;
     const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
     const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
     const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
     const RegistrationMask* registered = tables.mask;
 
-    const char* at = reinterpret_cast<const char*>(cursor.At());
-    const char* const end = at + cursor.Left();
     for (size_t channel = 0; channel < count; ++channel) {
         if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        switch (static_cast<uint8_t>(*at)) {
-        case kValueType3D:
-            if (const int status = ReadValue(mask, at, end, m_value3D); status != 0) return status;
-            if (auto* callback = callbacks3D[channel]) {
+        // Points first: the host's groups for the viewer are mostly points.
+        const auto type = static_cast<uint8_t>(*at);
+        if (type == kValueType3D) [[likely]] {
+            at = ReadValue(mask, at, end, m_value3D);
+            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
+            if (auto* callback = callbacks3D[channel]) [[likely]] {
                 callback->OnValue(&m_value3D);
                 continue;
             }
-            break;
+        } else switch (type) {
         case kValueType1D:
-            if (const int status = ReadValue(mask, at, end, m_value1D); status != 0) return status;
+            at = ReadValue(mask, at, end, m_value1D);
+            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
             if (auto* callback = callbacks1D[channel]) {
                 callback->OnValue(&m_value1D);
                 continue;
             }
             break;
         case kValueType6D:
-            if (const int status = ReadValue(mask, at, end, m_value6D); status != 0) return status;
+            at = ReadValue(mask, at, end, m_value6D);
+            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
             if (auto* callback = callbacks6D[channel]) {
                 callback->OnValue(&m_value6D);
                 continue;
             }
             break;
         case kValueTypeTime:
-            if (const int status = ReadValue(mask, at, end, m_valueTime); status != 0) return status;
+            at = ReadValue(mask, at, end, m_valueTime);
+            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
             break;
         default:
             // Older viewers passed an unknown type over without reading it, so

@@ -114,13 +114,17 @@ private:
                       int occupiedCode);
     template <class Callback>
     void PassThresholds(Callback* callback) const;
-    // Reads one value of the value's type at at and moves at past it: 0, or
-    // the error that stops the group.
+    // Delivers count values from at; kMask the group's mask when it is one of
+    // the host's, 0 for any other (then anyMask).
+    template <uint16_t kMask>
+    int DecodeValues(uint16_t anyMask, const char* at, const char* end, size_t count, const GroupTables& tables);
+    // Reads one value of the value's type at at: the position past it, or
+    // null once the error that stops the group is set (always a short group).
     template <class Value>
-    int ReadValue(uint16_t mask, const char*& at, const char* end, Value& value);
+    const char* ReadValue(uint16_t mask, const char* at, const char* end, Value& value);
     // ReadValue's part for a value the inline decode left.
     template <class Value>
-    int ReadValueJudged(uint16_t mask, const char*& at, const char* end, Value& value);
+    const char* ReadValueJudged(uint16_t mask, const char* at, const char* end, Value& value);
 
     ZValue1D m_value1D;
     ZValue3D m_value3D;

@@ -125,21 +125,14 @@ protected:
     {
         if (value == nullptr) return;
         const SceneValueClass valueClass = Classify(*value);
-        if (valueClass == SceneValueClass::kInvalid) {
-            if (!m_switch) {
-                WriteColour(valueClass);   // freeze: red where it was last valid
-            } else if (!m_hidden) {
-                m_switch->SetChoice(-1);
-                m_hidden = true;
-            }
+        // Most values are valid, of the class shown, on a node shown: the
+        // pose alone is written, as the last thing done, so that this path
+        // calls nothing and keeps nothing across a call.
+        if (valueClass != SceneValueClass::kInvalid && IsShownAs(valueClass)) [[likely]] {
+            setPose(*value);
             return;
         }
-        setPose(*value);
-        WriteColour(valueClass);
-        if (m_switch && m_hidden) {
-            m_switch->SetChoice(0);
-            m_hidden = false;
-        }
+        ShowChange(*value, valueClass, setPose);
     }
 
 private:
@@ -150,6 +143,32 @@ private:
         if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
         if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
         return SceneValueClass::kInvalid;
+    }
+    // Whether the node shows the class's colours (or has no material) and is
+    // not hidden.
+    bool IsShownAs(SceneValueClass valueClass) const
+    {
+        return (!m_material || m_shownClass == valueClass) && !(m_switch && m_hidden);
+    }
+    // Show's part for a value that changes more than the pose.
+    template <class SetPose>
+    [[gnu::noinline]] void ShowChange(Value& value, SceneValueClass valueClass, SetPose& setPose)
+    {
+        if (valueClass == SceneValueClass::kInvalid) {
+            if (!m_switch) {
+                WriteColour(valueClass);   // freeze: red where it was last valid
+            } else if (!m_hidden) {
+                m_switch->SetChoice(-1);
+                m_hidden = true;
+            }
+            return;
+        }
+        setPose(value);
+        WriteColour(valueClass);
+        if (m_switch && m_hidden) {
+            m_switch->SetChoice(0);
+            m_hidden = false;
+        }
     }
     // Shows the class's colours when the material shows another class's.
     void WriteColour(SceneValueClass valueClass)

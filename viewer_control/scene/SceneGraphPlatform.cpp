@@ -56,9 +56,7 @@ osg::ref_ptr<osg::Switch> CreateSwitch()
 
 osg::ref_ptr<osg::MatrixTransform> CreateTransform()
 {
-    osg::ref_ptr<osg::MatrixTransform> node = new osg::MatrixTransform;
-    SetTrafo(*node, Trafo{});
-    return node;
+    return new TrafoTransform;
 }
 
 osg::ref_ptr<osg::Geode> CreateGeoNode()
@@ -91,48 +89,57 @@ void SetInactive(osg::Switch& node)
     node.setAllChildrenOff();
 }
 
+TrafoTransform::TrafoTransform()
+{
+    SetTrafo(Trafo{});
+}
+
+TrafoTransform::~TrafoTransform() = default;
+
+Trafo TrafoTransform::GetTrafo() const
+{
+    Trafo trafo = m_trafo;
+    trafo.translation = m_translation;
+    return trafo;
+}
+
+void TrafoTransform::SetTrafo(const Trafo& trafo)
+{
+    const Trafo::Matrix4 m = trafo.GetMatrix(&m_centreOffset);
+    m_trafo = trafo;
+    m_translation = trafo.translation;
+    setMatrix(osg::Matrixd(m.data()));
+}
+
 void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)
 {
-    Trafo::Vector3 centreOffset{};
-    const Trafo::Matrix4 m = trafo.GetMatrix(&centreOffset);
-    node.setMatrix(osg::Matrixd(m.data()));
-    // Moved many times a second: the record is kept and updated in place.
-    if (auto* record = dynamic_cast<TrafoRecord*>(node.getUserData())) {
-        record->trafo = trafo;
-        record->centreOffset = centreOffset;
-    } else {
-        node.setUserData(new TrafoRecord(trafo, centreOffset));
+    if (TrafoTransform* record = FindTrafoTransform(node)) {
+        record->SetTrafo(trafo);
+        return;
     }
+    node.setMatrix(osg::Matrixd(trafo.GetMatrix().data()));
 }
-
-TrafoRecord::TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset)
-    : trafo(trafo), centreOffset(centreOffset)
-{
-}
-
-TrafoRecord::~TrafoRecord() = default;
 
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation)
 {
-    TrafoRecord* record = FindTrafoRecord(node);
-    if (record == nullptr) {
-        Trafo trafo;
-        trafo.translation = translation;
-        SetTrafo(node, trafo);
+    if (TrafoTransform* record = FindTrafoTransform(node)) {
+        record->SetTranslation(translation);
         return;
     }
-    SetTrafoTranslation(node, *record, translation);
+    Trafo trafo;
+    trafo.translation = translation;
+    SetTrafo(node, trafo);
 }
 
-TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node)
+TrafoTransform* FindTrafoTransform(osg::MatrixTransform& node)
 {
-    return dynamic_cast<TrafoRecord*>(node.getUserData());
+    return dynamic_cast<TrafoTransform*>(&node);
 }
 
 Trafo GetTrafo(const osg::MatrixTransform& node)
 {
-    const auto* record = dynamic_cast<const TrafoRecord*>(node.getUserData());
-    return record != nullptr ? record->trafo : Trafo{};
+    const auto* record = dynamic_cast<const TrafoTransform*>(&node);
+    return record != nullptr ? record->GetTrafo() : Trafo{};
 }
 
 void AddGeometry(osg::Geode& node, osg::Geometry* drawable, osg::StateSet* stateSet)

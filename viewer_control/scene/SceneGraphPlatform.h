@@ -39,24 +39,53 @@ namespace SceneGraphPlatform {
 
 using Color3 = std::array<float, 3>;
 
-// The parts of a transform kept beside its matrix (in its user data). A
-// transform keeps one record for its life: SetTrafo updates it in place, so
-// that a handle taken once stays the transform's own.
-class TrafoRecord final : public osg::Referenced {
+// A transform that keeps its Trafo beside its matrix, so that a mapping can
+// change one part of it; CreateTransform makes these. The parts live in the
+// node itself: a point moved many times a second reaches them with its
+// matrix, not through a record of their own. Copying the node (osg's clone)
+// gives a plain transform with the matrix alone.
+class TrafoTransform final : public osg::MatrixTransform {
 public:
-    TrafoRecord(const Trafo& trafo, const Trafo::Vector3& centreOffset);
-    Trafo trafo;
-    Trafo::Vector3 centreOffset;   // row 3 of the matrix less the translation
+    TrafoTransform();
+    Trafo GetTrafo() const;
+    void SetTrafo(const Trafo& trafo);
+    // SetTrafo with the trafo's translation alone replaced: the rest of the
+    // matrix is not composed again. Inline, as the property that moves a
+    // point calls it for every value.
+    void SetTranslation(const Trafo::Vector3& translation)
+    {
+        // Every number is read into a local before anything is written: the
+        // stores then need no check that they overlap the reads.
+        const double x = translation[0];
+        const double y = translation[1];
+        const double z = translation[2];
+        const double offsetX = m_centreOffset[0];
+        const double offsetY = m_centreOffset[1];
+        const double offsetZ = m_centreOffset[2];
+        m_translation = {x, y, z};
+        // What setMatrix does with the whole matrix, for row 3 alone; the
+        // bound is marked stale only when it was computed, as osg does.
+        _matrix(3, 0) = x + offsetX;
+        _matrix(3, 1) = y + offsetY;
+        _matrix(3, 2) = z + offsetZ;
+        _inverseDirty = true;
+        if (_boundingSphereComputed) dirtyBound();
+    }
 
 protected:
-    ~TrafoRecord() override;
+    ~TrafoTransform() override;
+
+private:
+    // Side by side, as a new translation reads the one and writes the other.
+    Trafo::Vector3 m_centreOffset{};   // row 3 of the matrix less the translation
+    Trafo::Vector3 m_translation{};
+    Trafo m_trafo;                     // its translation is m_translation
 };
 
 // Scene and nodes.
 osg::ref_ptr<osg::Group> CreateGroup();
 osg::ref_ptr<osg::Switch> CreateSwitch();
-// Transforms keep their Trafo beside the matrix, so that a mapping can change
-// one part of it; a new one holds the identity.
+// A transform with its Trafo (TrafoTransform), holding the identity.
 osg::ref_ptr<osg::MatrixTransform> CreateTransform();
 osg::ref_ptr<osg::Geode> CreateGeoNode();
 // Appends; children are drawn in the order added. Nothing for a null child.
@@ -68,16 +97,14 @@ void SetActive(osg::Switch& node);
 void SetActive(osg::Switch& node, int index);
 // No child shown.
 void SetInactive(osg::Switch& node);
+// A transform not made by CreateTransform gets the matrix alone.
 void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo);
 // SetTrafo with the transform's trafo, its translation replaced: the rest of
-// the matrix is not composed again (a point moved many times a second).
+// the matrix is not composed again (a point moved many times a second). A
+// transform not made by CreateTransform counts as the identity.
 void SetTrafoTranslation(osg::MatrixTransform& node, const Trafo::Vector3& translation);
-// The same with the transform's record found beforehand (FindTrafoRecord):
-// a point moved many times a second is not looked up each time. Inline, as
-// the property that moves the point calls it for every value.
-inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation);
-// The transform's record; null for a transform that SetTrafo never set.
-TrafoRecord* FindTrafoRecord(osg::MatrixTransform& node);
+// The transform as made by CreateTransform; null for one made elsewhere.
+TrafoTransform* FindTrafoTransform(osg::MatrixTransform& node);
 // The identity for a transform not made by CreateTransform.
 Trafo GetTrafo(const osg::MatrixTransform& node);
 // Adds the drawable with its state set (may be null: drawn as the parents say).
@@ -116,28 +143,5 @@ osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, con
                                           const std::vector<std::vector<uint32_t>>& fans);
 // Smooth normals from the faces, for geometry that came without them.
 void GenerateNormals(osg::Geometry& geometry);
-
-inline void SetTrafoTranslation(osg::MatrixTransform& node, TrafoRecord& record, const Trafo::Vector3& translation)
-{
-    // Every number is read into a local before anything is written: the
-    // stores then need no check that they overlap the reads, and no number
-    // goes through memory on its way.
-    const double x = translation[0];
-    const double y = translation[1];
-    const double z = translation[2];
-    const double offsetX = record.centreOffset[0];
-    const double offsetY = record.centreOffset[1];
-    const double offsetZ = record.centreOffset[2];
-    record.trafo.translation = {x, y, z};
-    // Row 3 is changed in the node's own matrix: a copy changed in one row and
-    // copied back stalled the processor on reading the partly written copy.
-    // The node is not const; setMatrix with its own matrix copies nothing and
-    // marks the inverse and the bounds stale.
-    auto& m = const_cast<osg::Matrixd&>(node.getMatrix());
-    m(3, 0) = x + offsetX;
-    m(3, 1) = y + offsetY;
-    m(3, 2) = z + offsetZ;
-    node.setMatrix(m);
-}
 
 }  // namespace SceneGraphPlatform

@@ -68,12 +68,10 @@ TEST(SceneGraphPlatform, TransformKeepsItsTrafoBesideTheMatrix)
     EXPECT_NEAR(turned.x(), 100, 1e-9);
     EXPECT_NEAR(turned.y(), 501, 1e-9);
 
-    // A transform moved by every channel group keeps one record.
-    const osg::Referenced* record = node->getUserData();
     trafo.translation = {0, 0, 7};
     sgp::SetTrafo(*node, trafo);
-    EXPECT_EQ(node->getUserData(), record);
     EXPECT_EQ(sgp::GetTrafo(*node).translation[2], 7);
+    EXPECT_EQ(sgp::GetTrafo(*node).centre[1], 500);
 }
 
 TEST(SceneGraphPlatform, ANewTranslationAloneGivesTheMatrixOfTheWholeTrafo)
@@ -104,6 +102,33 @@ TEST(SceneGraphPlatform, ANewTranslationAloneGivesTheMatrixOfTheWholeTrafo)
     osg::ref_ptr<osg::MatrixTransform> foreign = new osg::MatrixTransform(osg::Matrixd::rotate(1.0, 0, 0, 1));
     sgp::SetTrafoTranslation(*foreign, {1, 2, 3});
     EXPECT_EQ(foreign->getMatrix(), osg::Matrixd::translate(1, 2, 3));
+}
+
+// A new translation written into row 3 alone must leave the node as setMatrix
+// would: its inverse and the bounds of the node and its parents follow it, or
+// the viewer culls a moved point by where it was.
+TEST(SceneGraphPlatform, ANewTranslationMovesTheBoundsAndTheInverse)
+{
+    osg::ref_ptr<osg::Geometry> point = new osg::Geometry;
+    osg::ref_ptr<osg::Vec3Array> corners = new osg::Vec3Array;
+    corners->push_back(osg::Vec3(-1, -1, -1));
+    corners->push_back(osg::Vec3(1, 1, 1));
+    point->setVertexArray(corners.get());
+    point->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 2));
+    osg::ref_ptr<osg::Geode> geode = sgp::CreateGeoNode();
+    sgp::AddGeometry(*geode, point.get(), nullptr);
+    osg::ref_ptr<osg::MatrixTransform> node = sgp::CreateTransform();
+    sgp::AddChild(*node, geode.get());
+    osg::ref_ptr<osg::Group> scene = sgp::CreateGroup();
+    sgp::AddChild(*scene, node.get());
+
+    for (const double x : {0.0, 1000.0, -250.0}) {
+        SCOPED_TRACE(x);
+        sgp::SetTrafoTranslation(*node, {x, 0, 0});
+        EXPECT_NEAR(scene->getBound().center().x(), x, 1e-9);
+        EXPECT_NEAR(node->getBound().center().x(), x, 1e-9);
+        EXPECT_EQ(node->getInverseMatrix(), osg::Matrixd::inverse(node->getMatrix()));
+    }
 }
 
 TEST(SceneGraphPlatform, MaterialColoursBothFacesAndKeepsTheOpacity)

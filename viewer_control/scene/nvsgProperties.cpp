@@ -101,7 +101,7 @@ void nvsgMaterialProperty::Highlight(bool on, float red, float green, float blue
 }
 
 nvsgTranslationProperty::nvsgTranslationProperty(osg::MatrixTransform* transform)
-    : m_transform(transform), m_record(transform != nullptr ? sgp::FindTrafoRecord(*transform) : nullptr)
+    : m_transform(transform), m_trafo(transform != nullptr ? sgp::FindTrafoTransform(*transform) : nullptr)
 {
 }
 
@@ -110,13 +110,7 @@ nvsgTranslationProperty::~nvsgTranslationProperty() = default;
 void nvsgTranslationProperty::SetTranslation(float x, float y, float z)
 {
     if (!m_transform) return;
-    const Trafo::Vector3 translation = InMillimetres(x, y, z);
-    if (m_record) {
-        sgp::SetTrafoTranslation(*m_transform, *m_record, translation);
-        return;
-    }
-    sgp::SetTrafoTranslation(*m_transform, translation);
-    m_record = sgp::FindTrafoRecord(*m_transform);
+    sgp::SetTrafoTranslation(*m_transform, InMillimetres(x, y, z));
 }
 
 nvsgRotationProperty::nvsgRotationProperty(osg::MatrixTransform* transform) : m_transform(transform) {}

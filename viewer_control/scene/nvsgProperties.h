@@ -96,30 +96,24 @@ private:
 // rotation, scale and centre stay.
 class nvsgTranslationProperty final : public ITranslationProperty {
 public:
-    // The property's write with the transform and its record taken out once:
-    // a mapping that keeps one reaches the matrix without passing through the
-    // property for every value. Valid while the property lives.
+    // The property's write with the transform taken out once: a mapping that
+    // keeps one reaches the matrix without passing through the property for
+    // every value. Valid while the property lives.
     class Writer {
     public:
-        explicit Writer(nvsgTranslationProperty& property)
-            : m_property(&property), m_transform(property.m_transform.get()), m_record(property.m_record.get())
-        {
-        }
+        explicit Writer(nvsgTranslationProperty& property) : m_property(&property), m_transform(property.m_trafo) {}
         void SetTranslation(float x, float y, float z)
         {
-            if (m_record == nullptr) [[unlikely]] {
-                // A transform without a record gets one with its first value.
-                m_property->SetTranslation(x, y, z);
-                m_record = m_property->m_record.get();
+            if (m_transform == nullptr) [[unlikely]] {
+                m_property->SetTranslation(x, y, z);   // a transform made elsewhere, or none
                 return;
             }
-            SceneGraphPlatform::SetTrafoTranslation(*m_transform, *m_record, InMillimetres(x, y, z));
+            m_transform->SetTranslation(InMillimetres(x, y, z));
         }
 
     private:
         nvsgTranslationProperty* m_property;
-        osg::MatrixTransform* m_transform;
-        SceneGraphPlatform::TrafoRecord* m_record;
+        SceneGraphPlatform::TrafoTransform* m_transform;
     };
 
     explicit nvsgTranslationProperty(osg::MatrixTransform* transform);
@@ -135,9 +129,9 @@ private:
 
     ~nvsgTranslationProperty() override;
     osg::ref_ptr<osg::MatrixTransform> m_transform;
-    // The transform's record, found when the property is made (or at the
-    // first value for a transform that had none), not at every value.
-    osg::ref_ptr<SceneGraphPlatform::TrafoRecord> m_record;
+    // The same node when CreateTransform made it (it keeps its trafo), found
+    // when the property is made rather than at every value.
+    SceneGraphPlatform::TrafoTransform* m_trafo;
 };
 
 // The rotation of a Transform; translation and centre stay.

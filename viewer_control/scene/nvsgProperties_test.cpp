@@ -96,7 +96,8 @@ TEST(nvsgTranslationProperty, PlacesMetresInMillimetresKeepingTheRest)
 }
 
 // The writer a mapping keeps moves the transform exactly as the property does,
-// for a transform with its record and for one that gets it with the first value.
+// for a transform that keeps its trafo and for one made elsewhere (which
+// counts as the identity).
 TEST(nvsgTranslationProperty, WriterMovesTheTransformAsThePropertyDoes)
 {
     Trafo turned;
@@ -104,14 +105,16 @@ TEST(nvsgTranslationProperty, WriterMovesTheTransformAsThePropertyDoes)
     turned.scaling = {2, 2, 2};
     turned.orientation = Trafo::FromAxisAngle(0, 0, 1, 0.5);
     const float moves[][3] = {{0.001f, 0.002f, 0.003f}, {-1.5f, 0.0f, 2.25e-3f}, {0.0f, -0.0f, 1e6f}};
-    for (const bool withRecord : {true, false}) {
-        SCOPED_TRACE(withRecord ? "made with its record" : "without a record");
-        osg::ref_ptr<osg::MatrixTransform> byProperty = new osg::MatrixTransform;
-        osg::ref_ptr<osg::MatrixTransform> byWriter = new osg::MatrixTransform;
-        if (withRecord) {
-            platform::SetTrafo(*byProperty, turned);
-            platform::SetTrafo(*byWriter, turned);
-        }
+    for (const bool withTrafo : {true, false}) {
+        SCOPED_TRACE(withTrafo ? "made with its trafo" : "made elsewhere");
+        auto make = [&]() -> osg::ref_ptr<osg::MatrixTransform> {
+            if (!withTrafo) return new osg::MatrixTransform(osg::Matrixd::rotate(1.0, 0, 0, 1));
+            osg::ref_ptr<osg::MatrixTransform> transform = platform::CreateTransform();
+            platform::SetTrafo(*transform, turned);
+            return transform;
+        };
+        osg::ref_ptr<osg::MatrixTransform> byProperty = make();
+        osg::ref_ptr<osg::MatrixTransform> byWriter = make();
         RCPropertyRef<nvsgTranslationProperty> property(new nvsgTranslationProperty(byProperty.get()));
         RCPropertyRef<nvsgTranslationProperty> written(new nvsgTranslationProperty(byWriter.get()));
         nvsgTranslationProperty::Writer writer(*written);
@@ -121,7 +124,11 @@ TEST(nvsgTranslationProperty, WriterMovesTheTransformAsThePropertyDoes)
             EXPECT_EQ(byWriter->getMatrix(), byProperty->getMatrix());
             EXPECT_EQ(platform::GetTrafo(*byWriter).translation, platform::GetTrafo(*byProperty).translation);
         }
-        EXPECT_NE(platform::FindTrafoRecord(*byWriter), nullptr);
+        if (!withTrafo) {
+            EXPECT_EQ(byWriter->getMatrix(), osg::Matrixd::translate(0, -0.0, 1e9));
+        } else {
+            EXPECT_EQ(platform::GetTrafo(*byWriter).centre, turned.centre);
+        }
     }
 }
 
