@@ -213,17 +213,25 @@ int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, c
     const RegistrationMask* registered = tables.mask;
 
     for (size_t channel = 0; channel < count; ++channel) {
-        if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        // Points first: the host's groups for the viewer are mostly points.
-        const auto type = static_cast<uint8_t>(*at);
-        if (type == kValueType3D) [[likely]] {
-            at = ReadValue(mask, at, end, m_value3D);
-            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
+        // Points first, whole, as the host's groups for the viewer are: the
+        // test of the point's size also finds the end of the bytes.
+        if (const char* next = DecodeWholeValueInto(mask, at, end, m_value3D)) [[likely]] {
+            at = next;
             if (auto* callback = callbacks3D[channel]) [[likely]] {
                 callback->OnValue(&m_value3D);
                 continue;
             }
-        } else switch (type) {
+        } else if (at == end) {
+            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        } else switch (static_cast<uint8_t>(*at)) {
+        case kValueType3D:
+            at = ReadValueJudged(mask, at, end, m_value3D);
+            if (at == nullptr) return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
+            if (auto* callback = callbacks3D[channel]) {
+                callback->OnValue(&m_value3D);
+                continue;
+            }
+            break;
         case kValueType1D:
             at = ReadValue(mask, at, end, m_value1D);
             if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;

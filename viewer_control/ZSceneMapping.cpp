@@ -102,6 +102,7 @@ ZSceneMappingPose<Value, Pose>::ZSceneMappingPose(float scaleFactor, RCPropertyR
                                                   RCPropertyRef<ISwitchProperty> hide)
     : ZSceneMapping(scaleFactor), m_switch(std::move(hide)), m_material(std::move(material))
 {
+    FindSteadyClasses();
 }
 
 // The class's colours stay in the material until another class comes;

@@ -128,7 +128,7 @@ protected:
         // Most values are valid, of the class shown, on a node shown: the
         // pose alone is written, as the last thing done, so that this path
         // calls nothing and keeps nothing across a call.
-        if (valueClass != SceneValueClass::kInvalid && IsShownAs(valueClass)) [[likely]] {
+        if (((m_steadyClasses >> static_cast<int>(valueClass)) & 1) != 0) [[likely]] {
             setPose(*value);
             return;
         }
@@ -144,15 +144,19 @@ private:
         if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
         return SceneValueClass::kInvalid;
     }
-    // Whether the node shows the class's colours (or has no material) and is
-    // not hidden.
-    bool IsShownAs(SceneValueClass valueClass) const
+    // The valid classes whose values change the pose alone: the node shows
+    // the class's colours (or has no material) and is not hidden.
+    void FindSteadyClasses()
     {
-        return (!m_material || m_shownClass == valueClass) && !(m_switch && m_hidden);
+        m_steadyClasses = 0;
+        if (m_switch && m_hidden) return;
+        for (const SceneValueClass valid : {SceneValueClass::kNominal, SceneValueClass::kMeaningful}) {
+            if (!m_material || m_shownClass == valid) m_steadyClasses |= 1u << static_cast<int>(valid);
+        }
     }
     // Show's part for a value that changes more than the pose.
     template <class SetPose>
-    [[gnu::noinline]] void ShowChange(Value& value, SceneValueClass valueClass, SetPose& setPose)
+    [[gnu::noinline]] void ShowChange(Value& value, SceneValueClass valueClass, SetPose setPose)
     {
         if (valueClass == SceneValueClass::kInvalid) {
             if (!m_switch) {
@@ -161,14 +165,15 @@ private:
                 m_switch->SetChoice(-1);
                 m_hidden = true;
             }
-            return;
+        } else {
+            setPose(value);
+            WriteColour(valueClass);
+            if (m_switch && m_hidden) {
+                m_switch->SetChoice(0);
+                m_hidden = false;
+            }
         }
-        setPose(value);
-        WriteColour(valueClass);
-        if (m_switch && m_hidden) {
-            m_switch->SetChoice(0);
-            m_hidden = false;
-        }
+        FindSteadyClasses();
     }
     // Shows the class's colours when the material shows another class's.
     void WriteColour(SceneValueClass valueClass)
@@ -183,6 +188,8 @@ private:
     // The class whose colours the material shows; none before the first value.
     std::optional<SceneValueClass> m_shownClass;
     bool m_hidden = true;
+    // Bit c set: a value of class c changes the pose alone (FindSteadyClasses).
+    unsigned m_steadyClasses = 0;
 };
 
 class ZSceneMapping3D : public ZSceneMappingPose<ZValue3D, ZSceneMapping3D> {

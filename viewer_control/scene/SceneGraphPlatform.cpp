@@ -99,7 +99,7 @@ TrafoTransform::~TrafoTransform() = default;
 Trafo TrafoTransform::GetTrafo() const
 {
     Trafo trafo = m_trafo;
-    trafo.translation = m_translation;
+    trafo.translation = m_noCentreOffset ? Trafo::Vector3{_matrix(3, 0), _matrix(3, 1), _matrix(3, 2)} : m_translation;
     return trafo;
 }
 
@@ -108,7 +108,15 @@ void TrafoTransform::SetTrafo(const Trafo& trafo)
     const Trafo::Matrix4 m = trafo.GetMatrix(&m_centreOffset);
     m_trafo = trafo;
     m_translation = trafo.translation;
+    m_noCentreOffset = m_centreOffset == Trafo::Vector3{0.0, 0.0, 0.0};
     setMatrix(osg::Matrixd(m.data()));
+    if (m_noCentreOffset) {
+        // Row 3 keeps the translation: the very numbers, as a sum with a
+        // zero offset may have given another sign of zero.
+        _matrix(3, 0) = trafo.translation[0];
+        _matrix(3, 1) = trafo.translation[1];
+        _matrix(3, 2) = trafo.translation[2];
+    }
 }
 
 void SetTrafo(osg::MatrixTransform& node, const Trafo& trafo)

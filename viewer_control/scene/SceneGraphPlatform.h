@@ -44,7 +44,10 @@ using Color3 = std::array<float, 3>;
 // node itself: a point moved many times a second reaches them with its
 // matrix, not through a record of their own. Copying the node (osg's clone)
 // gives a plain transform with the matrix alone.
-class TrafoTransform final : public osg::MatrixTransform {
+//
+// Aligned to a cache line, so that the flags a new translation reads share
+// one with the matrix's "inverse stale" flag it writes.
+class alignas(64) TrafoTransform final : public osg::MatrixTransform {
 public:
     TrafoTransform();
     Trafo GetTrafo() const;
@@ -59,15 +62,22 @@ public:
         const double x = translation[0];
         const double y = translation[1];
         const double z = translation[2];
-        const double offsetX = m_centreOffset[0];
-        const double offsetY = m_centreOffset[1];
-        const double offsetZ = m_centreOffset[2];
-        m_translation = {x, y, z};
+        if (m_noCentreOffset) [[likely]] {
+            // Row 3 is the translation itself, which it then also keeps.
+            _matrix(3, 0) = x;
+            _matrix(3, 1) = y;
+            _matrix(3, 2) = z;
+        } else {
+            const double offsetX = m_centreOffset[0];
+            const double offsetY = m_centreOffset[1];
+            const double offsetZ = m_centreOffset[2];
+            m_translation = {x, y, z};
+            _matrix(3, 0) = x + offsetX;
+            _matrix(3, 1) = y + offsetY;
+            _matrix(3, 2) = z + offsetZ;
+        }
         // What setMatrix does with the whole matrix, for row 3 alone; the
         // bound is marked stale only when it was computed, as osg does.
-        _matrix(3, 0) = x + offsetX;
-        _matrix(3, 1) = y + offsetY;
-        _matrix(3, 2) = z + offsetZ;
         _inverseDirty = true;
         if (_boundingSphereComputed) dirtyBound();
     }
@@ -76,10 +86,12 @@ protected:
     ~TrafoTransform() override;
 
 private:
-    // Side by side, as a new translation reads the one and writes the other.
+    // True when the centre offset is zero: row 3 of the matrix holds the
+    // translation, and m_translation is not kept.
+    bool m_noCentreOffset = true;
     Trafo::Vector3 m_centreOffset{};   // row 3 of the matrix less the translation
     Trafo::Vector3 m_translation{};
-    Trafo m_trafo;                     // its translation is m_translation
+    Trafo m_trafo;                     // its translation is m_translation, or row 3
 };
 
 // Scene and nodes.

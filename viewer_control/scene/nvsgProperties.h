@@ -12,6 +12,7 @@
 // GUI thread only; used by this folder alone.
 
 #include <array>
+#include <optional>
 
 #include <osg/ref_ptr>
 
@@ -98,21 +99,20 @@ class nvsgTranslationProperty final : public ITranslationProperty {
 public:
     // The property's write with the transform taken out once: a mapping that
     // keeps one reaches the matrix without passing through the property for
-    // every value. Valid while the property lives.
+    // every value. Only for a transform that keeps its trafo (made by
+    // CreateTransform); valid while the property lives.
     class Writer {
     public:
-        explicit Writer(nvsgTranslationProperty& property) : m_property(&property), m_transform(property.m_trafo) {}
-        void SetTranslation(float x, float y, float z)
+        // None for a property without a transform or with one made elsewhere.
+        static std::optional<Writer> For(const nvsgTranslationProperty& property)
         {
-            if (m_transform == nullptr) [[unlikely]] {
-                m_property->SetTranslation(x, y, z);   // a transform made elsewhere, or none
-                return;
-            }
-            m_transform->SetTranslation(InMillimetres(x, y, z));
+            if (property.m_trafo == nullptr) return std::nullopt;
+            return Writer(*property.m_trafo);
         }
+        void SetTranslation(float x, float y, float z) { m_transform->SetTranslation(InMillimetres(x, y, z)); }
 
     private:
-        nvsgTranslationProperty* m_property;
+        explicit Writer(SceneGraphPlatform::TrafoTransform& transform) : m_transform(&transform) {}
         SceneGraphPlatform::TrafoTransform* m_transform;
     };
 

@@ -1,5 +1,7 @@
 #include "viewer_control/scene/nvsgProperties.h"
 
+#include <optional>
+
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/Switch>
@@ -95,41 +97,39 @@ TEST(nvsgTranslationProperty, PlacesMetresInMillimetresKeepingTheRest)
     EXPECT_EQ(moved.scaling, trafo.scaling);
 }
 
-// The writer a mapping keeps moves the transform exactly as the property does,
-// for a transform that keeps its trafo and for one made elsewhere (which
-// counts as the identity).
+// The writer a mapping keeps moves the transform exactly as the property does;
+// a transform made elsewhere (which counts as the identity) gets none.
 TEST(nvsgTranslationProperty, WriterMovesTheTransformAsThePropertyDoes)
 {
     Trafo turned;
     turned.centre = {0, 500, 0};
     turned.scaling = {2, 2, 2};
     turned.orientation = Trafo::FromAxisAngle(0, 0, 1, 0.5);
+    auto make = [&]() {
+        osg::ref_ptr<osg::MatrixTransform> transform = platform::CreateTransform();
+        platform::SetTrafo(*transform, turned);
+        return transform;
+    };
+    osg::ref_ptr<osg::MatrixTransform> byProperty = make();
+    osg::ref_ptr<osg::MatrixTransform> byWriter = make();
+    RCPropertyRef<nvsgTranslationProperty> property(new nvsgTranslationProperty(byProperty.get()));
+    RCPropertyRef<nvsgTranslationProperty> written(new nvsgTranslationProperty(byWriter.get()));
+    std::optional<nvsgTranslationProperty::Writer> writer = nvsgTranslationProperty::Writer::For(*written);
+    ASSERT_TRUE(writer.has_value());
     const float moves[][3] = {{0.001f, 0.002f, 0.003f}, {-1.5f, 0.0f, 2.25e-3f}, {0.0f, -0.0f, 1e6f}};
-    for (const bool withTrafo : {true, false}) {
-        SCOPED_TRACE(withTrafo ? "made with its trafo" : "made elsewhere");
-        auto make = [&]() -> osg::ref_ptr<osg::MatrixTransform> {
-            if (!withTrafo) return new osg::MatrixTransform(osg::Matrixd::rotate(1.0, 0, 0, 1));
-            osg::ref_ptr<osg::MatrixTransform> transform = platform::CreateTransform();
-            platform::SetTrafo(*transform, turned);
-            return transform;
-        };
-        osg::ref_ptr<osg::MatrixTransform> byProperty = make();
-        osg::ref_ptr<osg::MatrixTransform> byWriter = make();
-        RCPropertyRef<nvsgTranslationProperty> property(new nvsgTranslationProperty(byProperty.get()));
-        RCPropertyRef<nvsgTranslationProperty> written(new nvsgTranslationProperty(byWriter.get()));
-        nvsgTranslationProperty::Writer writer(*written);
-        for (const auto& move : moves) {
-            property->SetTranslation(move[0], move[1], move[2]);
-            writer.SetTranslation(move[0], move[1], move[2]);
-            EXPECT_EQ(byWriter->getMatrix(), byProperty->getMatrix());
-            EXPECT_EQ(platform::GetTrafo(*byWriter).translation, platform::GetTrafo(*byProperty).translation);
-        }
-        if (!withTrafo) {
-            EXPECT_EQ(byWriter->getMatrix(), osg::Matrixd::translate(0, -0.0, 1e9));
-        } else {
-            EXPECT_EQ(platform::GetTrafo(*byWriter).centre, turned.centre);
-        }
+    for (const auto& move : moves) {
+        property->SetTranslation(move[0], move[1], move[2]);
+        writer->SetTranslation(move[0], move[1], move[2]);
+        EXPECT_EQ(byWriter->getMatrix(), byProperty->getMatrix());
+        EXPECT_EQ(platform::GetTrafo(*byWriter).translation, platform::GetTrafo(*byProperty).translation);
     }
+    EXPECT_EQ(platform::GetTrafo(*byWriter).centre, turned.centre);
+
+    osg::ref_ptr<osg::MatrixTransform> foreign = new osg::MatrixTransform(osg::Matrixd::rotate(1.0, 0, 0, 1));
+    RCPropertyRef<nvsgTranslationProperty> elsewhere(new nvsgTranslationProperty(foreign.get()));
+    EXPECT_FALSE(nvsgTranslationProperty::Writer::For(*elsewhere).has_value());
+    elsewhere->SetTranslation(0.001f, 0.0f, 0.0f);
+    EXPECT_EQ(foreign->getMatrix(), osg::Matrixd::translate(0.001f * 1000.0f, 0, 0));
 }
 
 TEST(nvsgRotationProperty, TurnsAboutTheCentreKeepingTheTranslation)

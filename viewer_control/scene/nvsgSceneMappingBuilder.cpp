@@ -26,10 +26,10 @@ template <class Mapping>
 class nvsgSceneMappingBuilder_DirectTranslation final : public Mapping {
 public:
     template <class... Rest>
-    nvsgSceneMappingBuilder_DirectTranslation(RCPropertyRef<nvsgTranslationProperty> translation, float scaleFactor,
-                                              Rest&&... rest)
+    nvsgSceneMappingBuilder_DirectTranslation(RCPropertyRef<nvsgTranslationProperty> translation,
+                                              nvsgTranslationProperty::Writer writer, float scaleFactor, Rest&&... rest)
         : Mapping(RCPropertyRef<ITranslationProperty>(), scaleFactor, std::forward<Rest>(rest)...),
-          m_translation(std::move(translation)), m_writer(*m_translation)
+          m_translation(std::move(translation)), m_writer(writer)
     {
     }
     void OnValue(ZValue3D* value) override
@@ -41,6 +41,20 @@ private:
     RCPropertyRef<nvsgTranslationProperty> m_translation;   // keeps what the writer writes
     nvsgTranslationProperty::Writer m_writer;
 };
+
+// The 3D mapping of the form Mapping for the translation: a direct one when
+// the transform keeps its trafo, as the scene-graph builder's do.
+template <class Mapping, class... Rest>
+std::unique_ptr<ZValueDecodingCallbackInterface> MakeTranslationMapping(
+    RCPropertyRef<nvsgTranslationProperty> translation, float scaleFactor, Rest&&... rest)
+{
+    if (const auto writer = nvsgTranslationProperty::Writer::For(*translation)) {
+        return std::make_unique<nvsgSceneMappingBuilder_DirectTranslation<Mapping>>(
+            std::move(translation), *writer, scaleFactor, std::forward<Rest>(rest)...);
+    }
+    return std::make_unique<Mapping>(RCPropertyRef<ITranslationProperty>(std::move(translation)), scaleFactor,
+                                     std::forward<Rest>(rest)...);
+}
 
 // The Material fields a 1D route can drive, and whether each is a colour.
 enum class MaterialField { kNone, kAmbientIntensity, kDiffuseColor, kEmissiveColor, kShininess, kSpecularColor,
@@ -203,11 +217,11 @@ bool nvsgSceneMappingBuilder::BuildTransformMapping(SceneMappingRequest* request
     if (request->hideInvalids) hide = MakeRCProperty<nvsgSwitchProperty>(wrapper.get());
     if (request->channelType == kChannel3D) {
         if (hide) {
-            request->mapping = std::make_unique<nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DHide>>(
-                std::move(translation), scale, std::move(materialProperty), std::move(hide));
+            request->mapping = MakeTranslationMapping<ZSceneMapping3DHide>(std::move(translation), scale,
+                                                                           std::move(materialProperty), std::move(hide));
         } else {
-            request->mapping = std::make_unique<nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DFreeze>>(
-                std::move(translation), scale, std::move(materialProperty));
+            request->mapping = MakeTranslationMapping<ZSceneMapping3DFreeze>(std::move(translation), scale,
+                                                                             std::move(materialProperty));
         }
     } else {
         RCPropertyRef<IRotationProperty> rotation = MakeRCProperty<nvsgRotationProperty>(transform.get());
