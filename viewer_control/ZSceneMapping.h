@@ -22,6 +22,7 @@
 // and gives it back when it goes. The viewer's one thread.
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "archive/ZValue.h"
@@ -29,13 +30,13 @@
 #include "viewer_control/SceneProperties.h"
 #include "viewer_control/ZValueDecodingCallbackInterface.h"
 
-// The thresholds and the scale every mapping carries.
+// The thresholds and the scale every mapping carries. Not deleted through:
+// a mapping goes through its decoder interface, so that this part adds no
+// table pointer of its own to the mapping.
 class ZSceneMapping {
-public:
-    virtual ~ZSceneMapping();
-
 protected:
     explicit ZSceneMapping(float scaleFactor) : m_scaleFactor(scaleFactor) {}
+    ~ZSceneMapping();
 
     float m_meaningfulThreshold = 100.0f;
     float m_nominalThreshold = 0.0f;
@@ -94,7 +95,7 @@ private:
 };
 
 // How a 3D or 6D value is shown.
-enum class SceneValueClass { kNominal, kMeaningful, kInvalid };
+enum class SceneValueClass : uint8_t { kNominal, kMeaningful, kInvalid };
 
 // Nominal up to the nominal threshold, meaningful up to the meaningful one,
 // invalid above it (or when the value is not a number). Pose is the derived

@@ -21,15 +21,18 @@ namespace {
 // transform through the writer of the translation property it was made
 // with: a value's way from the decoder into the matrix then takes one
 // virtual call, the decoder's, and no look-up through the property. It
-// behaves as Mapping in every other way.
+// behaves as Mapping in every other way. All it reads for a value lies in
+// one cache line.
 template <class Mapping>
-class nvsgSceneMappingBuilder_DirectTranslation final : public Mapping {
+class alignas(64) nvsgSceneMappingBuilder_DirectTranslation final : public Mapping {
 public:
+    // The mapping keeps the property, and with it what the writer writes.
     template <class... Rest>
     nvsgSceneMappingBuilder_DirectTranslation(RCPropertyRef<nvsgTranslationProperty> translation,
                                               nvsgTranslationProperty::Writer writer, float scaleFactor, Rest&&... rest)
-        : Mapping(RCPropertyRef<ITranslationProperty>(), scaleFactor, std::forward<Rest>(rest)...),
-          m_translation(std::move(translation)), m_writer(writer)
+        : Mapping(RCPropertyRef<ITranslationProperty>(std::move(translation)), scaleFactor,
+                  std::forward<Rest>(rest)...),
+          m_writer(writer)
     {
     }
     void OnValue(ZValue3D* value) override
@@ -38,12 +41,12 @@ public:
     }
 
 private:
-    RCPropertyRef<nvsgTranslationProperty> m_translation;   // keeps what the writer writes
     nvsgTranslationProperty::Writer m_writer;
 };
 
 // The 3D mapping of the form Mapping for the translation: a direct one when
 // the transform keeps its trafo, as the scene-graph builder's do.
+static_assert(sizeof(nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DHide>) == 64);
 template <class Mapping, class... Rest>
 std::unique_ptr<ZValueDecodingCallbackInterface> MakeTranslationMapping(
     RCPropertyRef<nvsgTranslationProperty> translation, float scaleFactor, Rest&&... rest)
