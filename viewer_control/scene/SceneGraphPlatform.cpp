@@ -11,6 +11,9 @@
 #include <osg/Switch>
 #include <osgUtil/SmoothingVisitor>
 
+#include "core/NoDestructor.h"
+#include "viewer_control/SlabPool.h"
+
 namespace SceneGraphPlatform {
 
 namespace {
@@ -87,6 +90,27 @@ void SetActive(osg::Switch& node, int index)
 void SetInactive(osg::Switch& node)
 {
     node.setAllChildrenOff();
+}
+
+namespace {
+
+SlabPool& TrafoTransformPool()
+{
+    // Never destroyed: a transform may be given back by a static object's end.
+    static NoDestructor<SlabPool> pool(sizeof(TrafoTransform));
+    return *pool;
+}
+
+}  // namespace
+
+void* TrafoTransform::operator new(std::size_t size, std::align_val_t)
+{
+    return TrafoTransformPool().Allocate(size);
+}
+
+void TrafoTransform::operator delete(void* block, std::size_t size, std::align_val_t) noexcept
+{
+    TrafoTransformPool().Free(block, size);
 }
 
 TrafoTransform::TrafoTransform()

@@ -15,6 +15,8 @@
 // The scene is touched on the GUI thread only, so nothing here locks.
 
 #include <array>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <vector>
 
@@ -46,9 +48,14 @@ using Color3 = std::array<float, 3>;
 // gives a plain transform with the matrix alone.
 //
 // Aligned to a cache line, so that the flags a new translation reads share
-// one with the matrix's "inverse stale" flag it writes.
+// one with the matrix's "inverse stale" flag it writes. Transforms are made
+// from a pool of their own, one after another in memory, so that a channel
+// group moving hundreds of them runs through memory at an even stride.
 class alignas(64) TrafoTransform final : public osg::MatrixTransform {
 public:
+    static void* operator new(std::size_t size, std::align_val_t);
+    static void operator delete(void* block, std::size_t size, std::align_val_t) noexcept;
+
     TrafoTransform();
     Trafo GetTrafo() const;
     void SetTrafo(const Trafo& trafo);

@@ -1,6 +1,8 @@
 #include "viewer_control/scene/nvsgSceneMappingBuilder.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include <osg/Material>
@@ -8,6 +10,8 @@
 #include <osg/StateSet>
 #include <osg/Switch>
 
+#include "core/NoDestructor.h"
+#include "viewer_control/SlabPool.h"
 #include "viewer_control/ZSceneMapping.h"
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 #include "viewer_control/scene/SceneGraphPlatform.h"
@@ -17,15 +21,35 @@ namespace sgp = SceneGraphPlatform;
 
 namespace {
 
+// The direct mappings' blocks.
+SlabPool& nvsgSceneMappingBuilder_DirectTranslationPool()
+{
+    // Never destroyed: a mapping may be given back by a static object's end.
+    static NoDestructor<SlabPool> pool(SlabPool::kAlignment);
+    return *pool;
+}
+
 // A 3D mapping (Mapping: the freeze or the hide form) that moves its
 // transform through the writer of the translation property it was made
 // with: a value's way from the decoder into the matrix then takes one
 // virtual call, the decoder's, and no look-up through the property. It
 // behaves as Mapping in every other way. All it reads for a value lies in
 // one cache line.
+//
+// Made from a pool of their own, one after another in memory, as the
+// decoder calls them in the order they were made.
 template <class Mapping>
 class alignas(64) nvsgSceneMappingBuilder_DirectTranslation final : public Mapping {
 public:
+    static void* operator new(std::size_t size, std::align_val_t)
+    {
+        return nvsgSceneMappingBuilder_DirectTranslationPool().Allocate(size);
+    }
+    static void operator delete(void* block, std::size_t size, std::align_val_t) noexcept
+    {
+        nvsgSceneMappingBuilder_DirectTranslationPool().Free(block, size);
+    }
+
     // The mapping keeps the property, and with it what the writer writes.
     template <class... Rest>
     nvsgSceneMappingBuilder_DirectTranslation(RCPropertyRef<nvsgTranslationProperty> translation,
@@ -46,7 +70,8 @@ private:
 
 // The 3D mapping of the form Mapping for the translation: a direct one when
 // the transform keeps its trafo, as the scene-graph builder's do.
-static_assert(sizeof(nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DHide>) == 64);
+static_assert(sizeof(nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DHide>) == SlabPool::kAlignment);
+static_assert(sizeof(nvsgSceneMappingBuilder_DirectTranslation<ZSceneMapping3DFreeze>) == SlabPool::kAlignment);
 template <class Mapping, class... Rest>
 std::unique_ptr<ZValueDecodingCallbackInterface> MakeTranslationMapping(
     RCPropertyRef<nvsgTranslationProperty> translation, float scaleFactor, Rest&&... rest)
