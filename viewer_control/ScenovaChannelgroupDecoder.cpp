@@ -202,17 +202,43 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
     return DecodeValues<0>(mask, at, end, count, tables);
 }
 
+// The host's groups for the viewer are whole points, each channel with its
+// mapping: they go through a loop of their own, which keeps everything it
+// needs in registers across the mappings' calls, up to the first value that
+// is not such a point (DecodeValues takes it from there).
+template <uint16_t kMask>
+size_t ScenovaChannelgroupDecoder::DeliverWholePoints(const char*& at, const char* const end, size_t limit,
+                                                      ZValueDecodingCallbackInterface3D* const* callbacks)
+{
+    const char* cursor = at;
+    size_t channel = 0;
+    for (; channel < limit; ++channel) {
+        ZValueDecodingCallbackInterface3D* const callback = callbacks[channel];
+        if (callback == nullptr) break;
+        const char* const next = DecodeWholeValueInto(kMask, cursor, end, m_value3D);
+        if (next == nullptr) break;
+        cursor = next;
+        callback->OnValue(&m_value3D);
+    }
+    at = cursor;
+    return channel;
+}
+
 template <uint16_t kMask>
 int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, const char* const end, size_t count,
                                              const GroupTables& tables)
 {
     const uint16_t mask = kMask != 0 ? kMask : anyMask;
-    const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
     const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
+    size_t channel = 0;
+    if constexpr (kMask != 0) {
+        channel = DeliverWholePoints<kMask>(at, end, std::min<size_t>(count, callbacks3D.size), callbacks3D.at);
+    }
+    const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
     const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
     const RegistrationMask* registered = tables.mask;
 
-    for (size_t channel = 0; channel < count; ++channel) {
+    for (; channel < count; ++channel) {
         // Points first, whole, as the host's groups for the viewer are: the
         // test of the point's size also finds the end of the bytes.
         if (const char* next = DecodeWholeValueInto(mask, at, end, m_value3D)) [[likely]] {

@@ -118,6 +118,12 @@ private:
     // the host's, 0 for any other (then anyMask).
     template <uint16_t kMask>
     int DecodeValues(uint16_t anyMask, const char* at, const char* end, size_t count, const GroupTables& tables);
+    // Hands the whole points at at to the callbacks of channels 0 on, up to
+    // limit or the first channel without one or value that is not such a
+    // point: the channel reached, at moved past what was read.
+    template <uint16_t kMask>
+    [[gnu::noinline]] size_t DeliverWholePoints(const char*& at, const char* end, size_t limit,
+                                                ZValueDecodingCallbackInterface3D* const* callbacks);
     // Reads one value of the value's type at at: the position past it, or
     // null once the error that stops the group is set (always a short group).
     template <class Value>

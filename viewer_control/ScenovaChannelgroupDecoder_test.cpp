@@ -1,7 +1,9 @@
 #include "viewer_control/ScenovaChannelgroupDecoder.h"
 
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +208,61 @@ TEST_F(ChannelgroupDecoderTest, RefusesAValueOfAnotherTypeOnARegisteredChannel)
     EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH);
     EXPECT_EQ(ErrorCodeSequence(), std::vector<int>{SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH});
     EXPECT_TRUE(log.empty());   // channel 1 carries a 3D value, its 1D callback refuses it first
+}
+
+// PointsThenScalar: points on channels 0 to 2 (channel 2 without a callback,
+// dropped), then a 1D value on channel 3; whole, and cut at every length,
+// when the channels before the cut are delivered and the rest is refused.
+TEST_F(ChannelgroupDecoderTest, DeliversARunOfPointsUpToTheFirstOtherValue)
+{
+    Recording3D first("first", &log);
+    Recording3D second("second", &log);
+    Recording1D scalar("scalar", &log);
+    Attach("Pts", 2, 0, first);
+    Attach("Pts", 2, 1, second);
+    Attach("Pts", 2, 3, scalar);
+    const std::vector<std::string> all{"first 1 2 3 status 0 time -1", "second 4 5 6 status 1 time -1",
+                                       "scalar 0.5 status 3 time -1"};
+    const std::string& whole = Groups().at("PointsThenScalar");
+    EXPECT_EQ(Decode(decoder, whole), 0);
+    EXPECT_EQ(log, all);
+
+    const size_t header = 13;
+    const size_t point = 1 + 24 + 4;
+    for (size_t length = 0; length < whole.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        log.clear();
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+        EXPECT_EQ(decoder.DecodeChannelgroup(cut.data(), cut.size()),
+                  SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
+        const size_t wholePoints = length < header ? 0 : (length - header) / point;
+        EXPECT_EQ(log, std::vector<std::string>(all.begin(), all.begin() + std::min<size_t>(wholePoints, 2)));
+    }
+}
+
+// The channels of a group reach past its callback table: those within are
+// delivered, the rest (which nobody registered) dropped.
+TEST_F(ChannelgroupDecoderTest, DeliversAGroupLongerThanItsCallbackTable)
+{
+    std::vector<std::unique_ptr<Recording3D>> points;
+    for (unsigned int channel = 0; channel < 99; ++channel) {
+        points.push_back(std::make_unique<Recording3D>("p" + std::to_string(channel), &log));
+        Attach("Many", 1, channel, *points.back());
+    }
+    // Mask payload and status, "Many", group 1, 150 points (k, 0, 0) with status 0.
+    std::string group("\x05\x00\x04\x00Many\x01\x00\x00\x00\x96\x00", 14);
+    for (int k = 0; k < 150; ++k) {
+        const double x = k;
+        const double rest[2] = {0.0, 0.0};
+        group += '\x02';
+        group.append(reinterpret_cast<const char*>(&x), 8);
+        group.append(reinterpret_cast<const char*>(rest), 16);
+        group.append(4, '\0');
+    }
+    EXPECT_EQ(Decode(decoder, group), 0);
+    ASSERT_EQ(log.size(), 99u);
+    EXPECT_EQ(log.front(), "p0 0 0 0 status 0 time -1");
+    EXPECT_EQ(log.back(), "p98 98 0 0 status 0 time -1");
 }
 
 TEST_F(ChannelgroupDecoderTest, DropsValuesOfChannelsNobodyRegistered)
