@@ -45,6 +45,14 @@ int Decode(ScenovaChannelgroupDecoder& decoder, const std::string& bytes)
     return decoder.DecodeChannelgroup(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// The group's first length bytes, in a copy of exactly that length, so that
+// the sanitizer sees any read past them.
+int DecodeCut(ScenovaChannelgroupDecoder& decoder, const std::string& whole, size_t length)
+{
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
+    return decoder.DecodeChannelgroup(cut.data(), cut.size());
+}
+
 // Every value, threshold and scale it receives, as text, in one shared log.
 template <class Interface, class Value>
 class Recording : public Interface {
@@ -188,10 +196,7 @@ TEST_F(ChannelgroupDecoderTest, RefusesEveryGroupCutShort)
         const std::string& whole = Groups().at(name);
         for (size_t length = 0; length < whole.size(); ++length) {
             SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(length));
-            // A copy of exactly that length, so that the sanitizer sees any read past it.
-            const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
-            EXPECT_EQ(decoder.DecodeChannelgroup(cut.data(), cut.size()),
-                      SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
+            EXPECT_EQ(DecodeCut(decoder, whole, length), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
         }
     }
     EXPECT_EQ(decoder.DecodeChannelgroup(nullptr, 0), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
@@ -232,9 +237,7 @@ TEST_F(ChannelgroupDecoderTest, DeliversARunOfPointsUpToTheFirstOtherValue)
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length));
         log.clear();
-        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length));
-        EXPECT_EQ(decoder.DecodeChannelgroup(cut.data(), cut.size()),
-                  SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
+        EXPECT_EQ(DecodeCut(decoder, whole, length), SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED);
         const size_t wholePoints = length < header ? 0 : (length - header) / point;
         EXPECT_EQ(log, std::vector<std::string>(all.begin(), all.begin() + std::min<size_t>(wholePoints, 2)));
     }
