@@ -211,17 +211,19 @@ size_t ScenovaChannelgroupDecoder::DeliverWholePoints(const char*& at, const cha
                                                       ZValueDecodingCallbackInterface3D* const* callbacks)
 {
     const char* cursor = at;
-    size_t channel = 0;
-    for (; channel < limit; ++channel) {
-        ZValueDecodingCallbackInterface3D* const callback = callbacks[channel];
+    ZValue3D* const value = &m_value3D;
+    ZValueDecodingCallbackInterface3D* const* slot = callbacks;
+    ZValueDecodingCallbackInterface3D* const* const last = callbacks + limit;
+    for (; slot != last; ++slot) {
+        ZValueDecodingCallbackInterface3D* const callback = *slot;
         if (callback == nullptr) break;
-        const char* const next = DecodeWholeValueInto(kMask, cursor, end, m_value3D);
+        const char* const next = DecodeWholeValueInto(kMask, cursor, end, *value);
         if (next == nullptr) break;
         cursor = next;
-        callback->OnValue(&m_value3D);
+        callback->OnValue(value);
     }
     at = cursor;
-    return channel;
+    return static_cast<size_t>(slot - callbacks);
 }
 
 template <uint16_t kMask>
