@@ -220,7 +220,8 @@ private:
     {
         const Vector& point = value.GetValue();
         if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
-        return !std::isnan(point[0]) && !std::isnan(point[1]) && !std::isnan(point[2]);
+        // One test of the three, not three branches: a point is nearly always whole.
+        return !(std::isnan(point[0]) | std::isnan(point[1]) | std::isnan(point[2]));
     }
 
     RCPropertyRef<ITranslationProperty> m_translation;

@@ -222,6 +222,29 @@ TEST(ZSceneMapping3DFreeze, FreezesRedWhereItWasLastValid)
                                Colour("1 0.5 0", "0.5 0.25 0", "0"), Colour("1 0 0", "0.25 0 0", "0.5")}));
 }
 
+// A point missing any one coordinate is invalid: it hides the node and is
+// not written; infinities are numbers.
+TEST(ZSceneMapping3DHide, HidesAPointWithoutANumberInAnyCoordinate)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const ZValue3D cases[] = {Point(kMappingNaN, 0, 0, 0), Point(0, kMappingNaN, 0, 0), Point(0, 0, kMappingNaN, 0),
+                              Point(kMappingNaN, kMappingNaN, kMappingNaN, 0)};
+    for (const ZValue3D& missing : cases) {
+        SCOPED_TRACE(testing::PrintToString(missing.GetValue()[0]) + " " +
+                     testing::PrintToString(missing.GetValue()[1]) + " " +
+                     testing::PrintToString(missing.GetValue()[2]));
+        MappingLog log;
+        ZSceneMapping3DHide mapping(MakeRCProperty<LoggingTranslation>(log), 1.0f, MakeRCProperty<LoggingMaterial>(log),
+                                    MakeRCProperty<LoggingSwitch>(log));
+        for (const ZValue3D& v : {Point(inf, -inf, 1, 0), missing}) {
+            ZValue3D value = v;
+            mapping.OnValue(&value);
+        }
+        EXPECT_EQ(log.calls, Join({{"translation inf -inf 1"}, Colour("0 1 0", "0 0.25 0", "0"), {"choice 0"},
+                                   {"choice -1"}}));
+    }
+}
+
 TEST(ZSceneMapping3DHide, HidesOnceAndShowsAgainWithTheNextValidValue)
 {
     MappingLog log;
