@@ -221,7 +221,9 @@ private:
         const Vector& point = value.GetValue();
         if (point.GetRows() < 3 || point.GetColumns() < 1) return false;
         // One test of the three, not three branches: a point is nearly always whole.
-        return !(std::isnan(point[0]) | std::isnan(point[1]) | std::isnan(point[2]));
+        const int missing = static_cast<int>(std::isnan(point[0])) | static_cast<int>(std::isnan(point[1])) |
+                            static_cast<int>(std::isnan(point[2]));
+        return missing == 0;
     }
 
     RCPropertyRef<ITranslationProperty> m_translation;
