@@ -16,12 +16,11 @@
 
 #include <array>
 #include <cstddef>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include <osg/MatrixTransform>
-#include <osg/Referenced>
 #include <osg/ref_ptr>
 
 #include "viewer_control/PrimitiveTessellation.h"
