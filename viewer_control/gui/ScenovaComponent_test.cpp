@@ -1,5 +1,6 @@
 #include "viewer_control/gui/ScenovaComponent.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
+#include "archive/ZValue.h"
+#include "math/Vector.h"
+#include "reference/ScenovaChannelgroupEncoder.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
 
 namespace {
@@ -61,33 +65,50 @@ TEST_F(ScenovaComponentTest, DecodesExactlyTheBytesPassed)
     EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
 }
 
+// The viewer in a shown window on an X server with OpenGL; skipped on a
+// platform without it (the off-screen one).
+struct ScenovaPanelTest : ScenovaComponentTest {
+    void SetUp() override
+    {
+        QOpenGLContext probe;
+        if (!probe.create()) GTEST_SKIP() << "no OpenGL on this platform (run under an X server with QT_QPA_PLATFORM=xcb)";
+        host.resize(640, 480);
+        component.CreateViewerWindow(&host);
+        panel = host.findChild<QOpenGLWidget*>();
+        ASSERT_NE(panel, nullptr);
+    }
+    // Shows the VRML scene with the description's elements after it (its
+    // routes), framed, on a blue background of the given strength.
+    void Show(const std::string& sceneAndRoutes, float blue)
+    {
+        host.show();
+        std::string annotated, groups;
+        const std::string description = "<?xml version=\"1.0\"?>\n<Visualisation>\n<Version>1.0</Version>\n"
+                                        "<Scene format=\"VRML97\">#VRML V2.0 utf8\n" +
+                                        sceneAndRoutes + "\n</Visualisation>\n";
+        ASSERT_TRUE(component.InitializeViewer(description, annotated, groups).empty());
+        component.SetBackgroundColour(0, 0, blue, 0, 0, blue);
+        component.ViewAll();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+
+    QWidget host;
+    QOpenGLWidget* panel = nullptr;
+};
+
 // The panel draws into Qt's off-screen framebuffer. The scene view selected
 // the back buffer there, which such a framebuffer refuses: Mesa reported
 // "invalid operation" for glDrawBuffer(GL_BACK), and the drawing library
 // "OpenGL error 'invalid operation' at after RenderBin::draw". The panel's
 // context is made a debug context, whose log keeps every error GL raised.
-TEST_F(ScenovaComponentTest, DrawsTheSceneWithoutAnOpenGLError)
+TEST_F(ScenovaPanelTest, DrawsTheSceneWithoutAnOpenGLError)
 {
-    QOpenGLContext probe;
-    if (!probe.create()) GTEST_SKIP() << "no OpenGL on this platform (run under an X server with QT_QPA_PLATFORM=xcb)";
-    QWidget host;
-    host.resize(640, 480);
-    component.CreateViewerWindow(&host);
-    auto* panel = host.findChild<QOpenGLWidget*>();
-    ASSERT_NE(panel, nullptr);
     QSurfaceFormat format = panel->format();
     format.setOption(QSurfaceFormat::DebugContext);
     panel->setFormat(format);
-    host.show();
-    std::string annotated, groups;
-    const std::string description =
-        "<?xml version=\"1.0\"?>\n<Visualisation>\n<Version>1.0</Version>\n<Scene format=\"VRML97\">"
-        "#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor 1 0 0 "
-        "emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } }</Scene>\n</Visualisation>\n";
-    ASSERT_TRUE(component.InitializeViewer(description, annotated, groups).empty());
-    component.SetBackgroundColour(0, 0, 1, 0, 0, 1);
-    component.ViewAll();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_NO_FATAL_FAILURE(Show("Shape { appearance Appearance { material Material { diffuseColor 1 0 0 "
+                                 "emissiveColor 1 0 0 } } geometry Box { size 1 1 1 } }</Scene>",
+                                 1.0f));
     const QImage frame = panel->grabFramebuffer();
 
     panel->makeCurrent();
@@ -104,6 +125,62 @@ TEST_F(ScenovaComponentTest, DrawsTheSceneWithoutAnOpenGLError)
     const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_GT(middle.red(), 200) << middle.name().toStdString();
     EXPECT_LT(middle.blue(), 50) << middle.name().toStdString();
+}
+
+// The centre, in x, of the frame's green pixels (the colour of a nominal
+// point); -1 for none.
+double GreenCentreX(const QImage& frame)
+{
+    double sum = 0;
+    long count = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor pixel = frame.pixelColor(x, y);
+            if (pixel.green() > 120 && pixel.red() < 80 && pixel.blue() < 80) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? -1 : sum / static_cast<double>(count);
+}
+
+// What the user sees of a moving point: the box its channel moves is drawn,
+// green, where each group puts it, left of the two fixed boxes' middle and
+// then right of it - also once the drawing has computed its bounds, which
+// a new position must make stale for the box to be drawn at all.
+TEST_F(ScenovaPanelTest, DrawsAMovedPointWhereItsChannelPutsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        Show("Transform { translation -0.5 0 0 children [ Shape { geometry Box { size 0.02 0.02 0.02 } } ] }\n"
+             "Transform { translation 0.5 0 0 children [ Shape { geometry Box { size 0.02 0.02 0.02 } } ] }\n"
+             "DEF Point Transform { children [ Shape { geometry Box { size 0.1 0.1 0.1 } } ] }</Scene>\n"
+             "<ExternRoute from=\"std[4][0](3D)\" to=\"Point.translation\" scale=\"1\"/>",
+             0.5f));
+    const double middle = panel->grabFramebuffer().width() / 2.0;
+    for (const double metres : {-0.3, 0.3, -0.3}) {
+        SCOPED_TRACE(metres);
+        ZValue3D point;
+        point.SetValue(Vector(metres, 0, 0, 1));
+        point.SetStatus(0);
+        std::vector<ZValue*> values{&point};
+        ScenovaChannelgroupEncoder encoder;
+        const uint8_t* bytes = nullptr;
+        uint16_t size = 0;
+        ASSERT_EQ(encoder.EncodeChannelgroup(5, "std", 4, &values, &bytes, &size), 0);
+        ASSERT_TRUE(component.SendChannels(bytes, size).empty());
+        const QImage frame = panel->grabFramebuffer();
+        if (const char* folder = std::getenv("VORN_SCREENSHOTS")) {
+            frame.save(QString::fromStdString(std::string(folder) + "/scenova point " + std::to_string(metres) + ".png"));
+        }
+        const double at = GreenCentreX(frame);
+        ASSERT_GE(at, 0) << "the point is not drawn";
+        if (metres < 0) {
+            EXPECT_LT(at, middle - 50);
+        } else {
+            EXPECT_GT(at, middle + 50);
+        }
+    }
 }
 
 }  // namespace
