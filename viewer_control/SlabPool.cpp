@@ -5,14 +5,6 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORN_SLAB_POOL_POISONS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VORN_SLAB_POOL_POISONS 1
-#endif
 #if defined(VORN_SLAB_POOL_POISONS)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -46,7 +38,7 @@ struct SlabPool::Slab {
 };
 
 SlabPool::SlabPool(std::size_t blockSize)
-    : m_blockSize(blockSize), m_stride((blockSize + kAlignment - 1) / kAlignment * kAlignment),
+    : m_blockSize(blockSize), m_stride((blockSize + kAlignment - 1) / kAlignment * kAlignment + kRedZone),
       m_capacity((kSlabBytes - kAlignment) / (m_stride == 0 ? kAlignment : m_stride))
 {
     static_assert(sizeof(Slab) <= kAlignment, "a slab's head fits before its first block");
@@ -73,13 +65,15 @@ void* SlabPool::Allocate(std::size_t size)
     char* const blocks = reinterpret_cast<char*>(slab) + kAlignment;
     void* block = slab->freeBlocks;
     if (block != nullptr) {
-        UnpoisonBlock(block, m_stride);
+        UnpoisonBlock(block, sizeof(void*));
         slab->freeBlocks = *static_cast<void**>(block);
     } else {
         block = blocks + slab->untouched * m_stride;
         ++slab->untouched;
-        UnpoisonBlock(block, m_stride);
     }
+    // The block's own bytes only: what follows them up to the next block
+    // stays poisoned.
+    UnpoisonBlock(block, m_blockSize < sizeof(void*) ? sizeof(void*) : m_blockSize);
     if (++slab->used == m_capacity) Unlink(slab);
     return block;
 }

@@ -17,11 +17,21 @@
 // the heap, which is why Free takes the size Allocate was given. Allocate
 // throws std::bad_alloc as operator new does. Thread-safe: one lock per
 // pool, taken to allocate and to free, never to use a block. Under
-// AddressSanitizer a free block is poisoned, so that a use after free is
-// still reported.
+// AddressSanitizer a free block is poisoned, and every block is followed by
+// a poisoned cache line, so that a use after free and a write past a block
+// are still reported.
 
 #include <cstddef>
 #include <mutex>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_SLAB_POOL_POISONS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_SLAB_POOL_POISONS 1
+#endif
 
 class SlabPool {
 public:
@@ -29,6 +39,11 @@ public:
     static constexpr std::size_t kSlabBytes = 64 * 1024;
     // The largest block a pool hands out: a slab holds at least 15.
     static constexpr std::size_t kMaxBlockSize = 4096;
+#if defined(VORN_SLAB_POOL_POISONS)
+    static constexpr std::size_t kRedZone = kAlignment;   // after each block, never handed out
+#else
+    static constexpr std::size_t kRedZone = 0;
+#endif
 
     // blockSize from 1 to kMaxBlockSize; std::invalid_argument otherwise.
     explicit SlabPool(std::size_t blockSize);
@@ -53,7 +68,7 @@ private:
     void LinkAtTail(Slab* slab) noexcept;
 
     const std::size_t m_blockSize;
-    const std::size_t m_stride;     // the block size rounded up to kAlignment
+    const std::size_t m_stride;     // the block size rounded up to kAlignment, and the red zone
     const std::size_t m_capacity;   // blocks per slab
     mutable std::mutex m_lock;
     // The slabs with a free block, the one allocated from first at the head;

@@ -24,7 +24,7 @@ class SlabPoolSizes : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(SlabPoolSizes, HandsOutBlocksInOrderAtAnEvenStride)
 {
     const std::size_t size = GetParam();
-    const std::size_t stride = (size + 63) / 64 * 64;
+    const std::size_t stride = (size + 63) / 64 * 64 + SlabPool::kRedZone;
     const std::size_t perSlab = (SlabPool::kSlabBytes - SlabPool::kAlignment) / stride;
     SlabPool pool(size);
     std::vector<void*> blocks;
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(TransformAndMapping, SlabPoolSizes, ::testing::Values(5
 // one blocks come from, which starts over at its beginning.
 TEST(SlabPool, UsesFreedBlocksAgainAndGivesBackEmptySlabs)
 {
-    const std::size_t perSlab = (SlabPool::kSlabBytes - SlabPool::kAlignment) / 64;
+    const std::size_t perSlab = (SlabPool::kSlabBytes - SlabPool::kAlignment) / (64 + SlabPool::kRedZone);
     SlabPool pool(64);
     std::vector<void*> first, second;
     for (std::size_t i = 0; i < perSlab; ++i) first.push_back(pool.Allocate(64));
@@ -125,6 +125,19 @@ TEST(SlabPoolDeathTest, AUseAfterFreeIsReportedUnderAddressSanitizer)
     block[0] = 1;
     pool.Free(const_cast<char*>(block), 64);
     EXPECT_DEATH(block[8] = 2, "use-after-poison");
+}
+
+// The bytes after a block are poisoned too: a write past an object is still
+// reported, as the heap's own red zones would report it.
+TEST(SlabPoolDeathTest, AWritePastABlockIsReportedUnderAddressSanitizer)
+{
+    SlabPool pool(576);
+    auto* block = static_cast<volatile char*>(pool.Allocate(576));
+    void* next = pool.Allocate(576);   // in use: past the block lies the red zone, not the next block
+    block[575] = 1;
+    EXPECT_DEATH(block[576] = 2, "use-after-poison");
+    pool.Free(const_cast<char*>(block), 576);
+    pool.Free(next, 576);
 }
 #endif
 
