@@ -128,6 +128,7 @@ TEST(SceneGraphPlatform, ANewTranslationMovesTheBoundsAndTheInverse)
         EXPECT_NEAR(scene->getBound().center().x(), x, 1e-9);
         EXPECT_NEAR(node->getBound().center().x(), x, 1e-9);
         EXPECT_EQ(node->getInverseMatrix(), osg::Matrixd::inverse(node->getMatrix()));
+        EXPECT_EQ(sgp::GetTrafo(*node).translation, (Trafo::Vector3{x, 0, 0}));
     }
 }
 
