@@ -240,45 +240,30 @@ int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, c
     const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
     const RegistrationMask* registered = tables.mask;
 
+    // Reads the value at at and hands it to the channel's callback, when
+    // there is one: whether it was handed on (at is null once the group
+    // proved short).
+    auto deliver = [&](auto& value, auto* callback) {
+        at = ReadValue(mask, at, end, value);
+        if (at == nullptr || callback == nullptr) return false;
+        callback->OnValue(&value);
+        return true;
+    };
     for (; channel < count; ++channel) {
-        // Points first, whole, as the host's groups for the viewer are: the
-        // test of the point's size also finds the end of the bytes.
-        if (const char* next = DecodeWholeValueInto(mask, at, end, m_value3D)) [[likely]] {
-            at = next;
-            if (auto* callback = callbacks3D[channel]) [[likely]] {
-                callback->OnValue(&m_value3D);
-                continue;
-            }
-        } else if (at == end) {
-            return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
-        } else switch (static_cast<uint8_t>(*at)) {
-        case kValueType3D:
-            at = ReadValueJudged(mask, at, end, m_value3D);
-            if (at == nullptr) return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
-            if (auto* callback = callbacks3D[channel]) {
-                callback->OnValue(&m_value3D);
-                continue;
-            }
-            break;
+        if (at == end) return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        bool delivered = false;
+        switch (static_cast<uint8_t>(*at)) {
         case kValueType1D:
-            at = ReadValue(mask, at, end, m_value1D);
-            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
-            if (auto* callback = callbacks1D[channel]) {
-                callback->OnValue(&m_value1D);
-                continue;
-            }
+            delivered = deliver(m_value1D, callbacks1D[channel]);
+            break;
+        case kValueType3D:
+            delivered = deliver(m_value3D, callbacks3D[channel]);
             break;
         case kValueType6D:
-            at = ReadValue(mask, at, end, m_value6D);
-            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
-            if (auto* callback = callbacks6D[channel]) {
-                callback->OnValue(&m_value6D);
-                continue;
-            }
+            delivered = deliver(m_value6D, callbacks6D[channel]);
             break;
         case kValueTypeTime:
             at = ReadValue(mask, at, end, m_valueTime);
-            if (at == nullptr) [[unlikely]] return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
             break;
         default:
             // Older viewers passed an unknown type over without reading it, so
@@ -286,6 +271,8 @@ int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, c
             // viewer does not know is now refused by name.
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_UNKNOWNVALUETYPE, this);
         }
+        if (at == nullptr) return SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED;
+        if (delivered) continue;
         // Not delivered: a value of another type than the channel's callback takes.
         if (registered != nullptr && channel < registered->channels.size() && registered->channels[channel]) {
             return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TYPEMISMATCH, this);
