@@ -94,7 +94,8 @@ std::unique_ptr<RemoteControlClient> SoakKnock(MeasurementEndToEnd& measurement,
 void BM_SoakResidentMemory(benchmark::State& state)
 {
     const long seconds = SoakSeconds();
-    const long settledAt = std::min(kSettledSeconds, seconds / 2);
+    // At least the first second: a run of one second settles at once.
+    const long settledAt = std::max(1L, std::min(kSettledSeconds, seconds / 2));
     const DebugOutputFunction previous = SetDebugOutput(&QuietSoakLine);
     std::optional<MeasurementEndToEnd> measurement;
     measurement.emplace(1000);
