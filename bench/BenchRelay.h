@@ -45,16 +45,6 @@ inline double Microseconds(SteadyTime::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// Adds one repetition's samples of ours beside the relay's under the name;
-// the percentiles over every repetition's samples are reported after the run
-// (BenchRatio.h, AddLatencySamples): ours against factor times the relay's
-// plus the allowance.
-inline void ReportLatencies(const std::string& name, const std::vector<double>& oursUs,
-                            const std::vector<double>& relayUs, double factor, double allowanceUs = 0)
-{
-    AddLatencySamples(name, oursUs, relayUs, factor, allowanceUs);
-}
-
 class LoopbackRelay {
 public:
     explicit LoopbackRelay(int hops = 1)

@@ -133,8 +133,8 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
             std::this_thread::sleep_until(next);
         }
     }
-    vornbench::ReportLatencies("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs, rawUs,
-                               2);
+    vornbench::AddLatencySamples("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs,
+                                 rawUs, 2);
 }
 
 void QuietLine(const std::string&) {}
@@ -169,7 +169,7 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
     SetDebugOutput(previous);
     if (!running || !relay.IsReady() || rawUs.empty()) return state.SkipWithError("a frame did not arrive");
 
-    vornbench::ReportLatencies("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
+    vornbench::AddLatencySamples("RemoteEndToEnd/" + std::to_string(perSecond), oursUs, rawUs, 3);
 }
 
 }  // namespace

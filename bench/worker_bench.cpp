@@ -314,7 +314,7 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
 
     const std::string name = "WorkerCycle/" + std::to_string(values) + "/" + std::to_string(perSecond);
     // Twice the relay's plus one worker period.
-    vornbench::ReportLatencies(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
