@@ -36,6 +36,11 @@ inline constexpr uint16_t kValueFieldPayload = 1;
 inline constexpr uint16_t kValueFieldUnused = 2;
 inline constexpr uint16_t kValueFieldStatus = 4;
 inline constexpr uint16_t kValueFieldTimestamp = 8;
+// Every field, the mask peers use; payload and status, the mask of the
+// host's groups for the 3D viewer. The values of these two masks are read
+// inline (DecodeWholeValueInto).
+inline constexpr uint16_t kValueFieldsAll = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
+inline constexpr uint16_t kValueFieldsPayloadAndStatus = kValueFieldPayload | kValueFieldStatus;
 
 // Decoding errors.
 inline constexpr int kErrValueBufferTooShort = 107505;
@@ -90,7 +95,7 @@ inline const char* DecodeWholeValueInto(uint16_t mask, const char* at, const cha
 
 namespace value_encoding_internal {
 
-inline constexpr uint16_t kAllFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
+inline constexpr uint16_t kAllFields = kValueFieldsAll;
 
 // Payload bytes per value type code (0 for codes that name no value).
 inline constexpr int kPayloadSizes[] = {0, 8, 24, 96, 8, 20};
@@ -159,8 +164,7 @@ int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, 
 int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueTime& target);
 [[nodiscard]] int DecodeValueIntoAnyMask(uint16_t mask, const char** cursor, const char* end, ZValueCentroid& target);
 
-// Payload and status: the mask of the host's groups for the 3D viewer.
-inline constexpr uint16_t kPayloadAndStatus = kValueFieldPayload | kValueFieldStatus;
+inline constexpr uint16_t kPayloadAndStatus = kValueFieldsPayloadAndStatus;
 
 // A whole value under all fields, the mask peers use, or under payload and
 // status: one test admits it (its size covers the type byte, so the end lies

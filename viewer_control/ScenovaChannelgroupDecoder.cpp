@@ -13,10 +13,6 @@ namespace {
 // neighbouring channels of a group register without growing it again.
 constexpr size_t kTableSlack = 99;
 
-// The masks of the groups the host sends the viewer, and of the peers' groups.
-constexpr uint16_t kPayloadAndStatus = kValueFieldPayload | kValueFieldStatus;
-constexpr uint16_t kAllValueFields = kValueFieldPayload | kValueFieldStatus | kValueFieldTimestamp;
-
 // Reads little-endian fields from the bytes it was given and nothing beyond.
 class GroupCursor {
 public:
@@ -44,17 +40,6 @@ private:
     const uint8_t* m_at;
     const uint8_t* m_end;
 };
-
-// A group's name is a few characters: compared here rather than in a call of
-// the library's comparison.
-bool SameChannelgroupName(const std::string& known, std::string_view name)
-{
-    if (known.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (known[i] != name[i]) return false;
-    }
-    return true;
-}
 
 // A table's callbacks by channel, null beyond its end.
 template <class Callback>
@@ -133,7 +118,7 @@ inline ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindG
                                                                                             int groupNumber)
 {
     const RegistrationMask* last = m_lastGroup.mask;
-    if (last != nullptr && last->groupNumber == groupNumber && SameChannelgroupName(last->controlPathName, name)) {
+    if (last != nullptr && last->groupNumber == groupNumber && last->controlPathName == name) {
         return m_lastGroup;
     }
     return LookUpGroupTables(name, groupNumber);
@@ -197,8 +182,10 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
     const char* const end = at + cursor.Left();
     // The two masks the host sends get a loop of their own, in which the
     // mask is known and every test of it drops out.
-    if (mask == kPayloadAndStatus) return DecodeValues<kPayloadAndStatus>(mask, at, end, count, tables);
-    if (mask == kAllValueFields) return DecodeValues<kAllValueFields>(mask, at, end, count, tables);
+    if (mask == kValueFieldsPayloadAndStatus) {
+        return DecodeValues<kValueFieldsPayloadAndStatus>(mask, at, end, count, tables);
+    }
+    if (mask == kValueFieldsAll) return DecodeValues<kValueFieldsAll>(mask, at, end, count, tables);
     return DecodeValues<0>(mask, at, end, count, tables);
 }
 
