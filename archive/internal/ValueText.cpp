@@ -68,8 +68,9 @@ double ParseLeadingFloating(std::string_view text, bool* found)
     if (taken == 0) return 0;
     if (outOfRange) {
         // Blanks and the one sign the reader took stand before the digits.
-        const size_t digits = text.find_first_not_of(" \t\n\v\f\r+-");
-        const double magnitude = OutOfRangeFloating(text.substr(digits, taken - digits));
+        std::string_view digits = text.substr(0, taken);
+        SkipBlanksAndSign(digits);
+        const double magnitude = OutOfRangeFloating(digits);
         value = std::signbit(value) ? -magnitude : magnitude;
     }
     return value;
