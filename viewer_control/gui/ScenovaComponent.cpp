@@ -86,8 +86,7 @@ std::vector<uint8_t> ScenovaComponent::SendChannels(const uint8_t* bytes, size_t
 {
     const int result = m_decoder.DecodeChannelgroup(bytes, size);
     m_graph.Redraw(false);
-    if (result == 0) return {};
-    return ConvertErrorTreeForCOM(true);
+    return ConvertErrorTreeForCOM(result != 0);
 }
 
 std::vector<uint8_t> ScenovaComponent::ConvertErrorTreeForCOM(bool failed)

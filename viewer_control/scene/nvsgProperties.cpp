@@ -109,6 +109,10 @@ nvsgTranslationProperty::~nvsgTranslationProperty() = default;
 
 void nvsgTranslationProperty::SetTranslation(float x, float y, float z)
 {
+    if (m_trafo != nullptr) {
+        m_trafo->SetTranslation(InMillimetres(x, y, z));
+        return;
+    }
     if (!m_transform) return;
     sgp::SetTrafoTranslation(*m_transform, InMillimetres(x, y, z));
 }
