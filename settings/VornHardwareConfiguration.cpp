@@ -23,41 +23,32 @@ VornHardwareConfiguration::~VornHardwareConfiguration() = default;
 
 void VornHardwareConfiguration::SetConnected(Connected connected)
 {
-    m_activeCameraSerialNumber = std::move(connected.activeCameraSerialNumber);
-    m_activeProbeSerialNumber = std::move(connected.activeProbeSerialNumber);
-    m_veliqCameraSerialNumber = std::move(connected.veliqCameraSerialNumber);
-    m_activeProbeTipNumber = connected.activeProbeTipNumber;
-    m_activeProbeTipRadius = connected.activeProbeTipRadius;
-    m_totalNumberOfLeds = connected.totalNumberOfLeds;
-    m_maxScanningRateInHz = connected.maxScanningRateInHz;
-    m_cameras = std::move(connected.cameras);
-    m_aerotipProbes = std::move(connected.aerotipProbes);
-    m_veliqProbes = std::move(connected.veliqProbes);
+    m_connected = std::move(connected);
 }
 
 bool VornHardwareConfiguration::IsCameraConnected(const std::string& serialNumber) const
 {
-    return Contains(m_cameras, serialNumber);
+    return Contains(m_connected.cameras, serialNumber);
 }
 
 bool VornHardwareConfiguration::IsAerotipProbeConnected(const std::string& serialNumber) const
 {
-    return Contains(m_aerotipProbes, serialNumber);
+    return Contains(m_connected.aerotipProbes, serialNumber);
 }
 
 bool VornHardwareConfiguration::IsVeliqProbeConnected(const std::string& serialNumber) const
 {
-    return Contains(m_veliqProbes, serialNumber);
+    return Contains(m_connected.veliqProbes, serialNumber);
 }
 
 bool VornHardwareConfiguration::IsActiveProbeAnAerotipProbe() const
 {
-    return !m_activeProbeSerialNumber.empty() && IsAerotipProbeConnected(m_activeProbeSerialNumber);
+    return !m_connected.activeProbeSerialNumber.empty() && IsAerotipProbeConnected(m_connected.activeProbeSerialNumber);
 }
 
 bool VornHardwareConfiguration::IsActiveProbeAVeliqProbe() const
 {
-    return !m_activeProbeSerialNumber.empty() && IsVeliqProbeConnected(m_activeProbeSerialNumber);
+    return !m_connected.activeProbeSerialNumber.empty() && IsVeliqProbeConnected(m_connected.activeProbeSerialNumber);
 }
 
 void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* changed) const
@@ -70,7 +61,7 @@ void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* cha
     for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
         nextPriority = std::max(nextPriority, setup.GetCameraSpecificSettingsByIndex(i)->GetPriority() + 1);
     }
-    for (const std::string& serialNumber : m_cameras) {
+    for (const std::string& serialNumber : m_connected.cameras) {
         if (setup.FindCameraIndex(serialNumber) >= 0) continue;
         ZCameraSpecificSettings camera;
         camera.SetCameraSerialNumber(serialNumber);
@@ -93,21 +84,21 @@ void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* cha
             isChanged = true;
             camera->SetIsAvailable(false);
         }
-        if (camera->GetSelected() && !m_activeCameraSerialNumber.empty()) {
-            ZCameraSpecificSettings active = *setup.GetCameraSpecificSettingsBySerialNumber(m_activeCameraSerialNumber);
+        if (camera->GetSelected() && !m_connected.activeCameraSerialNumber.empty()) {
+            ZCameraSpecificSettings active = *setup.GetCameraSpecificSettingsBySerialNumber(m_connected.activeCameraSerialNumber);
             active.SetSelected(true);
             setup.SetCameraSpecificSettings(active);
             isChanged = true;
         }
     }
 
-    if (m_veliqProbes.empty()) return;
+    if (m_connected.veliqProbes.empty()) return;
     int first = -1;
     int veliqCamera = -1;
     for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
         const ZCameraSpecificSettings* camera = setup.GetCameraSpecificSettingsByIndex(i);
         if (camera->GetPriority() == 0) first = i;
-        if (camera->GetCameraSerialNumber() == m_veliqCameraSerialNumber) veliqCamera = i;
+        if (camera->GetCameraSerialNumber() == m_connected.veliqCameraSerialNumber) veliqCamera = i;
     }
     if (first < 0 || veliqCamera < 0 || first == veliqCamera) return;
     ZCameraSpecificSettings* firstCamera = setup.GetCameraSpecificSettingsByIndex(first);
@@ -137,16 +128,16 @@ int VornHardwareConfiguration::WriteObject(ZArchive& archive)
     auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
     if (xml == nullptr) return SetRootErrorFromMap(VORNHARDWARECONFIGURATION_WRITEOBJECT, this);
     bool failed = false;
-    failed |= archive.WriteObject("MaxScanningRateInHz", m_maxScanningRateInHz) != 0;
-    failed |= archive.WriteObject("TotalNumberOfLeds", m_totalNumberOfLeds) != 0;
-    failed |= archive.WriteObject("ActiveCameraSerialNumber", m_activeCameraSerialNumber) != 0;
-    failed |= archive.WriteObject("ActiveProbeSerialNumber", m_activeProbeSerialNumber) != 0;
-    failed |= archive.WriteObject("ActiveProbeTipRadius", m_activeProbeTipRadius) != 0;
-    failed |= archive.WriteObject("ActiveProbeTipNumber", m_activeProbeTipNumber) != 0;
-    failed |= archive.WriteObject("VeliqCameraSerialNumber", m_veliqCameraSerialNumber) != 0;
-    failed |= xml->WriteContainer("ConnectedCameraSerialNumbers", m_cameras) != 0;
-    failed |= xml->WriteContainer("ConnectedAerotipList", m_aerotipProbes) != 0;
-    failed |= xml->WriteContainer("ConnectedVeliqProbeList", m_veliqProbes) != 0;
+    failed |= archive.WriteObject("MaxScanningRateInHz", m_connected.maxScanningRateInHz) != 0;
+    failed |= archive.WriteObject("TotalNumberOfLeds", m_connected.totalNumberOfLeds) != 0;
+    failed |= archive.WriteObject("ActiveCameraSerialNumber", m_connected.activeCameraSerialNumber) != 0;
+    failed |= archive.WriteObject("ActiveProbeSerialNumber", m_connected.activeProbeSerialNumber) != 0;
+    failed |= archive.WriteObject("ActiveProbeTipRadius", m_connected.activeProbeTipRadius) != 0;
+    failed |= archive.WriteObject("ActiveProbeTipNumber", m_connected.activeProbeTipNumber) != 0;
+    failed |= archive.WriteObject("VeliqCameraSerialNumber", m_connected.veliqCameraSerialNumber) != 0;
+    failed |= xml->WriteContainer("ConnectedCameraSerialNumbers", m_connected.cameras) != 0;
+    failed |= xml->WriteContainer("ConnectedAerotipList", m_connected.aerotipProbes) != 0;
+    failed |= xml->WriteContainer("ConnectedVeliqProbeList", m_connected.veliqProbes) != 0;
     return failed ? AddCascadedErrorQuietly(VORNHARDWARECONFIGURATION_WRITEOBJECT) : 0;
 }
 
@@ -155,19 +146,19 @@ int VornHardwareConfiguration::ReadObject(ZArchive& archive)
     auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
     if (xml == nullptr) return SetRootErrorFromMap(VORNHARDWARECONFIGURATION_READOBJECT, this);
     bool failed = false;
-    failed |= archive.ReadObject("ActiveCameraSerialNumber", &m_activeCameraSerialNumber) != 0;
-    failed |= archive.ReadObject("ActiveProbeSerialNumber", &m_activeProbeSerialNumber) != 0;
+    failed |= archive.ReadObject("ActiveCameraSerialNumber", &m_connected.activeCameraSerialNumber) != 0;
+    failed |= archive.ReadObject("ActiveProbeSerialNumber", &m_connected.activeProbeSerialNumber) != 0;
     // Older servers did not send the Veliq probe's camera.
-    if (archive.ReadObject("VeliqCameraSerialNumber", &m_veliqCameraSerialNumber) != 0) {
+    if (archive.ReadObject("VeliqCameraSerialNumber", &m_connected.veliqCameraSerialNumber) != 0) {
         LogDismissedError(VORNHARDWARECONFIGURATION_READOBJECT, this);
     }
-    failed |= xml->ReadContainer("ConnectedCameraSerialNumbers", m_cameras) != 0;
-    failed |= xml->ReadContainer("ConnectedAerotipList", m_aerotipProbes) != 0;
-    failed |= xml->ReadContainer("ConnectedVeliqProbeList", m_veliqProbes) != 0;
-    failed |= archive.ReadObject("MaxScanningRateInHz", &m_maxScanningRateInHz) != 0;
-    failed |= archive.ReadObject("TotalNumberOfLeds", &m_totalNumberOfLeds) != 0;
+    failed |= xml->ReadContainer("ConnectedCameraSerialNumbers", m_connected.cameras) != 0;
+    failed |= xml->ReadContainer("ConnectedAerotipList", m_connected.aerotipProbes) != 0;
+    failed |= xml->ReadContainer("ConnectedVeliqProbeList", m_connected.veliqProbes) != 0;
+    failed |= archive.ReadObject("MaxScanningRateInHz", &m_connected.maxScanningRateInHz) != 0;
+    failed |= archive.ReadObject("TotalNumberOfLeds", &m_connected.totalNumberOfLeds) != 0;
     if (failed) return AddCascadedErrorQuietly(VORNHARDWARECONFIGURATION_READOBJECT);
-    if (archive.ReadObject("ActiveProbeTipRadius", &m_activeProbeTipRadius) != 0) m_activeProbeTipRadius = -1.0;
-    if (archive.ReadObject("ActiveProbeTipNumber", &m_activeProbeTipNumber) != 0) m_activeProbeTipNumber = 12;
+    if (archive.ReadObject("ActiveProbeTipRadius", &m_connected.activeProbeTipRadius) != 0) m_connected.activeProbeTipRadius = -1.0;
+    if (archive.ReadObject("ActiveProbeTipNumber", &m_connected.activeProbeTipNumber) != 0) m_connected.activeProbeTipNumber = 12;
     return 0;
 }

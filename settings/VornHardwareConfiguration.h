@@ -21,19 +21,19 @@ public:
     VornHardwareConfiguration();
     ~VornHardwareConfiguration() override;
 
-    const std::string& GetActiveCameraSerialNumber() const { return m_activeCameraSerialNumber; }
-    const std::string& GetActiveProbeSerialNumber() const { return m_activeProbeSerialNumber; }
-    const std::string& GetVeliqCameraSerialNumber() const { return m_veliqCameraSerialNumber; }
-    int GetActiveProbeTipNumber() const { return m_activeProbeTipNumber; }
-    double GetActiveProbeTipRadius() const { return m_activeProbeTipRadius; }
-    uint32_t GetTotalNumberOfLeds() const { return m_totalNumberOfLeds; }
-    double GetMaxScanningRateInHz() const { return m_maxScanningRateInHz; }
-    const SerialNumbers& GetConnectedCameraSerialNumbers() const { return m_cameras; }
-    const SerialNumbers& GetConnectedAerotipList() const { return m_aerotipProbes; }
-    const SerialNumbers& GetConnectedVeliqProbeList() const { return m_veliqProbes; }
-    int GetNumberOfConnectedCameras() const { return static_cast<int>(m_cameras.size()); }
-    int GetNumberOfConnectedAerotipProbes() const { return static_cast<int>(m_aerotipProbes.size()); }
-    int GetNumberOfConnectedVeliqProbes() const { return static_cast<int>(m_veliqProbes.size()); }
+    const std::string& GetActiveCameraSerialNumber() const { return m_connected.activeCameraSerialNumber; }
+    const std::string& GetActiveProbeSerialNumber() const { return m_connected.activeProbeSerialNumber; }
+    const std::string& GetVeliqCameraSerialNumber() const { return m_connected.veliqCameraSerialNumber; }
+    int GetActiveProbeTipNumber() const { return m_connected.activeProbeTipNumber; }
+    double GetActiveProbeTipRadius() const { return m_connected.activeProbeTipRadius; }
+    uint32_t GetTotalNumberOfLeds() const { return m_connected.totalNumberOfLeds; }
+    double GetMaxScanningRateInHz() const { return m_connected.maxScanningRateInHz; }
+    const SerialNumbers& GetConnectedCameraSerialNumbers() const { return m_connected.cameras; }
+    const SerialNumbers& GetConnectedAerotipList() const { return m_connected.aerotipProbes; }
+    const SerialNumbers& GetConnectedVeliqProbeList() const { return m_connected.veliqProbes; }
+    int GetNumberOfConnectedCameras() const { return static_cast<int>(m_connected.cameras.size()); }
+    int GetNumberOfConnectedAerotipProbes() const { return static_cast<int>(m_connected.aerotipProbes.size()); }
+    int GetNumberOfConnectedVeliqProbes() const { return static_cast<int>(m_connected.veliqProbes.size()); }
 
     bool IsCameraConnected(const std::string& serialNumber) const;
     bool IsAerotipProbeConnected(const std::string& serialNumber) const;
@@ -70,16 +70,7 @@ public:
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
 
 private:
-    std::string m_activeCameraSerialNumber;
-    std::string m_activeProbeSerialNumber;
-    std::string m_veliqCameraSerialNumber;
-    int32_t m_activeProbeTipNumber = 12;
-    double m_activeProbeTipRadius = -1.0;
-    uint32_t m_totalNumberOfLeds = 0;
-    double m_maxScanningRateInHz = 0.0;
-    SerialNumbers m_cameras;
-    SerialNumbers m_aerotipProbes;
-    SerialNumbers m_veliqProbes;
+    Connected m_connected;
 };
 
 enum : int {
