@@ -72,7 +72,7 @@ int VornProbeMonitor::HandleEvents()
             m_dialogLock = false;
             BestEffort(ReleaseCurrentSettings(false, 0));
         }
-        if (m_processorState == INACTIVE || m_processorState == ACTIVE || m_processorState == kNoProcessorState) {
+        if (MayStoreSettings()) {
             m_state = WAITING;
             if (QueueCalibrateAerotip(NextRequestId()) != 0) return AddCascadedError(VORNPROBEMONITOR_HANDLEEVENTS, this);
         }

@@ -1,14 +1,12 @@
 #include "worker/DataBlockSender.h"
 
-#include <numeric>
 #include <typeinfo>
 #include <utility>
 
 void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
 {
-    const size_t perBlock = std::accumulate(m_prepared.begin(), m_prepared.end(), size_t{0});
-    const auto fill = [this, perBlock](std::vector<std::unique_ptr<ZValue>>& values) {
-        values.reserve(perBlock);
+    const auto fill = [this](std::vector<std::unique_ptr<ZValue>>& values) {
+        values.reserve(m_preparedPerBlock);
         for (size_t type = 1; type < kValueTypes; ++type) {
             for (size_t i = 0; i < m_prepared[type]; ++i) values.push_back(m_patterns[type]->Clone());
         }
@@ -22,9 +20,9 @@ void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
         spares.reserve(blocks * m_prepared[type]);
         while (spares.size() < kBlocksOutsideTheList * m_prepared[type]) spares.push_back(m_patterns[type]->Clone());
     }
-    m_block.values.reserve(perBlock);
+    m_block.values.reserve(m_preparedPerBlock);
     m_spareLists.resize(kBlocksOutsideTheList);
-    for (std::vector<std::unique_ptr<ZValue>>& values : m_spareLists) values.reserve(perBlock);
+    for (std::vector<std::unique_ptr<ZValue>>& values : m_spareLists) values.reserve(m_preparedPerBlock);
 }
 
 std::unique_ptr<ZValue> DataBlockSender::CopyOf(const ZValue& value)
@@ -58,8 +56,7 @@ bool DataBlockSender::Push(ZLockedList<VornWorkerDataBlock>& list)
     m_block.channelGroup = 0;
     // A default block (the one a consumer held before its first take) has no
     // room for the next block's values: a kept list takes its place.
-    const size_t perBlock = std::accumulate(m_prepared.begin(), m_prepared.end(), size_t{0});
-    if (m_block.values.capacity() < perBlock && !m_spareLists.empty()) {
+    if (m_block.values.capacity() < m_preparedPerBlock && !m_spareLists.empty()) {
         m_block.values.swap(m_spareLists.back());
         m_spareLists.pop_back();
     }

@@ -72,7 +72,11 @@ private:
             const auto type = static_cast<size_t>(value->GetValueType());
             if (type > 0 && type < kValueTypes && !m_patterns[type]) m_patterns[type] = value->Clone();
         }
-        for (size_t type = 1; type < kValueTypes; ++type) m_prepared[type] = std::max(m_prepared[type], m_counts[type]);
+        m_preparedPerBlock = 0;
+        for (size_t type = 1; type < kValueTypes; ++type) {
+            m_prepared[type] = std::max(m_prepared[type], m_counts[type]);
+            m_preparedPerBlock += m_prepared[type];
+        }
         return true;
     }
     // Prepares the list's spare slots, the kept values and value lists for
@@ -90,5 +94,6 @@ private:
     std::vector<std::vector<std::unique_ptr<ZValue>>> m_spareLists;
     std::array<size_t, kValueTypes> m_counts{};     // of the block being sent, by class
     std::array<size_t, kValueTypes> m_prepared{};   // values of each class a prepared block holds
+    size_t m_preparedPerBlock = 0;                   // their sum: the values of a prepared block
     std::array<std::unique_ptr<ZValue>, kValueTypes> m_patterns;   // a value of each class met
 };

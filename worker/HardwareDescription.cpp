@@ -60,16 +60,9 @@ private:
 // value lies outside [0, max] (a count, an offset or a number never below 0).
 std::optional<int32_t> ReadBoundedInteger(const std::string& text, int32_t max)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > max) return std::nullopt;
-    }
-    if (negative && value != 0) return std::nullopt;
+    static_cast<void>(ReadLeadingNumber(text, value));
+    if (value < 0 || value > max) return std::nullopt;
     return static_cast<int32_t>(value);
 }
 

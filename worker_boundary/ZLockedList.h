@@ -134,7 +134,7 @@ public:
             // The reader has caught up: a drop episode, if any, ends here.
             if (m_count == 0) dropped = m_drops.End();
         }
-        ReportDropEnd(m_fullCode, "entries", dropped);
+        if (dropped != 0) ReportDropEnd(m_fullCode, "entries", dropped);
         return true;
     }
 

@@ -4,7 +4,6 @@
 
 #include "command/remote/VornTCPServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -27,6 +26,7 @@
 #include "core/UniqueFd.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
+#include "net/testsupport/LoopbackSocket.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "sim/DoubleConnectionConnector.h"
@@ -614,16 +614,10 @@ struct ServerWithConfigurationService {
 // A UDP socket on 127.0.0.1 without address reuse: nobody else binds its port.
 UniqueFd TakeUdpPort(uint16_t& port)
 {
-    UniqueFd taken(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof local;
-    if (!taken || bind(taken.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        getsockname(taken.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return UniqueFd();
-    }
-    port = ntohs(local.sin_port);
+    UniqueFd taken(loopback::BindLoopback(SOCK_DGRAM, 0));
+    if (!taken) return UniqueFd();
+    port = loopback::BoundPort(taken.Get());
+    if (port == 0) return UniqueFd();
     return taken;
 }
 
@@ -683,11 +677,8 @@ TEST(RemoteServerConfiguration, ReplyThatCannotBeSentIsLoggedAndTheServerGoesOn)
     std::string frame = RemoteControlClient::U16(static_cast<uint16_t>(10 + text.size())) +
                         RemoteControlClient::U16(1360) + RemoteControlClient::U16(5) + RemoteControlClient::U16(0) +
                         RemoteControlClient::U16(static_cast<uint16_t>(text.size())) + text;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(service.GetLocalPort());
-    ASSERT_EQ(sendto(peer.Get(), frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+    const sockaddr_in to = loopback::LoopbackAddress(service.GetLocalPort());
+    ASSERT_EQ(sendto(peer.Get(), frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
               static_cast<ssize_t>(frame.size()));
 
     // The failed reply leaves its error tree behind; the pass still succeeds.
