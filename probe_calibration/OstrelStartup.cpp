@@ -6,6 +6,8 @@
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "platform/KeyStore.h"
+#include "probe_calibration/CalibrationState.h"
+#include "probe_calibration/OstrelButtonBarLayout.h"
 
 bool ParseOstrelCommandLine(const std::vector<std::string>& arguments, OstrelCommandLine& options, std::string& why)
 {
@@ -110,11 +112,10 @@ void PlaceWindow(int savedLeft, int savedTop, int width, int height, const Scree
 
 std::string DefaultToolbarLayout()
 {
-    static constexpr uint32_t kButtons[] = {1067, 1064, 1066, 1075, 1070, 32802};
-    std::string bytes;
-    for (const uint32_t id : kButtons)
-        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((id >> shift) & 0xFF);
-    return bytes;
+    return OstrelButtonBarLayout(std::vector<uint32_t>{CalibrationCommand::Origin, OstrelCommand::kSave,
+                                                       OstrelCommand::kExit, OstrelCommand::kMonitor,
+                                                       CalibrationCommand::ZDirection, OstrelCommand::kNoCommand})
+        .Encode();
 }
 
 int EnsureToolbarLayout(KeyStore& store)

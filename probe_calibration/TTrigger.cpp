@@ -252,9 +252,12 @@ int TKeyTrigger::GetSignal()
 
 int TKeyTrigger::IsTriggered()
 {
-    const int on = IsOn();
-    m_pressed = 0;
-    return on;
+    // The poll drains the keyboard first. The press is then read and cleared
+    // in one step: a press another thread's poll hands over in between is
+    // answered now instead of being cleared unseen.
+    GetSignal();
+    const int pressed = m_pressed.exchange(0);
+    return pressed == m_activeHigh ? 1 : 0;
 }
 
 void TKeyTrigger::WriteMembers(std::ostream& stream) const

@@ -159,6 +159,40 @@ TEST(TKeyTrigger, StaysOnUntilReset)
     EXPECT_EQ(trigger.IsOn(), 0);
 }
 
+// A key trigger whose first poll is followed at once by another trigger's
+// poll, as another thread's would be, that hands this trigger a key.
+class KeyTriggerPolledBetween : public TKeyTrigger {
+public:
+    KeyTriggerPolledBetween(ScriptedKeys& keys, TKeyTrigger& other) : TKeyTrigger("a", 1), m_keys(keys), m_other(other)
+    {
+    }
+    int GetSignal() override
+    {
+        const int signal = TKeyTrigger::GetSignal();
+        if (m_pollsLeft-- > 0) {
+            m_keys.Type({'a'});
+            EXPECT_EQ(m_other.GetSignal(), 0);
+        }
+        return signal;
+    }
+
+private:
+    ScriptedKeys& m_keys;
+    TKeyTrigger& m_other;
+    int m_pollsLeft = 1;
+};
+
+TEST(TKeyTrigger, KeepsAPressHandedOverDuringItsPoll)
+{
+    ScriptedKeys keys;
+    TKeyTrigger other("b", 1);
+    KeyTriggerPolledBetween trigger(keys, other);
+    const std::vector<int> answers = Poll(trigger, 2, &TTrigger::IsTriggered);
+    EXPECT_EQ(keys.Waiting(), 0u);
+    EXPECT_EQ(answers[0] + answers[1], 1) << "the press must be answered once, not cleared unseen";
+    EXPECT_EQ(trigger.IsOn(), 0);
+}
+
 TEST(TKeyTrigger, RefusesMoreTriggersThanTheListHolds)
 {
     LibraryCapture capture;

@@ -43,7 +43,8 @@ OstrelGrid::OstrelGrid(bool showNumbers, QWidget* parent)
 
 void OstrelGrid::SetLed(int marker, bool visible)
 {
-    if (marker < 0 || marker >= OstrelGridArea::kLedRows) return;
+    // The window sets every LED on each pass; only a change is drawn again.
+    if (marker < 0 || marker >= OstrelGridArea::kLedRows || m_leds[static_cast<size_t>(marker)] == visible) return;
     m_leds[static_cast<size_t>(marker)] = visible;
     update(OstrelCellQRect(m_geometry.Area(OstrelGridArea::kLedColumn, marker, OstrelGridArea::kLedColumn, marker)));
 }

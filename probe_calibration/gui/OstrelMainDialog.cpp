@@ -178,8 +178,9 @@ void OstrelMainDialog::BuildButtonBar()
 
 void OstrelMainDialog::ApplyButtonLayout(const OstrelButtonBarLayout& layout)
 {
+    m_buttonLayout = layout;
     m_buttonBar->clear();
-    for (const uint32_t command : layout.Items()) {
+    for (const uint32_t command : m_buttonLayout.Items()) {
         if (command == OstrelButtonBarLayout::kSeparator) {
             m_buttonBar->addSeparator();
             continue;
@@ -223,15 +224,7 @@ QAction* OstrelMainDialog::CommandAction(uint32_t command) const
 
 std::unique_ptr<OstrelButtonBarDialog> OstrelMainDialog::MakeButtonBarDialog()
 {
-    std::vector<uint32_t> items;
-    for (QAction* action : m_buttonBar->actions()) {
-        uint32_t command = OstrelButtonBarLayout::kSeparator;
-        for (const OstrelButtonBarLayout::Button& button : OstrelButtonBarLayout::Buttons())
-            if (CommandAction(button.command) == action) command = button.command;
-        items.push_back(command);
-    }
-    const OstrelButtonBarLayout shown(items);
-    auto dialog = std::make_unique<OstrelButtonBarDialog>(shown, this);
+    auto dialog = std::make_unique<OstrelButtonBarDialog>(m_buttonLayout, this);
     OstrelButtonBarDialog* customise = dialog.get();
     connect(customise, &OstrelButtonBarDialog::LayoutChanged, this,
             [this](const OstrelButtonBarLayout& layout) { ApplyButtonLayout(layout); });

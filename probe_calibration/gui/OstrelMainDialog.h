@@ -27,6 +27,7 @@
 #include <QString>
 
 #include "probe_calibration/CalibrationState.h"
+#include "probe_calibration/OstrelButtonBarLayout.h"
 #include "probe_calibration/OstrelLinkIntake.h"
 #include "probe_calibration/OstrelStartup.h"
 #include "probe_calibration/ProbeCalibrationSession.h"
@@ -36,7 +37,6 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class OstrelButtonBarDialog;
-class OstrelButtonBarLayout;
 class OstrelGrid;
 class OstrelMonitor;
 
@@ -158,6 +158,7 @@ private:
 
     QTimer* m_timer = nullptr;
     QToolBar* m_buttonBar = nullptr;
+    OstrelButtonBarLayout m_buttonLayout;   // what the button bar shows
     // The actions belong to the window; the menu and the bar show them.
     QAction* m_origin = nullptr;
     QAction* m_directions[3] = {};

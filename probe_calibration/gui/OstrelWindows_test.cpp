@@ -22,6 +22,7 @@
 #include "probe_calibration/OstrelButtonBarLayout.h"
 #include "probe_calibration/gui/OstrelAboutDialog.h"
 #include "probe_calibration/gui/OstrelButtonBarDialog.h"
+#include "probe_calibration/gui/OstrelGrid.h"
 #include "probe_calibration/gui/OstrelMainDialog.h"
 #include "probe_calibration/gui/OstrelMonitor.h"
 #include "probe_calibration/gui/OstrelSettingsDialog.h"
@@ -279,6 +280,40 @@ TEST_F(OstrelWindowsTest, CustomisedBarChangesAtOnceIsSavedAndResets)
     EXPECT_EQ(dialog.ButtonBar()->actions().size(), 7);
     emit customise->HelpRequested();
     EXPECT_EQ(messages, std::vector<std::string>{"Help not implemented!"});
+}
+
+// Counts the paint events of the widget it watches.
+class OstrelPaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(OstrelWindowsTest, GridDrawsAnLedAgainOnlyWhenItChanges)
+{
+    OstrelGrid grid(true);
+    grid.show();
+    QApplication::processEvents();
+    OstrelPaintCount count;
+    grid.installEventFilter(&count);
+    const struct {
+        const char* name;
+        bool lit;
+        int paints;
+    } kSteps[] = {{"DarkStaysDark", false, 0}, {"LightsUp", true, 1}, {"StaysLit", true, 1}, {"GoesDark", false, 2}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        grid.SetLed(3, step.lit);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.Led(3), step.lit);
+        EXPECT_EQ(count.paints, step.paints);
+    }
 }
 
 TEST_F(OstrelWindowsTest, EditButtonShowsTheNewDiameter)
