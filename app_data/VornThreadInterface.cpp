@@ -293,14 +293,16 @@ void VornThreadInterface::SetProbeFrameCapacity(size_t frames)
     const size_t kept = std::min(buffer.count, capacity);
     buffer.dropped += buffer.count - kept;
     while (buffer.count > kept) DropOldest(buffer);
+    // The kept frames and the default's slots, never beyond the new bound.
+    const size_t slots = std::min(capacity, std::max(kept, VornThreadInterface::kDefaultProbeFrameCapacity));
     std::vector<CProbeFrame> ring;
-    ring.reserve(std::min(capacity, std::max(kept, VornThreadInterface::kDefaultProbeFrameCapacity)));
+    ring.reserve(slots);
     for (size_t i = 0; i < kept; ++i) {
         ring.push_back(buffer.ring[buffer.head]);
         DropOldest(buffer);
     }
     // Every slot made now, as with the first frame (an empty ring makes them then).
-    if (!ring.empty()) ring.resize(ring.capacity());
+    if (!ring.empty()) ring.resize(slots);
     buffer.ring.swap(ring);
     buffer.head = 0;
     buffer.count = kept;

@@ -63,8 +63,6 @@ void VornDropDownList::SetContent(DropDownContent content)
     }
     // Without entries the popup is its caption alone, not an empty white list.
     m_list->setVisible(!m_content.entries.empty());
-    // Without entries the popup is its caption alone, not an empty white list.
-    m_list->setVisible(!m_content.entries.empty());
     Hover(-1);
     Measure();
 }

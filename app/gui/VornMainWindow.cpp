@@ -11,6 +11,7 @@
 
 #include "app_data/VornAppSettings.h"
 #include "app/gui/DesktopStrip.h"
+#include "app/gui/PixelRectQt.h"
 #include "app/gui/VornAboutDialog.h"
 #include "app/gui/VornIcons.h"
 #include "app/gui/VornReferenceWarningDialog.h"
@@ -94,8 +95,7 @@ BandCursorWatch::Reaction VornMainWindow::OnCursor(QPoint cursor)
     situation.dropDownOpen = m_toolbar->IsDropDownOpen();
     situation.measuring = m_app.IsWorkerBusy();
     const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
-        cursor.x(), cursor.y(), {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
-        situation);
+        cursor.x(), cursor.y(), ToPixelRect(frame), situation);
     if (reaction.bringToForeground) BringToForeground();
     if (reaction.view == BandCursorWatch::ViewAction::ShowUpper) m_toolbar->ShowUpperView();
     if (reaction.view == BandCursorWatch::ViewAction::ShowLower) m_toolbar->ShowLowerView();
@@ -106,7 +106,7 @@ void VornMainWindow::OnWorkAreaChanged(const QRect& area)
 {
     // Before the first layout there is nothing to dock again.
     if (!m_desktopBase) return;
-    const DesktopRect current{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    const DesktopRect current = ToPixelRect(area);
     const std::optional<DesktopRect> changed = GetChangedBaseWorkArea(
         current, *m_desktopBase, m_toolbar->ViewHeight(), m_app.GetAppSettings().GetToolbarPosTop());
     if (!changed) return;   // the band's own reservation, or nothing new
@@ -130,11 +130,11 @@ void VornMainWindow::LayoutOnDesktop()
     // strip is reserved it is no longer part of it.
     if (!m_desktopBase) {
         const QRect area = screen->availableGeometry();
-        m_desktopBase = DesktopRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        m_desktopBase = ToPixelRect(area);
     }
     const bool top = m_app.GetAppSettings().GetToolbarPosTop();
     const DesktopRect band = GetBandRect(*m_desktopBase, 2 * m_toolbar->ViewHeight(), top);
-    setGeometry(band.left, band.top, band.Width(), band.Height());
+    setGeometry(ToQRect(band));
     const QRect root = screen->virtualGeometry();
     BestEffort(ReserveDesktopStrip(*this, GetBandStrut(band, root.top() + root.height(), top)));
 }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "app/gui/PixelRectQt.h"
 #include "app/shell/ProbeAssistantLayout.h"
 #include "app/shell/ProbeAssistantTexts.h"
 #include "platform/KeyStore.h"
@@ -20,22 +21,12 @@ namespace {
 constexpr const char* kProbeAssistantKey = "HKEY_CURRENT_USER\\Software\\Halvec\\Vorn\\ProbeAssistant";
 constexpr const char* kProbeAssistantRectValue = "WindowRect";
 
-QRect ToQRect(const DesktopRect& r)
-{
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-DesktopRect ToDesktopRect(const QRect& r)
-{
-    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
-}
-
 // The desktop the window lives on, less what shell bars claim.
 DesktopRect ProbeAssistantDesktop(const QWidget& window)
 {
     const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) return {0, 0, 1 << 15, 1 << 15};
-    return ToDesktopRect(screen->availableGeometry());
+    return ToPixelRect(screen->availableGeometry());
 }
 
 // The probe in the 401 by 238 frame: its body, the tip, and the buttons.
@@ -114,7 +105,7 @@ void VornProbeAssistantWindow::StoreRect() const
     KeyStore store(m_keyStorePath);
     // Best effort: the next run then opens beside the toolbar again.
     (void)store.SetValue(kProbeAssistantKey, kProbeAssistantRectValue,
-                         {"sz", FormatProbeAssistantRect(ToDesktopRect(geometry()))});
+                         {"sz", FormatProbeAssistantRect(ToPixelRect(geometry()))});
 }
 
 void VornProbeAssistantWindow::showEvent(QShowEvent* event)
@@ -124,7 +115,7 @@ void VornProbeAssistantWindow::showEvent(QShowEvent* event)
         // window opens at the desktop's corner, over the toolbar's buttons.
         const QWidget* toolbar = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
         const DesktopRect desktop = ProbeAssistantDesktop(*this);
-        const DesktopRect beside = toolbar != nullptr ? ToDesktopRect(toolbar->frameGeometry())
+        const DesktopRect beside = toolbar != nullptr ? ToPixelRect(toolbar->frameGeometry())
                                                       : DesktopRect{desktop.left, desktop.top, desktop.right,
                                                                     desktop.top};
         // The window's frame (its title bar) stands beside the toolbar too.
@@ -173,10 +164,9 @@ void VornProbeAssistantWindow::mouseReleaseEvent(QMouseEvent* event)
     DesktopRect desktop{0, 0, frame.right() + 1, frame.bottom() + 1};
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        desktop = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        desktop = ToPixelRect(area);
     }
     const DesktopRect next = ResizeProbeAssistantOnClick(
-        {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()}, width(),
-        m_pictureWidth, m_pictureHeight, desktop);
+        ToPixelRect(frame), width(), m_pictureWidth, m_pictureHeight, desktop);
     setGeometry(ToQRect(next));
 }

@@ -4,16 +4,8 @@
 #include <QPixmap>
 
 #include "app/gui/ByteText.h"
+#include "app/gui/PixelRectQt.h"
 #include "app/gui/StatusColourQt.h"
-
-namespace {
-
-QRect LedAreaToQRect(const DesktopRect& rect)
-{
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
-}  // namespace
 
 ZLedIndicatorsWnd::ZLedIndicatorsWnd(QWidget* parent) : QWidget(parent)
 {
@@ -54,7 +46,7 @@ void ZLedIndicatorsWnd::paintEvent(QPaintEvent*)
     surface.fill(ToQColor(kLedBackground));
     QPainter painter(&surface);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(LedAreaToQRect(g.highlight), ToQColor(kLedHighlight));
+    painter.fillRect(ToQRect(g.highlight), ToQColor(kLedHighlight));
     QFont large("Arial");
     large.setPointSize(std::max(1, g.largeFontPoints));
     QFont small("Arial");
@@ -67,7 +59,7 @@ void ZLedIndicatorsWnd::paintEvent(QPaintEvent*)
         painter.setBrush(ToQColor(m_colours[static_cast<size_t>(k)]));
         painter.drawEllipse(QPoint(centre.x, centre.y), radius, radius);
         painter.setFont(highlighted ? large : small);
-        painter.drawText(LedAreaToQRect(g.labelRects[static_cast<size_t>(k)]), Qt::AlignCenter | Qt::TextDontClip,
+        painter.drawText(ToQRect(g.labelRects[static_cast<size_t>(k)]), Qt::AlignCenter | Qt::TextDontClip,
                          QStringFromBytes(m_labels[static_cast<size_t>(k)]));
     }
     painter.end();

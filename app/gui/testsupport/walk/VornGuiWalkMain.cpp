@@ -587,18 +587,10 @@ private:
         // every Qt program it met; it is not ours to free.
         const std::string leaks = (m_root / "leaks.supp").string();
         std::ofstream(leaks) << "leak:libdbus-1.so\n";
-        // Under the thread sanitizer the programs' posts into Qt's event
-        // queues meet Qt's own locks, which it cannot see: Qt's calls are
-        // left out, as for the whole-program test.
-        const std::string races = (m_root / "races.supp").string();
-        std::ofstream(races) << "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n";
-        const char* raceOptions = std::getenv("TSAN_OPTIONS");
         return SpawnProgram(words,
                             {std::string(kWalkVariable) + "=" + walk, std::string(kReportVariable) + "=" + report.string(),
                              "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-                             "HOME=" + m_root.string(), "LSAN_OPTIONS=suppressions=" + leaks,
-                             "TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
-                                 ":suppressions=" + races},
+                             "HOME=" + m_root.string(), "LSAN_OPTIONS=suppressions=" + leaks},
                             {}, log);
     }
 
