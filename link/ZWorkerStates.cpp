@@ -88,15 +88,26 @@ int ZWorkerStateNotConnected::Go()
 }
 
 // A failed attempt is no failure of the step: the next step tries again.
+// The service follows the subscription with the controller's state, on its
+// own thread; the steps after this one decide by that state, so the walk
+// waits here, pumping the connection in the base step, until the report is
+// in (or, should none come, for kStateReportWaitMs). Going on at once read
+// "unknown" whenever the report was still under way: the walk then reset to
+// connect afresh, and a service slower than the steps was never got to Idle.
 bool ZWorkerStateNotConnected::Connect()
 {
-    const int failure = ConnectToPylo();
-    if (failure != 0) {
-        SleepMs(50);
-        LogDismissedError(failure, this);
-        return false;
+    const Clock& clock = Owner()->GetClock();
+    if (!m_connected) {
+        const int failure = ConnectToPylo();
+        if (failure != 0) {
+            SleepMs(50);
+            LogDismissedError(failure, this);
+            return false;
+        }
+        if (!m_connected) return false;   // still searching
+        m_connectedAt = clock.Now();
     }
-    if (!m_connected) return false;   // still searching
+    if (PyloState() == kPyloUnknown && clock.ElapsedMs(m_connectedAt) <= kStateReportWaitMs) return true;
     NextSubState();
     return true;
 }

@@ -73,7 +73,7 @@ public:
 private:
     // One step of the walk to Idle after connecting, by substate; each
     // returns 0 or the code that its failing call recorded.
-    [[nodiscard]] bool Connect();                     // 0: true once connected and advanced
+    [[nodiscard]] bool Connect();                     // 0: true once connected (advanced once its state is in)
     [[nodiscard]] int TakeOverOrStopRun();            // 1: a run found going is adopted or stopped
     [[nodiscard]] int BringControllerDown();          // 2: disarmed and disabled
     [[nodiscard]] int WaitForIdle();                  // 3: to idle, or reset to connect afresh
@@ -86,7 +86,9 @@ private:
     std::unique_ptr<ZMeasurementHandle> m_handle;
     bool m_runAdopted = false;
     bool m_searching = false;   // a search was begun and has not ended
-    bool m_connected = false;   // the last step connected
+    bool m_connected = false;   // connected; substate 0 waits for the controller's state
+    Clock::TimePoint m_connectedAt{};
+    static constexpr int64_t kStateReportWaitMs = 1000;
 };
 
 class ZWorkerStateIdle : public ZWorkerState {

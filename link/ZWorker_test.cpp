@@ -245,6 +245,32 @@ TEST_F(Worker, ConnectsToAnIdleServiceAndBecomesIdle)
     EXPECT_EQ(Requests(vornsim::kQueueGlobalActionDisable), 0u);   // nothing to bring down
 }
 
+// The controller's state follows the subscription on the service's thread
+// and may still be under way when the connection is made: the walk to Idle
+// must not decide by the state it does not know yet. Here the report is held
+// back for good, so the walk waits, connected, in substate 0.
+TEST_F(Worker, WaitsConnectedForTheControllersStateBeforeTheWalkToIdle)
+{
+    sim.Service().Script({vornsim::ControllerServiceFault::LateAnswer, vornsim::kSubscribeToNotifications, 1h});
+    TestWorker worker(Options());
+    const auto until = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while (!worker.notConnected->IsConnectedToPylo() && worker.notConnected->GetSubState() == 0 &&
+           std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
+        std::this_thread::sleep_for(1ms);   // the service answers on its own thread
+    }
+    ASSERT_TRUE(worker.notConnected->IsConnectedToPylo()) << ErrorCodeList();
+    EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
+    EXPECT_EQ(worker.GetCurrentState(), 0u);
+    EXPECT_EQ(worker.notConnected->GetSubState(), 0u);
+    EXPECT_TRUE(worker.notConnected->IsConnectedToPylo());   // not reset to connect afresh
+    // A report that never comes holds the walk only for a while.
+    clock.Advance(2s);
+    ASSERT_EQ(worker.Go(), 0) << ErrorCodeList();
+    EXPECT_EQ(worker.notConnected->GetSubState(), 1u);
+}
+
 TEST_F(Worker, JoinsStopsDisarmsAndDisablesARunItFindsMeasuring)
 {
     auto other = Other();
