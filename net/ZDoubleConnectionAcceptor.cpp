@@ -157,13 +157,25 @@ bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
         return entry.connection->WaitReadable(0);
     });
     if (!anotherSpoke) return false;
-    m_setAside.push_back({std::move(m_control), m_negotiationStart});
+    m_setAside.push_back({std::move(m_control), m_negotiationStart, m_negotiationStart});
     return true;
+}
+
+// Older versions started every waiting client's negotiation time when it left
+// the listen queue: behind a client that was admitted and never opened its
+// data connection, the clients that had come meanwhile had used up their time
+// before their turn and were closed without a byte. The time now starts with
+// the turn; only a connection that has not spoken within one negotiation time
+// of its accept goes before it.
+bool ZDoubleConnectionAcceptor::HasHadItsTime(const SilentConnection& entry) const
+{
+    if (entry.turnStart) return HasTimedOut(*entry.turnStart);
+    return HasTimedOut(entry.accepted) && !entry.connection->HasBufferedBytes() && !entry.connection->WaitReadable(0);
 }
 
 bool ZDoubleConnectionAcceptor::TakeUpSetAside()
 {
-    std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasTimedOut(entry.accepted); });
+    std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasHadItsTime(entry); });
     if (m_setAside.empty()) return false;
     // The oldest that has spoken; else the oldest of all, which waits as
     // the current one until another speaks.
@@ -171,7 +183,7 @@ bool ZDoubleConnectionAcceptor::TakeUpSetAside()
                                [](const SilentConnection& entry) { return entry.connection->WaitReadable(0); });
     if (chosen == m_setAside.end()) chosen = m_setAside.begin();
     m_control = std::move(chosen->connection);
-    m_negotiationStart = chosen->accepted;
+    m_negotiationStart = chosen->turnStart.value_or(m_clock.Now());
     m_setAside.erase(chosen);
     return true;
 }
@@ -195,7 +207,7 @@ int ZDoubleConnectionAcceptor::AcceptWaiting()
             return AddCascadedError(kErrGo, this);
         }
         if (!accepted) break;
-        m_setAside.push_back({std::move(accepted), m_clock.Now()});
+        m_setAside.push_back({std::move(accepted), m_clock.Now(), std::nullopt});
     }
     return AcceptPendingData();
 }
@@ -279,12 +291,13 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
     return AddCascadedError(kErrGo, this);
 }
 
+// Older versions closed a data connection at once when it came before its
+// client had read the accept, and the client's token on it was never read.
+// It now waits for its token like any other, for one negotiation time.
 int ZDoubleConnectionAcceptor::AcceptPendingData()
 {
     const size_t most = std::max<uint32_t>(m_options.maximumPendingDataConnections, 1);
-    // No client has its token before its accept went out: a data connection
-    // that comes while none is admitted belongs to nobody and is closed.
-    const bool awaited = m_state == LISTENINGSECONDARY || m_state == NEGOTIATINGSECONDARY;
+    std::erase_if(m_pendingData, [this](const PendingData& entry) { return HasTimedOut(entry.accepted); });
     // At most one round of the pool per pass, so that a flood of connections
     // cannot keep the owner's loop here.
     for (size_t taken = 0; taken < most; ++taken) {
@@ -295,9 +308,8 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
             return AddCascadedError(kErrGo, this);
         }
         if (!accepted) return 0;
-        if (!awaited) continue;
         if (m_pendingData.size() >= most) m_pendingData.erase(m_pendingData.begin());
-        m_pendingData.push_back(std::move(accepted));
+        m_pendingData.push_back({std::move(accepted), m_clock.Now()});
     }
     return 0;
 }
@@ -306,17 +318,19 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
 // waited for its token alone: one connection that never spoke kept the real
 // client's token unread until its negotiation time had run out. Every data
 // connection now waits in the pool, each is read without waiting, and the
-// one with the client's token is paired; the rest go with the handshake.
+// one with the client's token is paired; the silent ones wait on for their
+// own time, as one may belong to the client whose turn comes next.
 int ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);
+    if (m_pendingData.empty()) return ChangeState(LISTENINGSECONDARY);
     const short tokenClass = ZMessageConnector2Acceptor_token::ClassInfo().m_classId;
     for (auto entry = m_pendingData.begin(); entry != m_pendingData.end(); ++entry) {
         std::unique_ptr<ZMessage> message;
-        const int received = (*entry)->Receive(message);
+        const int received = entry->connection->Receive(message);
         if (received == ZNETOBJECT_WAITFORINCOMINGDATA_TIMEOUT || (received == 0 && !message)) continue;
 
-        std::unique_ptr<ZNetObject> data = std::move(*entry);
+        std::unique_ptr<ZNetObject> data = std::move(entry->connection);
         m_pendingData.erase(entry);
         int result = 0;
         if (received != 0) {
@@ -351,10 +365,10 @@ int ZDoubleConnectionAcceptor::ChangeState(uint32_t newState)
     }
     const bool leaving = newState == IDLE || newState == OPENING;
     if (from >= NEGOTIATINGPRIMARY && (leaving || newState == LISTENINGPRIMARY)) DropControl();
-    if (from == NEGOTIATINGSECONDARY && newState != NEGOTIATINGSECONDARY) DropData();
     if (from >= LISTENINGPRIMARY && leaving) {
         CloseServerSockets();
         m_setAside.clear();
+        DropData();
     }
     m_state = static_cast<State>(newState);
     nettrace::LogStateChange(kAcceptorClass, static_cast<int>(newState), this);

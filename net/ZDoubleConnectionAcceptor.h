@@ -7,18 +7,19 @@
 // answers with an accept that carries a token, takes the data connections that
 // come and pairs the one whose first message carries that token; then it
 // hands both framed connections to the owner (TransferDoubleConnection) and
-// listens again. It
-// serves one handshake at a time, any number of clients in turn. A control
-// connection that has sent nothing yet is set aside as soon as a waiting one
-// has, so that a silent connection never holds real clients back; it is
-// taken up again when its manifest comes, within its own negotiation time.
-// Both listen queues are emptied on every step: control connections wait for
-// their turn here, each within its own negotiation time, so that a burst of
-// clients is answered one after the other. Data connections of the admitted
-// client's handshake are all read side by side: one that stays silent, sends
-// a wrong token or something else is closed without holding the client's own
-// back, and those still silent go when the handshake ends; one that comes
-// while no client waits for its data connection is closed at once.
+// listens again. It serves one handshake at a time, any number of clients in
+// turn. Both listen queues are emptied on every step, and a client's
+// negotiation time starts with its own turn, not when it left the listen
+// queue: a client that waited behind one that stalled still gets its whole
+// time. A control connection that has sent nothing yet is set aside as soon
+// as a waiting one has, so that a silent connection never holds real clients
+// back; it is taken up again when its manifest comes, within its own
+// negotiation time. One that stays silent longer than a negotiation time
+// while it waits for its turn goes without one. Data connections wait side
+// by side, each for one negotiation time from when it left the listen queue,
+// also when it came before its client read the accept; while a client waits
+// for its data connection all are read, and one that sends a wrong token or
+// something else is closed without holding the client's own back.
 //
 // The owner derives from it, calls Start once and Go on every pass of its own
 // loop; Go does one non-blocking step. Start, Go, Stop and the owner's two
@@ -31,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,8 @@ struct DoubleConnectionAcceptorOptions {
     // In OPENING the ports are opened only when more than this has passed
     // since Start or since the previous attempt.
     uint32_t reopenIntervalMs = kReopenIntervalMs;
-    // The whole pairing, from taking the control connection to the token.
+    // The whole pairing of one client, from its turn to the token; also how
+    // long a data connection waits for its token.
     uint32_t negotiationTimeoutMs = kNegotiationTimeoutMs;
     uint32_t listenBacklog = 5;
     // Send buffer and maximum message size of every control connection.
@@ -140,8 +143,7 @@ private:
     [[nodiscard]] int GoNegotiatingPrimary();
     [[nodiscard]] int GoNegotiatingSecondary();
     // Takes every connection waiting on either port: control connections
-    // into the set-aside list, data connections into the pool (closed at once
-    // while no client waits for its data connection).
+    // into the set-aside list, data connections into the pool.
     [[nodiscard]] int AcceptWaiting();
     [[nodiscard]] int AcceptPendingData();
     bool NegotiationTimedOut() const;
@@ -152,15 +154,23 @@ private:
     // a waiting one has; true when it did.
     bool SetAsideWhenSilent();
     // Takes up the oldest waiting connection that has something to read, else
-    // the oldest; drops those whose negotiation time has passed. False when
-    // none waits.
+    // the oldest, and starts its negotiation time unless its turn had begun
+    // before; drops those that have had their time. False when none waits.
     bool TakeUpSetAside();
 
-    // A control connection waiting for its turn, and when it was accepted.
+    // A control connection waiting for its turn: when it left the listen
+    // queue, and when its turn began if it was set aside during it.
     struct SilentConnection {
         std::unique_ptr<ZNetObject> connection;
         Clock::TimePoint accepted;
+        std::optional<Clock::TimePoint> turnStart;
     };
+    // A data connection waiting for its token, and when it left the listen queue.
+    struct PendingData {
+        std::unique_ptr<ZNetObject> connection;
+        Clock::TimePoint accepted;
+    };
+    bool HasHadItsTime(const SilentConnection& entry) const;
 
     State m_state = IDLE;
     DoubleConnectionAcceptorOptions m_options;
@@ -173,8 +183,7 @@ private:
     std::string m_clientText;
     uint16_t m_token = 0;  // the token of the accept being answered; 0 outside a handshake
     std::unique_ptr<ZNetObject> m_control;
-    // The data connections of the handshake that have not sent a token yet,
-    // oldest first; held only in NEGOTIATINGSECONDARY.
-    std::vector<std::unique_ptr<ZNetObject>> m_pendingData;
+    // The data connections that have not sent a token yet, oldest first.
+    std::vector<PendingData> m_pendingData;
     std::vector<SilentConnection> m_setAside;  // oldest first
 };

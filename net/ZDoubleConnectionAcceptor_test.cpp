@@ -43,6 +43,7 @@ public:
     std::string seenProtocol;
     std::string seenPeer;
     std::string transferredClient;
+    int transfers = 0;
     std::unique_ptr<ZNetObject> control;
     std::unique_ptr<ZNetObject> data;
 
@@ -63,6 +64,7 @@ protected:
                                       std::unique_ptr<ZNetObject>& dataConnection) override
     {
         transferredClient = clientText;
+        ++transfers;
         if (!take) return 1;
         control = std::move(controlConnection);
         data = std::move(dataConnection);
@@ -102,6 +104,15 @@ protected:
             if (acceptor.GetState() == state) return true;
         }
         return false;
+    }
+
+    // Goes until the owner has been handed the pair or the deadline passes.
+    bool GoUntilHandedOver()
+    {
+        const int before = acceptor.transfers;
+        const auto end = SteadyClock::now() + kDeadline;
+        while (acceptor.transfers == before && SteadyClock::now() < end) lastResult = acceptor.Go();
+        return acceptor.transfers != before;
     }
 
     std::optional<Connector::Accept> SendManifestAndReadAccept()
@@ -281,7 +292,8 @@ TEST_F(AcceptorTest, BurstOfClientsIsAnsweredOneAfterTheOther)
 
 // Older versions took data connections only while a client negotiated: one
 // that never spoke every 200 ms filled the data port's listen queue, and no
-// client's data connection got through any more.
+// client's data connection got through any more. Each now goes when its own
+// negotiation time has passed.
 TEST_F(AcceptorTest, SilentDataConnectionsDoNotKeepClientsOut)
 {
     Listen();
@@ -293,6 +305,8 @@ TEST_F(AcceptorTest, SilentDataConnectionsDoNotKeepClientsOut)
         EXPECT_EQ(acceptor.Go(), 0);
         clock.Advance(200ms);
     }
+    EXPECT_TRUE(silent.front()->WaitDataClosed(Pump(), kDeadline));
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
     for (const auto& one : silent) EXPECT_TRUE(one->WaitDataClosed(Pump(), kDeadline));
 
     const auto accept = client.Handshake(7, "VTP", "<ClientIdentity/>", Pump());
@@ -369,14 +383,84 @@ TEST_F(AcceptorTest, DataConnectionsThatAreNotTheClientsDoNotHoldItBack)
     ASSERT_NE(acceptor.data, nullptr);
     EXPECT_EQ(acceptor.transferredClient, "<ClientIdentity/>");
     EXPECT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGPRIMARY);
-    // The strangers still waiting went with the handshake.
+    // The strangers still waiting go when their own time has passed.
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs + 1));
     for (size_t i = 0; i < connected.size(); ++i) {
         SCOPED_TRACE(strangers[i].name);
-        EXPECT_TRUE(connected[i]->WaitDataClosed(nullptr, kDeadline));
+        EXPECT_TRUE(connected[i]->WaitDataClosed(Pump(), kDeadline));
     }
 
     Connector next(controlPort, dataPort);
     EXPECT_TRUE(next.Handshake(7, "VTP", "<Next/>", Pump()).has_value());
+}
+
+// Older versions closed a data connection at once when it came before its
+// client had read the accept, so the token the client sent on it later was
+// never read.
+TEST_F(AcceptorTest, DataConnectionOpenedBeforeTheAcceptIsPaired)
+{
+    Listen();
+    ASSERT_TRUE(client.ConnectControl());
+    ASSERT_TRUE(client.ConnectData());
+    EXPECT_EQ(acceptor.Go(), 0);   // both leave their listen queues before the manifest
+    ASSERT_TRUE(client.SendOnControl(Connector::ManifestFrame(7, "VTP", "<Early/>", 2, 0)));
+    const auto accept = client.ReadAccept(Pump(), kDeadline);
+    ASSERT_TRUE(accept.has_value());
+    EXPECT_EQ(accept->errorText, "");
+    ASSERT_TRUE(client.SendOnData(Connector::TokenFrame(accept->token, 2)));
+    ASSERT_TRUE(GoUntilHandedOver());
+    EXPECT_EQ(acceptor.transferredClient, "<Early/>");
+    EXPECT_NE(acceptor.data, nullptr);
+}
+
+// Older versions started a waiting client's negotiation time when it left the
+// listen queue: behind a client that was admitted and never opened its data
+// connection, the clients that had come meanwhile had used up their time when
+// their turn came and were closed without an answer.
+TEST_F(AcceptorTest, ClientsBehindAStalledOneGetTheirWholeTurn)
+{
+    Listen();
+    ASSERT_TRUE(SendManifestAndReadAccept().has_value());   // admitted; its data connection never comes
+    ASSERT_EQ(acceptor.GetState(), ZDoubleConnectionAcceptor::LISTENINGSECONDARY);
+
+    constexpr size_t kWaiting = 5;
+    std::vector<std::unique_ptr<Connector>> waiting;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kWaiting; ++i) {
+        names.push_back("<Client" + std::to_string(i) + "/>");
+        waiting.push_back(std::make_unique<Connector>(controlPort, dataPort));
+        ASSERT_TRUE(waiting.back()->ConnectControl());
+        ASSERT_TRUE(waiting.back()->SendOnControl(Connector::ManifestFrame(7, "VTP", names.back(), 2, 0)));
+        EXPECT_EQ(acceptor.Go(), 0);   // takes it from the listen queue
+        clock.Advance(1ms);
+    }
+    // The stalled client's time runs out while the others wait.
+    clock.Advance(std::chrono::milliseconds(kNegotiationMs));
+    EXPECT_TRUE(client.WaitControlClosed(Pump(), kDeadline));
+
+    // One turn after the other, in the order the acceptor takes them up; in
+    // each nearly the whole negotiation time passes before the token.
+    std::vector<std::string> handedOver;
+    std::vector<bool> done(kWaiting, false);
+    const auto end = SteadyClock::now() + kDeadline * kWaiting;
+    while (handedOver.size() < kWaiting && SteadyClock::now() < end) {
+        for (size_t i = 0; i < kWaiting; ++i) {
+            if (done[i]) continue;
+            const auto accept = waiting[i]->ReadAccept(Pump(), 5ms);
+            if (!accept) continue;
+            SCOPED_TRACE(names[i]);
+            done[i] = true;
+            EXPECT_EQ(accept->errorText, "");
+            clock.Advance(std::chrono::milliseconds(kNegotiationMs - 1));
+            ASSERT_TRUE(waiting[i]->ConnectData());
+            ASSERT_TRUE(waiting[i]->SendOnData(Connector::TokenFrame(accept->token, 2)));
+            ASSERT_TRUE(GoUntilHandedOver());
+            handedOver.push_back(acceptor.transferredClient);
+            EXPECT_EQ(handedOver.back(), names[i]);
+        }
+    }
+    std::sort(handedOver.begin(), handedOver.end());
+    EXPECT_EQ(handedOver, names);
 }
 
 TEST_F(AcceptorTest, TokenAfterTheNegotiationTimeIsTooLate)
