@@ -214,11 +214,16 @@ int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& 
         Debug("VornTCPServer::AddClient(): control refused\n");
         return SetRootErrorFromMap(VORNTCPSERVER_ADDCLIENT, this);
     }
-    m_client = std::make_unique<VornTCPConnectionServer>(static_cast<RemoteConnectionOwner&>(*this));
-    if (m_client->ConnectToClient(std::move(command), std::move(data)) != 0 || RequestControl() != 0) {
-        m_client.reset();
+    auto client = std::make_unique<VornTCPConnectionServer>(static_cast<RemoteConnectionOwner&>(*this));
+    if (client->ConnectToClient(std::move(command), std::move(data)) != 0) {
         return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     }
+    // Control passes before the client is ours. Older versions asked for it
+    // with the client in place: the state and settings news of the grant
+    // (the user's measurement stopped, the own settings taken) reached the
+    // client twice, once ahead of its greeting.
+    if (RequestControl() != 0) return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
+    m_client = std::move(client);
     m_clientIdentity = identity;
     m_clientPeer = peerAddress;
     ZLogger* logger = ZLogger::GetInstance();
@@ -370,6 +375,16 @@ int VornTCPServer::OnError(const std::string& errorTree)
 int VornTCPServer::OnResult(uint32_t requestNumber, const std::string& result)
 {
     LogPoint(12, static_cast<int>(requestNumber));
+    // The server's own STOP and RESUME went out while no client was
+    // connected, and the worker answers in order: the first results under
+    // request number 0 are theirs. Older versions passed them on, so a client
+    // that took over a running measurement read a result it never asked for.
+    // A failure among them reaches the client all the same, as the
+    // processor's error.
+    if (requestNumber == 0 && m_ownResultsAwaited > 0) {
+        --m_ownResultsAwaited;
+        return 0;
+    }
     if (m_client && m_client->ReplyToRequest(requestNumber, result) != 0) {
         return AddCascadedError(VORNTCPSERVER_REPLYTOREQUEST, this);
     }
@@ -429,8 +444,9 @@ int VornTCPServer::GrantControl(VornSettings** settings)
 {
     Debug("VornTCPServer::GrantControl()\n");
     LogPoint(17);
-    if (m_remoteState == kRemoteStateActive && QueueStop(0) != 0) {
-        return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
+    if (m_remoteState == kRemoteStateActive) {
+        if (QueueStop(0) != 0) return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
+        ++m_ownResultsAwaited;
     }
     *settings = m_ownSettings.get();
     return 0;
@@ -458,7 +474,10 @@ int VornTCPServer::CleanUpAfterClient()
     if (m_acquiredSettings != nullptr && ReleaseCurrentSettings(false, 0) != 0) {
         return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     }
-    if (m_remoteState == kRemoteStateError && QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    if (m_remoteState == kRemoteStateError) {
+        if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+        ++m_ownResultsAwaited;
+    }
     if (RenounceControl() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     return 0;
 }
@@ -473,6 +492,7 @@ int VornTCPServer::SendPendingErrors()
         Debug("VornTCPServer: client disappeared\n");
         m_pendingErrors.clear();
         if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
+        ++m_ownResultsAwaited;
         LogDismissedError(VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED, this);
         return 0;
     }

@@ -478,12 +478,19 @@ struct GuiWithServer {
         return server->HasClient();
     }
 
-    // The codes of the commands queued for the worker since the last call.
+    // The commands queued for the worker since the last call.
+    std::vector<VornWorkerCommandItem> TakeCommands()
+    {
+        std::vector<VornWorkerCommandItem> items;
+        VornWorkerCommandItem item;
+        while (worker.GetCommandQueue().PopFront(item)) items.push_back(item);
+        return items;
+    }
+
     std::vector<int> TakeCommandCodes()
     {
         std::vector<int> codes;
-        VornWorkerCommandItem item;
-        while (worker.GetCommandQueue().PopFront(item)) codes.push_back(item.code);
+        for (const VornWorkerCommandItem& item : TakeCommands()) codes.push_back(item.code);
         return codes;
     }
 
@@ -532,6 +539,58 @@ TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
     EXPECT_EQ(setup.processor->GetSourceInControl(), 1);
     EXPECT_EQ(setup.gui->revoked, 1);
     EXPECT_FALSE(setup.TakeCommandCodes().empty());
+}
+
+// Older versions made the client before they asked for control: the news of
+// the grant (the user's measurement stopped, the server's settings taken)
+// reached it ahead of its greeting, and the result of the STOP the server
+// queued for itself came after it, under a request number the client never
+// used.
+TEST(RemoteServerAdmission, ClientTakingOverAMeasurementReadsOnlyItsGreeting)
+{
+    GuiWithServer setup;
+    ASSERT_EQ(setup.processor->ChangeState(ACTIVE), 0);   // the user measures
+    static_cast<void>(setup.TakeCommands());
+
+    RemoteControlClient client(setup.commandPort, setup.dataPort);
+    const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
+    ASSERT_TRUE(admission.has_value());
+    ASSERT_EQ(admission->status, ACCEPTED);
+    ASSERT_TRUE(setup.PumpUntilClient());
+
+    // The worker stops the measurement and answers the STOP.
+    bool stopped = false;
+    for (const VornWorkerCommandItem& command : setup.TakeCommands()) {
+        if (command.code != kWorkerCommandStop) continue;
+        stopped = true;
+        EXPECT_TRUE(setup.worker.GetStateChangeQueue().PushBack(kWorkerReportedIdle));
+        EXPECT_TRUE(setup.worker.GetResultQueue().PushBack(VornWorkerResultItem{command.commandId, ""}));
+    }
+    ASSERT_TRUE(stopped);
+    for (int pass = 0; pass < 3; ++pass) setup.processor->Go();
+
+    // What the server sent before the answer to the client's first request.
+    const auto reply = client.WaitForReply(client.SendSubscribe(0, 1), setup.Pump());
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->classId, 1543);   // acknowledgement
+    const struct {
+        const char* name;
+        uint16_t classId;
+        std::string payloadStart;
+    } kGreeting[] = {
+        {"stateChange", 1550, std::string("\x02\x00", 2)},         // INACTIVE: the measurement was stopped
+        {"sendSettings", 1552, std::string("\x00\x00", 2)},        // the value, always 0
+        {"HardwareConfigChanged", 1554, ""},
+    };
+    const std::vector<ServerReplyFrame>& received = client.Unsolicited();
+    ASSERT_EQ(received.size(), std::size(kGreeting));
+    for (size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(kGreeting[i].name);
+        EXPECT_EQ(received[i].classId, kGreeting[i].classId);
+        EXPECT_EQ(received[i].referenceNumber, 0);
+        EXPECT_EQ(received[i].payload.substr(0, kGreeting[i].payloadStart.size()), kGreeting[i].payloadStart);
+    }
+    EXPECT_EQ(received[0].payload.size(), 2u);
 }
 
 // The processor changed between the manifest and the token: the client's
