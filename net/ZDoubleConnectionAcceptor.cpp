@@ -153,7 +153,7 @@ bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
 bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 {
     if (!m_control || m_control->HasBufferedBytes()) return false;
-    const bool anotherSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const SilentConnection& entry) {
+    const bool anotherSpoke = std::any_of(m_setAside.begin(), m_setAside.end(), [](const WaitingConnection& entry) {
         return entry.connection->WaitReadable(0);
     });
     if (!anotherSpoke) return false;
@@ -167,7 +167,7 @@ bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 // before their turn and were closed without a byte. The time now starts with
 // the turn; only a connection that has not spoken within one negotiation time
 // of its accept goes before it.
-bool ZDoubleConnectionAcceptor::HasHadItsTime(const SilentConnection& entry) const
+bool ZDoubleConnectionAcceptor::HasHadItsTime(const WaitingConnection& entry) const
 {
     if (entry.turnStart) return HasTimedOut(*entry.turnStart);
     return HasTimedOut(entry.accepted) && !entry.connection->HasBufferedBytes() && !entry.connection->WaitReadable(0);
@@ -175,12 +175,12 @@ bool ZDoubleConnectionAcceptor::HasHadItsTime(const SilentConnection& entry) con
 
 bool ZDoubleConnectionAcceptor::TakeUpSetAside()
 {
-    std::erase_if(m_setAside, [this](const SilentConnection& entry) { return HasHadItsTime(entry); });
+    std::erase_if(m_setAside, [this](const WaitingConnection& entry) { return HasHadItsTime(entry); });
     if (m_setAside.empty()) return false;
     // The oldest that has spoken; else the oldest of all, which waits as
     // the current one until another speaks.
     auto chosen = std::find_if(m_setAside.begin(), m_setAside.end(),
-                               [](const SilentConnection& entry) { return entry.connection->WaitReadable(0); });
+                               [](const WaitingConnection& entry) { return entry.connection->WaitReadable(0); });
     if (chosen == m_setAside.end()) chosen = m_setAside.begin();
     m_control = std::move(chosen->connection);
     m_negotiationStart = chosen->turnStart.value_or(m_clock.Now());

@@ -68,9 +68,8 @@ struct DoubleConnectionAcceptorOptions {
     uint32_t waitMicroseconds = 0;
     uint32_t receiveTimeoutMs = 100;
     uint32_t sendTimeoutMs = 10;
-    // How many control connections wait for their turn at most, each within
-    // its own negotiation time; beyond that further clients wait in the
-    // listen queue.
+    // How many control connections wait for their turn at most; beyond that
+    // further clients wait in the listen queue.
     uint32_t maximumSilentConnections = 64;
     // How many data connections wait for their token at most; beyond that the
     // oldest goes.
@@ -160,7 +159,7 @@ private:
 
     // A control connection waiting for its turn: when it left the listen
     // queue, and when its turn began if it was set aside during it.
-    struct SilentConnection {
+    struct WaitingConnection {
         std::unique_ptr<ZNetObject> connection;
         Clock::TimePoint accepted;
         std::optional<Clock::TimePoint> turnStart;
@@ -170,7 +169,7 @@ private:
         std::unique_ptr<ZNetObject> connection;
         Clock::TimePoint accepted;
     };
-    bool HasHadItsTime(const SilentConnection& entry) const;
+    bool HasHadItsTime(const WaitingConnection& entry) const;
 
     State m_state = IDLE;
     DoubleConnectionAcceptorOptions m_options;
@@ -185,5 +184,5 @@ private:
     std::unique_ptr<ZNetObject> m_control;
     // The data connections that have not sent a token yet, oldest first.
     std::vector<PendingData> m_pendingData;
-    std::vector<SilentConnection> m_setAside;  // oldest first
+    std::vector<WaitingConnection> m_setAside;  // oldest first
 };
