@@ -310,7 +310,7 @@ void VornToolbarWindow::UpdateDialog()
     snapshot.workerState = document.GetReportedState();
     // A calibration counts as a measurement here: the start button stops it
     // and the error boxes wait for its end.
-    snapshot.measuring = m_app.IsWorkerBusy();
+    snapshot.measuring = m_app.IsMeasuring();
     snapshot.toolbarEnabled = m_toolbarEnabled;
     for (int bit = 0; bit < 13; ++bit) {
         bool enabled = false;
