@@ -693,4 +693,37 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
                                                 VornAppGuiBoundary::kRequestReleaseSettingsApplying}));
 }
 
+TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
+{
+    // The radio buttons of the assistant's page: 1318 never, 1319 only for
+    // special tasks, 1320 always.
+    struct Case { const char* name; int before; int chosen; bool shownBefore; bool shownAfter; };
+    const Case cases[] = {
+        {"AlwaysShow", 1, 1320, false, true},
+        {"NeverShow", 2, 1318, true, false},
+        {"SpecialTasksOnly", 2, 1319, true, false},
+        {"AlwaysShowKept", 2, 1320, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->GetAppSettings().SetProbeAssistantSetting(c.before);
+        auto toolbar = MakeToolbar([&](VornSettingsSheet& sheet) {
+            sheet.SelectPage(7);
+            sheet.CurrentPage()->Radio(c.chosen)->click();
+            sheet.accept();
+            return sheet.result() == QDialog::Accepted;
+        });
+        m_app->GetGuiDocument().SetReportedState(1);
+        toolbar->UpdateDialog();
+        ASSERT_NE(toolbar->Assistant(), nullptr);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownBefore);
+        m_clock.Advance(milliseconds(200));
+        toolbar->OnSettings(false);
+        EXPECT_EQ(m_app->GetAppSettings().GetProbeAssistantSetting(), c.chosen - 1318);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownAfter);
+        if (c.shownAfter && !c.shownBefore) SaveScreenshot(*toolbar->Assistant(), "probe assistant after always show");
+        TakeRequests();
+    }
+}
+
 }  // namespace

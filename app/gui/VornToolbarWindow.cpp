@@ -613,6 +613,7 @@ public:
     }
     void LayoutOnDesktop() override { emit m_window.LayoutRequested(); }
     void UpdateDynReferenceDropDown() override { m_window.UpdateDynReferenceDropDown(true); }
+    void SetAssistantShown(bool shown) override { m_window.SetAssistantShown(shown); }
     void UpdateDialog() override { m_window.UpdateDialog(); }
     void ShowError(const std::string& text) override
     {
