@@ -1,6 +1,8 @@
 #include "app/gui/VornMainWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
 
@@ -14,6 +16,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -24,6 +30,7 @@
 #include "app/gui/VornFloatEdit.h"
 #include "app/gui/VornNewTipDialog.h"
 #include "app/gui/VornProbeAssistantWindow.h"
+#include "app/gui/VornQtWindows.h"
 #include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/VornSettingsSheet.h"
@@ -34,6 +41,9 @@
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornGuiController.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppFileLocations.h"
+#include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/ManualClock.h"
@@ -195,6 +205,83 @@ TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
     emit toolbar->DropDown(1117)->Picked(2);
     emit toolbar->DropDown(1117)->Picked(0);
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_SELECTPARTIALREFERENCE2, GUICMD_SELECTPARTIALREFERENCE0}));
+}
+
+// What the user sees when he opens the dynamic-reference button's list.
+struct OpenedList {
+    QSize popup;
+    QSize bar;   // the list over the caption
+    bool entriesShown = true;
+    QString caption;
+};
+
+OpenedList OpenDynReferenceList(VornToolbarWindow& toolbar, const std::string& screenshot)
+{
+    OpenedList seen;
+    QPointer<VornDropDownList> list = toolbar.DropDown(1117);
+    QTimer look;   // looks until the list is up, and stops with this function
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, list, [&seen, &look, list, screenshot] {
+        if (!list->isVisible()) return;
+        look.stop();
+        seen.popup = list->size();
+        seen.bar = list->List()->parentWidget()->size();
+        seen.entriesShown = list->List()->isVisible();
+        seen.caption = list->Caption();
+        if (const char* folder = std::getenv("VORN_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+            list->grab().save(QString::fromStdString(std::string(folder) + "/" + screenshot + ".png"));
+        list->close();
+    });
+    look.start();
+    toolbar.Button(1117)->showMenu();   // runs until the list closes
+    EXPECT_FALSE(look.isActive()) << "the list never opened";
+    return seen;
+}
+
+TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhenTheFileAppears)
+{
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetDynReferenceFile("bench");
+    m_app->GetSettings().GetCameraSetup()->SetCameraSpecificSettings(camera);
+    const std::string folder = m_folder / "dynRef";
+    VornAppFileLocations locations = m_app->GetAppSettings().GetFileLocations();
+    locations.SetDynReferenceSearchPath(folder);
+    m_app->GetAppSettings().SetFileLocations(locations);
+    std::filesystem::create_directories(folder);
+    auto toolbar = MakeToolbar();   // reads the list at its start: there is no file yet
+    toolbar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
+    const QScreen* screen = toolbar->DropDown(1117)->screen();
+    ASSERT_NE(screen, nullptr);
+    const double scale = std::max(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) / 96.0;
+    const int row = static_cast<int>(20 * scale);
+
+    const OpenedList empty = OpenDynReferenceList(*toolbar, "dynamic reference list without file");
+    EXPECT_FALSE(empty.entriesShown) << "no empty white list";
+    EXPECT_EQ(empty.caption, "Nothing to select");
+    EXPECT_EQ(empty.bar.height(), row);
+    EXPECT_LT(empty.popup.height(), empty.bar.height() + row) << "the popup is its caption row and frame";
+
+    // The file appears; the directory watcher has the list read again.
+    {
+        CDynRefConfiguration configuration;
+        configuration.SetDynRef1Description("frame");
+        configuration.SetDynRef2Description("arm");
+        configuration.SetDynRef2Activated(true);
+        ZArchiveXML archive(folder + "/bench.dat");
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(configuration.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    toolbar->UpdateDynReferenceDropDown(true);
+    const OpenedList listed = OpenDynReferenceList(*toolbar, "dynamic reference list");
+    EXPECT_TRUE(listed.entriesShown);
+    EXPECT_EQ(listed.bar.height(), 3 * row);   // two entries and the caption
+    EXPECT_EQ(listed.popup.height() - listed.bar.height(), empty.popup.height() - empty.bar.height())
+        << "the popup follows its content";
+    EXPECT_GE(listed.popup.width(), listed.bar.width());
 }
 
 TEST_F(WindowTest, ToolbarTakesOffConfiguredButtonsAndKeepsFieldsUnderTheOthers)
