@@ -628,6 +628,82 @@ TEST_F(WindowTest, CalibrationProgressClosesOnTheTickAfterTheEnd)
     EXPECT_FALSE(progress.isVisible());
 }
 
+// Under X (xvfb-run with QT_QPA_PLATFORM=xcb) the whole desktop, to see where
+// a window opened.
+void SaveDesktopScreenshot(const std::string& name)
+{
+    const char* folder = std::getenv("VORN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || QGuiApplication::platformName() != "xcb") return;
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+// The band lies along the top of the screen; the boxes and small dialogs it
+// or the main window opens stand in the middle of the desktop, in front.
+TEST_F(WindowTest, BoxesAndSmallDialogsOpenInTheMiddleOfTheDesktop)
+{
+    m_app->GetAppSettings().SetToolbarPosTop(1);
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.DrainPostedMessages();
+    m_app->GetGuiDocument().SetReportedState(1);
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    const auto post = [&window](int message) {
+        QApplication::postEvent(&window, new VornPostedEvent(message, 0, 0));
+        QApplication::sendPostedEvents(&window);
+    };
+    struct Case { const char* name; std::function<QWidget*()> open; };
+    const Case cases[] = {
+        {"error box",
+         [&]() -> QWidget* {
+             Boundary().PushPendingErrorMessage("The camera is too warm.");
+             window.Toolbar()->Tick();
+             return window.Toolbar()->ErrorBox();
+         }},
+        {"reference warning", [&]() -> QWidget* { post(10); return window.findChild<VornReferenceWarningDialog*>(); }},
+        {"new tip question", [&]() -> QWidget* { post(8); return window.findChild<VornNewTipDialog*>(); }},
+        {"about", [&]() -> QWidget* { post(9); return window.findChild<VornAboutDialog*>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> shown = c.open();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        // A window manager's frame may widen the window a little around its middle.
+        const QPoint middle = shown->frameGeometry().center();
+        EXPECT_LE(std::abs(middle.x() - desktop.center().x()), 16) << middle.x();
+        EXPECT_LE(std::abs(middle.y() - desktop.center().y()), 16) << middle.y();
+        EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (auto* box = qobject_cast<QMessageBox*>(shown.data())) {
+            EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << "the user copies the text";
+            EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        }
+        SaveDesktopScreenshot(std::string("desktop with ") + c.name);
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data())) dialog->done(QDialog::Rejected);   // Escape is refused by some
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TakeRequests();
+
+    // The LED calibration's progress, as the application runs it.
+    VornQtWindows windows(m_folder.Path());
+    QPoint progressMiddle;
+    windows.RunLedCalibrationProgress([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<VornCalibrationProgressDialog*>(top); progress && progress->isVisible()) {
+                progressMiddle = progress->frameGeometry().center();
+                SaveDesktopScreenshot("desktop with calibration progress");
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_LE(std::abs(progressMiddle.x() - desktop.center().x()), 16) << progressMiddle.x();
+    EXPECT_LE(std::abs(progressMiddle.y() - desktop.center().y()), 16) << progressMiddle.y();
+}
+
 TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
 {
     VornMainWindow window(*m_app);
@@ -707,6 +783,39 @@ TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice
     EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "the assistant is the window's own business";
 }
 
+TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
+{
+    // The radio buttons of the assistant's page: 1318 never, 1319 only for
+    // special tasks, 1320 always.
+    struct Case { const char* name; int before; int chosen; bool shownBefore; bool shownAfter; };
+    const Case cases[] = {
+        {"AlwaysShow", 1, 1320, false, true},
+        {"NeverShow", 2, 1318, true, false},
+        {"SpecialTasksOnly", 2, 1319, true, false},
+        {"AlwaysShowKept", 2, 1320, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->GetAppSettings().SetProbeAssistantSetting(c.before);
+        auto toolbar = MakeToolbar([&](VornSettingsSheet& sheet) {
+            sheet.SelectPage(7);
+            sheet.CurrentPage()->Radio(c.chosen)->click();
+            sheet.accept();
+            return sheet.result() == QDialog::Accepted;
+        });
+        m_app->GetGuiDocument().SetReportedState(1);
+        toolbar->UpdateDialog();
+        ASSERT_NE(toolbar->Assistant(), nullptr);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownBefore);
+        m_clock.Advance(milliseconds(200));
+        toolbar->OnSettings(false);
+        EXPECT_EQ(m_app->GetAppSettings().GetProbeAssistantSetting(), c.chosen - 1318);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownAfter);
+        if (c.shownAfter && !c.shownBefore) SaveScreenshot(*toolbar->Assistant(), "probe assistant after always show");
+        TakeRequests();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -778,39 +887,6 @@ TEST_F(WindowTest, SettingsSheetOpensOnTheRightClickedButtonsPageAndStoresOnOk)
     EXPECT_EQ(TakeRequests(), (std::vector<int>{VornAppGuiBoundary::kRequestReleaseSettingsUnchanged,
                                                 VornAppGuiBoundary::kRequestTakeSettingsLock,
                                                 VornAppGuiBoundary::kRequestReleaseSettingsApplying}));
-}
-
-TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
-{
-    // The radio buttons of the assistant's page: 1318 never, 1319 only for
-    // special tasks, 1320 always.
-    struct Case { const char* name; int before; int chosen; bool shownBefore; bool shownAfter; };
-    const Case cases[] = {
-        {"AlwaysShow", 1, 1320, false, true},
-        {"NeverShow", 2, 1318, true, false},
-        {"SpecialTasksOnly", 2, 1319, true, false},
-        {"AlwaysShowKept", 2, 1320, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_app->GetAppSettings().SetProbeAssistantSetting(c.before);
-        auto toolbar = MakeToolbar([&](VornSettingsSheet& sheet) {
-            sheet.SelectPage(7);
-            sheet.CurrentPage()->Radio(c.chosen)->click();
-            sheet.accept();
-            return sheet.result() == QDialog::Accepted;
-        });
-        m_app->GetGuiDocument().SetReportedState(1);
-        toolbar->UpdateDialog();
-        ASSERT_NE(toolbar->Assistant(), nullptr);
-        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownBefore);
-        m_clock.Advance(milliseconds(200));
-        toolbar->OnSettings(false);
-        EXPECT_EQ(m_app->GetAppSettings().GetProbeAssistantSetting(), c.chosen - 1318);
-        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownAfter);
-        if (c.shownAfter && !c.shownBefore) SaveScreenshot(*toolbar->Assistant(), "probe assistant after always show");
-        TakeRequests();
-    }
 }
 
 }  // namespace
