@@ -250,9 +250,10 @@ TEST_F(OstrelMainDialogTest, ImportTellsItsOutcomeInItsOwnBoxes)
         OstrelMainDialog dialog(Options(std::string(c.name) + ".probe"));
         ASSERT_TRUE(dialog.Initialise());
         std::vector<Box> shown;
-        const auto take = [&shown] {
+        const auto take = [&shown, &c] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 shown.push_back({box->windowTitle().toStdString(), box->icon(), box->text().toStdString()});
+                SaveScreenshot(*box, std::string("ostrel_import_") + c.name);
                 box->accept();
             }
         };
