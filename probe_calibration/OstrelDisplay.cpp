@@ -137,6 +137,14 @@ std::string FormatOstrelAboutBuild(const ZVersionInfo& version)
            "." + std::to_string(revision);
 }
 
+std::string FormatOstrelAgent(const ZVersionInfo& version)
+{
+    uint16_t major = 0, minor = 0, build = 0, revision = 0;
+    BestEffort(version.GetFileVersion(major, minor, build, revision));   // zeros without a version
+    return version.GetSpecialBuild() + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(build) + "." + std::to_string(revision);
+}
+
 OstrelCommandStates OstrelCommandStatesFor(const OstrelCommandSituation& situation)
 {
     const int32_t active = situation.activeCommand;

@@ -104,6 +104,10 @@ std::string TakeTipDiameter(const std::string& text, float& diameter);
 class ZVersionInfo;
 std::string FormatOstrelAboutName(const ZVersionInfo& version);
 std::string FormatOstrelAboutBuild(const ZVersionInfo& version);
+// Who calibrated a tip, as its calibration record in the probe file names
+// it: the build's pre-release suffix directly followed by the four version
+// numbers ("3.1.0.27", "beta 23.1.0.27"), as older versions wrote it.
+std::string FormatOstrelAgent(const ZVersionInfo& version);
 
 // Which of the main window's commands the user can choose, and which show
 // as running, for the active command (0 or a calibration's id) and the

@@ -4,16 +4,11 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
+#include "app/gui/DesktopCentre.h"
 #include "app/gui/VornIcons.h"
 #include "app/shell/AboutTexts.h"
-
-namespace {
-
-}  // namespace
 
 VornAboutDialog::VornAboutDialog(const ZVersionInfo& version, QWidget* parent) : QDialog(parent)
 {
@@ -35,11 +30,12 @@ VornAboutDialog::VornAboutDialog(const ZVersionInfo& version, QWidget* parent) :
     layout->addWidget(m_build, 1, 1);
     layout->addWidget(notice, 2, 1);
     layout->addWidget(buttons, 3, 0, 1, 2);
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move(desktop.center().x() - width() / 2, desktop.center().y() - height() / 2);
-    }
+}
+
+void VornAboutDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
 }
 
 QString VornAboutDialog::NameLine() const

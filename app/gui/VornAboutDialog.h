@@ -19,6 +19,9 @@ public:
     QString NameLine() const;
     QString BuildLine() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* m_name;
     QLabel* m_build;

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/gui/DesktopCentre.h"
+
 VornCalibrationProgressDialog::VornCalibrationProgressDialog(std::function<int()> readProgress, QWidget* parent)
     : QDialog(parent), m_readProgress(std::move(readProgress))
 {
@@ -58,4 +60,10 @@ QString VornCalibrationProgressDialog::StatusText() const
 int VornCalibrationProgressDialog::ShownValue() const
 {
     return m_bar->value();
+}
+
+void VornCalibrationProgressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
 }

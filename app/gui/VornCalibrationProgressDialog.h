@@ -27,6 +27,9 @@ public:
 public slots:
     void reject() override {}
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     std::function<int()> m_readProgress;
     CalibrationProgressTracker m_tracker;

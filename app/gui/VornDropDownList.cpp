@@ -1,5 +1,7 @@
 #include "app/gui/VornDropDownList.h"
 
+#include <QActionEvent>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -37,9 +39,9 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
     layout->setSpacing(1);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_caption);
-    auto* action = new QWidgetAction(this);
-    action->setDefaultWidget(m_bar);
-    addAction(action);
+    m_action = new QWidgetAction(this);
+    m_action->setDefaultWidget(m_bar);
+    addAction(m_action);
 
     connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { Hover(m_list->row(item)); });
     // A click lands only on an entry: the empty rest of the list picks nothing.
@@ -49,6 +51,9 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
         emit Picked(row);
     });
     connect(this, &QMenu::aboutToShow, this, [this] { Hover(-1); });
+    // Until its owner fills it (the dynamic-reference list never is while
+    // its file is missing) the list is empty and measured as such.
+    SetContent({});
 }
 
 void VornDropDownList::SetContent(DropDownContent content)
@@ -93,4 +98,8 @@ void VornDropDownList::Measure()
     for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSizeHint(QSize(0, geometry.itemHeight));
     m_caption->setFixedHeight(metrics.height() + 2);
     m_bar->setFixedSize(geometry.width, geometry.height);
+    // The menu keeps the size it measured its entry at until the entry
+    // reports a change.
+    QActionEvent changed(QEvent::ActionChanged, m_action);
+    QCoreApplication::sendEvent(this, &changed);
 }

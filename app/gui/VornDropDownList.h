@@ -12,6 +12,7 @@
 
 class QLabel;
 class QListWidget;
+class QWidgetAction;
 
 class VornDropDownList : public QMenu {
     Q_OBJECT
@@ -31,6 +32,7 @@ private:
     void Measure();
 
     DropDownContent m_content;
+    QWidgetAction* m_action; // child: the menu's one entry, showing the bar
     QWidget* m_bar;          // child: the list over the caption
     QListWidget* m_list;     // child of the bar
     QLabel* m_caption;       // child of the bar

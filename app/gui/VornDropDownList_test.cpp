@@ -74,11 +74,10 @@ TEST(VornDropDownList, SizesItselfFromItsContent)
     EXPECT_GE(list.sizeHint().width(), 20 + 15 * (list.fontMetrics().averageCharWidth() + 2));
 }
 
-TEST(VornDropDownList, WithoutEntriesShowsOnlyItsCaption)
+TEST(VornDropDownList, BeforeItIsFilledShowsOnlyItsCaption)
 {
     TestApplication();
     VornDropDownList list;
-    list.SetContent(DropDownContent{});
     list.popup(QPoint(10, 10));
     QApplication::processEvents();
     EXPECT_FALSE(list.List()->isVisible()) << "no empty white box";

@@ -1,6 +1,8 @@
 #include "app/gui/VornMainWindow.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <cstdlib>
 
@@ -14,6 +16,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -24,6 +30,7 @@
 #include "app/gui/VornFloatEdit.h"
 #include "app/gui/VornNewTipDialog.h"
 #include "app/gui/VornProbeAssistantWindow.h"
+#include "app/gui/VornQtWindows.h"
 #include "app/gui/VornReferenceWarningDialog.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/VornSettingsSheet.h"
@@ -34,6 +41,9 @@
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornGuiController.h"
+#include "app_data/CDynRefConfiguration.h"
+#include "app_data/VornAppFileLocations.h"
+#include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/ManualClock.h"
@@ -195,6 +205,83 @@ TEST_F(WindowTest, ToolbarDropDownsSelectACameraAndAPartialReference)
     emit toolbar->DropDown(1117)->Picked(2);
     emit toolbar->DropDown(1117)->Picked(0);
     EXPECT_EQ(TakeRequests(), (std::vector<int>{GUICMD_SELECTPARTIALREFERENCE2, GUICMD_SELECTPARTIALREFERENCE0}));
+}
+
+// What the user sees when he opens the dynamic-reference button's list.
+struct OpenedList {
+    QSize popup;
+    QSize bar;   // the list over the caption
+    bool entriesShown = true;
+    QString caption;
+};
+
+OpenedList OpenDynReferenceList(VornToolbarWindow& toolbar, const std::string& screenshot)
+{
+    OpenedList seen;
+    QPointer<VornDropDownList> list = toolbar.DropDown(1117);
+    QTimer look;   // looks until the list is up, and stops with this function
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, list, [&seen, &look, list, screenshot] {
+        if (!list->isVisible()) return;
+        look.stop();
+        seen.popup = list->size();
+        seen.bar = list->List()->parentWidget()->size();
+        seen.entriesShown = list->List()->isVisible();
+        seen.caption = list->Caption();
+        if (const char* folder = std::getenv("VORN_SCREENSHOTS"); folder != nullptr && *folder != '\0')
+            list->grab().save(QString::fromStdString(std::string(folder) + "/" + screenshot + ".png"));
+        list->close();
+    });
+    look.start();
+    toolbar.Button(1117)->showMenu();   // runs until the list closes
+    EXPECT_FALSE(look.isActive()) << "the list never opened";
+    return seen;
+}
+
+TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhenTheFileAppears)
+{
+    ZCameraSpecificSettings camera;
+    camera.SetCameraSerialNumber("101");
+    camera.SetSelected(true);
+    camera.SetDynReferenceFile("bench");
+    m_app->GetSettings().GetCameraSetup()->SetCameraSpecificSettings(camera);
+    const std::string folder = m_folder / "dynRef";
+    VornAppFileLocations locations = m_app->GetAppSettings().GetFileLocations();
+    locations.SetDynReferenceSearchPath(folder);
+    m_app->GetAppSettings().SetFileLocations(locations);
+    std::filesystem::create_directories(folder);
+    auto toolbar = MakeToolbar();   // reads the list at its start: there is no file yet
+    toolbar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(toolbar.get()));
+    const QScreen* screen = toolbar->DropDown(1117)->screen();
+    ASSERT_NE(screen, nullptr);
+    const double scale = std::max(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) / 96.0;
+    const int row = static_cast<int>(20 * scale);
+
+    const OpenedList empty = OpenDynReferenceList(*toolbar, "dynamic reference list without file");
+    EXPECT_FALSE(empty.entriesShown) << "no empty white list";
+    EXPECT_EQ(empty.caption, "Nothing to select");
+    EXPECT_EQ(empty.bar.height(), row);
+    EXPECT_LT(empty.popup.height(), empty.bar.height() + row) << "the popup is its caption row and frame";
+
+    // The file appears; the directory watcher has the list read again.
+    {
+        CDynRefConfiguration configuration;
+        configuration.SetDynRef1Description("frame");
+        configuration.SetDynRef2Description("arm");
+        configuration.SetDynRef2Activated(true);
+        ZArchiveXML archive(folder + "/bench.dat");
+        ASSERT_EQ(archive.OpenNew(), 0);
+        ASSERT_EQ(configuration.WriteObject(archive), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    toolbar->UpdateDynReferenceDropDown(true);
+    const OpenedList listed = OpenDynReferenceList(*toolbar, "dynamic reference list");
+    EXPECT_TRUE(listed.entriesShown);
+    EXPECT_EQ(listed.bar.height(), 3 * row);   // two entries and the caption
+    EXPECT_EQ(listed.popup.height() - listed.bar.height(), empty.popup.height() - empty.bar.height())
+        << "the popup follows its content";
+    EXPECT_GE(listed.popup.width(), listed.bar.width());
 }
 
 TEST_F(WindowTest, ToolbarTakesOffConfiguredButtonsAndKeepsFieldsUnderTheOthers)
@@ -541,6 +628,82 @@ TEST_F(WindowTest, CalibrationProgressClosesOnTheTickAfterTheEnd)
     EXPECT_FALSE(progress.isVisible());
 }
 
+// Under X (xvfb-run with QT_QPA_PLATFORM=xcb) the whole desktop, to see where
+// a window opened.
+void SaveDesktopScreenshot(const std::string& name)
+{
+    const char* folder = std::getenv("VORN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || QGuiApplication::platformName() != "xcb") return;
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+}
+
+// The band lies along the top of the screen; the boxes and small dialogs it
+// or the main window opens stand in the middle of the desktop, in front.
+TEST_F(WindowTest, BoxesAndSmallDialogsOpenInTheMiddleOfTheDesktop)
+{
+    m_app->GetAppSettings().SetToolbarPosTop(1);
+    VornMainWindow window(*m_app);
+    window.LayoutOnDesktop();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.DrainPostedMessages();
+    m_app->GetGuiDocument().SetReportedState(1);
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    const auto post = [&window](int message) {
+        QApplication::postEvent(&window, new VornPostedEvent(message, 0, 0));
+        QApplication::sendPostedEvents(&window);
+    };
+    struct Case { const char* name; std::function<QWidget*()> open; };
+    const Case cases[] = {
+        {"error box",
+         [&]() -> QWidget* {
+             Boundary().PushPendingErrorMessage("The camera is too warm.");
+             window.Toolbar()->Tick();
+             return window.Toolbar()->ErrorBox();
+         }},
+        {"reference warning", [&]() -> QWidget* { post(10); return window.findChild<VornReferenceWarningDialog*>(); }},
+        {"new tip question", [&]() -> QWidget* { post(8); return window.findChild<VornNewTipDialog*>(); }},
+        {"about", [&]() -> QWidget* { post(9); return window.findChild<VornAboutDialog*>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> shown = c.open();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        // A window manager's frame may widen the window a little around its middle.
+        const QPoint middle = shown->frameGeometry().center();
+        EXPECT_LE(std::abs(middle.x() - desktop.center().x()), 16) << middle.x();
+        EXPECT_LE(std::abs(middle.y() - desktop.center().y()), 16) << middle.y();
+        EXPECT_TRUE(shown->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        if (auto* box = qobject_cast<QMessageBox*>(shown.data())) {
+            EXPECT_TRUE(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << "the user copies the text";
+            EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
+            EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        }
+        SaveDesktopScreenshot(std::string("desktop with ") + c.name);
+        if (auto* dialog = qobject_cast<QDialog*>(shown.data())) dialog->done(QDialog::Rejected);   // Escape is refused by some
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TakeRequests();
+
+    // The LED calibration's progress, as the application runs it.
+    VornQtWindows windows(m_folder.Path());
+    QPoint progressMiddle;
+    windows.RunLedCalibrationProgress([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<VornCalibrationProgressDialog*>(top); progress && progress->isVisible()) {
+                progressMiddle = progress->frameGeometry().center();
+                SaveDesktopScreenshot("desktop with calibration progress");
+                return true;
+            }
+        }
+        return false;
+    });
+    EXPECT_LE(std::abs(progressMiddle.x() - desktop.center().x()), 16) << progressMiddle.x();
+    EXPECT_LE(std::abs(progressMiddle.y() - desktop.center().y()), 16) << progressMiddle.y();
+}
+
 TEST_F(WindowTest, MainWindowAnswersTheMonitorsThroughItsDialogs)
 {
     VornMainWindow window(*m_app);
@@ -618,6 +781,39 @@ TEST_F(WindowTest, AssistantButtonTogglesTheAssistantAndTheRefreshKeepsTheChoice
         EXPECT_EQ(toolbar->Assistant()->isVisible(), steps[i].shown);
     }
     EXPECT_EQ(TakeRequests(), std::vector<int>{}) << "the assistant is the window's own business";
+}
+
+TEST_F(WindowTest, AssistantPageShowsOrHidesTheAssistantOnOk)
+{
+    // The radio buttons of the assistant's page: 1318 never, 1319 only for
+    // special tasks, 1320 always.
+    struct Case { const char* name; int before; int chosen; bool shownBefore; bool shownAfter; };
+    const Case cases[] = {
+        {"AlwaysShow", 1, 1320, false, true},
+        {"NeverShow", 2, 1318, true, false},
+        {"SpecialTasksOnly", 2, 1319, true, false},
+        {"AlwaysShowKept", 2, 1320, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_app->GetAppSettings().SetProbeAssistantSetting(c.before);
+        auto toolbar = MakeToolbar([&](VornSettingsSheet& sheet) {
+            sheet.SelectPage(7);
+            sheet.CurrentPage()->Radio(c.chosen)->click();
+            sheet.accept();
+            return sheet.result() == QDialog::Accepted;
+        });
+        m_app->GetGuiDocument().SetReportedState(1);
+        toolbar->UpdateDialog();
+        ASSERT_NE(toolbar->Assistant(), nullptr);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownBefore);
+        m_clock.Advance(milliseconds(200));
+        toolbar->OnSettings(false);
+        EXPECT_EQ(m_app->GetAppSettings().GetProbeAssistantSetting(), c.chosen - 1318);
+        EXPECT_EQ(toolbar->Assistant()->isVisible(), c.shownAfter);
+        if (c.shownAfter && !c.shownBefore) SaveScreenshot(*toolbar->Assistant(), "probe assistant after always show");
+        TakeRequests();
+    }
 }
 
 }  // namespace

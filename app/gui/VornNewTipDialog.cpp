@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/gui/DesktopCentre.h"
 #include "app/shell/ProbeAssistantTexts.h"
 
 VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::function<void()> forgetPress,
@@ -55,6 +56,7 @@ VornNewTipDialog::VornNewTipDialog(std::function<Press()> lastPress, std::functi
 void VornNewTipDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    CentreOnDesktop(*this);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible() && qobject_cast<QMessageBox*>(window) != nullptr) window->raise();
     }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "app/gui/DesktopCentre.h"
 #include "app/gui/VornIcons.h"
 
 VornReferenceWarningDialog::VornReferenceWarningDialog(const std::string& cameraSerial, QWidget* parent)
@@ -52,4 +53,10 @@ VornReferenceWarningDialog::VornReferenceWarningDialog(const std::string& camera
     layout->addWidget(m_remind, 2, 1);
     layout->addWidget(m_delays, 2, 2);
     layout->addWidget(buttons, 3, 0, 1, 3);
+}
+
+void VornReferenceWarningDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreOnDesktop(*this);
 }

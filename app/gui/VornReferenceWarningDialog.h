@@ -28,6 +28,9 @@ public:
 public slots:
     void reject() override {}
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     ReferenceWarningChoice m_choice;
     QRadioButton* m_runNow;

@@ -20,6 +20,7 @@
 
 #include "app_data/VornAppSettings.h"
 #include "app/gui/VornDropDownList.h"
+#include "app/gui/VornErrorBox.h"
 #include "app/gui/PreferencePageWidget.h"
 #include "app/gui/VornIcons.h"
 #include "app/gui/VornProbeAssistantWindow.h"
@@ -288,10 +289,7 @@ void VornToolbarWindow::ReactToPendingErrorMessages()
     if (!m_errors.Begin(take, gate, text)) return;
     // A box that does not block: the timer goes on, the presenter keeps a
     // second box from opening until this one is closed.
-    m_errorBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", QStringFromBytes(text), QMessageBox::Ok, this);
-    m_errorBox->setAttribute(Qt::WA_DeleteOnClose);
-    m_errorBox->setWindowFlag(Qt::WindowStaysOnTopHint);
-    m_errorBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorBox = new VornErrorBox(QStringFromBytes(text), this);
     // The command processor waits in its error state until the user has
     // seen the error; the box's end lets it take commands again.
     connect(m_errorBox, &QMessageBox::finished, this, [this] {
@@ -310,7 +308,7 @@ void VornToolbarWindow::UpdateDialog()
     snapshot.workerState = document.GetReportedState();
     // A calibration counts as a measurement here: the start button stops it
     // and the error boxes wait for its end.
-    snapshot.measuring = m_app.IsWorkerBusy();
+    snapshot.measuring = m_app.IsMeasuring();
     snapshot.toolbarEnabled = m_toolbarEnabled;
     for (int bit = 0; bit < 13; ++bit) {
         bool enabled = false;
@@ -497,9 +495,7 @@ void VornToolbarWindow::ShowManual()
                                  ? QString("Failed to open the file \n%1").arg(QString::fromStdString(english))
                                  : QString("Failed to open the Vorn manual. \nInstall a PDF viewer to be able "
                                            "to view the help file.");
-        m_manualBox = new QMessageBox(QMessageBox::Critical, "Vorn -  Error", text, QMessageBox::Ok, this);
-        m_manualBox->setAttribute(Qt::WA_DeleteOnClose);
-        m_manualBox->setWindowFlag(Qt::WindowStaysOnTopHint);
+        m_manualBox = new VornErrorBox(text, this);
         connect(m_manualBox, &QMessageBox::finished, this, [this] { m_manualBox = nullptr; });
         m_manualBox->open();
     }
@@ -613,6 +609,7 @@ public:
     }
     void LayoutOnDesktop() override { emit m_window.LayoutRequested(); }
     void UpdateDynReferenceDropDown() override { m_window.UpdateDynReferenceDropDown(true); }
+    void SetAssistantShown(bool shown) override { m_window.SetAssistantShown(shown); }
     void UpdateDialog() override { m_window.UpdateDialog(); }
     void ShowError(const std::string& text) override
     {

@@ -77,6 +77,9 @@ public:
     void UpdateDynReferenceDropDown(bool reload);
     // While a list is open the band does not roll its views.
     bool IsDropDownOpen() const { return m_dropDownOpen; }
+    // Whether the probe assistant shows (as the assistant's page of the
+    // settings sheet leaves it); the next refresh follows.
+    void SetAssistantShown(bool shown) { m_refresh.SetAssistantShown(shown); }
 
     // What a test or the main window reads.
     QToolButton* Button(int commandId) const;

@@ -220,10 +220,8 @@ void CDovanSettingsDlg::ShowResultsOfCamera()
 
 const std::array<const char*, 4>& CDovanSettingsDlg::GridHeadings()
 {
-    // The first column holds the positions' names; older versions left its
-    // heading empty, a blank cell over the names. Dovan's own results table
-    // heads the same column "Positions".
-    static const std::array<const char*, 4> kHeadings = {"Positions", "Initial Deviation mm", "Tolerance mm",
+    // The first column holds the positions' names under an empty heading.
+    static const std::array<const char*, 4> kHeadings = {"", "Initial Deviation mm", "Tolerance mm",
                                                          "Deviation mm"};
     return kHeadings;
 }

@@ -33,4 +33,7 @@ bool CPropProbeAssistant::StoreApp(VornAppSettings& appSettings) const
 void CPropProbeAssistant::StoreSettings(PreferenceWriteBack& back)
 {
     if (StoreApp(back.appSettings)) back.changed = true;
+    // "Always show" shows the assistant from now on; the other choices leave
+    // it to the special tasks (or to nothing) until the user asks for it.
+    back.assistantShown = m_probeAssistantSetting == 2;
 }

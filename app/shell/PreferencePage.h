@@ -92,6 +92,7 @@ struct PreferenceWriteBack {
     bool scriptEdited = false;             // the output protocol ends at once and starts again after release
     bool toolbarMoved = false;             // the band goes to the other edge of the desktop
     std::optional<std::string> language;   // the language the user chose; not a change of the settings
+    std::optional<bool> assistantShown;    // the probe assistant's shown flag after the assistant's page
     std::vector<std::string> errors;       // files that could not be stored, told to the user afterwards
 };
 

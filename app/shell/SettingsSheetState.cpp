@@ -53,6 +53,7 @@ void SettingsSheetState::Accept(std::span<PreferencePage* const> pages, Preferen
     // The language the user chose is the program's from now on; it is saved
     // with the application settings, but no setting of the tree changed.
     if (back.language) owner.SetLanguage(*back.language);
+    if (back.assistantShown) owner.SetAssistantShown(*back.assistantShown);
     // The protocol must not run the old script while the new one is stored.
     if (back.scriptEdited) owner.PostMainWindowMessage(kSheetEndProtocolMessage);
     if (back.toolbarMoved) owner.LayoutOnDesktop();

@@ -36,6 +36,8 @@ public:
     // The band goes to the edge the application settings name.
     virtual void LayoutOnDesktop() = 0;
     virtual void UpdateDynReferenceDropDown() = 0;
+    // The probe assistant's shown flag, which the next refresh follows.
+    virtual void SetAssistantShown(bool shown) = 0;
     virtual void UpdateDialog() = 0;
     // A box telling the user what could not be stored.
     virtual void ShowError(const std::string& text) = 0;

@@ -25,6 +25,7 @@ public:
     void PostMainWindowMessage(uint32_t message) override { calls.push_back("post " + std::to_string(message)); }
     void LayoutOnDesktop() override { calls.push_back("layout"); }
     void UpdateDynReferenceDropDown() override { calls.push_back("references"); }
+    void SetAssistantShown(bool shown) override { calls.push_back(shown ? "assistant shown" : "assistant hidden"); }
     void UpdateDialog() override { calls.push_back("update"); }
     void ShowError(const std::string& text) override { calls.push_back("error " + text); }
     std::vector<std::string> calls;

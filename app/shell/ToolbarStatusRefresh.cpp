@@ -57,9 +57,10 @@ constexpr StatusEntry kStatusTable[] = {
     {43, 1152, "Recalibrating Aerotip...", 0, false},
 };
 
-constexpr int kWorkerStateScanning = 4;
-constexpr int kWorkerStateBlocked = 5;
-constexpr int kWorkerStateProbeCalibration = 6;
+// The worker's reported states met here (the GUI document's numbering).
+constexpr int kReportedCameraCalibration = 4;
+constexpr int kReportedAutomaticCameraCalibration = 5;
+constexpr int kReportedAerotipCalibration = 6;
 constexpr int kReferenceCheckDueCode = 6;
 constexpr const char* kAutoText = "Auto";
 
@@ -70,7 +71,7 @@ ToolbarStatusField ModeField(bool on) { return ToolbarStatusField{on, {}}; }
 ToolbarStatusLine GetToolbarStatusLine(int statusCode, int workerState)
 {
     if (statusCode == kReferenceCheckDueCode &&
-        (workerState == kWorkerStateScanning || workerState == kWorkerStateBlocked)) {
+        (workerState == kReportedCameraCalibration || workerState == kReportedAutomaticCameraCalibration)) {
         return ToolbarStatusLine{0, {}, 2, false};
     }
     for (const StatusEntry& entry : kStatusTable) {
@@ -151,8 +152,8 @@ bool ToolbarStatusRefresh::Update(const ToolbarSnapshot& snapshot,
     if (snapshot.probeModelType == 1 || snapshot.selectedProbeType != 0) {
         result.assistantVisible = false;
     } else {
-        if (snapshot.workerState == kWorkerStateScanning) result.assistantMode = 3;
-        else if (snapshot.workerState == kWorkerStateProbeCalibration) result.assistantMode = 2;
+        if (snapshot.workerState == kReportedCameraCalibration) result.assistantMode = 3;
+        else if (snapshot.workerState == kReportedAerotipCalibration) result.assistantMode = 2;
         else if (snapshot.newTipDialogOpen) result.assistantMode = 1;
         const int setting = snapshot.probeAssistantSetting;
         result.assistantVisible = (setting == 0 || setting == 2)

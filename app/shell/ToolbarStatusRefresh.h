@@ -35,9 +35,9 @@ struct ToolbarStatusLine {
 };
 
 // The status line of a worker status code. Code 6 (reference check due)
-// shows an empty error line without alert while the worker scans or is
-// blocked (worker states 4 and 5); codes outside the table show an empty
-// information line.
+// shows an empty error line without alert while a camera is being
+// calibrated (reported states 4 and 5: by hand or with the automatic bar);
+// codes outside the table show an empty information line.
 ToolbarStatusLine GetToolbarStatusLine(int statusCode, int workerState);
 // The icon resource of a severity: 136 information, 137 warning, 138 error.
 int GetSeverityIconId(int severity);
@@ -67,7 +67,7 @@ std::map<int, int> GetStatusButtonAccessLevels(const CToolbarConfig& configurati
 // The state of the GUI document and the settings that one refresh reads.
 struct ToolbarSnapshot {
     int statusCode = 0;
-    int workerState = 0;           // 4 scanning, 5 blocked, 6 probe calibration
+    int workerState = 0;           // reported: 4 and 5 camera calibrations, 6 Aerotip calibration
     bool measuring = false;
     bool toolbarEnabled = false;   // clear: the buttons stay as configured
     std::bitset<13> allowedFunctions;
@@ -110,7 +110,7 @@ struct ToolbarLook {
     ToolbarStatusField dynRef;
     ToolbarStatusField imageMode;
     bool assistantVisible = false;
-    int assistantMode = 0;   // 0 plain, 1 new tip, 2 probe calibration, 3 scanning
+    int assistantMode = 0;   // 0 plain, 1 new tip, 2 Aerotip calibration, 3 camera calibration
 };
 
 class ToolbarStatusRefresh {

@@ -84,12 +84,15 @@ TEST(ToolbarStatusLine, GivesEachCodeItsTextSeverityAndAlert)
     }
 }
 
-TEST(ToolbarStatusLine, ReferenceDueWhileScanningOrBlockedIsAnEmptyErrorLine)
+TEST(ToolbarStatusLine, ReferenceDueWhileACameraIsCalibratedIsAnEmptyErrorLine)
 {
-    struct Case { int workerState; int stringId; int severity; bool alert; };
-    const Case cases[] = {{4, 0, 2, false}, {5, 0, 2, false}, {3, 1167, 1, true}, {6, 1167, 1, true}};
+    struct Case { const char* name; int workerState; int stringId; int severity; bool alert; };
+    const Case cases[] = {{"camera calibration", 4, 0, 2, false},
+                          {"automatic camera calibration", 5, 0, 2, false},
+                          {"measuring", 3, 1167, 1, true},
+                          {"Aerotip calibration", 6, 1167, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.workerState);
+        SCOPED_TRACE(c.name);
         const ToolbarStatusLine line = GetToolbarStatusLine(6, c.workerState);
         EXPECT_EQ(line.stringId, c.stringId);
         EXPECT_EQ(line.severity, c.severity);
@@ -230,8 +233,8 @@ TEST(ToolbarStatusRefresh, ChoosesProbeAssistantModeAndVisibility)
     const Case cases[] = {
         {"AlwaysShown", 2, 1, false, 0, 0, 0, true},
         {"NeverShown", 0, 4, false, 0, 0, 3, false},
-        {"SpecialTaskScanning", 1, 4, false, 0, 0, 3, true},
-        {"SpecialTaskCalibrating", 1, 6, false, 0, 0, 2, true},
+        {"SpecialTaskCameraCalibration", 1, 4, false, 0, 0, 3, true},
+        {"SpecialTaskAerotipCalibration", 1, 6, false, 0, 0, 2, true},
         {"SpecialTaskNewTip", 1, 1, true, 0, 0, 1, true},
         {"SpecialTaskIdle", 1, 1, false, 0, 0, 0, false},
         {"OtherProbeModel", 2, 4, false, 1, 0, 0, false},

@@ -759,12 +759,6 @@ void VornApp::LaunchNextDialog()
 bool VornApp::IsMeasuring()
 {
     const int state = m_guiDocument.GetReportedState();
-    return state >= 3 && state <= 5;
-}
-
-bool VornApp::IsWorkerBusy()
-{
-    const int state = m_guiDocument.GetReportedState();
     return state != 0 && state != 1 && state != 2;
 }
 

@@ -136,12 +136,11 @@ public:
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
     bool IsStartingThreads() const { return m_startingThreads.load(); }
-    // The worker reports a measurement (measuring, scanning or blocked).
-    bool IsMeasuring();
     // The worker is at work: any reported state but not connected (0), idle
-    // (1) or error (2) - a measurement or any calibration. The windows ask
-    // it before they roll the toolbar away or let a press start something.
-    bool IsWorkerBusy();
+    // (1) or error (2) - a measurement (3) or any calibration (4 to 8). The
+    // windows ask it before they roll the toolbar away or let a press start
+    // something, and a rewritten dynamic-reference file is passed on to it.
+    bool IsMeasuring();
 
     // ---- Requests of the worker and of the main window ----
     // Hands a message the main window took from the GUI message queue to its

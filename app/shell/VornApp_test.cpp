@@ -567,17 +567,6 @@ TEST_F(VornAppTest, SettingsLockAndRequests)
     EXPECT_EQ(boundary->requests, (std::vector<int>{16, 17, 16, 18, 20}));
 }
 
-TEST_F(VornAppTest, TheWorkerIsBusyInEveryStateButNotConnectedIdleAndError)
-{
-    VornApp& vorn = MakeApp();
-    // The reported states: 3 measuring, 4 to 8 the calibrations.
-    const bool busy[] = {false, false, false, true, true, true, true, true, true};
-    for (int state = 0; state < static_cast<int>(std::size(busy)); ++state) {
-        vorn.GetGuiDocument().SetReportedState(state);
-        EXPECT_EQ(vorn.IsWorkerBusy(), busy[state]) << "state " << state;
-    }
-}
-
 TEST_F(VornAppTest, DialogsOpenInTheOrderTheWorkerQueuedThem)
 {
     VornApp& vorn = MakeApp();
@@ -702,21 +691,27 @@ TEST_F(VornAppTest, TheDynamicReferenceListShowsThePartsOfTheSelectedCamerasFile
     EXPECT_EQ(content.entries, (std::vector<std::string>{"frame", "arm"}));
 }
 
-TEST_F(VornAppTest, AChangedDynamicReferenceFileIsListedAndTakenAgainByAMeasurement)
+TEST_F(VornAppTest, AChangedDynamicReferenceFileIsListedAndTakenAgainByTheWorkerAtWork)
 {
     VornApp& vorn = MakeApp();
     ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
     struct Case {
-        int workerState;
+        const char* name;
+        int reportedState;
         std::vector<int> answers;
     };
-    // Idle, measuring, scanning, blocked, error.
-    const Case cases[] = {{2, {}}, {3, {0}}, {4, {0}}, {5, {0}}, {6, {}}};
+    const Case cases[] = {
+        {"not connected", 0, {}},         {"idle", 1, {}},
+        {"error", 2, {}},                 {"measuring", 3, {0}},
+        {"camera calibration", 4, {0}},   {"automatic camera calibration", 5, {0}},
+        {"Aerotip calibration", 6, {0}},  {"jump calibration", 7, {0}},
+        {"LED calibration", 8, {0}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.workerState);
+        SCOPED_TRACE(c.name);
         windows.toolbar.clear();
         boundary->dynRefFileAnswers.clear();
-        vorn.GetGuiDocument().SetReportedState(c.workerState);
+        vorn.GetGuiDocument().SetReportedState(c.reportedState);
         EXPECT_TRUE(vorn.HandleMainWindowMessage(kVornGuiUserMessageBase + 2, 0, 0));
         EXPECT_EQ(windows.toolbar, std::vector<VornAppWindows::ToolbarChange>{
                                        VornAppWindows::ToolbarChange::kDynamicReferenceList});

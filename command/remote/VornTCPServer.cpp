@@ -1,6 +1,7 @@
 #include "command/remote/VornTCPServer.h"
 
 #include <filesystem>
+#include <sstream>
 #include <utility>
 
 #include "app_data/VornAppFileLocations.h"
@@ -128,6 +129,11 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
     m_configuration = std::make_unique<ZZNetworkStateMachine>("VORN", std::move(service), period, period,
                                                               std::function<void()>(), m_options.clock);
     m_configuration->Start();
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->RegisterObjectName(m_configurationService, "VORN UDP configuration connection");
+    std::ostringstream machine;
+    machine << "State machine for VORN configuration connection " << static_cast<const void*>(m_configurationService);
+    logger->RegisterObjectName(m_configuration.get(), machine.str());
     m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
     if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
 }
@@ -135,6 +141,9 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
 VornTCPServer::~VornTCPServer()
 {
     m_client.reset();
+    ZLogger* logger = ZLogger::GetInstance();
+    logger->UnregisterObjectName(m_configuration.get());
+    logger->UnregisterObjectName(m_configurationService);
     m_configuration.reset();
     m_acceptor.reset();
     ZLogger::GetInstance()->Log(kLogDestruction, 0, kClassNumber, 0, this, nullptr);

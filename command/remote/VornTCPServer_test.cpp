@@ -7,11 +7,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "core/Status.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorHandler.h"
+#include "core/ZLogger.h"
 #include "core/testsupport/ManualClock.h"
 #include "net/testsupport/LoopbackSocket.h"
 #include "settings/RemoteControlSettings.h"
@@ -678,6 +682,29 @@ UniqueFd TakeUdpPort(uint16_t& port)
     port = loopback::BoundPort(taken.Get());
     if (port == 0) return UniqueFd();
     return taken;
+}
+
+// A log dump names the configuration service's connection and its state
+// machine while the server stands, and forgets them with it.
+TEST(RemoteServerConfiguration, ConnectionAndStateMachineAreNamedInTheLog)
+{
+    ZLogger::CreateInstance();
+    ZLogger& logger = *ZLogger::GetInstance();
+    const auto named = [&logger](const std::string& name) {
+        const std::map<int32_t, std::string> names = logger.CopyNameTable(LogNameTable::Objects);
+        return std::count_if(names.begin(), names.end(), [&name](const auto& entry) { return entry.second == name; });
+    };
+    std::string machine;
+    {
+        ServerWithConfigurationService setup(0);
+        std::ostringstream address;
+        address << static_cast<const void*>(&setup.server->ConfigurationService());
+        machine = "State machine for VORN configuration connection " + address.str();
+        EXPECT_EQ(named("VORN UDP configuration connection"), 1);
+        EXPECT_EQ(named(machine), 1);
+    }
+    EXPECT_EQ(named("VORN UDP configuration connection"), 0);
+    EXPECT_EQ(named(machine), 0);
 }
 
 TEST(RemoteServerConfiguration, ServiceOpensAPeriodAfterTheStartAndRetriesEveryPeriod)

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/DebugOutput.h"
 #include "core/Status.h"
 #include "core/TranslationFile.h"
 #include "core/ZErrorHandler.h"
@@ -29,6 +30,7 @@
 #include "probe_calibration/AerotipProbeFile.h"
 #include "probe_calibration/OstrelButtonBarLayout.h"
 #include "probe_calibration/OstrelDisplay.h"
+#include "probe_calibration/ProbeCalibrationErrors.h"
 #include "probe_calibration/gui/OstrelAboutDialog.h"
 #include "probe_calibration/gui/OstrelButtonBarDialog.h"
 #include "probe_calibration/gui/OstrelGrid.h"
@@ -284,6 +286,10 @@ bool OstrelMainDialog::Initialise()
 {
     m_tipDiameter = static_cast<float>(ReadTipDiameter(m_options.probePath, m_options.tipNumber));
     m_tipDiameterLabel->setText(QString::fromStdString(FormatTipDiameter(m_tipDiameter)));
+    char diameter[64];   // a float's longest fixed text (39 digits before the point) fits
+    std::snprintf(diameter, sizeof diameter, "%.1f", static_cast<double>(m_tipDiameter));
+    DebugLine("Ostrel: Archive: " + m_options.probePath + " - tipNbr: " + std::to_string(m_options.tipNumber) +
+              " - tipDiameter: " + diameter + "\n");
     m_session.CreateProbe(m_tipDiameter);
     m_timer->start(kTimerMs);
     if (!m_session.StartThreads()) {
@@ -358,7 +364,7 @@ bool OstrelMainDialog::SaveProbe()
     char date[32], time[32];
     std::strftime(date, sizeof date, "%Y-%m-%d", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    record.SetAgent(m_options.agent);
+    record.SetAgent(FormatOstrelAgent(ZVersionInfo()));
     record.SetDate(date);
     record.SetTime(time);
     if (m_session.Save(m_options.probePath, m_options.tipNumber, m_tipDiameter, record) == 0) return true;
@@ -370,12 +376,20 @@ bool OstrelMainDialog::SaveProbe()
 
 void OstrelMainDialog::ImportProbe()
 {
-    if (m_session.Import(m_options.probePath, m_options.tipNumber) != 0) {
-        Message(tr("Failed to import tip number %1!").arg(m_options.tipNumber));
+    const int result = m_session.Import(m_options.probePath, m_options.tipNumber);
+    // A file that reads but holds no model of the tip leaves the probe as it
+    // is, without a word.
+    if (result == OSTREL_IMPORT_NOTIP) return;
+    if (result != 0) {
+        QMessageBox failed(QMessageBox::Warning, tr("Ostrel - error"),
+                           tr("Failed to import tip number %1!").arg(m_options.tipNumber), QMessageBox::Ok, this);
+        failed.exec();
         return;
     }
     m_shownPoints = 0;
-    Message(tr("Tip number %1 imported.").arg(m_options.tipNumber));
+    QMessageBox imported(QMessageBox::Information, QStringLiteral(" "),
+                         tr("Tip number %1 imported.").arg(m_options.tipNumber), QMessageBox::Ok, this);
+    imported.exec();
 }
 
 void OstrelMainDialog::TimerPass()

@@ -45,7 +45,6 @@ struct OstrelDialogOptions {
     int32_t tipNumber = 12;
     OstrelSettings settings;
     std::string channelBaseName = ZSharedMemoryCommunication::kDefaultBaseName;
-    std::string agent = "Ostrel";   // who calibrated, stored with the tip
     // The button bar's saved layout (little-endian 32-bit command ids, 0 for
     // a separator); all eight buttons when empty or unreadable.
     std::string toolbarLayout;
@@ -82,6 +81,9 @@ public:
     void ProbeButton();
     // Stores the tip; the reason is shown when it fails. True when stored.
     [[nodiscard]] bool SaveProbe();
+    // Probe > Import: the probe takes the tip stored in the probe file, and a
+    // box says so ("Ostrel - error" when the file does not read; nothing
+    // when it holds no model of the tip). The boxes are modal.
     void ImportProbe();
     // One pass of the 333 ms timer.
     void TimerPass();

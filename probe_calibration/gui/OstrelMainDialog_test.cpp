@@ -1,13 +1,26 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include "core/DebugOutput.h"
+#include "core/ZVersionInfo.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/gui/OstrelExit.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 #include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
 
 namespace {
@@ -103,6 +116,20 @@ TEST_P(OstrelProbeButtonWalk, StartsStopsSavesAndExits)
     EXPECT_EQ(ImportAerotipTip(folder / "0042.probe", 3, stored) == 0, c.saved);
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(messages.empty());
+    if (c.saved) {
+        // The calibration record names the build that made it: its
+        // pre-release suffix, then the four version numbers.
+        const ZVersionInfo version;
+        uint16_t major = 0, minor = 0, build = 0, revision = 0;
+        static_cast<void>(version.GetFileVersion(major, minor, build, revision));
+        const std::string agent = version.GetSpecialBuild() + std::to_string(major) + "." + std::to_string(minor) +
+                                  "." + std::to_string(build) + "." + std::to_string(revision);
+        ZUnifiedProbeModelArchive file;
+        ASSERT_EQ(file.ReadFromFile(folder / "0042.probe"), 0);
+        const int model = file.FindFirstModel<ZUnifiedAerotipModel>();
+        ASSERT_NE(model, ZUnifiedProbeModelArchive::kNoModel);
+        EXPECT_EQ(file.GetProbeModel(model)->GetCalibrationRecord().GetAgent(), agent);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, OstrelProbeButtonWalk,
@@ -198,6 +225,103 @@ TEST_F(OstrelMainDialogTest, Screenshot)
     EXPECT_TRUE(dialog.LedShownVisible(0));
     EXPECT_FALSE(dialog.LedShownVisible(4));
     SaveScreenshot(dialog, "ostrel_main_dialog");
+}
+
+// The boxes of Probe > Import, caught as the user sees them.
+TEST_F(OstrelMainDialogTest, ImportTellsItsOutcomeInItsOwnBoxes)
+{
+    struct Box { std::string title; QMessageBox::Icon icon = QMessageBox::NoIcon; std::string text; };
+    struct Case { const char* name; int storedTip; bool readable; std::vector<Box> boxes; };
+    const Case cases[] = {
+        {"Unreadable", 0, false, {{"Ostrel - error", QMessageBox::Warning, "Failed to import tip number 3!"}}},
+        {"WithoutTheTip", 5, true, {}},
+        {"WithTheTip", 3, true, {{" ", QMessageBox::Information, "Tip number 3 imported."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / (std::string(c.name) + ".probe");
+        if (c.readable) {
+            ZCalibrationRecord record;
+            record.SetAgent("bench");
+            ASSERT_EQ(SaveAerotipTip(path, c.storedTip, 8.0, VectorArray(9, 1.0), record), 0);
+        } else {
+            std::ofstream(path) << "not a probe file";
+        }
+        OstrelMainDialog dialog(Options(std::string(c.name) + ".probe"));
+        ASSERT_TRUE(dialog.Initialise());
+        std::vector<Box> shown;
+        const auto take = [&shown, &c] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown.push_back({box->windowTitle().toStdString(), box->icon(), box->text().toStdString()});
+                SaveScreenshot(*box, std::string("ostrel_import_") + c.name);
+                box->accept();
+            }
+        };
+        QTimer::singleShot(0, &dialog, take);
+        dialog.ImportProbe();
+        QApplication::processEvents();   // the look-out goes when no box came
+        ASSERT_EQ(shown.size(), c.boxes.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].title, c.boxes[i].title);
+            EXPECT_EQ(shown[i].icon, c.boxes[i].icon);
+            EXPECT_EQ(shown[i].text, c.boxes[i].text);
+        }
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+std::vector<std::string> g_debugLines;
+void KeepDebugLine(const std::string& line)
+{
+    g_debugLines.push_back(line);
+}
+
+TEST_F(OstrelMainDialogTest, StartNamesTheProbeFileTipAndDiameterInTheTrace)
+{
+    ZCalibrationRecord record;
+    ASSERT_EQ(SaveAerotipTip(folder / "0042.probe", 3, 6.5, VectorArray(9, 1.0), record), 0);
+    g_debugLines.clear();
+    const DebugOutputFunction previous = SetDebugOutput(&KeepDebugLine);
+    {
+        OstrelMainDialog dialog(Options());
+        EXPECT_TRUE(dialog.Initialise());
+    }
+    SetDebugOutput(previous);
+    const std::string expected = "Ostrel: Archive: " + (folder / "0042.probe") + " - tipNbr: 3 - tipDiameter: 6.5\n";
+    EXPECT_NE(std::find(g_debugLines.begin(), g_debugLines.end(), expected), g_debugLines.end());
+}
+
+// What the program writes as it ends, and the boxes naming a file it could
+// not write.
+TEST_F(OstrelMainDialogTest, FilesNotWrittenAtTheEndAreNamed)
+{
+    struct Case { const char* name; bool settingsRead; bool settingsFolder; bool languageFolder; std::vector<std::string> shown; };
+    const Case cases[] = {
+        {"BothWritten", true, false, false, {}},
+        {"SettingsNotReadAtTheStart", false, false, false, {"Failed to open the settingsfile\n@s."}},
+        {"SettingsNotWritable", true, true, false, {"Failed to open the settingsfile\n@s."}},
+        {"LanguageNotWritable", true, false, true, {"Failed to write language settings \nin file @l."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string place = folder / c.name;
+        std::filesystem::create_directories(place);
+        const OstrelExitFiles files{place + "/Ostrel_settings.xml", c.settingsRead, place + "/language.xml"};
+        if (c.settingsFolder) std::filesystem::create_directory(files.settingsPath);
+        if (c.languageFolder) std::filesystem::create_directory(files.languagePath);
+        OstrelMainDialog dialog(Options());
+        std::vector<std::string> shown;
+        WriteOstrelFilesAtExit(dialog, files, [&shown](const QString& text) { shown.push_back(text.toStdString()); });
+        std::vector<std::string> expected;
+        for (std::string text : c.shown) {
+            if (const size_t at = text.find("@s"); at != std::string::npos) text.replace(at, 2, files.settingsPath);
+            if (const size_t at = text.find("@l"); at != std::string::npos) text.replace(at, 2, files.languagePath);
+            expected.push_back(text);
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(std::filesystem::is_regular_file(files.settingsPath), c.settingsRead && !c.settingsFolder);
+        EXPECT_EQ(std::filesystem::is_regular_file(files.languagePath), !c.languageFolder);
+    }
 }
 
 }  // namespace

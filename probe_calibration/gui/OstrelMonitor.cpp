@@ -106,21 +106,17 @@ int OstrelMonitor::TextPixelSize() const
 void OstrelMonitor::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_firstHeight == 0) {
-        m_firstHeight = event->size().height();
-        m_firstWidth = event->size().width();
-    }
+    if (m_firstHeight == 0) m_firstHeight = event->size().height();
     ApplyFont();
 }
 
 void OstrelMonitor::ApplyFont()
 {
-    int pixels = m_firstHeight == 0 ? -MonitorFontHeight(0, 0) : -MonitorFontHeight(m_firstHeight, height());
-    // The texts grow with the height; a window made taller than wide would
-    // then cut them. At its first size the monitor fits its texts, so the
-    // width bounds the growth in the same proportion.
-    if (m_firstWidth > 0) pixels = std::min(pixels, -MonitorFontHeight(0, 0) * width() / m_firstWidth);
+    const int pixels = m_firstHeight == 0 ? -MonitorFontHeight(0, 0) : -MonitorFontHeight(m_firstHeight, height());
     QFont font = m_labels[0]->font();
+    // Below about 70 % of the first height the height the texts are given
+    // stops being negative: they would grow again as the window shrinks.
+    // There they keep the smallest size instead.
     font.setPixelSize(std::max(pixels, kOstrelMonitorSmallestPixels));
     font.setStyleStrategy(QFont::PreferAntialias);
     // Room for the widest number a pose gives (camera coordinates stay

@@ -40,6 +40,5 @@ private:
     QWidget* m_owner;
     std::array<QLabel*, kRows> m_labels{};   // children of the monitor
     std::array<QLabel*, kRows> m_values{};
-    int m_firstHeight = 0;   // the first size it was shown at; 0 until then
-    int m_firstWidth = 0;
+    int m_firstHeight = 0;   // the first height it was shown at; 0 until then
 };

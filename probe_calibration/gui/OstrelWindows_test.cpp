@@ -219,14 +219,15 @@ TEST_F(OstrelWindowsTest, MonitorShowsPoseBesideTheWindow)
     EXPECT_FALSE(monitor.isVisible());
 }
 
-TEST_F(OstrelWindowsTest, MonitorTextsGrowWithItsHeight)
+TEST_F(OstrelWindowsTest, MonitorTextsGrowWithItsHeightAlone)
 {
     OstrelMainDialog dialog(Options());
     OstrelMonitor& monitor = *dialog.Monitor();
     monitor.Toggle();
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 21);
-    monitor.resize(monitor.width() * 3, monitor.height() * 2);
+    // Twice as high, as wide as before: 21 + (2h - h) * 50 / 2h pixels.
+    monitor.resize(monitor.width(), monitor.height() * 2);
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 46);
     ExpectWhole(monitor, "ostrel_monitor_twice_as_high");

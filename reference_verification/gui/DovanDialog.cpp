@@ -1,15 +1,20 @@
 #include "reference_verification/gui/DovanDialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +33,37 @@ namespace {
 
 constexpr int kCurrentRows = 6;
 constexpr int kCurrentColumns = 3;
+// The evaluated position (rows 3 and 4) stands in a box of black lines,
+// each cell carrying its share of them.
+constexpr int kBoxLine = 2;   // pixels
+enum BoxSide : int { kBoxLeft = 1, kBoxTop = 2, kBoxRight = 4, kBoxBottom = 8 };
+
+int BoxSidesOf(int row, int column)
+{
+    if (row == 3) return column == 0 ? kBoxLeft | kBoxTop | kBoxRight | kBoxBottom : kBoxTop | kBoxRight | kBoxBottom;
+    if (row == 4) return column == 0 ? kBoxLeft | kBoxRight | kBoxBottom : kBoxRight | kBoxBottom;
+    return 0;
+}
+
+class BoxedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int sides = BoxSidesOf(index.row(), index.column());
+        const QRect cell = option.rect;
+        if (sides & kBoxLeft) painter->fillRect(cell.left(), cell.top(), kBoxLine, cell.height(), Qt::black);
+        if (sides & kBoxTop) painter->fillRect(cell.left(), cell.top(), cell.width(), kBoxLine, Qt::black);
+        if (sides & kBoxRight) painter->fillRect(cell.right() + 1 - kBoxLine, cell.top(), kBoxLine, cell.height(), Qt::black);
+        if (sides & kBoxBottom) painter->fillRect(cell.left(), cell.bottom() + 1 - kBoxLine, cell.width(), kBoxLine, Qt::black);
+    }
+};
+
+int CeilThird(int width)
+{
+    return (width + 2) / 3;
+}
 
 QColor FromRgb(uint32_t rgb)
 {
@@ -207,7 +243,14 @@ void DovanDialog::SetupCurrentTable()
     table->setFocusPolicy(Qt::NoFocus);
     table->setShowGrid(false);
     table->setStyleSheet("QTableWidget { background-color: palette(button); }");
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The sizes follow the table's own size (LayoutGrids), never the texts.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setMinimumSectionSize(0);
+    table->verticalHeader()->setMinimumSectionSize(0);
+    table->horizontalHeader()->setDefaultSectionSize(95);
+    table->verticalHeader()->setDefaultSectionSize(45);
+    table->setItemDelegate(new BoxedCellDelegate(table));
     SetCell(table, 0, 1, tr("Set bar in position"), 24, Qt::AlignRight | Qt::AlignBottom);
     SetCell(table, 1, 1, tr("Take Point"), 24, Qt::AlignRight | Qt::AlignVCenter);
     table->setSpan(2, 0, 1, 3);
@@ -215,9 +258,9 @@ void DovanDialog::SetupCurrentTable()
             tr("Nominal Length") + ": " + QString::fromStdString(FormatMillimetres(m_settings.m_nominalLength)), 20,
             Qt::AlignLeft | Qt::AlignVCenter);
     table->setWordWrap(true);
-    SetCell(table, 3, 0, tr("Measured Position"), 18);
-    SetCell(table, 3, 1, tr("Length (mm)"), 18);
-    SetCell(table, 3, 2, tr("Deviation (mm)"), 18);
+    SetCell(table, 3, 0, tr("Measured Position"), 20);
+    SetCell(table, 3, 1, tr("Length (mm)"), 20);
+    SetCell(table, 3, 2, tr("Deviation (mm)"), 20);
     table->setSpan(5, 0, 1, 3);
     SetCell(table, 5, 0, " ", 20);
     Cell(table, 5, 0)->setForeground(QColor(200, 0, 0));
@@ -226,13 +269,62 @@ void DovanDialog::SetupCurrentTable()
     results->setHorizontalHeaderLabels(
         {tr("Positions"), tr("Initial Deviation mm"), tr("Tolerance mm"), tr("Deviation (mm)")});
     results->verticalHeader()->hide();
-    results->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    results->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    results->horizontalHeader()->setFont(BoldArial(15));
+    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results->horizontalHeader()->setMinimumSectionSize(0);
+    results->horizontalHeader()->setDefaultSectionSize(140);
+    // The cells' bold font is theirs alone: the headings keep the dialog's
+    // own font, and their texts fit the columns of 140 pixels.
     results->setSelectionMode(QAbstractItemView::SingleSelection);
     results->setSelectionBehavior(QAbstractItemView::SelectItems);
     results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results->setStyleSheet("QTableWidget { selection-background-color: rgb(230, 230, 230); selection-color: black; }");
+    // A table's new size (the dialog's, or a scroll bar that came or went)
+    // lays the columns and rows out again.
+    table->viewport()->installEventFilter(this);
+    results->viewport()->installEventFilter(this);
+}
+
+bool DovanDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize &&
+        (watched == m_currentTable->viewport() || watched == m_resultsTable->viewport()))
+        LayoutGrids();
+    return QDialog::eventFilter(watched, event);
+}
+
+void DovanDialog::LayoutGrids()
+{
+    QTableWidget* current = m_currentTable;
+    const int width = current->contentsRect().width();
+    const int height = current->contentsRect().height();
+    const int third = CeilThird(width);
+    const bool result = m_procedure && m_procedure->IsPending();
+    // Before an evaluation the position to measure fills the table (the
+    // rows below lie out of sight); after it, the result.
+    for (int row = 0; row < kCurrentRows; ++row) current->setRowHidden(row, result ? row < 2 : row >= 2);
+    current->setRowHeight(2, 90);
+    if (!result) {
+        current->setRowHeight(0, 75);
+        current->setRowHeight(1, std::max(height - 75, 0));
+        const bool narrow = width - 285 < 250;
+        current->setColumnWidth(0, narrow ? std::max(width - 285, 0) : third);
+        current->setColumnWidth(1, narrow ? 190 : third);
+        current->setColumnWidth(2, narrow ? 95 : third);
+    } else {
+        current->setRowHeight(3, 45);
+        current->setRowHeight(4, 45);
+        current->setRowHeight(5, std::max(height - 180, 0));
+        current->setColumnWidth(0, third);
+        current->setColumnWidth(1, third + 30);
+        current->setColumnWidth(2, std::max(width - 2 * third - 30, 0));
+    }
+
+    QTableWidget* results = m_resultsTable;
+    int first = results->contentsRect().width() - 3 * 140;
+    if (results->verticalScrollBar()->isVisible()) first -= results->verticalScrollBar()->width() + 1;
+    results->setColumnWidth(0, std::max(first, 0));
+    for (int column = 1; column < 4; ++column) results->setColumnWidth(column, 140);
 }
 
 void DovanDialog::Refresh()
@@ -284,10 +376,9 @@ void DovanDialog::RefreshCurrentTable()
     const bool shown = procedure.IsPending();
     if (shown) {
         const DovanPositionResult& current = procedure.Current();
-        // Lengths of eight digits must fit a third of the table.
-        SetCell(table, 4, 0, FromBytes(current.name), 36);
-        SetCell(table, 4, 1, QString::fromStdString(FormatMillimetres(current.measuredDistance)), 36);
-        SetCell(table, 4, 2, QString::fromStdString(FormatMillimetres(current.deviationBefore)), 36);
+        SetCell(table, 4, 0, FromBytes(current.name), 45);
+        SetCell(table, 4, 1, QString::fromStdString(FormatMillimetres(current.measuredDistance)), 45);
+        SetCell(table, 4, 2, QString::fromStdString(FormatMillimetres(current.deviationBefore)), 45);
         Cell(table, 4, 2)->setBackground(std::fabs(current.deviationBefore) <= current.tolerance ? QColor(0, 220, 0)
                                                                                                  : QColor(240, 30, 30));
         QString warning = " ";
@@ -299,18 +390,7 @@ void DovanDialog::RefreshCurrentTable()
         }
         SetCell(table, 5, 0, warning, 20);
     }
-    // Before an evaluation the position to measure; after it, the result.
-    for (int row = 0; row < kCurrentRows; ++row) {
-        const bool guide = row <= 2;
-        const bool result = row >= 2;
-        table->setRowHidden(row, shown ? !result : !guide);
-    }
-    table->setRowHeight(0, 80);
-    table->setRowHeight(1, 140);
-    table->setRowHeight(2, 60);
-    table->setRowHeight(3, 56);
-    table->setRowHeight(4, 70);
-    table->setRowHeight(5, 60);
+    LayoutGrids();
 }
 
 void DovanDialog::RefreshResultsTable()
@@ -332,6 +412,7 @@ void DovanDialog::RefreshResultsTable()
         table->setRowHeight(row, 22);
     }
     if (selected >= table->rowCount()) table->setCurrentCell(-1, -1);
+    LayoutGrids();
 }
 
 void DovanDialog::OnSample(const double temperatures[3], const Vector& point, const VectorArray& leds)

@@ -76,9 +76,15 @@ public slots:
     void accept() override;   // OK
     void reject() override;   // Cancel: nothing is written
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildWindow();
     void SetupCurrentTable();
+    // The two tables' rows and columns for their present size and whether a
+    // result is shown.
+    void LayoutGrids();
     void LoadPreviews();
     void OnNext();
     void OnBack();

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -259,6 +261,62 @@ TEST(DovanProgram, CarriesItsOwnNameAndTheBuildsVersion)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(numbers[i], build.fileVersion[i].value_or(0xFFFF));
     // The build's other programs keep the build's name.
     EXPECT_EQ(ZVersionInfo().GetProductName(), build.strings.at("ProductName"));
+}
+
+// The current table's rows and columns follow its size; the evaluated
+// position stands in a box of black lines.
+TEST_F(DovanDialogTest, CurrentTableFollowsItsSizeAndBoxesTheEvaluatedPosition)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget* current = dialog.CurrentTable();
+    const int width = current->contentsRect().width();
+    const int height = current->contentsRect().height();
+    const int third = (width + 2) / 3;   // rounded up
+    ASSERT_GE(width - 285, 250) << "a dialog wide enough for three equal columns";
+    EXPECT_EQ(current->rowHeight(0), 75);
+    EXPECT_EQ(current->rowHeight(1), height - 75);
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(current->columnWidth(column), third) << column;
+
+    MeasurePosition(dialog, 0.0, 0.0, 1.0);
+    ASSERT_TRUE(dialog.NextButton()->isVisibleTo(&dialog));
+    EXPECT_TRUE(current->isRowHidden(0));
+    EXPECT_TRUE(current->isRowHidden(1));
+    const int heights[] = {90, 45, 45, height - 180};
+    for (int row = 2; row < 6; ++row) EXPECT_EQ(current->rowHeight(row), heights[row - 2]) << row;
+    EXPECT_EQ(current->columnWidth(0), third);
+    EXPECT_EQ(current->columnWidth(1), third + 30);
+    EXPECT_EQ(current->columnWidth(2), width - 2 * third - 30);
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(current->item(3, column)->font().pixelSize(), 20) << column;
+        EXPECT_EQ(current->item(4, column)->font().pixelSize(), 45) << column;
+    }
+
+    // The box: the outer edges of rows 3 and 4 and the lines between their cells.
+    const QImage shown = current->viewport()->grab().toImage();
+    const auto black = [&shown](QPoint point) { return shown.pixelColor(point) == QColor(Qt::black); };
+    const auto cell = [current](int row, int column) { return current->visualRect(current->model()->index(row, column)); };
+    struct Edge { const char* name; QPoint point; bool boxed; };
+    const Edge edges[] = {
+        {"left of the heading", QPoint(cell(3, 0).left(), cell(3, 0).center().y()), true},
+        {"top of the heading", QPoint(cell(3, 1).center().x(), cell(3, 1).top()), true},
+        {"between the headings", QPoint(cell(3, 0).right(), cell(3, 0).center().y()), true},
+        {"between heading and value", QPoint(cell(4, 1).center().x(), cell(3, 1).bottom()), true},
+        {"left of the values", QPoint(cell(4, 0).left(), cell(4, 0).center().y()), true},
+        {"right of the deviation", QPoint(cell(4, 2).right(), cell(4, 2).center().y()), true},
+        {"bottom of the deviation", QPoint(cell(4, 2).center().x(), cell(4, 2).bottom()), true},
+        {"nominal length", QPoint(cell(2, 0).left(), cell(2, 0).center().y()), false},
+    };
+    for (const Edge& edge : edges) EXPECT_EQ(black(edge.point), edge.boxed) << edge.name;
+
+    QTableWidget* results = dialog.ResultsTable();
+    int first = results->contentsRect().width() - 420;
+    if (results->verticalScrollBar()->isVisible()) first -= results->verticalScrollBar()->width() + 1;
+    EXPECT_EQ(results->columnWidth(0), first);
+    for (int column = 1; column < 4; ++column) EXPECT_EQ(results->columnWidth(column), 140) << column;
+    SaveScreenshot(dialog, "dovan-evaluated-box");
 }
 
 TEST_F(DovanDialogTest, NoTextIsCut)

@@ -23,6 +23,7 @@
 #include "probe_calibration/OstrelStartup.h"
 #include "probe_calibration/ProbeCalibrationRegistration.h"
 #include "core/TranslationFile.h"
+#include "probe_calibration/gui/OstrelExit.h"
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 namespace {
@@ -111,17 +112,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.ProbeButton(); });
     application.exec();
 
-    OstrelSettings settings = dialog.CurrentSettings();
-    settings.windowLeft = dialog.x();
-    settings.windowTop = dialog.y();
-    if (settingsRead && SaveOstrelSettings(settingsPath, settings) != 0) {
-        std::fprintf(stderr, "Ostrel: Failed to write the settingsfile %s.\n", settingsPath.c_str());
-    }
-    // The language the user chose in the Settings dialog, for the next start.
-    LanguageSettings chosen;
-    chosen.ReadFromFile(languagePath);
-    chosen.SetLanguage(dialog.Language());
-    if (!chosen.WriteToFile(languagePath))
-        std::fprintf(stderr, "Ostrel: Failed to write language settings in file %s.\n", languagePath.c_str());
+    WriteOstrelFilesAtExit(dialog, OstrelExitFiles{settingsPath, settingsRead, languagePath},
+                           [&dialog](const QString& text) { QMessageBox::warning(&dialog, QStringLiteral("Ostrel"), text); });
     return 0;
 }
