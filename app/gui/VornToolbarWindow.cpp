@@ -443,6 +443,10 @@ void VornToolbarWindow::UpdateToolbarAndFeedbackGrid()
     for (auto& [commandId, button] : m_buttons) {
         button->setHidden(std::find(removed.begin(), removed.end(), commandId) != removed.end());
     }
+    // The start button offers the cameras once the set-up holds more than
+    // one, as the settings that come from the worker say (and stops offering
+    // them when it holds one again).
+    UpdateCameraDropDown();
     LayoutStatusFields();
 }
 

@@ -20,6 +20,8 @@
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
+#include "settings/ZTimingBoardSettings.h"
+#include "settings/ZZ740CycleSettings.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "worker/testsupport/HandheldProbe.h"
@@ -27,10 +29,11 @@
 namespace vornsim {
 
 const char kExampleScenarioText[] =
-    "# One controller with camera 101 and the handheld probe 4711 (tip 3, nine\n"
-    "# LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
+    "# One controller with the cameras 101 and 102 and the handheld probe 4711\n"
+    "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
     "controller C1 127.0.0.1\n"
-    "camera 101 name Left\n"
+    "camera 101 name Left geometry 900 0.1579\n"
+    "camera 102 name Right geometry 900 0.1579\n"
     "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
     "marker 0 0 247\n"
     "marker -56 0 16\n"
@@ -45,6 +48,10 @@ const char kExampleScenarioText[] =
     "pose circle 0 0 1500 radius 100 cycles 400\n";
 
 namespace {
+
+// The cameras of the scenario, in its order, with the names it gives them.
+constexpr const char* kExampleCameras[] = {"101", "102"};
+constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
 
 const char kEchoScript[] =
     "initialise\n"
@@ -63,14 +70,18 @@ bool WriteCameraFiles(const std::string& folder, std::string& why)
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 7; ++column) model(row, column) = 10.0 * row + column + 1.0;
     }
-    if (!WriteTPCFile(folder + "/101_1.tpc", model, 5.5, 0.25)) return Fail(why, folder + "/101_1.tpc");
     // The temperature test settings, enciphered as camera files are.
     ZArchiveXML text("");
     ZCameraTemperatureTestSettings settings;
-    if (text.SetContents("", false) != 0 || settings.WriteObject(text) != 0) return Fail(why, "101_CTT.lmx");
-    ZArchiveXML archive(folder + "/101_CTT.lmx", 0, true, "");
-    if (archive.OpenNew() != 0 || archive.SetContents(text.GetContents(), false) != 0 || archive.Close() != 0) {
-        return Fail(why, folder + "/101_CTT.lmx");
+    if (text.SetContents("", false) != 0 || settings.WriteObject(text) != 0) return Fail(why, "_CTT.lmx");
+    for (const char* camera : kExampleCameras) {
+        const std::string tpc = folder + "/" + camera + "_1.tpc";
+        if (!WriteTPCFile(tpc, model, 5.5, 0.25)) return Fail(why, tpc);
+        const std::string temperatureTest = folder + "/" + camera + "_CTT.lmx";
+        ZArchiveXML archive(temperatureTest, 0, true, "");
+        if (archive.OpenNew() != 0 || archive.SetContents(text.GetContents(), false) != 0 || archive.Close() != 0) {
+            return Fail(why, temperatureTest);
+        }
     }
     return true;
 }
@@ -80,6 +91,13 @@ bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& p
     VornAppSettings defaults;
     VornAppSettings settings;
     settings.Assign(defaults);   // four sets per camera series
+    // Two cameras run as master and follower on their timing boards: every
+    // set carries one (a camera system of one camera needs none).
+    for (const int series : {VornAppSettings::kSeries11000, VornAppSettings::kSeries12000}) {
+        for (const std::unique_ptr<ZZ740CycleSettings>& set : settings.CycleSettings(series)) {
+            set->SetControllerInterfaceSettings(std::make_unique<ZTimingBoardSettings>());
+        }
+    }
     // Every location under the root: a relative one would be resolved
     // against this program's folder when the file is written.
     VornAppFileLocations locations = settings.GetFileLocations();
@@ -164,13 +182,15 @@ bool WriteSettingsTree(const std::string& root, std::string& why)
 
 void SelectExampleCameraAndProbe(VornSettings& settings)
 {
-    ZCameraSpecificSettings camera;
-    camera.SetCameraSerialNumber("101");
-    camera.SetCameraName("Left");   // as the controller names it
-    camera.SetSelected(true);
-    camera.SetIsAvailable(true);
-    camera.SetPriority(0);
-    settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    for (size_t index = 0; index < std::size(kExampleCameras); ++index) {
+        ZCameraSpecificSettings camera;
+        camera.SetCameraSerialNumber(kExampleCameras[index]);
+        camera.SetCameraName(kExampleCameraNames[index]);   // as the controller names it
+        camera.SetSelected(index == 0);
+        camera.SetIsAvailable(true);
+        camera.SetPriority(static_cast<int>(index));
+        settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
+    }
     settings.SetMeasurementFrequency(100);
     const ZUnifiedAerotipModel tip = measurement_test::HandheldTipModel();
     settings.GetProbeSelection()->SetProbeModel(0, &tip);

@@ -1,12 +1,14 @@
 #pragma once
 // An example installation of Vorn for the simulated controller: one
-// controller with camera 101 and the handheld probe 4711 (tip 3, nine LEDs)
-// moving on a circle, at 100 cycles a second. It lays out bin/ settings/
+// controller with the cameras 101 ("Left") and 102 ("Right") and the handheld
+// probe 4711 (tip 3, nine LEDs) moving on a circle, at 100 cycles a second. It lays out bin/ settings/
 // data/ script/ as an installation does, with
 //   settings/VORN_App_settings.lmx  the application settings (enciphered), the
 //                                   controller link and the remote-control
-//                                   server on this machine only
-//   settings/VORN_settings.xml      camera 101 selected, 100 Hz, the probe's
+//                                   server on this machine only; every cycle
+//                                   set with a timing board, which a second
+//                                   camera needs to follow the first
+//   settings/VORN_settings.xml      both cameras, 101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
 //                                   it never opens
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
@@ -15,7 +17,7 @@
 //   settings/ZCameraParams.xml      the model constants of every camera
 //   settings/Errormap.csv           the error texts of the registered libraries,
 //   settings/VORN_errormap.cfg      and the file that names them
-//   data/calib/                     the camera's TPC and temperature test files
+//   data/calib/                     each camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
 //   script/Echo.script              an output protocol that only says it runs
 // The programs (Vorn, Ostrel, Dovan, libScenova.so) go into bin/, where the

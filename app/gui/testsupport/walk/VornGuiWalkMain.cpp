@@ -10,7 +10,8 @@
 //   vorn-gui-walk            the walk; 0 when every step passed
 //
 // Two runs of the program:
-//   1. start and stop a measurement; each calibration button to its
+//   1. start and stop a measurement; the second camera picked in the start
+//      button's drop-down, a measurement with it, the first picked again; each calibration button to its
 //      companion program (Ostrel, Dovan) and back; a failing action (the
 //      companion program missing), its error box closed, then a measurement
 //      that works; the settings sheet opened and closed; Ctrl+Alt+Enter and
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,6 +53,7 @@
 
 #include <xcb/xcb.h>
 
+#include "app/gui/VornDropDownList.h"
 #include "app/gui/VornMainWindow.h"
 #include "app/gui/VornProgram.h"
 #include "app/gui/VornQtWindows.h"
@@ -60,6 +63,8 @@
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "core/UniqueFd.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceScenario.h"
@@ -191,6 +196,7 @@ public:
         m_toolbar = main->Toolbar();
         Step("connects to the controller", [&] { return Connects(); });
         Step("measures and stops", [&] { return MeasuresAndStops(); });
+        Step("the camera drop-down picks the second camera, which measures", [&] { return SecondCamera(); });
         Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
         Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
         Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
@@ -222,6 +228,16 @@ private:
     {
         QToolButton* button = m_toolbar->Button(commandId);
         if (button == nullptr) return "no button " + std::to_string(commandId);
+        if (std::string why = BandUp(); !why.empty()) return why;
+        if (!WaitFor([&] { return button->isEnabled(); })) {
+            return "button " + std::to_string(commandId) + " stays disabled (state " + std::to_string(State()) + ")";
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        return {};
+    }
+
+    std::string BandUp()
+    {
         // The pointer itself moves (the band follows the real pointer, which
         // it looks at every 50 ms): away from the band, to the screen's top
         // row (which brings the band to the front) and onto the band, until
@@ -239,10 +255,6 @@ private:
             return m_toolbar->IsUpperView();
         });
         if (!rolledUp) return "the band does not show its buttons (state " + std::to_string(State()) + ")";
-        if (!WaitFor([&] { return button->isEnabled(); })) {
-            return "button " + std::to_string(commandId) + " stays disabled (state " + std::to_string(State()) + ")";
-        }
-        QTest::mouseClick(button, Qt::LeftButton);
         return {};
     }
 
@@ -287,6 +299,61 @@ private:
         Note("status line while measuring: \"" + m_toolbar->StatusText().toStdString() + "\"");
         if (std::string why = ClickToolbar(1110); !why.empty()) return why;
         return WaitForState(kStateIdle);
+    }
+
+    std::string SelectedCamera()
+    {
+        return m_app.GetSettings().GetCameraSetup()->GetSelectedCamera()->GetCameraSerialNumber();
+    }
+
+    // The user opens the start button's drop-down by its arrow and clicks an
+    // entry; the popup runs its own loop until then.
+    std::string PickCamera(int row, const std::string& shot)
+    {
+        QToolButton* start = m_toolbar->Button(1110);
+        auto* list = qobject_cast<VornDropDownList*>(start->menu());
+        if (list == nullptr) return "the start button has no camera drop-down";
+        if (list->Content().entries.size() != 2) {
+            return "the camera drop-down lists " + std::to_string(list->Content().entries.size()) + " entries, not 2";
+        }
+        // The arrow at the button's right edge.
+        const QPoint arrow(start->width() - 3, start->height() / 2);
+        std::string why;
+        QTimer::singleShot(0, list, [&, list] {
+            if (!WaitFor([&] { return list->isVisible(); })) {
+                why = "the drop-down does not open";
+                return;
+            }
+            QTest::qWait(300);   // let it draw before the picture; no check depends on it
+            if (!shot.empty()) Screenshot(*list, shot);
+            // The press on the arrow opened the popup; the button goes up
+            // where it went down, then the entry is clicked.
+            QTest::mouseRelease(start, Qt::LeftButton, {}, arrow);
+            QListWidget* entries = list->List();
+            const QPoint onEntry = entries->visualItemRect(entries->item(row)).center();
+            QTest::mouseMove(entries->viewport(), onEntry);
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, onEntry);
+            if (!WaitFor([&] { return !list->isVisible(); })) {
+                why = "the drop-down stays open after a pick";
+                list->close();
+            }
+        });
+        QTest::mousePress(start, Qt::LeftButton, {}, arrow);
+        return why;
+    }
+
+    std::string SecondCamera()
+    {
+        if (std::string why = BandUp(); !why.empty()) return why;
+        if (std::string why = PickCamera(1, "camera drop-down"); !why.empty()) return why;
+        if (!WaitFor([&] { return SelectedCamera() == "102"; })) {
+            return "camera " + SelectedCamera() + " stays selected after the second was picked";
+        }
+        if (std::string why = MeasuresAndStops(); !why.empty()) return "with camera 102: " + why;
+        if (std::string why = BandUp(); !why.empty()) return why;
+        if (std::string why = PickCamera(0, ""); !why.empty()) return why;
+        if (!WaitFor([&] { return SelectedCamera() == "101"; })) return "camera 101 is not selected again";
+        return {};
     }
 
     // A calibration button starts its companion program; the user closes the
