@@ -191,8 +191,9 @@ TEST_F(OstrelWithVornAerotip, ClosingAcrossTheLifeTickEndsWithoutError)
 
 // The probe's button runs Ostrel's Save, which cannot store tip 12 and
 // shows why in a box. While the box stays open the window's events run (as
-// a modal box runs them) and Vorn's life tick falls due three times: Ostrel
-// answers each, and the calibration goes on.
+// a modal box runs them), the user presses the probe's button again and
+// Vorn's life tick falls due three times: Ostrel answers each, the press
+// does not run a second action inside the box, and the calibration goes on.
 TEST_F(OstrelWithVornAerotip, ABoxOfTheProbeButtonLeavesTheLinkAnswering)
 {
     OstrelDialogOptions options = Options();
@@ -201,6 +202,8 @@ TEST_F(OstrelWithVornAerotip, ABoxOfTheProbeButtonLeavesTheLinkAnswering)
     std::vector<int> codesWhileOpen;
     options.showMessage = [&](const QString& text) {
         messages.push_back(text.toStdString());
+        if (messages.size() > 1) return;   // a box inside the box: checked below
+        state->OnFeedbackMessage(kButtonChannel, "3");
         for (int tick = 0; tick < 3; ++tick) {
             StepWithLifeTick();
             QApplication::processEvents();
@@ -216,6 +219,7 @@ TEST_F(OstrelWithVornAerotip, ABoxOfTheProbeButtonLeavesTheLinkAnswering)
     state->OnFeedbackMessage(kButtonChannel, "3");   // the probe's button
     ASSERT_TRUE(ProcessUntil([&] { return !messages.empty(); }));
     EXPECT_NE(messages[0].find("The probe was not saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(codesWhileOpen.empty()) << testing::PrintToString(codesWhileOpen);
     EXPECT_TRUE(state->IsCompanionActive());
     StepWithLifeTick();   // and after it closed
