@@ -40,6 +40,12 @@ std::vector<std::string> SplitArgumentText(const std::string& text)
     return arguments;
 }
 
+std::string QuoteArgument(const std::string& argument)
+{
+    if (!argument.empty() && argument.find_first_of(" \t") == std::string::npos) return argument;
+    return '"' + argument + '"';
+}
+
 int LaunchCompanion(const std::string& program, const std::string& argumentText, std::string& why)
 {
     if (program.empty()) {

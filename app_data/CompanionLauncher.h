@@ -24,5 +24,11 @@ std::string CompanionProgramPath(const std::string& stored);
 // of double quotes keeps what is between them in one argument (the quotes go).
 std::vector<std::string> SplitArgumentText(const std::string& text);
 
+// One argument written into an argument text so that SplitArgumentText gives
+// it back whole: in double quotes when it holds a blank or a tab or is empty,
+// else as it stands (a file name in a folder such as "/data/my probes"). The
+// text has no way to carry a double quote inside an argument.
+std::string QuoteArgument(const std::string& argument);
+
 // 0 once the program runs; else the system's error number, with its text in why.
 [[nodiscard]] int LaunchCompanion(const std::string& program, const std::string& argumentText, std::string& why);

@@ -35,6 +35,15 @@ TEST(CompanionLauncher, SplitsTheArgumentTextAsACommandLine)
     for (const auto& c : cases) EXPECT_EQ(SplitArgumentText(c.text), c.arguments) << c.text;
 }
 
+TEST(CompanionLauncher, AQuotedArgumentIsSplitBackWhole)
+{
+    for (const std::string argument : {"/data/4711.probe", "/data/my probes/4711.probe", "tab\there", ""}) {
+        EXPECT_EQ(SplitArgumentText(" -i " + QuoteArgument(argument) + " -t 3"),
+                  (std::vector<std::string>{"-i", argument, "-t", "3"}))
+            << argument;
+    }
+}
+
 TEST(CompanionLauncher, StartsTheProgramWithItsArgumentsAndNoShell)
 {
     TempFolder folder;

@@ -16,9 +16,10 @@
 //   if (!intake.Start()) ...;      // no channel: the sink was told, nothing runs
 //   intake.Stop();                 // sends complete, closes, joins
 //
-// The sink is called on the link thread; OnConfirm may wait for the user
-// interface thread, which therefore must not wait for this thread while it
-// handles a confirm. Start, Stop and the destructor from one thread.
+// The sink is called on the link thread and never waits for the user
+// interface: the thread goes on answering Vorn (its life tick above all)
+// while a box of the user interface is open, and the user interface may
+// wait for it to end. Start, Stop and the destructor from one thread.
 
 #include <atomic>
 #include <string>
@@ -32,8 +33,8 @@ class VectorArray;
 class OstrelLinkSink {
 public:
     virtual ~OstrelLinkSink() = default;
-    // Vorn confirmed (code 2): runs the probe button's action and returns when
-    // it is done.
+    // Vorn confirmed (code 2): the probe button's action is to run. Returns
+    // at once; the action runs on the user interface's thread.
     virtual void OnConfirm() = 0;
     // Vorn aborted (code 5): the program is to end. The thread then ends.
     virtual void OnAbort() = 0;

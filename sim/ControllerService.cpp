@@ -605,10 +605,26 @@ private:
         }
         m_owner.m_changed.notify_all();
         answer.push_back({0, MakeStateChange(static_cast<uint16_t>(state))});
-        if (state == 4) {
-            m_cycle = 0;
-            m_nextCycle = SteadyClock::now();
+        if (state == 4) StartMeasuringClock();
+    }
+
+    // A real controller's poses follow time, not the measurements a client
+    // sets up: the scenario's clock starts with the first measurement, and a
+    // measurement set up again (a client that rebuilds its measurement) picks
+    // the path up where time has taken it, never at a cycle already sent.
+    // Without a period there is no time to follow: the cycles count on.
+    void StartMeasuringClock()
+    {
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (!m_clockStarted) {
+            m_clockStarted = true;
+            m_clockStart = now;
+        } else if (!BackToBack()) {
+            const auto period = std::chrono::microseconds(m_scenario.cyclePeriodUs);
+            m_cycle = std::max(m_cycle, static_cast<uint64_t>((now - m_clockStart) / period));
         }
+        m_measurementCycle = 0;
+        m_nextCycle = now;
     }
 
     void Revoke(std::vector<Outgoing>& answer)
@@ -1019,7 +1035,7 @@ private:
                 SendTo(*session, cycle, true);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
-                if (feedback.cycle == m_cycle && !session->closed &&
+                if (feedback.cycle == m_measurementCycle && !session->closed &&
                     session->feedback.count({m_handle, feedback.channel}) != 0) {
                     SendTo(*session, *MakeFeedback(m_handle, feedback.channel, feedback.text));
                 }
@@ -1027,6 +1043,7 @@ private:
         }
         if (m_settings.onCycleSent) m_settings.onCycleSent(m_cycle);
         ++m_cycle;
+        ++m_measurementCycle;
         if (!BackToBack()) {
             m_nextCycle += std::chrono::microseconds(m_scenario.cyclePeriodUs);
             // A service that fell far behind (a stalled reader) does not burst to catch up.
@@ -1058,7 +1075,10 @@ private:
     std::vector<ControllerServiceChannelGroup> m_groups;
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
-    uint64_t m_cycle = 0;
+    uint64_t m_cycle = 0;              // on the scenario's clock: the pose and time stamp it sends
+    uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go
+    bool m_clockStarted = false;
+    SteadyClock::time_point m_clockStart;   // cycle 0 of the scenario's clock
     SteadyClock::time_point m_nextCycle;
     bool m_awaitWritable = false;
     bool m_sawWritable = false;     // the last wait for room ended with a connection writable

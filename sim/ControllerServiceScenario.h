@@ -115,7 +115,8 @@ public:
     // with the probes. No line feeds or indentation; texts are escaped.
     std::string DescribeHardware() const;
 
-    // The pose in cycle k of a measurement (k counts from 0 at its start).
+    // The pose in cycle k of the scenario (k counts from 0 at the start of
+    // the service's first measurement and follows time from then on).
     // Line: from the start to the far end in `cycles` cycles and back again.
     // Circle: origin at centre + radius (cos a, sin a, 0), rotated by a about
     // z, where a = 2 pi (k mod cycles) / cycles. Stops: stop (k / cycles) mod

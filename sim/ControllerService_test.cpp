@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -219,7 +220,34 @@ protected:
         return grant ? grant->GetMeasurementHandle() : 0;
     }
 
-    ControllerService m_service{Scenario(), vornsim::LoopbackServiceSettings()};
+    // Subscribes to the output channel groups and to feedback channel 0,
+    // then arms (request 3).
+    void SubscribeAndArm(uint16_t handle, std::initializer_list<uint32_t> groups)
+    {
+        for (const uint32_t group : groups) {
+            ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
+            Request(subscribe);
+            ExpectState(2);  // the current state follows every subscription
+        }
+        ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 0, true);
+        Request(button);
+        ExpectState(2);
+        ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
+        Request(arm);
+        ExpectState(3);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
+    }
+
+    // The service's settings, counting the cycles it sent.
+    vornsim::ControllerServiceSettings CountingSettings()
+    {
+        vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.onCycleSent = [this](uint64_t) { ++m_cyclesSent; };
+        return settings;
+    }
+
+    std::atomic<size_t> m_cyclesSent{0};
+    ControllerService m_service{Scenario(), CountingSettings()};
     LinkClient m_client;
 };
 
@@ -234,20 +262,7 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
 
     const uint16_t handle = Initialise();
     ASSERT_NE(handle, 0);
-    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group0(handle, 0, 1);
-    Request(group0);
-    ExpectState(2);  // the current state follows every subscription
-    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup group1(handle, 1, 1);
-    Request(group1);
-    ExpectState(2);
-    ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 0, true);
-    Request(button);
-    ExpectState(2);
-
-    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
-    Request(arm);
-    ExpectState(3);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
+    SubscribeAndArm(handle, {0, 1});
     ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
     Request(start);
     ExpectState(4);
@@ -318,6 +333,50 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
     m_client.Send(bye);
     EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
     EXPECT_EQ(m_service.GetState(), 0);
+}
+
+// A client that sets its measurement up again (stops and starts it, as a
+// rebuilt measurement does) meets a controller whose poses follow time: the
+// cycles go on where the scenario's clock has taken them, never back to one
+// already sent, and each pose is the one of its cycle. A feedback text is
+// due at its cycle of each measurement.
+TEST_F(ControllerServiceTest, AMeasurementStartedAgainGoesOnAtTheScenariosClock)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+
+    std::vector<int32_t> cycles;
+    const auto readCycles = [&](size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            auto pose = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+            ASSERT_TRUE(pose);
+            auto* frame = dynamic_cast<ZValue6D*>(pose->GetTable().samples.at(0).at(0).get());
+            ASSERT_TRUE(frame);
+            cycles.push_back(frame->GetTimestamp());
+            const vornsim::ControllerServicePose expected = Scenario().PoseAt(static_cast<uint64_t>(cycles.back()));
+            EXPECT_NEAR(frame->GetValue()(0, 3), expected.x, 1e-9) << "cycle " << cycles.back();
+            EXPECT_NEAR(frame->GetValue()(1, 3), expected.y, 1e-9) << "cycle " << cycles.back();
+        }
+    };
+    for (const uint16_t request : {uint16_t{4}, uint16_t{6}}) {
+        SCOPED_TRACE("start " + std::to_string(request));
+        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, request);
+        Request(start);
+        ExpectState(4);
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->GetText(), "Button1Pressed");
+        if (request == 6) break;
+        ZMessagePyloClient2PyloServer_queueInputActionStop stop(handle, 5);
+        Request(stop);
+        ExpectState(3);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 5);
+        // Every cycle of the first measurement went out before the stop's answer.
+        ASSERT_NO_FATAL_FAILURE(readCycles(m_cyclesSent));
+    }
+    ASSERT_NO_FATAL_FAILURE(readCycles(3));   // of the second measurement
+    for (size_t i = 1; i < cycles.size(); ++i) EXPECT_GT(cycles[i], cycles[i - 1]) << testing::PrintToString(cycles);
 }
 
 TEST_F(ControllerServiceTest, RefusesRequestsOutOfOrderWithAnErrorTree)

@@ -106,6 +106,13 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         const auto companions = [&](VornSettings&, VornAppFileLocations& locations) {
             locations.SetDovanExe(folder / "bin/Dovan");   // its results go to folder/data
             locations.SetOstrelExe(folder / "Ostrel");
+            // The camera's and the probe's files in a folder whose name holds
+            // a blank: each path must reach the companion as one argument.
+            std::filesystem::create_directories(dataFolder);
+            VornAppSettings scratch;
+            measurement_test::WriteMeasurementFiles(dataFolder, scratch);
+            locations.SetCameraCalibrationPath(dataFolder);
+            locations.SetOstrelSearchPath(dataFolder);
         };
         ASSERT_NO_FATAL_FAILURE(Start(measurement_test::kScenarioText, companions));
     }
@@ -179,6 +186,7 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         return CycleUntil([&] { return PeerLogged(peer->Lines(), line); });
     }
 
+    const std::string dataFolder = folder / "calibration data";
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
     std::string requestedProgram;
@@ -202,7 +210,7 @@ TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
     ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
 
     EXPECT_EQ(peer->LinesStartingWith("argument "),
-              (std::vector<std::string>{"argument -tpc", "argument " + (folder / "101_1.tpc"), "argument -c",
+              (std::vector<std::string>{"argument -tpc", "argument " + dataFolder + "/101_1.tpc", "argument -c",
                                         "argument 101"}));
     const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
     // No camera status values in the scenario: the temperatures stay 20.
@@ -210,7 +218,7 @@ TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(PeerLoggedValue(samples[0], "reference"), 100.0);   // cycle 0
     EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
-    EXPECT_EQ(ReadWholeFile(folder / "101_DovanResults.xml"), "<DovanResults/>\r\n");
+    EXPECT_EQ(ReadWholeFile(dataFolder + "/101_DovanResults.xml"), "<DovanResults/>\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
     EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
 }
@@ -248,7 +256,7 @@ TEST_F(CompanionProcessTest, OstrelTakesTenFramesOfAPosition)
 
     EXPECT_EQ(peer->LinesStartingWith("argument "),
               (std::vector<std::string>{"argument -t", "argument 3", "argument -i",
-                                        "argument " + (folder / "4711.probe")}));
+                                        "argument " + dataFolder + "/4711.probe"}));
     EXPECT_EQ(CheckConsecutiveBlocks(peer->LinesStartingWith("took 0"), 1.0), 10u);   // calibration frames
     EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
     EXPECT_EQ(PeerTookCount(peer->Lines(), SharedMemoryCode::Abort), 0u);

@@ -185,8 +185,9 @@ void VornWorkerStateCalibrateAerotip::RequestLaunch()
     const VornAppFileLocations& locations = GetAppSettings().GetFileLocations();
     const std::string probeFile =
         ZFileHandler::JoinPath(locations.GetOstrelSearchPath(), hardware.GetActiveProbeSerialNumber() + ".probe");
-    // The window side splits the text at its blanks into Ostrel's arguments.
-    const std::string arguments = " -t " + std::to_string(tip) + " -i " + probeFile;
+    // The window side splits the text at its blanks into Ostrel's arguments:
+    // a folder name with a blank in it must reach Ostrel as one argument.
+    const std::string arguments = " -t " + std::to_string(tip) + " -i " + QuoteArgument(probeFile);
     m_launchTimer = Worker()->GetClock().Now();
     GetGuiDocument().RequestLaunchApplication(CompanionProgramPath(locations.GetOstrelExe()), arguments);
     m_launchStep = 1;

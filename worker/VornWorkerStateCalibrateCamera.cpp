@@ -177,8 +177,9 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
         if (FindTPCFile(tpcFile, m_cameraSerialNumber, locations.GetCameraCalibrationPath()) != 0) {
             return AddCascadedError(VORNWORKERSTATECALIBRATECAMERA_GO, self);
         }
-        // The window side splits the text at its blanks into Dovan's arguments.
-        const std::string arguments = " -tpc " + tpcFile + " -c " + m_cameraSerialNumber;
+        // The window side splits the text at its blanks into Dovan's arguments:
+        // a folder name with a blank in it must reach Dovan as one argument.
+        const std::string arguments = " -tpc " + QuoteArgument(tpcFile) + " -c " + QuoteArgument(m_cameraSerialNumber);
         m_launchTimer = clock.Now();
         GetGuiDocument().RequestLaunchApplication(CompanionProgramPath(locations.GetDovanExe()), arguments);
         m_launchStep = 1;

@@ -4,8 +4,11 @@
 // when its own event loop ends, leaving no lock behind.
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -144,8 +147,9 @@ protected:
     }
 
     // Selects the installation's camera and probe (and whether the program
-    // ends with the client), starts, reads cycles and stops.
-    void Measure(RemoteControlClient& client, bool endWithClient)
+    // ends with the client), subscribes to the probe's pose and starts, as
+    // the example client does.
+    void StartMeasuring(RemoteControlClient& client, bool endWithClient)
     {
         const auto current = client.WaitForReply(client.SendGetSettings(), nullptr, 20s);
         ASSERT_TRUE(current.has_value());
@@ -164,6 +168,12 @@ protected:
         ASSERT_TRUE(started.has_value()) << ReadWholeFile(root / "vorn.log");
         ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess)
             << RemoteControlClient::TextOf(*started).value_or("");
+    }
+
+    // Starts, reads cycles and stops.
+    void Measure(RemoteControlClient& client, bool endWithClient)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartMeasuring(client, endWithClient));
         int cycles = 0;
         const auto until = std::chrono::steady_clock::now() + kDeadline;
         while (cycles < 10 && std::chrono::steady_clock::now() < until) {
@@ -255,6 +265,65 @@ TEST_F(VornProgramTest, AStartUpMessageWithoutAScreenNeitherHangsNorKeepsTheEndA
     const auto status = WaitForEnd(pid);
     ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadWholeFile(root / "vorn.log");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadWholeFile(root / "vorn.log");
+}
+
+double LittleEndianDouble(const std::string& bytes, size_t offset)
+{
+    uint64_t raw = 0;
+    for (size_t i = 8; i-- > 0;) raw = (raw << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    double value = 0.0;
+    std::memcpy(&value, &raw, sizeof value);
+    return value;
+}
+
+// The example scenario's probe turns on a circle of 100 mm about
+// (0, 0, 1500), one turn in 400 cycles, starting at x = 100: the angle of a
+// pose names its cycle within the turn.
+int CycleOfExamplePose(double x, double y)
+{
+    const double turn = std::atan2(y, x) / (2.0 * std::numbers::pi);
+    return static_cast<int>(std::lround((turn < 0.0 ? turn + 1.0 : turn) * 400.0)) % 400;
+}
+
+// A client as scripts/run starts it: admitted as soon as the program listens,
+// it starts measuring while Vorn still settles the probe it found (the probe
+// monitor stores the probe's model, and each store rebuilds the running
+// measurement). From its first pose on the client sees each of the
+// controller's cycles at most once and in order (the time stamp of a value
+// is the controller's cycle), and each pose is the one of its cycle: the
+// probe goes on along its circle and never back.
+TEST_F(VornProgramTest, AClientSeesEachCycleOnceFromItsFirstPose)
+{
+    pid = Start({"-nosplash", "-CTRL=tcpserver"});
+    ASSERT_GT(pid, 0);
+    RemoteControlClient client(remoteCommandPort, remoteDataPort);
+    ASSERT_TRUE(Connect(client)) << ReadWholeFile(root / "vorn.log");
+    ASSERT_NO_FATAL_FAILURE(StartMeasuring(client, false));
+    // A second and a half of cycles: the probe's settling falls inside it.
+    std::vector<int32_t> cycles;
+    std::vector<int> poseCycles;
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (cycles.size() < 150 && std::chrono::steady_clock::now() < until) {
+        const auto frame = client.ReadData(nullptr, 1s);
+        const auto cycle = frame ? RemoteControlClient::CycleOf(*frame) : std::nullopt;
+        if (!cycle) continue;
+        for (const RemoteControlClient::Value& value : cycle->values) {
+            ASSERT_GE(value.payload.size(), 24u);
+            cycles.push_back(value.timestamp);
+            poseCycles.push_back(
+                CycleOfExamplePose(LittleEndianDouble(value.payload, 0), LittleEndianDouble(value.payload, 8)));
+        }
+    }
+    ASSERT_EQ(cycles.size(), 150u) << ReadWholeFile(root / "vorn.log");
+    std::vector<size_t> wrong;   // a cycle again or one before the last, or a pose not of its cycle
+    for (size_t i = 0; i < cycles.size(); ++i) {
+        if ((i > 0 && cycles[i] <= cycles[i - 1]) || poseCycles[i] != cycles[i] % 400) wrong.push_back(i);
+    }
+    EXPECT_TRUE(wrong.empty()) << "poses " << testing::PrintToString(wrong) << " of the cycles "
+                               << testing::PrintToString(cycles) << " with the poses of the cycles "
+                               << testing::PrintToString(poseCycles) << "\n"
+                               << ReadWholeFile(root / "vorn.log");
+    ASSERT_TRUE(client.WaitForReply(client.SendQueueStop(2), nullptr, 20s).has_value());
 }
 
 }  // namespace

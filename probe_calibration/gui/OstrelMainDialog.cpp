@@ -1,11 +1,9 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <future>
 #include <mutex>
 
 #include <QAction>
@@ -440,7 +438,6 @@ void OstrelMainDialog::CloseProbe()
 {
     if (m_closed) return;
     m_closed = true;
-    m_closing = true;
     m_timer->stop();
     // Whether a command still runs or not: older versions asked only while
     // one did, and a calibration stopped before closing was lost.
@@ -477,16 +474,18 @@ void OstrelMainDialog::PostFromLinkThread(Work work)
 
 void OstrelMainDialog::OnConfirm()
 {
-    // Vorn waits until the probe button's action ran; a window that is
-    // closing lets the link thread go instead, so that it can be joined.
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    PostFromLinkThread([this, done] {
-        if (!m_closed) ProbeButton();
-        done->set_value();
+    // The link thread does not wait for the action: a box the action shows
+    // may stay open for minutes, and Vorn takes a life tick that goes
+    // unanswered meanwhile for a lost Ostrel.
+    PostFromLinkThread([this] {
+        // A modal box runs the queued presses inside it: a press while the
+        // last one's action still runs is dropped, as the user cannot see
+        // where the walk through the bar stands.
+        if (m_closed || m_probeButtonRunning) return;
+        m_probeButtonRunning = true;
+        ProbeButton();
+        m_probeButtonRunning = false;
     });
-    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        if (m_closing) return;
 }
 
 void OstrelMainDialog::OnAbort()

@@ -17,7 +17,6 @@
 // asks to save a changed calibrated probe, then stops the threads before the
 // probe goes.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -156,7 +155,7 @@ private:
     int m_selectedButton = 0;   // the button bar's button the probe button runs next
     float m_tipDiameter = 10.0f;
     bool m_closed = false;
-    std::atomic<bool> m_closing{false};
+    bool m_probeButtonRunning = false;   // Vorn's confirm runs the probe button's action
 
     QTimer* m_timer = nullptr;
     QToolBar* m_buttonBar = nullptr;

@@ -5,6 +5,7 @@
 // the user closes the window and saves, Ostrel says complete and Vorn goes
 // back to IDLE with the new tip in the probe file.
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -85,30 +86,53 @@ struct OstrelWithVornAerotip : testing::Test, CalibrationWorker {
         return true;
     }
 
+    // Ostrel's start as Vorn makes it (tip 3 of A-1.probe) on a channel of
+    // the test's own, its messages and questions kept.
+    OstrelDialogOptions Options()
+    {
+        OstrelDialogOptions options;
+        options.probePath = folder / "A-1.probe";
+        options.tipNumber = 3;
+        options.channelBaseName = channel;
+        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        options.askYesNo = [this](const QString&) { return ++questions > 0; };
+        return options;
+    }
+
+    // Vorn's side opens the channel of the window that runs already.
+    void OpenLink()
+    {
+        state->SetCompanionChannelName(channel);
+        state->BeginLaunch();
+        int launched = 0;
+        ASSERT_TRUE(ProcessUntil([&] {
+            launched = state->LaunchStep();
+            return launched != 0 || state->IsCompanionActive();
+        }));
+        ASSERT_EQ(launched, 0) << TakeResultCodes().size();
+    }
+
+    // One step of Vorn's calibration with its life tick due: the time since
+    // the last tick is longer than its period.
+    void StepWithLifeTick()
+    {
+        clock.Advance(std::chrono::seconds(3));
+        state->CompanionStep();
+    }
+
+    const std::string channel = CompanionChannelName("OstrelWithVorn");
     std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
+    std::vector<std::string> messages;
+    int questions = 0;
 };
 
 TEST_F(OstrelWithVornAerotip, CalibratedTipEndsInProbeFile)
 {
-    const std::string channel = CompanionChannelName("OstrelWithVorn");
-    OstrelDialogOptions options;
-    options.probePath = folder / "A-1.probe";   // as Vorn starts Ostrel
-    options.tipNumber = 3;
-    options.channelBaseName = channel;
-    std::vector<std::string> messages;
-    int questions = 0;
-    options.showMessage = [&messages](const QString& text) { messages.push_back(text.toStdString()); };
-    options.askYesNo = [&questions](const QString&) { return ++questions > 0; };
-    OstrelMainDialog dialog(options);
+    OstrelMainDialog dialog(Options());
     ASSERT_TRUE(dialog.Initialise());
     dialog.ProbeButton();   // the start runs it once: the origin calibration begins
     ASSERT_EQ(dialog.ActiveCommand(), CalibrationCommand::Origin);
-
-    state->SetCompanionChannelName(channel);
-    state->BeginLaunch();
-    int launched = 0;
-    ASSERT_TRUE(ProcessUntil([&] { launched = state->LaunchStep(); return launched != 0 || state->IsCompanionActive(); }));
-    ASSERT_EQ(launched, 0) << TakeResultCodes().size();
+    ASSERT_NO_FATAL_FAILURE(OpenLink());
 
     const int axes[5] = {0, 0, 0, 1, 1};
     const double degrees[5] = {25, -25, 10, 25, -25};
@@ -138,6 +162,70 @@ TEST_F(OstrelWithVornAerotip, CalibratedTipEndsInProbeFile)
     ASSERT_EQ(ImportAerotipTip(folder / "A-1.probe", 3, stored), 0);
     ASSERT_EQ(stored.GetCount(), 9);
     EXPECT_NEAR(std::hypot(stored(0, 0), stored(1, 0), stored(2, 0)), 250.0, 1e-3);
+}
+
+// The user closes Ostrel while Vorn's life tick falls due at every step:
+// Ostrel's complete ends the calibration, and Vorn shows no error for it.
+TEST_F(OstrelWithVornAerotip, ClosingAcrossTheLifeTickEndsWithoutError)
+{
+    OstrelMainDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_NO_FATAL_FAILURE(OpenLink());
+    std::atomic<int> ticks{0};
+    std::thread vorn([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (state->IsCompanionActive() && std::chrono::steady_clock::now() < deadline) {
+            StepWithLifeTick();
+            ++ticks;
+        }
+    });
+    // Closing waits for the link thread, which says complete as it ends.
+    ASSERT_TRUE(ProcessUntil([&] { return ticks > 2; }));
+    dialog.close();
+    vorn.join();
+    EXPECT_FALSE(state->IsCompanionActive());
+    EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    EXPECT_TRUE(TakeResultCodes().empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+// The probe's button runs Ostrel's Save, which cannot store tip 12 and
+// shows why in a box. While the box stays open the window's events run (as
+// a modal box runs them), the user presses the probe's button again and
+// Vorn's life tick falls due three times: Ostrel answers each, the press
+// does not run a second action inside the box, and the calibration goes on.
+TEST_F(OstrelWithVornAerotip, ABoxOfTheProbeButtonLeavesTheLinkAnswering)
+{
+    OstrelDialogOptions options = Options();
+    options.tipNumber = 12;                                  // Save refuses it
+    options.toolbarLayout = std::string("\x28\x04\x00\x00", 4);   // the bar holds Save alone
+    std::vector<int> codesWhileOpen;
+    options.showMessage = [&](const QString& text) {
+        messages.push_back(text.toStdString());
+        if (messages.size() > 1) return;   // a box inside the box: checked below
+        state->OnFeedbackMessage(kButtonChannel, "3");
+        for (int tick = 0; tick < 3; ++tick) {
+            StepWithLifeTick();
+            QApplication::processEvents();
+        }
+        codesWhileOpen = TakeResultCodes();
+    };
+    OstrelMainDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.Session().SetOriginDone();   // Save is enabled
+    dialog.TimerPass();
+    ASSERT_NO_FATAL_FAILURE(OpenLink());
+
+    state->OnFeedbackMessage(kButtonChannel, "3");   // the probe's button
+    ASSERT_TRUE(ProcessUntil([&] { return !messages.empty(); }));
+    EXPECT_NE(messages[0].find("The probe was not saved"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(codesWhileOpen.empty()) << testing::PrintToString(codesWhileOpen);
+    EXPECT_TRUE(state->IsCompanionActive());
+    StepWithLifeTick();   // and after it closed
+    EXPECT_TRUE(state->IsCompanionActive());
+    EXPECT_TRUE(TakeResultCodes().empty());
+    EXPECT_TRUE(worker->TakePendingStateChanges().empty());
 }
 
 }  // namespace
