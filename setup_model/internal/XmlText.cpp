@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/NumberText.h"
+
 namespace setup_text {
 namespace {
 
@@ -105,10 +107,7 @@ void AppendFixed(std::string& out, double value, int digits)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    // 309 digits before the point at most, a sign, a point and the digits after.
-    char buffer[360];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    out.append(buffer, result.ptr);
+    out += FixedText(value, digits);
 }
 
 void AppendGeneral(std::string& out, double value)
