@@ -93,6 +93,9 @@ constexpr int32_t ZARCHIVEXML_OPEN_NOWRITEPERMISSION = 1148;
 constexpr int32_t ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND = 1149;
 // A text value holding a zero byte, which the document cannot carry; refused, never cut.
 constexpr int32_t ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER = 1150;
+// A document larger than the loaders' cap for settings files: storing it would leave a file that
+// the next start refuses, so the file on disk stays as it was.
+constexpr int32_t ZARCHIVEXML_CLOSE_TOOLARGE = 1151;
 
 class ZArchiveXML : public ZArchive {
 public:
