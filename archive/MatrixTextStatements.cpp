@@ -1,16 +1,17 @@
 #include "archive/MatrixTextStatements.h"
 
 #include <algorithm>
-#include <charconv>
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "math/FltMatrix.h"
 #include "math/InputLiteral.h"
 #include "archive/internal/ValueErrorTexts.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 #include "core/ZErrorReport.h"
 
 namespace {
@@ -154,29 +155,25 @@ void MatrixTextStatements::SelectOutputStream(std::ostream* stream)
 
 std::string MatrixTextStatements::FormatNumber(MTextNumber type, int64_t integer, double real) const
 {
-    std::string text(static_cast<size_t>(m_precision) + 400, '\0');
-    char* first = text.data();
-    char* last = text.data() + text.size();
-    std::to_chars_result result{};
+    std::string text;
     switch (type) {
     case MTextNumber::Char:
     case MTextNumber::Short:
     case MTextNumber::Int:
     case MTextNumber::Long:
-        result = std::to_chars(first, last, static_cast<int32_t>(integer));
+        text = std::to_string(static_cast<int32_t>(integer));
         break;
     case MTextNumber::UChar:
     case MTextNumber::UShort:
     case MTextNumber::UInt:
     case MTextNumber::ULong:
-        result = std::to_chars(first, last, static_cast<uint32_t>(integer));
+        text = std::to_string(static_cast<uint32_t>(integer));
         break;
     case MTextNumber::Float:
     case MTextNumber::Double:
-        result = std::to_chars(first, last, real, std::chars_format::fixed, static_cast<int>(m_precision));
+        text = FixedText(real, static_cast<int>(m_precision));
         break;
     }
-    text.resize(static_cast<size_t>(result.ptr - first));
     // LONG and ULONG keep the old "%10ld" layout: right-aligned in at least ten places.
     if ((type == MTextNumber::Long || type == MTextNumber::ULong) && text.size() < 10) {
         text.insert(0, 10 - text.size(), ' ');

@@ -83,14 +83,16 @@ bool ParseBool(std::string_view text)
 NumberText SignedText(int64_t value)
 {
     NumberText text;
-    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    const auto result = std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value);
+    text.size = result.ec == std::errc() ? size_t(result.ptr - text.buffer) : 0;
     return text;
 }
 
 NumberText UnsignedText(uint64_t value)
 {
     NumberText text;
-    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    const auto result = std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value);
+    text.size = result.ec == std::errc() ? size_t(result.ptr - text.buffer) : 0;
     return text;
 }
 

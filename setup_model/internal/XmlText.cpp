@@ -94,9 +94,7 @@ void AppendLabelBlock(std::string& out, std::string_view label)
 
 void AppendInt(std::string& out, int32_t value)
 {
-    char buffer[12];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out += std::to_string(value);
 }
 
 void AppendFixed(std::string& out, double value, int digits)
@@ -116,9 +114,9 @@ void AppendGeneral(std::string& out, double value)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    char buffer[32];
+    char buffer[32];   // six significant digits, a sign, a point and an exponent
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    if (result.ec == std::errc()) out.append(buffer, result.ptr);
 }
 
 void AppendGeneral(std::string& out, double value, size_t width)
