@@ -147,7 +147,7 @@ int ZWorkerState::UnpackFaultEvent(ZCoreFaultEvent* event)
     bool root = true;
     while (std::getline(list, code, ':')) {
         int64_t read = 0;
-        // The list is this thread's own tree; a piece that is no code is passed over.
+        // The list is this thread's own tree; an entry that is no code is passed over.
         if (!ReadWholeNumber(code, read) || !std::in_range<int>(read)) continue;
         const int value = static_cast<int>(read);
         ZLogger::GetInstance()->Log(root ? kLogRootError : kLogCascadeError, value, value / 100, 0, nullptr, nullptr);
