@@ -1,8 +1,7 @@
 #include "app_data/CameraJump.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -11,6 +10,8 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
+#include "core/RegularFile.h"
 #include "math/BestFitFrame.h"
 #include "math/VectorArray.h"
 
@@ -21,9 +22,7 @@ constexpr size_t kFewestJumpPoints = 3;
 // "%f": six decimals, in any locale.
 void AppendFixed(std::string& out, double value)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    out.append(text, result.ptr);
+    out += FixedText(value, 6);
 }
 
 void AppendPointList(std::string& out, const std::vector<CameraJump::Point>& points)
@@ -247,11 +246,16 @@ int CameraJump::Save(const std::string& path) const
 int CameraJump::Load(const std::string& path)
 {
     Reset();
-    if (path.empty()) return ENOENT;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return errno != 0 ? errno : ENOENT;
-    std::ostringstream text;
-    text << file.rdbuf();
-    Parse(text.str());
+    std::string text;
+    if (const int status = ReadFile(path, text)) return status;
+    Parse(text);
     return 0;
+}
+
+int CameraJump::ReadFile(const std::string& path, std::string& bytes)
+{
+    struct stat status {};
+    if (path.empty()) return ENOENT;
+    if (!HasZeroByte(path) && ::lstat(path.c_str(), &status) != 0 && errno == ENOENT) return ENOENT;
+    return ReadRegularFile(path, bytes);
 }

@@ -81,9 +81,14 @@ public:
     // Writes the file whole through a temporary file renamed over the old one
     // (a read-only file is made writable first); 0 or the system's error.
     [[nodiscard]] int Save(const std::string& path) const;
-    // Reads the file; a missing or unreadable one leaves no points. 0 or the
-    // system's error.
+    // Reads the file; a missing or unreadable one leaves no points. 0, ENOENT
+    // when there is no file, or the error ReadFile raised.
     [[nodiscard]] int Load(const std::string& path);
+    // The jump file's bytes. ENOENT, quietly, when nothing is at path (the
+    // usual case before the first jump); a FIFO, a device or a file past the
+    // loaders' cap is refused without blocking or reading it, with the error
+    // raised in the calling thread's tree and returned.
+    [[nodiscard]] static int ReadFile(const std::string& path, std::string& bytes);
 
 private:
     std::vector<Point> m_points;

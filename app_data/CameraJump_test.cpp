@@ -3,7 +3,10 @@
 
 #include "app_data/CameraJump.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RegularFile.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -168,6 +174,63 @@ TEST(CameraJump, AReadOnlyFileIsReplacedWholeAndReadsBack)
     EXPECT_EQ(loaded.Format(), jump.Format());
     EXPECT_NE(loaded.Load(folder.Path() + "/missing.jmp"), 0);
     EXPECT_TRUE(loaded.Points().empty());
+}
+
+// A jump file is read only when it is a regular file within the loaders' cap:
+// a FIFO named in its place never stalls the camera-jump thread, and a huge
+// file is refused before it is read.
+TEST(CameraJump, LoadsOnlyARegularFileWithinTheCap)
+{
+    TempFolder folder;
+    const std::string good = folder.Path() + "/good.jmp";
+    WriteWholeFile(good, TwoPoints().Format());
+    const std::string fifo = folder.Path() + "/fifo.jmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const uint64_t size = TwoPoints().Format().size();
+    struct Case {
+        const char* name;
+        std::string path;
+        uint64_t cap;
+        int status;
+    };
+    const Case cases[] = {
+        {"within the cap", good, size, 0},
+        {"past the cap", good, size - 1, ZFILEHANDLER_READFILE_TOOLARGE},
+        {"a FIFO", fifo, size, ZFILEHANDLER_NOTREGULARFILE},
+        {"nothing there", folder.Path() + "/missing.jmp", size, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedFileCap cap(c.cap);
+        CameraJump jump = TwoPoints();
+        jump.NewJump();
+        EXPECT_EQ(jump.Load(c.path), c.status);
+        EXPECT_EQ(jump.Points().size(), c.status == 0 ? 2u : 0u);
+        if (c.status != 0 && c.status != ENOENT) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), c.status);
+        }
+    }
+}
+
+// Coordinates as far out as a double reaches are written with every digit
+// ("%f" of the C library) and read back; older code cut them short and wrote
+// what lay behind its buffer.
+TEST(CameraJump, HugeCoordinatesAreWrittenWholeAndReadBack)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/far.jmp";
+    CameraJump jump;
+    jump.TakeFrame(CVector(1e57, -1.7976931348623157e308, 0.5));
+    ASSERT_EQ(jump.Save(path), 0);
+    char expected[1000];
+    ASSERT_LT(std::snprintf(expected, sizeof expected, "[]\n[%f %f %f 0 ]\n\n[Point 1]\n\n", 1e57,
+                            -1.7976931348623157e308, 0.5),
+              1000);
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    CameraJump loaded;
+    ASSERT_EQ(loaded.Load(path), 0);
+    ASSERT_EQ(loaded.Points().size(), 1u);
+    EXPECT_EQ(loaded.Points()[0], jump.Points()[0]);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ std::span<const ErrorText> ArchiveXmlErrorTexts()
         {ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER, true,
          "ZArchiveXML::WriteObject() Error \n\t The text holds a zero character, which the document cannot carry. "
          "(ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER)"},
+        {ZARCHIVEXML_CLOSE_TOOLARGE, true,
+         "ZArchiveXML::Close() Error \n\t The archive takes ${bytes} bytes, more than the ${maxBytes} bytes a settings "
+         "file may hold. The file was kept as it was. (ZARCHIVEXML_CLOSE_TOOLARGE)"},
     };
     return kTexts;
 }

@@ -1,17 +1,17 @@
 #include "archive/MatrixTextStatements.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 #include <istream>
 #include <limits>
-#include <locale.h>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "math/FltMatrix.h"
 #include "math/InputLiteral.h"
 #include "archive/internal/ValueErrorTexts.h"
+#include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 #include "core/ZErrorReport.h"
 
 namespace {
@@ -126,36 +126,17 @@ constexpr std::string_view kRowSeparators = "[];'";
 bool IsTransposed(std::string_view valueText) { return !valueText.empty() && valueText.back() == '\''; }
 
 // Leading white space, an optional sign and at least one digit, as "%d" and
-// strtol read them. The magnitude saturates; callers cut it to their width.
+// strtol read them. The value saturates at int64_t's limits; callers cut it to
+// their width.
 bool ParseDecimal(std::string_view text, int64_t& value)
 {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]) && text[i] != 26) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const size_t firstDigit = i;
-    uint64_t magnitude = 0;
-    constexpr uint64_t kCap = uint64_t{1} << 62;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        // Tested before the multiplication, which would wrap past 2^64 and start again low.
-        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-        magnitude = magnitude > (kCap - digit) / 10 ? kCap : magnitude * 10 + digit;
-    }
-    if (i == firstDigit) return false;
-    value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    return true;
+    return ReadLeadingNumber(text, value) != 0;
 }
 
 // A floating number as strtod reads it in the C locale, whatever the process locale.
-bool ParseReal(const std::string& text, double& value)
+bool ParseReal(std::string_view text, double& value)
 {
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double parsed = strtod_l(begin, &end, cLocale);
-    if (end == begin) return false;
-    value = parsed;
-    return true;
+    return ReadLeadingNumber(text, value) != 0;
 }
 
 int64_t Saturate(int64_t value, int64_t low, int64_t high) { return std::clamp(value, low, high); }
@@ -174,29 +155,25 @@ void MatrixTextStatements::SelectOutputStream(std::ostream* stream)
 
 std::string MatrixTextStatements::FormatNumber(MTextNumber type, int64_t integer, double real) const
 {
-    std::string text(static_cast<size_t>(m_precision) + 400, '\0');
-    char* first = text.data();
-    char* last = text.data() + text.size();
-    std::to_chars_result result{};
+    std::string text;
     switch (type) {
     case MTextNumber::Char:
     case MTextNumber::Short:
     case MTextNumber::Int:
     case MTextNumber::Long:
-        result = std::to_chars(first, last, static_cast<int32_t>(integer));
+        text = std::to_string(static_cast<int32_t>(integer));
         break;
     case MTextNumber::UChar:
     case MTextNumber::UShort:
     case MTextNumber::UInt:
     case MTextNumber::ULong:
-        result = std::to_chars(first, last, static_cast<uint32_t>(integer));
+        text = std::to_string(static_cast<uint32_t>(integer));
         break;
     case MTextNumber::Float:
     case MTextNumber::Double:
-        result = std::to_chars(first, last, real, std::chars_format::fixed, static_cast<int>(m_precision));
+        text = FixedText(real, static_cast<int>(m_precision));
         break;
     }
-    text.resize(static_cast<size_t>(result.ptr - first));
     // LONG and ULONG keep the old "%10ld" layout: right-aligned in at least ten places.
     if ((type == MTextNumber::Long || type == MTextNumber::ULong) && text.size() < 10) {
         text.insert(0, 10 - text.size(), ' ');
@@ -442,7 +419,7 @@ int MatrixTextStatements::GetValue(const std::string& valueText, FltMatrix* matr
     matrix->SetSize(static_cast<int>(rows), static_cast<int>(columns));
     for (size_t k = 0; k < elements.size(); ++k) {
         double value = 0.0;
-        if (!ParseReal(std::string(elements[k]), value)) value = 0.0;
+        if (!ParseReal(elements[k], value)) value = 0.0;
         (*matrix)(static_cast<int>(k / columns), static_cast<int>(k % columns)) = value;
     }
     if (IsTransposed(valueText)) matrix->Transpose();

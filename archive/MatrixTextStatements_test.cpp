@@ -194,6 +194,10 @@ TEST(MatrixTextStatements, ConvertsScalarsByTheirTypesRules)
     const Case cases[] = {
         {"CharKeepsLowByte", "c = 300;\n", MTextNumber::Char, 0, 44},
         {"UIntWrapsMinus", "c = -1;\n", MTextNumber::UInt, 0, 4294967295.0},
+        // "%d" takes strtol's saturated value and keeps its low 32 bits.
+        {"IntPast64BitsKeepsTheLimitsLowBits", "c = 99999999999999999999;\n", MTextNumber::Int, 0, -1},
+        {"IntBelow64BitsKeepsTheLimitsLowBits", "c = -99999999999999999999;\n", MTextNumber::Int, 0, 0},
+        {"DoubleHexReadsItsLeadingZero", "c = 0x10;\n", MTextNumber::Double, 0, 0},
         {"LongSaturatesPast64Bits", "c = 18446744073709551620;\n", MTextNumber::Long, 0, 2147483647.0},
         {"LongSaturatesBelowMinus64Bits", "c = -18446744073709551620;\n", MTextNumber::Long, 0, -2147483648.0},
         {"ULongSaturatesPast64Bits", "c = 18446744073709551620;\n", MTextNumber::ULong, 0, 4294967295.0},

@@ -989,18 +989,24 @@ int ZArchiveXML::Close()
     if (m_filePath.empty() || m_readOnly) return 0;
     m_elementNumber = 0;
     // After a failed load the document is empty; storing it would destroy the file.
-    if (m_loadFailed || StoreFile() != 0) {
-        (void)SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this);
-        return AddCascadedError(ZARCHIVEXML_CLOSE, this);
-    }
-    return 0;
+    const int stored = m_loadFailed ? SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this) : StoreFile();
+    return stored == 0 ? 0 : AddCascadedError(ZARCHIVEXML_CLOSE, this);
 }
 
 int ZArchiveXML::StoreFile()
 {
     std::string text = m_document->Text();
-    if (Encipher() && !EncipherContents(text)) return 1;
-    return WriteFileAtomically(m_filePath, text);
+    if (Encipher() && !EncipherContents(text)) return SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this);
+    // A file past the cap that Open reads with would be refused at the next start, which then
+    // falls back to defaults: refuse it here, while the good file is still there.
+    const uint64_t maxBytes = GetMaxLoadedFileBytes(LoadedFileKind::kSettings);
+    if (text.size() > maxBytes) {
+        return SetRootErrorFromMap(ZARCHIVEXML_CLOSE_TOOLARGE, this,
+                                   ErrorParameter("$bytes", std::to_string(text.size())) + "," +
+                                       ErrorParameter("$maxBytes", std::to_string(maxBytes)));
+    }
+    if (WriteFileAtomically(m_filePath, text) != 0) return SetRootErrorFromMap(ZARCHIVEXML_CLOSE_SAVE_FAILED, this);
+    return 0;
 }
 
 int ZArchiveXML::SetContents(const std::string& text, bool readOnly)

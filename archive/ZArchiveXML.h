@@ -93,6 +93,9 @@ constexpr int32_t ZARCHIVEXML_OPEN_NOWRITEPERMISSION = 1148;
 constexpr int32_t ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND = 1149;
 // A text value holding a zero byte, which the document cannot carry; refused, never cut.
 constexpr int32_t ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER = 1150;
+// A document larger than the loaders' cap for settings files: storing it would leave a file that
+// the next start refuses, so the file on disk stays as it was.
+constexpr int32_t ZARCHIVEXML_CLOSE_TOOLARGE = 1151;
 
 class ZArchiveXML : public ZArchive {
 public:
@@ -117,7 +120,8 @@ public:
     // Stores the document: to a temporary file in the same folder, renamed over the old one,
     // enciphered when the flag is set. Nothing happens (0) for a read-only archive or one
     // without a path; 1120 below 1134 when storing fails (the old file stays intact) or when
-    // the last Open failed.
+    // the last Open failed, 1120 below 1151 when the document would be larger than the
+    // loaders' cap for settings files (the old file stays too).
     [[nodiscard]] int Close() override;
     // Replaces the document by the text, or by a new document when the text is empty.
     // 1147 for text that is not well-formed (flag and running number then unchanged).

@@ -1,5 +1,6 @@
 #include "archive/ZArchiveXML.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -230,6 +231,39 @@ TEST(ZArchiveXMLFile, RefusesASettingsFileAboveItsOwnCap)
     // The same bytes as a document of text are under that kind's cap.
     std::string bytes;
     EXPECT_EQ(ReadRegularFile(path, bytes), 0);
+}
+
+// A document that grew past the settings cap is refused at the store: the
+// next start would refuse the file and fall back to the defaults. The good
+// file stays, plain or enciphered (whose hex text doubles the bytes).
+TEST(ZArchiveXMLFile, RefusesToStoreADocumentAboveTheSettingsCap)
+{
+    TempFolder folder;
+    for (const bool encipher : {false, true}) {
+        SCOPED_TRACE(encipher ? "enciphered" : "plain");
+        const std::string path = folder / (encipher ? "e.xml" : "p.xml");
+        ASSERT_EQ(StoreValue(path, 7, encipher), 0);
+        const std::string good = ReadWholeFile(path);
+        const uint64_t cap = good.size() + 200;
+        LoadedFileCap settingsCap(cap, LoadedFileKind::kSettings);
+        ZArchiveXML archive(path, 0, encipher);
+        ASSERT_EQ(archive.Open(false), 0);
+        ASSERT_EQ(archive.WriteObject("Text", std::string(200, 'x')), 0);
+        EXPECT_EQ(archive.Close(), ZARCHIVEXML_CLOSE);
+        EXPECT_EQ(ErrorCodeList(), "1151:1120");
+        EXPECT_NE(RootText().find("$maxBytes=\"" + std::to_string(cap) + "\""), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(path), good);
+
+        // A file exactly at the cap is stored, and opens again.
+        LoadedFileCap exact(good.size(), LoadedFileKind::kSettings);
+        ZArchiveXML same(path, 0, encipher);
+        ASSERT_EQ(same.Open(false), 0);
+        ASSERT_EQ(same.WriteObject("Value", 8), 0);
+        ASSERT_EQ(same.Close(), 0);
+        EXPECT_EQ(ReadWholeFile(path).size(), good.size());
+        ZArchiveXML again(path, 0, encipher);
+        EXPECT_EQ(again.Open(true), 0);
+    }
 }
 
 TEST(ZArchiveXMLFile, LeavesTheFileAloneWhenReadOnly)

@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         TipDatabaseCase{"SerialMinusMinus", Replaced(kRecord, "1234", "--1234"), 0, CONVERTER_BAD_VALUE},
         TipDatabaseCase{"ConditionPlusMinus", Replaced(kRecord, "0.3\r\n", "+-0.3\r\n"), 0, CONVERTER_BAD_VALUE},
         TipDatabaseCase{"ConditionPlusPlus", Replaced(kRecord, "0.3\r\n", "++0.3\r\n"), 0, CONVERTER_BAD_VALUE},
-        TipDatabaseCase{"ConditionMissing", Replaced(kRecord, "0.3\r\n", ""), 0, CONVERTER_BAD_VALUE}),
+        TipDatabaseCase{"ConditionMissing", Replaced(kRecord, "0.3\r\n", ""), 0, CONVERTER_BAD_VALUE},
+        // FLT_MAX as "%.9g" writes it, and the shortest text that rounds to it, are
+        // numbers; past FLT_MAX plus half a unit in the last place is none.
+        TipDatabaseCase{"ConditionFltMaxNineDigits", Replaced(kRecord, "0.3\r\n", "3.40282347e38\r\n"), 1, 0},
+        TipDatabaseCase{"ConditionFltMaxShortest", Replaced(kRecord, "0.3\r\n", "-3.4028235e38\r\n"), 1, 0},
+        TipDatabaseCase{"ConditionPastFltMax", Replaced(kRecord, "0.3\r\n", "3.4028236e38\r\n"), 0,
+                        CONVERTER_BAD_VALUE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

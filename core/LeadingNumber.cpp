@@ -1,7 +1,6 @@
 #include "core/LeadingNumber.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -25,33 +24,55 @@ size_t SkipBlanksAndSign(std::string_view text, bool& negative)
     return i;
 }
 
-// strtod in the C locale of the text std::from_chars matched but could not
-// hold: infinity for a large magnitude, the nearest denormal or 0 for a small one.
-double OutOfRangeMagnitude(std::string_view matched)
+// strtod (strtof) in the C locale of the text std::from_chars matched but
+// could not hold: infinity for a large magnitude, the nearest denormal or 0
+// for a small one.
+locale_t CNumericLocale()
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    const std::string text(matched);
-    return strtod_l(text.c_str(), nullptr, cLocale);
+    return cLocale;
+}
+double OutOfRangeMagnitude(std::string_view matched, double)
+{
+    return strtod_l(std::string(matched).c_str(), nullptr, CNumericLocale());
+}
+float OutOfRangeMagnitude(std::string_view matched, float)
+{
+    return strtof_l(std::string(matched).c_str(), nullptr, CNumericLocale());
+}
+
+// The leading number read straight into its own type, so that it is rounded
+// once, as strtod and strtof round: a float text between FLT_MAX and FLT_MAX
+// plus half a unit in the last place is FLT_MAX, not infinity.
+template <class Floating>
+size_t ReadLeadingFloating(std::string_view text, Floating& value, bool* outOfRange)
+{
+    bool negative = false;
+    const size_t start = SkipBlanksAndSign(text, negative);
+    if (start == std::string_view::npos) return 0;
+    const char* first = text.data() + start;
+    Floating magnitude = 0;
+    const auto [stop, error] =
+        std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
+    const bool beyond = error == std::errc::result_out_of_range;
+    if (error != std::errc() && !beyond) return 0;
+    // from_chars leaves its value alone when the number lies beyond the type's range.
+    if (beyond) magnitude = OutOfRangeMagnitude(std::string_view(first, static_cast<size_t>(stop - first)), magnitude);
+    if (outOfRange != nullptr) *outOfRange = beyond;
+    value = negative ? -magnitude : magnitude;
+    return static_cast<size_t>(stop - text.data());
 }
 
 }  // namespace
 
 size_t ReadLeadingNumber(std::string_view text, double& value, bool* outOfRange)
 {
-    bool negative = false;
-    const size_t start = SkipBlanksAndSign(text, negative);
-    if (start == std::string_view::npos) return 0;
-    const char* first = text.data() + start;
-    double magnitude = 0.0;
-    const auto [stop, error] =
-        std::from_chars(first, text.data() + text.size(), magnitude, std::chars_format::general);
-    const bool beyond = error == std::errc::result_out_of_range;
-    if (error != std::errc() && !beyond) return 0;
-    // from_chars leaves its value alone when the number lies beyond double's range.
-    if (beyond) magnitude = OutOfRangeMagnitude(std::string_view(first, static_cast<size_t>(stop - first)));
-    if (outOfRange != nullptr) *outOfRange = beyond;
-    value = negative ? -magnitude : magnitude;
-    return static_cast<size_t>(stop - text.data());
+    return ReadLeadingFloating(text, value, outOfRange);
+}
+
+size_t ReadLeadingNumber(std::string_view text, float& value, bool* outOfRange)
+{
+    return ReadLeadingFloating(text, value, outOfRange);
 }
 
 size_t ReadLeadingNumber(std::string_view text, int64_t& value)
@@ -85,24 +106,6 @@ size_t ReadLeadingNumber(std::string_view text, int64_t low, int64_t high, int32
         return 0;
     }
     value = static_cast<int32_t>(read);
-    return taken;
-}
-
-size_t ReadLeadingNumber(std::string_view text, float& value, bool* outOfRange)
-{
-    double wide = 0.0;
-    bool beyond = false;
-    const size_t taken = ReadLeadingNumber(text, wide, &beyond);
-    if (taken == 0) return 0;
-    // The conversion of a double beyond float's range is undefined: strtof's infinity instead.
-    if (std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max()) {
-        wide = std::copysign(std::numeric_limits<double>::infinity(), wide);
-        beyond = true;
-    }
-    const float narrow = static_cast<float>(wide);
-    if (narrow == 0.0f && wide != 0.0) beyond = true;
-    if (outOfRange != nullptr) *outOfRange = beyond;
-    value = narrow;
     return taken;
 }
 

@@ -1,6 +1,8 @@
 #include "core/LeadingNumber.h"
 
+#include <cfloat>
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -83,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(Texts, LeadingIntegerTest, testing::Values(
     IntegerCase{"SignAlone", "+", 0, 0},
     IntegerCase{"Largest", "9223372036854775807", 19, std::numeric_limits<int64_t>::max()},
     IntegerCase{"Smallest", "-9223372036854775808", 20, std::numeric_limits<int64_t>::min()},
+    IntegerCase{"NextToSmallest", "-9223372036854775807", 20, -std::numeric_limits<int64_t>::max()},
+    IntegerCase{"OnePastLargest", "9223372036854775808", 19, std::numeric_limits<int64_t>::max()},
+    IntegerCase{"OnePastSmallest", "-9223372036854775809", 20, std::numeric_limits<int64_t>::min()},
+    IntegerCase{"TenPastLargest", "9223372036854775817", 19, std::numeric_limits<int64_t>::max()},
+    IntegerCase{"TwentyDigits", "10000000000000000000", 20, std::numeric_limits<int64_t>::max()},
+    IntegerCase{"TwentyDigitsNegative", "-10000000000000000000", 21, std::numeric_limits<int64_t>::min()},
+    IntegerCase{"UnsignedLargest", "18446744073709551615", 20, std::numeric_limits<int64_t>::max()},
+    IntegerCase{"UnsignedLargestPlusOneNegative", "-18446744073709551616", 21, std::numeric_limits<int64_t>::min()},
+    IntegerCase{"LargestWithADigitMore", "92233720368547758070", 20, std::numeric_limits<int64_t>::max()},
+    IntegerCase{"SmallestWithADigitMore", "-92233720368547758080", 21, std::numeric_limits<int64_t>::min()},
     IntegerCase{"SaturatesHigh", "99999999999999999999999", 23, std::numeric_limits<int64_t>::max()},
     IntegerCase{"SaturatesLow", "-99999999999999999999999", 24, std::numeric_limits<int64_t>::min()}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -136,6 +148,16 @@ TEST(LeadingNumber, FloatTellsWhatLiesBeyondItsRange)
                  {"-1e39", 5, -std::numeric_limits<float>::infinity(), true},
                  {"1e-50", 5, 0.0f, true},
                  {"3e38", 4, 3e38f, false},
+                 // Up to FLT_MAX plus half a unit in the last place (3.40282357e38
+                 // rounded), strtof gives FLT_MAX: "%.9g" writes FLT_MAX as the first.
+                 {"3.40282347e38", 13, FLT_MAX, false},
+                 {"3.4028235e38", 12, FLT_MAX, false},
+                 {"-3.40282356e38", 14, -FLT_MAX, false},
+                 {"3.4028236e38", 12, std::numeric_limits<float>::infinity(), true},
+                 // Rounded once: through a double this text lies exactly halfway
+                 // between 1 and the next float and would round to even, 1.
+                 {"1.0000000596046448", 18, 1.00000011920928955078125f, false},
+                 {"1e-40", 5, 1e-40f, false},
                  {"+-1", 0, 9.0f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,6 +166,9 @@ TEST(LeadingNumber, FloatTellsWhatLiesBeyondItsRange)
         EXPECT_EQ(ReadLeadingNumber(c.text, value, &outOfRange), c.taken);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(outOfRange, c.outOfRange);
+        if (c.taken > 0) {
+            EXPECT_EQ(value, std::strtof(c.text, nullptr));   // the test runs in the C locale
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFileWriter.h"
+#include "core/NumberText.h"
 #include "core/RegularFile.h"
 #include "core/UniqueFd.h"
 #include "core/ZErrorReport.h"
@@ -90,9 +90,7 @@ std::vector<ZFileHandler::Entry> ListDirectory(const std::string& directory, ZFi
 // The number printed with at least digits digits, zero-padded.
 std::string Padded(int64_t number, int digits)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", digits, static_cast<long long>(number));
-    return text;
+    return PrintfText("%0*lld", digits, static_cast<long long>(number));
 }
 
 // Reads a decimal number that makes up the whole text; false otherwise.

@@ -1,7 +1,10 @@
 #include "link/ZWorkerState.h"
 
+#include <cstdint>
 #include <sstream>
+#include <utility>
 
+#include "core/LeadingNumber.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -143,8 +146,10 @@ int ZWorkerState::UnpackFaultEvent(ZCoreFaultEvent* event)
     std::string code;
     bool root = true;
     while (std::getline(list, code, ':')) {
-        if (code.empty()) continue;
-        const int value = std::stoi(code);
+        int64_t read = 0;
+        // The list is this thread's own tree; an entry that is no code is passed over.
+        if (!ReadWholeNumber(code, read) || !std::in_range<int>(read)) continue;
+        const int value = static_cast<int>(read);
         ZLogger::GetInstance()->Log(root ? kLogRootError : kLogCascadeError, value, value / 100, 0, nullptr, nullptr);
         root = false;
     }

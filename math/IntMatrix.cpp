@@ -359,12 +359,8 @@ IntMatrix Quotient(const IntMatrix& a, int divisor)
 
 void IntMatrix::Print(std::ostream& stream) const
 {
-    PrintMatrixLines(stream, *this, ",", [&stream](int32_t value) {
-        // Digits without the stream's locale, padded like the stream would.
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        stream << std::string(digits, end);
-    });
+    // Digits without the stream's locale.
+    PrintMatrixLines(stream, *this, ",", [&stream](int32_t value) { stream << std::to_string(value); });
 }
 
 std::ostream& operator<<(std::ostream& stream, const IntMatrix& matrix)

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "platform/KeyStore.h"
 
@@ -27,9 +28,7 @@ const char* RootName(RegistryRoot root)
 // Numbers as older versions wrote them with printf, in any locale.
 std::string Fixed(double value)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    return FixedText(value, 6);
 }
 
 std::string Scientific(double value)

@@ -1,5 +1,6 @@
 #include "probe_calibration/CRegistry.h"
 
+#include <cfloat>
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case("Text", std::string("Aerotip 3"), "Aerotip 3"),
                     Case("Double", 2.5, "2.500000"),
                     Case("Float", 0.125f, "0.125000"),
+                    Case("FloatLargest", FLT_MAX, "340282346638528859811704183484516925440.000000"),
                     Case("Unsigned", uint32_t{4000000000u}, "-294967296"),
                     Case("Int", int32_t{-5}, "-5"),
                     Case("Short", int16_t{-7}, "-7"),
@@ -90,6 +92,9 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Word", {"sz", "five"}), 0);
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "TwoSigns", {"sz", "+-5"}), 0);
     ASSERT_EQ(store.SetValue(key.GetKeyPath(), "Negative", {"sz", "-5"}), 0);
+    // FLT_MAX as "%.9g" writes it, and a text past FLT_MAX plus half a unit in the last place.
+    ASSERT_EQ(store.SetValue(key.GetKeyPath(), "FloatLargest", {"sz", "3.40282347e38"}), 0);
+    ASSERT_EQ(store.SetValue(key.GetKeyPath(), "FloatPastLargest", {"sz", "3.4028236e38"}), 0);
     bool flag = false;
     EXPECT_TRUE(key.Value("Capital", flag, true));
     EXPECT_TRUE(flag);
@@ -101,6 +106,10 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     EXPECT_EQ(number, 11);
     EXPECT_TRUE(key.Value("Negative", number, true));
     EXPECT_EQ(number, -5);
+    float real = 1.0f;
+    EXPECT_TRUE(key.Value("FloatLargest", real, true));
+    EXPECT_EQ(real, FLT_MAX);
+    EXPECT_FALSE(key.Value("FloatPastLargest", real, true));
 }
 
 TEST(CRegistry, ProgramKeyIsNamedAfterApplicationAndProgram)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZVersionInfo.h"
 #include "probe_calibration/CalibrationState.h"
@@ -22,9 +23,7 @@ int OstrelColourByte(int value)
 
 std::string OstrelPrintf(const char* format, double value)
 {
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, format, value);
-    return std::string(text, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof text) - 1)));
+    return PrintfText(format, value);
 }
 
 }  // namespace

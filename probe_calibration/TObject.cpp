@@ -247,17 +247,19 @@ std::ostream& WriteQuotedString(std::ostream& stream, const std::string& text)
 
 std::ostream& WriteTextNumber(std::ostream& stream, double value)
 {
-    char text[64];
+    char text[64];   // 40 significant digits, a sign, a point and an exponent, or the point's zeros
     const int precision = stream.precision() > 0 ? static_cast<int>(std::min<std::streamsize>(stream.precision(), 40)) : 6;
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+    if (result.ec != std::errc()) {
+        stream.setstate(std::ios::failbit);
+        return stream;
+    }
     return stream.write(text, result.ptr - text);
 }
 
 std::ostream& WriteTextNumber(std::ostream& stream, int value)
 {
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return stream.write(text, result.ptr - text);
+    return stream << std::to_string(value);
 }
 
 std::istream& ReadTextNumber(std::istream& stream, double& value)

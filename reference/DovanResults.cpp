@@ -1,12 +1,12 @@
 #include "reference/DovanResults.h"
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <unistd.h>
 
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "core/NumberText.h"
 #include "core/RegularFile.h"
 #include "core/Status.h"
 #include "reference/HtmlReportDocument.h"
@@ -25,9 +25,7 @@ std::string FormatNow()
 
 std::string Format(const char* format, double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return PrintfText(format, value);
 }
 
 // Reads the header after the date (and for the manual file its second text)

@@ -14,9 +14,9 @@ namespace {
 // shorter of fixed and exponent form), whatever the locale.
 std::string OxdSceneNumber(double value)
 {
-    char text[32];
+    char text[32];   // six significant digits, a sign, a point and an exponent
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return std::string(text, result.ptr);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
 }
 
 // L in metres; false without lengths or once the parameter has been used.

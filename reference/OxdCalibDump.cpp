@@ -1,11 +1,11 @@
 #include "reference/OxdCalibDump.h"
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 
 #include "core/AtomicFileWriter.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZFileHandler.h"
 
@@ -45,9 +45,7 @@ std::string RememberedTimeText()
 
 void AppendValue(std::string& text, const char* format, double value)
 {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    text += buffer;
+    text += PrintfText(format, value);
 }
 
 }  // namespace
@@ -62,11 +60,9 @@ std::string WriteOxdCalibData(const std::string& folder, const VectorArray& samp
     for (size_t i = 0; i < lengths.size(); ++i) {
         // Never past the samples, should the lists differ in length.
         if (static_cast<int>(2 * i + 1) >= samplePairs.GetCount()) break;
-        char line[512];
-        std::snprintf(line, sizeof line, "%f, %f, %f, %f, %f, %f, %f\n", samplePairs(0, 2 * i),
-                      samplePairs(1, 2 * i), samplePairs(2, 2 * i), samplePairs(0, 2 * i + 1),
-                      samplePairs(1, 2 * i + 1), samplePairs(2, 2 * i + 1), lengths[i]);
-        text += line;
+        text += PrintfText("%f, %f, %f, %f, %f, %f, %f\n", samplePairs(0, 2 * i), samplePairs(1, 2 * i),
+                           samplePairs(2, 2 * i), samplePairs(0, 2 * i + 1), samplePairs(1, 2 * i + 1),
+                           samplePairs(2, 2 * i + 1), lengths[i]);
     }
     BestEffort(WriteFileAtomically(fileName, text));   // a lost dump is not worth more than its absence
     return fileName;

@@ -1,9 +1,9 @@
 #include "reference_verification/DovanEvaluation.h"
 
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
+#include "core/NumberText.h"
 #include "settings/DovanSettings.h"
 
 namespace {
@@ -133,8 +133,5 @@ DovanPositionResult EvaluatePosition(const VectorArray& firstPoint, const Vector
 
 std::string FormatMillimetres(double value)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    if (result.ec != std::errc()) return "nan";
-    return std::string(text, result.ptr);
+    return FixedText(value, 3);
 }

@@ -1,5 +1,7 @@
 #include "reference_verification/DovanEvaluation.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "settings/DovanSettings.h"
@@ -112,6 +114,9 @@ TEST(FormatMillimetres, UsesThreeDecimalsAndAPoint)
     EXPECT_EQ(FormatMillimetres(1500.0004), "1500.000");
     EXPECT_EQ(FormatMillimetres(-0.0125), "-0.013");
     EXPECT_EQ(FormatMillimetres(0.1275), "0.128");
+    // A distance far out is written with every digit, not as "nan".
+    EXPECT_EQ(FormatMillimetres(1e70), "10000000000000000725314363815292351261583744096465219555182101554790400.000");
+    EXPECT_EQ(FormatMillimetres(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "settings/DovanSettings.h"
 
-#include <charconv>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "archive/ZArchive.h"
 #include "archive/ZArchiveXML.h"
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -54,11 +54,7 @@ template <class T>
 // "%.1f<separator>%.1f", whatever the locale.
 std::string FormatPair(double first, double second, char separator)
 {
-    char buffer[128];
-    auto one = std::to_chars(buffer, buffer + sizeof buffer, first, std::chars_format::fixed, 1);
-    *one.ptr++ = separator;
-    auto two = std::to_chars(one.ptr, buffer + sizeof buffer, second, std::chars_format::fixed, 1);
-    return std::string(buffer, two.ptr);
+    return FixedText(first, 1) + separator + FixedText(second, 1);
 }
 
 std::string Join(const std::vector<std::string>& list)

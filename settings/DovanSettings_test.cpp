@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <locale>
 #include <string>
 #include <vector>
@@ -249,6 +250,30 @@ TEST(DovanSettings, AnEntryThatFailsToReadEndsItsList)
         EXPECT_EQ(settings.m_positions.size(), c.positions);
         EXPECT_EQ(settings.GetOxdSettings().GetCenterToleranceZ(), source.GetOxdSettings().GetCenterToleranceZ());
     }
+}
+
+// A range as far out as a double reaches is written with every digit, as the
+// C library's "%.1f" writes it, and reads back as the same value.
+TEST(DovanSettings, AHugeRangeIsWrittenWhole)
+{
+    DovanSettings source = ThreePositions();
+    const std::string document =
+        Replaced(WriteTop(source), "<Range_m>2.5;4.5</Range_m>", "<Range_m>1e300;2</Range_m>");
+    DovanSettings settings;
+    ASSERT_EQ(ReadTop(document, settings), 0);
+    ASSERT_EQ(settings.m_positions.size(), 3u);
+    const double low = settings.m_positions[0].m_rangeLow * 0.001;
+    char expected[400];
+    ASSERT_LT(std::snprintf(expected, sizeof expected, "<Range_m>%.1f;2.0</Range_m>", low), 400);
+
+    int status = -1;
+    const std::string written = WriteTop(settings, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(written.find(expected), std::string::npos);
+    DovanSettings again;
+    ASSERT_EQ(ReadTop(written, again), 0);
+    ASSERT_EQ(again.m_positions.size(), 3u);
+    EXPECT_EQ(again.m_positions[0].m_rangeLow, settings.m_positions[0].m_rangeLow);
 }
 
 TEST(DovanSettings, ReadingTwiceAppendsTheListsAgain)

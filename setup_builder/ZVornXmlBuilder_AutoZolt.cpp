@@ -28,9 +28,9 @@ constexpr int kBarLeds = 6;
 
 std::string NumberText(double value)
 {
-    char text[32];
+    char text[32];   // the shortest form of a double takes 24 characters at most
     const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace {
 // Shortest exact text of a number, whatever the locale says.
 std::string PeerNumberText(double value)
 {
-    char buffer[64];
+    char buffer[64];   // the shortest form of a double takes 24 characters at most
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 std::string DescribeNewData(const ZSharedMemoryCommunication& link, bool dovan)

@@ -369,4 +369,25 @@ TEST_F(ChannelgroupDecoderTest, DeliversToRegistrationsMadeAfterAGroupWasDecoded
     EXPECT_TRUE(log.empty());
 }
 
+// The group decoded last is known by its control path and its number: a
+// group of another control path under the same number gets its own channels.
+TEST_F(ChannelgroupDecoderTest, KeepsGroupsOfTheSameNumberApartByTheirControlPath)
+{
+    const std::string out = Groups().at("MixedAllFields");
+    ASSERT_EQ(out.substr(4, 3), "Out");
+    std::string other = out;
+    other.replace(4, 3, "Oux");
+    Recording1D first("first", &log);
+    Recording1D second("second", &log);
+    Attach("Out", 0, 0, first);
+    Attach("Oux", 0, 0, second);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        EXPECT_EQ(Decode(decoder, out), 0);
+        EXPECT_EQ(Decode(decoder, other), 0);
+        EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "second 1.5 status 0 time 1000"}));
+    }
+}
+
 }  // namespace

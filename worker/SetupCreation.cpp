@@ -3,9 +3,9 @@
 // phase: cameras, LED roles, timing, camera system, probes, references.
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
@@ -224,9 +224,7 @@ int CollectCameras(SetupWork& work)
             work.referenceTemperatures.push_back(ReferenceTemperatures(folder, serial));
         }
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "SelectedCamera: sn: %s index:%d\n", work.camera.c_str(), selectedIndex);
-    DebugLine(line);
+    DebugLine(PrintfText("SelectedCamera: sn: %s index:%d\n", work.camera.c_str(), selectedIndex));
     return 0;
 }
 

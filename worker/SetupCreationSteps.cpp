@@ -1,10 +1,10 @@
 #include "worker/SetupCreationSteps.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app_data/CDynRefConfiguration.h"
 #include "archive/ZArchiveXML.h"
+#include "core/NumberText.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "core/ZPathTokenList.h"
@@ -63,9 +63,7 @@ uint32_t LargestFittingLedCount(uint32_t below, int mode, uint32_t units, uint32
 
 std::string TimingText(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
+    return FixedText(value, 6);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "app/shell/AcquisitionWindowGeometry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "math/BestFitFrame.h"
 #include "settings/Oxd_Settings.h"
@@ -13,10 +13,7 @@ namespace {
 // "%.3f" in the C locale.
 std::string Fixed3(double value)
 {
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-    if (error != std::errc()) return "0.000";
-    return std::string(buffer, end);
+    return FixedText(value, 3);
 }
 
 Vector Normalised(const Vector& v)

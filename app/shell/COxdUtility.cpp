@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "archive/ZArchiveXML.h"
 #include "core/DebugOutput.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
@@ -51,13 +51,11 @@ constexpr OxdProgressStep kOxdProgressSteps[] = {
 
 std::string FormatOxdNumbers(const char* format, std::initializer_list<double> values)
 {
-    char line[256];
     auto it = values.begin();
     const double a = it != values.end() ? *it++ : 0.0;
     const double b = it != values.end() ? *it++ : 0.0;
     const double c = it != values.end() ? *it : 0.0;
-    std::snprintf(line, sizeof line, format, a, b, c);
-    return line;
+    return PrintfText(format, a, b, c);
 }
 
 }  // namespace

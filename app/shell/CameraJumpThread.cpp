@@ -1,8 +1,8 @@
 #include "app/shell/CameraJumpThread.h"
 
-#include <charconv>
 
 #include "core/DebugOutput.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 
 namespace {
@@ -10,9 +10,7 @@ namespace {
 // "%10.3f" in any locale.
 std::string ResidualText(double value)
 {
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3).ptr;
-    std::string text(digits, end);
+    std::string text = FixedText(value, 3);
     if (text.size() < 10) text.insert(0, 10 - text.size(), ' ');
     return text;
 }

@@ -1,12 +1,15 @@
 #include "app/shell/CameraJumpThread.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app_data/CameraJump.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 
@@ -76,6 +79,34 @@ TEST_F(CameraJumpThreadTest, LoadsTheWorkersJumpFileAndHandsOverItsTransformatio
     // The measurement after the move maps onto the nominal points: 10 mm back.
     EXPECT_NEAR(hub.JumpTransformation.GetOrigin()[0], -10.0, 1e-9);
     EXPECT_NEAR(hub.JumpTransformation.GetOrigin()[1], 0.0, 1e-9);
+}
+
+// A residual as large as a double gets is shown with every digit, as "%10.3f"
+// writes it; older code showed what lay behind its buffer.
+TEST_F(CameraJumpThreadTest, HugeResidualsAreShownWhole)
+{
+    const std::string text = "[0 0 0 1 ,\n100 0 0 1 ,\n0 100 0 1 ]\n\n[0 0 0 1 ,\n100 0 0 1 ,\n0 1e70 0 1 ]\n\n[A,\nB,\nC]\n";
+    const std::string path = folder / "cam0.jmp";
+    std::ofstream(path) << text;
+    CameraJump jump;
+    jump.Parse(text);
+    ::Frame frame;
+    std::vector<double> residuals;
+    ASSERT_TRUE(jump.ComputeJump(frame, residuals));
+    ASSERT_EQ(residuals.size(), 3u);
+    std::vector<std::string> expected;
+    for (const double residual : residuals) {
+        char line[400];
+        ASSERT_LT(std::snprintf(line, sizeof line, "%10.3f", residual), 400);
+        expected.push_back(line);
+    }
+    ASSERT_GT(expected[2].size(), 64u);
+
+    Publish(path);
+    hub.JumpFileChanged = 1;
+    CameraJumpThread thread(&hub, options);
+    thread.RunOnce();
+    EXPECT_EQ(thread.GetView().residuals, expected);
 }
 
 TEST_F(CameraJumpThreadTest, AnotherCamerasFileIsLoadedAtTheNextCheck)

@@ -1,9 +1,9 @@
 #include "app/shell/FloatEntryRules.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 
 namespace {
 
@@ -78,9 +78,5 @@ std::string ReformatFloatEntryText(const std::string& text, unsigned decimals)
     double value = 0.0;
     bool outOfRange = false;
     if (ReadLeadingNumber(text, value, &outOfRange) == 0 || outOfRange) value = 0.0;
-    char buffer[400];
-    const auto [end, writeError] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                                 std::chars_format::fixed, static_cast<int>(std::min(decimals, 20u)));
-    if (writeError != std::errc()) return "0";
-    return std::string(buffer, end);
+    return FixedText(value, static_cast<int>(std::min(decimals, 20u)));
 }

@@ -1,9 +1,10 @@
 #include "app/shell/OxdResultsTable.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <utility>
+
+#include "core/NumberText.h"
 
 
 namespace {
@@ -11,10 +12,7 @@ namespace {
 // "%.Nf" in the C locale, whatever the user's locale.
 std::string Fixed(double value, int decimals)
 {
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc()) return "0";
-    return std::string(buffer, end);
+    return FixedText(value, decimals);
 }
 
 uint8_t ColourComponent(double value)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/shell/internal/AppShellErrorTexts.h"
+#include "core/NumberText.h"
 #include "core/ZErrorReport.h"
 
 namespace {
@@ -14,12 +15,10 @@ namespace {
 // form of 15 digits for kAnyDecimals.
 std::string NumberText(double value, int decimals)
 {
-    char buffer[400];
-    const auto result = decimals == kAnyDecimals
-                            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                            decimals < 0 ? 0 : decimals);
-    return std::string(buffer, result.ptr);
+    if (decimals != kAnyDecimals) return FixedText(value, decimals);
+    char buffer[32];   // 15 significant digits, a sign, a point and an exponent
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 // The field's label as the range message names it: without the colon that

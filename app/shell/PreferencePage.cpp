@@ -1,10 +1,10 @@
 #include "app/shell/PreferencePage.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "core/LeadingNumber.h"
+#include "core/NumberText.h"
 
 namespace {
 
@@ -57,11 +57,7 @@ bool ReadDecimalField(std::string_view text, double low, double high, double& va
 
 std::string DecimalFieldText(double value, unsigned decimals)
 {
-    char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, static_cast<int>(decimals));
-    if (error != std::errc()) return "0";
-    return std::string(buffer, end);
+    return FixedText(value, static_cast<int>(decimals));
 }
 
 PreferencePage::PreferencePage(const VornSettings& settings)

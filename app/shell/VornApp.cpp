@@ -1,10 +1,10 @@
 #include "app/shell/VornApp.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "app_data/CDynRefConfiguration.h"
+#include "app_data/CameraJump.h"
 #include "app_data/CompanionLauncher.h"
 #include "app/shell/LanguageSettings.h"
 #include "app/shell/VornAppGuiBoundary.h"
@@ -903,16 +903,16 @@ void VornApp::TakeOverJumpFile()
     const std::string from = folder + "/" + firstName + ".jmp";
     const std::string to = folder + "/" + secondName + ".jmp";
 
-    std::FILE* file = std::fopen(from.c_str(), "rb");
-    if (file == nullptr) return;
+    std::string text;
+    if (CameraJump::ReadFile(from, text) != 0) return;
     int emptyLists = 0;
-    char line[256];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        const size_t length = std::char_traits<char>::length(line);
-        if (length == sizeof line - 1 && line[length - 1] != '\n') break;   // a line too long ends the reading
-        if (line[0] == '[' && line[1] == ']') ++emptyLists;
+    for (size_t begin = 0; begin < text.size();) {
+        const size_t newline = text.find('\n', begin);
+        const size_t end = newline == std::string::npos ? text.size() : newline;
+        if (end - begin >= 255) break;   // a line too long ends the reading, as older versions' line buffer did
+        if (text.compare(begin, 2, "[]") == 0) ++emptyLists;
+        begin = end + 1;
     }
-    std::fclose(file);
     if (emptyLists != 1 || from == to) return;
     std::error_code error;
     std::filesystem::rename(from, to, error);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@
 #include "command/testsupport/CommandFakes.h"
 #include "core/Status.h"
 #include "core/ZCrashHandler.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/ZCameraSetup.h"
@@ -728,6 +730,7 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
         std::string firstFile;   // empty: none
         bool takenOver;
         bool requested;
+        bool pastTheCap = false;   // the loaders' cap lies one byte below the first file
     };
     const std::string oneEmpty = "[]\n[1.000000 2.000000 3.000000 1 ]\n\n[Point 1]\n";
     const std::string twoEmpty = "[]\n[]\n[]\n";
@@ -740,6 +743,9 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
         {"three cameras", 3, 1, oneEmpty, false, true},
         {"first camera", 2, 0, oneEmpty, false, true},
         {"index past the cameras", 2, 2, oneEmpty, false, false},
+        {"past the loaders' cap", 2, 1, oneEmpty, false, true, true},
+        {"after a line of 254 characters", 2, 1, std::string(254, 'x') + "\n" + oneEmpty, true, true},
+        {"after a line of 255 characters", 2, 1, std::string(255, 'x') + "\n" + oneEmpty, false, true},
     };
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,6 +763,8 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
         if (!c.firstFile.empty()) std::ofstream(folder + "/jump0.jmp", std::ios::binary) << c.firstFile;
         std::ofstream(folder + "/jump1.jmp", std::ios::binary) << "old";
         boundary->requests.clear();
+        std::optional<LoadedFileCap> cap;
+        if (c.pastTheCap) cap.emplace(c.firstFile.size() - 1);
         vorn.SelectCamera(c.index);
         EXPECT_EQ(ReadWholeFile(folder + "/jump1.jmp"), c.takenOver ? c.firstFile : "old");
         EXPECT_EQ(fs::exists(folder + "/jump0.jmp"), !c.firstFile.empty() && !c.takenOver);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "app/shell/internal/AppShellErrorTexts.h"
 #include "core/LeadingNumber.h"
+#include "core/RegularFile.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "math/Frame.h"
@@ -108,8 +109,11 @@ int cOxdDataQueueSimulation::Load(const std::string& fileName, uint32_t periodMs
 {
     m_fileName = fileName;
     m_periodMs = periodMs;
-    std::ifstream file(fileName);
-    if (!file) return SetRootErrorFromMap(OXDSIMULATION_LOAD_CANNOT_OPEN, this, ErrorParameter("$file", fileName));
+    std::string bytes;
+    if (ReadRegularFile(fileName, bytes) != 0) {
+        return SetRootErrorFromMap(OXDSIMULATION_LOAD_CANNOT_OPEN, this, ErrorParameter("$file", fileName));
+    }
+    std::istringstream file(bytes);
     m_records.clear();
     std::string line;
     while (m_records.size() < kOxdSimulationMaxRecords && std::getline(file, line)) {

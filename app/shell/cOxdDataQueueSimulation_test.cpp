@@ -1,12 +1,16 @@
 #include "app/shell/cOxdDataQueueSimulation.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -86,6 +90,35 @@ TEST(cOxdDataQueueSimulation, ALongLineIsOneRecord)
     EXPECT_EQ(simulation.GetRecords().size(), 2u);
     EXPECT_EQ(simulation.Load(folder / "missing.txt", 0, &queue), OXDSIMULATION_LOAD_CANNOT_OPEN);
     EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), OXDSIMULATION_LOAD_CANNOT_OPEN);
+}
+
+// A recording named by the user is read only when it is a regular file within
+// the loaders' cap: a FIFO never stalls the caller, a huge file is not read.
+TEST(cOxdDataQueueSimulation, LoadsOnlyARegularFileWithinTheCap)
+{
+    TempFolder folder;
+    const std::string recording = SimulationLine({kSeenLed}) + "\n";
+    WriteWholeFile(folder / "r.txt", recording);
+    ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* file;
+        uint64_t cap;
+        bool read;
+    };
+    const Case cases[] = {
+        {"within the cap", "r.txt", recording.size(), true},
+        {"past the cap", "r.txt", recording.size() - 1, false},
+        {"a FIFO", "fifo.txt", recording.size(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedFileCap cap(c.cap);
+        cOxdDataQueueSimulation simulation;
+        ChannelDataQueue* queue = nullptr;
+        EXPECT_EQ(simulation.Load(folder / c.file, 0, &queue), c.read ? 0 : OXDSIMULATION_LOAD_CANNOT_OPEN);
+        EXPECT_EQ(simulation.GetRecords().size(), c.read ? 1u : 0u);
+    }
 }
 
 TEST(cOxdDataQueueSimulation, StopWaitsForTheReplayAndTheQueueGoesWithItsValues)

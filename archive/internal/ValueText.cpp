@@ -51,12 +51,10 @@ double OutOfRangeFloating(std::string_view matched)
 
 int64_t ParseLeadingInteger(std::string_view text, bool* found)
 {
-    const bool negative = SkipBlanksAndSign(text);
-    uint64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + uint64_t(text[i] - '0');
-    if (found != nullptr) *found = i > 0;
-    return static_cast<int64_t>(negative ? 0 - value : value);
+    int64_t value = 0;
+    const size_t taken = ReadLeadingNumber(text, value);
+    if (found != nullptr) *found = taken > 0;
+    return taken > 0 ? value : 0;
 }
 
 double ParseLeadingFloating(std::string_view text, bool* found)
@@ -85,14 +83,16 @@ bool ParseBool(std::string_view text)
 NumberText SignedText(int64_t value)
 {
     NumberText text;
-    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    const auto result = std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value);
+    text.size = result.ec == std::errc() ? size_t(result.ptr - text.buffer) : 0;
     return text;
 }
 
 NumberText UnsignedText(uint64_t value)
 {
     NumberText text;
-    text.size = size_t(std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value).ptr - text.buffer);
+    const auto result = std::to_chars(text.buffer, text.buffer + sizeof text.buffer, value);
+    text.size = result.ec == std::errc() ? size_t(result.ptr - text.buffer) : 0;
     return text;
 }
 

@@ -9,8 +9,8 @@
 
 namespace archive_internal {
 
-// The leading decimal integer; digits beyond 64 bits wrap, so that every 32-bit value,
-// signed or unsigned, comes back in its low bits. `found` tells whether a digit was read.
+// The leading decimal integer, saturated at int64_t's limits as strtoll does; every 32-bit
+// value, signed or unsigned, comes back in its low bits. `found` tells whether a digit was read.
 int64_t ParseLeadingInteger(std::string_view text, bool* found = nullptr);
 // The leading decimal floating number ("1e-005" as older files write it, "1e-05" as glibc
 // does); 0 when there is none. Beyond double's range, as strtod reads it (infinity, or a

@@ -17,6 +17,9 @@ TEST(ValueText, ReadsLeadingIntegersAsTheCLibraryDoes)
         {"7", 7, true},           {"  -12", -12, true}, {"+5", 5, true},  {"12abc", 12, true},
         {"abc", 0, false},        {"", 0, false},       {"-", 0, false},  {"\t 1", 1, true},
         {"4294967295", 4294967295LL, true}, {"2.5", 2, true},
+        // Past 64 bits the nearest limit, as strtoll gives it.
+        {"99999999999999999999", INT64_MAX, true}, {"-99999999999999999999", INT64_MIN, true},
+        {"+-1", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -24,7 +27,7 @@ TEST(ValueText, ReadsLeadingIntegersAsTheCLibraryDoes)
         EXPECT_EQ(ParseLeadingInteger(c.text, &found), c.value);
         EXPECT_EQ(found, c.found);
     }
-    // Low bits of the wrapped value give the 32-bit and 8-bit readings.
+    // Low bits of the value give the 32-bit and 8-bit readings.
     EXPECT_EQ(static_cast<uint32_t>(ParseLeadingInteger("-1")), 4294967295u);
     EXPECT_EQ(static_cast<uint8_t>(ParseLeadingInteger("300")), 44);
     EXPECT_EQ(static_cast<uint16_t>(ParseLeadingInteger("70000")), 4464);

@@ -191,18 +191,24 @@ void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node
     }
 }
 
-// Text that stands beside elements, on lines of its own. The line breaks that the layout
-// puts before and after it come back as part of the text when the file is read again, so
-// they are left out here: otherwise every save of a hand-edited file would add a blank
-// line on either side. Blanks stay. False when nothing is left to write.
+// Text that stands beside elements, on lines of its own. The line ends that the layout puts
+// before and after it come back as part of the text when the file is read again. So a line
+// end that the text begins or ends with is left to the layout, and where the text has none
+// there, the layout's is left out: the text reads back byte for byte, and a second save
+// gives the bytes of the first (older versions added a blank line on either side at every
+// save). False when no line end is to follow.
 bool AppendTextLines(std::string& out, const pugi::xml_node& node)
 {
     std::string_view text = node.value();
-    const size_t first = text.find_first_not_of("\r\n");
-    if (first == std::string_view::npos) return false;
-    text = text.substr(first, text.find_last_not_of("\r\n") + 1 - first);
+    if (text.starts_with(kXmlLineEnd)) {
+        text.remove_prefix(kXmlLineEnd.size());
+    } else if (out.ends_with(kXmlLineEnd)) {
+        out.resize(out.size() - kXmlLineEnd.size());
+    }
+    const bool lineEnd = text.ends_with(kXmlLineEnd);
+    if (lineEnd) text.remove_suffix(kXmlLineEnd.size());
     AppendEscapedText(out, text);
-    return true;
+    return lineEnd;
 }
 
 // A comment or processing instruction, without a line end.

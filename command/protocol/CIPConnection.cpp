@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "command/protocol/ProtocolErrors.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 
@@ -99,9 +100,7 @@ int MakeTcpSocket()
 
 std::string FormatConnectionText(const char* layout, const std::string& address, int port)
 {
-    char text[512];
-    std::snprintf(text, sizeof text, layout, address.c_str(), port);
-    return text;
+    return PrintfText(layout, address.c_str(), port);
 }
 
 // The IPv4 address of a dotted address or a host name; a socket error code

@@ -2,11 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include <pugixml.hpp>
 
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorReport.h"
 #include "core/ZLogger.h"
@@ -55,7 +59,10 @@ int VornConfiguration::GetRequestVersion(const std::string& text)
     if (!ReadConfigurationDocument(text, document)) return 0;
     const pugi::xml_node version = document.document_element().child("Version");
     if (!version) return 0;
-    return std::atoi(version.text().get());
+    // atoi's reading, without its undefined overflow: the nearest limit instead.
+    int64_t read = 0;
+    if (ReadLeadingNumber(version.text().get(), read) == 0) return 0;
+    return static_cast<int>(std::clamp<int64_t>(read, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool VornConfiguration::IsDottedIpv4(const std::string& text)
@@ -71,7 +78,7 @@ bool VornConfiguration::IsDottedIpv4(const std::string& text)
         for (char c : part) {
             if (c < '0' || c > '9') return false;
         }
-        if (std::atoi(part.c_str()) > 255) return false;
+        if (std::atoi(part.c_str()) > 255) return false;   // three digits at most: atoi cannot overflow
         ++parts;
         start = end + 1;
     }

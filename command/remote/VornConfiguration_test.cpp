@@ -154,6 +154,13 @@ TEST_F(ConfigurationServiceTest, MalformedDatagramsAreDroppedAndTheServiceGoesOn
     EXPECT_TRUE(service->IsOpen());
 }
 
+// A route request to the configuration address 10.0.0.1.
+std::string RouteText(const std::string& version, const std::string& remote)
+{
+    return "<Route><Version>" + version + "</Version><IpAddressRemote>" + remote +
+           "</IpAddressRemote><IpAddressConfig>10.0.0.1</IpAddressConfig></Route>";
+}
+
 TEST_F(ConfigurationServiceTest, RouteRequestsNeedThePermissionAndStrictAddresses)
 {
     const std::string good =
@@ -178,12 +185,34 @@ TEST_F(ConfigurationServiceTest, RouteRequestsNeedThePermissionAndStrictAddresse
     };
     for (const auto& one : kCases) {
         SCOPED_TRACE(one.remote);
-        const std::string text = std::string("<Route><Version>2</Version><IpAddressRemote>") + one.remote +
-                                 "</IpAddressRemote><IpAddressConfig>10.0.0.1</IpAddressConfig></Route>";
-        EXPECT_EQ(service->OnEchoRoute(text), one.result);
+        EXPECT_EQ(service->OnEchoRoute(RouteText("2", one.remote)), one.result);
     }
     EXPECT_EQ(routes, std::vector<std::string>{"10.0.0.5 via 10.0.0.1"});
     EXPECT_EQ(service->OnEchoRoute("<Route><Version>1</Version></Route>"), VORNCONFIGURATION_ECHOROUTE_NOTVERSION2);
+}
+
+// The version reads as atoi reads it, but a number past int's range is its
+// nearest limit: 2^32 + 2 is no version 2 (atoi's overflow is undefined, and
+// glibc's keeps the low bits).
+TEST_F(ConfigurationServiceTest, RouteVersionsReadAsTheCLibraryWithoutOverflow)
+{
+    StartService(true);
+    const struct {
+        const char* version;
+        int result;
+    } kCases[] = {
+        {"2", 0},
+        {" 2x", 0},
+        {"4294967298", VORNCONFIGURATION_ECHOROUTE_NOTVERSION2},
+        {"-4294967294", VORNCONFIGURATION_ECHOROUTE_NOTVERSION2},
+        {"99999999999999999999", VORNCONFIGURATION_ECHOROUTE_NOTVERSION2},
+        {"+-2", VORNCONFIGURATION_ECHOROUTE_VERSION},
+        {"two", VORNCONFIGURATION_ECHOROUTE_VERSION},
+    };
+    for (const auto& one : kCases) {
+        SCOPED_TRACE(one.version);
+        EXPECT_EQ(service->OnEchoRoute(RouteText(one.version, "10.0.0.5")), one.result);
+    }
 }
 
 }  // namespace

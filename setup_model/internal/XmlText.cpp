@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/NumberText.h"
+
 namespace setup_text {
 namespace {
 
@@ -92,9 +94,7 @@ void AppendLabelBlock(std::string& out, std::string_view label)
 
 void AppendInt(std::string& out, int32_t value)
 {
-    char buffer[12];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    out += std::to_string(value);
 }
 
 void AppendFixed(std::string& out, double value, int digits)
@@ -105,10 +105,7 @@ void AppendFixed(std::string& out, double value, int digits)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    // 309 digits before the point at most, a sign, a point and the digits after.
-    char buffer[360];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    out.append(buffer, result.ptr);
+    out += FixedText(value, digits);
 }
 
 void AppendGeneral(std::string& out, double value)
@@ -117,9 +114,9 @@ void AppendGeneral(std::string& out, double value)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    char buffer[32];
+    char buffer[32];   // six significant digits, a sign, a point and an exponent
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    if (result.ec == std::errc()) out.append(buffer, result.ptr);
 }
 
 void AppendGeneral(std::string& out, double value, size_t width)

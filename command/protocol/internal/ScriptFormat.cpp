@@ -2,10 +2,11 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <locale.h>
 #include <vector>
+
+#include "core/LeadingNumber.h"
 
 namespace script_format {
 
@@ -110,8 +111,8 @@ std::string FormatInteger(const std::string& layout, int value, size_t maxChars)
 
 double ParseNumber(const std::string& text)
 {
-    CLocaleScope locale;
-    return std::strtod(text.c_str(), nullptr);
+    double value = 0.0;
+    return ReadLeadingNumber(text, value) != 0 ? value : 0.0;
 }
 
 }  // namespace script_format

@@ -22,8 +22,8 @@ std::string FormatDouble(const std::string& layout, double value, size_t maxChar
 std::string FormatText(const std::string& layout, const std::string& text, size_t maxChars);
 std::string FormatInteger(const std::string& layout, int value, size_t maxChars);
 
-// The C library's text-to-double conversion in the C locale: the longest
-// number at the start of the text ("5.-3" gives 5).
+// The number at the start of the text as the C library reads it in the C
+// locale ("5.-3" gives 5); 0 when none is there.
 double ParseNumber(const std::string& text);
 
 }  // namespace script_format

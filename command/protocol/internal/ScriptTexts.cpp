@@ -1,7 +1,8 @@
 #include "command/protocol/internal/ScriptTexts.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "core/NumberText.h"
 
 namespace script_texts {
 
@@ -9,17 +10,8 @@ std::string Format(const char* layout, ...)
 {
     va_list arguments;
     va_start(arguments, layout);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, layout, arguments);
+    std::string text = PrintfTextList(layout, arguments);
     va_end(arguments);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), layout, again);
-        text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
     return text;
 }
 

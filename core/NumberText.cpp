@@ -1,0 +1,49 @@
+#include "core/NumberText.h"
+
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+// A sign, 309 digits before the point (DBL_MAX is about 1.8e308), the point.
+constexpr size_t kMostFixedCharsBeforeDecimals = 1 + 309 + 1;
+
+}  // namespace
+
+std::string FixedText(double value, int decimals)
+{
+    if (decimals < 0) decimals = 0;
+    std::string text(kMostFixedCharsBeforeDecimals + static_cast<size_t>(decimals), '\0');
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    // The buffer holds the widest double; a failure would be our own miscount.
+    if (result.ec != std::errc()) return std::string();
+    text.resize(static_cast<size_t>(result.ptr - text.data()));
+    return text;
+}
+
+std::string PrintfText(const char* layout, ...)
+{
+    va_list arguments;
+    va_start(arguments, layout);
+    std::string text = PrintfTextList(layout, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string PrintfTextList(const char* layout, va_list arguments)
+{
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, layout, arguments);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        const int written = std::vsnprintf(text.data(), text.size(), layout, again);
+        text.resize(written == length ? static_cast<size_t>(length) : 0);
+    }
+    va_end(again);
+    return text;
+}

@@ -1,0 +1,53 @@
+// Number texts that grow to their value: the widest doubles, every digit,
+// checked against the C library's printf in the C locale.
+
+#include "core/NumberText.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string CPrintf(const char* layout, double value, int decimals)
+{
+    std::vector<char> text(2000);
+    const int length = std::snprintf(text.data(), text.size(), layout, decimals, value);
+    EXPECT_GT(length, 0);
+    EXPECT_LT(length, static_cast<int>(text.size()));
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+TEST(FixedText, WritesEveryDigitOfTheWidestValues)
+{
+    const double values[] = {0.0, -0.0, 1.5, -2.25, 1e57, -1e57, 1e300, -DBL_MAX, DBL_MAX, DBL_MIN,
+                             std::numeric_limits<double>::denorm_min()};
+    for (const int decimals : {0, 1, 3, 6, 20}) {
+        for (const double value : values) {
+            SCOPED_TRACE(testing::Message() << value << " with " << decimals);
+            EXPECT_EQ(FixedText(value, decimals), CPrintf("%.*f", value, decimals));
+        }
+    }
+    EXPECT_EQ(FixedText(-DBL_MAX, 6).size(), 1u + 309u + 1u + 6u);
+}
+
+TEST(FixedText, ReadsANegativeDecimalsAsNone)
+{
+    EXPECT_EQ(FixedText(2.5, -4), "2");
+    EXPECT_EQ(FixedText(3.5, -1), "4");
+}
+
+TEST(PrintfText, KeepsTheWholeText)
+{
+    const std::string expected = CPrintf("%.*f", DBL_MAX, 6) + ", " + CPrintf("%.*f", -DBL_MAX, 6);
+    EXPECT_EQ(PrintfText("%f, %f", DBL_MAX, -DBL_MAX), expected);
+    EXPECT_EQ(PrintfText("%s-%03d", std::string(5000, 'a').c_str(), 7), std::string(5000, 'a') + "-007");
+    EXPECT_EQ(PrintfText("%s", ""), "");
+}
+
+}  // namespace
