@@ -57,6 +57,19 @@ auto ChannelgroupCallbacksOf(const Table* table)
     return ChannelgroupCallbacks<Callback>{table->callbacks.data(), table->callbacks.size()};
 }
 
+// Group names are a few letters ("std"): compared in line, without a
+// library call for every group.
+bool IsSameName(const std::string& known, std::string_view name)
+{
+    if (known.size() != name.size()) return false;
+    const char* const a = known.data();
+    const char* const b = name.data();
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 template <class Callback, class Table>
 Callback* CallbackAt(Table* table, size_t channel)
 {
@@ -114,24 +127,24 @@ const ScenovaChannelgroupDecoder::RegistrationMask* ScenovaChannelgroupDecoder::
     return nullptr;
 }
 
-inline ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::FindGroupTables(std::string_view name,
-                                                                                            int groupNumber)
+inline const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::FindGroupTables(
+    std::string_view name, int groupNumber)
 {
     const RegistrationMask* last = m_lastGroup.mask;
-    if (last != nullptr && last->groupNumber == groupNumber && last->controlPathName == name) {
+    if (last != nullptr && last->groupNumber == groupNumber && IsSameName(last->controlPathName, name)) [[likely]] {
         return m_lastGroup;
     }
     return LookUpGroupTables(name, groupNumber);
 }
 
-ScenovaChannelgroupDecoder::GroupTables ScenovaChannelgroupDecoder::LookUpGroupTables(std::string_view name,
-                                                                                       int groupNumber)
+const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::LookUpGroupTables(std::string_view name,
+                                                                                              int groupNumber)
 {
-    const GroupTables found{FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
-                            FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
+    m_foundGroup = {FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
+                    FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
     // Every registration marks its channel: a group with tables has a mask.
-    if (found.mask != nullptr) m_lastGroup = found;
-    return found;
+    if (m_foundGroup.mask != nullptr) m_lastGroup = m_foundGroup;
+    return m_foundGroup;
 }
 
 // Whole values of the masks the host sends are read inline; the rest are
@@ -160,6 +173,11 @@ const char* ScenovaChannelgroupDecoder::ReadValueJudged(uint16_t mask, const cha
     return cursor;
 }
 
+int ScenovaChannelgroupDecoder::ReportShortGroup()
+{
+    return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+}
+
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
 {
     GroupCursor cursor(bytes, bytes == nullptr ? 0 : size);
@@ -169,24 +187,39 @@ int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t 
     uint32_t group = 0;
     uint16_t count = 0;
     if (!cursor.Read(mask) || !cursor.Read(nameLength) || !cursor.ReadText(nameLength, name) || !cursor.Read(group) ||
-        !cursor.Read(count)) {
-        return SetRootErrorFromMap(SCENOVACHANNELGROUPDECODER_DECODECHANNELGROUP_TRUNCATED, this);
+        !cursor.Read(count)) [[unlikely]] {
+        return ReportShortGroup();
     }
     if ((mask & kValueFieldPayload) == 0) return 0;
 
     // Group numbers travel as u32; routes name them as signed numbers.
     // Looked up once per group: the callbacks are scene mappings, which never
-    // change the registrations while the decoder calls them.
-    const GroupTables tables = FindGroupTables(name, static_cast<int>(group));
+    // change the registrations while the decoder calls them, nor does the
+    // decoding (the tables stay where they are).
+    const GroupTables& tables = FindGroupTables(name, static_cast<int>(group));
     const char* const at = reinterpret_cast<const char*>(cursor.At());
     const char* const end = at + cursor.Left();
     // The two masks the host sends get a loop of their own, in which the
     // mask is known and every test of it drops out.
     if (mask == kValueFieldsPayloadAndStatus) {
-        return DecodeValues<kValueFieldsPayloadAndStatus>(mask, at, end, count, tables);
+        return DecodeGroupValues<kValueFieldsPayloadAndStatus>(at, end, count, tables);
     }
-    if (mask == kValueFieldsAll) return DecodeValues<kValueFieldsAll>(mask, at, end, count, tables);
-    return DecodeValues<0>(mask, at, end, count, tables);
+    if (mask == kValueFieldsAll) return DecodeGroupValues<kValueFieldsAll>(at, end, count, tables);
+    return DecodeValues<0>(mask, at, end, 0, count, tables);
+}
+
+// A group of the host's whose values are all whole points on channels with
+// mappings ends here: nothing else of the decoding (its frame, its tables)
+// is set up for it.
+template <uint16_t kMask>
+inline int ScenovaChannelgroupDecoder::DecodeGroupValues(const char* at, const char* const end, size_t count,
+                                                         const GroupTables& tables)
+{
+    const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
+    const size_t channel =
+        DeliverWholePoints<kMask>(at, end, std::min<size_t>(count, callbacks3D.size), callbacks3D.at);
+    if (channel == count) [[likely]] return 0;
+    return DecodeValues<kMask>(kMask, at, end, channel, count, tables);
 }
 
 // The host's groups for the viewer are whole points, each channel with its
@@ -214,15 +247,11 @@ size_t ScenovaChannelgroupDecoder::DeliverWholePoints(const char*& at, const cha
 }
 
 template <uint16_t kMask>
-int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, const char* const end, size_t count,
-                                             const GroupTables& tables)
+int ScenovaChannelgroupDecoder::DecodeValues(uint16_t anyMask, const char* at, const char* const end, size_t channel,
+                                             size_t count, const GroupTables& tables)
 {
     const uint16_t mask = kMask != 0 ? kMask : anyMask;
     const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
-    size_t channel = 0;
-    if constexpr (kMask != 0) {
-        channel = DeliverWholePoints<kMask>(at, end, std::min<size_t>(count, callbacks3D.size), callbacks3D.at);
-    }
     const auto callbacks1D = ChannelgroupCallbacksOf(tables.table1D);
     const auto callbacks6D = ChannelgroupCallbacksOf(tables.table6D);
     const RegistrationMask* registered = tables.mask;

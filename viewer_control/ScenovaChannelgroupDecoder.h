@@ -101,9 +101,10 @@ private:
         CallbackTable<ZValueDecodingCallbackInterface6D>* table6D = nullptr;
     };
 
-    // The group decoded last is not looked up again until a registration changes.
-    GroupTables FindGroupTables(std::string_view name, int groupNumber);
-    GroupTables LookUpGroupTables(std::string_view name, int groupNumber);
+    // The group decoded last is not looked up again until a registration
+    // changes; the tables given stay valid until then.
+    const GroupTables& FindGroupTables(std::string_view name, int groupNumber);
+    const GroupTables& LookUpGroupTables(std::string_view name, int groupNumber);
     template <class Callback>
     static CallbackTable<Callback>* FindTable(std::vector<CallbackTable<Callback>>& tables, std::string_view name,
                                               int groupNumber);
@@ -114,10 +115,16 @@ private:
                       int occupiedCode);
     template <class Callback>
     void PassThresholds(Callback* callback) const;
-    // Delivers count values from at; kMask the group's mask when it is one of
-    // the host's, 0 for any other (then anyMask).
+    // The short group's root error: its code.
+    [[gnu::cold, gnu::noinline]] int ReportShortGroup();
+    // Delivers the count values from at of a group with one of the host's masks.
     template <uint16_t kMask>
-    int DecodeValues(uint16_t anyMask, const char* at, const char* end, size_t count, const GroupTables& tables);
+    int DecodeGroupValues(const char* at, const char* end, size_t count, const GroupTables& tables);
+    // Delivers the values of channels channel to count from at; kMask the
+    // group's mask when it is one of the host's, 0 for any other (then anyMask).
+    template <uint16_t kMask>
+    [[gnu::noinline]] int DecodeValues(uint16_t anyMask, const char* at, const char* end, size_t channel,
+                                       size_t count, const GroupTables& tables);
     // Hands the whole points at at to the callbacks of channels 0 on, up to
     // limit or the first channel without one or value that is not such a
     // point: the channel reached, at moved past what was read.
@@ -140,7 +147,8 @@ private:
     std::vector<CallbackTable<ZValueDecodingCallbackInterface3D>> m_tables3D;
     std::vector<CallbackTable<ZValueDecodingCallbackInterface6D>> m_tables6D;
     std::vector<RegistrationMask> m_masks;
-    GroupTables m_lastGroup;   // emptied whenever a table or mask is added or all go
+    GroupTables m_lastGroup;    // emptied whenever a table or mask is added or all go
+    GroupTables m_foundGroup;   // the last group looked up, registered or not
     float m_nominalThreshold = 0.0f;
     float m_meaningfulThreshold = 100.0f;
 };

@@ -370,23 +370,30 @@ TEST_F(ChannelgroupDecoderTest, DeliversToRegistrationsMadeAfterAGroupWasDecoded
 }
 
 // The group decoded last is known by its control path and its number: a
-// group of another control path under the same number gets its own channels.
+// group of another control path under the same number gets its own channels,
+// whether the paths differ in a letter or one begins the other.
 TEST_F(ChannelgroupDecoderTest, KeepsGroupsOfTheSameNumberApartByTheirControlPath)
 {
     const std::string out = Groups().at("MixedAllFields");
-    ASSERT_EQ(out.substr(4, 3), "Out");
-    std::string other = out;
-    other.replace(4, 3, "Oux");
-    Recording1D first("first", &log);
-    Recording1D second("second", &log);
-    Attach("Out", 0, 0, first);
-    Attach("Oux", 0, 0, second);
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        log.clear();
-        EXPECT_EQ(Decode(decoder, out), 0);
-        EXPECT_EQ(Decode(decoder, other), 0);
-        EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "second 1.5 status 0 time 1000"}));
+    ASSERT_EQ(out.substr(2, 5), std::string("\x03\x00Out", 5));
+    for (const std::string otherPath : {"Oux", "Put", "Ou", "Outs", ""}) {
+        SCOPED_TRACE("\"" + otherPath + "\"");
+        std::string other = out;
+        other.replace(2, 5, std::string{static_cast<char>(otherPath.size()), '\0'} + otherPath);
+        decoder.ClearRegistrations();
+        Recording1D first("first", &log);
+        Recording1D second("second", &log);
+        Attach("Out", 0, 0, first);
+        Attach(otherPath, 0, 0, second);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            log.clear();
+            EXPECT_EQ(Decode(decoder, out), 0);
+            EXPECT_EQ(Decode(decoder, other), 0);
+            EXPECT_EQ(Decode(decoder, other), 0);
+            EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "second 1.5 status 0 time 1000",
+                                                     "second 1.5 status 0 time 1000"}));
+        }
     }
 }
 

@@ -89,9 +89,8 @@ std::vector<uint8_t> ScenovaComponent::SendChannels(const uint8_t* bytes, size_t
     return ConvertErrorTreeForCOM(result != 0);
 }
 
-std::vector<uint8_t> ScenovaComponent::ConvertErrorTreeForCOM(bool failed)
+std::vector<uint8_t> ScenovaComponent::EncodeErrorTree()
 {
-    if (!failed) return {};
     AddCascadedError(SCENOVACOMPONENT_CONVERTERRORTREEFORCOM, this);
     const std::string tree = GetThreadErrorHandler()->EncodeToString();
     return std::vector<uint8_t>(tree.begin(), tree.end());

@@ -91,7 +91,16 @@ public:
     IViewportManipulator& GetManipulator() { return m_manipulator; }
 
 private:
-    std::vector<uint8_t> ConvertErrorTreeForCOM(bool failed);
+    // Empty when the call did not fail. The host sends groups all the time
+    // and nearly all decode: their empty answer is made in line, the error
+    // tree's text out of line.
+    std::vector<uint8_t> ConvertErrorTreeForCOM(bool failed)
+    {
+        if (!failed) [[likely]] return {};
+        return EncodeErrorTree();
+    }
+    // The thread's error tree with this control's code on top, as text.
+    [[gnu::cold, gnu::noinline]] std::vector<uint8_t> EncodeErrorTree();
     [[nodiscard]] bool SetNodeVisibility(const std::string& nodeName, bool show);
 
     NVSGSceneGraph& m_graph;   // the process's

@@ -1,6 +1,7 @@
 #include "viewer_control/gui/ScenovaComponent.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "math/Vector.h"
 #include "reference/ScenovaChannelgroupEncoder.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
+#include "viewer_control/scene/NVSGSceneGraph.h"
 
 namespace {
 
@@ -63,6 +65,86 @@ TEST_F(ScenovaComponentTest, DecodesExactlyTheBytesPassed)
     const std::string tree(refused.begin(), refused.end());
     EXPECT_EQ(tree.substr(0, 8), "1290107\xA7");
     EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
+}
+
+// Group "std" 4 with payload and status: one nominal point at (x, 0, 0)
+// metres; empty when it cannot be encoded.
+std::vector<uint8_t> PointGroup(double x)
+{
+    ZValue3D point;
+    point.SetValue(Vector(x, 0, 0, 1));
+    point.SetStatus(0);
+    std::vector<ZValue*> values{&point};
+    ScenovaChannelgroupEncoder encoder;
+    const uint8_t* bytes = nullptr;
+    uint16_t size = 0;
+    if (encoder.EncodeChannelgroup(5, "std", 4, &values, &bytes, &size) != 0) return {};
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// The scene's panel as the process's scene graph sees it: counts the
+// redraws it is asked for.
+class CountingHolder final : public IViewportHolder {
+public:
+    explicit CountingHolder(int& redraws) : m_redraws(redraws) {}
+    bool HasRenderSurface() override { return true; }
+    void SetViewport(IViewport*) override {}
+    void Redraw(bool) override { ++m_redraws; }
+    void Close() override {}
+    void ShowNavigationControls(bool) override {}
+
+private:
+    int& m_redraws;
+};
+
+// Every group the host sends asks for one new frame, whether it moved the
+// scene, carried no values or was refused; a refusal comes back as the
+// thread's error tree with the control's code on top, a success as nothing.
+TEST_F(ScenovaComponentTest, RequestsOneRedrawPerGroupAndAnswersOnlyARefusal)
+{
+    std::string annotated, groups;
+    ASSERT_TRUE(component
+                    .InitializeViewer("<?xml version=\"1.0\"?>\n<Visualisation>\n<Version>1.0</Version>\n"
+                                      "<Scene format=\"VRML97\">#VRML V2.0 utf8\n"
+                                      "DEF Point Transform { children [ Shape { geometry Box { size 1 1 1 } } ] }"
+                                      "</Scene>\n<ExternRoute from=\"std[4][0](3D)\" to=\"Point.translation\" "
+                                      "scale=\"1\"/>\n</Visualisation>\n",
+                                      annotated, groups)
+                    .empty());
+    const std::vector<uint8_t> moving = PointGroup(0.25);
+    ASSERT_FALSE(moving.empty());
+    // "std", group 4, the payload bit alone, no values.
+    const std::vector<uint8_t> empty = {0x01, 0x00, 0x03, 0x00, 's', 't', 'd', 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* rootCode;   // empty: accepted
+    } cases[] = {
+        {"moving point", moving, ""},
+        {"no values", empty, ""},
+        {"point cut short", std::vector<uint8_t>(moving.begin(), moving.end() - 4), "1290107"},
+        {"header cut short", std::vector<uint8_t>(empty.begin(), empty.begin() + 5), "1290107"},
+        {"moving point again", moving, ""},
+    };
+
+    int redraws = 0;
+    GetSceneGraph()->CreateViewport(std::make_unique<CountingHolder>(redraws));
+    struct EndView {
+        ~EndView() { GetSceneGraph()->DestroyViewport(); }
+    } endView;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        redraws = 0;
+        const std::vector<uint8_t> answer = component.SendChannels(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(redraws, 1);
+        const std::string tree(answer.begin(), answer.end());
+        if (std::string(c.rootCode).empty()) {
+            EXPECT_EQ(tree, "");
+        } else {
+            EXPECT_EQ(tree.substr(0, 8), std::string(c.rootCode) + "\xA7");
+            EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
+        }
+    }
 }
 
 // The viewer in a shown window on an X server with OpenGL; skipped on a
@@ -160,15 +242,9 @@ TEST_F(ScenovaPanelTest, DrawsAMovedPointWhereItsChannelPutsIt)
     const double middle = panel->grabFramebuffer().width() / 2.0;
     for (const double metres : {-0.3, 0.3, -0.3}) {
         SCOPED_TRACE(metres);
-        ZValue3D point;
-        point.SetValue(Vector(metres, 0, 0, 1));
-        point.SetStatus(0);
-        std::vector<ZValue*> values{&point};
-        ScenovaChannelgroupEncoder encoder;
-        const uint8_t* bytes = nullptr;
-        uint16_t size = 0;
-        ASSERT_EQ(encoder.EncodeChannelgroup(5, "std", 4, &values, &bytes, &size), 0);
-        ASSERT_TRUE(component.SendChannels(bytes, size).empty());
+        const std::vector<uint8_t> group = PointGroup(metres);
+        ASSERT_FALSE(group.empty());
+        ASSERT_TRUE(component.SendChannels(group.data(), group.size()).empty());
         const QImage frame = panel->grabFramebuffer();
         if (const char* folder = std::getenv("VORN_SCREENSHOTS")) {
             frame.save(QString::fromStdString(std::string(folder) + "/scenova point " + std::to_string(metres) + ".png"));
