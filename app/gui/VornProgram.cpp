@@ -73,9 +73,12 @@ int RunVornProgram(int argc, char** argv, const VornProgramHooks& hooks)
     if (hooks.beforeEventLoop) hooks.beforeEventLoop(app, windows);
     const int code = endSignals.Exec();
     const int exitCode = app.ExitInstance() != 0 ? 1 : code;
-    if (app.IsWorkerThreadRunning()) {
-        // A worker thread that did not end in time still uses the
-        // application's objects: the process ends without taking them down.
+    if (app.IsAnyThreadLeftRunning()) {
+        // A thread that did not end in time (the worker, a command processor
+        // the worker left, the output protocol, the reference procedure)
+        // still uses the application's objects and may post towards the
+        // windows and the toolkit: the process ends without taking them down,
+        // and without the unbounded waits of their destructors.
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
