@@ -16,6 +16,7 @@
 #include "app/shell/VornAppSourceFactory.h"
 #include "app/shell/VornGuiController.h"
 #include "core/Status.h"
+#include "core/DebugOutput.h"
 #include "core/ZCrashHandler.h"
 #include "core/ZFileHandler.h"
 
@@ -59,6 +60,8 @@ int RunVornProgram(int argc, char** argv, const VornProgramHooks& hooks)
         windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
         [](VornApp& vorn) {
             RemoteServerOptions remote;
+            // The server's lines join the program's, among them why its ports do not open.
+            remote.debugOutput = [](const std::string& line) { DebugLine(line); };
             if (RemoteServerOptionsFromSettings(vorn.GetRemoteControlSettings(), remote) != 0) {
                 vorn.GetGuiBoundary().PushPendingErrorMessage(
                     "The remote-control settings are refused; the server uses its default ports and addresses.");
