@@ -555,6 +555,23 @@ TEST_F(WorkerTest, AControllerRestartedInEitherOrderWithResumeMeasuresAgain)
     }
 }
 
+// Built again (STOP in IDLE), the idle set-up leaves no registration behind
+// under the run it had: the connection's handler lists do not grow with
+// every rebuild, and the run's number is free for its handler again.
+TEST_F(WorkerTest, TheIdleSetUpBuiltAgainLeavesNothingUnderItsOldRun)
+{
+    MakeWorker();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(Execute(kWorkerCommandStop, 1).text, "");
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    auto* idle = dynamic_cast<ZFeedbackMessageHandler*>(worker->GetState(kWorkerStateIdle));
+    ASSERT_NE(idle, nullptr);
+    ZSynchronousPyloConnection* link = worker->GetPyloConnection();
+    constexpr uint16_t kFirstRun = 1;   // the service's first run: the first idle set-up
+    EXPECT_EQ(link->RegisterFeedbackMessageHandler(kFirstRun, 2, idle), 0) << ErrorCodeList();
+    EXPECT_EQ(link->UnregisterFeedbackMessageHandler(kFirstRun, 2, idle), 0);
+}
+
 TEST(WorkerStates, ReportedStatesAndDisplayNames)
 {
     const int reported[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8};
