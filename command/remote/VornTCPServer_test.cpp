@@ -743,7 +743,8 @@ struct ServerOnFreshPorts {
     }
     bool Told(const std::string& start) const
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
     }
 
     uint16_t commandPort = 0;
