@@ -174,12 +174,32 @@ void ZPyloConnection::ForgetRun()
     m_pendingDocuments.clear();
 }
 
+// Cycle and feedback handlers are registered under run numbers, which the
+// service hands out anew in every session: one started again numbers its runs
+// from 1. A registration left from the session before (by a state that ended
+// with the link lost) then met the next run of its number: the same handler
+// was refused as already registered, and another one received that run's
+// cycles. A new session starts without them. The entries are emptied rather
+// than removed, so that a list being walked stays sound; the next pass
+// outside a delivery removes them.
+void ZPyloConnection::ForgetRunRegistrations()
+{
+    auto empty = [](auto& map) {
+        for (auto& [key, handlers] : map) std::fill(handlers.begin(), handlers.end(), nullptr);
+    };
+    empty(m_cycleHandlers);
+    empty(m_feedbackHandlers);
+    m_addedCycleHandlers.clear();
+    m_addedFeedbackHandlers.clear();
+}
+
 int ZPyloConnection::ConnectToPylo(const std::string& address, const std::string& mask,
                                    std::string* connectedAddress, const std::string& excludedAddress,
                                    const std::string& excludedMask)
 {
     linkreport::LogTimingPoint(kConnectionClass, kConnectToPylo, 0, this);
     ForgetRun();
+    ForgetRunRegistrations();
     if (m_client->ConnectToServer(address, mask, connectedAddress, excludedAddress, excludedMask) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
     }
@@ -195,6 +215,7 @@ int ZPyloConnection::BeginConnectToPylo(const std::string& address, const std::s
 {
     linkreport::LogTimingPoint(kConnectionClass, kConnectToPylo, 0, this);
     ForgetRun();
+    ForgetRunRegistrations();
     if (m_client->BeginConnectToServer(address, mask, excludedAddress, excludedMask) != 0) {
         return AddCascadedError(ZPYLOCONNECTION_CONNECTTOPYLO, this);
     }

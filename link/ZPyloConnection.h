@@ -262,6 +262,8 @@ private:
     void Deliver(std::deque<PendingRequest<Handler>>& queue, uint16_t requestId, int resultCode, int point,
                  int emptyCode, int unexpectedCode, Deliver deliver);
     void ForgetRun();
+    // Drops the cycle and feedback handlers of the runs of the session before.
+    void ForgetRunRegistrations();
     void MergeHandlerLists();
     void CleanUpHandlerLists();
 

@@ -248,6 +248,7 @@ struct Connected : testing::Test {
 
     linktest::SimulatedService sim;
     std::unique_ptr<ZPyloConnection> connection;
+    std::vector<std::string> journal;
 };
 
 TEST_F(Connected, AcceptsAnAnswerThatOvertakesItsAcknowledgement)
@@ -320,6 +321,36 @@ TEST_F(Connected, SubscriptionNeedsAConnectionAndIsNotRemembered)
     EXPECT_EQ(connection->SubscribeToOutputChannelGroup(1, 0), ZPYLOCONNECTION_SUBSCRIBETOOUTPUTCHANNELGROUP);
     EXPECT_EQ(ErrorCodeList(), "134422:134935");
     EXPECT_EQ(connection->SubscribeToNotifications(true, 0), 0);   // stored only
+}
+
+// A service started again numbers its runs from 1: a handler left registered
+// under a run of the session before (its state ended with the link lost)
+// must neither refuse the same handler under that number in the new session
+// nor receive the new run's deliveries. Handlers that no run number keys stay.
+TEST_F(Connected, ANewSessionForgetsTheRunHandlersOfTheOneBefore)
+{
+    Recorder stale(&journal, "stale");
+    Recorder fresh(&journal, "fresh");
+    ASSERT_EQ(connection->RegisterFeedbackMessageHandler(1, 2, &stale), 0);
+    ASSERT_EQ(connection->RegisterCycleHandler(1, 0, &stale), 0);
+    ASSERT_EQ(connection->RegisterStateChangeHandler(&stale), 0);
+    ASSERT_EQ(connection->HandleEvents(), 0);
+
+    ASSERT_EQ(connection->DisconnectFromPylo(), 0);
+    std::string found;
+    ASSERT_EQ(connection->ConnectToPylo(kLoopback, kHostMask, &found, kNoNetwork, kHostMask), 0) << ErrorCodeList();
+    EXPECT_EQ(connection->RegisterFeedbackMessageHandler(1, 2, &stale), 0) << ErrorCodeList();
+    EXPECT_EQ(connection->UnregisterFeedbackMessageHandler(1, 2, &stale), 0);
+    ASSERT_EQ(connection->RegisterFeedbackMessageHandler(1, 2, &fresh), 0);
+    ASSERT_EQ(connection->RegisterCycleHandler(1, 0, &fresh), 0);
+    EXPECT_EQ(connection->RegisterStateChangeHandler(&stale),
+              ZPYLOCONNECTION_REGISTERSTATECHANGEHANDLER_ALREADYREGISTERED);
+    ASSERT_EQ(connection->HandleEvents(), 0);
+    journal.clear();
+    const std::vector<std::unique_ptr<ZValue>> none;
+    EXPECT_EQ(connection->OnFeedbackMessage(1, 2, "Button1Pressed"), 0);
+    EXPECT_EQ(connection->OnCycle(1, 0, none), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"fresh:feedback2/Button1Pressed", "fresh:cycle0/0"}));
 }
 
 }  // namespace

@@ -14,7 +14,14 @@ void VornGuiMessageQueue::Post(uint32_t message, intptr_t wParam, intptr_t lPara
         }
         m_messages.push_back(VornGuiPostedMessage{message, wParam, lParam});
     }
+    ZScopedLock lock(m_wakeSection);
     if (m_wake) m_wake();
+}
+
+void VornGuiMessageQueue::DetachWake()
+{
+    ZScopedLock lock(m_wakeSection);
+    m_wake = nullptr;
 }
 
 std::vector<VornGuiPostedMessage> VornGuiMessageQueue::TakeAll()

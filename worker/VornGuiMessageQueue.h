@@ -9,7 +9,8 @@
 //   for (const VornGuiPostedMessage& m : queue.TakeAll()) window.Handle(m);   // window thread
 //
 // Any thread may post and take. The queue's lock is a leaf: nothing is
-// called while it is held.
+// called while it is held. The wake runs under a lock of its own, so that
+// DetachWake can tell when none runs any more.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +36,16 @@ public:
     void Post(uint32_t message, intptr_t wParam, intptr_t lParam) override;
     // Every waiting message, oldest first; the queue is empty afterwards.
     std::vector<VornGuiPostedMessage> TakeAll();
+    // From its return on no wake runs, and none that began before still
+    // runs: the end calls it before it takes down what the wake reaches,
+    // for a thread left running may still post.
+    void DetachWake();
     // How many posts found the queue full since the start.
     size_t GetDroppedCount() const;
 
 private:
-    const std::function<void()> m_wake;
+    ZCriticalSection m_wakeSection;
+    std::function<void()> m_wake;                  // under m_wakeSection
     mutable ZCriticalSection m_section;
     std::deque<VornGuiPostedMessage> m_messages;   // under m_section
     size_t m_dropped = 0;                          // under m_section

@@ -203,6 +203,7 @@ int VornWorkerStateIdle::BuildIdleSetup()
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
     std::string document;
     if (const int result = pylo->Initialise(xml, document); result != 0) return result;
+    FreeMeasurementHandle();   // of an earlier attempt that failed half-way
     std::unique_ptr<ZMeasurementHandle> handle;
     if (const int result = pylo->CreateMeasurementHandle(handle); result != 0) return result;
     m_measurementHandle = std::move(handle);
@@ -216,10 +217,23 @@ int VornWorkerStateIdle::BuildIdleSetup()
     return pylo->SubscribeToNotifications(true, 0);
 }
 
+// The connection keeps a feedback registration under the run's number, not
+// under the handle object, and beyond the controller's restart. A restarted
+// controller numbers its runs from 1 again: a registration left behind made
+// the next idle set-up under a number used before fail as "already
+// registered", and the worker stayed in error. So the registration goes with
+// the handle.
+void VornWorkerStateIdle::FreeMeasurementHandle()
+{
+    if (!m_measurementHandle) return;
+    BestEffort(m_measurementHandle->UnregisterFeedbackMessageHandler(kProbeButtonFeedbackChannel, this));
+    m_measurementHandle.reset();
+}
+
 int VornWorkerStateIdle::Reset()
 {
     workertrace::LogPoint(kIdleStateClass, kIdleResetPoint, 0, static_cast<VornWorkerState*>(this));
-    m_measurementHandle.reset();
+    FreeMeasurementHandle();
     ZSynchronousPyloConnection* pylo = GetPyloConnection();
     if (PyloState() == kPyloError && pylo->Resume() != 0) {
         LogDismissedError(VORNWORKERSTATEIDLE_GO, static_cast<VornWorkerState*>(this));

@@ -91,6 +91,8 @@ public:
 private:
     [[nodiscard]] int StepBySubstate();
     [[nodiscard]] int BuildIdleSetup();
+    // Unregisters the feedback handler from the idle set-up's run, then frees its handle.
+    void FreeMeasurementHandle();
     [[nodiscard]] int ResetFailing();
 
     std::unique_ptr<ZMeasurementHandle> m_measurementHandle;

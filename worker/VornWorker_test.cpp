@@ -500,6 +500,78 @@ TEST_F(WorkerTest, ThePauseBetweenCyclesEndsWhenTheControllerSends)
     EXPECT_EQ(clock.Now(), measuring);
 }
 
+// The controller service is stopped while the worker measures and started
+// again on the same ports, in either order with the user's acknowledgement
+// of the error (RESUME). The restarted service numbers its measurement
+// handles from the start again, so the idle set-up meets the numbers it had
+// before: the worker reaches IDLE without an error and the next START
+// measures.
+TEST_F(WorkerTest, AControllerRestartedInEitherOrderWithResumeMeasuresAgain)
+{
+    const struct {
+        const char* name;
+        bool restartBeforeResume;
+    } orders[] = {{"restart, then RESUME", true}, {"RESUME, then restart", false}};
+    PrepareMeasurement();
+    MakeWorker();
+    uint32_t id = 1;
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+        StartMeasuring(id++);
+        ASSERT_FALSE(CycleForBlocks(5).empty()) << ErrorCodeList();
+        vornsim::ControllerServiceSettings pinned = vornsim::LoopbackServiceSettings();
+        pinned.commandPort = service->GetCommandPort();
+        pinned.dataPort = service->GetDataPort();
+        pinned.discoveryPort = service->GetDiscoveryPort();
+        service->Stop();
+        clock.Advance(2s);
+        ASSERT_TRUE(CycleUntil(kWorkerStateError)) << ErrorCodeList();
+        for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);
+        const auto restart = [&] {
+            service = MakeService(pinned);
+            std::string error;
+            ASSERT_TRUE(service->Start(error)) << error;
+        };
+        if (order.restartBeforeResume) restart();
+        EXPECT_EQ(Execute(kWorkerCommandResume, id++).text, "");
+        if (!order.restartBeforeResume) {
+            ASSERT_TRUE(CycleUntil(kWorkerStateNotConnected)) << ErrorCodeList();
+            restart();
+        }
+        TakeResults();
+        TakeStateChanges();
+        ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+        for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0);
+        EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
+        for (const VornWorkerResultItem& result : TakeResults()) {
+            ZErrorHandler tree;
+            tree.DecodeFromString(result.text);
+            ADD_FAILURE() << "unasked result: " << tree.GetErrorCodeList();
+        }
+        StartMeasuring(id++);
+        EXPECT_FALSE(CycleForBlocks(5).empty()) << ErrorCodeList();
+        EXPECT_EQ(Execute(kWorkerCommandStop, id++).text, "");
+    }
+}
+
+// Built again (STOP in IDLE), the idle set-up leaves no registration behind
+// under the run it had: the connection's handler lists do not grow with
+// every rebuild, and the run's number is free for its handler again.
+TEST_F(WorkerTest, TheIdleSetUpBuiltAgainLeavesNothingUnderItsOldRun)
+{
+    MakeWorker();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(Execute(kWorkerCommandStop, 1).text, "");
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    auto* idle = dynamic_cast<ZFeedbackMessageHandler*>(worker->GetState(kWorkerStateIdle));
+    ASSERT_NE(idle, nullptr);
+    ZSynchronousPyloConnection* link = worker->GetPyloConnection();
+    constexpr uint16_t kFirstRun = 1;   // the service's first run: the first idle set-up
+    EXPECT_EQ(link->RegisterFeedbackMessageHandler(kFirstRun, 2, idle), 0) << ErrorCodeList();
+    EXPECT_EQ(link->UnregisterFeedbackMessageHandler(kFirstRun, 2, idle), 0);
+}
+
 TEST(WorkerStates, ReportedStatesAndDisplayNames)
 {
     const int reported[] = {0, 1, 2, 3, 3, 3, 4, 5, 6, 7, 8};

@@ -16,6 +16,7 @@
 #include "app/shell/VornAppSourceFactory.h"
 #include "app/shell/VornGuiController.h"
 #include "core/Status.h"
+#include "core/DebugOutput.h"
 #include "core/ZCrashHandler.h"
 #include "core/ZFileHandler.h"
 
@@ -59,6 +60,8 @@ int RunVornProgram(int argc, char** argv, const VornProgramHooks& hooks)
         windows, [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
         [](VornApp& vorn) {
             RemoteServerOptions remote;
+            // The server's lines join the program's, among them why its ports do not open.
+            remote.debugOutput = [](const std::string& line) { DebugLine(line); };
             if (RemoteServerOptionsFromSettings(vorn.GetRemoteControlSettings(), remote) != 0) {
                 vorn.GetGuiBoundary().PushPendingErrorMessage(
                     "The remote-control settings are refused; the server uses its default ports and addresses.");
@@ -73,9 +76,12 @@ int RunVornProgram(int argc, char** argv, const VornProgramHooks& hooks)
     if (hooks.beforeEventLoop) hooks.beforeEventLoop(app, windows);
     const int code = endSignals.Exec();
     const int exitCode = app.ExitInstance() != 0 ? 1 : code;
-    if (app.IsWorkerThreadRunning()) {
-        // A worker thread that did not end in time still uses the
-        // application's objects: the process ends without taking them down.
+    if (app.IsAnyThreadLeftRunning()) {
+        // A thread that did not end in time (the worker, a command processor
+        // the worker left, the output protocol, the reference procedure)
+        // still uses the application's objects and may post towards the
+        // windows and the toolkit: the process ends without taking them down,
+        // and without the unbounded waits of their destructors.
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }

@@ -543,7 +543,13 @@ void VornApp::StartWorkerThread()
         BestEffort(m_workerThread->Join());
         m_workerThread.reset();
     }
+    if (!m_workerHold.expired()) {
+        m_workerBoundary.SetWorkerThreadRun(false);   // the start's wait ends at once
+        Debug("VornApp::StartWorkerThread(): the command processor of the last worker thread still runs\n");
+        return;
+    }
     auto hold = std::make_shared<VornAppWorkerHold>();
+    m_workerHold = hold;
     hold->application = m_shared;
     hold->sourceFactory = m_makeSourceFactory(*this);
     auto parameters = std::make_shared<WorkerThreadParameters>();
@@ -555,6 +561,7 @@ void VornApp::StartWorkerThread()
     parameters->settingsOperations.create = [] { return std::make_shared<VornSettings>(); };
     parameters->settingsOperations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
     parameters->workerOptions = m_options.workerOptions;
+    parameters->commandProcessorEndLimitMs = m_options.commandProcessorEndLimitMs;
     ApplyControllerLinkSettings(m_linkSettings, parameters->workerOptions.link.connection.client.connector);
     parameters->productName = m_options.productName;
     parameters->versionText = m_options.versionText;
@@ -664,7 +671,15 @@ void VornApp::EndEverything()
     } else if (!m_secondInstance) {
         Debug("*** WARNING ***\n Settings not saved to prevent possible file corruption!!!\n");
     }
+    // A thread left running may still post: from here on it reaches no window.
+    m_guiMessages.DetachWake();
     m_windows.DestroyMainWindow();
+}
+
+bool VornApp::IsAnyThreadLeftRunning() const
+{
+    return IsWorkerThreadRunning() || !m_workerHold.expired() || (m_protocolThread && m_protocolThread->IsRunning()) ||
+           m_oxdThread.IsRunning();
 }
 
 // ---- Requests of the worker ----

@@ -85,6 +85,9 @@ struct VornAppOptions {
     std::chrono::milliseconds startPollPeriod{100};
     uint32_t workerEndLimitMs = 30000;
     uint32_t protocolEndLimitMs = 30000;
+    // How long the worker thread waits for its command-processor thread at
+    // its end before it leaves it running.
+    uint32_t commandProcessorEndLimitMs = 30000;
     // The worker's cycle pause and link options beyond what the settings say
     // (tests shorten them).
     VornWorkerOptions workerOptions;
@@ -135,6 +138,12 @@ public:
     [[nodiscard]] bool EndProtocolThread();
     bool IsWorkerThreadRunning() const { return m_workerBoundary.IsWorkerThreadActive(); }
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
+    // True while a thread that reads the application's objects still runs:
+    // the worker thread, a command-processor thread the worker left running,
+    // the output-protocol thread or the automatic reference procedure. The
+    // program must then end without taking the application, its windows or
+    // the toolkit down beneath that thread.
+    bool IsAnyThreadLeftRunning() const;
     bool IsStartingThreads() const { return m_startingThreads.load(); }
     // The worker is at work: any reported state but not connected (0), idle
     // (1) or error (2) - a measurement (3) or any calibration (4 to 8). The
@@ -271,6 +280,11 @@ private:
     // never followed by a second one, and is left to end on its own when the
     // application goes.
     std::unique_ptr<WorkerThreadRunner> m_workerThread;
+    // What the last worker thread's parameters keep alive; it lives on while
+    // that thread, or a command-processor thread it left running, holds it.
+    // No worker thread starts while it does: a second command processor
+    // would serve the same GUI boundary and ports beside the left one.
+    std::weak_ptr<void> m_workerHold;
     std::unique_ptr<ProtocolThreadRunner> m_protocolThread;
     std::unique_ptr<CameraJumpThread> m_jumpThread;
     // Last, so that it ends before the boundary it reads goes.

@@ -171,7 +171,7 @@ protected:
 
     // An application whose worker thread runs with its first command source
     // held in a pass, and a short limit for the worker's end.
-    VornApp& StartHeldWorker(HeldSources& held);
+    VornApp& StartHeldWorker(HeldSources& held, uint32_t workerEndLimitMs = 50);
 
     VornApp& MakeApp(VornApp::SourceFactoryMaker makeSources = [](VornApp&) {
         return std::unique_ptr<CommandSourceFactory>();
@@ -179,7 +179,8 @@ protected:
     {
         app = std::make_unique<VornApp>(
             windows,
-            [this](VornGuiMessagePort*) {
+            [this](VornGuiMessagePort* port) {
+                guiPort = port;
                 auto made = std::make_unique<RecordingGuiBoundary>();
                 boundary = made.get();
                 return made;
@@ -212,6 +213,7 @@ protected:
     VornAppOptions options;
     RecordingWindows windows;
     RecordingGuiBoundary* boundary = nullptr;
+    VornGuiMessagePort* guiPort = nullptr;   // the application's GUI message queue
     std::unique_ptr<VornApp> app;
     std::vector<std::string> debugLines;
 };
@@ -325,8 +327,11 @@ public:
         if (!held) {
             held = true;
             source->m_onHandleEvents = [this] {
-                std::unique_lock<std::mutex> lock(mutex);
-                released.wait(lock, [this] { return release; });
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    released.wait(lock, [this] { return release; });
+                }
+                if (afterRelease) afterRelease();
             };
         }
         return source;
@@ -366,6 +371,7 @@ public:
 
     Journal journal;
     bool held = false;
+    std::function<void()> afterRelease;   // on the held source's thread, each pass after the release
     std::atomic<bool>* destroyed = nullptr;   // the test's, which outlives the factory
     std::mutex mutex;
     std::condition_variable released;
@@ -382,17 +388,19 @@ struct HeldSources {
             ++made;
             last = factory.get();
             factory->destroyed = &lastDestroyed;
+            factory->afterRelease = afterRelease;
             return std::unique_ptr<CommandSourceFactory>(std::move(factory));
         };
     }
+    std::function<void()> afterRelease;   // handed to each factory made
     int made = 0;
     HeldSourceFactory* last = nullptr;
     std::atomic<bool> lastDestroyed{false};
 };
 
-VornApp& VornAppTest::StartHeldWorker(HeldSources& held)
+VornApp& VornAppTest::StartHeldWorker(HeldSources& held, uint32_t workerEndLimitMs)
 {
-    options.workerEndLimitMs = 50;
+    options.workerEndLimitMs = workerEndLimitMs;
     options.workerOptions.diagnosticsFolder = root / "data";
     options.workerOptions.link.programFolder = root / "data";
     VornApp& vorn = MakeApp(held.Maker());
@@ -437,6 +445,37 @@ TEST_F(VornAppTest, AWorkerThreadLeftRunningOutlivesTheApplication)
     EXPECT_FALSE(held.lastDestroyed.load());
     held.last->Release();   // the factory lives while the thread holds it
     EXPECT_TRUE(WaitUntil([&] { return held.lastDestroyed.load(); }));
+}
+
+// The worker thread ends, but its command-processor thread, held in a pass,
+// does not end in time and is left running. It still shares the GUI message
+// queue: the program must not take down the application beneath it, nor may
+// a post after the end wake windows that are gone; and a restart starts no
+// second command processor beside it.
+TEST_F(VornAppTest, ACommandProcessorLeftRunningReachesNothingTheEndTakesDown)
+{
+    auto wakes = std::make_shared<std::atomic<int>>(0);   // the wake may outlive the test's body
+    options.wakeMainWindow = [wakes] { ++*wakes; };
+    options.commandProcessorEndLimitMs = 50;
+    HeldSources held;
+    held.afterRelease = [this] { guiPort->Post(kVornGuiUserMessageBase + 2, 0, 0); };
+    VornApp& vorn = StartHeldWorker(held, 30000);
+    ASSERT_FALSE(HasFailure());
+
+    EXPECT_TRUE(vorn.EndVornWorkerThread());
+    EXPECT_FALSE(vorn.IsWorkerThreadRunning());
+    EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
+    vorn.StartWorkerThread();
+    EXPECT_EQ(held.made, 1);
+    EXPECT_FALSE(vorn.IsWorkerThreadRunning());
+
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
+    const int wakesAtTheEnd = wakes->load();
+    held.last->Release();   // the left thread posts on its way out
+    EXPECT_TRUE(WaitUntil([&] { return held.lastDestroyed.load(); }));
+    EXPECT_EQ(wakes->load(), wakesAtTheEnd);
+    EXPECT_FALSE(vorn.IsAnyThreadLeftRunning());
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)

@@ -7,6 +7,7 @@
 #include "app_data/VornAppFileLocations.h"
 #include "app_data/VornAppSettings.h"
 #include "core/Status.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "command/remote/internal/TraceNames.h"
@@ -135,6 +136,7 @@ VornTCPServer::VornTCPServer(RemoteServerOptions options)
     machine << "State machine for VORN configuration connection " << static_cast<const void*>(m_configurationService);
     logger->RegisterObjectName(m_configuration.get(), machine.str());
     m_acceptor = std::make_unique<VornTCPServerAcceptor>(*this, m_options.acceptor, m_options.clock);
+    HoldPorts();
     if (m_acceptor->Start() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
 }
 
@@ -518,9 +520,48 @@ int VornTCPServer::SendPendingErrors()
     return result;
 }
 
+// The listening ports open only one reopen interval after the start. Older
+// versions left their numbers free meanwhile: an outgoing connection of this
+// machine (the program's own link to the controller included) could get one
+// as its own number, and after it closed the system kept the number for a
+// minute (TIME_WAIT), during which the server could not listen there and
+// said nothing of it. Under load, with many connections coming and going,
+// that happened once in some fifty starts.
+void VornTCPServer::HoldPorts()
+{
+    const DoubleConnectionAcceptorOptions& ports = m_options.acceptor.connection;
+    for (const auto& [held, port] : {std::pair{&m_commandPortHeld, ports.controlPort},
+                                     std::pair{&m_dataPortHeld, ports.dataPort}}) {
+        if (held->IsHeld() || port > 0xFFFF) continue;
+        static_cast<void>(held->Reserve(static_cast<uint16_t>(port), ports.bindAddress));   // else the opening tells
+    }
+}
+
+void VornTCPServer::WatchPorts(int acceptorResult)
+{
+    const ZDoubleConnectionAcceptor::State state = m_acceptor->GetState();
+    const bool listening = state != ZDoubleConnectionAcceptor::IDLE && state != ZDoubleConnectionAcceptor::OPENING;
+    const DoubleConnectionAcceptorOptions& ports = m_options.acceptor.connection;
+    const std::string numbers = std::to_string(ports.controlPort) + " and " + std::to_string(ports.dataPort);
+    if (listening && !m_listening) {
+        Debug("VornTCPServer: listening on ports " + numbers + "\n");
+        m_closedPortsTold = false;
+    }
+    m_listening = listening;
+    if (listening || acceptorResult == 0) return;
+    if (!m_closedPortsTold) {
+        m_closedPortsTold = true;
+        Debug("VornTCPServer: the ports " + numbers + " do not open (" + GetThreadErrorHandler()->GetRootErrorText() +
+              "); tried again every " + std::to_string(ports.reopenIntervalMs) + " ms\n");
+    }
+    HoldPorts();   // for the next attempt, once the number is free
+}
+
 int VornTCPServer::HandleEvents()
 {
-    if (m_acceptor->Go() != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    const int accepted = m_acceptor->Go();
+    if (accepted != 0) LogDismissedError(VORNTCPSERVER_HANDLEEVENTS, this);
+    WatchPorts(accepted);
     // A socket that cannot be opened (a port taken, a group that cannot be
     // joined) is no failure of the pass: the state machine logs it and tries
     // again. Nor is a reply that could not be sent: it concerns one requester,

@@ -17,6 +17,13 @@
 // outside the program's settings, data and script folders: such settings
 // are refused whole (153840).
 //
+// The ports open one reopen interval after the start (and again after a
+// listener failed); their numbers are held from the start on, so that no
+// connection of this machine takes one meanwhile. A number that was taken
+// before the start keeps the ports closed until it is free (up to a minute
+// after its connection ended): the debugger output says so once, and again
+// when the ports open.
+//
 // Every operation runs in the command-processor thread.
 
 #include <array>
@@ -33,6 +40,7 @@
 #include "command/remote/VornTCPConnectionServer.h"
 #include "command/remote/VornTCPServerAcceptor.h"
 #include "core/Clock.h"
+#include "net/PortReservation.h"
 #include "net/ZZNetworkStateMachine.h"
 
 class VornWorkerHardwareConfiguration;
@@ -153,9 +161,17 @@ private:
     void LogPoint(int point, int code = 0) const;
     [[nodiscard]] int CleanUpAfterClient();
     [[nodiscard]] int SendPendingErrors();
+    // Holds the numbers of the ports that are not held yet.
+    void HoldPorts();
+    // Tells the debugger output when the ports open, or why they do not.
+    void WatchPorts(int acceptorResult);
 
     RemoteServerOptions m_options;
     std::vector<std::string> m_allowedFolders;
+    PortReservation m_commandPortHeld;
+    PortReservation m_dataPortHeld;
+    bool m_listening = false;
+    bool m_closedPortsTold = false;
     std::unique_ptr<VornTCPServerAcceptor> m_acceptor;
     // Keeps the configuration service open; owns it.
     std::unique_ptr<ZZNetworkStateMachine> m_configuration;

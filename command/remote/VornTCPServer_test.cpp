@@ -779,4 +779,100 @@ TEST(RemoteServerConfiguration, ReplyThatCannotBeSentIsLoggedAndTheServerGoesOn)
     EXPECT_EQ(setup.server->HandleEvents(), 0);
 }
 
+// Stands in for an outgoing connection that the system gave the number as its
+// own: bound there without reusing the address, connected, and closed before
+// its peer, which leaves the number in TIME_WAIT for a minute. False when the
+// number could not be bound.
+bool EndAConnectionFrom(uint16_t port)
+{
+    UniqueFd listener(loopback::BindLoopback(SOCK_STREAM, 0));
+    if (!listener || ::listen(listener.Get(), 1) != 0) {
+        ADD_FAILURE() << "no listener for the stand-in";
+        return false;
+    }
+    UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in own = loopback::LoopbackAddress(port);
+    if (!client || ::bind(client.Get(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) return false;
+    const sockaddr_in peer = loopback::LoopbackAddress(loopback::BoundPort(listener.Get()));
+    if (::connect(client.Get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        ADD_FAILURE() << "the stand-in does not connect";
+        return false;
+    }
+    UniqueFd accepted(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    client.Reset();   // closed first: the TIME_WAIT stays on this side
+    return true;
+}
+
+// The server on two loopback ports that were free a moment ago, its clock in
+// the test's hand and its debugger lines kept.
+struct ServerOnFreshPorts {
+    ServerOnFreshPorts()
+    {
+        RegisterCommandLibrary();
+        RegisterRemoteLibrary();
+        UniqueFd commandProbe(loopback::ReserveTcpPort(commandPort));
+        UniqueFd dataProbe(loopback::ReserveTcpPort(dataPort));
+        EXPECT_TRUE(commandProbe.IsValid() && dataProbe.IsValid());
+    }
+    void Start()
+    {
+        RemoteServerOptions options = remotetest::LoopbackServerOptions(commandPort, dataPort, clock.Clock());
+        options.debugOutput = [this](const std::string& line) { lines.push_back(line); };
+        server = std::make_unique<VornTCPServer>(options);
+    }
+    // One reopen interval, then one pass.
+    void PassAfterInterval()
+    {
+        clock.Advance(std::chrono::milliseconds(DoubleConnectionAcceptorOptions::kReopenIntervalMs + 1));
+        EXPECT_EQ(server->HandleEvents(), 0);
+    }
+    bool Told(const std::string& start) const
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    }
+
+    uint16_t commandPort = 0;
+    uint16_t dataPort = 0;
+    ManualClock clock;
+    std::vector<std::string> lines;
+    std::unique_ptr<VornTCPServer> server;
+};
+
+// The ports open one reopen interval after the start. Older versions left
+// their numbers free meanwhile: a connection that got one as its own kept it
+// for a minute after it ended, and the server did not listen all that time.
+TEST(RemoteServerPorts, NoConnectionGetsTheNumbersBeforeThePortsOpen)
+{
+    ServerOnFreshPorts setup;
+    setup.Start();
+    EXPECT_FALSE(EndAConnectionFrom(setup.commandPort));
+    EXPECT_FALSE(EndAConnectionFrom(setup.dataPort));
+    setup.PassAfterInterval();
+    UniqueFd client(loopback::ConnectLoopback(setup.commandPort));
+    EXPECT_TRUE(client.IsValid()) << "the command port does not listen";
+    const std::string listening = "VornTCPServer: listening on ports " + std::to_string(setup.commandPort) + " and " +
+                                  std::to_string(setup.dataPort) + "\n";
+    EXPECT_EQ(std::count(setup.lines.begin(), setup.lines.end(), listening), 1);
+}
+
+// A number that a connection held before the start keeps the ports closed
+// until it is free: the debugger output says so once, not at every attempt.
+TEST(RemoteServerPorts, PortsThatDoNotOpenAreToldOnce)
+{
+    ServerOnFreshPorts setup;
+    ASSERT_TRUE(EndAConnectionFrom(setup.commandPort));
+    setup.Start();
+    setup.PassAfterInterval();
+    setup.PassAfterInterval();
+    UniqueFd client(loopback::ConnectLoopback(setup.commandPort));
+    EXPECT_FALSE(client.IsValid()) << "listening beside a TIME_WAIT";
+    const std::string closed = "VornTCPServer: the ports " + std::to_string(setup.commandPort) + " and " +
+                               std::to_string(setup.dataPort) + " do not open (";
+    EXPECT_EQ(std::count_if(setup.lines.begin(), setup.lines.end(),
+                            [&](const std::string& line) { return line.rfind(closed, 0) == 0; }),
+              1);
+    EXPECT_FALSE(setup.Told("VornTCPServer: listening"));
+}
+
 }  // namespace
