@@ -2,6 +2,7 @@
 // library through a component table, as Vorn does, shows the reference
 // procedure's scene in a window and moves it with channel groups.
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -211,6 +212,20 @@ TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
     std::string description = "<Visualisation><Version>1.0</Version>", annotated, groups;   // not well formed
     EXPECT_EQ(Codes(Text(viewer.InitializeViewer_v1(description, annotated, groups))),
               (std::vector<std::string>{"1290800", "1290303", "1290302"}));
+}
+
+// The library's registries and pools live as long as the process: once
+// opened, the library stays loaded when the host closes it with its control,
+// and the next control finds them again.
+TEST(ScenovaLibrary, StaysLoadedAfterTheHostClosedIt)
+{
+    {
+        ScenovaInstallation installation;
+        ASSERT_TRUE(installation.Open(true));
+    }
+    void* library = ::dlopen(VORN_SCENOVA_LIBRARY, RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr);
+    if (library != nullptr) ::dlclose(library);
 }
 
 // Memory that runs out inside the control reaches the host as the method's
