@@ -2,15 +2,21 @@
 // graph with a route on the first named node of each kind the routes reach.
 // Input: the scene text.
 //
-// Checks: a scene that was read always builds, with at least the root's
-// visibility switch; indices and sizes from the text never reach memory they
-// do not own, and highlighting, hiding and the bounds work on whatever was
-// built (the sanitizer sees any read past an array, leak or double free).
+// Checks: a scene that was read builds, with at least the root's visibility
+// switch, unless it would make more than the build budget (a small one here,
+// so that a few kilobytes of USE copies reach it), when nothing of it stays;
+// what a build leaves allocated stays within the budget (as the allocator
+// counts it, not as the builder does); indices and sizes from the text never
+// reach memory they do not own, and highlighting, hiding and the bounds work
+// on whatever was built (the sanitizer sees any read past an array, leak or
+// double free).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <sanitizer/allocator_interface.h>
 
 #include "core/Status.h"
 #include "fuzz/FuzzSupport.h"
@@ -18,6 +24,8 @@
 #include "viewer_control/scene/NVSGSceneGraph.h"
 
 namespace {
+
+constexpr size_t kSceneBuildFuzzBudget = size_t{16} << 20;
 
 // Routes named after the DEF names the seeds use, of every channel type the
 // scene-mapping builder serves.
@@ -54,10 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (root.ParseScene(text) == 0) {
         NVSGSceneGraph graph;
         graph.Initialize();
+        graph.SetBuildBudget(kSceneBuildFuzzBudget);
         std::vector<SceneMappingRequest> routes = SceneBuildRoutes();
-        FUZZ_CHECK(graph.BuildScene(root, routes) == 0);
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        const bool built = graph.BuildScene(root, routes) == 0;
         graph.HandOverScene();
-        FUZZ_CHECK(!graph.GetVisibilityList().empty());   // at least the root group's
+        FUZZ_CHECK(__sanitizer_get_current_allocated_bytes() <= before + kSceneBuildFuzzBudget);
+        FUZZ_CHECK(graph.GetVisibilityList().empty() != built);   // at least the root group's
         float x = 0, y = 0, z = 0, radius = 0;
         graph.GetBoundingSphere(x, y, z, radius);
         graph.ApplyHighlight(true, 1, 0, 0);

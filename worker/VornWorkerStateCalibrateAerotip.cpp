@@ -201,6 +201,7 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
     }
     if (!m_ostrelLink->IsOpen()) {
         m_ostrelLink = std::make_unique<ZOstrelCommunication>(m_channelName);
+        m_ostrelLink->SetClock(m_companionClock);
         // Ostrel creates the channel as it starts: until then, try again.
         if (!m_ostrelLink->Open(false, GetSettings().GetDiagnosticMode())) return;
     }

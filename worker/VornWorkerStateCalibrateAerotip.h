@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "link/ZPyloConnection.h"
 #include "link/ZWorkerStateRunning.h"
 #include "math/VectorArray.h"
@@ -96,6 +97,9 @@ public:
     // The shared objects' base name of the channel to Ostrel (the system's
     // own by default); taken when the channel next opens.
     void SetCompanionChannelName(std::string name) { m_channelName = std::move(name); }
+    // The time base of the channel's waits for Ostrel's acknowledgements (the
+    // steady clock by default); taken when the channel next opens.
+    void SetCompanionClock(Clock clock) { m_companionClock = std::move(clock); }
 
 private:
     [[nodiscard]] int StepFailure();
@@ -123,6 +127,7 @@ private:
     Clock::TimePoint m_launchTimer{};
     std::unique_ptr<ZOstrelCommunication> m_ostrelLink;
     std::string m_channelName;
+    Clock m_companionClock;
     int32_t m_launchStep = 0;
     int32_t m_cycleCount = 0;
     std::deque<VectorArray> m_frames;

@@ -1,6 +1,7 @@
 #include "app/gui/EndSignals.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
@@ -70,8 +71,11 @@ TEST(EndSignals, ASignalWhileABoxWaitsClosesTheBoxAndEndsTheProgramsLoop)
 TEST(EndSignals, BoxesNobodyCanAnswerGoToStandardError)
 {
     // Without a screen (these tests draw off screen) a start-up box would
-    // wait for a click that cannot come.
+    // wait for a click that cannot come. On an X server the boxes are shown
+    // and wait for their answer, as they should.
     TestApplication();
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "offscreen" && platform != "minimal") GTEST_SKIP() << "boxes have a screen to wait on";
     VornQtWindows windows("");
     const EndSignalsLoopDeadline deadline;
     testing::internal::CaptureStderr();

@@ -146,9 +146,13 @@ TEST(cOxdDataQueueSimulation, StopWaitsForTheReplayAndTheQueueGoesWithItsValues)
     std::thread releaser([&] { release = true; });
     EXPECT_TRUE(simulation->Stop());
     // The replay thread has ended: out of its pause, and nothing more comes.
+    // The releaser may let it out before Stop stops it, when it goes on
+    // through the records that follow until it sees the stop: the two before
+    // the pause are there, the rest depends on the threads' timing.
     EXPECT_FALSE(inPause.load());
     const size_t records = queue->GetCount();
-    EXPECT_TRUE(records == 2 || records == 3) << records;
+    EXPECT_GE(records, 2u);
+    EXPECT_LE(records, 50u);
     releaser.join();
     EXPECT_EQ(queue->GetCount(), records);
     simulation.reset();   // the queued values go with it (the leak check sees it)

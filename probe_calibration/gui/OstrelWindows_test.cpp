@@ -299,6 +299,10 @@ protected:
 TEST_F(OstrelWindowsTest, GridDrawsAnLedAgainOnlyWhenItChanges)
 {
     OstrelGrid grid(true);
+    // Never mapped on a screen: an X server's exposures, which arrive when
+    // they arrive, paint nothing, and every paint counted is one the grid
+    // asked for.
+    grid.setAttribute(Qt::WA_DontShowOnScreen);
     grid.show();
     QApplication::processEvents();
     OstrelPaintCount count;

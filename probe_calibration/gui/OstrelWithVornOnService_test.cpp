@@ -186,8 +186,23 @@ struct OstrelWithVornOnService : testing::Test, CalibrationOnService {
         ASSERT_NO_FATAL_FAILURE(Start(kOstrelPivotScenario, [this](VornSettings&, VornAppFileLocations& locations) {
             locations.SetOstrelExe(folder / "bin/Ostrel");
         }));
-        static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip))
-            ->SetCompanionChannelName(channel);
+        auto* state = static_cast<VornWorkerStateCalibrateAerotip*>(worker->GetState(kWorkerStateCalibrateAerotip));
+        state->SetCompanionChannelName(channel);
+        state->SetCompanionClock(PatientClock());
+    }
+
+    // Ostrel runs under the sanitizers beside other programs: an answer of
+    // the other process may come late, and a frame it did not acknowledge
+    // within the channel's half second ended the calibration (about one run
+    // in seven on a loaded machine). On this clock the half second lasts
+    // twenty, looked at every millisecond.
+    static Clock PatientClock()
+    {
+        const Clock::TimePoint start = std::chrono::steady_clock::now();
+        Clock clock;
+        clock.now = [start] { return start + (std::chrono::steady_clock::now() - start) / 40; };
+        clock.sleepMs = [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+        return clock;
     }
 
     const std::string channel = CompanionChannelName("OstrelOnService");

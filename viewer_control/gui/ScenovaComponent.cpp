@@ -1,6 +1,7 @@
 #include "viewer_control/gui/ScenovaComponent.h"
 
 #include <array>
+#include <new>
 
 #include <QEvent>
 #include <QWidget>
@@ -76,8 +77,14 @@ void ScenovaComponent::DestroyViewerWindow()
 std::vector<uint8_t> ScenovaComponent::InitializeViewer(const std::string& description, std::string& annotated,
                                                         std::string& neededChannelGroups)
 {
-    const int result = m_reader.Parse(this, description, &annotated, &neededChannelGroups);
-    if (result != 0) AddCascadedError(SCENOVACOMPONENT_INITIALIZEVIEWER, this);
+    int result = 0;
+    try {
+        result = m_reader.Parse(this, description, &annotated, &neededChannelGroups);
+        if (result != 0) AddCascadedError(SCENOVACOMPONENT_INITIALIZEVIEWER, this);
+    } catch (const std::bad_alloc&) {
+        // What the load had made went with its stack; the scene shown stays.
+        result = SetRootErrorFromMap(SCENOVACOMPONENT_INITIALIZEVIEWER, this);
+    }
     m_graph.Redraw(false);
     return ConvertErrorTreeForCOM(result != 0);
 }

@@ -147,6 +147,35 @@ TEST_F(ScenovaComponentTest, RequestsOneRedrawPerGroupAndAnswersOnlyARefusal)
     }
 }
 
+// A description of the scene text alone.
+std::string DescriptionOf(const std::string& scene)
+{
+    return "<?xml version=\"1.0\"?>\n<Visualisation>\n<Version>1.0</Version>\n<Scene format=\"VRML97\">"
+           "#VRML V2.0 utf8\n" + scene + "</Scene>\n</Visualisation>\n";
+}
+
+TEST_F(ScenovaComponentTest, RefusesASceneBeyondTheBuildBudget)
+{
+    // Each USE copy of the Sphere is tessellated anew: 6400 vertices with
+    // their normals and 6400 indices, 179,200 bytes; twenty make 3.5 MB.
+    std::string copies = "Group { children [ DEF S Shape { geometry Sphere { radius 1 } }";
+    for (int i = 1; i < 20; ++i) copies += " USE S";
+    copies += " ] }";
+    NVSGSceneGraph& graph = *GetSceneGraph();
+    const size_t budget = graph.GetBuildBudget();
+    graph.SetBuildBudget(size_t{1} << 20);
+    std::string annotated, groups;
+    const std::vector<uint8_t> refused = component.InitializeViewer(DescriptionOf(copies), annotated, groups);
+    const std::vector<uint8_t> single = component.InitializeViewer(
+        DescriptionOf("Shape { geometry Sphere { radius 1 } }"), annotated, groups);
+    graph.SetBuildBudget(budget);
+    const std::string tree(refused.begin(), refused.end());
+    EXPECT_EQ(tree.substr(0, 8), "1290808\xA7");   // the scene was not built
+    EXPECT_NE(tree.find("\xA7" "1290303\xA7"), std::string::npos);
+    EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
+    EXPECT_TRUE(single.empty());
+}
+
 // The viewer in a shown window on an X server with OpenGL; skipped on a
 // platform without it (the off-screen one).
 struct ScenovaPanelTest : ScenovaComponentTest {

@@ -2,7 +2,9 @@
 // The viewer control the host creates through the library's factory: the 22
 // methods of the dispatch interface (platform/ScenovaDispatch.h), each
 // handed to the control's component. It makes its window in the host's
-// widget when given one, and takes it down when deleted.
+// widget when given one, and takes it down when deleted. No exception leaves
+// a method: one that fails so (out of memory) gives its failure result, the
+// methods returning bytes an error text.
 //
 //   std::unique_ptr<ScenovaDispatch> control(CreateScenovaControl(hostWidget));
 //   if (control->SupportsVersion(3)) control->SetViewportManipulationMode(1);

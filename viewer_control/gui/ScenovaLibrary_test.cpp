@@ -2,6 +2,7 @@
 // library through a component table, as Vorn does, shows the reference
 // procedure's scene in a window and moves it with channel groups.
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "archive/ZValue.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
+#include "math/testsupport/AllocationCounter.h"
 #include "core/testsupport/TempFolder.h"
 #include "reference/OxdAcquisitionScene.h"
 #include "reference/ReferenceRegistration.h"
@@ -210,6 +212,47 @@ TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
     std::string description = "<Visualisation><Version>1.0</Version>", annotated, groups;   // not well formed
     EXPECT_EQ(Codes(Text(viewer.InitializeViewer_v1(description, annotated, groups))),
               (std::vector<std::string>{"1290800", "1290303", "1290302"}));
+}
+
+// The library's registries and pools live as long as the process: once
+// opened, the library stays loaded when the host closes it with its control,
+// and the next control finds them again.
+TEST(ScenovaLibrary, StaysLoadedAfterTheHostClosedIt)
+{
+    {
+        ScenovaInstallation installation;
+        ASSERT_TRUE(installation.Open(true));
+    }
+    void* library = ::dlopen(VORN_SCENOVA_LIBRARY, RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr);
+    if (library != nullptr) ::dlclose(library);
+}
+
+// Memory that runs out inside the control reaches the host as the method's
+// failure, never as an exception it could not catch.
+TEST(ScenovaLibrary, MemoryRunningOutReachesTheHostAsAFailure)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    ScenovaWrapper& viewer = installation.viewer;
+    // The reader takes its own copy of the 2 MB scene text, which fails.
+    std::string description = "<Visualisation><Version>1.0</Version><Scene format=\"VRML97\">#VRML V2.0 utf8\n#" +
+                              std::string(size_t{2} << 20, 'x') + "\n</Scene></Visualisation>",
+                annotated, groups;
+    std::vector<uint8_t> refused;
+    {
+        AllocationFailure failure(size_t{1} << 20);
+        refused = viewer.InitializeViewer_v1(description, annotated, groups);
+    }
+    EXPECT_EQ(Codes(Text(refused)), (std::vector<std::string>{"1290303", "1290302"}));
+    // Every allocation fails: the camera's texts cannot be written.
+    std::string position, orientation, nearDistance, farDistance, focalDistance, zoom;
+    bool written = true;
+    {
+        AllocationFailure failure(1);
+        written = viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom);
+    }
+    EXPECT_FALSE(written);
 }
 
 TEST(ScenovaLibrary, CameraTextsInMetres)

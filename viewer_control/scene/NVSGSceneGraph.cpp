@@ -210,6 +210,16 @@ void NVSGSceneGraph::SetRootNode(osg::Node* root)
     if (m_parts->renderArea) m_parts->renderArea->SetSceneRoot(root);
 }
 
+void NVSGSceneGraph::SetBuildBudget(size_t bytes)
+{
+    m_parts->builder.SetBuildBudget(bytes);
+}
+
+size_t NVSGSceneGraph::GetBuildBudget() const
+{
+    return m_parts->builder.GetBuildBudget();
+}
+
 osg::Node* NVSGSceneGraph::GetRootNode() const
 {
     return m_parts->root.get();

@@ -13,6 +13,7 @@
 // osg::Node is only named here.
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ public:
     void SetRootNode(osg::Node* root);
     // The scene's root; null before Initialize and after Terminate.
     osg::Node* GetRootNode() const;
+    // The bytes a scene built from a description may make; beyond them the
+    // scene is refused (NVSGSceneGraphBuilder.h). Applies from the next build.
+    void SetBuildBudget(size_t bytes);
+    size_t GetBuildBudget() const;
     // Red, green, blue, alpha.
     std::array<float, 4> GetBackgroundColour() const;
     // The view; null without one.

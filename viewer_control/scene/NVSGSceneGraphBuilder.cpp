@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include <osg/Geode>
@@ -28,6 +29,19 @@ namespace {
 
 // VRML lengths are metres; the scene is built in millimetres.
 constexpr float kBuilderMillimetresPerMetre = 1000.0f;
+
+// What a record costs beside its geometry's arrays: the nodes, state sets,
+// materials, visibility switch and properties it makes (about 1.4 KB with the
+// drawing library in use, measured; the rest is room to spare).
+constexpr size_t kRecordBytes = 2048;
+// What one primitive list of a face set costs beside its indices.
+constexpr size_t kPrimitiveListBytes = 256;
+
+template <class T>
+size_t ArrayBytes(const std::vector<T>& values)
+{
+    return values.size() * sizeof(T);
+}
 
 // One bit per allowed parent type, indexed by the state's own type.
 constexpr uint32_t kAllowedParents[16] = {0x1,   0xF,   0xF,  0xF,   0x100, 0x10F, 0x10F, 0x10F,
@@ -108,7 +122,7 @@ public:
         if (parent != nullptr) state->inherited = parent->inherited;
         m_state = state.get();
         m_builder.m_states.push_back(std::move(state));
-        m_entered = IsAllowedUnder(type, m_state->parentType);
+        m_entered = IsAllowedUnder(type, m_state->parentType) && m_builder.Afford(kRecordBytes);
         if (m_entered) m_state->names.push_back(record.GetDefName());
     }
     ~StateScope() { m_builder.m_states.pop_back(); }
@@ -161,14 +175,29 @@ bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappin
     m_propertyList = propertyList;
     if (m_visibilityList != nullptr) m_visibilityList->clear();
     if (m_propertyList != nullptr) m_propertyList->clear();
-    // The scene's top: a group of ours above the root record's own.
-    auto top = std::make_unique<SGBuilderState>();
-    top->type = kSGStateGroup;
-    osg::ref_ptr<osg::Group> group = sgp::CreateGroup();
-    top->node = group;
-    m_states.push_back(std::move(top));
+    m_made = 0;
+    m_overBudget = false;
+    osg::ref_ptr<osg::Group> group;
     const auto start = std::chrono::steady_clock::now();
-    root->Accept(this);
+    try {
+        // The scene's top: a group of ours above the root record's own.
+        auto top = std::make_unique<SGBuilderState>();
+        top->type = kSGStateGroup;
+        group = sgp::CreateGroup();
+        top->node = group;
+        m_states.push_back(std::move(top));
+        root->Accept(this);
+    } catch (const std::bad_alloc&) {
+        // The visits' states went with their scopes; the rest goes below.
+        m_overBudget = true;
+    }
+    m_states.clear();
+    if (m_overBudget) {
+        // Nothing of a scene that was not built stays: the properties hold its nodes.
+        group = nullptr;
+        if (m_visibilityList != nullptr) m_visibilityList->clear();
+        if (m_propertyList != nullptr) m_propertyList->clear();
+    }
     char line[96];
     std::snprintf(line, sizeof line, "Parsing the VRML scene to NVSG scene graph took %lf secs.\n",
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -176,7 +205,6 @@ bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappin
     m_root = group;
     m_mappingBuilder = nullptr;
     m_visibilityList = nullptr;
-    m_states.pop_back();
     return m_root != nullptr;
 }
 
@@ -194,6 +222,16 @@ SGBuilderState* NVSGSceneGraphBuilder::GetTopState()
 osg::Group* NVSGSceneGraphBuilder::GetBuiltRoot() const
 {
     return m_root.get();
+}
+
+bool NVSGSceneGraphBuilder::Afford(size_t bytes)
+{
+    if (m_overBudget || bytes > m_budget - m_made) {
+        m_overBudget = true;
+        return false;
+    }
+    m_made += bytes;
+    return true;
 }
 
 void NVSGSceneGraphBuilder::AttachToParent(osg::Node* node, const std::string& name)
@@ -230,6 +268,14 @@ void NVSGSceneGraphBuilder::PlaceDrawable(osg::Geometry* drawable, const std::st
     osg::ref_ptr<osg::Geode> geode = sgp::CreateGeoNode();
     sgp::AddGeometry(*geode, drawable, state->inherited.get());
     AttachToParent(geode.get(), name);
+}
+
+void NVSGSceneGraphBuilder::PlacePrimitive(const TessellatedPrimitive& primitive, bool quads, const std::string& name)
+{
+    if (!Afford(ArrayBytes(primitive.vertices) + ArrayBytes(primitive.normals) + ArrayBytes(primitive.indices))) {
+        return;
+    }
+    PlaceDrawable((quads ? sgp::CreateQuads(primitive) : sgp::CreateTriangles(primitive)).get(), name);
 }
 
 void NVSGSceneGraphBuilder::VisitChildren(VRML::Node& record, size_t slot)
@@ -450,6 +496,10 @@ void NVSGSceneGraphBuilder::Visit(VRML::IndexedFaceSet& node)
                      FlagIn(node, VRML::IndexedFaceSet::kColorPerVertex)};
     FaceSetLayout layout;
     if (!LayOutFaceSet(input, layout)) return;
+    // Normals generated for a face set without them take as much as given ones.
+    size_t bytes = 2 * ArrayBytes(state.points) + layout.colours.size() * 4 * sizeof(float);
+    for (const std::vector<uint32_t>& fan : layout.fans) bytes += ArrayBytes(fan) + kPrimitiveListBytes;
+    if (!Afford(bytes)) return;
     osg::ref_ptr<osg::Geometry> fans = sgp::CreateTriFans(state.points, layout.normals, layout.colours, layout.fans);
     if (layout.normals.empty()) sgp::GenerateNormals(*fans);
     PlaceDrawable(fans.get(), node.GetDefName());
@@ -462,8 +512,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Box& node)
     const auto* size = SlotAs<VRML::SFVec3f>(node, VRML::Box::kSize);
     const VRML::Float3 given = size != nullptr ? size->value : VRML::Float3{2.0f, 2.0f, 2.0f};
     const float f = kBuilderMillimetresPerMetre;
-    PlaceDrawable(sgp::CreateTriangles(TessellateBox(given[0] * f, given[1] * f, given[2] * f)).get(),
-                  node.GetDefName());
+    PlacePrimitive(TessellateBox(given[0] * f, given[1] * f, given[2] * f), false, node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
@@ -475,8 +524,7 @@ void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
     const bool side = FlagIn(node, VRML::Cone::kSide);
     const bool bottom = FlagIn(node, VRML::Cone::kBottom);
     if ((!side && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
-    PlaceDrawable(sgp::CreateTriangles(TessellateCone(height, radius, kTessellationSegments, bottom, side)).get(),
-                  node.GetDefName());
+    PlacePrimitive(TessellateCone(height, radius, kTessellationSegments, bottom, side), false, node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
@@ -489,9 +537,8 @@ void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
     const bool top = FlagIn(node, VRML::Cylinder::kTop);
     const bool bottom = FlagIn(node, VRML::Cylinder::kBottom);
     if ((!side && !top && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
-    PlaceDrawable(
-        sgp::CreateTriangles(TessellateCylinder(radius, height, kTessellationSegments, top, bottom, side)).get(),
-        node.GetDefName());
+    PlacePrimitive(TessellateCylinder(radius, height, kTessellationSegments, top, bottom, side), false,
+                   node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Sphere& node)
@@ -500,6 +547,5 @@ void NVSGSceneGraphBuilder::Visit(VRML::Sphere& node)
     if (!scope.Entered()) return;
     const auto* radius = SlotAs<VRML::SFFloat>(node, VRML::Sphere::kRadius);
     if (radius == nullptr) return;
-    PlaceDrawable(sgp::CreateQuads(TessellateSphere(radius->value * kBuilderMillimetresPerMetre)).get(),
-                  node.GetDefName());
+    PlacePrimitive(TessellateSphere(radius->value * kBuilderMillimetresPerMetre), true, node.GetDefName());
 }

@@ -13,6 +13,14 @@
 // by 1000. A record under a parent its type does not allow is skipped with
 // its sub-tree; geometry that cannot be built is skipped; nothing is reported.
 //
+// Scenes come from files and peers, and a few bytes of text can ask for a
+// great deal: every USE copy of a Sphere is tessellated anew (some 180 KB).
+// So the builder counts what it makes (the geometry's arrays and an estimate
+// for every node and property) against a budget, and a scene that would take
+// more is not built at all (Build gives false, and the reader reports that
+// the scene was not built). Running out of memory on the way fails the
+// build the same way: no exception leaves Build.
+//
 //   NVSGSceneGraphBuilder builder;
 //   if (builder.Build(&root, &mappings, &graph.GetVisibilityList(), &graph.GetPropertyList()))
 //       builder.HandOverScene(graph);
@@ -20,6 +28,7 @@
 // GUI thread only; the drawing library's types appear only in this folder.
 
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -41,6 +50,10 @@ class StateSet;
 
 class ISceneMappingBuilder;
 class NVSGSceneGraph;
+
+// The bytes a scene may make unless the host sets another budget: a few
+// thousand spheres, far beyond the measuring scenes.
+inline constexpr size_t kDefaultSceneBuildBudget = size_t{512} << 20;
 
 // The state kinds of the builder, one per record type it visits (and none
 // for the top), in the numbering the allowed-parent table uses.
@@ -86,8 +99,10 @@ struct SGBuilderState {
 class ISGBuilder {
 public:
     virtual ~ISGBuilder();
-    // False only for a null root. The lists (may be null) are emptied and
-    // filled; the mapping builder (may be null) makes the routes' mappings.
+    // False for a null root, for a scene that would make more than the
+    // budget allows and when memory runs out; then nothing is kept and the
+    // lists are left empty. The lists (may be null) are emptied and filled;
+    // the mapping builder (may be null) makes the routes' mappings.
     [[nodiscard]] virtual bool Build(VRML::Node* root, ISceneMappingBuilder* mappingBuilder,
                                      SwitchPropertyList* visibilityList, MaterialPropertyList* propertyList) = 0;
     // Makes the scene built last the one shown; the builder keeps none.
@@ -111,6 +126,9 @@ public:
     MaterialPropertyList* GetPropertyList() override { return m_propertyList; }
     // The root built last, until handed over; null otherwise.
     osg::Group* GetBuiltRoot() const;
+    // The bytes a scene may make; applies from the next build on.
+    void SetBuildBudget(size_t bytes) { m_budget = bytes; }
+    size_t GetBuildBudget() const { return m_budget; }
 
     void Visit(VRML::Transform& node) override;
     void Visit(VRML::Switch& node) override;
@@ -135,10 +153,17 @@ private:
     void VisitChildren(VRML::Node& record, size_t slot);
     // Copies a Coordinate's, Normal's or Color's array into its face set.
     void StoreArray(const std::vector<Float3>* values, float factor);
+    // Counts bytes about to be made; false, from then on for the whole
+    // build, once they would exceed the budget.
+    [[nodiscard]] bool Afford(size_t bytes);
+    void PlacePrimitive(const TessellatedPrimitive& primitive, bool quads, const std::string& name);
 
     ISceneMappingBuilder* m_mappingBuilder = nullptr;
     SwitchPropertyList* m_visibilityList = nullptr;
     MaterialPropertyList* m_propertyList = nullptr;
     std::deque<std::unique_ptr<SGBuilderState>> m_states;
     osg::ref_ptr<osg::Group> m_root;
+    size_t m_budget = kDefaultSceneBuildBudget;
+    size_t m_made = 0;            // bytes counted in this build
+    bool m_overBudget = false;    // this build stops making anything
 };

@@ -1,6 +1,7 @@
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 #include <osg/BlendFunc>
@@ -17,6 +18,7 @@
 #include "viewer_control/ZSceneMapping.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
 #include "viewer_control/scene/SceneGraphPlatform.h"
+#include "viewer_control/scene/nvsgSceneMappingBuilder.h"
 
 namespace {
 
@@ -226,6 +228,69 @@ TEST(NVSGSceneGraphBuilder, DrawsAFaceSetWithoutItsStrayPolygons)
     const auto* vertices = dynamic_cast<const osg::Vec3Array*>(fans.getVertexArray());
     EXPECT_EQ((*vertices)[2], osg::Vec3(1000, 1000, 0));
     EXPECT_NE(fans.getNormalArray(), nullptr);   // generated
+}
+
+// Ten USE copies of a Sphere: each is tessellated anew into 6400 vertices
+// with their normals and 6400 indices, 6400 * (12 + 12 + 4) = 179,200 bytes.
+std::string SphereCopies(int copies)
+{
+    std::string scene = "Group { children [ DEF S Shape { geometry Sphere { radius 1 } }";
+    for (int i = 1; i < copies; ++i) scene += " USE S";
+    return scene + " ] }";
+}
+
+TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
+{
+    struct BudgetCase {
+        const char* name;
+        int spheres;
+        size_t budget;
+        bool builds;
+    };
+    const BudgetCase cases[] = {
+        {"OneSphereInOneMegabyte", 1, size_t{1} << 20, true},
+        {"TenSpheresBeyondOneMegabyte", 10, size_t{1} << 20, false},   // 1.79 MB of arrays
+        {"TenSpheresInTheDefaultBudget", 10, kDefaultSceneBuildBudget, true},
+    };
+    NVSGSceneGraphBuilder builder;   // one for all: each build counts afresh
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VRML::Group root;
+        ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\n" + SphereCopies(c.spheres)), 0);
+        SwitchPropertyList visibility;
+        MaterialPropertyList properties;
+        builder.SetBuildBudget(c.budget);
+        EXPECT_EQ(builder.Build(&root, nullptr, &visibility, &properties), c.builds);
+        EXPECT_EQ(GeometriesOf(builder.GetBuiltRoot()).size(), c.builds ? size_t(c.spheres) : 0u);
+        EXPECT_EQ(visibility.empty(), !c.builds);   // nothing of a refused scene stays
+        EXPECT_EQ(builder.GetTopState(), nullptr);
+    }
+}
+
+// A mapping builder whose every mapping runs out of memory.
+struct ExhaustedMappingBuilder final : ISceneMappingBuilder {
+    bool BuildTransformMapping(SceneMappingRequest*, ISGBuilder*) override { throw std::bad_alloc(); }
+    bool BuildMaterialMapping(SceneMappingRequest*, ISGBuilder*) override { throw std::bad_alloc(); }
+    bool BuildSwitchMapping(SceneMappingRequest*, ISGBuilder*) override { throw std::bad_alloc(); }
+    std::vector<SceneMappingRequest>* GetRequests() override { return nullptr; }
+};
+
+TEST(NVSGSceneGraphBuilder, FailsABuildThatRunsOutOfMemory)
+{
+    VRML::Group root;
+    ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\nGroup { children [ Shape { geometry Box { size 2 2 2 } }"
+                              " DEF T Transform { children [ Shape { geometry Box { size 1 1 1 } } ] } ] }"),
+              0);
+    NVSGSceneGraphBuilder builder;
+    ExhaustedMappingBuilder mappings;
+    SwitchPropertyList visibility;
+    EXPECT_FALSE(builder.Build(&root, &mappings, &visibility, nullptr));
+    EXPECT_EQ(builder.GetBuiltRoot(), nullptr);
+    EXPECT_TRUE(visibility.empty());
+    EXPECT_EQ(builder.GetTopState(), nullptr);
+    // The next build starts clean.
+    EXPECT_TRUE(builder.Build(&root, nullptr, &visibility, nullptr));
+    EXPECT_EQ(GeometriesOf(builder.GetBuiltRoot()).size(), 2u);
 }
 
 // A route as the description reader makes it.

@@ -2,6 +2,7 @@
 // component table by the control's class identifier and creates the control
 // with this one exported function. Everything else stays inside the library.
 
+#include <exception>
 #include <memory>
 
 #include <QWidget>
@@ -12,5 +13,10 @@
 extern "C" __attribute__((visibility("default"))) ScenovaDispatch* CreateScenovaControl(void* parentWidget)
 {
     // The host owns the control and deletes it before it closes the library.
-    return std::make_unique<ScenovaControl>(static_cast<QWidget*>(parentWidget)).release();
+    // No exception crosses into the host: a control that cannot be made is null.
+    try {
+        return std::make_unique<ScenovaControl>(static_cast<QWidget*>(parentWidget)).release();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
 }
