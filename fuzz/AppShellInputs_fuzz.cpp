@@ -3,7 +3,8 @@
 // the same form), a recording of the data-queue simulation, the command line
 // (arguments separated by zero bytes, which no argument can hold) and the
 // camera names the controller reports, as the reference check looks its
-// camera up and the application settings pick the camera's series. Input: one
+// camera up, the application settings pick the camera's series and the
+// camera's temperature-test file is looked for. Input: one
 // byte whose value modulo 5 picks the reader, then its text.
 //
 // Checks: a jump file that reads is written, and that text reads to the same
@@ -14,9 +15,14 @@
 // strtod reads at its place; the command line keeps its bounds (host length,
 // ".xml" settings, a port no port can have drops the connection arguments);
 // a camera name finds the entry whose range holds the number strtoll reads
-// after its first '-', and the series follows the serial's byte order.
+// after its first '-', the series follows the serial's byte order, and a
+// serial finds no other camera's temperature-test file and names no other
+// folder.
+
+#include <sys/stat.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -24,6 +30,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/DesktopBand.h"
@@ -35,6 +42,7 @@
 #include "app_data/VornAppSettings.h"
 #include "fuzz/FuzzSupport.h"
 #include "settings/Oxd_Settings.h"
+#include "settings/ZCameraTemperatureTestSettings.h"
 
 namespace {
 
@@ -210,6 +218,26 @@ void CheckCameraName(const std::string& name)
     const bool in11000 = name > std::string("Z3Q-10999") && name < std::string("Z3Q-12000");
     FUZZ_CHECK(VornAppSettings::SeriesOfCamera(name) ==
                (in11000 ? VornAppSettings::kSeries11000 : VornAppSettings::kSeries12000));
+
+    // The serial picks the camera's temperature-test file by a name pattern:
+    // only camera 4321 finds the one file of the folder, and a serial that
+    // could reach elsewhere is refused.
+    const std::string folder = fuzzsupport::Scratch() / "calib";
+    static const bool made = ::mkdir(folder.c_str(), 0700) == 0 &&
+                             (fuzzsupport::WriteFile(folder + "/4321_CTT1.lmx", "no archive"), true);
+    FUZZ_CHECK(made);
+    const std::string serial = name.substr(0, name.find('\0'));
+    ZCameraTemperatureTestSettings temperatureTest;
+    const int loaded = temperatureTest.LoadSettings(serial.c_str(), folder.c_str());
+    if (loaded == ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_INVALIDSERIALNUMBER) return;
+    FUZZ_CHECK(!serial.empty() && serial != "." && serial != "..");
+    for (const char c : serial) {
+        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+        FUZZ_CHECK(std::string_view("/\\:?*\"<>|").find(c) == std::string_view::npos);
+    }
+    std::string lowered = serial;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lowered != "4321") FUZZ_CHECK(loaded == ZCAMERATEMPERATURETESTSETTINGS_LOADSETTINGS_NOFILESFOUND);
 }
 
 }  // namespace
