@@ -8,15 +8,16 @@
 // skipped.
 //
 // Checks: points that read are written as a dynamic-reference file that
-// reads with as many markers, every w 1 or 0, and stores to the same bytes
-// again; an old settings file that converts gives a settings file that loads
-// and stores to the same bytes twice; every run ends with 0 or 1, and a
-// failure is printed.
+// reads with as many markers (three at least), every w 1 or 0, and stores to
+// the same bytes again; an old settings file that converts gives a settings
+// file that loads and stores to the same bytes twice; every run ends with 0
+// or 1, and a failure is printed.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -57,7 +58,9 @@ void CheckOldDynRefFile(const std::string& text)
     FUZZ_CHECK(WriteConvertedDynRefFile(converted, points, false) == 0);
     CDynRefConfiguration read;
     FUZZ_CHECK(LoadDynRef(converted, read) == 0);
-    FUZZ_CHECK(read.GetNumberOfMarkersDynRef1() == points.GetCount());
+    // A reference counts three markers at least.
+    FUZZ_CHECK(read.GetNumberOfMarkersDynRef1() ==
+               std::max(points.GetCount(), CDynRefConfiguration::kMinimumMarkers));
     if (points.GetCount() >= 3) {
         FUZZ_CHECK(read.HasInitialDynRef());
         FUZZ_CHECK(read.GetInitialDynRef().GetCount() == points.GetCount());
