@@ -11,11 +11,12 @@
 // Checks: settings and temperature-test files that read are stored anew, and
 // that file reads and stores to the same bytes again (a settings file that
 // does not read is kept as "<file>.bak" with the same bytes); the camera
-// parameters' ranges, stored anew, give every serial the same constants and
-// the same answer; a program file's version is there exactly when the section
-// holds a complete version block, and its texts show its numbers; a command
-// line that reads gives the serial of the last camera option's digits, and
-// one that does not leaves the options alone with a reason.
+// parameters' ranges, stored anew, give every serial the same answer and the
+// same constants (to the 15 digits the archive keeps); a program file's
+// version is there exactly when the section holds a complete version block,
+// and its texts show its numbers; a command line that reads gives the serial
+// of the last camera option's digits, and one that does not leaves the
+// options alone with a reason.
 
 #include <elf.h>
 #include <sys/stat.h>
@@ -75,6 +76,15 @@ void CheckSettingsFile(const std::string& text)
     FUZZ_CHECK(ReadWholeFile(once) == ReadWholeFile(twice));
 }
 
+// The archive keeps doubles to 15 significant digits.
+std::string AsStored(double value)
+{
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%.15g", value);
+    FUZZ_CHECK(length > 0 && length < static_cast<int>(sizeof text));
+    return std::string(text, static_cast<size_t>(length));
+}
+
 void CheckCameraParameters(const std::string& text)
 {
     const std::string input = fuzzsupport::Scratch() / "ZCameraParams.xml";
@@ -107,7 +117,7 @@ void CheckCameraParameters(const std::string& text)
         FUZZ_CHECK(status == 0 || status == LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_SERIALNBROUTOFRANGE);
         double storedH = -1.5, storedTgAlfa0 = -2.5;
         FUZZ_CHECK(LoadCameraParameters(stored, serial, storedH, storedTgAlfa0) == status);
-        FUZZ_CHECK(fuzzsupport::SameDouble(h, storedH) && fuzzsupport::SameDouble(tgAlfa0, storedTgAlfa0));
+        FUZZ_CHECK(AsStored(h) == AsStored(storedH) && AsStored(tgAlfa0) == AsStored(storedTgAlfa0));
         if (status != 0) FUZZ_CHECK(h == -1.5 && tgAlfa0 == -2.5);
     }
 }
