@@ -75,16 +75,20 @@ public:
 
     int GetConnectionState() const { return m_connectionState; }
 
-private:
+    // One command of the peer, without its ";": a keyword compared whole
+    // without regard to case, or "imagemode" (any case) followed somewhere by
+    // "(" and ")", whose parameter is the text between the first "(" and the
+    // first ")" (empty when the ")" comes first).
     enum QuenloCommand : int { kUnknown = 0, kStart, kStop, kQuit, kShow, kHide, kImageMode };
+    static QuenloCommand ParseCommand(const std::string& command, std::string& parameter);
 
+private:
     void ReadConnectionSettings();
     [[nodiscard]] int Connect();
     [[nodiscard]] int TakeControl();
     void Read();
     void HandleReceivedText(const char* text, size_t length);
     void HandleCommand(const std::string& command);
-    static QuenloCommand ParseCommand(const std::string& command, std::string& parameter);
     void SetImageMode(const std::string& parameter);
     void SwitchImageModeOff();
     void Send(const std::string& text);

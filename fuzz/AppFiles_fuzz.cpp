@@ -31,15 +31,6 @@ int Load(const std::string& path, bool enciphered, T& object)
 }
 
 template <class T>
-void Store(const std::string& path, bool enciphered, T& object)
-{
-    ZArchiveXML archive(path, 0, enciphered, "");
-    FUZZ_CHECK(archive.OpenNew() == 0);
-    FUZZ_CHECK(object.WriteObject(archive) == 0);
-    FUZZ_CHECK(archive.Close() == 0);
-}
-
-template <class T>
 void Check(std::string file, bool enciphered)
 {
     if (enciphered && !BlowfishCipher(ZArchive::DefaultKey()).Encrypt(file, kBlowfishModeEcb)) return;
@@ -49,10 +40,10 @@ void Check(std::string file, bool enciphered)
     fuzzsupport::WriteFile(input, file);
     T loaded;
     if (Load(input, enciphered, loaded) != 0) return;
-    Store(once, enciphered, loaded);
+    fuzzsupport::StoreArchive(once, enciphered, loaded);
     T reloaded;
     FUZZ_CHECK(Load(once, enciphered, reloaded) == 0);
-    Store(twice, enciphered, reloaded);
+    fuzzsupport::StoreArchive(twice, enciphered, reloaded);
     FUZZ_CHECK(ReadWholeFile(once) == ReadWholeFile(twice));
 }
 

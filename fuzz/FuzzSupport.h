@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveRegistration.h"
+#include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
 #include "net/NetRegistration.h"
 
@@ -47,6 +49,45 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
     if (file == nullptr) std::abort();
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) std::abort();
     std::fclose(file);
+}
+
+// Stores the object as the only content of a new archive file.
+template <class T>
+void StoreArchive(const std::string& path, bool enciphered, T& object)
+{
+    ZArchiveXML archive(path, 0, enciphered, "");
+    FUZZ_CHECK(archive.OpenNew() == 0);
+    FUZZ_CHECK(object.WriteObject(archive) == 0);
+    FUZZ_CHECK(archive.Close() == 0);
+}
+
+// A command line given as one text: zero bytes separate the arguments (no
+// argument of a real command line can hold one).
+inline std::vector<std::string> SplitArguments(const std::string& text)
+{
+    std::vector<std::string> arguments;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\0', start);
+        if (end == std::string::npos) end = text.size();
+        arguments.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+// In a command line of options that each take the next argument as their
+// value, but for "--help" and "-h": the value of the option's last use, or
+// null.
+inline const std::string* LastOptionValue(const std::vector<std::string>& arguments, const std::string& option)
+{
+    const std::string* value = nullptr;
+    for (size_t k = 0; k + 1 < arguments.size(); ++k) {
+        if (arguments[k] == "--help" || arguments[k] == "-h") continue;
+        if (arguments[k] == option) value = &arguments[k + 1];
+        ++k;
+    }
+    return value;
 }
 
 // Doubles compared as stored: equal bits, or both NaN.

@@ -57,7 +57,13 @@ bool ParseDovanCommandLine(const std::vector<std::string>& arguments, DovanComma
 std::string ResolveProgramPath(const std::string& path, const std::string& programFolder)
 {
     if (path.empty() || path[0] == '/') return path;
-    if (path[0] == '.') return MakeAbsolutePath(path, programFolder);
+    // "./x" and "../x" climb from the program folder; a name that merely
+    // starts with dots (".x", "..x") comes back as it stands and lies in the
+    // program folder like any other name.
+    if (path[0] == '.') {
+        std::string resolved = MakeAbsolutePath(path, programFolder);
+        if (resolved.starts_with('/')) return resolved;
+    }
     return MakeAbsolutePath("./" + path, programFolder);
 }
 

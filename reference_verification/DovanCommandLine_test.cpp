@@ -56,6 +56,8 @@ TEST(ResolveProgramPath, RelativePathsLieInProgramFolder)
     EXPECT_EQ(ResolveProgramPath("../settings/Dovan_settings.xml", "/opt/vorn/bin"), "/opt/vorn/settings/Dovan_settings.xml");
     EXPECT_EQ(ResolveProgramPath("..\\data\\x.xml", "/opt/vorn/bin"), "/opt/vorn/data/x.xml");
     EXPECT_EQ(ResolveProgramPath("a.xml", "/opt/vorn/bin"), "/opt/vorn/bin/a.xml");
+    EXPECT_EQ(ResolveProgramPath(".dovan.xml", "/opt/vorn/bin"), "/opt/vorn/bin/.dovan.xml");
+    EXPECT_EQ(ResolveProgramPath("..settings.xml", "/opt/vorn/bin"), "/opt/vorn/bin/..settings.xml");
     EXPECT_EQ(ResolveProgramPath("/cal/1.tpc", "/opt/vorn/bin"), "/cal/1.tpc");
     EXPECT_EQ(ResolveProgramPath("", "/opt/vorn/bin"), "");
 }
