@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app_data/VornThreadInterface.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -208,10 +209,12 @@ int VornWorkerStateMeasuring::CommonStep()
         if (Handle() == nullptr || SubscribeCalibration(*this, Handle(), this, this, kMeasuringChannels) != 0) {
             return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
         }
-        // The data list's storage for the cycles' values is made now, before
-        // the inputs are armed and started: no cycle waits for it.
+        // The data list's storage for the cycles' values and the protocol
+        // thread's frame buffer are made now, before the inputs are armed and
+        // started: no cycle waits for them.
         Worker()->GetDataBlockSender().PrepareFor(Worker()->GetBoundary().GetChannelDataQueue(),
                                                   MeasuredBlockShape(*GetSettings().GetImageMode()));
+        VornThreadInterface::PrepareProbeFrames();
         return 0;
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         if (m_imageModeIndicated) {

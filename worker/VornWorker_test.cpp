@@ -6,6 +6,7 @@
 
 #include "worker/VornWorker.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -486,13 +487,23 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
     EXPECT_TRUE(reported);
 }
 
-// A measurement makes the data list's storage for its cycles' values in its
-// set-up, before the inputs start: START prepares the list for the probe's
-// pose and a point for each image-mode LED, so that no cycle stops to
-// prepare it (for a list of thousands of slots a long piece of work), and a
-// second START finds it prepared.
+// A measurement makes the storage for its cycles' values in its set-up,
+// before the inputs start: START prepares the data list for the probe's pose
+// and a point for each image-mode LED, and the protocol thread's frame
+// buffer its slots, so that no cycle stops to make them (for thousands of
+// slots a long piece of work), and a second START finds them made.
 TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
 {
+    // The frame buffer's slots as the controller sends a run's first cycle.
+    std::atomic<size_t> slotsAtTheFirstCycle{0};
+    vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
+    noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t cycle) {
+        if (cycle == 0) slotsAtTheFirstCycle = VornThreadInterface::GetProbeFrameSlots();
+    };
+    service = MakeService(noting);
+    std::string error;
+    ASSERT_TRUE(service->Start(error)) << error;
+    clientOptions = vornsim::ClientOptionsFor(*service);
     const struct {
         const char* what;
         int imageModeLeds;
@@ -514,9 +525,12 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         MakeWorker();
         ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
         ASSERT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 0u);
+        VornThreadInterface::ClearProbeFrames();
+        ASSERT_EQ(VornThreadInterface::GetProbeFrameSlots(), 0u);
 
         StartMeasuring(7);
         EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
+        EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
         const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
         ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
         size_t points = 0;
