@@ -12,6 +12,10 @@
 // (the first half, in a run shorter than two minutes) it must stay within
 // 1 MB of what it was then.
 //
+// The course of resident memory is printed a line a minute, with the frames
+// waiting in the protocol thread's frame buffer (nobody takes them here; the
+// buffer keeps the newest 100,000).
+//
 //   soak_bench [--duration=SECONDS]        (600 unless given)
 //
 // Everything runs in this one process, the controller and the clients too:
@@ -34,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRatio.h"
+#include "app_data/VornThreadInterface.h"
 #include "bench/BenchRemote.h"
 #include "core/DebugOutput.h"
 #include "sim/RemoteControlClient.h"
@@ -148,6 +153,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
         }
     });
     std::vector<double> residentMb;
+    std::vector<double> bufferedFrames;   // in the protocol thread's frame buffer, which nobody empties here
     for (auto _ : state) {
         std::thread sessionThread([&] {
             // The server opens its ports a moment after its start: until then
@@ -175,6 +181,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
             residentMb.push_back(ResidentMb());
+            bufferedFrames.push_back(VornThreadInterface::GetBufferSize());
         }
         running = false;
         sessionThread.join();
@@ -187,6 +194,12 @@ void BM_SoakResidentMemory(benchmark::State& state)
     SetDebugOutput(previous);
     if (readerFailed || residentMb.size() < static_cast<size_t>(seconds)) {
         return state.SkipWithError("the reader stopped getting frames");
+    }
+    // The course of resident memory, a line a minute (every tenth of a shorter run).
+    const size_t step = std::max<size_t>(1, std::min<size_t>(60, residentMb.size() / 10));
+    for (size_t at = step; at <= residentMb.size(); at += step) {
+        std::printf("soak second %zu resident_mb %.3f buffered_frames %.0f\n", at, residentMb[at - 1],
+                    bufferedFrames[at - 1]);
     }
     const double settled = residentMb[static_cast<size_t>(settledAt) - 1];
     const double highest = *std::max_element(residentMb.begin() + settledAt - 1, residentMb.end());
