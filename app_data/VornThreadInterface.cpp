@@ -243,6 +243,31 @@ void VornThreadInterface::ClearProbeFrames()
     buffer.droppedSinceEmpty = 0;
 }
 
+void VornThreadInterface::PrepareProbeFrames()
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    size_t slots = 0;
+    {
+        ZScopedLock lock(buffer.section);
+        if (!buffer.ring.empty()) return;
+        slots = std::min(buffer.capacity, VornThreadInterface::kDefaultProbeFrameCapacity);
+    }
+    // Made outside the section, so that nobody who takes frames waits for it.
+    std::vector<CProbeFrame> ring(slots);
+    ZScopedLock lock(buffer.section);
+    // Unless a frame or a new bound came meanwhile: the ring is then theirs.
+    if (buffer.ring.empty() && slots == std::min(buffer.capacity, VornThreadInterface::kDefaultProbeFrameCapacity)) {
+        buffer.ring.swap(ring);
+    }
+}
+
+size_t VornThreadInterface::GetProbeFrameSlots()
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    return buffer.ring.size();
+}
+
 double VornThreadInterface::GetBufferSize()
 {
     return Buffer().bufferSize.load();

@@ -114,8 +114,14 @@ public:
     // Takes the oldest frame: 1, or 0 with the frame untouched when the
     // buffer is empty.
     [[nodiscard]] static int PopProbeFrame(CProbeFrame& frame);
-    // Empties the buffer.
+    // Empties the buffer and frees its slots.
     static void ClearProbeFrames();
+    // Makes the buffer's slots (up to the default bound) now, as its first
+    // frame would: a measurement does it in its set-up, so that its first
+    // cycle does not wait for them. Nothing when they are made.
+    static void PrepareProbeFrames();
+    // The slots made so far: 0 until the first frame or PrepareProbeFrames.
+    static size_t GetProbeFrameSlots();
 
     // The number of queued frames, as the script sees it.
     static double GetBufferSize();

@@ -77,6 +77,12 @@ void PrintLatencies()
         std::printf("%s\n", FigureLine(name + "/ours_p99_us", oursP99, "<=", targetP99).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_p50_us", relayP50, "<=", relayP50).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_p99_us", relayP99, "<=", relayP99).c_str());
+        // The worst sample of each side, against the same rule applied to the relay's worst.
+        const double oursWorst = *std::max_element(samples.ours.begin(), samples.ours.end());
+        const double relayWorst = *std::max_element(samples.relay.begin(), samples.relay.end());
+        const double targetWorst = samples.factor * relayWorst + samples.allowanceUs;
+        std::printf("%s\n", FigureLine(name + "/ours_worst_us", oursWorst, "<=", targetWorst).c_str());
+        std::printf("%s\n", FigureLine(name + "/relay_worst_us", relayWorst, "<=", relayWorst).c_str());
         // VORN_BENCH_TAILS=1 shows how the tail runs out, for finding what waits.
         if (std::getenv("VORN_BENCH_TAILS") != nullptr) {
             for (const double share : {0.9, 0.95, 0.98, 0.99, 0.995, 0.999}) {

@@ -25,8 +25,10 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // Adds the latency samples (µs) of one repetition of a path and of its relay
 // under the path's name. After the run, over every sample of every
 // repetition of that name: the 50th and 99th percentiles of ours as figures,
-// each against factor times the relay's plus the allowance, the relay's 99th
-// percentile, and a ratio line of the 99th percentiles with that target.
+// each against factor times the relay's plus the allowance, the relay's
+// percentiles, the worst sample of each side (ours against the same rule on
+// the relay's worst), and a ratio line of the 99th percentiles with that
+// target.
 void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
                        const std::vector<double>& relayUs, double factor, double allowanceUs = 0);
 

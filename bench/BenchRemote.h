@@ -49,13 +49,21 @@ inline constexpr auto kSampleDeadline = std::chrono::seconds(5);
 // The command side with the server as its only source, its processor on a
 // thread of its own that waits for the worker's blocks between passes, and
 // a client admitted on loopback. The boundary (and the application's
-// settings, when given) outlive it.
+// settings, when given) outlive it. A benchmark that counts allocations
+// (bench/BenchAllocations.h) hands in its ThreadAllocationCount, and the
+// processor's thread counts its own while CountAllocations is on: every pass
+// of the processor, whatever it did.
 class ServedCommandSide {
 public:
-    ServedCommandSide(VornWorkerCommandBoundary& boundary, VornAppSettings* appSettings)
+    using ThreadCounter = long (*)();
+
+    // admit false: no client is admitted here; clients of their own come and go.
+    ServedCommandSide(VornWorkerCommandBoundary& boundary, VornAppSettings* appSettings,
+                      ThreadCounter threadCounter = nullptr, bool admit = true)
         : m_commandReservation(vornsim::DoubleConnectionConnector::ReservePort(m_commandPort)),
           m_dataReservation(vornsim::DoubleConnectionConnector::ReservePort(m_dataPort)),
-          m_boundary(boundary)
+          m_boundary(boundary),
+          m_threadCounter(threadCounter)
     {
         RegisterCommandLibrary();
         RegisterRemoteLibrary();
@@ -67,10 +75,15 @@ public:
             std::vector<std::unique_ptr<VornCommandSource>>{}, m_boundary, appSettings, operations);
         m_thread = std::thread([this] {
             while (m_running) {
+                const bool counting = m_counting.load();
+                const long before = m_threadCounter != nullptr ? m_threadCounter() : 0;
                 m_processor->Go();
+                // Only passes that ran wholly while the count was on.
+                if (counting && m_counting.load()) m_processorAllocations += m_threadCounter() - before;
                 m_boundary.GetCommandSideWakeSignal().WaitFor(std::chrono::milliseconds(2));
             }
         });
+        if (!admit) return;
         m_client = std::make_unique<RemoteControlClient>(m_commandPort, m_dataPort);
         const auto until = SteadyTime::now() + std::chrono::seconds(10);
         std::optional<RemoteControlClient::Admission> admission;
@@ -87,7 +100,11 @@ public:
         m_thread.join();
     }
 
+    // (Without a client of its own: false.)
     bool IsAdmitted() const { return m_admitted; }
+    // Starts or stops counting the processor's thread's allocations (with a thread counter).
+    void CountAllocations(bool on) { m_counting = on && m_threadCounter != nullptr; }
+    long ProcessorAllocations() const { return m_processorAllocations.load(); }
     // The server's ports, for further clients.
     uint16_t CommandPort() const { return m_commandPort; }
     uint16_t DataPort() const { return m_dataPort; }
@@ -116,12 +133,62 @@ private:
     UniqueFd m_commandReservation;
     UniqueFd m_dataReservation;
     VornWorkerCommandBoundary& m_boundary;
+    const ThreadCounter m_threadCounter;
+    std::atomic<bool> m_counting{false};
+    std::atomic<long> m_processorAllocations{0};
     std::unique_ptr<VornCommandProcessor> m_processor;
     std::atomic<bool> m_running{true};
     std::thread m_thread;
     std::unique_ptr<RemoteControlClient> m_client;
     bool m_admitted = false;
 };
+
+// Queues START or STOP (send) with the request number and waits for its
+// result: true on success.
+inline bool RunCommandAs(RemoteControlClient& client, uint16_t requestNumber,
+                         uint16_t (RemoteControlClient::*send)(uint16_t))
+{
+    const auto ack =
+        client.WaitForReply((client.*send)(requestNumber), ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
+    if (!ack || ack->classId != RemoteControlClient::kServerAcknowledgement) return false;
+    for (;;) {
+        const auto frame = client.ReadCommand(ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
+        if (!frame) return false;
+        if ((frame->classId == RemoteControlClient::kResultSuccess ||
+             frame->classId == RemoteControlClient::kResultFailure) &&
+            RemoteControlClient::U16Of(*frame) == requestNumber) {
+            return frame->classId == RemoteControlClient::kResultSuccess;
+        }
+    }
+}
+
+// As a client would: the program's settings with the scenario's camera and
+// probe selected, the probe's frames (group 2) subscribed and START with the
+// request number, answered with success. A client that comes after another
+// finds the server's settings fresh, without the connected probe: with the
+// program's probe folder it selects the scenario's probe 4711 at tip 3 itself.
+inline bool StartMeasurementAs(RemoteControlClient& client, uint16_t requestNumber,
+                               const std::string& probeFolder = std::string())
+{
+    const auto replied = [&client](uint16_t sent, uint16_t classId) {
+        const auto reply = client.WaitForReply(sent, ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
+        return reply && reply->classId == classId;
+    };
+    const auto current =
+        client.WaitForReply(client.SendGetSettings(), ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
+    if (!current || current->classId != RemoteControlClient::kSendSettings) return false;
+    VornSettings settings;
+    if (ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings) != 0) return false;
+    measurement_test::SelectCameraAndProbe(settings);
+    if (!probeFolder.empty()) settings.GetProbeSelection()->LoadAerotipProbeModel("4711", probeFolder, 3);
+    std::string text;
+    if (WriteSettingsText(settings, text) != 0) return false;
+    if (!replied(client.SendSetSettings(text), RemoteControlClient::kServerAcknowledgement) ||
+        !replied(client.SendSubscribe(2, 1), RemoteControlClient::kServerAcknowledgement)) {
+        return false;
+    }
+    return RunCommandAs(client, requestNumber, &RemoteControlClient::SendQueueStart);
+}
 
 // A whole measurement: the simulated controller, the worker on a thread of
 // its own cycling as the worker thread does, the command side with the
@@ -131,7 +198,12 @@ private:
 // when the cycle's frame is read.
 class MeasurementEndToEnd : public WorkerSurroundings {
 public:
-    explicit MeasurementEndToEnd(int perSecond)
+    enum class Client {
+        kMeasuring,   // a client admitted at once, measuring
+        kNone,        // the program idle, for clients of their own
+    };
+
+    explicit MeasurementEndToEnd(int perSecond, Client client = Client::kMeasuring)
     {
         RegisterWorkerLibrary();
         vornsim::ControllerServiceScenario scenario;
@@ -148,14 +220,14 @@ public:
 
         m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
         if (!vornbench::CycleUntilIdle(*m_worker)) return;
-        m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings);
+        m_side = std::make_unique<ServedCommandSide>(boundary, &appSettings, nullptr, client == Client::kMeasuring);
         m_workerThread = std::thread([this] {
             while (m_running) {
                 BestEffort(m_worker->Go());   // its failures reach the client as errors
                 m_worker->PauseBetweenCycles(2);
             }
         });
-        m_ready = m_side->IsAdmitted() && Start();
+        m_ready = client == Client::kNone || (m_side->IsAdmitted() && StartMeasurementAs(m_side->Client(), 5));
     }
     ~MeasurementEndToEnd()
     {
@@ -193,34 +265,6 @@ public:
 
 private:
     static constexpr size_t kMaxCycles = 200000;
-
-    // The settings a client selects, the subscription and START.
-    bool Start()
-    {
-        RemoteControlClient& client = m_side->Client();
-        const auto current = client.WaitForReply(client.SendGetSettings(), ServedCommandSide::Pause(),
-                                                 ServedCommandSide::DeadlineMs());
-        if (!current || current->classId != RemoteControlClient::kSendSettings) return false;
-        VornSettings settings;
-        if (ReadSettingsText(RemoteControlClient::SettingsTextOf(*current).value_or(""), settings) != 0) return false;
-        measurement_test::SelectCameraAndProbe(settings);
-        std::string text;
-        if (WriteSettingsText(settings, text) != 0) return false;
-        if (!m_side->Replied(client.SendSetSettings(text), RemoteControlClient::kServerAcknowledgement) ||
-            !m_side->Replied(client.SendSubscribe(2, 1), RemoteControlClient::kServerAcknowledgement) ||
-            !m_side->Replied(client.SendQueueStart(5), RemoteControlClient::kServerAcknowledgement)) {
-            return false;
-        }
-        for (;;) {
-            const auto frame = client.ReadCommand(ServedCommandSide::Pause(), ServedCommandSide::DeadlineMs());
-            if (!frame) return false;
-            if ((frame->classId == RemoteControlClient::kResultSuccess ||
-                 frame->classId == RemoteControlClient::kResultFailure) &&
-                RemoteControlClient::U16Of(*frame) == 5) {
-                return frame->classId == RemoteControlClient::kResultSuccess;
-            }
-        }
-    }
 
     TempFolder m_folder;
     std::unique_ptr<vornsim::ControllerService> m_service;

@@ -17,6 +17,12 @@
 // before the cycle's first byte is written, as the relay does before its
 // write; the client stops it when the frame is read, as the relay's reader
 // does when the last byte is.
+//
+// Beside them, the heap allocations (every operator new and every malloc) of
+// the command processor's thread, through the real VornCommandProcessor and
+// VornTCPServer, per block forwarded from the data list to the client's
+// socket once the blocks of each size have gone round: the path should reuse
+// its buffers. The worst repetition counts.
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +35,9 @@
 #include <benchmark/benchmark.h>
 
 #include "archive/ZValue.h"
+// Count malloc as well as operator new.
+#define VORN_BENCH_COUNT_MALLOC 1
+#include "bench/BenchAllocations.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchRelay.h"
 #include "bench/BenchRemote.h"
@@ -65,13 +74,15 @@ using vornsim::RemoteControlClient;
 // client subscribed to group 0.
 class ServerUnderLoad {
 public:
-    ServerUnderLoad()
+    // The processor's thread counts its allocations with ThreadAllocationCount.
+    ServerUnderLoad() : m_side(m_boundary, nullptr, &vornbench::ThreadAllocationCount)
     {
         m_ready = m_side.IsAdmitted() &&
                   m_side.Replied(m_side.Client().SendSubscribe(0, 1), RemoteControlClient::kServerAcknowledgement);
     }
 
     bool IsReady() const { return m_ready; }
+    ServedCommandSide& CommandSide() { return m_side; }
 
     // One block of count 6D values, pushed and waited for at the client; the
     // time from the push to the cycle's frame read (checked after the clock
@@ -104,7 +115,7 @@ public:
 
 private:
     VornWorkerCommandBoundary m_boundary;
-    ServedCommandSide m_side{m_boundary, nullptr};
+    ServedCommandSide m_side;
     bool m_ready = false;
 };
 
@@ -135,6 +146,36 @@ void BM_RemoteCyclePercentiles(benchmark::State& state)
     }
     vornbench::AddLatencySamples("RemoteCycle/" + std::to_string(count) + "/" + std::to_string(perSecond), oursUs,
                                  rawUs, 2);
+}
+
+// The processor's thread's allocations per block forwarded, once as many
+// blocks as the data list has prepared slots went round.
+void BM_RemoteCycleAllocations(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    constexpr int kWarmUpBlocks = 200;
+    constexpr int kCountedBlocks = 1000;
+    ServerUnderLoad server;
+    if (!server.IsReady()) return state.SkipWithError("no loopback connections");
+    std::string bytes;
+    for (int i = 0; i < kWarmUpBlocks; ++i) {
+        if (!server.Forward(count, bytes)) return state.SkipWithError("a block did not arrive");
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = server.CommandSide().ProcessorAllocations();
+        server.CommandSide().CountAllocations(true);
+        for (int i = 0; i < kCountedBlocks; ++i) {
+            if (!server.Forward(count, bytes)) return state.SkipWithError("a block did not arrive");
+        }
+        // The pass that sent the last block ends after the client read it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        server.CommandSide().CountAllocations(false);
+        allocations = server.CommandSide().ProcessorAllocations() - before;
+    }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    vornbench::AddWorstRatio("RemoteCycle/" + std::to_string(count) + "/allocations_per_cycle",
+                             static_cast<double>(allocations) / kCountedBlocks, 0);
 }
 
 void QuietLine(const std::string&) {}
@@ -176,6 +217,14 @@ void BM_RemoteEndToEndPercentiles(benchmark::State& state)
 
 BENCHMARK(BM_RemoteCyclePercentiles)
     ->ArgsProduct({{1, 10, 100, 623}, {100, 1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_RemoteCycleAllocations)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(623)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

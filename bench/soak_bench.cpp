@@ -1,12 +1,20 @@
-// The program's memory over a long measurement: the simulated controller at
-// 1000 cycles a second, the worker and the command side with the
-// remote-control server on threads of their own, and four clients of the
-// server: one admitted, subscribed to the probe's frames and reading every
-// cycle; one that connects anew every three seconds (and is refused while the
-// first one holds the server) and goes again; two that connect once and
-// stay. Resident memory is sampled every second; after the first minute
+// The program's memory over a long measurement and over client sessions
+// that come and go. Two programs in this one process, each the simulated
+// controller at 1000 cycles a second, the worker and the command side with
+// the remote-control server on threads of their own: the first with its
+// measuring client, admitted, subscribed to the probe's frames and reading
+// every cycle for the whole run; the second with a client session after a
+// session (admitted, settings, START, some frames, STOP, disconnect, the
+// server's close awaited), one a second. The server serves one client at a
+// time, so the sessions have a program of their own; its data list, worker
+// and server set up and tear down each measurement. Every session must be
+// served. Resident memory is sampled every second; after the first minute
 // (the first half, in a run shorter than two minutes) it must stay within
 // 1 MB of what it was then.
+//
+// The course of resident memory is printed a line a minute, with the frames
+// waiting in the protocol thread's frame buffer (nobody takes them here; the
+// buffer keeps the newest 100,000).
 //
 //   soak_bench [--duration=SECONDS]        (600 unless given)
 //
@@ -30,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRatio.h"
+#include "app_data/VornThreadInterface.h"
 #include "bench/BenchRemote.h"
 #include "core/DebugOutput.h"
 #include "sim/RemoteControlClient.h"
@@ -37,11 +46,14 @@
 namespace {
 
 using vornbench::MeasurementEndToEnd;
+using vornbench::ServedCommandSide;
 using vornsim::RemoteControlClient;
 
 constexpr long kDefaultSoakSeconds = 600;
 constexpr long kSettledSeconds = 60;
-constexpr auto kReconnectPeriod = std::chrono::seconds(3);
+constexpr auto kSessionPause = std::chrono::seconds(1);
+// The probe frames a session reads between its START and its STOP.
+constexpr int kSessionFrames = 200;
 constexpr double kAllowedGrowthMb = 1.0;
 
 void QuietSoakLine(const std::string&) {}
@@ -80,15 +92,30 @@ void SoakPause()
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// A client that tries to get in: whatever the answer, it got one (or the
-// attempt ended at its deadline).
-std::unique_ptr<RemoteControlClient> SoakKnock(MeasurementEndToEnd& measurement, int instance)
+constexpr const char* kNoAnswer = "no answer to the handshake";
+
+// One whole client session on the program's server: admitted, the settings,
+// START, frames of the probe, STOP, disconnect and the server's close. The
+// step it failed at, or nullptr when it was served.
+const char* SoakSession(MeasurementEndToEnd& program)
 {
-    auto client = std::make_unique<RemoteControlClient>(measurement.CommandSide().CommandPort(),
-                                                        measurement.CommandSide().DataPort());
-    static_cast<void>(client->Connect(RemoteControlClient::Identity(instance, 12, "Soak"), "2.0", &SoakPause,
-                                      std::chrono::seconds(2)));
-    return client;
+    ServedCommandSide& side = program.CommandSide();
+    RemoteControlClient client(side.CommandPort(), side.DataPort());
+    const auto admission = client.Connect(RemoteControlClient::Identity(31, 12, "Session"), "2.0", &SoakPause,
+                                          ServedCommandSide::DeadlineMs());
+    if (!admission) return kNoAnswer;
+    if (admission->status != 0 || !admission->errorText.empty()) return "refused";
+    const std::string probeFolder = program.appSettings.GetFileLocations().GetOstrelSearchPath();
+    if (!vornbench::StartMeasurementAs(client, 7, probeFolder)) return "START";
+    for (int read = 0; read < kSessionFrames;) {
+        const auto frame = client.ReadData([] {}, ServedCommandSide::DeadlineMs());
+        if (!frame) return "frames";
+        if (frame->classId == RemoteControlClient::kCycle) ++read;
+    }
+    if (!vornbench::RunCommandAs(client, 8, &RemoteControlClient::SendQueueStop)) return "STOP";
+    if (client.SendDisconnect() == 0) return "disconnect";
+    if (!client.WaitCommandClosed(&SoakPause, ServedCommandSide::DeadlineMs())) return "close";
+    return nullptr;
 }
 
 void BM_SoakResidentMemory(benchmark::State& state)
@@ -98,16 +125,21 @@ void BM_SoakResidentMemory(benchmark::State& state)
     const long settledAt = std::max(1L, std::min(kSettledSeconds, seconds / 2));
     const DebugOutputFunction previous = SetDebugOutput(&QuietSoakLine);
     std::optional<MeasurementEndToEnd> measurement;
+    std::optional<MeasurementEndToEnd> sessions;
     measurement.emplace(1000);
-    if (!measurement->IsReady()) {
+    sessions.emplace(1000, MeasurementEndToEnd::Client::kNone);
+    if (!measurement->IsReady() || !sessions->IsReady()) {
         measurement.reset();
+        sessions.reset();
         SetDebugOutput(previous);
         return state.SkipWithError("the measurement did not start");
     }
     std::atomic<bool> running{true};
     std::atomic<long> frames{0};
     std::atomic<bool> readerFailed{false};
-    std::atomic<long> knocks{0};
+    std::atomic<long> served{0};
+    std::atomic<long> unserved{0};
+    std::string firstFailure;   // the session thread's until it is joined
     // The reader: every frame of the admitted client, as it comes.
     std::thread reader([&] {
         RemoteControlClient& client = measurement->CommandSide().Client();
@@ -121,15 +153,27 @@ void BM_SoakResidentMemory(benchmark::State& state)
         }
     });
     std::vector<double> residentMb;
+    std::vector<double> bufferedFrames;   // in the protocol thread's frame buffer, which nobody empties here
     for (auto _ : state) {
-        std::vector<std::unique_ptr<RemoteControlClient>> stayers;
-        stayers.push_back(SoakKnock(*measurement, 21));
-        stayers.push_back(SoakKnock(*measurement, 22));
-        std::thread reconnecting([&] {
-            while (running) {
-                const auto until = std::chrono::steady_clock::now() + kReconnectPeriod;
-                SoakKnock(*measurement, 23).reset();
-                ++knocks;
+        std::thread sessionThread([&] {
+            // The server opens its ports a moment after its start: until then
+            // a handshake finds nobody (as the measuring client's admission
+            // does, the first session tries again), and that is no session.
+            const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const char* failure = SoakSession(*sessions);
+            while (running && failure == kNoAnswer && std::chrono::steady_clock::now() < opened) {
+                SoakPause();
+                failure = SoakSession(*sessions);
+            }
+            for (bool first = true; running; first = false) {
+                if (!first) failure = SoakSession(*sessions);
+                if (failure != nullptr) {
+                    if (firstFailure.empty()) firstFailure = failure;
+                    ++unserved;
+                } else {
+                    ++served;
+                }
+                const auto until = std::chrono::steady_clock::now() + kSessionPause;
                 while (running && std::chrono::steady_clock::now() < until) SoakPause();
             }
         });
@@ -137,28 +181,42 @@ void BM_SoakResidentMemory(benchmark::State& state)
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
             residentMb.push_back(ResidentMb());
+            bufferedFrames.push_back(VornThreadInterface::GetBufferSize());
         }
         running = false;
-        reconnecting.join();
+        sessionThread.join();
     }
     running = false;
     reader.join();
     const long read = frames.load();
     measurement.reset();
+    sessions.reset();
     SetDebugOutput(previous);
     if (readerFailed || residentMb.size() < static_cast<size_t>(seconds)) {
         return state.SkipWithError("the reader stopped getting frames");
     }
+    // The course of resident memory, a line a minute (every tenth of a shorter run).
+    const size_t step = std::max<size_t>(1, std::min<size_t>(60, residentMb.size() / 10));
+    for (size_t at = step; at <= residentMb.size(); at += step) {
+        std::printf("soak second %zu resident_mb %.3f buffered_frames %.0f\n", at, residentMb[at - 1],
+                    bufferedFrames[at - 1]);
+    }
     const double settled = residentMb[static_cast<size_t>(settledAt) - 1];
     const double highest = *std::max_element(residentMb.begin() + settledAt - 1, residentMb.end());
     state.counters["frames"] = static_cast<double>(read);
-    state.counters["reconnections"] = static_cast<double>(knocks.load());
+    state.counters["sessions"] = static_cast<double>(served.load() + unserved.load());
     vornbench::ReportFigure("Soak/seconds", static_cast<double>(seconds), ">=", static_cast<double>(seconds));
     vornbench::ReportFigure("Soak/frames_per_second", static_cast<double>(read) / static_cast<double>(seconds), ">=",
                             990);
     vornbench::ReportFigure("Soak/resident_mb_settled", settled, "<=", settled + kAllowedGrowthMb);
     vornbench::ReportFigure("Soak/resident_mb_highest_after", highest, "<=", settled + kAllowedGrowthMb);
     vornbench::AddWorstRatio("Soak/resident_growth_mb", highest - settled, kAllowedGrowthMb);
+    vornbench::ReportFigure("Soak/sessions_served", static_cast<double>(served.load()), ">=", 1);
+    vornbench::AddWorstRatio("Soak/sessions_unserved", static_cast<double>(unserved.load()), 0);
+    if (served.load() == 0 || unserved.load() != 0) {
+        const std::string why = "a client session was not served (" + (firstFailure.empty() ? "none ran" : firstFailure) + ")";
+        return state.SkipWithError(why.c_str());
+    }
 }
 
 }  // namespace

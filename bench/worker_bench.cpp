@@ -12,6 +12,12 @@
 // when the record, or the relay's last byte, is taken off; every
 // repetition's samples count, and the percentiles are taken over all of them.
 //
+// And the same pairs over the first 1,000 cycles of a measurement from its
+// start, without a warm-up: a worker that has just reached IDLE, the START
+// queued to its thread as the command side queues it, and a relay started
+// at the same moment, each repetition a new worker; what a measurement
+// prepares must not make its first cycles wait.
+//
 // Beside them, the heap allocations (every operator new and every malloc) the
 // worker's and the command side's threads make per cycle once the
 // measurement runs (the simulated controller's and the relay's are not
@@ -62,6 +68,8 @@ constexpr auto kWorkerPeriod = std::chrono::milliseconds(2);
 constexpr auto kDeadline = std::chrono::seconds(20);
 // Cycles let go by before anything is measured or counted.
 constexpr uint64_t kWarmUpCycles = 100;
+// The cycles measured from a measurement's start.
+constexpr size_t kStartCycles = 1000;
 // The record groups of the command side's data list: the probe's own frames
 // and the points of image-mode LEDs.
 constexpr int kProbeFrameRecords = 2;
@@ -88,12 +96,19 @@ std::string CycleFrameBytes(uint32_t group, int type, int count)
 // command side that takes every record the worker hands over.
 class MeasuringWorker : public WorkerSurroundings {
 public:
+    enum class From {
+        kRunning,   // the worker measures before its threads start; the counts start after a warm-up
+        kIdle,      // the threads start at IDLE; Measure queues START and counts from the first cycle
+    };
+
     // stallShare > 0: once the counts start, the command side takes nothing
     // until the data list holds that share of its capacity, then catches up.
-    MeasuringWorker(int values, int perSecond, double stallShare = 0)
+    MeasuringWorker(int values, int perSecond, double stallShare = 0, From from = From::kRunning)
         : m_records(values == 1 ? kProbeFrameRecords : kPointRecords),
           m_values(static_cast<size_t>(values)),
-          m_stallBlocks(static_cast<size_t>(stallShare * static_cast<double>(boundary.GetChannelDataQueue().GetCapacity())))
+          m_stallBlocks(static_cast<size_t>(stallShare * static_cast<double>(boundary.GetChannelDataQueue().GetCapacity()))),
+          m_fromStart(from == From::kIdle),
+          m_warmUpCycles(m_fromStart ? 0 : kWarmUpCycles)
     {
         vornsim::ControllerServiceScenario scenario;
         std::string error;
@@ -128,7 +143,7 @@ public:
             m_failure = "the worker did not reach IDLE";
             return;
         }
-        if (!Start()) return;
+        if (!m_fromStart && !Start()) return;
         m_workerThread = std::thread([this] { RunWorker(); });
         m_commandThread = std::thread([this] { RunCommandSide(); });
         m_ready = true;
@@ -148,12 +163,20 @@ public:
     // Why it is not ready.
     const std::string& Failure() const { return m_failure; }
 
-    // Runs until count records after the warm-up came; false when they did
-    // not come in time or one did not hold the cycle's values.
+    // Runs until count records after the warm-up came (from a worker at
+    // IDLE: queues START to its thread and counts from the measurement's
+    // first cycle); false when they did not come in time or one did not
+    // hold the cycle's values.
     bool Measure(size_t count)
     {
         m_wanted = count;
-        m_startCounting = true;
+        if (m_fromStart) {
+            m_firstMeasured = 0;
+            m_counting = true;
+            if (!Start(true)) return false;
+        } else {
+            m_startCounting = true;
+        }
         const auto until = SteadyTime::now() + kDeadline;
         while (!m_done.load() && SteadyTime::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return m_done.load() && !m_wrongRecord;
@@ -172,6 +195,16 @@ public:
         return latencies;
     }
 
+    // Cycles the controller sent among the measured ones whose record never came.
+    size_t MissingRecords() const
+    {
+        size_t missing = 0;
+        for (uint64_t cycle = m_firstMeasured.load(); cycle <= m_lastMeasured.load() && cycle < kMaxCycles; ++cycle) {
+            if (m_sent[cycle].load() != 0 && m_received[cycle].load() == 0) ++missing;
+        }
+        return missing;
+    }
+
     // The data list's depth when the command side's stall ended.
     size_t DeepestBacklog() const { return m_deepestBacklog; }
     uint64_t DroppedBlocks() { return boundary.GetChannelDataQueue().GetOverflowCount(); }
@@ -188,13 +221,21 @@ public:
 private:
     static constexpr size_t kMaxCycles = 200000;
 
-    // START, answered without an error.
-    bool Start()
+    // START, queued as the command side queues it and answered without an
+    // error: carried out here (before the threads start) or, onWorkerThread,
+    // by the worker's thread.
+    bool Start(bool onWorkerThread = false)
     {
         if (!boundary.GetCommandQueue().PushBack({1, kWorkerCommandStart})) return false;
-        BestEffort(m_worker->Go());
+        if (!onWorkerThread) BestEffort(m_worker->Go());
+        const auto until = SteadyTime::now() + (onWorkerThread ? kDeadline : SteadyTime::duration::zero());
         VornWorkerResultItem result;
-        while (boundary.GetResultQueue().PopFront(result)) {
+        for (;;) {
+            if (!boundary.GetResultQueue().PopFront(result)) {
+                if (SteadyTime::now() >= until) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             if (result.commandId != 1) continue;
             if (result.text.empty()) return true;
             ZErrorHandler tree;
@@ -238,7 +279,7 @@ private:
                 if (block.channelGroup != m_records || block.values.empty()) continue;
                 if (block.values.size() != m_values) m_wrongRecord = true;
                 const auto cycle = static_cast<uint64_t>(block.values.front()->GetTimestamp());
-                if (cycle >= kMaxCycles || cycle < kWarmUpCycles) continue;
+                if (cycle >= kMaxCycles || cycle < m_warmUpCycles) continue;
                 if (m_received[cycle].load() == 0) m_received[cycle].store(now);
                 lastCycle = cycle;
                 if (counting && cycle >= m_firstMeasured.load() && m_measured.load() < m_wanted.load()) {
@@ -251,7 +292,7 @@ private:
                 m_counting = false;
                 m_done = true;
             }
-            if (lastCycle >= kWarmUpCycles && m_startCounting.exchange(false)) {
+            if (lastCycle >= m_warmUpCycles && m_startCounting.exchange(false)) {
                 // From the next record on, once the warm-up is over, the counts start.
                 m_firstMeasured = lastCycle + 1;
                 m_counting = true;
@@ -262,6 +303,8 @@ private:
     const int m_records;
     const size_t m_values;   // in each measured record
     const size_t m_stallBlocks;   // 0: no stall
+    const bool m_fromStart;       // Measure starts the measurement
+    const uint64_t m_warmUpCycles;
     bool m_stallEnded = false;    // the command side's thread's
     size_t m_deepestBacklog = 0;  // the command side's thread's until it is joined
     TempFolder m_folder;
@@ -318,6 +361,46 @@ void BM_WorkerCyclePercentiles(benchmark::State& state)
     vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, 0);
 }
 
+// The first cycles of a measurement from its START, each repetition a new
+// worker and a new relay started together; every cycle of every repetition
+// counts.
+void BM_WorkerStartPercentiles(benchmark::State& state)
+{
+    const int values = static_cast<int>(state.range(0));
+    const int perSecond = static_cast<int>(state.range(1));
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::optional<MeasuringWorker> worker;
+    worker.emplace(values, perSecond, 0.0, MeasuringWorker::From::kIdle);
+    if (!worker->IsReady()) {
+        SetDebugOutput(previous);
+        return state.SkipWithError(worker->Failure().c_str());
+    }
+    std::optional<vornbench::PacedRelay> relay;
+    bool measured = false;
+    for (auto _ : state) {
+        relay.emplace(1,
+                      values == 1 ? CycleFrameBytes(kProbeFrameCycleGroup, 3, 1)
+                                  : CycleFrameBytes(kPointCycleGroup, 2, values),
+                      std::chrono::microseconds(1000000 / perSecond));
+        measured = relay->IsReady() && worker->Measure(kStartCycles);
+    }
+    std::vector<double> rawUs = relay->Stop();
+    const std::vector<double> oursUs = worker->OurLatencies();
+    const size_t missing = worker->MissingRecords();
+    const std::string failure = worker->Failure();
+    worker.reset();
+    SetDebugOutput(previous);
+    if (!measured) return state.SkipWithError(failure.c_str());
+    if (oursUs.size() < kStartCycles || rawUs.size() < kStartCycles || missing != 0) {
+        return state.SkipWithError("the records did not arrive whole");
+    }
+    // The relay's first forwards, as many as our first cycles.
+    rawUs.resize(kStartCycles);
+    state.counters["samples"] = static_cast<double>(oursUs.size());
+    const std::string name = "WorkerStart/" + std::to_string(values) + "/" + std::to_string(perSecond);
+    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
+}
+
 // The command side stalls until the data list holds 95 % of its capacity
 // (no block dropped), then catches up; the allocations per cycle over the
 // stall and the records after it.
@@ -349,6 +432,11 @@ void BM_WorkerBacklogAllocations(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_WorkerCyclePercentiles)
+    ->ArgsProduct({{1, 9, 40}, {100, 1000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkerStartPercentiles)
     ->ArgsProduct({{1, 9, 40}, {100, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

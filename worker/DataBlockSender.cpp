@@ -3,8 +3,36 @@
 #include <typeinfo>
 #include <utility>
 
+void DataBlockSender::PrepareFor(ZLockedList<VornWorkerDataBlock>& list, const BlockShape& shape)
+{
+    if (!Outgrows(shape)) return;
+    for (size_t type = 1; type < kValueTypes; ++type) {
+        if (shape[type] > 0 && !m_patterns[type]) m_patterns[type] = CreateValue(static_cast<int>(type), 0);
+    }
+    Grow(shape);
+    Prepare(list);
+}
+
+bool DataBlockSender::Outgrows(const BlockShape& counts) const
+{
+    for (size_t type = 1; type < kValueTypes; ++type) {
+        if (counts[type] > m_prepared[type]) return true;
+    }
+    return false;
+}
+
+void DataBlockSender::Grow(const BlockShape& counts)
+{
+    m_preparedPerBlock = 0;
+    for (size_t type = 1; type < kValueTypes; ++type) {
+        m_prepared[type] = std::max(m_prepared[type], counts[type]);
+        m_preparedPerBlock += m_prepared[type];
+    }
+}
+
 void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
 {
+    ++m_preparations;
     const auto fill = [this](std::vector<std::unique_ptr<ZValue>>& values) {
         values.reserve(m_preparedPerBlock);
         for (size_t type = 1; type < kValueTypes; ++type) {

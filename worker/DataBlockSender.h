@@ -10,17 +10,22 @@
 // holds is never handed back, so a record it reads keeps its own values
 // whatever cycles follow.
 //
-// The first block with more values of a class than any before prepares the
-// whole list (ZLockedList::PrepareSpareSlots): every slot up to the list's
-// capacity gets a block with that many values of each class seen, and the
-// sender keeps values and value lists for the blocks outside the list (the
-// one it fills, the one the command side holds). That one cycle allocates;
-// no later cycle does, whatever backlog the command side leaves up to the
-// list's capacity. The price is memory for a full list: a slot holds the
-// largest block seen. The worker thread's alone; the worker owns one.
+// Preparing the list (ZLockedList::PrepareSpareSlots) gives every slot up to
+// the list's capacity a block with the most values of each class a block
+// holds, and the sender keeps values and value lists for the blocks outside
+// the list (the one it fills, the one the command side holds); after it no
+// cycle allocates, whatever backlog the command side leaves up to the list's
+// capacity. For a list of thousands of slots that is a long piece of work
+// (tens of thousands of values), so a measurement does it in its set-up,
+// before its first cycle (PrepareFor, with the most values its cycles can
+// bring). A block with more values of a class than prepared for still
+// prepares the list again, in that cycle. The price is memory for a full
+// list: a slot holds the largest block prepared for. The worker thread's
+// alone; the worker owns one.
 //
 //   DataBlockSender sender;
-//   BestEffort(sender.Send(boundary.GetChannelDataQueue(), kGroupPoints, points));
+//   sender.PrepareFor(boundary.GetChannelDataQueue(), shape);            // the measurement's set-up
+//   BestEffort(sender.Send(boundary.GetChannelDataQueue(), kGroupPoints, points));   // each cycle
 
 #include <algorithm>
 #include <array>
@@ -37,6 +42,17 @@ public:
     // Blocks of values kept beyond the list's slots: the one being filled,
     // the one the command side holds, and one more.
     static constexpr size_t kBlocksOutsideTheList = 3;
+    static constexpr size_t kValueTypes = kValueTypeCentroid + 1;   // codes 1 to kValueTypeCentroid
+    // The most values of each class a block holds, by value type code.
+    using BlockShape = std::array<size_t, kValueTypes>;
+
+    // Prepares the list for blocks of up to shape's values of each class
+    // (more than a class was prepared for before); nothing when it is
+    // prepared for them already. A class not met yet gets a default value
+    // as its pattern.
+    void PrepareFor(ZLockedList<VornWorkerDataBlock>& list, const BlockShape& shape);
+    // How often the list was prepared, in a set-up or by a cycle.
+    size_t GetPreparationCount() const { return m_preparations; }
 
     // Pushes a block of the group with a copy of each value (a range of
     // pointers to values, none null). False when the full list dropped its
@@ -52,8 +68,6 @@ public:
     }
 
 private:
-    static constexpr size_t kValueTypes = kValueTypeCentroid + 1;   // codes 1 to kValueTypeCentroid
-
     // Counts the values by class; true when a class has more than the list
     // was prepared for (the counts prepared then grow, and a value of each
     // new class is kept as the pattern of its class).
@@ -65,20 +79,18 @@ private:
             const int type = value->GetValueType();
             if (type > 0 && static_cast<size_t>(type) < kValueTypes) ++m_counts[static_cast<size_t>(type)];
         }
-        bool outgrown = false;
-        for (size_t type = 1; type < kValueTypes; ++type) outgrown = outgrown || m_counts[type] > m_prepared[type];
-        if (!outgrown) return false;
+        if (!Outgrows(m_counts)) return false;
         for (const ZValue* value : values) {
             const auto type = static_cast<size_t>(value->GetValueType());
             if (type > 0 && type < kValueTypes && !m_patterns[type]) m_patterns[type] = value->Clone();
         }
-        m_preparedPerBlock = 0;
-        for (size_t type = 1; type < kValueTypes; ++type) {
-            m_prepared[type] = std::max(m_prepared[type], m_counts[type]);
-            m_preparedPerBlock += m_prepared[type];
-        }
+        Grow(m_counts);
         return true;
     }
+    // True when counts holds more values of a class than prepared for.
+    bool Outgrows(const BlockShape& counts) const;
+    // Raises the counts prepared for to counts, class by class.
+    void Grow(const BlockShape& counts);
     // Prepares the list's spare slots, the kept values and value lists for
     // blocks of m_prepared values.
     void Prepare(ZLockedList<VornWorkerDataBlock>& list);
@@ -92,8 +104,9 @@ private:
     std::array<std::vector<std::unique_ptr<ZValue>>, kValueTypes> m_spares;
     // Value lists with room for a prepared block, for a block handed back without.
     std::vector<std::vector<std::unique_ptr<ZValue>>> m_spareLists;
-    std::array<size_t, kValueTypes> m_counts{};     // of the block being sent, by class
-    std::array<size_t, kValueTypes> m_prepared{};   // values of each class a prepared block holds
+    BlockShape m_counts{};     // of the block being sent, by class
+    BlockShape m_prepared{};   // values of each class a prepared block holds
     size_t m_preparedPerBlock = 0;                   // their sum: the values of a prepared block
     std::array<std::unique_ptr<ZValue>, kValueTypes> m_patterns;   // a value of each class met
+    size_t m_preparations = 0;
 };

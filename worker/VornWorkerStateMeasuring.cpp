@@ -1,8 +1,10 @@
 #include "worker/VornWorkerStateMeasuring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app_data/VornThreadInterface.h"
 #include "core/AtomicFileWriter.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -13,6 +15,7 @@
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
@@ -49,6 +52,10 @@ constexpr FeedbackErrorCodes kMeasuringFeedbackErrors{
 
 constexpr int kMessageImageMode = 2;
 constexpr int kBlockedAtLeastMs = 4000;
+// Image-mode LEDs on each of the inputs 1 to 4 a set-up prepares the data
+// list for at most (what the image-mode page accepts); a settings file may
+// name any number, and a cycle with more prepares the list itself.
+constexpr int kMostImageModeLedsPerInput = 255;
 
 enum MeasuringPoint { kMeasGoPoint = 1, kMeasShutdownPoint, kMeasZ740Point = 5, kMeasProbePoint = 6,
                       kMeasResetPoint = 7, kMeasFeedbackPoint = 11, kMeasCyclePoint = 12 };
@@ -141,6 +148,22 @@ MeasuringChoice ChooseMeasurement(VornSettings& settings, const VornWorkerHardwa
     return choice;
 }
 
+// The most values of each class a cycle of the measurement hands the command
+// side: the probe's pose (groups 0, 1 and 3), or a point for each image-mode
+// LED (group 2).
+DataBlockSender::BlockShape MeasuredBlockShape(ZImageModeSettings& imageMode)
+{
+    DataBlockSender::BlockShape shape{};
+    shape[kValueType6D] = 1;
+    if (imageMode.GetImageModeActive()) {
+        const ZMarkerList& markers = *imageMode.GetMarkerList();
+        for (int input = 1; input <= 4; ++input) {
+            shape[kValueType3D] += static_cast<size_t>(std::clamp(markers.GetAmount(input), 0, kMostImageModeLedsPerInput));
+        }
+    }
+    return shape;
+}
+
 }  // namespace
 
 bool DecodeProbeButtonCode(int code, ProbeButtonCode& decoded)
@@ -186,6 +209,12 @@ int VornWorkerStateMeasuring::CommonStep()
         if (Handle() == nullptr || SubscribeCalibration(*this, Handle(), this, this, kMeasuringChannels) != 0) {
             return AddCascadedError(VORNWORKERSTATEMEASURING_GO, self);
         }
+        // The data list's storage for the cycles' values and the protocol
+        // thread's frame buffer are made now, before the inputs are armed and
+        // started: no cycle waits for them.
+        Worker()->GetDataBlockSender().PrepareFor(Worker()->GetBoundary().GetChannelDataQueue(),
+                                                  MeasuredBlockShape(*GetSettings().GetImageMode()));
+        VornThreadInterface::PrepareProbeFrames();
         return 0;
     case ZWORKERSTATE_SHUTDOWNCYCLE:
         if (m_imageModeIndicated) {

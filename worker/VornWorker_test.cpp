@@ -6,6 +6,7 @@
 
 #include "worker/VornWorker.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "core/testsupport/ThreadErrors.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "settings/ZCameraSetup.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "sim/ClientOptions.h"
@@ -482,6 +485,70 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
     bool reported = false;
     for (const VornWorkerResultItem& result : TakeResults()) reported = reported || result.commandId == 0;
     EXPECT_TRUE(reported);
+}
+
+// A measurement makes the storage for its cycles' values in its set-up,
+// before the inputs start: START prepares the data list for the probe's pose
+// and a point for each image-mode LED, and the protocol thread's frame
+// buffer its slots, so that no cycle stops to make them (for thousands of
+// slots a long piece of work), and a second START finds them made.
+TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
+{
+    // The frame buffer's slots as the controller sends a run's first cycle.
+    std::atomic<size_t> slotsAtTheFirstCycle{0};
+    vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
+    noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t cycle) {
+        if (cycle == 0) slotsAtTheFirstCycle = VornThreadInterface::GetProbeFrameSlots();
+    };
+    service = MakeService(noting);
+    std::string error;
+    ASSERT_TRUE(service->Start(error)) << error;
+    clientOptions = vornsim::ClientOptionsFor(*service);
+    const struct {
+        const char* what;
+        int imageModeLeds;
+    } cases[] = {{"the probe's frames", 0}, {"nine image-mode LEDs", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
+        VornSettings settings;
+        measurement_test::SelectCameraAndProbe(settings);
+        if (c.imageModeLeds > 0) {
+            ZImageModeSettings& imageMode = *settings.GetImageMode();
+            imageMode.SetImageModeActive(true);
+            imageMode.SetAllowProbeInImagemode(true);
+            imageMode.GetMarkerList()->Clear();
+            ASSERT_TRUE(imageMode.GetMarkerList()->Add(2, c.imageModeLeds));
+            settings.SetMeasurementFrequency(20);   // so many LEDs strobe slower than 100 Hz
+        }
+        boundary.SetSettings(settings);
+        MakeWorker();
+        ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+        ASSERT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 0u);
+        VornThreadInterface::ClearProbeFrames();
+        ASSERT_EQ(VornThreadInterface::GetProbeFrameSlots(), 0u);
+
+        StartMeasuring(7);
+        EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
+        EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
+        const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
+        ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
+        size_t points = 0;
+        for (const VornWorkerDataBlock& block : blocks) {
+            if (block.values.size() > 1) {
+                EXPECT_EQ(block.values.size(), static_cast<size_t>(c.imageModeLeds));
+                ++points;
+            }
+        }
+        EXPECT_EQ(points > 0, c.imageModeLeds > 0);
+        EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
+        StartMeasuring(9);
+        EXPECT_GE(CycleForBlocks(20).size(), 20u);
+        EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
+        EXPECT_EQ(Execute(kWorkerCommandStop, 10).text, "");
+        worker.reset();
+        VornThreadInterface::ClearProbeFrames();
+    }
 }
 
 // Between cycles the worker waits for the controller's next message rather

@@ -247,14 +247,14 @@ int VornTCPConnectionServer::SendStateChange(int remoteState)
     return 0;
 }
 
-int VornTCPConnectionServer::SendOutputChannelGroupCycleBlock(int group, std::vector<ZValue*> values)
+int VornTCPConnectionServer::SendOutputChannelGroupCycleBlock(int group, std::vector<ZValue*>& values)
 {
     if (!IsConnected() || m_closing) return 0;
     LogPoint(10, group);
-    ZMessageVornServer2VornClient_cycle message(static_cast<uint32_t>(group), kCycleFieldMask, values, 0);
-    if (message.GenerateEvent(this) != 0) {
-        return AfterFailedSend(VORNTCPCONNECTIONSERVER_SENDOUTPUTCHANNELGROUPCYCLEBLOCK);
-    }
+    ZMessageVornServer2VornClient_cycle message(static_cast<uint32_t>(group), kCycleFieldMask, std::move(values), 0);
+    const int sent = message.GenerateEvent(this);
+    values = message.TakeValues();
+    if (sent != 0) return AfterFailedSend(VORNTCPCONNECTIONSERVER_SENDOUTPUTCHANNELGROUPCYCLEBLOCK);
     return 0;
 }
 

@@ -125,7 +125,9 @@ public:
     // Notices to the client. Each sends nothing and returns 0 while not
     // connected or closing.
     [[nodiscard]] int SendStateChange(int remoteState);
-    [[nodiscard]] int SendOutputChannelGroupCycleBlock(int group, std::vector<ZValue*> values);
+    // values is lent to the message and comes back as it went, so that a
+    // caller that keeps the list reuses its storage for the next cycle.
+    [[nodiscard]] int SendOutputChannelGroupCycleBlock(int group, std::vector<ZValue*>& values);
     [[nodiscard]] int SendErrorMessage(const std::string& text);
     // resultFailure with the text, or resultSuccess when it is empty.
     [[nodiscard]] int ReplyToRequest(uint32_t requestNumber, const std::string& result);

@@ -355,12 +355,11 @@ int VornTCPServer::OnCycle(int channelGroup, const std::vector<std::unique_ptr<Z
 {
     LogPoint(14, channelGroup);
     if (!m_client || !IsSubscribed(channelGroup)) return 0;
-    std::vector<ZValue*> pointers;
-    pointers.reserve(values.size());
-    for (const auto& value : values) pointers.push_back(value.get());
-    if (m_client->SendOutputChannelGroupCycleBlock(channelGroup, std::move(pointers)) != 0) {
-        return AddCascadedError(VORNTCPSERVER_ONCYCLE, this);
-    }
+    m_cyclePointers.clear();
+    for (const auto& value : values) m_cyclePointers.push_back(value.get());
+    const int sent = m_client->SendOutputChannelGroupCycleBlock(channelGroup, m_cyclePointers);
+    m_cyclePointers.clear();   // nothing of the cycle stays after the call
+    if (sent != 0) return AddCascadedError(VORNTCPSERVER_ONCYCLE, this);
     return 0;
 }
 

@@ -181,6 +181,9 @@ private:
     std::string m_clientPeer;
     std::array<bool, kChannelGroupCount> m_subscribed{};
     std::deque<std::string> m_pendingErrors;
+    // The pointers of the cycle being forwarded: kept between cycles, empty,
+    // so that forwarding one allocates nothing once it met its largest block.
+    std::vector<ZValue*> m_cyclePointers;
     std::unique_ptr<VornSettings> m_ownSettings;
     std::unique_ptr<VornWorkerHardwareConfiguration> m_hardware;
     int m_remoteState = 2;

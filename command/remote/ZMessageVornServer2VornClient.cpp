@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "archive/ZValue.h"
 #include "archive/ZValueEncoding.h"
@@ -123,14 +124,11 @@ ZMessageVornServer2VornClient_resultFailure::ZMessageVornServer2VornClient_resul
 ZMessageVornServer2VornClient_cycle::ZMessageVornServer2VornClient_cycle() = default;
 
 ZMessageVornServer2VornClient_cycle::ZMessageVornServer2VornClient_cycle(uint32_t group, uint16_t fieldMask,
-                                                                         const std::vector<ZValue*>& values,
+                                                                         std::vector<ZValue*> values,
                                                                          uint16_t referenceNumber)
-    : ZMessageEmpty(referenceNumber), m_group(group), m_fieldMask(fieldMask)
+    : ZMessageEmpty(referenceNumber), m_group(group), m_fieldMask(fieldMask), m_values(std::move(values))
 {
-    m_values.reserve(values.size());
-    for (ZValue* value : values) {
-        if (value != nullptr) m_values.push_back(value);
-    }
+    std::erase(m_values, nullptr);
 }
 
 ZMessageVornServer2VornClient_cycle::~ZMessageVornServer2VornClient_cycle() = default;

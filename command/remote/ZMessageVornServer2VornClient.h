@@ -142,14 +142,17 @@ private:
 // 1549: one block of measured values of an output channel group, each value
 // written with the message's field mask (1 value, 4 status, 8 time stamp;
 // bit 2 adds nothing). The message borrows the values it is given (the caller
-// keeps them alive until it is sent); the values it decodes are its own.
+// keeps them alive until it is sent); the values it decodes are its own. The
+// list of pointers it is given becomes its own, and TakeValues hands it back
+// with its storage: a sender that keeps that list between cycles makes no
+// copy of it.
 class ZMessageVornServer2VornClient_cycle : public ZMessageEmpty {
     VORN_DECLARE_CLASS(ZMessageVornServer2VornClient_cycle)
     VORN_REMOTE_NOTICE
 public:
     ZMessageVornServer2VornClient_cycle();
     // Null entries are left out.
-    ZMessageVornServer2VornClient_cycle(uint32_t group, uint16_t fieldMask, const std::vector<ZValue*>& values,
+    ZMessageVornServer2VornClient_cycle(uint32_t group, uint16_t fieldMask, std::vector<ZValue*> values,
                                         uint16_t referenceNumber);
     ~ZMessageVornServer2VornClient_cycle() override;
 
@@ -164,6 +167,8 @@ public:
     uint16_t GetFieldMask() const { return m_fieldMask; }
     uint32_t GetCount() const { return static_cast<uint32_t>(m_values.size()); }
     const std::vector<ZValue*>& GetValues() const { return m_values; }
+    // The list of the values sent, without null entries; the message holds none after.
+    std::vector<ZValue*> TakeValues() { return std::move(m_values); }
 
 private:
     uint32_t m_group = 0;
