@@ -49,6 +49,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -116,18 +117,19 @@ public:
     // The first viewable top-level window whose name starts with the text; 0 for none.
     uint32_t Find(const std::string& namePrefix)
     {
-        if (xcb_connection_has_error(m_connection) != 0) return 0;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, screen->root),
-                                                            nullptr);
-        if (tree == nullptr) return 0;
-        uint32_t found = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i) {
-            if (IsViewable(children[i]) && Name(children[i]).rfind(namePrefix, 0) == 0) found = children[i];
+        for (const auto& [window, name] : Viewable()) {
+            if (name.rfind(namePrefix, 0) == 0) return window;
         }
-        std::free(tree);
-        return found;
+        return 0;
+    }
+
+    // The names of the viewable top-level windows, quoted, for a step's
+    // failure: what stayed open, a companion's box among them.
+    std::string Names()
+    {
+        std::string names;
+        for (const auto& [window, name] : Viewable()) names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        return names.empty() ? "none" : names;
     }
 
     // Asks the window's program to close it, as a window manager's close
@@ -148,6 +150,22 @@ public:
     }
 
 private:
+    std::vector<std::pair<uint32_t, std::string>> Viewable()
+    {
+        std::vector<std::pair<uint32_t, std::string>> windows;
+        if (xcb_connection_has_error(m_connection) != 0) return windows;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, screen->root),
+                                                            nullptr);
+        if (tree == nullptr) return windows;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            if (IsViewable(children[i])) windows.emplace_back(children[i], Name(children[i]));
+        }
+        std::free(tree);
+        return windows;
+    }
+
     bool IsViewable(xcb_window_t window)
     {
         xcb_get_window_attributes_reply_t* attributes =
@@ -375,7 +393,10 @@ private:
         QTest::qWait(1000);   // let it draw before the picture; no check depends on it
         ScreenScreenshot(shot);
         x.Close(window);
-        if (!WaitFor([&] { return x.Find(windowName) == 0; })) return windowName + " keeps its window after a close";
+        if (!WaitFor([&] { return x.Find(windowName) == 0; })) {
+            ScreenScreenshot(shot + " after its close");
+            return windowName + " keeps its window after a close; open windows: " + x.Names();
+        }
         return WaitForState(kStateIdle);
     }
 
