@@ -103,6 +103,7 @@ constexpr const char* kProbeButtonConfirm = "3";
 constexpr int kStateIdle = 1;
 constexpr int kStateError = 2;
 constexpr int kStateMeasuring = 3;
+constexpr int kStateCalibratingProbe = 6;
 
 // ---- Inside the program ----
 
@@ -477,6 +478,9 @@ private:
             return CloseOstrel(x, VornBox("while Ostrel's box was open"));
         }
         if (x.FindAll("Ostrel").size() != 2) return CloseOstrel(x, "Ostrel's box or window went away by itself");
+        if (State() != kStateCalibratingProbe) {
+            return CloseOstrel(x, "the calibration ended under the box (state " + std::to_string(State()) + ")");
+        }
         return CloseOstrel(x, "");
     }
 
@@ -492,8 +496,10 @@ private:
     }
 
     // The user closes Ostrel's windows, the topmost first (a box before its
-    // window; a question on the way out is answered No); then Vorn is idle
-    // without an error box. Returns the why given, else what went wrong.
+    // window; a question on the way out is answered No); then the
+    // calibration is over without an error box: Vorn is idle, or measuring
+    // again, as the installation starts by itself after a calibration.
+    // Returns the why given, else what went wrong.
     std::string CloseOstrel(XTopWindows& x, const std::string& why)
     {
         const bool closed = WaitFor([&] {
@@ -506,8 +512,10 @@ private:
         });
         if (!why.empty()) return why;
         if (!closed) return "Ostrel keeps a window after a close";
-        if (std::string idle = WaitForState(kStateIdle); !idle.empty()) return idle;
-        if (m_toolbar->ErrorBox() != nullptr) return VornBox("Vorn is idle with an error box");
+        if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
+            return "the worker stays in state " + std::to_string(State()) + " after Ostrel closed";
+        }
+        if (m_toolbar->ErrorBox() != nullptr) return VornBox("after Ostrel closed");
         return {};
     }
 
