@@ -773,7 +773,15 @@ public:
         while (!ProcessesRunningFrom(m_root / "bin").empty() && std::chrono::steady_clock::now() < companionsUntil) {
             std::this_thread::sleep_for(100ms);
         }
-        if (!ProcessesRunningFrom(m_root / "bin").empty()) Fail("a companion program outlives Vorn");
+        if (const std::vector<pid_t> left = ProcessesRunningFrom(m_root / "bin"); !left.empty()) {
+            Fail("a companion program outlives Vorn");
+            // Ended here, so that the next run neither waits for it nor fails for it again.
+            for (pid_t companion : left) ::kill(companion, SIGKILL);
+            const auto killedUntil = std::chrono::steady_clock::now() + 10s;
+            while (!ProcessesRunningFrom(m_root / "bin").empty() && std::chrono::steady_clock::now() < killedUntil) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
         if (m_failures != 0) std::printf("-- program output:\n%s\n", ReadText(log).c_str());
     }
 
