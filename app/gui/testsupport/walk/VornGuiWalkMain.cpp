@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -140,6 +141,8 @@ public:
 
     // Every viewable top-level window whose name starts with the text, from
     // the bottom of the stack to its top (a box over its window comes later).
+    // Tool tips and pop-ups (which bypass the window manager, and carry the
+    // program's name for a title) are not counted.
     std::vector<uint32_t> FindAll(const std::string& namePrefix)
     {
         std::vector<uint32_t> found;
@@ -178,7 +181,8 @@ private:
     {
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                              attributes->override_redirect == 0;
         std::free(attributes);
         return viewable;
     }
@@ -477,7 +481,12 @@ private:
         if (QTest::qWaitFor([&] { return m_toolbar->ErrorBox() != nullptr; }, 7000)) {
             return CloseOstrel(x, VornBox("while Ostrel's box was open"));
         }
-        if (x.FindAll("Ostrel").size() != 2) return CloseOstrel(x, "Ostrel's box or window went away by itself");
+        const std::vector<uint32_t> open = x.FindAll("Ostrel");
+        const auto isOpen = [&open](uint32_t window) { return std::find(open.begin(), open.end(), window) != open.end(); };
+        if (!isOpen(ostrel) || !isOpen(box)) {
+            return CloseOstrel(x, std::string(isOpen(ostrel) ? "the box" : "Ostrel's window") + " went away by itself (" +
+                                      std::to_string(open.size()) + " windows of Ostrel)");
+        }
         if (State() != kStateCalibratingProbe) {
             return CloseOstrel(x, "the calibration ended under the box (state " + std::to_string(State()) + ")");
         }
