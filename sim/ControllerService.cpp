@@ -561,6 +561,10 @@ private:
             break;
         case ControllerServiceFault::DropConnection: CloseSession(session, "scripted drop"); break;
         case ControllerServiceFault::MalformedFrame: SendMalformedFrame(session); break;
+        case ControllerServiceFault::FeedbackMessage:
+            if (session.feedback.count({m_handle, step.feedbackChannel}) != 0)
+                SendTo(session, *MakeFeedback(m_handle, step.feedbackChannel, step.feedbackText));
+            break;
         default: break;
         }
     }

@@ -91,6 +91,8 @@ enum class ControllerServiceFault {
     HardwareAlarm,            // an event notification with a hardware alarm
     DropConnection,           // both connections of the client closed (no acknowledgement)
     MalformedFrame,           // a state-change frame two bytes longer than its payload
+    FeedbackMessage,          // feedbackText on feedbackChannel, to the clients subscribed to it
+                              // with the current handle (a probe's button pressed at a moment of the test's)
 };
 
 struct ControllerServiceFaultStep {
@@ -102,6 +104,8 @@ struct ControllerServiceFaultStep {
     std::string alarmDevice = "Probe feedback driver";
     std::vector<std::pair<std::string, std::string>> alarmParameters = {{"SerialNumber", "4711"},
                                                                         {"BrokenLeds", "3"}};
+    uint32_t feedbackChannel = 0;
+    std::string feedbackText{};
 };
 
 // One request as it arrived.

@@ -546,6 +546,25 @@ TEST_F(ControllerServiceTest, SendsAMalformedFrameThatTheClientSkips)
     Request(ping);
 }
 
+// A probe's button pressed when the test says: the text goes to the client
+// subscribed to its channel, and nothing for a channel it did not subscribe.
+TEST_F(ControllerServiceTest, SendsAScriptedFeedbackTextToItsSubscribers)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {});   // feedback channel 0 only
+    for (const uint32_t channel : {2u, 0u}) {
+        ControllerServiceFaultStep press = Step(ControllerServiceFault::FeedbackMessage, 0);
+        press.feedbackChannel = channel;
+        press.feedbackText = "3 on " + std::to_string(channel);
+        m_service.Script(press);
+    }
+    auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(feedback->GetFeedbackChannel(), 0u);
+    EXPECT_EQ(feedback->GetText(), "3 on 0");
+}
+
 // A frame of any class id with the payload given byte by byte: what the
 // link's own classes would never write.
 class RawFrame : public ZMessage {

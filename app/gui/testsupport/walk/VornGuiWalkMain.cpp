@@ -12,13 +12,20 @@
 // Two runs of the program:
 //   1. start and stop a measurement; the second camera picked in the start
 //      button's drop-down, a measurement with it, the first picked again; each calibration button to its
-//      companion program (Ostrel, Dovan) and back; a failing action (the
-//      companion program missing), its error box closed, then a measurement
-//      that works; the settings sheet opened and closed; Ctrl+Alt+Enter and
+//      companion program (Ostrel, Dovan) and back; Ostrel showing a box
+//      inside its probe button's action during a calibration ("The probe was
+//      not saved": its bar set to the origin calibration and Save, the
+//      probe's file a folder meanwhile), open over three of Vorn's life
+//      ticks, then the box and Ostrel closed: Vorn idle without an error box;
+//      a failing action (the companion program missing), its error box
+//      closed, then a measurement that works; the settings sheet opened and
+//      closed; Ctrl+Alt+Enter and
 //      the log dump; then, with Ostrel running and the Ctrl+Alt+Enter
 //      question open, SIGTERM: Vorn ends with 0 and so does every companion.
 //   2. a start-up box (the settings file named by -i does not exist) open
 //      when SIGTERM comes: Vorn ends with 0.
+// The probe's button is pressed by the controller, which runs in the outer
+// program: the driver asks for each press with a line of its report.
 // With VORN_SCREENSHOTS naming a folder, each window of the walk is kept
 // there as a picture. Deadlines are generous (a loaded two-core machine);
 // nothing is timed.
@@ -35,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -64,6 +72,10 @@
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "core/UniqueFd.h"
+#include "platform/KeyStore.h"
+#include "probe_calibration/CalibrationState.h"
+#include "probe_calibration/OstrelButtonBarLayout.h"
+#include "probe_calibration/OstrelStartup.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "sim/ClientOptions.h"
@@ -82,11 +94,18 @@ constexpr auto kStepDeadline = 120s;
 constexpr const char* kWalkVariable = "VORN_GUI_WALK";          // which run, inside the program
 constexpr const char* kReportVariable = "VORN_GUI_WALK_REPORT";  // where the inside writes its steps
 constexpr const char* kReadyLine = "READY-FOR-SIGTERM";
+// The inside asks the outside's controller to press the probe's button.
+constexpr const char* kPressLine = "PRESS-THE-PROBE-BUTTON";
+// The probe's button as the controller reports it: its feedback channel and
+// the code of a confirming press.
+constexpr uint32_t kProbeButtonChannel = 2;
+constexpr const char* kProbeButtonConfirm = "3";
 
 // Reported worker states.
 constexpr int kStateIdle = 1;
 constexpr int kStateError = 2;
 constexpr int kStateMeasuring = 3;
+constexpr int kStateCalibratingProbe = 6;
 
 // ---- Inside the program ----
 
@@ -117,10 +136,21 @@ public:
     // The first viewable top-level window whose name starts with the text; 0 for none.
     uint32_t Find(const std::string& namePrefix)
     {
+        const std::vector<uint32_t> found = FindAll(namePrefix);
+        return found.empty() ? 0 : found.front();
+    }
+
+    // Every viewable top-level window whose name starts with the text, from
+    // the bottom of the stack to its top (a box over its window comes later).
+    // Tool tips and pop-ups (which bypass the window manager, and carry the
+    // program's name for a title) are not counted.
+    std::vector<uint32_t> FindAll(const std::string& namePrefix)
+    {
+        std::vector<uint32_t> found;
         for (const auto& [window, name] : Viewable()) {
-            if (name.rfind(namePrefix, 0) == 0) return window;
+            if (name.rfind(namePrefix, 0) == 0) found.push_back(window);
         }
-        return 0;
+        return found;
     }
 
     // The names of the viewable top-level windows, quoted, for a step's
@@ -170,7 +200,8 @@ private:
     {
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                              attributes->override_redirect == 0;
         std::free(attributes);
         return viewable;
     }
@@ -217,6 +248,7 @@ public:
         Step("the camera drop-down picks the second camera, which measures", [&] { return SecondCamera(); });
         Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
         Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
+        Step("Ostrel shows a box during a calibration without an error in Vorn", [&] { return OstrelBox(); });
         Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
         Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
         Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
@@ -398,6 +430,124 @@ private:
             return windowName + " keeps its window after a close; open windows: " + x.Names();
         }
         return WaitForState(kStateIdle);
+    }
+
+    // Ostrel's bar holds the origin calibration and Save, and the probe's
+    // file is a folder, which no save replaces: the probe's button stops the
+    // origin calibration that Ostrel begins by itself, and the next press
+    // saves and shows "The probe was not saved" inside the button's action.
+    // The box stays open over three of Vorn's life ticks, which Ostrel
+    // answers meanwhile; then the user closes the box and Ostrel, and Vorn
+    // is idle without an error box. The bar and the file are put back after.
+    std::string OstrelBox()
+    {
+        const std::string keyStorePath = KeyStore::DefaultPath();
+        if (keyStorePath.empty()) return "no key store";
+        std::error_code folderError;
+        fs::create_directories(fs::path(keyStorePath).parent_path(), folderError);
+        if (folderError) return "no folder for the key store: " + folderError.message();
+        KeyStore keys(keyStorePath);
+        KeyStore::Value bar;
+        const bool hadBar = keys.GetValue(kOstrelKey, kToolbarValue, bar) == 0;
+        const OstrelButtonBarLayout originAndSave(std::vector<uint32_t>{CalibrationCommand::Origin, OstrelCommand::kSave});
+        if (keys.SetValue(kOstrelKey, kToolbarValue, {"binary", originAndSave.Encode()}) != 0) {
+            return "cannot set Ostrel's bar";
+        }
+        const fs::path probe = m_root / "data/probes/4711.probe";
+        const fs::path kept = m_root / "data/probes/4711.probe.kept";
+        std::string why = OstrelBoxWithBar(probe, kept);
+        std::error_code error;
+        if (fs::is_directory(probe, error)) {
+            fs::remove(probe, error);
+            fs::rename(kept, probe, error);
+            if (error && why.empty()) why = "cannot put the probe's file back: " + error.message();
+        }
+        if (!hadBar) bar = {"binary", OstrelButtonBarLayout().Encode()};
+        if (keys.SetValue(kOstrelKey, kToolbarValue, bar) != 0 && why.empty()) why = "cannot put Ostrel's bar back";
+        return why;
+    }
+
+    std::string OstrelBoxWithBar(const fs::path& probe, const fs::path& kept)
+    {
+        if (std::string why = ClickToolbar(1111); !why.empty()) return why;
+        XTopWindows x;
+        uint32_t ostrel = 0;
+        if (!WaitFor([&] { return (ostrel = x.Find("Ostrel")) != 0 || m_toolbar->ErrorBox() != nullptr; }) ||
+            ostrel == 0) {
+            return VornBox("no Ostrel window");
+        }
+        // Ostrel has read its tip from the file before its window shows.
+        std::error_code error;
+        fs::rename(probe, kept, error);
+        if (!error) fs::create_directory(probe, error);
+        if (error) return CloseOstrel(x, "cannot put a folder in place of the probe's file: " + error.message());
+
+        // Each press goes once the origin calibration has had time for its
+        // three points; a press that finds it without them starts it again,
+        // and the one after stops it.
+        uint32_t box = 0;
+        const auto boxShown = [&] {
+            for (uint32_t window : x.FindAll("Ostrel")) {
+                if (window != ostrel) box = window;
+            }
+            return box != 0 || m_toolbar->ErrorBox() != nullptr;
+        };
+        const bool shown = WaitFor([&] {
+            m_report.Line(kPressLine);
+            return QTest::qWaitFor(boxShown, 2000);
+        });
+        if (!shown || box == 0) return CloseOstrel(x, VornBox("Ostrel shows no box"));
+        QTest::qWait(1000);   // let it draw before the picture; no check depends on it
+        ScreenScreenshot("ostrel box during a calibration");
+        // Vorn's life tick comes every 2 s: three fall due while the box is open.
+        if (QTest::qWaitFor([&] { return m_toolbar->ErrorBox() != nullptr; }, 7000)) {
+            return CloseOstrel(x, VornBox("while Ostrel's box was open"));
+        }
+        const std::vector<uint32_t> open = x.FindAll("Ostrel");
+        const auto isOpen = [&open](uint32_t window) { return std::find(open.begin(), open.end(), window) != open.end(); };
+        if (!isOpen(ostrel) || !isOpen(box)) {
+            return CloseOstrel(x, std::string(isOpen(ostrel) ? "the box" : "Ostrel's window") + " went away by itself (" +
+                                      std::to_string(open.size()) + " windows of Ostrel)");
+        }
+        if (State() != kStateCalibratingProbe) {
+            return CloseOstrel(x, "the calibration ended under the box (state " + std::to_string(State()) + ")");
+        }
+        return CloseOstrel(x, "");
+    }
+
+    // The why, with the text of Vorn's error box when one is open (it is
+    // closed, as the user closes it).
+    std::string VornBox(std::string why)
+    {
+        if (QMessageBox* box = m_toolbar->ErrorBox()) {
+            why += "; box: " + box->text().toStdString();
+            box->button(QMessageBox::Ok)->click();
+        }
+        return why;
+    }
+
+    // The user closes Ostrel's windows, the topmost first (a box before its
+    // window; a question on the way out is answered No); then the
+    // calibration is over without an error box: Vorn is idle, or measuring
+    // again, as the installation starts by itself after a calibration.
+    // Returns the why given, else what went wrong.
+    std::string CloseOstrel(XTopWindows& x, const std::string& why)
+    {
+        const bool closed = WaitFor([&] {
+            const std::vector<uint32_t> windows = x.FindAll("Ostrel");
+            if (windows.empty()) return true;
+            // A window under a box does not close; the box does.
+            for (auto window = windows.rbegin(); window != windows.rend(); ++window) x.Close(*window);
+            QTest::qWait(500);
+            return false;
+        });
+        if (!why.empty()) return why;
+        if (!closed) return "Ostrel keeps a window after a close";
+        if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
+            return "the worker stays in state " + std::to_string(State()) + " after Ostrel closed";
+        }
+        if (m_toolbar->ErrorBox() != nullptr) return VornBox("after Ostrel closed");
+        return {};
     }
 
     std::string FailureThenMeasurement()
@@ -622,7 +772,9 @@ public:
         const auto until = std::chrono::steady_clock::now() + 15min;
         int status = 0;
         bool ended = false;
+        size_t presses = 0;
         while (ReadText(report).find(kReadyLine) == std::string::npos && std::chrono::steady_clock::now() < until) {
+            PressAsAsked(ReadText(report), presses);
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
@@ -652,7 +804,15 @@ public:
         while (!ProcessesRunningFrom(m_root / "bin").empty() && std::chrono::steady_clock::now() < companionsUntil) {
             std::this_thread::sleep_for(100ms);
         }
-        if (!ProcessesRunningFrom(m_root / "bin").empty()) Fail("a companion program outlives Vorn");
+        if (const std::vector<pid_t> left = ProcessesRunningFrom(m_root / "bin"); !left.empty()) {
+            Fail("a companion program outlives Vorn");
+            // Ended here, so that the next run neither waits for it nor fails for it again.
+            for (pid_t companion : left) ::kill(companion, SIGKILL);
+            const auto killedUntil = std::chrono::steady_clock::now() + 10s;
+            while (!ProcessesRunningFrom(m_root / "bin").empty() && std::chrono::steady_clock::now() < killedUntil) {
+                std::this_thread::sleep_for(50ms);
+            }
+        }
         if (m_failures != 0) std::printf("-- program output:\n%s\n", ReadText(log).c_str());
     }
 
@@ -664,6 +824,23 @@ private:
     {
         std::error_code error;
         return fs::read_symlink("/proc/self/exe", error).string();
+    }
+
+    // The probe's button, pressed once for every line of the report that
+    // asks for it and was not answered yet.
+    void PressAsAsked(const std::string& report, size_t& answered)
+    {
+        const std::string line = std::string(kPressLine) + "\n";
+        size_t asked = 0;
+        for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + line.size())) ++asked;
+        for (; answered < asked; ++answered) {
+            vornsim::ControllerServiceFaultStep press;
+            press.fault = vornsim::ControllerServiceFault::FeedbackMessage;
+            press.onRequest = 0;
+            press.feedbackChannel = kProbeButtonChannel;
+            press.feedbackText = kProbeButtonConfirm;
+            m_service->Script(press);
+        }
     }
 
     pid_t Start(const std::string& walk, const std::vector<std::string>& arguments, const fs::path& report,
@@ -679,7 +856,7 @@ private:
                             {std::string(kWalkVariable) + "=" + walk, std::string(kReportVariable) + "=" + report.string(),
                              "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
                              "HOME=" + m_root.string(), "LSAN_OPTIONS=suppressions=" + leaks},
-                            {}, log);
+                            {"XDG_CONFIG_HOME"}, log);   // the key store goes under HOME
     }
 
     static bool WaitForEnd(pid_t pid, int& status)
@@ -722,7 +899,8 @@ int main(int argc, char** argv)
     if (!walk.SetUp()) return 1;
     walk.Run("walk", {"-nosplash"},
              {"connects to the controller", "measures and stops", "probe calibration opens Ostrel and comes back",
-              "reference check opens Dovan and comes back", "a failed start's box is closed, then a measurement works",
+              "reference check opens Dovan and comes back",
+              "Ostrel shows a box during a calibration without an error in Vorn", "a failed start's box is closed, then a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
