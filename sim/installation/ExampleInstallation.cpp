@@ -17,6 +17,8 @@
 #include "settings/ZCameraSetup.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
@@ -52,6 +54,9 @@ namespace {
 // The cameras of the scenario, in its order, with the names it gives them.
 constexpr const char* kExampleCameras[] = {"101", "102"};
 constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
+// Image mode's LEDs: the input (its marker index) and how many sit on it.
+constexpr int kImageModeInput = 2;
+constexpr int kImageModeLeds = 4;
 
 const char kEchoScript[] =
     "initialise\n"
@@ -169,6 +174,13 @@ bool WriteSettingsTree(const std::string& root, std::string& why)
     files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
     files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
+    // Image mode measures four single LEDs on the controller's LED input 2
+    // (marker 3 of the list: the inputs before it belong to the probes); it
+    // stays off until the user switches it on.
+    ZImageModeSettings* imageMode = settings.GetImageMode();
+    ZMarkerList markers;
+    if (!markers.Add(kImageModeInput, kImageModeLeds)) return Fail(why, "the image mode's marker list");
+    imageMode->SetMarkerList(markers);
     // A serial line that the script never needs: nothing is opened.
     ZScriptSettings* script = settings.GetScript();
     script->SetConnectionType(1);

@@ -10,7 +10,8 @@
 //                                   camera needs to follow the first
 //   settings/VORN_settings.xml      both cameras, 101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
-//                                   it never opens
+//                                   it never opens, four image-mode LEDs on LED
+//                                   input 2 (image mode off)
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
 //   settings/Dovan_settings.xml     the reference check's settings, defaults

@@ -11,7 +11,8 @@
 //
 // Two runs of the program:
 //   1. start and stop a measurement; the second camera picked in the start
-//      button's drop-down, a measurement with it, the first picked again; each calibration button to its
+//      button's drop-down, a measurement with it, the first picked again;
+//      image mode switched on (it measures) and stopped; each calibration button to its
 //      companion program (Ostrel, Dovan) and back; a failing action (the
 //      companion program missing), its error box closed, then a measurement
 //      that works; the settings sheet opened and closed; Ctrl+Alt+Enter and
@@ -65,6 +66,7 @@
 #include "core/UniqueFd.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
+#include "settings/ZImageModeSettings.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceScenario.h"
@@ -197,6 +199,7 @@ public:
         Step("connects to the controller", [&] { return Connects(); });
         Step("measures and stops", [&] { return MeasuresAndStops(); });
         Step("the camera drop-down picks the second camera, which measures", [&] { return SecondCamera(); });
+        Step("image mode measures its LEDs", [&] { return ImageMode(); });
         Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
         Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
         Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
@@ -353,6 +356,26 @@ private:
         if (std::string why = BandUp(); !why.empty()) return why;
         if (std::string why = PickCamera(0, ""); !why.empty()) return why;
         if (!WaitFor([&] { return SelectedCamera() == "101"; })) return "camera 101 is not selected again";
+        return {};
+    }
+
+    bool ImageModeActive() { return m_app.GetSettings().GetImageMode()->GetImageModeActive(); }
+
+    // Image mode's button switches it on and measures the installation's
+    // image-mode LEDs at once; the start button stops it and image mode with it.
+    std::string ImageMode()
+    {
+        if (std::string why = ClickToolbar(1120); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return "in image mode: " + why;
+        if (!ImageModeActive()) return "the worker measures, but image mode is off";
+        if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
+            return "in image mode the start button does not turn into the stop button";
+        }
+        QTest::qWait(300);   // let it draw before the picture; no check depends on it
+        Screenshot(*m_toolbar->window(), "band image mode");
+        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after image mode: " + why;
+        if (!WaitFor([&] { return !ImageModeActive(); })) return "image mode stays on after the stop";
         return {};
     }
 
@@ -700,7 +723,9 @@ int main(int argc, char** argv)
     Walk walk;
     if (!walk.SetUp()) return 1;
     walk.Run("walk", {"-nosplash"},
-             {"connects to the controller", "measures and stops", "probe calibration opens Ostrel and comes back",
+             {"connects to the controller", "measures and stops",
+              "the camera drop-down picks the second camera, which measures", "image mode measures its LEDs",
+              "probe calibration opens Ostrel and comes back",
               "reference check opens Dovan and comes back", "a failed start's box is closed, then a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "a box open and Ostrel running for the end"});
