@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppFileLocations.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
@@ -46,6 +47,14 @@ const char kExampleScenarioText[] =
     "marker -8 0 263\n"
     "marker -65 0 0\n"
     "marker 75 0 16\n"
+    "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
+    "# two parts of three, held still as a careful operator holds them.\n"
+    "led 250 0 1400\n"
+    "led 350 0 1400\n"
+    "led 300 90 1400\n"
+    "led -250 0 1400\n"
+    "led -350 0 1400\n"
+    "led -300 90 1400\n"
     "cycle-period-us 10000\n"
     "pose circle 0 0 1500 radius 100 cycles 400\n";
 
@@ -54,6 +63,10 @@ namespace {
 // The cameras of the scenario, in its order, with the names it gives them.
 constexpr const char* kExampleCameras[] = {"101", "102"};
 constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
+// The dynamic reference of camera 101: its file in data/dynref (without
+// ".dat") and the LEDs of each of its two parts on the LED input 3.
+constexpr const char* kExampleDynRefName = "Table";
+constexpr int32_t kDynRefLedsPerPart = 3;
 // Image mode's LEDs: the input (its marker index) and how many sit on it.
 constexpr int kImageModeInput = 2;
 constexpr int kImageModeLeds = 4;
@@ -153,6 +166,24 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
     return true;
 }
 
+// The dynamic reference with two parts that LED initialisation measures
+// (the initial points are written by it).
+bool WriteDynamicReference(const std::string& root, std::string& why)
+{
+    CDynRefConfiguration reference;
+    reference.SetDynRef1Description("Left fixture");
+    reference.SetDynRef2Description("Right fixture");
+    reference.SetDynRef2Activated(true);
+    reference.SetNumberOfMarkersDynRef1(kDynRefLedsPerPart);
+    reference.SetNumberOfMarkersDynRef2(kDynRefLedsPerPart);
+    reference.SetFirstMarkerDynRef1(1);
+    reference.SetFirstMarkerDynRef2(1 + kDynRefLedsPerPart);
+    const std::string path = root + "/data/dynref/" + kExampleDynRefName + ".dat";
+    ZArchiveXML archive(path);
+    if (archive.OpenNew() != 0 || reference.WriteObject(archive) != 0 || archive.Close() != 0) return Fail(why, path);
+    return true;
+}
+
 // The English error texts of every library the caller registered, where the
 // error boxes look for them, and the configuration that names the table.
 bool WriteErrorTexts(const std::string& root, std::string& why)
@@ -201,6 +232,7 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
         camera.SetSelected(index == 0);
         camera.SetIsAvailable(true);
         camera.SetPriority(static_cast<int>(index));
+        if (index == 0) camera.SetDynReferenceFile(kExampleDynRefName);
         settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
     }
     settings.SetMeasurementFrequency(100);
@@ -234,7 +266,8 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     if (WriteFileAtomically(root + "/settings/ComponentTable.txt", table) != 0) {
         return Fail(why, root + "/settings/ComponentTable.txt");
     }
-    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why)) {
+    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why) ||
+        !WriteDynamicReference(root, why)) {
         return false;
     }
     return WriteSettingsTree(root, why);

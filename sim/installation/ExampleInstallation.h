@@ -1,7 +1,8 @@
 #pragma once
 // An example installation of Vorn for the simulated controller: one
-// controller with the cameras 101 ("Left") and 102 ("Right") and the handheld
-// probe 4711 (tip 3, nine LEDs) moving on a circle, at 100 cycles a second. It lays out bin/ settings/
+// controller with the cameras 101 ("Left") and 102 ("Right"), the handheld
+// probe 4711 (tip 3, nine LEDs) moving on a circle and six LEDs fixed on the
+// table (image mode's, the dynamic reference's), at 100 cycles a second. It lays out bin/ settings/
 // data/ script/ as an installation does, with
 //   settings/VORN_App_settings.lmx  the application settings (enciphered), the
 //                                   controller link and the remote-control
@@ -20,6 +21,9 @@
 //   settings/VORN_errormap.cfg      and the file that names them
 //   data/calib/                     each camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
+//   data/dynref/Table.dat           camera 101's dynamic reference: two parts of
+//                                   three LEDs on LED input 3, which the
+//                                   scenario holds still on the table
 //   script/Echo.script              an output protocol that only says it runs
 // The programs (Vorn, Ostrel, Dovan, libScenova.so) go into bin/, where the
 // settings look for the companion programs.

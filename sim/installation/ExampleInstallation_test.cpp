@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
@@ -17,6 +18,7 @@
 #include "reference_verification/ZCameraParamSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "settings/ZFileLocations.h"
 
 namespace {
@@ -54,6 +56,17 @@ TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
     EXPECT_TRUE(RegularFileExists(settings.GetFileLocations()->GetProtocolFile()))
         << settings.GetFileLocations()->GetProtocolFile();
     EXPECT_TRUE(RegularFileExists(root + "/script/Echo.script"));
+
+    // The selected camera's dynamic reference, with the two parts its
+    // drop-down offers.
+    const std::string dynRef = locations.GetDynReferenceSearchPath() + "/" +
+                               settings.GetCameraSetup()->GetSelectedCamera()->GetDynReferenceFile() + ".dat";
+    ZArchiveXML dynRefArchive(dynRef);
+    CDynRefConfiguration reference;
+    ASSERT_EQ(dynRefArchive.Open(true), 0) << dynRef;
+    ASSERT_EQ(reference.ReadObject(dynRefArchive), 0);
+    EXPECT_TRUE(reference.IsDynRef2Activated());
+    EXPECT_FALSE(reference.IsDynRef3Activated());
 }
 
 TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
