@@ -224,6 +224,19 @@ protected:
         return grant ? grant->GetMeasurementHandle() : 0;
     }
 
+    // Arms (request 3) and starts (request 4) the run of the handle.
+    void ArmAndStart(uint16_t handle)
+    {
+        ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
+        Request(arm);
+        ExpectState(3);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
+        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
+        Request(start);
+        ExpectState(4);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    }
+
     ControllerService m_service;
     LinkClient m_client;
 };
@@ -260,14 +273,7 @@ TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
     ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup points(handle, 1, 1);
     Request(points);
     ExpectState(2);
-    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
-    Request(arm);
-    ExpectState(3);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
-    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
-    Request(start);
-    ExpectState(4);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    ArmAndStart(handle);
 
     const double poses[4][2] = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}};
     for (int cycle = 0; cycle < 4; ++cycle) {
@@ -311,14 +317,7 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
     Request(button);
     ExpectState(2);
 
-    ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
-    Request(arm);
-    ExpectState(3);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
-    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
-    Request(start);
-    ExpectState(4);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    ArmAndStart(handle);
 
     // Group 0 holds one 6D channel: the pose. Group 1 holds two 3D channels
     // (the markers), a time and a 1D channel (the cycle number).
