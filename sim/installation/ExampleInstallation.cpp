@@ -9,9 +9,12 @@
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
 #include "math/FltMatrix.h"
+#include "math/VectorArray.h"
 #include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
+#include "reference/ZWRLFileHelper.h"
 #include "settings/ControllerLinkSettings.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
@@ -67,6 +70,26 @@ constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
 // ".dat") and the LEDs of each of its two parts on the LED input 3.
 constexpr const char* kExampleDynRefName = "Table";
 constexpr int32_t kDynRefLedsPerPart = 3;
+// The reference bar: its serial (its probe file and its scene template are
+// named after it), its six LEDs along x (mm) and the three lengths between
+// the LEDs 1-4, 2-5 and 3-6.
+constexpr const char* kExampleBarSerial = "4712";
+constexpr double kExampleBarLeds[] = {0.0, 100.0, 200.0, 800.0, 900.0, 1000.0};
+constexpr double kExampleBarLength = 800.0;
+// The shapes of the reference procedure's 3D scene, VRML97 in metres: the
+// camera, one LED and the measuring volume of the standard camera model.
+constexpr const char* kSceneNodes[][2] = {
+    {"VornCamera",
+     "DEF VornCamera Transform {\n children [ Shape {\n  appearance Appearance { material Material { "
+     "diffuseColor 0.3 0.3 0.35 } }\n  geometry Box { size 1.1 0.12 0.15 }\n } ]\n}\n"},
+    {"VornLed",
+     "DEF VornLed Transform {\n children [ Shape {\n  appearance Appearance { material Material { "
+     "emissiveColor 1 0.2 0.1 diffuseColor 1 0.2 0.1 } }\n  geometry Sphere { radius 0.012 }\n } ]\n}\n"},
+    {"Vorn_Z740_Volume",
+     "DEF Vorn_Z740_Volume Transform {\n translation 0 0 -2.25\n children [ Shape {\n  appearance Appearance { "
+     "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
+     " } ]\n}\n"},
+};
 // Image mode's LEDs: the input (its marker index) and how many sit on it.
 constexpr int kImageModeInput = 2;
 constexpr int kImageModeLeds = 4;
@@ -184,6 +207,50 @@ bool WriteDynamicReference(const std::string& root, std::string& why)
     return true;
 }
 
+// The reference bar's probe file: one bar model, the LEDs in the order they
+// light.
+bool WriteReferenceBar(const std::string& root, std::string& why)
+{
+    ZUnifiedEzqModel bar;
+    const int leds = static_cast<int>(std::size(kExampleBarLeds));
+    VectorArray markers(leds, 1.0);
+    VectorArray normals(leds, 0.0);
+    VectorArray exposure(leds, 1.0);
+    for (int led = 0; led < leds; ++led) {
+        markers(0, led) = kExampleBarLeds[led];
+        normals(2, led) = 1.0;
+        exposure(0, led) = led + 1;
+    }
+    VectorArray lengths(3, 0.0);
+    for (int length = 0; length < 3; ++length) lengths(0, length) = kExampleBarLength;
+    bar.GetMarkers() = markers;
+    bar.SetNormals(normals);
+    bar.SetLengths(lengths);
+    bar.SetExposureIndex(exposure);
+    ZUnifiedProbeModelArchive file;
+    file.SetVersion("1.0");
+    file.SetProbeSerialNumber(kExampleBarSerial);
+    file.AddProbeModel(bar);
+    const std::string path = root + "/data/probes/" + kExampleBarSerial + ".probe";
+    if (file.WriteToFile(path) != 0) return Fail(why, path);
+    return true;
+}
+
+// The shapes of the reference procedure's scene, one VRML file each in
+// data/scene, and the bar's template that gathers them (where the file
+// locations' pattern "Oxd_%s_Template.xml" leads for this bar).
+bool WriteSceneTemplate(const std::string& root, std::string& why)
+{
+    ZWRLFileHelper shapes;
+    for (const auto& [name, text] : kSceneNodes) {
+        const std::string path = root + "/data/scene/" + name + ".wrl";
+        if (WriteFileAtomically(path, text) != 0 || !shapes.AddNodeFromFile(path, name)) return Fail(why, path);
+    }
+    const std::string path = root + "/data/Oxd_" + kExampleBarSerial + "_Template.xml";
+    if (!shapes.Save(path)) return Fail(why, path);
+    return true;
+}
+
 // The English error texts of every library the caller registered, where the
 // error boxes look for them, and the configuration that names the table.
 bool WriteErrorTexts(const std::string& root, std::string& why)
@@ -236,6 +303,11 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
         settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
     }
     settings.SetMeasurementFrequency(100);
+    // The reference bar is known, but the reference check stays Dovan's until
+    // the user chooses the automatic procedure.
+    ZAutoDovanSettings bar = *settings.GetAutoDovanBar();
+    bar.SetSerialNumber(kExampleBarSerial);
+    settings.SetAutoDovanBar(bar);
     const ZUnifiedAerotipModel tip = measurement_test::HandheldTipModel();
     settings.GetProbeSelection()->SetProbeModel(0, &tip);
     // The probe's stored tip is taken as it is, without asking.
@@ -246,7 +318,7 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
 {
     std::error_code error;
     for (const char* folder : {"bin", "settings", "script", "data/calib", "data/probes", "data/dynref", "data/jump",
-                               "data/diagnostics"}) {
+                               "data/diagnostics", "data/scene"}) {
         std::filesystem::create_directories(root + "/" + folder, error);
         if (error) return Fail(why, root + "/" + folder + ": " + error.message());
     }
@@ -267,7 +339,7 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
         return Fail(why, root + "/settings/ComponentTable.txt");
     }
     if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why) ||
-        !WriteDynamicReference(root, why)) {
+        !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
         return false;
     }
     return WriteSettingsTree(root, why);

@@ -21,6 +21,12 @@
 //   settings/VORN_errormap.cfg      and the file that names them
 //   data/calib/                     each camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
+//   data/probes/4712.probe          the reference bar's file: one bar model, six
+//                                   LEDs over one metre (the settings name the
+//                                   bar; the reference check stays Dovan's)
+//   data/Oxd_4712_Template.xml      the bar's scene template for the automatic
+//   data/scene/*.wrl                reference procedure's 3D view, and the shapes
+//                                   it gathers (camera, LED, measuring volume)
 //   data/dynref/Table.dat           camera 101's dynamic reference: two parts of
 //                                   three LEDs on LED input 3, which the
 //                                   scenario holds still on the table

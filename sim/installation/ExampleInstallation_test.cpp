@@ -10,16 +10,22 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/OxdCameraInfoLookup.h"
 #include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "reference/OxdAcquisitionScene.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 
 namespace {
 
@@ -88,6 +94,47 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
     EXPECT_NE(table.find("\n93000;0;"), std::string::npos);
     EXPECT_NE(table.find("\n1340602;0;"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "/settings/VORN_errormap.cfg"), "..\\settings\\Errormap.csv\n");
+}
+
+// The reference procedure's 3D view is built as the procedure builds it:
+// the bar's model from its probe file, the template the file locations lead
+// to for the bar, the volume of the selected camera's model.
+TEST_F(ExampleInstallationTest, HoldsTheReferenceBarAndItsScene)
+{
+    VornAppSettings app;
+    ZArchiveXML appArchive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+    ASSERT_EQ(appArchive.Open(true), 0);
+    ASSERT_EQ(app.ReadObject(appArchive), 0);
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    const std::string serial = settings.GetAutoDovanBar()->GetSerialNumber();
+    EXPECT_FALSE(settings.GetAutoDovanBar()->GetAutoZoltSelected());
+
+    ZUnifiedProbeModelArchive file;
+    ASSERT_EQ(file.ReadFromFile(app.GetFileLocations().GetOstrelSearchPath() + "/" + serial + ".probe"), 0);
+    EXPECT_EQ(file.GetProbeSerialNumber(), serial);
+    const int index = file.FindFirstModel<ZUnifiedEzqModel>();
+    ASSERT_NE(index, ZUnifiedProbeModelArchive::kNoModel);
+    const auto* bar = static_cast<const ZUnifiedEzqModel*>(file.GetProbeModel(index));
+    EXPECT_EQ(bar->GetExposureIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+    DovanSettings dovan;
+    ZArchiveXML dovanArchive(root + "/settings/Dovan_settings.xml");
+    ASSERT_EQ(dovanArchive.Open(true), 0);
+    ASSERT_EQ(dovan.ReadObject(dovanArchive), 0);
+    const std::string camera = settings.GetCameraSetup()->GetSelectedCamera()->GetCameraSerialNumber();
+    const std::string templatePath =
+        MakeOxdTemplatePath(app.GetFileLocations().GetAutoDovanVRMLTemplate(), serial, root + "/bin");
+    EXPECT_EQ(templatePath, root + "/data/Oxd_" + serial + "_Template.xml");
+    std::string description;
+    ASSERT_EQ(BuildOxdVisualisationText(templatePath, root + "/bin", bar->GetLengthValues(),
+                                        GetOxdVolumeNodeName(camera, dovan), description),
+              0)
+        << ErrorCodeList();
+    for (const char* shape : {"DEF VornCamera Transform", "DEF VornLed Transform", "DEF Vorn_Z740_Volume Transform",
+                              "DEF VornEzq Transform"}) {
+        EXPECT_NE(description.find(shape), std::string::npos) << shape;
+    }
 }
 
 }  // namespace
