@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -329,12 +330,26 @@ private:
             return "the " + what + " drop-down lists " + std::to_string(list->Content().entries.size()) +
                    " entries, not 2";
         }
+        // A disabled button opens no drop-down: its state follows the worker's.
+        if (!WaitFor([&] { return start->isEnabled(); })) {
+            return "the " + what + " button stays disabled (state " + std::to_string(State()) + ")";
+        }
         // The arrow at the button's right edge.
         const QPoint arrow(start->width() - 3, start->height() / 2);
-        std::string why;
-        QTimer::singleShot(0, list, [&, list] {
+        // What the popup's own loop does is shared with it by value: when the
+        // press opens no popup, the queued look runs later, after this
+        // function returned, and must find nothing of it left to touch.
+        struct Pick {
+            std::string why;
+            bool ran = false;
+            bool abandoned = false;
+        };
+        auto pick = std::make_shared<Pick>();
+        QTimer::singleShot(0, list, [this, pick, list, start, arrow, row, shot] {
+            if (pick->abandoned) return;
+            pick->ran = true;
             if (!WaitFor([&] { return list->isVisible(); })) {
-                why = "the drop-down does not open";
+                pick->why = "the drop-down does not open";
                 return;
             }
             QTest::qWait(300);   // let it draw before the picture; no check depends on it
@@ -347,12 +362,17 @@ private:
             QTest::mouseMove(entries->viewport(), onEntry);
             QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, onEntry);
             if (!WaitFor([&] { return !list->isVisible(); })) {
-                why = "the drop-down stays open after a pick";
+                pick->why = "the drop-down stays open after a pick";
                 list->close();
             }
         });
         QTest::mousePress(start, Qt::LeftButton, {}, arrow);
-        return why;
+        if (!pick->ran) {
+            pick->abandoned = true;
+            QTest::mouseRelease(start, Qt::LeftButton, {}, arrow);
+            return "the " + what + " drop-down does not open";
+        }
+        return pick->why;
     }
 
     std::string SecondCamera()
