@@ -16,6 +16,7 @@
 #include "settings/ControllerLinkSettings.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/DovanSettings.h"
+#include "settings/Oxd_Settings.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
@@ -35,11 +36,11 @@
 namespace vornsim {
 
 const char kExampleScenarioText[] =
-    "# One controller with the cameras 101 and 102 and the handheld probe 4711\n"
+    "# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
     "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
     "controller C1 127.0.0.1\n"
-    "camera 101 name Left geometry 900 0.1579\n"
-    "camera 102 name Right geometry 900 0.1579\n"
+    "camera Z740-101 name Left geometry 900 0.1579\n"
+    "camera Z740-102 name Right geometry 900 0.1579\n"
     "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
     "marker 0 0 247\n"
     "marker -56 0 16\n"
@@ -64,9 +65,11 @@ const char kExampleScenarioText[] =
 namespace {
 
 // The cameras of the scenario, in its order, with the names it gives them.
-constexpr const char* kExampleCameras[] = {"101", "102"};
+// The number after the model's name picks the camera's entry in the
+// reference check's settings (its volume, its target positions).
+constexpr const char* kExampleCameras[] = {"Z740-101", "Z740-102"};
 constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
-// The dynamic reference of camera 101: its file in data/dynref (without
+// The dynamic reference of camera Z740-101: its file in data/dynref (without
 // ".dat") and the LEDs of each of its two parts on the LED input 3.
 constexpr const char* kExampleDynRefName = "Table";
 constexpr int32_t kDynRefLedsPerPart = 3;
@@ -90,6 +93,8 @@ constexpr const char* kSceneNodes[][2] = {
      "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
      " } ]\n}\n"},
 };
+// The depths (mm) at which the reference procedure asks for the bar.
+constexpr double kTargetDepths[] = {2000.0, 3500.0, 5000.0};
 // Image mode's LEDs: the input (its marker index) and how many sit on it.
 constexpr int kImageModeInput = 2;
 constexpr int kImageModeLeds = 4;
@@ -179,6 +184,22 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
     const std::string dovanPath = root + "/settings/Dovan_settings.xml";
     ZArchiveXML archive(dovanPath);
     DovanSettings dovan;
+    // The automatic reference procedure's three places for the bar, across
+    // the view at three depths (mm, camera coordinates), for the cameras
+    // Z740-100 to Z740-199.
+    Oxd_Settings& automatic = dovan.GetOxdSettings();
+    std::vector<OxdTargetPositionID> targets(std::size(kTargetDepths));
+    for (size_t t = 0; t < targets.size(); ++t) {
+        targets[t].m_id = "X" + std::to_string(t + 1);
+        targets[t].m_vecCenter = Vector(0.0, 0.0, kTargetDepths[t], 1.0);
+        targets[t].m_vecAxis = Vector(1.0, 0.0, 0.0, 0.0);
+    }
+    automatic.SetTargetPositions(targets);
+    Oxd_CameraInfo cameras;
+    cameras.m_startRange = 100;
+    cameras.m_endRange = 199;
+    cameras.m_targetPositionIndeces = {0, 1, 2};
+    automatic.SetCameraInfos({cameras});
     if (archive.OpenNew() != 0 || dovan.WriteObject(archive) != 0 || archive.Close() != 0) return Fail(why, dovanPath);
     const std::string parametersPath = root + "/settings/ZCameraParams.xml";
     const char parameters[] =

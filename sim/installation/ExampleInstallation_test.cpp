@@ -4,12 +4,19 @@
 
 #include "sim/installation/ExampleInstallation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/COxdUtility.h"
+#include "app/shell/ChannelDataQueue.h"
+#include "app/shell/OxdThreadMessageQueue.h"
+#include "app/shell/testsupport/FakeAcquisitionWindow.h"
+#include "app/shell/testsupport/OxdProcedureBench.h"
 #include "app/shell/OxdCameraInfoLookup.h"
 #include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppSettings.h"
@@ -38,6 +45,14 @@ protected:
         ASSERT_TRUE(vornsim::WriteExampleInstallation(root, vornsim::ExampleInstallationPorts{}, why)) << why;
     }
 
+    // The application settings as Vorn reads them (enciphered).
+    void ReadAppSettings(VornAppSettings& app)
+    {
+        ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+        ASSERT_EQ(archive.Open(true), 0);
+        ASSERT_EQ(app.ReadObject(archive), 0);
+    }
+
     TempFolder folder;
     const std::string root = folder.Path();
 };
@@ -45,9 +60,7 @@ protected:
 TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
 {
     VornAppSettings app;
-    ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
-    ASSERT_EQ(archive.Open(true), 0);
-    ASSERT_EQ(app.ReadObject(archive), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
     const VornAppFileLocations& locations = app.GetFileLocations();
     EXPECT_EQ(locations.GetOstrelExe(), root + "/bin/Ostrel");
     EXPECT_EQ(locations.GetDovanExe(), root + "/bin/Dovan");
@@ -102,9 +115,7 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
 TEST_F(ExampleInstallationTest, HoldsTheReferenceBarAndItsScene)
 {
     VornAppSettings app;
-    ZArchiveXML appArchive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
-    ASSERT_EQ(appArchive.Open(true), 0);
-    ASSERT_EQ(app.ReadObject(appArchive), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
     VornSettings settings;
     ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
     const std::string serial = settings.GetAutoDovanBar()->GetSerialNumber();
@@ -134,6 +145,41 @@ TEST_F(ExampleInstallationTest, HoldsTheReferenceBarAndItsScene)
     for (const char* shape : {"DEF VornCamera Transform", "DEF VornLed Transform", "DEF Vorn_Z740_Volume Transform",
                               "DEF VornEzq Transform"}) {
         EXPECT_NE(description.find(shape), std::string::npos) << shape;
+    }
+}
+
+// The automatic reference procedure starts from the installation as it
+// stands: the selected camera's calibration and target positions, the bar's
+// model and its scene, up to its acquisition window (the window side here is
+// the test's).
+TEST_F(ExampleInstallationTest, StartsTheAutomaticReferenceProcedure)
+{
+    VornAppSettings app;
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
+    FakeOxdOwner owner;
+    ASSERT_EQ(owner.settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    ChannelDataQueue queue;
+    owner.queue = &queue;
+    FakeAcquisitionPort port;
+    OxdThreadMessageQueue messages;
+    COxdUtility::Options options;
+    options.owner = &owner;
+    options.port = &port;
+    options.messages = &messages;
+    options.fileLocations = app.GetFileLocations();
+    options.programFolder = root + "/bin";
+    options.settingsPath = root + "/settings/Dovan_settings.xml";
+    options.dumpFolder = root + "/data/datadump";
+    options.debugOutput = [](const std::string&) {};
+    COxdUtility procedure(options);
+    int action = kOxdActionAcquire;
+    ASSERT_EQ(procedure.Init(&action), 0) << ErrorCodeList();
+    EXPECT_EQ(action, kOxdActionAcquire);
+    // Init returns once the window has taken its set-up: everything is
+    // written down by then.
+    const std::vector<std::string> events = port.journal.WaitFor(1, std::chrono::seconds(10));
+    for (const char* event : {"targets 3", "show 1"}) {
+        EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
     }
 }
 

@@ -379,13 +379,13 @@ private:
     {
         if (std::string why = BandUp(); !why.empty()) return why;
         if (std::string why = PickCamera(1, "camera drop-down"); !why.empty()) return why;
-        if (!WaitFor([&] { return SelectedCamera() == "102"; })) {
+        if (!WaitFor([&] { return SelectedCamera() == "Z740-102"; })) {
             return "camera " + SelectedCamera() + " stays selected after the second was picked";
         }
-        if (std::string why = MeasuresAndStops(); !why.empty()) return "with camera 102: " + why;
+        if (std::string why = MeasuresAndStops(); !why.empty()) return "with camera Z740-102: " + why;
         if (std::string why = BandUp(); !why.empty()) return why;
         if (std::string why = PickCamera(0, ""); !why.empty()) return why;
-        if (!WaitFor([&] { return SelectedCamera() == "101"; })) return "camera 101 is not selected again";
+        if (!WaitFor([&] { return SelectedCamera() == "Z740-101"; })) return "camera Z740-101 is not selected again";
         return {};
     }
 
