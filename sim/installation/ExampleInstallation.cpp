@@ -1,6 +1,7 @@
 #include "sim/installation/ExampleInstallation.h"
 
 #include <filesystem>
+#include <string_view>
 
 #include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppFileLocations.h"
@@ -93,8 +94,13 @@ constexpr const char* kSceneNodes[][2] = {
      "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
      " } ]\n}\n"},
 };
-// The depths (mm) at which the reference procedure asks for the bar.
-constexpr double kTargetDepths[] = {2000.0, 3500.0, 5000.0};
+// Where the reference procedure asks for the bar: its targets' names and
+// depths (mm).
+struct ExampleTarget {
+    std::string_view id;
+    double depth;
+};
+constexpr ExampleTarget kTargets[] = {{"X1", 2000.0}, {"X2", 3500.0}, {"X3", 5000.0}};
 // Image mode's LEDs: the input (its marker index) and how many sit on it.
 constexpr int kImageModeInput = 2;
 constexpr int kImageModeLeds = 4;
@@ -188,11 +194,13 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
     // the view at three depths (mm, camera coordinates), for the cameras
     // Z740-100 to Z740-199.
     Oxd_Settings& automatic = dovan.GetOxdSettings();
-    std::vector<OxdTargetPositionID> targets(std::size(kTargetDepths));
-    for (size_t t = 0; t < targets.size(); ++t) {
-        targets[t].m_id = "X" + std::to_string(t + 1);
-        targets[t].m_vecCenter = Vector(0.0, 0.0, kTargetDepths[t], 1.0);
-        targets[t].m_vecAxis = Vector(1.0, 0.0, 0.0, 0.0);
+    std::vector<OxdTargetPositionID> targets;
+    for (const auto& [id, depth] : kTargets) {
+        OxdTargetPositionID target;
+        target.m_id.assign(id);
+        target.m_vecCenter = Vector(0.0, 0.0, depth, 1.0);
+        target.m_vecAxis = Vector(1.0, 0.0, 0.0, 0.0);
+        targets.push_back(target);
     }
     automatic.SetTargetPositions(targets);
     Oxd_CameraInfo cameras;
