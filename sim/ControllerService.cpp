@@ -847,6 +847,19 @@ private:
         double sine = 0.0;
     };
 
+    // Writes fixed LED number led (counted round the scenario's LEDs), which
+    // stands still whatever the probe does.
+    void FillInputLed(ZValue& value, size_t led) const
+    {
+        const ControllerServiceMarker& fixed = m_scenario.leds[led % m_scenario.leds.size()];
+        Vector& position = static_cast<ZValue3D&>(value).GetValue();
+        position[0] = fixed.x;
+        position[1] = fixed.y;
+        position[2] = fixed.z;
+        position[3] = 1.0;
+        value.SetStatusAndTimestamp({fixed.status, static_cast<int32_t>(m_cycle)});
+    }
+
     // Writes cycle m_cycle's value into a value of the channel's type; point is
     // the number of the 3D channel within its group.
     void FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const
@@ -910,9 +923,18 @@ private:
         at.pose = m_scenario.PoseAt(m_cycle);
         at.cosine = std::cos(at.pose.angle);
         at.sine = std::sin(at.pose.angle);
+        // The probe's markers and the LEDs of the LED inputs are counted
+        // apart: the image mode's LED k is the scenario's fixed LED k.
+        const std::vector<bool>& inputLeds = m_groups[group].inputLeds;
         size_t points = 0;
+        size_t leds = 0;
         for (size_t i = 0; i < types.size(); ++i) {
-            FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, at);
+            const bool inputLed = types[i] == 2 && !m_scenario.leds.empty() && i < inputLeds.size() && inputLeds[i];
+            if (inputLed) {
+                FillInputLed(*values[i], leds++);
+            } else {
+                FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, at);
+            }
         }
         return *message;
     }

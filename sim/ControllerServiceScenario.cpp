@@ -93,7 +93,8 @@ public:
         if (keyword == "controller") return Controller(w);
         if (keyword == "camera") return Camera(w);
         if (keyword == "probe") return Probe(w);
-        if (keyword == "marker") return Marker(w);
+        if (keyword == "marker") return Marker(w, m_scenario.markers);
+        if (keyword == "led") return Marker(w, m_scenario.leds);
         if (keyword == "pose") return Pose(w);
         if (keyword == "stop") return Stop(w);
         if (keyword == "feedback") return Feedback(w);
@@ -172,15 +173,15 @@ private:
     }
 
     // marker <x> <y> <z> [status <n>]
-    bool Marker(const std::vector<std::string>& w)
+    bool Marker(const std::vector<std::string>& w, std::vector<ControllerServiceMarker>& into)
     {
         if (w.size() != 4 && !(w.size() == 6 && w[4] == "status")) {
-            return Fail("\"marker\" takes x y z and optionally status <n>");
+            return Fail("\"" + w[0] + "\" takes x y z and optionally status <n>");
         }
         ControllerServiceMarker marker;
         if (!Number(w[1], marker.x) || !Number(w[2], marker.y) || !Number(w[3], marker.z)) return false;
         if (w.size() == 6 && !Integer(w[5], marker.status)) return false;
-        m_scenario.markers.push_back(marker);
+        into.push_back(marker);
         return true;
     }
 

@@ -99,6 +99,9 @@ public:
     std::vector<ControllerServiceController> controllers;
     std::vector<ControllerServiceProbe> probes;
     std::vector<ControllerServiceMarker> markers;
+    // LEDs fixed in the world (mm) on the controller's LED inputs: a dynamic
+    // reference, image-mode LEDs. They never move with the probe.
+    std::vector<ControllerServiceMarker> leds;
     std::vector<ControllerServiceFeedback> feedback;  // in the order of the file
     ControllerServicePath path;
     uint32_t cyclePeriodUs = 10000;  // 0: cycles follow one another as fast as they can be sent

@@ -61,6 +61,7 @@ TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
         {"controller \"open 1.2.3.4\n", "line 1: a quotation mark is not closed"},
         {"cycle-period-us -5\n", "line 1: \"-5\" is not a whole number in range"},
         {"marker 1 2 nan\n", "line 1: \"nan\" is not a number"},
+        {"led 1 2\n", "line 1: \"led\" takes x y z and optionally status <n>"},
         {"pose fixed 0 0 0\nstop 1 2 3\n", "line 2: a stop needs a \"pose stops\" line before it"},
         {"pose stops cycles 2\nstop 1 2 3 turn w 5\n", "line 2: a stop turns about x, y or z"},
         {"pose stops cycles 2\nstop 1 2 3 turn x\n", "line 2: \"stop\" takes x y z and optionally turn x|y|z <degrees>"},

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -11,6 +12,9 @@ namespace vornsim {
 namespace {
 
 constexpr const char* kSetupOutputDevice = "Pylo output driver";
+// How the set-up names the sources of the image mode's outputs, one per LED
+// of the LED inputs ("Send Image Mode Led 3 Out").
+constexpr std::string_view kSetupImageLedSource = "Send Image Mode Led ";
 
 // The text without the blanks and line ends around it ("\n1\n" reads "1").
 std::string SetupTrimmedText(const char* text)
@@ -79,6 +83,8 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
                 if (source == channelSources.end() || evaluations.count(source->second) == 0) {
                     everyChannelSampled = false;
                 }
+                channels.inputLeds.push_back(source != channelSources.end() &&
+                                             source->second.rfind(kSetupImageLedSource, 0) == 0);
                 const char* word = channel.child_value("DataType");
                 const int type = ValueTypeOf(word);
                 if (type == 0) {

@@ -26,6 +26,10 @@ struct ControllerServiceChannelGroup {
     // so the group sends no cycles. Channels fed by operations (or named by
     // no engine output channel) are updated in every cycle.
     bool sampledOnly = false;
+    // Per channel: it carries an LED of the controller's LED inputs (its
+    // engine output channel's source is an image-mode LED), not one of the
+    // probe's.
+    std::vector<bool> inputLeds;
 };
 
 // False with a reason for a text that is no XML or a channel whose data type

@@ -178,6 +178,11 @@ private:
 
 class ControllerServiceTest : public testing::Test {
 protected:
+    explicit ControllerServiceTest(vornsim::ControllerServiceScenario scenario = Scenario())
+        : m_service(std::move(scenario), CountingSettings())
+    {
+    }
+
     void SetUp() override
     {
         std::string error;
@@ -204,12 +209,12 @@ protected:
     }
 
     // Subscribes, initialises with the test set-up and takes the granted handle.
-    uint16_t Initialise()
+    uint16_t Initialise(const std::string& setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"))
     {
         ZMessagePyloClient2PyloServer_subscribeToNotifications subscribe(1, 0);
         Request(subscribe);
         ExpectState(0);
-        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
+        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(2, setup);
         Request(initialise);
         ExpectState(1);
         ExpectState(2);
@@ -232,10 +237,26 @@ protected:
         ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 0, true);
         Request(button);
         ExpectState(2);
+        Arm(handle);
+    }
+
+    // Arms the run of the handle (request 3).
+    void Arm(uint16_t handle)
+    {
         ZMessagePyloClient2PyloServer_queueInputActionArm arm(handle, 3);
         Request(arm);
         ExpectState(3);
         EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
+    }
+
+    // Arms (request 3) and starts (request 4) the run of the handle.
+    void ArmAndStart(uint16_t handle)
+    {
+        Arm(handle);
+        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
+        Request(start);
+        ExpectState(4);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
     }
 
     // The service's settings, counting the cycles it sent.
@@ -247,9 +268,64 @@ protected:
     }
 
     std::atomic<size_t> m_cyclesSent{0};
-    ControllerService m_service{Scenario(), CountingSettings()};
+    ControllerService m_service;
     LinkClient m_client;
 };
+
+// The scenario with two LEDs fixed in the world on the LED inputs.
+vornsim::ControllerServiceScenario ScenarioWithFixedLeds()
+{
+    vornsim::ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(std::string(kScenario) + "led 300 0 1500\nled -300 0 1500\n",
+                                                          scenario, error))
+        << error;
+    return scenario;
+}
+
+class ControllerServiceFixedLedTest : public ControllerServiceTest {
+protected:
+    ControllerServiceFixedLedTest() : ControllerServiceTest(ScenarioWithFixedLeds()) {}
+};
+
+// An LED of image mode (or of a dynamic reference) stands where it is while
+// the probe turns: the set-up names its output's source after the image
+// mode's LED, and the scenario's fixed LEDs fill those channels in turn.
+TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
+{
+    std::string setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
+    const std::string engine = "<OutputChannelGroup/>";
+    setup.replace(setup.find(engine), engine.size(),
+                  "<OutputChannelGroup><Label>Out</Label>"
+                  "<OutputChannel device=\"Pylo output driver\" nr=\"2\" id=\"Image Mode Led 1 Output\">"
+                  "<Source ref=\"Send Image Mode Led 1 Out\"/></OutputChannel></OutputChannelGroup>");
+    const uint16_t handle = Initialise(setup);
+    ASSERT_NE(handle, 0);
+    ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup points(handle, 1, 1);
+    Request(points);
+    ExpectState(2);
+    ArmAndStart(handle);
+
+    const double poses[4][2] = {{100, 0}, {0, 100}, {-100, 0}, {0, -100}};
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        auto cycleMessage = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(cycleMessage);
+        const auto& values = cycleMessage->GetTable().samples.at(0);
+        ASSERT_EQ(values.size(), 4u);
+        auto* marker = dynamic_cast<ZValue3D*>(values[0].get());
+        auto* led = dynamic_cast<ZValue3D*>(values[1].get());
+        ASSERT_TRUE(marker && led);
+        // The probe's first marker turns with the probe; the image LED stays.
+        EXPECT_NEAR(marker->GetValue()[0], poses[cycle][0] * 1.1, 1e-9);
+        EXPECT_NEAR(marker->GetValue()[1], poses[cycle][1] * 1.1, 1e-9);
+        EXPECT_NEAR(led->GetValue()[0], 300, 1e-9);
+        EXPECT_NEAR(led->GetValue()[1], 0, 1e-9);
+        EXPECT_NEAR(led->GetValue()[2], 1500, 1e-9);
+        EXPECT_EQ(led->GetStatus(), 0);
+        EXPECT_EQ(led->GetTimestamp(), cycle);
+    }
+}
 
 TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
 {

@@ -16,6 +16,7 @@
 #include "settings/ZProbeSettings.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
+#include "worker/SetupCreation.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
@@ -105,6 +106,12 @@ int VornWorkerStateCalibrateCameraOxd::BeginCalibration()
     m_pendingLeds.clear();
     m_ledTimestamp = 0;
     const std::string serial = settings.GetAutoDovanBar()->GetSerialNumber();
+    // Without a serial no bar is chosen: say so rather than name a file ".probe"
+    // that nobody could have written.
+    if (serial.empty()) {
+        SetRootErrorFromMap(VORNWORKER_CREATEXML_NOACTIVEEZQ, self);
+        return AddCascadedError(VORNWORKERSTATECALIBRATECAMERAOXD_GO, self);
+    }
     // The bar's serial becomes a file name in the probe folder.
     if (!ZFileHandler::IsValidFileName(serial, true)) {
         return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERAOXD_GO, self, ErrorParameter("$serialNumber", serial));

@@ -14,6 +14,7 @@
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
+#include "worker/SetupCreation.h"
 #include "worker/SetupXmlRequest.h"
 #include "worker/testsupport/CalibrationWorker.h"
 
@@ -159,6 +160,19 @@ TEST_F(CalibrateCameraOxdTest, NeedsABarFileWithSerialNumberAndModel)
     }
     WriteBarFile("EZQ-7", {1, 2, 3, 4, 5, 9});
     EXPECT_EQ(state->BeginCalibration(), VORNWORKERSTATECALIBRATECAMERAOXD_GO);
+}
+
+// A settings page that lets the bar's serial be cleared must not lead to a
+// complaint about a file named ".probe": the error names the missing bar.
+TEST_F(CalibrateCameraOxdTest, NamesTheMissingBarWhenItsSerialIsEmpty)
+{
+    WriteBarFile("EZQ-7", {1, 2, 3, 4, 5, 6});
+    ZAutoDovanSettings bar = *worker->GetSettings().GetAutoDovanBar();
+    bar.SetSerialNumber("");
+    worker->GetSettings().SetAutoDovanBar(bar);
+    EXPECT_EQ(state->BeginCalibration(), VORNWORKERSTATECALIBRATECAMERAOXD_GO);
+    EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{VORNWORKER_CREATEXML_NOACTIVEEZQ,
+                                                     VORNWORKERSTATECALIBRATECAMERAOXD_GO}));
 }
 
 TEST_F(CalibrateCameraOxdTest, AsksForTheBarsLedsWithoutProbeButtons)

@@ -1,22 +1,30 @@
 #include "sim/installation/ExampleInstallation.h"
 
 #include <filesystem>
+#include <string_view>
 
+#include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppFileLocations.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
 #include "math/FltMatrix.h"
+#include "math/VectorArray.h"
 #include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
+#include "reference/ZWRLFileHelper.h"
 #include "settings/ControllerLinkSettings.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/DovanSettings.h"
+#include "settings/Oxd_Settings.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZCameraTemperatureTestSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZProbeSelection.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZScriptSettings.h"
@@ -29,11 +37,11 @@
 namespace vornsim {
 
 const char kExampleScenarioText[] =
-    "# One controller with the cameras 101 and 102 and the handheld probe 4711\n"
+    "# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
     "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
     "controller C1 127.0.0.1\n"
-    "camera 101 name Left geometry 900 0.1579\n"
-    "camera 102 name Right geometry 900 0.1579\n"
+    "camera Z740-101 name Left geometry 900 0.1579\n"
+    "camera Z740-102 name Right geometry 900 0.1579\n"
     "probe 4711 Aerotip 3 9 0 1 127.0.0.1\n"
     "marker 0 0 247\n"
     "marker -56 0 16\n"
@@ -44,14 +52,58 @@ const char kExampleScenarioText[] =
     "marker -8 0 263\n"
     "marker -65 0 0\n"
     "marker 75 0 16\n"
+    "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
+    "# two parts of three, held still as a careful operator holds them.\n"
+    "led 250 0 1400\n"
+    "led 350 0 1400\n"
+    "led 300 90 1400\n"
+    "led -250 0 1400\n"
+    "led -350 0 1400\n"
+    "led -300 90 1400\n"
     "cycle-period-us 10000\n"
     "pose circle 0 0 1500 radius 100 cycles 400\n";
 
 namespace {
 
 // The cameras of the scenario, in its order, with the names it gives them.
-constexpr const char* kExampleCameras[] = {"101", "102"};
+// The number after the model's name picks the camera's entry in the
+// reference check's settings (its volume, its target positions).
+constexpr const char* kExampleCameras[] = {"Z740-101", "Z740-102"};
 constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
+// The dynamic reference of camera Z740-101: its file in data/dynref (without
+// ".dat") and the LEDs of each of its two parts on the LED input 3.
+constexpr const char* kExampleDynRefName = "Table";
+constexpr int32_t kDynRefLedsPerPart = 3;
+// The reference bar: its serial (its probe file and its scene template are
+// named after it), its six LEDs along x (mm) and the three lengths between
+// the LEDs 1-4, 2-5 and 3-6.
+constexpr const char* kExampleBarSerial = "4712";
+constexpr double kExampleBarLeds[] = {0.0, 100.0, 200.0, 800.0, 900.0, 1000.0};
+constexpr double kExampleBarLength = 800.0;
+// The shapes of the reference procedure's 3D scene, VRML97 in metres: the
+// camera, one LED and the measuring volume of the standard camera model.
+constexpr const char* kSceneNodes[][2] = {
+    {"VornCamera",
+     "DEF VornCamera Transform {\n children [ Shape {\n  appearance Appearance { material Material { "
+     "diffuseColor 0.3 0.3 0.35 } }\n  geometry Box { size 1.1 0.12 0.15 }\n } ]\n}\n"},
+    {"VornLed",
+     "DEF VornLed Transform {\n children [ Shape {\n  appearance Appearance { material Material { "
+     "emissiveColor 1 0.2 0.1 diffuseColor 1 0.2 0.1 } }\n  geometry Sphere { radius 0.012 }\n } ]\n}\n"},
+    {"Vorn_Z740_Volume",
+     "DEF Vorn_Z740_Volume Transform {\n translation 0 0 -2.25\n children [ Shape {\n  appearance Appearance { "
+     "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
+     " } ]\n}\n"},
+};
+// Where the reference procedure asks for the bar: its targets' names and
+// depths (mm).
+struct ExampleTarget {
+    std::string_view id;
+    double depth;
+};
+constexpr ExampleTarget kTargets[] = {{"X1", 2000.0}, {"X2", 3500.0}, {"X3", 5000.0}};
+// Image mode's LEDs: the input (its marker index) and how many sit on it.
+constexpr int kImageModeInput = 2;
+constexpr int kImageModeLeds = 4;
 
 const char kEchoScript[] =
     "initialise\n"
@@ -138,6 +190,24 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
     const std::string dovanPath = root + "/settings/Dovan_settings.xml";
     ZArchiveXML archive(dovanPath);
     DovanSettings dovan;
+    // The automatic reference procedure's three places for the bar, across
+    // the view at three depths (mm, camera coordinates), for the cameras
+    // Z740-100 to Z740-199.
+    Oxd_Settings& automatic = dovan.GetOxdSettings();
+    std::vector<OxdTargetPositionID> targets;
+    for (const auto& [id, depth] : kTargets) {
+        OxdTargetPositionID target;
+        target.m_id.assign(id);
+        target.m_vecCenter = Vector(0.0, 0.0, depth, 1.0);
+        target.m_vecAxis = Vector(1.0, 0.0, 0.0, 0.0);
+        targets.push_back(target);
+    }
+    automatic.SetTargetPositions(targets);
+    Oxd_CameraInfo cameras;
+    cameras.m_startRange = 100;
+    cameras.m_endRange = 199;
+    cameras.m_targetPositionIndeces = {0, 1, 2};
+    automatic.SetCameraInfos({cameras});
     if (archive.OpenNew() != 0 || dovan.WriteObject(archive) != 0 || archive.Close() != 0) return Fail(why, dovanPath);
     const std::string parametersPath = root + "/settings/ZCameraParams.xml";
     const char parameters[] =
@@ -145,6 +215,68 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
         "<startOfRange>0</startOfRange>\r\n<endOfRange>999</endOfRange>\r\n<h>900</h>\r\n"
         "<tgAlfa0>0.1579</tgAlfa0>\r\n</CameraSettings1>\r\n</ZArchiveXML>\r\n";
     if (WriteFileAtomically(parametersPath, parameters) != 0) return Fail(why, parametersPath);
+    return true;
+}
+
+// The dynamic reference with two parts that LED initialisation measures
+// (the initial points are written by it).
+bool WriteDynamicReference(const std::string& root, std::string& why)
+{
+    CDynRefConfiguration reference;
+    reference.SetDynRef1Description("Left fixture");
+    reference.SetDynRef2Description("Right fixture");
+    reference.SetDynRef2Activated(true);
+    reference.SetNumberOfMarkersDynRef1(kDynRefLedsPerPart);
+    reference.SetNumberOfMarkersDynRef2(kDynRefLedsPerPart);
+    reference.SetFirstMarkerDynRef1(1);
+    reference.SetFirstMarkerDynRef2(1 + kDynRefLedsPerPart);
+    const std::string path = root + "/data/dynref/" + kExampleDynRefName + ".dat";
+    ZArchiveXML archive(path);
+    if (archive.OpenNew() != 0 || reference.WriteObject(archive) != 0 || archive.Close() != 0) return Fail(why, path);
+    return true;
+}
+
+// The reference bar's probe file: one bar model, the LEDs in the order they
+// light.
+bool WriteReferenceBar(const std::string& root, std::string& why)
+{
+    ZUnifiedEzqModel bar;
+    const int leds = static_cast<int>(std::size(kExampleBarLeds));
+    VectorArray markers(leds, 1.0);
+    VectorArray normals(leds, 0.0);
+    VectorArray exposure(leds, 1.0);
+    for (int led = 0; led < leds; ++led) {
+        markers(0, led) = kExampleBarLeds[led];
+        normals(2, led) = 1.0;
+        exposure(0, led) = led + 1;
+    }
+    VectorArray lengths(3, 0.0);
+    for (int length = 0; length < 3; ++length) lengths(0, length) = kExampleBarLength;
+    bar.GetMarkers() = markers;
+    bar.SetNormals(normals);
+    bar.SetLengths(lengths);
+    bar.SetExposureIndex(exposure);
+    ZUnifiedProbeModelArchive file;
+    file.SetVersion("1.0");
+    file.SetProbeSerialNumber(kExampleBarSerial);
+    file.AddProbeModel(bar);
+    const std::string path = root + "/data/probes/" + kExampleBarSerial + ".probe";
+    if (file.WriteToFile(path) != 0) return Fail(why, path);
+    return true;
+}
+
+// The shapes of the reference procedure's scene, one VRML file each in
+// data/scene, and the bar's template that gathers them (where the file
+// locations' pattern "Oxd_%s_Template.xml" leads for this bar).
+bool WriteSceneTemplate(const std::string& root, std::string& why)
+{
+    ZWRLFileHelper shapes;
+    for (const auto& [name, text] : kSceneNodes) {
+        const std::string path = root + "/data/scene/" + name + ".wrl";
+        if (WriteFileAtomically(path, text) != 0 || !shapes.AddNodeFromFile(path, name)) return Fail(why, path);
+    }
+    const std::string path = root + "/data/Oxd_" + kExampleBarSerial + "_Template.xml";
+    if (!shapes.Save(path)) return Fail(why, path);
     return true;
 }
 
@@ -169,6 +301,13 @@ bool WriteSettingsTree(const std::string& root, std::string& why)
     files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
     files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
+    // Image mode measures four single LEDs on the controller's LED input 2
+    // (marker 3 of the list: the inputs before it belong to the probes); it
+    // stays off until the user switches it on.
+    ZImageModeSettings* imageMode = settings.GetImageMode();
+    ZMarkerList markers;
+    if (!markers.Add(kImageModeInput, kImageModeLeds)) return Fail(why, "the image mode's marker list");
+    imageMode->SetMarkerList(markers);
     // A serial line that the script never needs: nothing is opened.
     ZScriptSettings* script = settings.GetScript();
     script->SetConnectionType(1);
@@ -189,9 +328,15 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
         camera.SetSelected(index == 0);
         camera.SetIsAvailable(true);
         camera.SetPriority(static_cast<int>(index));
+        if (index == 0) camera.SetDynReferenceFile(kExampleDynRefName);
         settings.GetCameraSetup()->SetCameraSpecificSettings(camera);
     }
     settings.SetMeasurementFrequency(100);
+    // The reference bar is known, but the reference check stays Dovan's until
+    // the user chooses the automatic procedure.
+    ZAutoDovanSettings bar = *settings.GetAutoDovanBar();
+    bar.SetSerialNumber(kExampleBarSerial);
+    settings.SetAutoDovanBar(bar);
     const ZUnifiedAerotipModel tip = measurement_test::HandheldTipModel();
     settings.GetProbeSelection()->SetProbeModel(0, &tip);
     // The probe's stored tip is taken as it is, without asking.
@@ -202,7 +347,7 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
 {
     std::error_code error;
     for (const char* folder : {"bin", "settings", "script", "data/calib", "data/probes", "data/dynref", "data/jump",
-                               "data/diagnostics"}) {
+                               "data/diagnostics", "data/scene"}) {
         std::filesystem::create_directories(root + "/" + folder, error);
         if (error) return Fail(why, root + "/" + folder + ": " + error.message());
     }
@@ -222,7 +367,8 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     if (WriteFileAtomically(root + "/settings/ComponentTable.txt", table) != 0) {
         return Fail(why, root + "/settings/ComponentTable.txt");
     }
-    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why)) {
+    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why) ||
+        !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
         return false;
     }
     return WriteSettingsTree(root, why);

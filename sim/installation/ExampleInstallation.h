@@ -1,24 +1,37 @@
 #pragma once
 // An example installation of Vorn for the simulated controller: one
-// controller with the cameras 101 ("Left") and 102 ("Right") and the handheld
-// probe 4711 (tip 3, nine LEDs) moving on a circle, at 100 cycles a second. It lays out bin/ settings/
+// controller with the cameras Z740-101 ("Left") and Z740-102 ("Right"), the handheld
+// probe 4711 (tip 3, nine LEDs) moving on a circle and six LEDs fixed on the
+// table (image mode's, the dynamic reference's), at 100 cycles a second. It lays out bin/ settings/
 // data/ script/ as an installation does, with
 //   settings/VORN_App_settings.lmx  the application settings (enciphered), the
 //                                   controller link and the remote-control
 //                                   server on this machine only; every cycle
 //                                   set with a timing board, which a second
 //                                   camera needs to follow the first
-//   settings/VORN_settings.xml      both cameras, 101 selected, 100 Hz, the probe's
+//   settings/VORN_settings.xml      both cameras, Z740-101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
-//                                   it never opens
+//                                   it never opens, four image-mode LEDs on LED
+//                                   input 2 (image mode off)
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
-//   settings/Dovan_settings.xml     the reference check's settings, defaults
+//   settings/Dovan_settings.xml     the reference check's settings: defaults, and
+//                                   three target positions of the automatic
+//                                   procedure for the cameras Z740-100 to -199
 //   settings/ZCameraParams.xml      the model constants of every camera
 //   settings/Errormap.csv           the error texts of the registered libraries,
 //   settings/VORN_errormap.cfg      and the file that names them
 //   data/calib/                     each camera's TPC and temperature test files
 //   data/probes/4711.probe          the probe's file
+//   data/probes/4712.probe          the reference bar's file: one bar model, six
+//                                   LEDs over one metre (the settings name the
+//                                   bar; the reference check stays Dovan's)
+//   data/Oxd_4712_Template.xml      the bar's scene template for the automatic
+//   data/scene/*.wrl                reference procedure's 3D view, and the shapes
+//                                   it gathers (camera, LED, measuring volume)
+//   data/dynref/Table.dat           camera Z740-101's dynamic reference: two parts of
+//                                   three LEDs on LED input 3, which the
+//                                   scenario holds still on the table
 //   script/Echo.script              an output protocol that only says it runs
 // The programs (Vorn, Ostrel, Dovan, libScenova.so) go into bin/, where the
 // settings look for the companion programs.

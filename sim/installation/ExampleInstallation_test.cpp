@@ -4,20 +4,35 @@
 
 #include "sim/installation/ExampleInstallation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/COxdUtility.h"
+#include "app/shell/ChannelDataQueue.h"
+#include "app/shell/OxdThreadMessageQueue.h"
+#include "app/shell/testsupport/FakeAcquisitionWindow.h"
+#include "app/shell/testsupport/OxdProcedureBench.h"
+#include "app/shell/OxdCameraInfoLookup.h"
+#include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/ThreadErrors.h"
+#include "reference/OxdAcquisitionScene.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZUnifiedProbeModel.h"
+#include "settings/ZUnifiedProbeModelArchive.h"
 
 namespace {
 
@@ -30,6 +45,14 @@ protected:
         ASSERT_TRUE(vornsim::WriteExampleInstallation(root, vornsim::ExampleInstallationPorts{}, why)) << why;
     }
 
+    // The application settings as Vorn reads them (enciphered).
+    void ReadAppSettings(VornAppSettings& app)
+    {
+        ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+        ASSERT_EQ(archive.Open(true), 0);
+        ASSERT_EQ(app.ReadObject(archive), 0);
+    }
+
     TempFolder folder;
     const std::string root = folder.Path();
 };
@@ -37,9 +60,7 @@ protected:
 TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
 {
     VornAppSettings app;
-    ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
-    ASSERT_EQ(archive.Open(true), 0);
-    ASSERT_EQ(app.ReadObject(archive), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
     const VornAppFileLocations& locations = app.GetFileLocations();
     EXPECT_EQ(locations.GetOstrelExe(), root + "/bin/Ostrel");
     EXPECT_EQ(locations.GetDovanExe(), root + "/bin/Dovan");
@@ -54,6 +75,17 @@ TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
     EXPECT_TRUE(RegularFileExists(settings.GetFileLocations()->GetProtocolFile()))
         << settings.GetFileLocations()->GetProtocolFile();
     EXPECT_TRUE(RegularFileExists(root + "/script/Echo.script"));
+
+    // The selected camera's dynamic reference, with the two parts its
+    // drop-down offers.
+    const std::string dynRef = locations.GetDynReferenceSearchPath() + "/" +
+                               settings.GetCameraSetup()->GetSelectedCamera()->GetDynReferenceFile() + ".dat";
+    ZArchiveXML dynRefArchive(dynRef);
+    CDynRefConfiguration reference;
+    ASSERT_EQ(dynRefArchive.Open(true), 0) << dynRef;
+    ASSERT_EQ(reference.ReadObject(dynRefArchive), 0);
+    EXPECT_TRUE(reference.IsDynRef2Activated());
+    EXPECT_FALSE(reference.IsDynRef3Activated());
 }
 
 TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
@@ -75,6 +107,80 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
     EXPECT_NE(table.find("\n93000;0;"), std::string::npos);
     EXPECT_NE(table.find("\n1340602;0;"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "/settings/VORN_errormap.cfg"), "..\\settings\\Errormap.csv\n");
+}
+
+// The reference procedure's 3D view is built as the procedure builds it:
+// the bar's model from its probe file, the template the file locations lead
+// to for the bar, the volume of the selected camera's model.
+TEST_F(ExampleInstallationTest, HoldsTheReferenceBarAndItsScene)
+{
+    VornAppSettings app;
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    const std::string serial = settings.GetAutoDovanBar()->GetSerialNumber();
+    EXPECT_FALSE(settings.GetAutoDovanBar()->GetAutoZoltSelected());
+
+    ZUnifiedProbeModelArchive file;
+    ASSERT_EQ(file.ReadFromFile(app.GetFileLocations().GetOstrelSearchPath() + "/" + serial + ".probe"), 0);
+    EXPECT_EQ(file.GetProbeSerialNumber(), serial);
+    const int index = file.FindFirstModel<ZUnifiedEzqModel>();
+    ASSERT_NE(index, ZUnifiedProbeModelArchive::kNoModel);
+    const auto* bar = static_cast<const ZUnifiedEzqModel*>(file.GetProbeModel(index));
+    EXPECT_EQ(bar->GetExposureIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+    DovanSettings dovan;
+    ZArchiveXML dovanArchive(root + "/settings/Dovan_settings.xml");
+    ASSERT_EQ(dovanArchive.Open(true), 0);
+    ASSERT_EQ(dovan.ReadObject(dovanArchive), 0);
+    const std::string camera = settings.GetCameraSetup()->GetSelectedCamera()->GetCameraSerialNumber();
+    const std::string templatePath =
+        MakeOxdTemplatePath(app.GetFileLocations().GetAutoDovanVRMLTemplate(), serial, root + "/bin");
+    EXPECT_EQ(templatePath, root + "/data/Oxd_" + serial + "_Template.xml");
+    std::string description;
+    ASSERT_EQ(BuildOxdVisualisationText(templatePath, root + "/bin", bar->GetLengthValues(),
+                                        GetOxdVolumeNodeName(camera, dovan), description),
+              0)
+        << ErrorCodeList();
+    for (const char* shape : {"DEF VornCamera Transform", "DEF VornLed Transform", "DEF Vorn_Z740_Volume Transform",
+                              "DEF VornEzq Transform"}) {
+        EXPECT_NE(description.find(shape), std::string::npos) << shape;
+    }
+}
+
+// The automatic reference procedure starts from the installation as it
+// stands: the selected camera's calibration and target positions, the bar's
+// model and its scene, up to its acquisition window (the window side here is
+// the test's).
+TEST_F(ExampleInstallationTest, StartsTheAutomaticReferenceProcedure)
+{
+    VornAppSettings app;
+    ASSERT_NO_FATAL_FAILURE(ReadAppSettings(app));
+    FakeOxdOwner owner;
+    ASSERT_EQ(owner.settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    ChannelDataQueue queue;
+    owner.queue = &queue;
+    FakeAcquisitionPort port;
+    OxdThreadMessageQueue messages;
+    COxdUtility::Options options;
+    options.owner = &owner;
+    options.port = &port;
+    options.messages = &messages;
+    options.fileLocations = app.GetFileLocations();
+    options.programFolder = root + "/bin";
+    options.settingsPath = root + "/settings/Dovan_settings.xml";
+    options.dumpFolder = root + "/data/datadump";
+    options.debugOutput = [](const std::string&) {};
+    COxdUtility procedure(options);
+    int action = kOxdActionAcquire;
+    ASSERT_EQ(procedure.Init(&action), 0) << ErrorCodeList();
+    EXPECT_EQ(action, kOxdActionAcquire);
+    // Init returns once the window has taken its set-up: everything is
+    // written down by then.
+    const std::vector<std::string> events = port.journal.WaitFor(1, std::chrono::seconds(10));
+    for (const char* event : {"targets 3", "show 1"}) {
+        EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
+    }
 }
 
 }  // namespace
