@@ -211,7 +211,7 @@ public:
         if (!vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error)) return;
         scenario.cyclePeriodUs = 1000000 / perSecond;
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
-        settings.onCycleSending = [this](uint64_t cycle) {
+        settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
         };
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);

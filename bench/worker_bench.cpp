@@ -116,7 +116,7 @@ public:
         scenario.cyclePeriodUs = 1000000 / perSecond;
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
         RegisterWorkerLibrary();
-        settings.onCycleSending = [this](uint64_t cycle) {
+        settings.onCycleSending = [this](uint64_t cycle, uint64_t) {
             if (cycle < kMaxCycles) m_sent[cycle].store(SteadyTime::now().time_since_epoch().count());
         };
         m_service = std::make_unique<vornsim::ControllerService>(scenario, settings);

@@ -1056,7 +1056,7 @@ private:
                 if (session->closed || handle != m_handle || !Updated(group)) continue;
                 ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
                 filled[group] = true;
-                if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle);
+                if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle, m_measurementCycle);
                 writing = true;
                 SendTo(*session, cycle, true);
             }

@@ -74,7 +74,9 @@ struct ControllerServiceSettings {
     // Called on the service's thread with a measuring cycle's number just
     // before its first byte is written (its values are made by then): where a
     // latency measurement starts the clock, as a relay does before its write.
-    std::function<void(uint64_t cycle)> onCycleSending;
+    // The second number counts the cycles of the current measurement from 0
+    // (the first counts on across measurements, with the scenario's clock).
+    std::function<void(uint64_t cycle, uint64_t measurementCycle)> onCycleSending;
 };
 
 // What a test can make the service do wrong. A fault that answers a request

@@ -494,11 +494,14 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
 // slots a long piece of work), and a second START finds them made.
 TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
 {
-    // The frame buffer's slots as the controller sends a run's first cycle.
-    std::atomic<size_t> slotsAtTheFirstCycle{0};
+    // The frame buffer's slots as the controller sends a measurement's first
+    // cycle (the scenario's own cycles count on across measurements, the
+    // worker's idle run among them).
+    constexpr size_t kNoCycleYet = SIZE_MAX;
+    std::atomic<size_t> slotsAtTheFirstCycle{kNoCycleYet};
     vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
-    noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t cycle) {
-        if (cycle == 0) slotsAtTheFirstCycle = VornThreadInterface::GetProbeFrameSlots();
+    noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t, uint64_t measurementCycle) {
+        if (measurementCycle == 0) slotsAtTheFirstCycle = VornThreadInterface::GetProbeFrameSlots();
     };
     service = MakeService(noting);
     std::string error;
@@ -528,11 +531,14 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         VornThreadInterface::ClearProbeFrames();
         ASSERT_EQ(VornThreadInterface::GetProbeFrameSlots(), 0u);
 
+        slotsAtTheFirstCycle = kNoCycleYet;
         StartMeasuring(7);
         EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
-        EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
         const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
         ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
+        // Read once cycles arrived: the controller may send the first one
+        // after the start's answer.
+        EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
         size_t points = 0;
         for (const VornWorkerDataBlock& block : blocks) {
             if (block.values.size() > 1) {
