@@ -175,6 +175,12 @@ int VornCommandProcessor::HandleWorkerEvents()
         if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
+        // From here on the error is handled: what the worker reported
+        // meanwhile (the refusal of the STOP that entering ERROR queued, as
+        // the worker thread answers while the sources hear of the error)
+        // waits in the boundary like every later event, and the worker's
+        // own errors among it are dropped when the error is resumed.
+        if (m_currentState == ERROR) return 0;
     }
     while (m_boundary.GetChannelDataQueue().PopFront(m_dataBlock)) {
         DistributeCycle(m_dataBlock.channelGroup, m_dataBlock.values);
