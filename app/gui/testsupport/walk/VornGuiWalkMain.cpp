@@ -14,11 +14,16 @@
 //      button's drop-down, a measurement with it, the first picked again; each calibration button to its
 //      companion program (Ostrel, Dovan) and back; a failing action (the
 //      companion program missing), its error box closed, then a measurement
-//      that works; the settings sheet opened and closed; Ctrl+Alt+Enter and
-//      the log dump; then, with Ostrel running and the Ctrl+Alt+Enter
+//      that works; the controller stopped while Vorn measures and started
+//      again while the box of the lost link is open, the box closed, then a
+//      measurement that works; the same with the box closed while the
+//      controller is down; the settings sheet opened and closed;
+//      Ctrl+Alt+Enter and the log dump; then, with Ostrel running and the Ctrl+Alt+Enter
 //      question open, SIGTERM: Vorn ends with 0 and so does every companion.
 //   2. a start-up box (the settings file named by -i does not exist) open
 //      when SIGTERM comes: Vorn ends with 0.
+// The controller runs in this program, outside Vorn: the walk inside asks
+// for its stop and start through the report and waits for the answer.
 // With VORN_SCREENSHOTS naming a folder, each window of the walk is kept
 // there as a picture. Deadlines are generous (a loaded two-core machine);
 // nothing is timed.
@@ -35,6 +40,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -87,20 +93,39 @@ constexpr int kStateIdle = 1;
 constexpr int kStateError = 2;
 constexpr int kStateMeasuring = 3;
 
+// The driver inside asks the outside for what only the outside can do (the
+// controller runs there) with a line "ASK what" in its report; the outside
+// answers the n-th ask with a line "DONE n" or "FAILED n: why" in the
+// report's answer file.
+constexpr const char* kAskStopController = "stop the controller";
+constexpr const char* kAskStartController = "start the controller";
+
+fs::path AnswerPath(const fs::path& report) { return report.string() + ".answers"; }
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // ---- Inside the program ----
 
 // Lines for the outside, each written and flushed at once: "PASS step",
 // "FAIL step: why", "NOTE text".
 class WalkReport {
 public:
-    explicit WalkReport(const std::string& path) : m_out(path, std::ios::app) {}
+    explicit WalkReport(const std::string& path) : m_path(path), m_out(path, std::ios::app) {}
     void Line(const std::string& line)
     {
         m_out << line << '\n';
         m_out.flush();
     }
+    const fs::path& Path() const { return m_path; }
 
 private:
+    fs::path m_path;
     std::ofstream m_out;
 };
 
@@ -200,6 +225,10 @@ public:
         Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
         Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
         Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
+        Step("the controller stopped and restarted while its box is open, then a measurement works",
+             [&] { return ControllerRestartedUnderItsBox(); });
+        Step("the controller's box closed while it is down, then it is restarted and a measurement works",
+             [&] { return ControllerRestartedAfterItsBox(); });
         Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
         Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
         Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
@@ -405,6 +434,78 @@ private:
         return MeasuresAndStops();
     }
 
+    // Asks the outside and waits for its answer.
+    std::string AskOutside(const std::string& what)
+    {
+        const std::string number = std::to_string(++m_asked);
+        m_report.Line(std::string("ASK ") + what);
+        const fs::path answers = AnswerPath(m_report.Path());
+        std::string answer;
+        const auto answered = [&] {
+            std::istringstream lines(ReadText(answers));
+            for (std::string line; std::getline(lines, line);) {
+                if (line == "DONE " + number || line.rfind("FAILED " + number + ":", 0) == 0) {
+                    answer = line;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!WaitFor(answered)) return "no answer to \"" + what + "\"";
+        if (answer.rfind("FAILED", 0) == 0) return what + ": " + answer;
+        return {};
+    }
+
+    // A measurement runs when the controller goes away: the lost link shows
+    // as a box ("Connection closed by peer").
+    std::string ControllerLostWhileMeasuring(const std::string& shot)
+    {
+        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
+            return "no box for the lost controller (state " + std::to_string(State()) + ")";
+        }
+        QMessageBox* box = m_toolbar->ErrorBox();
+        const std::string text = box->text().toStdString();
+        if (text.find("Connection closed by peer") == std::string::npos) return "another box: " + text;
+        Note("box of the lost controller: \"" + text + "\"");
+        if (!shot.empty()) {
+            QTest::qWait(300);   // let it draw before the picture; no check depends on it
+            Screenshot(*box, shot);
+        }
+        return {};
+    }
+
+    std::string CloseErrorBox()
+    {
+        QMessageBox* box = m_toolbar->ErrorBox();
+        if (box == nullptr) return "the box is gone before the user closes it";
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() == nullptr; })) return "the box stays open after OK";
+        return {};
+    }
+
+    // The controller is back before the user closes the box.
+    std::string ControllerRestartedUnderItsBox()
+    {
+        if (std::string why = ControllerLostWhileMeasuring("box of the lost controller"); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStartController); !why.empty()) return why;
+        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after the box: " + why;
+        return MeasuresAndStops();
+    }
+
+    // The user closes the box first; the controller comes back afterwards.
+    std::string ControllerRestartedAfterItsBox()
+    {
+        if (std::string why = ControllerLostWhileMeasuring(""); !why.empty()) return why;
+        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStartController); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return why;
+        return MeasuresAndStops();
+    }
+
     std::string SettingsSheet()
     {
         // The sheet runs its own loop: a watch inside that loop looks at it
@@ -474,6 +575,7 @@ private:
     WalkReport& m_report;
     fs::path m_root;
     VornToolbarWindow* m_toolbar = nullptr;
+    int m_asked = 0;
 };
 
 // The second run: a box of the start-up, reported as soon as it shows.
@@ -517,14 +619,6 @@ int RunInside(int argc, char** argv, const std::string& walk, const std::string&
 
 // ---- Outside: the installation, the controller, the runs ----
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The folder of the programs that run from the installation, for every
 // process left running there.
 std::vector<pid_t> ProcessesRunningFrom(const fs::path& folder)
@@ -549,12 +643,11 @@ public:
         if (::mkdtemp(pattern) == nullptr) return Failed("no temporary folder");
         m_root = pattern;
         RegisterAppShellLibrary();
-        vornsim::ControllerServiceScenario scenario;
         std::string error;
-        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, scenario, error)) {
+        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, m_scenario, error)) {
             return Failed("scenario: " + error);
         }
-        m_service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
+        m_service = std::make_unique<vornsim::ControllerService>(m_scenario, vornsim::LoopbackServiceSettings());
         if (!m_service->Start(error)) return Failed("controller: " + error);
         vornsim::ExampleInstallationPorts ports;
         ports.controllerCommandPort = m_service->GetCommandPort();
@@ -601,11 +694,13 @@ public:
         const auto until = std::chrono::steady_clock::now() + 15min;
         int status = 0;
         bool ended = false;
+        int answered = 0;
         while (ReadText(report).find(kReadyLine) == std::string::npos && std::chrono::steady_clock::now() < until) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
             }
+            AnswerAsks(ReadText(report), AnswerPath(report), answered);
             std::this_thread::sleep_for(100ms);
         }
         const std::string text = ReadText(report);
@@ -661,6 +756,46 @@ private:
                             {}, log);
     }
 
+    // Does what the driver inside asks, in order, and answers each ask once.
+    void AnswerAsks(const std::string& report, const fs::path& answers, int& answered)
+    {
+        // Only whole lines: the driver may be writing the last one.
+        std::istringstream lines(report.substr(0, report.rfind('\n') + 1));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("ASK ", 0) != 0 || ++number <= answered) continue;
+            const std::string why = Do(line.substr(4));
+            std::ofstream(answers, std::ios::app)
+                << (why.empty() ? "DONE " + std::to_string(number) : "FAILED " + std::to_string(number) + ": " + why)
+                << '\n';
+            answered = number;
+        }
+    }
+
+    std::string Do(const std::string& what)
+    {
+        if (what == kAskStopController) {
+            if (!m_service) return "the controller is not running";
+            m_controllerPorts = {m_service->GetCommandPort(), m_service->GetDataPort(), m_service->GetDiscoveryPort()};
+            m_service.reset();   // closes every connection, as a controller that ends
+            return {};
+        }
+        if (what == kAskStartController) {
+            if (m_service) return "the controller is running";
+            // Where it was: the installation names its ports.
+            vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+            settings.commandPort = m_controllerPorts[0];
+            settings.dataPort = m_controllerPorts[1];
+            settings.discoveryPort = m_controllerPorts[2];
+            auto service = std::make_unique<vornsim::ControllerService>(m_scenario, settings);
+            std::string error;
+            if (!service->Start(error)) return error;
+            m_service = std::move(service);
+            return {};
+        }
+        return "unknown ask";
+    }
+
     static bool WaitForEnd(pid_t pid, int& status)
     {
         const auto until = std::chrono::steady_clock::now() + 120s;
@@ -683,7 +818,9 @@ private:
     }
 
     fs::path m_root;
+    vornsim::ControllerServiceScenario m_scenario;
     std::unique_ptr<vornsim::ControllerService> m_service;
+    std::array<uint16_t, 3> m_controllerPorts{};   // command, data, discovery
     UniqueFd m_commandReservation;
     UniqueFd m_dataReservation;
     int m_failures = 0;
@@ -702,6 +839,8 @@ int main(int argc, char** argv)
     walk.Run("walk", {"-nosplash"},
              {"connects to the controller", "measures and stops", "probe calibration opens Ostrel and comes back",
               "reference check opens Dovan and comes back", "a failed start's box is closed, then a measurement works",
+              "the controller stopped and restarted while its box is open, then a measurement works",
+              "the controller's box closed while it is down, then it is restarted and a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
