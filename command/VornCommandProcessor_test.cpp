@@ -264,6 +264,36 @@ TEST_F(ProcessorTest, TheRefusedStopOfEnteringErrorIsNoSecondError)
     EXPECT_TRUE(journal.Matching("gui:Error").empty());
 }
 
+// The same refusal and the rest of the lost link, reported only after the
+// user resumed (the worker was slower than the user's click): they come
+// before the worker's answer to the RESUME and belong to the error resumed.
+// What the worker reports after that answer is a new error again.
+TEST_F(ProcessorTest, WhatTheWorkerReportsBeforeItTookTheResumeIsNoNewError)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    PushResult(worker, 1, "");
+    PushResult(worker, 0, "97509\xA7" "Connection closed by peer.");
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    EXPECT_EQ(TakeCommands(worker), "0/1 1/0 8/2");
+    journal.Take();
+    PushResult(worker, 0, "96963\xA7" "The stop command cannot be executed.");
+    PushResult(worker, 0, "97509\xA7" "Connection closed by peer.");
+    processor->Go();
+    PushResult(worker, 2, "");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(8,)"});
+
+    PushResult(worker, 0, "500\xA7" "lost camera");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(500)"});
+}
+
 // The worker answers in order. An answer lost on the way (its list was full)
 // must not shift every later answer onto the wrong request.
 TEST_F(ProcessorTest, LostAnswerDoesNotShiftLaterAnswers)
