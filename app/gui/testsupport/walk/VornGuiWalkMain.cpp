@@ -317,9 +317,20 @@ private:
         return {};
     }
 
+    // The start button starts once it shows as the start button: it follows
+    // the worker's state at the band's next refresh, and until then a click
+    // stops, as the button shows.
+    std::string ClickStart()
+    {
+        if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; })) {
+            return "the stop button does not turn into the start button";
+        }
+        return ClickToolbar(1110);
+    }
+
     std::string MeasuresAndStops()
     {
-        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        if (std::string why = ClickStart(); !why.empty()) return why;
         if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
         if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
             return "the start button does not turn into the stop button";
@@ -460,7 +471,7 @@ private:
     // as a box ("Connection closed by peer").
     std::string ControllerLostWhileMeasuring(const std::string& shot)
     {
-        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+        if (std::string why = ClickStart(); !why.empty()) return why;
         if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
         if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
         if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
