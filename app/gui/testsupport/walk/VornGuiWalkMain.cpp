@@ -330,7 +330,7 @@ private:
 
     std::string MeasuresAndStops()
     {
-        if (std::string why = ClickStart(); !why.empty()) return why;
+        if (std::string why = ClickToolbar(1110); !why.empty()) return why;
         if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
         if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
             return "the start button does not turn into the stop button";
