@@ -1,5 +1,7 @@
 #include "command/VornCommandProcessor.h"
 
+#include <charconv>
+#include <string>
 #include <utility>
 
 #include "app_data/VornAppSettings.h"
@@ -78,6 +80,14 @@ constexpr const char* kStateObjectNames[] = {
     "the VornCommandProcessorStateActiveInterrupted", "the VornCommandProcessorStateInactiveInterrupted",
     "the VornCommandProcessorStateError",
 };
+
+// The root code at the front of an encoded error tree (0 when there is none).
+int LeadingErrorCode(const std::string& tree)
+{
+    int code = 0;
+    std::from_chars(tree.data(), tree.data() + tree.size(), code);
+    return code;
+}
 
 // Whether command id a was handed out before b; ids wrap past 2^32 - 1.
 bool Precedes(uint32_t a, uint32_t b)
@@ -171,10 +181,26 @@ int VornCommandProcessor::HandleWorkerEvents()
     }
     VornWorkerResultItem result;
     while (m_boundary.GetResultQueue().PopFront(result)) {
+        if (result.commandId == 0 && m_resumeCommandId != 0) {
+            // Reported before the worker took the RESUME (the refusal of the
+            // STOP that entering ERROR queued, the rest of a lost link): the
+            // error the user has resumed, not a new one.
+            LogDismissedError(LeadingErrorCode(result.text), this);
+            continue;
+        }
+        // The worker answers in order: an answer to the RESUME or to a later
+        // command (also when the RESUME's own answer was lost) ends that time.
+        if (result.commandId != 0 && !Precedes(result.commandId, m_resumeCommandId)) m_resumeCommandId = 0;
         if (!result.text.empty()) OnIncomingError(result.text);
         if (result.commandId != 0 && OnIncomingCallback(result.commandId, result.text) != 0) {
             return AddCascadedError(VORNCOMMANDPROCESSOR_HANDLEWORKEREVENTS, this);
         }
+        // From here on the error is handled: what the worker reported
+        // meanwhile (the refusal of the STOP that entering ERROR queued, as
+        // the worker thread answers while the sources hear of the error)
+        // waits in the boundary like every later event, and the worker's
+        // own errors among it are dropped when the error is resumed.
+        if (m_currentState == ERROR) return 0;
     }
     while (m_boundary.GetChannelDataQueue().PopFront(m_dataBlock)) {
         DistributeCycle(m_dataBlock.channelGroup, m_dataBlock.values);
@@ -522,13 +548,16 @@ int VornCommandProcessor::QueueCalibrateLeds(int sourceIndex, uint32_t requestNu
 int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
 {
     LogTimingPoint(kPointQueueResume, sourceIndex);
-    if (m_currentState == ERROR) {
+    const bool endsError = m_currentState == ERROR;
+    if (endsError) {
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
         m_targetWorkerState = kWorkerReportedIdle;
     }
+    const uint32_t commandId = m_commandIdCounter;   // the one QueueWithPendingRequest takes
     if (QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
     }
+    if (endsError) m_resumeCommandId = commandId;
     return 0;
 }
 

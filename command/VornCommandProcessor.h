@@ -161,6 +161,9 @@ private:
     std::deque<VornPendingRequest> m_pendingRequests;
     uint64_t m_droppedPendingRequests = 0;
     int m_spontaneousErrorDepth = 0;  // GenerateSpontaneousError calls under way
+    // The RESUME that ended an error, until the worker has answered it: what
+    // the worker reports of its own before then belongs to that error.
+    uint32_t m_resumeCommandId = 0;
     // The last data block taken from the worker. It is given back to the list
     // with its values when the next one is taken, so that the worker copies
     // later cycles into them instead of allocating.

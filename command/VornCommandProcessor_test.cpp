@@ -228,6 +228,72 @@ TEST_F(ProcessorTest, LeavingErrorDropsTheWorkersOwnErrorsAndKeepsAnswers)
     EXPECT_TRUE(journal.Matching("gui:Error").empty());
 }
 
+// The controller goes away while the worker measures: the worker reports the
+// lost link, and entering ERROR stops the measurement with a STOP of the
+// processor's own, which the worker (in its error state by then) refuses at
+// once - here while the controller is still told of the first error, as the
+// worker thread does beside a busy processor. The user hears of the lost link
+// only; once the error is resumed the refusal is old news and the next START
+// goes out.
+TEST_F(ProcessorTest, TheRefusedStopOfEnteringErrorIsNoSecondError)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    EXPECT_EQ(TakeCommands(worker), "0/1");
+    PushResult(worker, 1, "");
+    PushResult(worker, 0, "97509\xA7" "Connection closed by peer.");
+    m_gui->m_onError = [this] {
+        m_gui->m_onError = nullptr;
+        EXPECT_EQ(TakeCommands(worker), "1/0");
+        PushResult(worker, 0, "96963\xA7" "The stop command cannot be executed.");
+    };
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    processor->Go();
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(97509)"});
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(7,)"});
+
+    journal.Take();
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    ASSERT_EQ(m_gui->QueueStart(9), 0);
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ACTIVE);
+    EXPECT_EQ(TakeCommands(worker), "8/2 0/3");
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+}
+
+// The same refusal and the rest of the lost link, reported only after the
+// user resumed (the worker was slower than the user's click): they come
+// before the worker's answer to the RESUME and belong to the error resumed.
+// What the worker reports after that answer is a new error again.
+TEST_F(ProcessorTest, WhatTheWorkerReportsBeforeItTookTheResumeIsNoNewError)
+{
+    Settle();
+    ASSERT_EQ(m_gui->QueueStart(7), 0);
+    PushResult(worker, 1, "");
+    PushResult(worker, 0, "97509\xA7" "Connection closed by peer.");
+    processor->Go();
+    ASSERT_EQ(processor->GetCurrentStateId(), ERROR);
+    ASSERT_EQ(m_gui->QueueResume(8), 0);
+    EXPECT_EQ(TakeCommands(worker), "0/1 1/0 8/2");
+    journal.Take();
+    PushResult(worker, 0, "96963\xA7" "The stop command cannot be executed.");
+    PushResult(worker, 0, "97509\xA7" "Connection closed by peer.");
+    processor->Go();
+    PushResult(worker, 2, "");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+    EXPECT_TRUE(journal.Matching("gui:Error").empty());
+    EXPECT_EQ(journal.Matching("gui:Result"), Entries{"gui:Result(8,)"});
+
+    PushResult(worker, 0, "500\xA7" "lost camera");
+    processor->Go();
+    EXPECT_EQ(processor->GetCurrentStateId(), ERROR);
+    EXPECT_EQ(journal.Matching("gui:Error"), Entries{"gui:Error(500)"});
+}
+
 // The worker answers in order. An answer lost on the way (its list was full)
 // must not shift every later answer onto the wrong request.
 TEST_F(ProcessorTest, LostAnswerDoesNotShiftLaterAnswers)

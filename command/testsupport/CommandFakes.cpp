@@ -113,6 +113,7 @@ int RecordingSource::OnHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent* alarm)
 int RecordingSource::OnError(const std::string& errorTree)
 {
     m_journal.entries.push_back(m_name + ":Error(" + errorTree.substr(0, errorTree.find('\xA7')) + ")");
+    if (m_onError) m_onError();
     return 0;
 }
 

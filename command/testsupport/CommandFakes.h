@@ -68,6 +68,7 @@ public:
     bool m_failButtonEvents = false;  // OnButtonEvent fails with a root error
     int m_failStateChangeTo = -1;     // OnVornStateChange to this state fails
     std::function<void()> m_onHandleEvents;  // runs in every HandleEvents
+    std::function<void()> m_onError;         // runs in every OnError, after the journal entry
     bool* m_destroyed = nullptr;      // set when the source is deleted
 };
 

@@ -21,14 +21,18 @@
 //      probe's file a folder meanwhile), open over three of Vorn's life
 //      ticks, then the box and Ostrel closed: Vorn idle without an error box;
 //      a failing action (the companion program missing), its error box
-//      closed, then a measurement that works; the settings sheet opened and
-//      closed; Ctrl+Alt+Enter and
-//      the log dump; then, with Ostrel running and the Ctrl+Alt+Enter
-//      question open, SIGTERM: Vorn ends with 0 and so does every companion.
+//      closed, then a measurement that works; the controller stopped while
+//      Vorn measures and started again while the box of the lost link is
+//      open, the box closed, then a measurement that works; the same with the
+//      box closed while the controller is down; the settings sheet opened and
+//      closed; Ctrl+Alt+Enter and the log dump; then, with Ostrel running and
+//      the Ctrl+Alt+Enter question open, SIGTERM: Vorn ends with 0 and so does
+//      every companion.
 //   2. a start-up box (the settings file named by -i does not exist) open
 //      when SIGTERM comes: Vorn ends with 0.
-// The probe's button is pressed by the controller, which runs in the outer
-// program: the driver asks for each press with a line of its report.
+// The controller runs in this program, outside Vorn: the walk inside asks
+// for each press of the probe's button, and for the controller's stop and
+// start, with a line of its report, and waits for the answer.
 // With VORN_SCREENSHOTS naming a folder, each window of the walk is kept
 // there as a picture. Deadlines are generous (a loaded two-core machine);
 // nothing is timed.
@@ -46,6 +50,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -113,6 +118,23 @@ constexpr int kStateError = 2;
 constexpr int kStateMeasuring = 3;
 constexpr int kStateCalibratingProbe = 6;
 
+// The driver inside asks the outside for what only the outside can do (the
+// controller runs there) with a line "ASK what" in its report; the outside
+// answers the n-th ask with a line "DONE n" or "FAILED n: why" in the
+// report's answer file.
+constexpr const char* kAskStopController = "stop the controller";
+constexpr const char* kAskStartController = "start the controller";
+
+fs::path AnswerPath(const fs::path& report) { return report.string() + ".answers"; }
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // ---- Inside the program ----
 
 std::string ReadText(const fs::path& path);
@@ -121,14 +143,16 @@ std::string ReadText(const fs::path& path);
 // "FAIL step: why", "NOTE text".
 class WalkReport {
 public:
-    explicit WalkReport(const std::string& path) : m_out(path, std::ios::app) {}
+    explicit WalkReport(const std::string& path) : m_path(path), m_out(path, std::ios::app) {}
     void Line(const std::string& line)
     {
         m_out << line << '\n';
         m_out.flush();
     }
+    const fs::path& Path() const { return m_path; }
 
 private:
+    fs::path m_path;
     std::ofstream m_out;
 };
 
@@ -261,6 +285,10 @@ public:
         Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
         Step("Ostrel shows a box during a calibration without an error in Vorn", [&] { return OstrelBox(); });
         Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
+        Step("the controller stopped and restarted while its box is open, then a measurement works",
+             [&] { return ControllerRestartedUnderItsBox(); });
+        Step("the controller's box closed while it is down, then it is restarted and a measurement works",
+             [&] { return ControllerRestartedAfterItsBox(); });
         Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
         Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
         Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
@@ -347,6 +375,17 @@ private:
         if (std::string why = WaitForState(kStateIdle); !why.empty()) return why;
         Screenshot(*m_toolbar->window(), "band idle");
         return {};
+    }
+
+    // The start button starts once it shows as the start button: it follows
+    // the worker's state at the band's next refresh, and until then a click
+    // stops, as the button shows.
+    std::string ClickStart()
+    {
+        if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; })) {
+            return "the stop button does not turn into the start button";
+        }
+        return ClickToolbar(1110);
     }
 
     std::string MeasuresAndStops()
@@ -682,6 +721,78 @@ private:
         return MeasuresAndStops();
     }
 
+    // Asks the outside and waits for its answer.
+    std::string AskOutside(const std::string& what)
+    {
+        const std::string number = std::to_string(++m_asked);
+        m_report.Line(std::string("ASK ") + what);
+        const fs::path answers = AnswerPath(m_report.Path());
+        std::string answer;
+        const auto answered = [&] {
+            std::istringstream lines(ReadText(answers));
+            for (std::string line; std::getline(lines, line);) {
+                if (line == "DONE " + number || line.rfind("FAILED " + number + ":", 0) == 0) {
+                    answer = line;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!WaitFor(answered)) return "no answer to \"" + what + "\"";
+        if (answer.rfind("FAILED", 0) == 0) return what + ": " + answer;
+        return {};
+    }
+
+    // A measurement runs when the controller goes away: the lost link shows
+    // as a box ("Connection closed by peer").
+    std::string ControllerLostWhileMeasuring(const std::string& shot)
+    {
+        if (std::string why = ClickStart(); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateMeasuring); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
+            return "no box for the lost controller (state " + std::to_string(State()) + ")";
+        }
+        QMessageBox* box = m_toolbar->ErrorBox();
+        const std::string text = box->text().toStdString();
+        if (text.find("Connection closed by peer") == std::string::npos) return "another box: " + text;
+        Note("box of the lost controller: \"" + text + "\"");
+        if (!shot.empty()) {
+            QTest::qWait(300);   // let it draw before the picture; no check depends on it
+            Screenshot(*box, shot);
+        }
+        return {};
+    }
+
+    std::string CloseErrorBox()
+    {
+        QMessageBox* box = m_toolbar->ErrorBox();
+        if (box == nullptr) return "the box is gone before the user closes it";
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() == nullptr; })) return "the box stays open after OK";
+        return {};
+    }
+
+    // The controller is back before the user closes the box.
+    std::string ControllerRestartedUnderItsBox()
+    {
+        if (std::string why = ControllerLostWhileMeasuring("box of the lost controller"); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStartController); !why.empty()) return why;
+        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return "after the box: " + why;
+        return MeasuresAndStops();
+    }
+
+    // The user closes the box first; the controller comes back afterwards.
+    std::string ControllerRestartedAfterItsBox()
+    {
+        if (std::string why = ControllerLostWhileMeasuring(""); !why.empty()) return why;
+        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStartController); !why.empty()) return why;
+        if (std::string why = WaitForState(kStateIdle); !why.empty()) return why;
+        return MeasuresAndStops();
+    }
+
     std::string SettingsSheet()
     {
         // The sheet runs its own loop: a watch inside that loop looks at it
@@ -751,6 +862,7 @@ private:
     WalkReport& m_report;
     fs::path m_root;
     VornToolbarWindow* m_toolbar = nullptr;
+    int m_asked = 0;
 };
 
 // The second run: a box of the start-up, reported as soon as it shows.
@@ -794,14 +906,6 @@ int RunInside(int argc, char** argv, const std::string& walk, const std::string&
 
 // ---- Outside: the installation, the controller, the runs ----
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The folder of the programs that run from the installation, for every
 // process left running there.
 std::vector<pid_t> ProcessesRunningFrom(const fs::path& folder)
@@ -826,12 +930,11 @@ public:
         if (::mkdtemp(pattern) == nullptr) return Failed("no temporary folder");
         m_root = pattern;
         RegisterAppShellLibrary();
-        vornsim::ControllerServiceScenario scenario;
         std::string error;
-        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, scenario, error)) {
+        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, m_scenario, error)) {
             return Failed("scenario: " + error);
         }
-        m_service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
+        m_service = std::make_unique<vornsim::ControllerService>(m_scenario, vornsim::LoopbackServiceSettings());
         if (!m_service->Start(error)) return Failed("controller: " + error);
         vornsim::ExampleInstallationPorts ports;
         ports.controllerCommandPort = m_service->GetCommandPort();
@@ -879,12 +982,14 @@ public:
         int status = 0;
         bool ended = false;
         size_t presses = 0;
+        int answered = 0;
         while (ReadText(report).find(kReadyLine) == std::string::npos && std::chrono::steady_clock::now() < until) {
             PressAsAsked(ReadText(report), presses);
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 ended = true;
                 break;
             }
+            AnswerAsks(ReadText(report), AnswerPath(report), answered);
             std::this_thread::sleep_for(100ms);
         }
         const std::string text = ReadText(report);
@@ -965,6 +1070,46 @@ private:
                             {"XDG_CONFIG_HOME"}, log);   // the key store goes under HOME
     }
 
+    // Does what the driver inside asks, in order, and answers each ask once.
+    void AnswerAsks(const std::string& report, const fs::path& answers, int& answered)
+    {
+        // Only whole lines: the driver may be writing the last one.
+        std::istringstream lines(report.substr(0, report.rfind('\n') + 1));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("ASK ", 0) != 0 || ++number <= answered) continue;
+            const std::string why = Do(line.substr(4));
+            std::ofstream(answers, std::ios::app)
+                << (why.empty() ? "DONE " + std::to_string(number) : "FAILED " + std::to_string(number) + ": " + why)
+                << '\n';
+            answered = number;
+        }
+    }
+
+    std::string Do(const std::string& what)
+    {
+        if (what == kAskStopController) {
+            if (!m_service) return "the controller is not running";
+            m_controllerPorts = {m_service->GetCommandPort(), m_service->GetDataPort(), m_service->GetDiscoveryPort()};
+            m_service.reset();   // closes every connection, as a controller that ends
+            return {};
+        }
+        if (what == kAskStartController) {
+            if (m_service) return "the controller is running";
+            // Where it was: the installation names its ports.
+            vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+            settings.commandPort = m_controllerPorts[0];
+            settings.dataPort = m_controllerPorts[1];
+            settings.discoveryPort = m_controllerPorts[2];
+            auto service = std::make_unique<vornsim::ControllerService>(m_scenario, settings);
+            std::string error;
+            if (!service->Start(error)) return error;
+            m_service = std::move(service);
+            return {};
+        }
+        return "unknown ask";
+    }
+
     static bool WaitForEnd(pid_t pid, int& status)
     {
         const auto until = std::chrono::steady_clock::now() + 120s;
@@ -987,7 +1132,9 @@ private:
     }
 
     fs::path m_root;
+    vornsim::ControllerServiceScenario m_scenario;
     std::unique_ptr<vornsim::ControllerService> m_service;
+    std::array<uint16_t, 3> m_controllerPorts{};   // command, data, discovery
     UniqueFd m_commandReservation;
     UniqueFd m_dataReservation;
     int m_failures = 0;
@@ -1010,6 +1157,8 @@ int main(int argc, char** argv)
               "probe calibration opens Ostrel and comes back", "reference check opens Dovan and comes back",
               "Ostrel shows a box during a calibration without an error in Vorn",
               "a failed start's box is closed, then a measurement works",
+              "the controller stopped and restarted while its box is open, then a measurement works",
+              "the controller's box closed while it is down, then it is restarted and a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
