@@ -744,7 +744,8 @@ private:
     }
 
     // A measurement runs when the controller goes away: the lost link shows
-    // as a box ("Connection closed by peer").
+    // as a box, "Connection closed by peer" or, when the controller's end
+    // reset the connection, "Connection reset by peer".
     std::string ControllerLostWhileMeasuring(const std::string& shot)
     {
         if (std::string why = ClickStart(); !why.empty()) return why;
@@ -755,7 +756,10 @@ private:
         }
         QMessageBox* box = m_toolbar->ErrorBox();
         const std::string text = box->text().toStdString();
-        if (text.find("Connection closed by peer") == std::string::npos) return "another box: " + text;
+        if (text.find("Connection closed by peer") == std::string::npos &&
+            text.find("Connection reset by peer") == std::string::npos) {
+            return "another box: " + text;
+        }
         Note("box of the lost controller: \"" + text + "\"");
         if (!shot.empty()) {
             QTest::qWait(300);   // let it draw before the picture; no check depends on it
