@@ -26,6 +26,7 @@
 #include "worker/internal/CalibrationSupport.h"
 #include "worker/internal/WorkerErrorTexts.h"
 #include "worker/internal/WorkerTrace.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
 
 namespace {
 
