@@ -2,6 +2,21 @@
 
 #include "core/ZFileHandler.h"
 
+namespace {
+
+// Relative library paths are the program folder's, whatever the working
+// directory is: "./x.so" and "../lib/x.so" as the settings' relative paths,
+// and a bare name ("libScenova.so") as a library beside the program.
+std::string LibraryPath(const std::string& library, const std::string& programFolder)
+{
+    if (library[0] == '/') return library;
+    const std::string path = MakeAbsolutePath(library, programFolder);
+    if (!path.empty() && path[0] == '/') return path;
+    return MakeAbsolutePath("./" + library, programFolder);
+}
+
+}  // namespace
+
 bool ScenovaWrapper::Create(const std::string& tablePath, const std::string& programFolder, void* parentWidget)
 {
     m_control.reset();
@@ -11,9 +26,7 @@ bool ScenovaWrapper::Create(const std::string& tablePath, const std::string& pro
     if (table.Load(tablePath) != 0) return false;
     const std::string library = table.Find(kScenovaClassId);
     if (library.empty()) return false;
-    // Relative library paths are the program folder's, whatever the working
-    // directory is.
-    if (m_library.Open(library[0] == '/' ? library : MakeAbsolutePath(library, programFolder)) != 0) return false;
+    if (m_library.Open(LibraryPath(library, programFolder)) != 0) return false;
     const auto factory = reinterpret_cast<ScenovaFactory>(m_library.Symbol(kScenovaFactorySymbol));
     if (factory != nullptr) m_control.reset(factory(parentWidget));
     if (!m_control) {

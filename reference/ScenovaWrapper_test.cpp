@@ -131,15 +131,23 @@ TEST(ScenovaWrapper, RunsWithoutControlWhenTheTableDoesNotLeadToOne)
 }
 
 // The table names the library relative to the program's folder, as an
-// installation does ("../lib/..." from bin/), whatever the working directory.
+// installation does ("../lib/..." from bin/, or a bare name beside the
+// program), whatever the working directory.
 TEST(ScenovaWrapper, TakesRelativeLibrariesFromTheProgramFolder)
 {
     TempFolder folder;
     ASSERT_EQ(::mkdir((folder / "bin").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((folder / "lib").c_str(), 0700), 0);
     std::filesystem::copy_file(VORN_RECORDING_SCENOVA, folder / "lib/libScenova.so");
-    WriteWholeFile(folder / "table.txt", TableNaming("..\\lib\\libScenova.so"));
-    EXPECT_TRUE(IsScenovaRegistered(folder / "table.txt", folder / "bin"));
+    std::filesystem::copy_file(VORN_RECORDING_SCENOVA, folder / "bin/libScenova.so");
+    for (const char* library : {"..\\lib\\libScenova.so", "../lib/libScenova.so", "libScenova.so", ".\\libScenova.so"}) {
+        SCOPED_TRACE(library);
+        WriteWholeFile(folder / "table.txt", TableNaming(library));
+        EXPECT_TRUE(IsScenovaRegistered(folder / "table.txt", folder / "bin"));
+        ScenovaWrapper viewer;
+        EXPECT_TRUE(viewer.Create(folder / "table.txt", folder / "bin", nullptr));
+        EXPECT_TRUE(viewer.HasControl());
+    }
 }
 
 }  // namespace
