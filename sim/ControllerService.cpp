@@ -36,6 +36,15 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr uint16_t kFieldMask = 1 | 4 | 8;  // payload, status, time stamp
 constexpr uint32_t kBufferSize = 65535;
+// The controller's own output groups: the tracked LEDs as each camera sees
+// them (the reference bar's six per camera) and each camera's status block
+// (eight values, its temperatures at 5 to 7, in degrees Celsius).
+constexpr uint32_t kLedsPerCameraGroup = static_cast<uint32_t>(-1);
+constexpr uint32_t kCameraStatusGroup = static_cast<uint32_t>(-3);
+constexpr size_t kBarLedsPerCamera = 6;
+constexpr size_t kCameraStatusValues = 8;
+constexpr size_t kCameraFirstTemperature = 5;
+constexpr double kCameraTemperature = 24.0;
 // The rest of a frame whose first bytes came; a peer that stops in the middle
 // of a frame holds the other clients back no longer than this, then is dropped.
 constexpr uint32_t kPartialFrameMs = 200;
@@ -640,6 +649,7 @@ private:
         m_handle = 0;
         m_setup.clear();
         m_groups.clear();
+        m_outputGroups = 0;
         m_cycleMessages.clear();
         m_cycleValues.clear();
     }
@@ -759,6 +769,7 @@ private:
                 break;
             }
             m_groups = std::move(groups);
+            AddControllerGroups();
             m_cycleMessages.clear();
             m_cycleValues.clear();
             m_setup = request.text;
@@ -860,6 +871,64 @@ private:
         value.SetStatusAndTimestamp({fixed.status, static_cast<int32_t>(m_cycle)});
     }
 
+    // The controller's own groups, beside those the set-up's output device
+    // names: the LEDs as each camera sees them (-1) and each camera's status
+    // values (-3), after the output groups in m_groups.
+    void AddControllerGroups()
+    {
+        m_outputGroups = m_groups.size();
+        size_t cameras = 0;
+        for (const ControllerServiceController& controller : m_scenario.controllers) cameras += controller.cameras.size();
+        ControllerServiceChannelGroup leds;
+        leds.valueTypes.assign(kBarLedsPerCamera * cameras, 2);
+        ControllerServiceChannelGroup status;
+        status.valueTypes.assign(kCameraStatusValues * cameras, 1);
+        m_groups.push_back(std::move(leds));
+        m_groups.push_back(std::move(status));
+    }
+
+    // Where a group's description and cycle message are kept; m_groups.size()
+    // for a group the service does not send.
+    size_t Slot(uint32_t group) const
+    {
+        if (group < m_outputGroups) return group;
+        // The LEDs per camera are the bar's: without a bar the service has none.
+        if (group == kLedsPerCameraGroup && !m_scenario.barLeds.empty()) return m_outputGroups;
+        if (group == kCameraStatusGroup && m_outputGroups + 1 < m_groups.size()) return m_outputGroups + 1;
+        return m_groups.size();
+    }
+
+    // Cycle m_cycle of a controller group: the bar's LEDs as every camera sees
+    // them (all cameras see the world alike here) with the bar's pose's time
+    // stamp, or each camera's status block: zeros, then its temperatures.
+    void FillControllerGroup(size_t slot, const std::vector<ZValue*>& values) const
+    {
+        if (slot == m_outputGroups) {
+            const ControllerServicePose bar = m_scenario.BarPoseAt(m_cycle);
+            for (size_t i = 0; i < values.size(); ++i) {
+                const size_t led = i % kBarLedsPerCamera;
+                double x = 0, y = 0, z = 0;
+                m_scenario.BarLedAt(bar, led, x, y, z);
+                Vector& position = static_cast<ZValue3D&>(*values[i]).GetValue();
+                position[0] = x;
+                position[1] = y;
+                position[2] = z;
+                position[3] = 1.0;
+                const int32_t status = m_scenario.barLeds[led % m_scenario.barLeds.size()].status;
+                values[i]->SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
+            }
+            return;
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            const size_t place = i % kCameraStatusValues;
+            const double value = place < kCameraFirstTemperature
+                                     ? 0.0
+                                     : kCameraTemperature + 0.5 * static_cast<double>(place - kCameraFirstTemperature);
+            static_cast<ZValue1D&>(*values[i]).SetValue(value);
+            values[i]->SetStatusAndTimestamp({0, static_cast<int32_t>(m_cycle)});
+        }
+    }
+
     // Writes cycle m_cycle's value into a value of the channel's type; point is
     // the number of the 3D channel within its group.
     void FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const
@@ -909,9 +978,10 @@ private:
             m_cycleMessages.resize(m_groups.size());
             m_cycleValues.resize(m_groups.size());
         }
-        std::unique_ptr<ZMessage>& message = m_cycleMessages[group];
-        const std::vector<int>& types = m_groups[group].valueTypes;
-        std::vector<ZValue*>& values = m_cycleValues[group];
+        const size_t slot = Slot(group);
+        std::unique_ptr<ZMessage>& message = m_cycleMessages[slot];
+        const std::vector<int>& types = m_groups[slot].valueTypes;
+        std::vector<ZValue*>& values = m_cycleValues[slot];
         if (!message) {
             std::vector<std::unique_ptr<ZValue>> owned;
             for (const int type : types) owned.push_back(NewValue(type));
@@ -919,21 +989,31 @@ private:
             values.clear();
             for (size_t i = 0; i < types.size(); ++i) values.push_back(GetCycleValue(*message, i));
         }
+        if (slot >= m_outputGroups) {
+            FillControllerGroup(slot, values);
+            return *message;
+        }
         CyclePose at;
         at.pose = m_scenario.PoseAt(m_cycle);
         at.cosine = std::cos(at.pose.angle);
         at.sine = std::sin(at.pose.angle);
+        CyclePose bar;
+        bar.pose = m_scenario.BarPoseAt(m_cycle);
+        bar.cosine = std::cos(bar.pose.angle);
+        bar.sine = std::sin(bar.pose.angle);
         // The probe's markers and the LEDs of the LED inputs are counted
         // apart: the image mode's LED k is the scenario's fixed LED k.
-        const std::vector<bool>& inputLeds = m_groups[group].inputLeds;
+        const std::vector<bool>& inputLeds = m_groups[slot].inputLeds;
+        const std::vector<bool>& barPose = m_groups[slot].barPose;
         size_t points = 0;
         size_t leds = 0;
         for (size_t i = 0; i < types.size(); ++i) {
             const bool inputLed = types[i] == 2 && !m_scenario.leds.empty() && i < inputLeds.size() && inputLeds[i];
+            const bool ofTheBar = types[i] == 3 && !m_scenario.barLeds.empty() && i < barPose.size() && barPose[i];
             if (inputLed) {
                 FillInputLed(*values[i], leds++);
             } else {
-                FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, at);
+                FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, ofTheBar ? bar : at);
             }
         }
         return *message;
@@ -944,7 +1024,11 @@ private:
     // The group exists and a cycle updates it: a group that only sampled
     // evaluations feed (a trigger's output) sends nothing, as the service
     // samples none.
-    bool Updated(uint32_t group) const { return group < m_groups.size() && !m_groups[group].sampledOnly; }
+    bool Updated(uint32_t group) const
+    {
+        const size_t slot = Slot(group);
+        return slot < m_groups.size() && !m_groups[slot].sampledOnly;
+    }
 
     bool Subscribed(const Session& session) const
     {
@@ -1005,8 +1089,9 @@ private:
     // The frame bytes of a group's cycle, known once its message is made.
     long CycleBytes(uint32_t group)
     {
-        if (group >= m_cycleMessages.size() || !m_cycleMessages[group]) FillCycle(group);
-        return static_cast<long>(m_cycleMessages[group]->GetEncodedSize()) + 8;
+        const size_t slot = Slot(group);
+        if (slot >= m_cycleMessages.size() || !m_cycleMessages[slot]) FillCycle(group);
+        return static_cast<long>(m_cycleMessages[slot]->GetEncodedSize()) + 8;
     }
 
     void SendCycles()
@@ -1051,14 +1136,26 @@ private:
         m_filled.assign(m_groups.size(), false);
         std::vector<bool>& filled = m_filled;
         bool writing = false;
+        const auto send = [&](Session& session, uint32_t group) {
+            const size_t slot = Slot(group);
+            ZMessage& cycle = filled[slot] ? *m_cycleMessages[slot] : FillCycle(group);
+            filled[slot] = true;
+            if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle, m_measurementCycle);
+            writing = true;
+            SendTo(session, cycle, true);
+        };
         for (auto& session : m_sessions) {
+            // The controller's own groups go first, the LEDs per camera before
+            // the output groups: a pose is taken with the LEDs of its cycle.
+            for (auto it = session->groups.rbegin(); it != session->groups.rend(); ++it) {
+                if (session->closed || it->first != m_handle || it->second < m_outputGroups || !Updated(it->second)) {
+                    continue;
+                }
+                send(*session, it->second);
+            }
             for (const auto& [handle, group] : session->groups) {
-                if (session->closed || handle != m_handle || !Updated(group)) continue;
-                ZMessage& cycle = filled[group] ? *m_cycleMessages[group] : FillCycle(group);
-                filled[group] = true;
-                if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle, m_measurementCycle);
-                writing = true;
-                SendTo(*session, cycle, true);
+                if (session->closed || handle != m_handle || group >= m_outputGroups || !Updated(group)) continue;
+                send(*session, group);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
                 if (feedback.cycle == m_measurementCycle && !session->closed &&
@@ -1098,7 +1195,9 @@ private:
     uint16_t m_handle = 0;  // 0: none granted
     uint16_t m_lastHandle = 0;
     std::string m_setup;
+    // The set-up's output groups, then the controller's own groups.
     std::vector<ControllerServiceChannelGroup> m_groups;
+    size_t m_outputGroups = 0;
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
     uint64_t m_cycle = 0;              // on the scenario's clock: the pose and time stamp it sends

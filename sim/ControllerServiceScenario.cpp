@@ -96,8 +96,11 @@ public:
         if (keyword == "marker") return Marker(w, m_scenario.markers);
         if (keyword == "led") return Marker(w, m_scenario.leds);
         if (keyword == "pose") return Pose(w);
-        if (keyword == "stop") return Stop(w);
+        if (keyword == "stop") return Stop(w, m_scenario.path, "pose stops");
         if (keyword == "feedback") return Feedback(w);
+        if (keyword == "bar-led") return Marker(w, m_scenario.barLeds);
+        if (keyword == "bar-stops") return BarStops(w);
+        if (keyword == "bar-stop") return Stop(w, m_scenario.barPath, "bar-stops");
         return Fail("unknown keyword \"" + keyword + "\"");
     }
 
@@ -227,14 +230,26 @@ private:
         return true;
     }
 
-    // stop x y z [turn x|y|z degrees]
-    bool Stop(const std::vector<std::string>& w)
+    // bar-stops cycles n
+    bool BarStops(const std::vector<std::string>& w)
     {
-        if (m_scenario.path.kind != ControllerServicePath::Kind::Stops) {
-            return Fail("a stop needs a \"pose stops\" line before it");
+        ControllerServicePath path;
+        path.kind = ControllerServicePath::Kind::Stops;
+        if (w.size() != 3 || w[1] != "cycles") return Fail("expected: bar-stops cycles n");
+        if (!Integer(w[2], path.cycles)) return false;
+        if (path.cycles == 0) return Fail("cycles must be at least 1");
+        m_scenario.barPath = path;
+        return true;
+    }
+
+    // stop x y z [turn x|y|z degrees], bar-stop likewise
+    bool Stop(const std::vector<std::string>& w, ControllerServicePath& path, const char* opening)
+    {
+        if (path.kind != ControllerServicePath::Kind::Stops) {
+            return Fail("a " + w[0] + " needs a \"" + opening + "\" line before it");
         }
         if (w.size() != 4 && !(w.size() == 7 && w[4] == "turn")) {
-            return Fail("\"stop\" takes x y z and optionally turn x|y|z <degrees>");
+            return Fail("\"" + w[0] + "\" takes x y z and optionally turn x|y|z <degrees>");
         }
         ControllerServiceStop stop;
         if (!Number(w[1], stop.x) || !Number(w[2], stop.y) || !Number(w[3], stop.z)) return false;
@@ -247,7 +262,7 @@ private:
             stop.axis = static_cast<int>(axis);
             stop.angle = degrees * std::numbers::pi / 180.0;
         }
-        m_scenario.path.stops.push_back(stop);
+        path.stops.push_back(stop);
         return true;
     }
 
@@ -349,7 +364,9 @@ std::string ControllerServiceScenario::DescribeHardware() const
     return out;
 }
 
-ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
+namespace {
+
+ControllerServicePose PathPoseAt(const ControllerServicePath& path, uint64_t cycle)
 {
     ControllerServicePose pose{path.x, path.y, path.z, 0.0, 2};
     const uint64_t cycles = path.cycles == 0 ? 1 : path.cycles;
@@ -379,6 +396,35 @@ ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
     return pose;
 }
 
+// A point given in the coordinates of a pose, in world coordinates.
+void PlaceAt(const ControllerServicePose& pose, double cosine, double sine, const ControllerServiceMarker& m, double& x,
+             double& y, double& z)
+{
+    // About axis k the two other axes turn: i = k + 1 and j = k + 2 (mod 3).
+    const double in[3] = {m.x, m.y, m.z};
+    double out[3] = {m.x, m.y, m.z};
+    const int axis = pose.axis >= 0 && pose.axis < 3 ? pose.axis : 2;
+    const int i = (axis + 1) % 3;
+    const int j = (axis + 2) % 3;
+    out[i] = cosine * in[i] - sine * in[j];
+    out[j] = sine * in[i] + cosine * in[j];
+    x = pose.x + out[0];
+    y = pose.y + out[1];
+    z = pose.z + out[2];
+}
+
+}  // namespace
+
+ControllerServicePose ControllerServiceScenario::PoseAt(uint64_t cycle) const
+{
+    return PathPoseAt(path, cycle);
+}
+
+ControllerServicePose ControllerServiceScenario::BarPoseAt(uint64_t cycle) const
+{
+    return PathPoseAt(barPath, cycle);
+}
+
 void ControllerServiceScenario::MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const
 {
     const ControllerServicePose pose = PoseAt(cycle);
@@ -392,18 +438,17 @@ void ControllerServiceScenario::MarkerAt(const ControllerServicePose& pose, doub
     y = pose.y;
     z = pose.z;
     if (markers.empty()) return;
-    const ControllerServiceMarker& m = markers[marker % markers.size()];
-    // About axis k the two other axes turn: i = k + 1 and j = k + 2 (mod 3).
-    const double in[3] = {m.x, m.y, m.z};
-    double out[3] = {m.x, m.y, m.z};
-    const int axis = pose.axis >= 0 && pose.axis < 3 ? pose.axis : 2;
-    const int i = (axis + 1) % 3;
-    const int j = (axis + 2) % 3;
-    out[i] = cosine * in[i] - sine * in[j];
-    out[j] = sine * in[i] + cosine * in[j];
-    x += out[0];
-    y += out[1];
-    z += out[2];
+    PlaceAt(pose, cosine, sine, markers[marker % markers.size()], x, y, z);
+}
+
+void ControllerServiceScenario::BarLedAt(const ControllerServicePose& pose, size_t led, double& x, double& y,
+                                         double& z) const
+{
+    x = pose.x;
+    y = pose.y;
+    z = pose.z;
+    if (barLeds.empty()) return;
+    PlaceAt(pose, std::cos(pose.angle), std::sin(pose.angle), barLeds[led % barLeds.size()], x, y, z);
 }
 
 }  // namespace vornsim

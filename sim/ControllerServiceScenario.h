@@ -104,6 +104,11 @@ public:
     std::vector<ControllerServiceMarker> leds;
     std::vector<ControllerServiceFeedback> feedback;  // in the order of the file
     ControllerServicePath path;
+    // The automatic reference bar: its LEDs in bar coordinates (mm; the bar's
+    // centre the origin, its axis x), in the order they light, and where it
+    // rests in turn (a path of stops). Without LEDs there is no bar.
+    std::vector<ControllerServiceMarker> barLeds;
+    ControllerServicePath barPath;
     uint32_t cyclePeriodUs = 10000;  // 0: cycles follow one another as fast as they can be sent
 
     // Reads a scenario text. On failure false, the scenario unchanged and error
@@ -125,6 +130,9 @@ public:
     // z, where a = 2 pi (k mod cycles) / cycles. Stops: stop (k / cycles) mod
     // their number; the origin when there is none.
     ControllerServicePose PoseAt(uint64_t cycle) const;
+    // Where the bar rests in cycle k (its stops as the probe's, at the origin
+    // when it has none).
+    ControllerServicePose BarPoseAt(uint64_t cycle) const;
     // Where marker i sits in cycle k, in world coordinates; the pose origin
     // when the scenario has no markers.
     void MarkerAt(uint64_t cycle, size_t marker, double& x, double& y, double& z) const;
@@ -132,6 +140,8 @@ public:
     // angle given), as the service does once a cycle for all its points.
     void MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker, double& x, double& y,
                   double& z) const;
+    // Where the bar's LED i sits at a pose of the bar, in world coordinates.
+    void BarLedAt(const ControllerServicePose& pose, size_t led, double& x, double& y, double& z) const;
 };
 
 }  // namespace vornsim

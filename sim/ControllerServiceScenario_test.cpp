@@ -65,6 +65,10 @@ TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
         {"pose fixed 0 0 0\nstop 1 2 3\n", "line 2: a stop needs a \"pose stops\" line before it"},
         {"pose stops cycles 2\nstop 1 2 3 turn w 5\n", "line 2: a stop turns about x, y or z"},
         {"pose stops cycles 2\nstop 1 2 3 turn x\n", "line 2: \"stop\" takes x y z and optionally turn x|y|z <degrees>"},
+        {"pose stops cycles 2\nbar-stop 1 2 3\n", "line 2: a bar-stop needs a \"bar-stops\" line before it"},
+        {"bar-stops cycles 0\n", "line 1: cycles must be at least 1"},
+        {"bar-stops 2\n", "line 1: expected: bar-stops cycles n"},
+        {"bar-led 1 2\n", "line 1: \"bar-led\" takes x y z and optionally status <n>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

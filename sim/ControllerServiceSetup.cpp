@@ -15,6 +15,8 @@ constexpr const char* kSetupOutputDevice = "Pylo output driver";
 // How the set-up names the sources of the image mode's outputs, one per LED
 // of the LED inputs ("Send Image Mode Led 3 Out").
 constexpr std::string_view kSetupImageLedSource = "Send Image Mode Led ";
+// The operations of the automatic reference bar are named "Ezq <serial> ...".
+constexpr std::string_view kSetupBarSource = "Ezq ";
 
 // The text without the blanks and line ends around it ("\n1\n" reads "1").
 std::string SetupTrimmedText(const char* text)
@@ -85,6 +87,8 @@ bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<Controller
                 }
                 channels.inputLeds.push_back(source != channelSources.end() &&
                                              source->second.rfind(kSetupImageLedSource, 0) == 0);
+                channels.barPose.push_back(source != channelSources.end() &&
+                                           source->second.rfind(kSetupBarSource, 0) == 0);
                 const char* word = channel.child_value("DataType");
                 const int type = ValueTypeOf(word);
                 if (type == 0) {

@@ -30,6 +30,9 @@ struct ControllerServiceChannelGroup {
     // engine output channel's source is an image-mode LED), not one of the
     // probe's.
     std::vector<bool> inputLeds;
+    // Per channel: it carries the automatic reference bar's pose (its engine
+    // output channel's source is the bar's tracking), not the probe's.
+    std::vector<bool> barPose;
 };
 
 // False with a reason for a text that is no XML or a channel whose data type

@@ -327,6 +327,118 @@ TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
     }
 }
 
+// The scenario with the automatic reference bar: two LEDs 400 mm apart,
+// resting two cycles at each of two stops, the second turned about y.
+vornsim::ControllerServiceScenario ScenarioWithBar()
+{
+    vornsim::ControllerServiceScenario scenario;
+    std::string error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(std::string(kScenario) +
+                                                              "bar-led -200 0 0\n"
+                                                              "bar-led 200 0 0 status 3\n"
+                                                              "bar-stops cycles 2\n"
+                                                              "bar-stop 0 0 2000\n"
+                                                              "bar-stop 10 20 3000 turn y 90\n",
+                                                          scenario, error))
+        << error;
+    return scenario;
+}
+
+class ControllerServiceBarTest : public ControllerServiceTest {
+protected:
+    ControllerServiceBarTest() : ControllerServiceTest(ScenarioWithBar()) {}
+};
+
+// What the calibration with the reference bar subscribes: the bar's LEDs as
+// each of the two cameras sees them (-1), the cameras' status blocks (-3)
+// and the bar's pose (the output group whose source is the bar's tracking).
+// Each cycle the LEDs come before the pose, with the same time stamp, and
+// the bar rests at its stops in turn while the probe goes on turning.
+TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStatus)
+{
+    std::string setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
+    const std::string engine = "<OutputChannelGroup/>";
+    setup.replace(setup.find(engine), engine.size(),
+                  "<OutputChannelGroup><Label>Out</Label>"
+                  "<OutputChannel device=\"Pylo output driver\" nr=\"0\" id=\"Ezq 4712 Tracking Output\">"
+                  "<Source ref=\"Ezq 4712 Track Position\"/></OutputChannel></OutputChannelGroup>");
+    const uint16_t handle = Initialise(setup);
+    ASSERT_NE(handle, 0);
+    for (const uint32_t group : {static_cast<uint32_t>(-3), 0u, static_cast<uint32_t>(-1)}) {
+        ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
+        Request(subscribe);
+        ExpectState(2);
+    }
+    ArmAndStart(handle);
+
+    struct Rest {
+        double x, y, z;
+        double axis[3];   // the bar's axis in the world
+    };
+    const Rest rests[2] = {{0, 0, 2000, {1, 0, 0}}, {10, 20, 3000, {0, 0, -1}}};
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const Rest& rest = rests[cycle / 2];
+        auto leds = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        auto status = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        auto pose = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(leds && status && pose);
+        EXPECT_EQ(leds->GetOutputChannelGroup(), static_cast<uint32_t>(-1));
+        EXPECT_EQ(status->GetOutputChannelGroup(), static_cast<uint32_t>(-3));
+        EXPECT_EQ(pose->GetOutputChannelGroup(), 0u);
+
+        const auto& points = leds->GetTable().samples.at(0);
+        ASSERT_EQ(points.size(), 12u);   // six a camera, the bar's two LEDs in turn
+        for (size_t i = 0; i < points.size(); ++i) {
+            auto* led = dynamic_cast<ZValue3D*>(points[i].get());
+            ASSERT_TRUE(led);
+            const double along = (i % 6) % 2 == 0 ? -200.0 : 200.0;
+            EXPECT_NEAR(led->GetValue()[0], rest.x + along * rest.axis[0], 1e-9) << i;
+            EXPECT_NEAR(led->GetValue()[1], rest.y + along * rest.axis[1], 1e-9) << i;
+            EXPECT_NEAR(led->GetValue()[2], rest.z + along * rest.axis[2], 1e-9) << i;
+            EXPECT_EQ(led->GetStatus(), (i % 6) % 2 == 0 ? 0 : 3) << i;
+            EXPECT_EQ(led->GetTimestamp(), cycle) << i;
+        }
+
+        const auto& values = status->GetTable().samples.at(0);
+        ASSERT_EQ(values.size(), 16u);   // eight a camera, its temperatures last
+        for (size_t i = 0; i < values.size(); ++i) {
+            auto* value = dynamic_cast<ZValue1D*>(values[i].get());
+            ASSERT_TRUE(value);
+            const double expected[8] = {0, 0, 0, 0, 0, 24.0, 24.5, 25.0};
+            EXPECT_EQ(value->GetScalar(), expected[i % 8]) << i;
+        }
+
+        const auto& frames = pose->GetTable().samples.at(0);
+        ASSERT_EQ(frames.size(), 1u);
+        auto* frame = dynamic_cast<ZValue6D*>(frames[0].get());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetTimestamp(), cycle);
+        EXPECT_NEAR(frame->GetValue()(0, 3), rest.x, 1e-9);
+        EXPECT_NEAR(frame->GetValue()(1, 3), rest.y, 1e-9);
+        EXPECT_NEAR(frame->GetValue()(2, 3), rest.z, 1e-9);
+        for (int row = 0; row < 3; ++row) EXPECT_NEAR(frame->GetValue()(row, 0), rest.axis[row], 1e-9) << row;
+    }
+}
+
+// Without a bar the service has no LEDs per camera to send.
+TEST_F(ControllerServiceTest, SendsNoLedsPerCameraWithoutABar)
+{
+    const uint16_t handle = Initialise(ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml"));
+    ASSERT_NE(handle, 0);
+    for (const uint32_t group : {static_cast<uint32_t>(-1), 0u}) {
+        ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
+        Request(subscribe);
+        ExpectState(2);
+    }
+    ArmAndStart(handle);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        auto pose = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ASSERT_TRUE(pose);
+        EXPECT_EQ(pose->GetOutputChannelGroup(), 0u);
+    }
+}
+
 TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionDescribe describe(1);

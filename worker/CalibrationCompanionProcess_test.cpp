@@ -213,8 +213,9 @@ TEST_F(CompanionProcessTest, DovanTakesTwentySamplesAndItsResultsAreKept)
               (std::vector<std::string>{"argument -tpc", "argument " + dataFolder + "/101_1.tpc", "argument -c",
                                         "argument 101"}));
     const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
-    // No camera status values in the scenario: the temperatures stay 20.
-    EXPECT_EQ(CheckConsecutiveBlocks(samples, 20.0), 20u);
+    // The cameras' status values come before the points of each cycle: the
+    // camera's first temperature, as the controller reports it (24 degrees).
+    EXPECT_EQ(CheckConsecutiveBlocks(samples, 24.0), 20u);
     ASSERT_FALSE(samples.empty());
     EXPECT_EQ(PeerLoggedValue(samples[0], "reference"), 100.0);   // cycle 0
     EXPECT_EQ(peer->LinesStartingWith("said 3 ").size(), 1u);
@@ -237,8 +238,8 @@ TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
     // Forty samples before the confirm, the next position after it.
     EXPECT_EQ(PeerTookCount({lines.begin(), confirm}, SharedMemoryCode::NewData), 40u);
     const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
-    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 20.0), 20u);
-    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin() + 20, samples.begin() + 40}, 20.0), 20u);
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 24.0), 20u);
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin() + 20, samples.begin() + 40}, 24.0), 20u);
     EXPECT_TRUE(TakeSpontaneousCodes().empty());
 }
 
