@@ -61,7 +61,20 @@ const char kExampleScenarioText[] =
     "led -350 0 1400\n"
     "led -300 90 1400\n"
     "cycle-period-us 10000\n"
-    "pose circle 0 0 1500 radius 100 cycles 400\n";
+    "pose circle 0 0 1500 radius 100 cycles 400\n"
+    "# The reference bar 4712: its LEDs from its centre along its axis, and the\n"
+    "# automatic reference procedure's three targets, where it rests 6 s each in\n"
+    "# turn, as an operator carries it from one to the next.\n"
+    "bar-led -500 0 0\n"
+    "bar-led -400 0 0\n"
+    "bar-led -300 0 0\n"
+    "bar-led 300 0 0\n"
+    "bar-led 400 0 0\n"
+    "bar-led 500 0 0\n"
+    "bar-stops cycles 600\n"
+    "bar-stop 0 0 2000\n"
+    "bar-stop 0 0 3500\n"
+    "bar-stop 0 0 5000\n";
 
 namespace {
 
@@ -75,11 +88,13 @@ constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
 constexpr const char* kExampleDynRefName = "Table";
 constexpr int32_t kDynRefLedsPerPart = 3;
 // The reference bar: its serial (its probe file and its scene template are
-// named after it), its six LEDs along x (mm) and the three lengths between
-// the LEDs 1-4, 2-5 and 3-6.
+// named after it), its six LEDs along x (mm), the three lengths between the
+// LEDs 1-4, 2-5 and 3-6, and the order that makes those pairs of the LEDs
+// in the order they light (pair p is the LEDs 2p and 2p+1 of that order).
 constexpr const char* kExampleBarSerial = "4712";
 constexpr double kExampleBarLeds[] = {0.0, 100.0, 200.0, 800.0, 900.0, 1000.0};
 constexpr double kExampleBarLength = 800.0;
+constexpr int kExampleBarExposure[] = {1, 4, 2, 5, 3, 6};
 // The shapes of the reference procedure's 3D scene, VRML97 in metres: the
 // camera, one LED and the measuring volume of the standard camera model.
 constexpr const char* kSceneNodes[][2] = {
@@ -118,10 +133,11 @@ bool Fail(std::string& why, const std::string& what)
 
 bool WriteCameraFiles(const std::string& folder, std::string& why)
 {
+    // Cameras as they leave calibration: their model corrects nothing, so the
+    // simulated controller's exact points keep their lengths (the reference
+    // procedure finds every deviation 0).
     FltMatrix model(3, 7);
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 7; ++column) model(row, column) = 10.0 * row + column + 1.0;
-    }
+    model.Fill(0.0);
     // The temperature test settings, enciphered as camera files are.
     ZArchiveXML text("");
     ZCameraTemperatureTestSettings settings;
@@ -248,7 +264,7 @@ bool WriteReferenceBar(const std::string& root, std::string& why)
     for (int led = 0; led < leds; ++led) {
         markers(0, led) = kExampleBarLeds[led];
         normals(2, led) = 1.0;
-        exposure(0, led) = led + 1;
+        exposure(0, led) = kExampleBarExposure[led];
     }
     VectorArray lengths(3, 0.0);
     for (int length = 0; length < 3; ++length) lengths(0, length) = kExampleBarLength;

@@ -1,8 +1,10 @@
 #pragma once
 // An example installation of Vorn for the simulated controller: one
 // controller with the cameras Z740-101 ("Left") and Z740-102 ("Right"), the handheld
-// probe 4711 (tip 3, nine LEDs) moving on a circle and six LEDs fixed on the
-// table (image mode's, the dynamic reference's), at 100 cycles a second. It lays out bin/ settings/
+// probe 4711 (tip 3, nine LEDs) moving on a circle, six LEDs fixed on the
+// table (image mode's, the dynamic reference's) and the reference bar 4712
+// resting at the automatic reference procedure's three targets in turn, at
+// 100 cycles a second. It lays out bin/ settings/
 // data/ script/ as an installation does, with
 //   settings/VORN_App_settings.lmx  the application settings (enciphered), the
 //                                   controller link and the remote-control
@@ -21,11 +23,13 @@
 //   settings/ZCameraParams.xml      the model constants of every camera
 //   settings/Errormap.csv           the error texts of the registered libraries,
 //   settings/VORN_errormap.cfg      and the file that names them
-//   data/calib/                     each camera's TPC and temperature test files
+//   data/calib/                     each camera's TPC (a model that corrects
+//                                   nothing) and temperature test files
 //   data/probes/4711.probe          the probe's file
 //   data/probes/4712.probe          the reference bar's file: one bar model, six
-//                                   LEDs over one metre (the settings name the
-//                                   bar; the reference check stays Dovan's)
+//                                   LEDs over one metre in three pairs 800 mm
+//                                   apart (the settings name the bar; the
+//                                   reference check stays Dovan's)
 //   data/Oxd_4712_Template.xml      the bar's scene template for the automatic
 //   data/scene/*.wrl                reference procedure's 3D view, and the shapes
 //                                   it gathers (camera, LED, measuring volume)

@@ -127,7 +127,7 @@ TEST_F(ExampleInstallationTest, HoldsTheReferenceBarAndItsScene)
     const int index = file.FindFirstModel<ZUnifiedEzqModel>();
     ASSERT_NE(index, ZUnifiedProbeModelArchive::kNoModel);
     const auto* bar = static_cast<const ZUnifiedEzqModel*>(file.GetProbeModel(index));
-    EXPECT_EQ(bar->GetExposureIndices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(bar->GetExposureIndices(), (std::vector<int>{1, 4, 2, 5, 3, 6}));
 
     DovanSettings dovan;
     ZArchiveXML dovanArchive(root + "/settings/Dovan_settings.xml");

@@ -25,7 +25,11 @@
 //      Vorn measures and started again while the box of the lost link is
 //      open, the box closed, then a measurement that works; the same with the
 //      box closed while the controller is down; the settings sheet opened and
-//      closed; Ctrl+Alt+Enter and the log dump; then, with Ostrel running and
+//      closed; Ctrl+Alt+Enter and the log dump; the LED bar chosen on the
+//      settings sheet's Dovan page, the automatic reference procedure from the
+//      reference button through its acquisition window (the bar's scene) to
+//      its results, their report saved and OK (the camera's calibration file
+//      written again); then, with Ostrel running and
 //      the Ctrl+Alt+Enter question open, SIGTERM: Vorn ends with 0 and so does
 //      every companion.
 //   2. a start-up box (the settings file named by -i does not exist) open
@@ -41,14 +45,18 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -63,6 +71,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +80,8 @@
 
 #include <xcb/xcb.h>
 
+#include "app/gui/CAqcuisitionWindowDlg.h"
+#include "app/gui/cOxd_ResultsDlg.h"
 #include "app/gui/VornDropDownList.h"
 #include "app/gui/VornMainWindow.h"
 #include "app/gui/VornProgram.h"
@@ -86,6 +97,7 @@
 #include "probe_calibration/OstrelButtonBarLayout.h"
 #include "probe_calibration/OstrelStartup.h"
 #include "settings/VornSettings.h"
+#include "settings/ZAutoDovanSettings.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZDynRefSettings.h"
 #include "settings/ZImageModeSettings.h"
@@ -291,6 +303,8 @@ public:
              [&] { return ControllerRestartedAfterItsBox(); });
         Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
         Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
+        Step("the automatic reference procedure measures the bar at its targets, reports and stores the camera",
+             [&] { return AutomaticReference(); });
         Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
         m_report.Line(kReadyLine);
     }
@@ -826,6 +840,139 @@ private:
         return WaitForState(kStateIdle);
     }
 
+    // The user chooses the LED bar on the settings sheet's Dovan page (its
+    // tree entry, the radio button, OK); the reference button then starts the
+    // automatic reference procedure, whose acquisition window shows the bar's
+    // scene while the simulated operator carries the bar to its three
+    // targets; the results dialog shows them within tolerance, its report is
+    // saved, and OK stores the camera's corrected model.
+    std::string AutomaticReference()
+    {
+        std::string why;
+        bool closed = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* sheet = qobject_cast<VornSettingsSheet*>(window);
+                if (sheet == nullptr || !sheet->isVisible() || closed) continue;
+                watch.stop();
+                closed = true;
+                QTreeWidget* tree = sheet->findChild<QTreeWidget*>();
+                const QList<QTreeWidgetItem*> items = tree->findItems("Dovan", Qt::MatchExactly | Qt::MatchRecursive);
+                if (items.isEmpty()) {
+                    why = "the sheet has no Dovan page";
+                } else {
+                    tree->scrollToItem(items.front());
+                    const QPoint onItem = tree->visualItemRect(items.front()).center();
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onItem);
+                    QRadioButton* ledBar = nullptr;
+                    for (QRadioButton* radio : sheet->findChildren<QRadioButton*>()) {
+                        if (radio->text() == "Dovan LED bar serial number:") ledBar = radio;
+                    }
+                    if (ledBar == nullptr || !ledBar->isVisible()) {
+                        why = "no LED bar choice on the Dovan page";
+                    } else {
+                        QTest::mouseClick(ledBar, Qt::LeftButton);
+                        QTest::qWait(300);   // let it draw before the picture; no check depends on it
+                        Screenshot(*sheet, "settings sheet Dovan page");
+                    }
+                }
+                QDialogButtonBox* buttons = sheet->findChild<QDialogButtonBox*>();
+                QTest::mouseClick(buttons->button(why.empty() ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+            }
+        });
+        watch.start(100);
+        if (std::string click = ClickToolbar(1121); !click.empty()) return click;
+        if (!WaitFor([&] { return closed; })) return "no settings sheet";
+        if (!why.empty()) return why;
+        if (!WaitFor([&] { return m_app.GetSettings().GetAutoDovanBar()->GetAutoZoltSelected(); })) {
+            return "the LED bar is not chosen after the sheet's OK";
+        }
+        if (std::string idle = WaitForState(kStateIdle); !idle.empty()) return idle;
+
+        if (std::string click = ClickToolbar(1112); !click.empty()) return click;
+        CAqcuisitionWindowDlg* acquisition = nullptr;
+        WaitFor([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<CAqcuisitionWindowDlg*>(window);
+                if (dialog != nullptr && dialog->isVisible() && dialog->windowTitle().startsWith("Dovan-")) {
+                    acquisition = dialog;
+                }
+            }
+            return acquisition != nullptr || m_toolbar->ErrorBox() != nullptr;
+        });
+        if (acquisition == nullptr) {
+            std::string none = "no acquisition window";
+            if (QMessageBox* box = m_toolbar->ErrorBox()) {
+                none += "; box: " + box->text().toStdString();
+                box->button(QMessageBox::Ok)->click();
+            }
+            return none;
+        }
+        Note("acquisition window: \"" + acquisition->windowTitle().toStdString() + "\", viewer " +
+             (acquisition->HasViewer() ? "shown" : "missing"));
+        if (!acquisition->HasViewer()) return "the acquisition window has no 3D view";
+        QTest::qWait(2000);   // let the viewer draw before the picture; no check depends on it
+        ScreenScreenshot("acquisition window");
+
+        // The simulated operator carries the bar from target to target; the
+        // procedure measures each and then shows its results.
+        cOxd_ResultsDlg* results = nullptr;
+        WaitFor([&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<cOxd_ResultsDlg*>(window);
+                if (dialog != nullptr && dialog->isVisible()) results = dialog;
+            }
+            return results != nullptr || m_toolbar->ErrorBox() != nullptr;
+        });
+        if (results == nullptr) {
+            std::string none = "no results of the automatic reference procedure";
+            if (QMessageBox* box = m_toolbar->ErrorBox()) {
+                none += "; box: " + box->text().toStdString();
+                box->button(QMessageBox::Ok)->click();
+            }
+            return none;
+        }
+        QTest::qWait(300);   // let it draw before the picture; no check depends on it
+        Screenshot(*results, "automatic reference results");
+        const int rows = results->Grid()->rowCount();
+        Note("results: " + std::to_string(rows) + " positions; " + results->Table().Summary());
+        if (rows != 3) return "the results show " + std::to_string(rows) + " positions, not the 3 targets";
+        if (!results->OkButton()->isEnabled()) return "OK is not offered: a deviation after is beyond its tolerance";
+
+        // The report, saved under the name the file dialog proposes in the
+        // folder the user picks there.
+        const fs::path report = m_root / "data/Z740-101_Dovan_Report.htm";
+        bool saved = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (files == nullptr || saved) return;
+            saved = true;
+            files->setDirectory(QString::fromStdString(report.parent_path().string()));
+            static_cast<QDialog*>(files)->accept();   // as the dialog's Save button does
+        });
+        answer.start(100);
+        QTest::mouseClick(results->ReportButton(), Qt::LeftButton);
+        answer.stop();
+        if (!saved) return "no file dialog for the report";
+        std::ifstream written(report);
+        const std::string html((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        if (html.find("X2") == std::string::npos) return "the report " + report.string() + " does not show the targets";
+
+        // OK stores the corrected camera model in the camera's calibration file.
+        const fs::path tpc = m_root / "data/calib/Z740-101_1.tpc";
+        std::error_code error;
+        const fs::file_time_type before = fs::last_write_time(tpc, error);
+        if (error) return "no calibration file " + tpc.string();
+        QTest::mouseClick(results->OkButton(), Qt::LeftButton);
+        if (!WaitFor([&] { return !acquisition->isVisible() && fs::last_write_time(tpc, error) != before; })) {
+            return "OK did not store the camera's calibration file " + tpc.string();
+        }
+        return WaitForState(kStateIdle);
+    }
+
     std::string CoreDump()
     {
         VornMainWindow* main = m_windows.MainWindow();
@@ -884,8 +1031,22 @@ void WatchForStartupBox(WalkReport& report)
     watch->start(100);
 }
 
+// The acquisition window's viewer control draws with GL: its library and,
+// through it, the GL vendor library and its DRI driver are unloaded again
+// when the window goes, and the leak checker then finds their caches with
+// no module left to name in a suppression (the vendor library's own are
+// suppressed with it kept to the end, testsupport/LeakSuppressions.cpp).
+// Loaded here first and never unloaded, they stay to the end.
+void KeepGlDriversLoaded()
+{
+    for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        static_cast<void>(::dlopen(library, RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE));
+    }
+}
+
 int RunInside(int argc, char** argv, const std::string& walk, const std::string& reportPath)
 {
+    KeepGlDriversLoaded();
     static WalkReport report(reportPath);
     VornProgramHooks hooks;
     if (walk == "startup-box") hooks.afterApplication = [] { WatchForStartupBox(report); };
@@ -1164,6 +1325,7 @@ int main(int argc, char** argv)
               "the controller stopped and restarted while its box is open, then a measurement works",
               "the controller's box closed while it is down, then it is restarted and a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
+              "the automatic reference procedure measures the bar at its targets, reports and stores the camera",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
     std::printf(walk.Failures() == 0 ? "the walk passed\n" : "the walk failed\n");
