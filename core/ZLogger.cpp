@@ -9,6 +9,7 @@
 
 #include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
@@ -22,7 +23,11 @@ static_assert(std::endian::native == std::endian::little, "records are stored li
 constinit ZLogger::ActiveSwitch ZLogger::s_active;
 
 // One thread's records, written by that thread alone. The memory of a ring
-// is mapped untouched, so a thread that logs little costs little.
+// is committed when the ring is made, all of it at once: pages left to be
+// taken as the records reach them would make the program's resident memory
+// grow for as long as the rings fill, hours for a thread that logs a few
+// records a second. A thread that ends hands its ring on to the next one, so
+// the rings are as many as the threads that ever logged at the same time.
 //
 // A dump reads a ring while its thread writes on: the thread announces each
 // record in `started` before it touches the slot and publishes it in
@@ -38,7 +43,8 @@ struct alignas(64) ZLogger::ThreadRing {
 
     explicit ThreadRing(uint32_t capacity) : capacity(capacity)
     {
-        void* memory = mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory =
+            mmap(nullptr, Bytes(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         // Out of address space: this thread's records are dropped, nothing else fails.
         if (memory != MAP_FAILED) slots = static_cast<Slot*>(memory);
     }
@@ -368,6 +374,29 @@ uint32_t ZLogger::GetWriteCounter() const
     uint64_t total = 0;
     for (const auto& ring : m_rings) total += ring->written.load(std::memory_order_acquire);
     return static_cast<uint32_t>(total - 1);
+}
+
+size_t ZLogger::GetRingCount() const
+{
+    ZScopedLock lock(m_ringsSection);
+    return m_rings.size();
+}
+
+size_t ZLogger::GetResidentRingBytes() const
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) return 0;
+    const size_t page = static_cast<size_t>(pageSize);
+    size_t resident = 0;
+    ZScopedLock lock(m_ringsSection);
+    for (const auto& ring : m_rings) {
+        if (ring->slots == nullptr) continue;
+        std::vector<unsigned char> pages((ring->Bytes() + page - 1) / page);
+        if (mincore(ring->slots, ring->Bytes(), pages.data()) != 0) continue;
+        for (const unsigned char flags : pages)
+            if ((flags & 1u) != 0) resident += page;
+    }
+    return resident;
 }
 
 ZLogRecord ZLogger::GetRecord(uint32_t slot) const

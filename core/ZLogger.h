@@ -68,8 +68,9 @@ enum class LogNameTable { EventTypes, Threads, Classes, States, TimingPoints, Ob
 
 class ZLogger {
 public:
-    // 131072 records (4.5 MiB) per thread that logs; the pages a thread never
-    // reaches are never touched. A thread that ends hands its ring on.
+    // 131072 records (4.5 MiB) per thread that logs, committed when its ring
+    // is made, so that the memory does not grow as the ring fills. A thread
+    // that ends hands its ring on to the next thread that logs.
     static constexpr uint32_t kDefaultCapacity = 0x20000;
     struct ThreadRing;   // one thread's records, private to ZLogger.cpp
 
@@ -125,6 +126,10 @@ public:
     uint32_t GetCapacity() const { return m_capacity; }
     uint32_t GetWriteCounter() const;
     ZLogRecord GetRecord(uint32_t slot) const;
+    // The rings the threads have had so far, and the bytes of them that are
+    // resident in memory.
+    size_t GetRingCount() const;
+    size_t GetResidentRingBytes() const;
     int64_t GetCounterFrequency() const { return m_counterFrequency; }
     int64_t GetReferenceCounterValue() const { return m_referenceCounterValue; }
     TimeStamp GetStartTime() const { return m_startTime; }

@@ -57,6 +57,37 @@ TEST(ZLogger, RoundsItsRingUpToAPowerOfTwo)
     EXPECT_EQ(ZLogger().GetCapacity(), 131072u);
 }
 
+// A ring's memory is taken whole when the ring is made, not page by page as
+// its thread fills it; a thread that ends hands its ring to the next one, and
+// only threads that log at the same time need rings of their own.
+TEST(ZLogger, CommitsEachRingWhenMadeAndHandsOnTheRingsOfEndedThreads)
+{
+    ZLogger logger(0x4000);
+    const size_t ringBytes = logger.GetCapacity() * sizeof(ZLogRecord);
+    const auto logOnce = [&] { logger.Log(kLogConstruction, 0, 35, 1, nullptr, nullptr); };
+
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        std::thread(logOnce).join();
+        EXPECT_EQ(logger.GetRingCount(), 1u);
+        EXPECT_GE(logger.GetResidentRingBytes(), ringBytes);
+    }
+
+    // Two threads log while both are alive: a second ring, committed as well.
+    std::atomic<int> logged{0};
+    const auto logAlongside = [&] {
+        logOnce();
+        ++logged;
+        while (logged < 2) std::this_thread::yield();
+    };
+    std::thread first(logAlongside), second(logAlongside);
+    first.join();
+    second.join();
+    EXPECT_EQ(logger.GetRingCount(), 2u);
+    EXPECT_GE(logger.GetResidentRingBytes(), 2 * ringBytes);
+    EXPECT_EQ(logger.GetWriteCounter(), 4u) << "five records in all";
+}
+
 TEST(ZLogger, ThreadsFillDistinctSlotsWithTheirOwnIds)
 {
     constexpr int kThreads = 4, kPerThread = 256;
