@@ -131,8 +131,10 @@ const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::LookU
     if (last != nullptr && last->groupNumber == groupNumber && IsSameName(last->controlPathName, name)) {
         return m_lastGroup.tables;
     }
-    m_foundGroup = {FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
-                    FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
+    CallbackTable<ZValueDecodingCallbackInterface3D>* const table3D = FindTable(m_tables3D, name, groupNumber);
+    const auto points = ChannelgroupCallbacksOf(table3D);
+    m_foundGroup = {FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber), table3D,
+                    FindTable(m_tables6D, name, groupNumber), points.at, points.size};
     // Every registration marks its channel: a group with tables has a mask.
     if (m_foundGroup.mask != nullptr) {
         // The name's letters lie within the header word only up to four of them.
@@ -209,9 +211,7 @@ template <uint16_t kMask>
 inline int ScenovaChannelgroupDecoder::DecodeGroupValues(const char* at, const char* const end, size_t count,
                                                          const GroupTables& tables)
 {
-    const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
-    const size_t channel =
-        DeliverWholePoints<kMask>(at, end, std::min<size_t>(count, callbacks3D.size), callbacks3D.at);
+    const size_t channel = DeliverWholePoints<kMask>(at, end, std::min(count, tables.pointCount), tables.points);
     if (channel == count) [[likely]] return 0;
     return DecodeValues<kMask>(kMask, at, end, channel, count, tables);
 }
@@ -226,19 +226,20 @@ template <uint16_t kMask>
 {
     // The bytes are checked once for the whole run: each point is then read
     // as one that ends where its size says.
-    constexpr ptrdiff_t kPointBytes = GetEncodedValueSize(kMask, kValueType3D);
-    limit = std::min(limit, static_cast<size_t>(end - at) / kPointBytes);
+    constexpr size_t kPointBytes = GetEncodedValueSize(kMask, kValueType3D);
+    const size_t bytes = static_cast<size_t>(end - at);
+    if (limit * kPointBytes > bytes) [[unlikely]] limit = bytes / kPointBytes;   // no overflow: limit < 65536
     const char* cursor = at;
-    ZValue3D* const value = &m_value3D;
     ZValueDecodingCallbackInterface3D* const* slot = callbacks;
     ZValueDecodingCallbackInterface3D* const* const last = callbacks + limit;
-    for (; slot != last; ++slot) {
+    while (slot != last) {
         ZValueDecodingCallbackInterface3D* const callback = *slot;
-        if (callback == nullptr) break;
-        const char* const next = DecodeWholeValueInto(kMask, cursor, cursor + kPointBytes, *value);
-        if (next == nullptr) break;
-        cursor = next;
-        callback->OnValue(value);
+        if (callback == nullptr || DecodeWholeValueInto(kMask, cursor, cursor + kPointBytes, m_value3D) == nullptr) {
+            break;
+        }
+        cursor += kPointBytes;
+        ++slot;
+        callback->OnValue(&m_value3D);
     }
     at = cursor;
     return static_cast<size_t>(slot - callbacks);
@@ -334,7 +335,10 @@ int ScenovaChannelgroupDecoder::RegisterTyped(std::vector<CallbackTable<Callback
         tables.push_back(CallbackTable<Callback>{controlPathName, groupNumber, {}});
         table = &tables.back();
     }
-    if (channelNumber >= table->callbacks.size()) table->callbacks.resize(channelNumber + kTableSlack, nullptr);
+    if (channelNumber >= table->callbacks.size()) {
+        m_lastGroup = {};   // the callbacks move
+        table->callbacks.resize(channelNumber + kTableSlack, nullptr);
+    }
     table->callbacks[channelNumber] = callback;
     MarkChannelRegistered(controlPathName, groupNumber, channelNumber);
     PassThresholds(callback);

@@ -99,10 +99,13 @@ private:
         CallbackTable<ZValueDecodingCallbackInterface1D>* table1D = nullptr;
         CallbackTable<ZValueDecodingCallbackInterface3D>* table3D = nullptr;
         CallbackTable<ZValueDecodingCallbackInterface6D>* table6D = nullptr;
+        // table3D's callbacks, none without it: the run of points starts from them.
+        ZValueDecodingCallbackInterface3D* const* points = nullptr;
+        size_t pointCount = 0;
     };
 
     // The group decoded last, kept until a registration changes (its
-    // tables stay valid until then). A control path of up to four letters
+    // tables and their callbacks stay where they are until then). A control path of up to four letters
     // and the group number lie within the eight header bytes before the
     // channel count: with the path's length they know the group again in
     // one compare. A longer path is compared letter by letter.
@@ -160,7 +163,7 @@ private:
     std::vector<CallbackTable<ZValueDecodingCallbackInterface3D>> m_tables3D;
     std::vector<CallbackTable<ZValueDecodingCallbackInterface6D>> m_tables6D;
     std::vector<RegistrationMask> m_masks;
-    LastGroup m_lastGroup;      // emptied whenever a table or mask is added or all go
+    LastGroup m_lastGroup;      // emptied whenever a table, mask or callback table grows or all go
     GroupTables m_foundGroup;   // the last group looked up, registered or not
     float m_nominalThreshold = 0.0f;
     float m_meaningfulThreshold = 100.0f;

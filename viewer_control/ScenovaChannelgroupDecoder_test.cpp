@@ -269,6 +269,29 @@ TEST_F(ChannelgroupDecoderTest, DeliversAGroupLongerThanItsCallbackTable)
     EXPECT_EQ(log.back(), "p98 98 0 0 status 0 time -1");
 }
 
+// A channel registered beyond the callback table of the group decoded last
+// grows the table: the next group reaches its callback (and nothing reads
+// the table where it was).
+TEST_F(ChannelgroupDecoderTest, DeliversToAChannelThatGrewTheTableOfTheLastGroup)
+{
+    // Mask payload and status, "Many", group 1, 150 points (k, 0, 0) with status 0.
+    std::string group("\x05\x00\x04\x00Many\x01\x00\x00\x00\x96\x00", 14);
+    for (int k = 0; k < 150; ++k) {
+        const double xyz[3] = {static_cast<double>(k), 0.0, 0.0};
+        group += '\x02';
+        group.append(reinterpret_cast<const char*>(xyz), sizeof(xyz));
+        group.append(4, '\0');
+    }
+    Recording3D first("first", &log);
+    Recording3D far("far", &log);
+    Attach("Many", 1, 0, first);
+    EXPECT_EQ(Decode(decoder, group), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"first 0 0 0 status 0 time -1"});
+    Attach("Many", 1, 140, far);
+    EXPECT_EQ(Decode(decoder, group), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 0 0 0 status 0 time -1", "far 140 0 0 status 0 time -1"}));
+}
+
 TEST_F(ChannelgroupDecoderTest, DropsValuesOfChannelsNobodyRegistered)
 {
     Recording1D other("other", &log);
