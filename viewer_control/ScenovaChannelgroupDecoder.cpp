@@ -232,13 +232,12 @@ template <uint16_t kMask>
     const char* cursor = at;
     ZValueDecodingCallbackInterface3D* const* slot = callbacks;
     ZValueDecodingCallbackInterface3D* const* const last = callbacks + limit;
-    while (slot != last) {
+    for (; slot != last; ++slot, cursor += kPointBytes) {
         ZValueDecodingCallbackInterface3D* const callback = *slot;
-        if (callback == nullptr || DecodeWholeValueInto(kMask, cursor, cursor + kPointBytes, m_value3D) == nullptr) {
+        if (callback == nullptr || DecodeWholeValueInto(kMask, cursor, cursor + kPointBytes, m_value3D) == nullptr)
+            [[unlikely]] {
             break;
         }
-        cursor += kPointBytes;
-        ++slot;
         callback->OnValue(&m_value3D);
     }
     at = cursor;
