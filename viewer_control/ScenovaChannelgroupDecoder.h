@@ -104,11 +104,12 @@ private:
         size_t pointCount = 0;
     };
 
-    // The group decoded last, kept until a registration changes (its
-    // tables and their callbacks stay where they are until then). A control path of up to four letters
-    // and the group number lie within the eight header bytes before the
-    // channel count: with the path's length they know the group again in
-    // one compare. A longer path is compared letter by letter.
+    // The group decoded last, kept until a registration changes (its tables
+    // and their callbacks stay where they are until then). A control path of
+    // up to four letters and the group number lie within the eight header
+    // bytes before the channel count: with the path's length they know the
+    // group again in one compare. A longer path (or a short one whose word
+    // took in another mask) is compared letter by letter.
     struct LastGroup {
         static constexpr uint32_t kNoShortName = 0xFFFFFFFF;   // no wire length is this
         GroupTables tables;
@@ -146,7 +147,7 @@ private:
     // point: the channel reached, at moved past what was read.
     template <uint16_t kMask>
     size_t DeliverWholePoints(const char*& at, const char* end, size_t limit,
-                                                ZValueDecodingCallbackInterface3D* const* callbacks);
+                              ZValueDecodingCallbackInterface3D* const* callbacks);
     // Reads one value of the value's type at at: the position past it, or
     // null once the error that stops the group is set (always a short group).
     template <class Value>
