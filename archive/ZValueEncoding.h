@@ -113,8 +113,17 @@ constexpr int EncodedSize(uint16_t mask, int valueType)
 
 // Whether a value's matrix has the shape its class promises. A caller can store any
 // matrix through GetValue(); one of another shape is never read or written past.
-inline bool IsPoint(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 1; }
-inline bool IsFrame(const FltMatrix& m) { return m.GetRows() == 4 && m.GetColumns() == 4; }
+// Rows and columns as one number: the matrix keeps them side by side, and a
+// receiver that checks its value for every value it reads then makes one compare.
+inline bool HasShape(const FltMatrix& m, int rows, int columns)
+{
+    const auto shape = [](int r, int c) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(c)) << 32 | static_cast<uint32_t>(r);
+    };
+    return shape(m.GetRows(), m.GetColumns()) == shape(rows, columns);
+}
+inline bool IsPoint(const FltMatrix& m) { return HasShape(m, 4, 1); }
+inline bool IsFrame(const FltMatrix& m) { return HasShape(m, 4, 4); }
 
 // Whether the payload can go straight into the value's storage.
 inline bool HasWireShape(const ZValue1D&) { return true; }

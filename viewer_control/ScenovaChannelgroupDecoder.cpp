@@ -13,33 +13,17 @@ namespace {
 // neighbouring channels of a group register without growing it again.
 constexpr size_t kTableSlack = 99;
 
-// Reads little-endian fields from the bytes it was given and nothing beyond.
-class GroupCursor {
-public:
-    GroupCursor(const uint8_t* bytes, size_t size) : m_at(bytes), m_end(bytes + size) {}
+// The header's fixed fields: mask, name length, group number, channel count.
+constexpr size_t kFixedHeaderBytes = 2 + 2 + 4 + 2;
 
-    template <class T>
-    bool Read(T& value)
-    {
-        if (Left() < sizeof(T)) return false;
-        std::memcpy(&value, m_at, sizeof(T));   // the wire and every platform of ours are little-endian
-        m_at += sizeof(T);
-        return true;
-    }
-    bool ReadText(size_t length, std::string_view& text)
-    {
-        if (Left() < length) return false;
-        text = std::string_view(reinterpret_cast<const char*>(m_at), length);
-        m_at += length;
-        return true;
-    }
-    size_t Left() const { return static_cast<size_t>(m_end - m_at); }
-    const uint8_t* At() const { return m_at; }
-
-private:
-    const uint8_t* m_at;
-    const uint8_t* m_end;
-};
+// A little-endian field at at; the wire and every platform of ours are little-endian.
+template <class T>
+T LoadField(const uint8_t* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
 
 // A table's callbacks by channel, null beyond its end.
 template <class Callback>
@@ -128,22 +112,36 @@ const ScenovaChannelgroupDecoder::RegistrationMask* ScenovaChannelgroupDecoder::
 }
 
 inline const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::FindGroupTables(
-    std::string_view name, int groupNumber)
+    const uint8_t* header, uint16_t nameLength, std::string_view name, int groupNumber)
 {
-    const RegistrationMask* last = m_lastGroup.mask;
-    if (last != nullptr && last->groupNumber == groupNumber && IsSameName(last->controlPathName, name)) [[likely]] {
-        return m_lastGroup;
+    // The eight bytes that end with the group number: within the header
+    // whatever the path's length.
+    const uint64_t headerWord = LoadField<uint64_t>(header + nameLength);
+    if (nameLength == m_lastGroup.shortNameLength && headerWord == m_lastGroup.headerWord) [[likely]] {
+        return m_lastGroup.tables;
     }
-    return LookUpGroupTables(name, groupNumber);
+    return LookUpGroupTables(headerWord, name, groupNumber);
 }
 
-const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::LookUpGroupTables(std::string_view name,
+const ScenovaChannelgroupDecoder::GroupTables& ScenovaChannelgroupDecoder::LookUpGroupTables(uint64_t headerWord,
+                                                                                              std::string_view name,
                                                                                               int groupNumber)
 {
-    m_foundGroup = {FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber),
-                    FindTable(m_tables3D, name, groupNumber), FindTable(m_tables6D, name, groupNumber)};
+    const RegistrationMask* last = m_lastGroup.tables.mask;
+    if (last != nullptr && last->groupNumber == groupNumber && IsSameName(last->controlPathName, name)) {
+        return m_lastGroup.tables;
+    }
+    CallbackTable<ZValueDecodingCallbackInterface3D>* const table3D = FindTable(m_tables3D, name, groupNumber);
+    const auto points = ChannelgroupCallbacksOf(table3D);
+    m_foundGroup = {FindMask(name, groupNumber), FindTable(m_tables1D, name, groupNumber), table3D,
+                    FindTable(m_tables6D, name, groupNumber), points.at, points.size};
     // Every registration marks its channel: a group with tables has a mask.
-    if (m_foundGroup.mask != nullptr) m_lastGroup = m_foundGroup;
+    if (m_foundGroup.mask != nullptr) {
+        // The name's letters lie within the header word only up to four of them.
+        const bool shortName = name.size() <= sizeof(headerWord) - sizeof(uint32_t);
+        m_lastGroup = {m_foundGroup, headerWord,
+                       shortName ? static_cast<uint32_t>(name.size()) : LastGroup::kNoShortName};
+    }
     return m_foundGroup;
 }
 
@@ -180,25 +178,23 @@ int ScenovaChannelgroupDecoder::ReportShortGroup()
 
 int ScenovaChannelgroupDecoder::DecodeChannelgroup(const uint8_t* bytes, size_t size)
 {
-    GroupCursor cursor(bytes, bytes == nullptr ? 0 : size);
-    uint16_t mask = 0;
-    uint16_t nameLength = 0;
-    std::string_view name;
-    uint32_t group = 0;
-    uint16_t count = 0;
-    if (!cursor.Read(mask) || !cursor.Read(nameLength) || !cursor.ReadText(nameLength, name) || !cursor.Read(group) ||
-        !cursor.Read(count)) [[unlikely]] {
-        return ReportShortGroup();
-    }
+    // Two tests admit the whole header, the second once the name's length is known.
+    if (bytes == nullptr || size < kFixedHeaderBytes) [[unlikely]] return ReportShortGroup();
+    const uint16_t nameLength = LoadField<uint16_t>(bytes + 2);
+    if (size - kFixedHeaderBytes < nameLength) [[unlikely]] return ReportShortGroup();
+    const uint16_t mask = LoadField<uint16_t>(bytes);
+    const std::string_view name(reinterpret_cast<const char*>(bytes + 4), nameLength);
+    const uint32_t group = LoadField<uint32_t>(bytes + 4 + nameLength);
+    const uint16_t count = LoadField<uint16_t>(bytes + 8 + nameLength);
     if ((mask & kValueFieldPayload) == 0) return 0;
 
     // Group numbers travel as u32; routes name them as signed numbers.
     // Looked up once per group: the callbacks are scene mappings, which never
     // change the registrations while the decoder calls them, nor does the
     // decoding (the tables stay where they are).
-    const GroupTables& tables = FindGroupTables(name, static_cast<int>(group));
-    const char* const at = reinterpret_cast<const char*>(cursor.At());
-    const char* const end = at + cursor.Left();
+    const GroupTables& tables = FindGroupTables(bytes, nameLength, name, static_cast<int>(group));
+    const char* const at = reinterpret_cast<const char*>(bytes) + kFixedHeaderBytes + nameLength;
+    const char* const end = reinterpret_cast<const char*>(bytes) + size;
     // The two masks the host sends get a loop of their own, in which the
     // mask is known and every test of it drops out.
     if (mask == kValueFieldsPayloadAndStatus) {
@@ -215,9 +211,7 @@ template <uint16_t kMask>
 inline int ScenovaChannelgroupDecoder::DecodeGroupValues(const char* at, const char* const end, size_t count,
                                                          const GroupTables& tables)
 {
-    const auto callbacks3D = ChannelgroupCallbacksOf(tables.table3D);
-    const size_t channel =
-        DeliverWholePoints<kMask>(at, end, std::min<size_t>(count, callbacks3D.size), callbacks3D.at);
+    const size_t channel = DeliverWholePoints<kMask>(at, end, std::min(count, tables.pointCount), tables.points);
     if (channel == count) [[likely]] return 0;
     return DecodeValues<kMask>(kMask, at, end, channel, count, tables);
 }
@@ -227,20 +221,24 @@ inline int ScenovaChannelgroupDecoder::DecodeGroupValues(const char* at, const c
 // needs in registers across the mappings' calls, up to the first value that
 // is not such a point (DecodeValues takes it from there).
 template <uint16_t kMask>
-size_t ScenovaChannelgroupDecoder::DeliverWholePoints(const char*& at, const char* const end, size_t limit,
-                                                      ZValueDecodingCallbackInterface3D* const* callbacks)
+[[gnu::always_inline]] inline size_t ScenovaChannelgroupDecoder::DeliverWholePoints(
+    const char*& at, const char* const end, size_t limit, ZValueDecodingCallbackInterface3D* const* callbacks)
 {
+    // The bytes are checked once for the whole run: each point is then read
+    // as one that ends where its size says.
+    constexpr size_t kPointBytes = GetEncodedValueSize(kMask, kValueType3D);
+    const size_t bytes = static_cast<size_t>(end - at);
+    if (limit * kPointBytes > bytes) [[unlikely]] limit = bytes / kPointBytes;   // no overflow: limit < 65536
     const char* cursor = at;
-    ZValue3D* const value = &m_value3D;
     ZValueDecodingCallbackInterface3D* const* slot = callbacks;
     ZValueDecodingCallbackInterface3D* const* const last = callbacks + limit;
-    for (; slot != last; ++slot) {
+    for (; slot != last; ++slot, cursor += kPointBytes) {
         ZValueDecodingCallbackInterface3D* const callback = *slot;
-        if (callback == nullptr) break;
-        const char* const next = DecodeWholeValueInto(kMask, cursor, end, *value);
-        if (next == nullptr) break;
-        cursor = next;
-        callback->OnValue(value);
+        if (callback == nullptr || DecodeWholeValueInto(kMask, cursor, cursor + kPointBytes, m_value3D) == nullptr)
+            [[unlikely]] {
+            break;
+        }
+        callback->OnValue(&m_value3D);
     }
     at = cursor;
     return static_cast<size_t>(slot - callbacks);
@@ -336,7 +334,10 @@ int ScenovaChannelgroupDecoder::RegisterTyped(std::vector<CallbackTable<Callback
         tables.push_back(CallbackTable<Callback>{controlPathName, groupNumber, {}});
         table = &tables.back();
     }
-    if (channelNumber >= table->callbacks.size()) table->callbacks.resize(channelNumber + kTableSlack, nullptr);
+    if (channelNumber >= table->callbacks.size()) {
+        m_lastGroup = {};   // the callbacks move
+        table->callbacks.resize(channelNumber + kTableSlack, nullptr);
+    }
     table->callbacks[channelNumber] = callback;
     MarkChannelRegistered(controlPathName, groupNumber, channelNumber);
     PassThresholds(callback);

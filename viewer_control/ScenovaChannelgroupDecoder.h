@@ -99,12 +99,29 @@ private:
         CallbackTable<ZValueDecodingCallbackInterface1D>* table1D = nullptr;
         CallbackTable<ZValueDecodingCallbackInterface3D>* table3D = nullptr;
         CallbackTable<ZValueDecodingCallbackInterface6D>* table6D = nullptr;
+        // table3D's callbacks, none without it: the run of points starts from them.
+        ZValueDecodingCallbackInterface3D* const* points = nullptr;
+        size_t pointCount = 0;
     };
 
-    // The group decoded last is not looked up again until a registration
-    // changes; the tables given stay valid until then.
-    const GroupTables& FindGroupTables(std::string_view name, int groupNumber);
-    const GroupTables& LookUpGroupTables(std::string_view name, int groupNumber);
+    // The group decoded last, kept until a registration changes (its tables
+    // and their callbacks stay where they are until then). A control path of
+    // up to four letters and the group number lie within the eight header
+    // bytes before the channel count: with the path's length they know the
+    // group again in one compare. A longer path (or a short one whose word
+    // took in another mask) is compared letter by letter.
+    struct LastGroup {
+        static constexpr uint32_t kNoShortName = 0xFFFFFFFF;   // no wire length is this
+        GroupTables tables;
+        uint64_t headerWord = 0;
+        uint32_t shortNameLength = kNoShortName;
+    };
+
+    // header: the group's bytes, at least the whole header of a path of
+    // nameLength letters.
+    const GroupTables& FindGroupTables(const uint8_t* header, uint16_t nameLength, std::string_view name,
+                                       int groupNumber);
+    const GroupTables& LookUpGroupTables(uint64_t headerWord, std::string_view name, int groupNumber);
     template <class Callback>
     static CallbackTable<Callback>* FindTable(std::vector<CallbackTable<Callback>>& tables, std::string_view name,
                                               int groupNumber);
@@ -129,8 +146,8 @@ private:
     // limit or the first channel without one or value that is not such a
     // point: the channel reached, at moved past what was read.
     template <uint16_t kMask>
-    [[gnu::noinline]] size_t DeliverWholePoints(const char*& at, const char* end, size_t limit,
-                                                ZValueDecodingCallbackInterface3D* const* callbacks);
+    size_t DeliverWholePoints(const char*& at, const char* end, size_t limit,
+                              ZValueDecodingCallbackInterface3D* const* callbacks);
     // Reads one value of the value's type at at: the position past it, or
     // null once the error that stops the group is set (always a short group).
     template <class Value>
@@ -147,7 +164,7 @@ private:
     std::vector<CallbackTable<ZValueDecodingCallbackInterface3D>> m_tables3D;
     std::vector<CallbackTable<ZValueDecodingCallbackInterface6D>> m_tables6D;
     std::vector<RegistrationMask> m_masks;
-    GroupTables m_lastGroup;    // emptied whenever a table or mask is added or all go
+    LastGroup m_lastGroup;      // emptied whenever a table, mask or callback table grows or all go
     GroupTables m_foundGroup;   // the last group looked up, registered or not
     float m_nominalThreshold = 0.0f;
     float m_meaningfulThreshold = 100.0f;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,29 @@ TEST_F(ChannelgroupDecoderTest, DeliversAGroupLongerThanItsCallbackTable)
     EXPECT_EQ(log.back(), "p98 98 0 0 status 0 time -1");
 }
 
+// A channel registered beyond the callback table of the group decoded last
+// grows the table: the next group reaches its callback (and nothing reads
+// the table where it was).
+TEST_F(ChannelgroupDecoderTest, DeliversToAChannelThatGrewTheTableOfTheLastGroup)
+{
+    // Mask payload and status, "Many", group 1, 150 points (k, 0, 0) with status 0.
+    std::string group("\x05\x00\x04\x00Many\x01\x00\x00\x00\x96\x00", 14);
+    for (int k = 0; k < 150; ++k) {
+        const double xyz[3] = {static_cast<double>(k), 0.0, 0.0};
+        group += '\x02';
+        group.append(reinterpret_cast<const char*>(xyz), sizeof(xyz));
+        group.append(4, '\0');
+    }
+    Recording3D first("first", &log);
+    Recording3D far("far", &log);
+    Attach("Many", 1, 0, first);
+    EXPECT_EQ(Decode(decoder, group), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"first 0 0 0 status 0 time -1"});
+    Attach("Many", 1, 140, far);
+    EXPECT_EQ(Decode(decoder, group), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"first 0 0 0 status 0 time -1", "far 140 0 0 status 0 time -1"}));
+}
+
 TEST_F(ChannelgroupDecoderTest, DropsValuesOfChannelsNobodyRegistered)
 {
     Recording1D other("other", &log);
@@ -371,29 +395,63 @@ TEST_F(ChannelgroupDecoderTest, DeliversToRegistrationsMadeAfterAGroupWasDecoded
 
 // The group decoded last is known by its control path and its number: a
 // group of another control path under the same number gets its own channels,
-// whether the paths differ in a letter or one begins the other.
+// whether the paths differ in a letter or one begins the other. A short path
+// and the group number are compared as the header bytes that hold them, a
+// long path letter by letter; a path of four letters whose first is a zero
+// byte gives the same eight header bytes as the three letters after it.
 TEST_F(ChannelgroupDecoderTest, KeepsGroupsOfTheSameNumberApartByTheirControlPath)
 {
+    using namespace std::string_literals;
     const std::string out = Groups().at("MixedAllFields");
-    ASSERT_EQ(out.substr(2, 5), std::string("\x03\x00Out", 5));
-    for (const std::string otherPath : {"Oux", "Put", "Ou", "Outs", ""}) {
-        SCOPED_TRACE("\"" + otherPath + "\"");
-        std::string other = out;
-        other.replace(2, 5, std::string{static_cast<char>(otherPath.size()), '\0'} + otherPath);
+    ASSERT_EQ(out.substr(2, 5), "\x03\x00Out"s);
+    const auto withPath = [&out](const std::string& path) {
+        std::string group = out;
+        group.replace(2, 5, std::string{static_cast<char>(path.size()), '\0'} + path);
+        return group;
+    };
+    const std::pair<std::string, std::string> paths[] = {
+        {"Out", "Oux"},          {"Out", "Put"},          {"Out", "Ou"},   {"Out", "Outs"}, {"Out", ""},
+        {"Out", "\0Out"s},       {"\0Out"s, "Out"},       {"Outputs", "Outputz"}, {"AOutput", "BOutput"},
+        {"Output", "Outputs"},   {"Outs", "Outputs"},
+    };
+    for (const auto& [path, otherPath] : paths) {
+        SCOPED_TRACE("\"" + path + "\" and \"" + otherPath + "\"");
+        const std::string first = withPath(path);
+        const std::string other = withPath(otherPath);
         decoder.ClearRegistrations();
-        Recording1D first("first", &log);
+        Recording1D firstCallback("first", &log);
         Recording1D second("second", &log);
-        Attach("Out", 0, 0, first);
+        Attach(path, 0, 0, firstCallback);
         Attach(otherPath, 0, 0, second);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             log.clear();
-            EXPECT_EQ(Decode(decoder, out), 0);
+            EXPECT_EQ(Decode(decoder, first), 0);
             EXPECT_EQ(Decode(decoder, other), 0);
             EXPECT_EQ(Decode(decoder, other), 0);
+            EXPECT_EQ(Decode(decoder, first), 0);
             EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "second 1.5 status 0 time 1000",
-                                                     "second 1.5 status 0 time 1000"}));
+                                                     "second 1.5 status 0 time 1000", "first 1.5 status 0 time 1000"}));
         }
+    }
+}
+
+// The same path under another group number is another group.
+TEST_F(ChannelgroupDecoderTest, KeepsGroupsOfTheSameControlPathApartByTheirNumber)
+{
+    std::string other = Groups().at("MixedAllFields");
+    ASSERT_EQ(other.substr(7, 4), std::string("\x00\x00\x00\x00", 4));
+    other[10] = '\x01';   // group 0x01000000: the number's last byte
+    Recording1D first("first", &log);
+    Recording1D second("second", &log);
+    Attach("Out", 0, 0, first);
+    Attach("Out", 0x01000000, 0, second);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        log.clear();
+        EXPECT_EQ(Decode(decoder, Groups().at("MixedAllFields")), 0);
+        EXPECT_EQ(Decode(decoder, other), 0);
+        EXPECT_EQ(log, (std::vector<std::string>{"first 1.5 status 0 time 1000", "second 1.5 status 0 time 1000"}));
     }
 }
 

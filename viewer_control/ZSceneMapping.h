@@ -141,7 +141,7 @@ private:
     {
         if (!Pose::HasPose(value)) return SceneValueClass::kInvalid;
         const float status = static_cast<float>(value.GetStatus());
-        if (status <= m_nominalThreshold) return SceneValueClass::kNominal;
+        if (status <= m_nominalThreshold) [[likely]] return SceneValueClass::kNominal;
         if (status <= m_meaningfulThreshold) return SceneValueClass::kMeaningful;
         return SceneValueClass::kInvalid;
     }
