@@ -121,6 +121,15 @@ bool CDovanSettingsDlgWidget::ReadFields()
     return false;
 }
 
+bool CDovanSettingsDlgWidget::OnKillActive()
+{
+    if (!ReadFields()) return false;
+    std::string message;
+    if (m_page.CheckLedBarSerialNumber(message) == 0) return true;
+    Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    return false;
+}
+
 void CDovanSettingsDlgWidget::ShowResults()
 {
     Label(DovanPage::kResultLine)->setText(QStringFromBytes(m_page.m_resultLine).replace("\r\n", "\n"));

@@ -26,6 +26,9 @@ public:
 
     void WriteFields() override;
     [[nodiscard]] bool ReadFields() override;
+    // The fields, then a serial number for the LED bar; a refusal keeps the
+    // page (and the sheet) open.
+    [[nodiscard]] bool OnKillActive() override;
 
     // The save-file dialog of the report (default name given); empty when
     // cancelled.

@@ -1,16 +1,19 @@
 #include "app/gui/CDovanSettingsDlgWidget.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "app_data/VornAppSettings.h"
+#include "app/gui/VornSettingsSheet.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/shell/AppShellRegistration.h"
@@ -147,6 +150,46 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
                                                            (m_folder / "missing-folder/report.htm") +
                                                            " \nVerify if the file is not marked as read-only and "
                                                            "retry."));
+}
+
+// The LED bar chosen while no serial number is listed: OK says what is
+// missing and the sheet stays on the page, which keeps the user until a bar
+// file is imported. Before, the sheet closed and the next reference check
+// failed on a file ".probe".
+TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
+{
+    std::filesystem::remove(m_folder / "probes/EZQ-7.probe");
+    m_settings.GetAutoDovanBar()->SetSerialNumber("");
+    std::filesystem::create_directory(m_folder / "bin");
+    std::filesystem::create_directory(m_folder / "settings");   // the sheet's pages look beside "bin"
+    std::filesystem::copy_file(m_folder / "Dovan_settings.xml", m_folder / "settings/Dovan_settings.xml");
+    VornAppSettings appSettings;
+    appSettings.SetFileLocations(m_locations);
+    VornSettingsSheet sheet({m_settings, appSettings, "", false, m_folder / "bin", m_messages}, 1.0);
+    sheet.SelectPage(8);
+    sheet.show();
+    auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->SerialList()->count(), 0);
+    page->Radio(CDovanSettingsDlg::kLedBar)->click();
+    QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    ok->click();
+    ASSERT_EQ(m_messages.errors.size(), 1u);
+    EXPECT_EQ(m_messages.errors[0], "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
+                                    "Dovan LED bar calibration file with Browse... or choose the standard Dovan bar.");
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    EXPECT_EQ(sheet.CurrentPage(), page) << "nor may another page be shown";
+    EXPECT_EQ(m_messages.errors.size(), 2u);
+
+    WriteBar(m_folder / "new.probe", "EZQ-9");
+    m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
+    qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse))->click();
+    EXPECT_EQ(page->SerialList()->currentText(), "EZQ-9");
+    ok->click();
+    EXPECT_EQ(m_messages.errors.size(), 2u);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
 }  // namespace

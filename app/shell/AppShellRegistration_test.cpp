@@ -34,7 +34,7 @@ TEST(AppShellRegistration, EveryCodeHasItsText)
                             "could not be written. (CPSETTINGSDYNREF_CONFIGURATION_NOT_WRITTEN)");
     EXPECT_EQ(text(159010), "VornGuiControllerBoundary::PushBack() Error. \n\t The queue between the GUI and the "
                             "command processor is full. (VORNGUICONTROLLERBOUNDARY_LIST_FULL)");
-    for (int code = 159060; code <= 159070; ++code) {
+    for (int code = 159060; code <= 159071; ++code) {
         EXPECT_NE(text(code).find("CDovanSettingsDlg::"), std::string::npos) << code;
     }
     EXPECT_EQ(text(159050), "ReadPageNumber() Error. \n\t The text ${text} typed for ${field} is no number within "

@@ -138,6 +138,15 @@ int CDovanSettingsDlg::SetNominalLengthText(const std::string& text, std::string
     return SetRootErrorFromMap(CDOVANSETTINGSDLG_NOMINAL_LENGTH, this, ErrorParameter("$text", text));
 }
 
+int CDovanSettingsDlg::CheckLedBarSerialNumber(std::string& message)
+{
+    if (m_barChoice != 1 || !NoSerialNumber(m_serialNumber)) return 0;
+    // Without it the next reference check would look for a file ".probe".
+    message = "No Dovan LED bar serial number is selected.\nSelect a serial number, import a Dovan LED bar "
+              "calibration file with Browse... or choose the standard Dovan bar.";
+    return SetRootErrorFromMap(CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL, this);
+}
+
 int CDovanSettingsDlg::ImportBarFile(const std::string& path, std::string& message)
 {
     ZUnifiedProbeModelArchive archive;
@@ -350,6 +359,9 @@ std::span<const ErrorText> DovanSettingsPageErrorTexts()
         {CDOVANSETTINGSDLG_NOMINAL_LENGTH, true,
          "CDovanSettingsDlg::DoDataExchange() Error. \n\t The nominal length ${text} is no number from 0 to "
          "5000. (CDOVANSETTINGSDLG_NOMINAL_LENGTH)"},
+        {CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL, false,
+         "CDovanSettingsDlg::OnKillActive() Error. \n\t The LED bar is chosen without a serial number. "
+         "(CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL)"},
     };
     return kTexts;
 }

@@ -55,6 +55,11 @@ public:
     // Takes a typed nominal length (0 ... 5000 mm, C form); 0, or the code
     // with the range message.
     [[nodiscard]] int SetNominalLengthText(const std::string& text, std::string& message);
+    // With the LED bar chosen, a serial number must name it: the reference
+    // check finds the bar's file by it. 0, or the code with the message that
+    // none is selected. Run when the page is left or the sheet is closed with
+    // OK; a stored tree without one still loads.
+    [[nodiscard]] int CheckLedBarSerialNumber(std::string& message);
     // Reads a bar calibration file and copies it into the probe-calibration
     // folder under its serial number, which must be a plain file name.
     [[nodiscard]] int ImportBarFile(const std::string& path, std::string& message);
@@ -129,4 +134,5 @@ enum : int {
     CDOVANSETTINGSDLG_RESET_READ = 159068,
     CDOVANSETTINGSDLG_RESET_WRITE = 159069,
     CDOVANSETTINGSDLG_NOMINAL_LENGTH = 159070,
+    CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL = 159071,
 };

@@ -152,6 +152,50 @@ TEST_F(DovanPage, SerialNumberListFromTheBarFiles)
     EXPECT_TRUE(page.m_modified);
 }
 
+// A tree that chose the LED bar without a serial number loads as it is; the
+// page refuses to be left that way, since the reference check would then
+// look for a bar file named ".probe".
+TEST_F(DovanPage, LedBarNeedsASerialNumber)
+{
+    struct Case {
+        const char* name;
+        const char* stored;   // the tree's serial number
+        bool barFile;         // "Z1.probe" lies in the probe folder
+        int choice;
+        int selected;         // the list's entry chosen afterwards; -2 for no choice
+        bool refused;
+    };
+    const Case cases[] = {
+        {"StandardBarWithoutSerial", "", false, 0, -2, false},
+        {"LedBarWithListedSerial", "", true, 1, -2, false},
+        {"LedBarWithStoredSerialOnly", "Z7", false, 1, -2, false},
+        {"LedBarWithoutSerial", "", false, 1, -2, true},
+        {"LedBarWithBlankSerial", " ", false, 1, -2, true},
+        {"LedBarWithListEmptied", "Z1", true, 1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(ProbeFolder() + "/Z1.probe");
+        if (c.barFile) WriteProbeFile(ProbeFolder() + "/Z1.probe", "Z1");
+        m_settings.GetAutoDovanBar()->SetSerialNumber(c.stored);
+        m_settings.GetAutoDovanBar()->SetAutoZoltSelected(c.choice == 1);
+        CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
+        ASSERT_EQ(page.Initialize(m_message), 0);
+        EXPECT_EQ(page.m_barChoice, c.choice);
+        if (c.selected != -2) page.SelectSerialNumber(c.selected);
+        m_message.clear();
+        if (!c.refused) {
+            EXPECT_EQ(page.CheckLedBarSerialNumber(m_message), 0);
+            EXPECT_EQ(m_message, "");
+            continue;
+        }
+        EXPECT_EQ(page.CheckLedBarSerialNumber(m_message), CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL);
+        EXPECT_EQ(m_message, "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
+                             "Dovan LED bar calibration file with Browse... or choose the standard Dovan bar.");
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), CDOVANSETTINGSDLG_NO_LED_BAR_SERIAL);
+    }
+}
+
 struct ImportCase {
     const char* name;
     const char* serial;   // null: the chosen file is no probe file
