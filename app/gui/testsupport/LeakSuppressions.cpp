@@ -21,12 +21,10 @@ namespace {
 // keeps its caches to the end of the process too, but the GL dispatch
 // library unloads it as the process ends, before the leak checker looks:
 // its blocks were then reported with no module left to name in a
-// suppression. Every vendor library loaded is kept loaded at the end, and
-// so is the DRI driver it loaded in its turn (swrast_dri.so under Xvfb),
-// which it unloads alike.
+// suppression. Every vendor library loaded is kept loaded at the end.
 int KeepGlVendorLoaded(dl_phdr_info* info, size_t, void*)
 {
-    if (std::strstr(info->dlpi_name, "/libGLX_") != nullptr || std::strstr(info->dlpi_name, "_dri.so") != nullptr) {
+    if (std::strstr(info->dlpi_name, "/libGLX_") != nullptr) {
         // The handle is never closed: that is what keeps the library.
         ::dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }

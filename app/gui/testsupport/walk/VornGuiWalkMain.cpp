@@ -49,6 +49,7 @@
 #include <QListWidget>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -892,7 +893,8 @@ private:
         if (std::string idle = WaitForState(kStateIdle); !idle.empty()) return idle;
 
         if (std::string click = ClickToolbar(1112); !click.empty()) return click;
-        CAqcuisitionWindowDlg* acquisition = nullptr;
+        // The procedure deletes its window when it ends.
+        QPointer<CAqcuisitionWindowDlg> acquisition;
         WaitFor([&] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<CAqcuisitionWindowDlg*>(window);
@@ -967,7 +969,9 @@ private:
         const fs::file_time_type before = fs::last_write_time(tpc, error);
         if (error) return "no calibration file " + tpc.string();
         QTest::mouseClick(results->OkButton(), Qt::LeftButton);
-        if (!WaitFor([&] { return !acquisition->isVisible() && fs::last_write_time(tpc, error) != before; })) {
+        if (!WaitFor([&] {
+                return (acquisition.isNull() || !acquisition->isVisible()) && fs::last_write_time(tpc, error) != before;
+            })) {
             return "OK did not store the camera's calibration file " + tpc.string();
         }
         return WaitForState(kStateIdle);
@@ -1031,16 +1035,16 @@ void WatchForStartupBox(WalkReport& report)
     watch->start(100);
 }
 
-// The acquisition window's viewer control draws with GL: its library and,
-// through it, the GL vendor library and its DRI driver are unloaded again
-// when the window goes, and the leak checker then finds their caches with
-// no module left to name in a suppression (the vendor library's own are
-// suppressed with it kept to the end, testsupport/LeakSuppressions.cpp).
-// Loaded here first and never unloaded, they stay to the end.
+// The acquisition window's viewer control draws with GL: the GL vendor
+// library and its DRI driver (swrast_dri.so under Xvfb) are unloaded again
+// when the window's GL goes, and the leak checker then finds their caches
+// with no module left to name in a suppression. Loaded here first and never
+// unloaded, they stay to the end, where the vendor library's are suppressed
+// (testsupport/LeakSuppressions.cpp).
 void KeepGlDriversLoaded()
 {
     for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-        static_cast<void>(::dlopen(library, RTLD_LAZY | RTLD_GLOBAL | RTLD_NODELETE));
+        static_cast<void>(::dlopen(library, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE));
     }
 }
 
