@@ -858,17 +858,23 @@ private:
         double sine = 0.0;
     };
 
+    // Writes a point of cycle m_cycle into a 3D value.
+    void FillPoint(ZValue& value, double x, double y, double z, int32_t status) const
+    {
+        Vector& position = static_cast<ZValue3D&>(value).GetValue();
+        position[0] = x;
+        position[1] = y;
+        position[2] = z;
+        position[3] = 1.0;
+        value.SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
+    }
+
     // Writes fixed LED number led (counted round the scenario's LEDs), which
     // stands still whatever the probe does.
     void FillInputLed(ZValue& value, size_t led) const
     {
         const ControllerServiceMarker& fixed = m_scenario.leds[led % m_scenario.leds.size()];
-        Vector& position = static_cast<ZValue3D&>(value).GetValue();
-        position[0] = fixed.x;
-        position[1] = fixed.y;
-        position[2] = fixed.z;
-        position[3] = 1.0;
-        value.SetStatusAndTimestamp({fixed.status, static_cast<int32_t>(m_cycle)});
+        FillPoint(value, fixed.x, fixed.y, fixed.z, fixed.status);
     }
 
     // The controller's own groups, beside those the set-up's output device
@@ -905,17 +911,13 @@ private:
     {
         if (slot == m_outputGroups) {
             const ControllerServicePose bar = m_scenario.BarPoseAt(m_cycle);
+            const double cosine = std::cos(bar.angle);
+            const double sine = std::sin(bar.angle);
             for (size_t i = 0; i < values.size(); ++i) {
                 const size_t led = i % kBarLedsPerCamera;
                 double x = 0, y = 0, z = 0;
-                m_scenario.BarLedAt(bar, led, x, y, z);
-                Vector& position = static_cast<ZValue3D&>(*values[i]).GetValue();
-                position[0] = x;
-                position[1] = y;
-                position[2] = z;
-                position[3] = 1.0;
-                const int32_t status = m_scenario.barLeds[led % m_scenario.barLeds.size()].status;
-                values[i]->SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
+                m_scenario.BarLedAt(bar, cosine, sine, led, x, y, z);
+                FillPoint(*values[i], x, y, z, m_scenario.barLeds[led % m_scenario.barLeds.size()].status);
             }
             return;
         }
@@ -939,13 +941,9 @@ private:
         case 2: {
             double x = 0, y = 0, z = 0;
             m_scenario.MarkerAt(at.pose, at.cosine, at.sine, point, x, y, z);
-            Vector& position = static_cast<ZValue3D&>(value).GetValue();
-            position[0] = x;
-            position[1] = y;
-            position[2] = z;
-            position[3] = 1.0;
             if (!m_scenario.markers.empty()) status = m_scenario.markers[point % m_scenario.markers.size()].status;
-            break;
+            FillPoint(value, x, y, z, status);
+            return;
         }
         case 3: {
             // The rotation about the pose's axis k turns axes i = k + 1 and j = k + 2 (mod 3).

@@ -441,14 +441,14 @@ void ControllerServiceScenario::MarkerAt(const ControllerServicePose& pose, doub
     PlaceAt(pose, cosine, sine, markers[marker % markers.size()], x, y, z);
 }
 
-void ControllerServiceScenario::BarLedAt(const ControllerServicePose& pose, size_t led, double& x, double& y,
-                                         double& z) const
+void ControllerServiceScenario::BarLedAt(const ControllerServicePose& pose, double cosine, double sine, size_t led,
+                                         double& x, double& y, double& z) const
 {
     x = pose.x;
     y = pose.y;
     z = pose.z;
     if (barLeds.empty()) return;
-    PlaceAt(pose, std::cos(pose.angle), std::sin(pose.angle), barLeds[led % barLeds.size()], x, y, z);
+    PlaceAt(pose, cosine, sine, barLeds[led % barLeds.size()], x, y, z);
 }
 
 }  // namespace vornsim

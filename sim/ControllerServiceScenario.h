@@ -140,8 +140,10 @@ public:
     // angle given), as the service does once a cycle for all its points.
     void MarkerAt(const ControllerServicePose& pose, double cosine, double sine, size_t marker, double& x, double& y,
                   double& z) const;
-    // Where the bar's LED i sits at a pose of the bar, in world coordinates.
-    void BarLedAt(const ControllerServicePose& pose, size_t led, double& x, double& y, double& z) const;
+    // Where the bar's LED i sits at a pose of the bar (the cosine and sine of
+    // its angle given), in world coordinates.
+    void BarLedAt(const ControllerServicePose& pose, double cosine, double sine, size_t led, double& x, double& y,
+                  double& z) const;
 };
 
 }  // namespace vornsim

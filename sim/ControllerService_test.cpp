@@ -272,15 +272,31 @@ protected:
     LinkClient m_client;
 };
 
-// The scenario with two LEDs fixed in the world on the LED inputs.
-vornsim::ControllerServiceScenario ScenarioWithFixedLeds()
+// The test scenario with more lines.
+vornsim::ControllerServiceScenario ScenarioWith(const std::string& lines)
 {
     vornsim::ControllerServiceScenario scenario;
     std::string error;
-    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(std::string(kScenario) + "led 300 0 1500\nled -300 0 1500\n",
-                                                          scenario, error))
-        << error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(std::string(kScenario) + lines, scenario, error)) << error;
     return scenario;
+}
+
+// The test set-up whose engine routes output channel nr of the link's device
+// from the source named.
+std::string SetupWithOutputChannel(const std::string& nr, const std::string& id, const std::string& source)
+{
+    std::string setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
+    const std::string engine = "<OutputChannelGroup/>";
+    setup.replace(setup.find(engine), engine.size(),
+                  "<OutputChannelGroup><Label>Out</Label><OutputChannel device=\"Pylo output driver\" nr=\"" + nr +
+                      "\" id=\"" + id + "\"><Source ref=\"" + source + "\"/></OutputChannel></OutputChannelGroup>");
+    return setup;
+}
+
+// The scenario with two LEDs fixed in the world on the LED inputs.
+vornsim::ControllerServiceScenario ScenarioWithFixedLeds()
+{
+    return ScenarioWith("led 300 0 1500\nled -300 0 1500\n");
 }
 
 class ControllerServiceFixedLedTest : public ControllerServiceTest {
@@ -293,13 +309,8 @@ protected:
 // mode's LED, and the scenario's fixed LEDs fill those channels in turn.
 TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
 {
-    std::string setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
-    const std::string engine = "<OutputChannelGroup/>";
-    setup.replace(setup.find(engine), engine.size(),
-                  "<OutputChannelGroup><Label>Out</Label>"
-                  "<OutputChannel device=\"Pylo output driver\" nr=\"2\" id=\"Image Mode Led 1 Output\">"
-                  "<Source ref=\"Send Image Mode Led 1 Out\"/></OutputChannel></OutputChannelGroup>");
-    const uint16_t handle = Initialise(setup);
+    const uint16_t handle =
+        Initialise(SetupWithOutputChannel("2", "Image Mode Led 1 Output", "Send Image Mode Led 1 Out"));
     ASSERT_NE(handle, 0);
     ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup points(handle, 1, 1);
     Request(points);
@@ -331,17 +342,12 @@ TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
 // resting two cycles at each of two stops, the second turned about y.
 vornsim::ControllerServiceScenario ScenarioWithBar()
 {
-    vornsim::ControllerServiceScenario scenario;
-    std::string error;
-    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(std::string(kScenario) +
-                                                              "bar-led -200 0 0\n"
-                                                              "bar-led 200 0 0 status 3\n"
-                                                              "bar-stops cycles 2\n"
-                                                              "bar-stop 0 0 2000\n"
-                                                              "bar-stop 10 20 3000 turn y 90\n",
-                                                          scenario, error))
-        << error;
-    return scenario;
+    return ScenarioWith(
+        "bar-led -200 0 0\n"
+        "bar-led 200 0 0 status 3\n"
+        "bar-stops cycles 2\n"
+        "bar-stop 0 0 2000\n"
+        "bar-stop 10 20 3000 turn y 90\n");
 }
 
 class ControllerServiceBarTest : public ControllerServiceTest {
@@ -356,13 +362,7 @@ protected:
 // the bar rests at its stops in turn while the probe goes on turning.
 TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStatus)
 {
-    std::string setup = ReadWholeFile(VORN_TESTDATA_DIR "/controller-service-setup.xml");
-    const std::string engine = "<OutputChannelGroup/>";
-    setup.replace(setup.find(engine), engine.size(),
-                  "<OutputChannelGroup><Label>Out</Label>"
-                  "<OutputChannel device=\"Pylo output driver\" nr=\"0\" id=\"Ezq 4712 Tracking Output\">"
-                  "<Source ref=\"Ezq 4712 Track Position\"/></OutputChannel></OutputChannelGroup>");
-    const uint16_t handle = Initialise(setup);
+    const uint16_t handle = Initialise(SetupWithOutputChannel("0", "Ezq 4712 Tracking Output", "Ezq 4712 Track Position"));
     ASSERT_NE(handle, 0);
     for (const uint32_t group : {static_cast<uint32_t>(-3), 0u, static_cast<uint32_t>(-1)}) {
         ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
