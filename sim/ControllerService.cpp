@@ -625,7 +625,10 @@ private:
     // sets up: the scenario's clock starts with the first measurement, and a
     // measurement set up again (a client that rebuilds its measurement) picks
     // the path up where time has taken it, never at a cycle already sent.
-    // Without a period there is no time to follow: the cycles count on.
+    // Without a period there is no time to follow: the cycles count on. Stops
+    // that restart (an operator who begins a sequence with the measurement)
+    // are the exception: their pose follows m_measurementCycle instead, while
+    // the time stamps go on with the clock.
     void StartMeasuringClock()
     {
         const SteadyClock::time_point now = SteadyClock::now();
@@ -869,6 +872,13 @@ private:
         value.SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
     }
 
+    // The status of a point of a pose's probe or bar: a hidden one is not
+    // seen whatever its LED's own status; a seen one keeps the LED's.
+    static int32_t PointStatus(const ControllerServicePose& pose, int32_t own)
+    {
+        return pose.status != 0 ? pose.status : own;
+    }
+
     // Writes fixed LED number led (counted round the scenario's LEDs), which
     // stands still whatever the probe does.
     void FillInputLed(ZValue& value, size_t led) const
@@ -917,7 +927,8 @@ private:
                 const size_t led = i % kBarLedsPerCamera;
                 double x = 0, y = 0, z = 0;
                 m_scenario.BarLedAt(bar, cosine, sine, led, x, y, z);
-                FillPoint(*values[i], x, y, z, m_scenario.barLeds[led % m_scenario.barLeds.size()].status);
+                FillPoint(*values[i], x, y, z,
+                          PointStatus(bar, m_scenario.barLeds[led % m_scenario.barLeds.size()].status));
             }
             return;
         }
@@ -942,10 +953,11 @@ private:
             double x = 0, y = 0, z = 0;
             m_scenario.MarkerAt(at.pose, at.cosine, at.sine, point, x, y, z);
             if (!m_scenario.markers.empty()) status = m_scenario.markers[point % m_scenario.markers.size()].status;
-            FillPoint(value, x, y, z, status);
+            FillPoint(value, x, y, z, PointStatus(at.pose, status));
             return;
         }
         case 3: {
+            status = at.pose.status;
             // The rotation about the pose's axis k turns axes i = k + 1 and j = k + 2 (mod 3).
             const int axis = at.pose.axis >= 0 && at.pose.axis < 3 ? at.pose.axis : 2;
             const int i = (axis + 1) % 3;
@@ -992,7 +1004,7 @@ private:
             return *message;
         }
         CyclePose at;
-        at.pose = m_scenario.PoseAt(m_cycle);
+        at.pose = m_scenario.PoseAt(m_scenario.path.restart ? m_measurementCycle : m_cycle);
         at.cosine = std::cos(at.pose.angle);
         at.sine = std::sin(at.pose.angle);
         CyclePose bar;
@@ -1199,7 +1211,8 @@ private:
     std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group, for the current handle
     std::vector<std::vector<ZValue*>> m_cycleValues;         // by group: the values inside those messages
     uint64_t m_cycle = 0;              // on the scenario's clock: the pose and time stamp it sends
-    uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go
+    uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go,
+                                       // and the pose of stops that restart
     bool m_clockStarted = false;
     SteadyClock::time_point m_clockStart;   // cycle 0 of the scenario's clock
     SteadyClock::time_point m_nextCycle;

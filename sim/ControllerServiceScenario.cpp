@@ -1,8 +1,10 @@
 #include "sim/ControllerServiceScenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
@@ -189,7 +191,7 @@ private:
     }
 
     // pose fixed x y z | pose line x y z to x y z cycles n | pose circle x y z radius r cycles n |
-    // pose stops cycles n
+    // pose stops cycles n [restart]
     bool Pose(const std::vector<std::string>& w)
     {
         ControllerServicePath path;
@@ -197,12 +199,16 @@ private:
         const std::string& kind = w[1];
         if (kind == "stops") {
             path.kind = ControllerServicePath::Kind::Stops;
-            if (w.size() != 4 || w[2] != "cycles") return Fail("expected: pose stops cycles n");
+            path.restart = w.size() == 5 && w[4] == "restart";
+            if ((w.size() != 4 && !path.restart) || w[2] != "cycles") {
+                return Fail("expected: pose stops cycles n [restart]");
+            }
             if (!Integer(w[3], path.cycles)) return false;
             if (path.cycles == 0) return Fail("cycles must be at least 1");
             m_scenario.path = path;
             return true;
         }
+        if (w.back() == "restart") return Fail("only \"pose stops\" takes restart");
         if (kind == "fixed") {
             path.kind = ControllerServicePath::Kind::Fixed;
             if (!Count(w, 5)) return false;
@@ -235,6 +241,7 @@ private:
     {
         ControllerServicePath path;
         path.kind = ControllerServicePath::Kind::Stops;
+        if (w.size() == 4 && w[3] == "restart") return Fail("only \"pose stops\" takes restart");
         if (w.size() != 3 || w[1] != "cycles") return Fail("expected: bar-stops cycles n");
         if (!Integer(w[2], path.cycles)) return false;
         if (path.cycles == 0) return Fail("cycles must be at least 1");
@@ -242,27 +249,59 @@ private:
         return true;
     }
 
-    // stop x y z [turn x|y|z degrees], bar-stop likewise
+    // stop x y z [turn x|y|z degrees] [cycles n] [hidden], bar-stop likewise: the optional
+    // words in that order, each at most once
     bool Stop(const std::vector<std::string>& w, ControllerServicePath& path, const char* opening)
     {
         if (path.kind != ControllerServicePath::Kind::Stops) {
             return Fail("a " + w[0] + " needs a \"" + opening + "\" line before it");
         }
-        if (w.size() != 4 && !(w.size() == 7 && w[4] == "turn")) {
-            return Fail("\"" + w[0] + "\" takes x y z and optionally turn x|y|z <degrees>");
+        if (w.size() < 4) {
+            return Fail("\"" + w[0] + "\" takes x y z and optionally turn x|y|z <degrees>, cycles <n>, hidden");
         }
         ControllerServiceStop stop;
         if (!Number(w[1], stop.x) || !Number(w[2], stop.y) || !Number(w[3], stop.z)) return false;
-        if (w.size() == 7) {
-            const std::string axes = "xyz";
-            const size_t axis = w[5].size() == 1 ? axes.find(w[5][0]) : std::string::npos;
-            if (axis == std::string::npos) return Fail("a stop turns about x, y or z");
-            double degrees = 0.0;
-            if (!Number(w[6], degrees)) return false;
-            stop.axis = static_cast<int>(axis);
-            stop.angle = degrees * std::numbers::pi / 180.0;
+        stop.cycles = path.cycles;
+        const char* const options[] = {"turn", "cycles", "hidden"};
+        size_t next = 0;  // the first option still allowed
+        for (size_t i = 4; i < w.size();) {
+            const auto option = std::find(std::begin(options), std::end(options), w[i]);
+            if (option == std::end(options)) return Fail("unexpected \"" + w[i] + "\" in a " + w[0] + " line");
+            const size_t which = static_cast<size_t>(option - std::begin(options));
+            if (which < next) {
+                return Fail("\"" + w[i] + "\" out of order: a " + w[0] +
+                            " takes turn, then cycles, then hidden, each at most once");
+            }
+            next = which + 1;
+            if (which == 0) {
+                if (i + 2 >= w.size()) return Fail("\"turn\" needs x|y|z and <degrees>");
+                if (!Turn(w[i + 1], w[i + 2], stop)) return false;
+                i += 3;
+            } else if (which == 1) {
+                if (i + 1 >= w.size()) return Fail("\"cycles\" needs a number");
+                if (!Integer(w[i + 1], stop.cycles)) return false;
+                if (stop.cycles == 0) return Fail("cycles must be at least 1");
+                i += 2;
+            } else {
+                stop.hidden = true;
+                ++i;
+            }
         }
+        stop.end = (path.stops.empty() ? 0 : path.stops.back().end) + stop.cycles;
         path.stops.push_back(stop);
+        return true;
+    }
+
+    // turn x|y|z <degrees>: the stop's axis and angle
+    bool Turn(const std::string& axisWord, const std::string& degreesWord, ControllerServiceStop& stop)
+    {
+        const std::string axes = "xyz";
+        const size_t axis = axisWord.size() == 1 ? axes.find(axisWord[0]) : std::string::npos;
+        if (axis == std::string::npos) return Fail("a stop turns about x, y or z");
+        double degrees = 0.0;
+        if (!Number(degreesWord, degrees)) return false;
+        stop.axis = static_cast<int>(axis);
+        stop.angle = degrees * std::numbers::pi / 180.0;
         return true;
     }
 
@@ -368,7 +407,7 @@ namespace {
 
 ControllerServicePose PathPoseAt(const ControllerServicePath& path, uint64_t cycle)
 {
-    ControllerServicePose pose{path.x, path.y, path.z, 0.0, 2};
+    ControllerServicePose pose{path.x, path.y, path.z, 0.0, 2, 0};
     const uint64_t cycles = path.cycles == 0 ? 1 : path.cycles;
     switch (path.kind) {
     case ControllerServicePath::Kind::Fixed: break;
@@ -387,9 +426,12 @@ ControllerServicePose PathPoseAt(const ControllerServicePath& path, uint64_t cyc
         break;
     }
     case ControllerServicePath::Kind::Stops: {
-        if (path.stops.empty()) break;
-        const ControllerServiceStop& stop = path.stops[(cycle / cycles) % path.stops.size()];
-        pose = {stop.x, stop.y, stop.z, stop.angle, stop.axis};
+        if (path.stops.empty() || path.stops.back().end == 0) break;
+        // The first stop that ends after the cycle's place in the period.
+        const uint64_t within = cycle % path.stops.back().end;
+        const auto stop = std::upper_bound(path.stops.begin(), path.stops.end(), within,
+                                           [](uint64_t at, const ControllerServiceStop& s) { return at < s.end; });
+        pose = {stop->x, stop->y, stop->z, stop->angle, stop->axis, stop->hidden ? kHiddenStatus : 0};
         break;
     }
     }

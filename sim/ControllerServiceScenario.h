@@ -59,22 +59,35 @@ struct ControllerServiceFeedback {
     std::string text;
 };
 
+// The status of the points and poses of a probe (or bar) that is not seen
+// by the cameras: carried across the room from one stop to the next, say.
+// Far above every limit under which a value counts as seen.
+constexpr int32_t kHiddenStatus = 255;
+
 // The probe pose of one cycle: a rotation by angle (radians) about one axis
-// of the world (0 x, 1 y, 2 z), then the origin.
+// of the world (0 x, 1 y, 2 z), then the origin; with the status its pose
+// and points carry (0, or kHiddenStatus at a hidden stop).
 struct ControllerServicePose {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
     double angle = 0.0;
     int axis = 2;
+    int32_t status = 0;
 };
 
 // One place the probe rests at: its origin, turned by angle (radians) about
-// one axis of the world (0 x, 1 y, 2 z).
+// one axis of the world (0 x, 1 y, 2 z), for a number of cycles, seen or not.
 struct ControllerServiceStop {
     double x = 0.0, y = 0.0, z = 0.0;
     int axis = 2;
     double angle = 0.0;
+    uint32_t cycles = 1;  // its own, or the path's when the stop line names none
+    bool hidden = false;  // out of the cameras' sight while it rests here
+    // The cycle of the path's period just after its last one: the sum of its
+    // and the earlier stops' cycles, worked out when the stop is read (64 bits:
+    // many stops of 2^32 - 1 cycles each do not overflow).
+    uint64_t end = 0;
 };
 
 struct ControllerServicePath {
@@ -87,11 +100,14 @@ struct ControllerServicePath {
     // Circle: the radius.
     double radius = 0.0;
     // Line: cycles from one end to the other; circle: cycles per turn;
-    // stops: cycles at each stop.
+    // stops: cycles at each stop that names none of its own.
     uint32_t cycles = 1;
     // Stops: where the probe rests in turn, in the order of the file; then
-    // the first again.
+    // the first again. The period is the last stop's end.
     std::vector<ControllerServiceStop> stops;
+    // Stops: the service begins the path at its first stop again with every
+    // measurement, rather than where time has taken it.
+    bool restart = false;
 };
 
 class ControllerServiceScenario {
@@ -124,11 +140,13 @@ public:
     std::string DescribeHardware() const;
 
     // The pose in cycle k of the scenario (k counts from 0 at the start of
-    // the service's first measurement and follows time from then on).
+    // the service's first measurement and follows time from then on; for
+    // stops that restart, the service counts k from each measurement's start).
     // Line: from the start to the far end in `cycles` cycles and back again.
     // Circle: origin at centre + radius (cos a, sin a, 0), rotated by a about
-    // z, where a = 2 pi (k mod cycles) / cycles. Stops: stop (k / cycles) mod
-    // their number; the origin when there is none.
+    // z, where a = 2 pi (k mod cycles) / cycles. Stops: the stop whose share
+    // of the period holds k mod the period (the sum of the stops' cycles),
+    // with kHiddenStatus when it is hidden; the origin when there is none.
     ControllerServicePose PoseAt(uint64_t cycle) const;
     // Where the bar rests in cycle k (its stops as the probe's, at the origin
     // when it has none).

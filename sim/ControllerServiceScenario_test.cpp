@@ -64,7 +64,28 @@ TEST(ControllerServiceScenario, ReportsTheLineOfABadEntryAndKeepsTheOldScenario)
         {"led 1 2\n", "line 1: \"led\" takes x y z and optionally status <n>"},
         {"pose fixed 0 0 0\nstop 1 2 3\n", "line 2: a stop needs a \"pose stops\" line before it"},
         {"pose stops cycles 2\nstop 1 2 3 turn w 5\n", "line 2: a stop turns about x, y or z"},
-        {"pose stops cycles 2\nstop 1 2 3 turn x\n", "line 2: \"stop\" takes x y z and optionally turn x|y|z <degrees>"},
+        {"pose stops cycles 2\nstop 1 2 3 turn x\n", "line 2: \"turn\" needs x|y|z and <degrees>"},
+        {"pose stops cycles 2\nstop 1 2\n",
+         "line 2: \"stop\" takes x y z and optionally turn x|y|z <degrees>, cycles <n>, hidden"},
+        {"pose stops cycles 2\nstop 1 2 3 cycles 0\n", "line 2: cycles must be at least 1"},
+        {"pose stops cycles 2\nstop 1 2 3 cycles\n", "line 2: \"cycles\" needs a number"},
+        {"pose stops cycles 2\nstop 1 2 3 cycles hidden\n", "line 2: \"hidden\" is not a whole number in range"},
+        {"pose stops cycles 2\nstop 1 2 3 cycles 4294967296\n",
+         "line 2: \"4294967296\" is not a whole number in range"},
+        {"pose stops cycles 2\nstop 1 2 3 seen\n", "line 2: unexpected \"seen\" in a stop line"},
+        {"pose stops cycles 2\nstop 1 2 3 hidden cycles 4\n",
+         "line 2: \"cycles\" out of order: a stop takes turn, then cycles, then hidden, each at most once"},
+        {"pose stops cycles 2\nstop 1 2 3 cycles 4 turn z 90\n",
+         "line 2: \"turn\" out of order: a stop takes turn, then cycles, then hidden, each at most once"},
+        {"pose stops cycles 2\nstop 1 2 3 hidden hidden\n",
+         "line 2: \"hidden\" out of order: a stop takes turn, then cycles, then hidden, each at most once"},
+        {"bar-stops cycles 2\nbar-stop 1 2 3 turn y 90 cycles 0 hidden\n", "line 2: cycles must be at least 1"},
+        {"bar-stops cycles 2\nbar-stop 1 2 3 shown\n", "line 2: unexpected \"shown\" in a bar-stop line"},
+        {"pose fixed 0 0 0 restart\n", "line 1: only \"pose stops\" takes restart"},
+        {"pose circle 0 0 0 radius 5 cycles 4 restart\n", "line 1: only \"pose stops\" takes restart"},
+        {"bar-stops cycles 2 restart\n", "line 1: only \"pose stops\" takes restart"},
+        {"pose stops cycles 2 again\n", "line 1: expected: pose stops cycles n [restart]"},
+        {"pose stops restart\n", "line 1: expected: pose stops cycles n [restart]"},
         {"pose stops cycles 2\nbar-stop 1 2 3\n", "line 2: a bar-stop needs a \"bar-stops\" line before it"},
         {"bar-stops cycles 0\n", "line 1: cycles must be at least 1"},
         {"bar-stops 2\n", "line 1: expected: bar-stops cycles n"},
@@ -115,6 +136,99 @@ TEST(ControllerServiceScenario, MovesThePoseAlongItsPath)
         EXPECT_NEAR(pose.z, c.z, 1e-9);
         EXPECT_NEAR(pose.angle, c.angle, 1e-12);
     }
+}
+
+// The optional words of a stop line: a turn, its own cycles (else the
+// path's), hidden; and a path of stops that restarts with each measurement.
+TEST(ControllerServiceScenario, ReadsTheOptionalWordsOfAStop)
+{
+    struct Case {
+        const char* text;
+        bool restart;
+        int axis;
+        double degrees;
+        uint32_t cycles;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"pose stops cycles 5\nstop 1 2 3", false, 2, 0, 5, false},
+        {"pose stops cycles 5 restart\nstop 1 2 3", true, 2, 0, 5, false},
+        {"pose stops cycles 5\nstop 1 2 3 cycles 39", false, 2, 0, 39, false},
+        {"pose stops cycles 5\nstop 1 2 3 hidden", false, 2, 0, 5, true},
+        {"pose stops cycles 5\nstop 1 2 3 cycles 4294967295 hidden", false, 2, 0, 4294967295u, true},
+        {"pose stops cycles 5\nstop 1 2 3 turn y 90 hidden", false, 1, 90, 5, true},
+        {"pose stops cycles 5 restart\nstop 1 2 3 turn x -30 cycles 39 hidden", true, 0, -30, 39, true},
+        {"bar-stops cycles 5\nbar-stop 1 2 3 turn y 90 cycles 7 hidden", false, 1, 90, 7, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ControllerServiceScenario scenario = MustParse(c.text);
+        const vornsim::ControllerServicePath& path = scenario.path.stops.empty() ? scenario.barPath : scenario.path;
+        ASSERT_EQ(path.stops.size(), 1u);
+        EXPECT_EQ(path.restart, c.restart);
+        EXPECT_EQ(path.stops[0].axis, c.axis);
+        EXPECT_NEAR(path.stops[0].angle, c.degrees * std::acos(-1.0) / 180.0, 1e-12);
+        EXPECT_EQ(path.stops[0].cycles, c.cycles);
+        EXPECT_EQ(path.stops[0].hidden, c.hidden);
+    }
+}
+
+// Stops of their own lengths, one hidden: the stop at the last cycle of each
+// stop, the first of the next and across the end of the period (39 + 3 + 39
+// + 2 = 83 cycles). The hidden one carries the status of a point not seen.
+TEST(ControllerServiceScenario, RestsAtEachStopForItsOwnCycles)
+{
+    const ControllerServiceScenario scenario = MustParse(
+        "pose stops cycles 3\n"
+        "stop 1 0 0 cycles 39\n"
+        "stop 2 0 0 hidden\n"
+        "stop 3 0 0 turn z 90 cycles 39\n"
+        "stop 4 0 0 cycles 2 hidden\n");
+    struct Case {
+        uint64_t cycle;
+        double x;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {0, 1, 0},    {38, 1, 0},   {39, 2, 255}, {41, 2, 255}, {42, 3, 0},
+        {80, 3, 0},   {81, 4, 255}, {82, 4, 255}, {83, 1, 0},   {83 + 38, 1, 0},
+        {83 + 39, 2, 255},
+        {83ull * (1ull << 40) + 80, 3, 0},
+        {83ull * (1ull << 40) + 81, 4, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cycle " + std::to_string(c.cycle));
+        const vornsim::ControllerServicePose pose = scenario.PoseAt(c.cycle);
+        EXPECT_EQ(pose.x, c.x);
+        EXPECT_EQ(pose.status, c.status);
+    }
+    EXPECT_NEAR(scenario.PoseAt(42).angle, std::acos(0.0), 1e-12);
+
+    // Stops of 2^32 - 1 cycles each: a period beyond 32 bits.
+    const ControllerServiceScenario longStops = MustParse(
+        "pose stops cycles 1\n"
+        "stop 1 0 0 cycles 4294967295\n"
+        "stop 2 0 0 cycles 4294967295\n"
+        "stop 3 0 0 cycles 4294967295 hidden\n");
+    const uint64_t stop = 4294967295ull;
+    EXPECT_EQ(longStops.PoseAt(stop - 1).x, 1);
+    EXPECT_EQ(longStops.PoseAt(stop).x, 2);
+    EXPECT_EQ(longStops.PoseAt(2 * stop - 1).x, 2);
+    EXPECT_EQ(longStops.PoseAt(2 * stop).x, 3);
+    EXPECT_EQ(longStops.PoseAt(2 * stop).status, 255);
+    EXPECT_EQ(longStops.PoseAt(3 * stop - 1).x, 3);
+    EXPECT_EQ(longStops.PoseAt(3 * stop).x, 1);
+    EXPECT_EQ(longStops.PoseAt(3 * stop).status, 0);
+
+    // The bar's stops likewise.
+    const ControllerServiceScenario bar =
+        MustParse("bar-stops cycles 2\nbar-stop 1 0 0\nbar-stop 2 0 0 cycles 3 hidden\n");
+    EXPECT_EQ(bar.BarPoseAt(1).x, 1);
+    EXPECT_EQ(bar.BarPoseAt(2).x, 2);
+    EXPECT_EQ(bar.BarPoseAt(2).status, 255);
+    EXPECT_EQ(bar.BarPoseAt(4).x, 2);
+    EXPECT_EQ(bar.BarPoseAt(5).x, 1);
+    EXPECT_EQ(bar.BarPoseAt(5).status, 0);
 }
 
 TEST(ControllerServiceScenario, CarriesMarkersWithThePose)

@@ -249,14 +249,46 @@ protected:
         EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 3);
     }
 
+    // Starts the armed run of the handle (its result still to come).
+    void Start(uint16_t handle, uint16_t requestId)
+    {
+        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, requestId);
+        Request(start);
+        ExpectState(4);
+    }
+
+    // Stops the measuring run of the handle (request 5) and takes its answer:
+    // every cycle of the measurement has gone out before it.
+    void Stop(uint16_t handle)
+    {
+        ZMessagePyloClient2PyloServer_queueInputActionStop stop(handle, 5);
+        Request(stop);
+        ExpectState(3);
+        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 5);
+    }
+
     // Arms (request 3) and starts (request 4) the run of the handle.
     void ArmAndStart(uint16_t handle)
     {
         Arm(handle);
-        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
-        Request(start);
-        ExpectState(4);
+        Start(handle, 4);
         EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+    }
+
+    // The next cycle on the data connection, with its first value as a pose:
+    // frame is null when no cycle comes or its first value is no pose.
+    struct PoseCycle {
+        std::unique_ptr<ZMessagePyloServer2PyloClient_cycle> message;
+        ZValue6D* frame = nullptr;
+    };
+    PoseCycle NextPose()
+    {
+        PoseCycle pose{m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true)};
+        if (pose.message && !pose.message->GetTable().samples.empty() &&
+            !pose.message->GetTable().samples[0].empty()) {
+            pose.frame = dynamic_cast<ZValue6D*>(pose.message->GetTable().samples[0][0].get());
+        }
+        return pose;
     }
 
     // The service's settings, counting the cycles it sent.
@@ -339,7 +371,8 @@ TEST_F(ControllerServiceFixedLedTest, SendsTheImageModesLedsWhereTheyStand)
 }
 
 // The scenario with the automatic reference bar: two LEDs 400 mm apart,
-// resting two cycles at each of two stops, the second turned about y.
+// resting two cycles at each of three stops, the second turned about y, the
+// third out of the cameras' sight.
 vornsim::ControllerServiceScenario ScenarioWithBar()
 {
     return ScenarioWith(
@@ -347,7 +380,8 @@ vornsim::ControllerServiceScenario ScenarioWithBar()
         "bar-led 200 0 0 status 3\n"
         "bar-stops cycles 2\n"
         "bar-stop 0 0 2000\n"
-        "bar-stop 10 20 3000 turn y 90\n");
+        "bar-stop 10 20 3000 turn y 90\n"
+        "bar-stop -10 0 2500 hidden\n");
 }
 
 class ControllerServiceBarTest : public ControllerServiceTest {
@@ -359,7 +393,9 @@ protected:
 // each of the two cameras sees them (-1), the cameras' status blocks (-3)
 // and the bar's pose (the output group whose source is the bar's tracking).
 // Each cycle the LEDs come before the pose, with the same time stamp, and
-// the bar rests at its stops in turn while the probe goes on turning.
+// the bar rests at its stops in turn while the probe goes on turning; where
+// the cameras do not see it, its LEDs and pose carry the status of a point
+// not seen.
 TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStatus)
 {
     const uint16_t handle = Initialise(SetupWithOutputChannel("0", "Ezq 4712 Tracking Output", "Ezq 4712 Track Position"));
@@ -374,9 +410,11 @@ TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStat
     struct Rest {
         double x, y, z;
         double axis[3];   // the bar's axis in the world
+        bool hidden;
     };
-    const Rest rests[2] = {{0, 0, 2000, {1, 0, 0}}, {10, 20, 3000, {0, 0, -1}}};
-    for (int cycle = 0; cycle < 4; ++cycle) {
+    const Rest rests[3] = {{0, 0, 2000, {1, 0, 0}, false}, {10, 20, 3000, {0, 0, -1}, false},
+                           {-10, 0, 2500, {1, 0, 0}, true}};
+    for (int cycle = 0; cycle < 6; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         const Rest& rest = rests[cycle / 2];
         auto leds = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
@@ -396,7 +434,7 @@ TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStat
             EXPECT_NEAR(led->GetValue()[0], rest.x + along * rest.axis[0], 1e-9) << i;
             EXPECT_NEAR(led->GetValue()[1], rest.y + along * rest.axis[1], 1e-9) << i;
             EXPECT_NEAR(led->GetValue()[2], rest.z + along * rest.axis[2], 1e-9) << i;
-            EXPECT_EQ(led->GetStatus(), (i % 6) % 2 == 0 ? 0 : 3) << i;
+            EXPECT_EQ(led->GetStatus(), rest.hidden ? 255 : (i % 6) % 2 == 0 ? 0 : 3) << i;
             EXPECT_EQ(led->GetTimestamp(), cycle) << i;
         }
 
@@ -414,6 +452,7 @@ TEST_F(ControllerServiceBarTest, SendsTheBarsLedsBeforeItsPoseAndEachCamerasStat
         auto* frame = dynamic_cast<ZValue6D*>(frames[0].get());
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->GetTimestamp(), cycle);
+        EXPECT_EQ(frame->GetStatus(), rest.hidden ? 255 : 0);
         EXPECT_NEAR(frame->GetValue()(0, 3), rest.x, 1e-9);
         EXPECT_NEAR(frame->GetValue()(1, 3), rest.y, 1e-9);
         EXPECT_NEAR(frame->GetValue()(2, 3), rest.z, 1e-9);
@@ -451,9 +490,7 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
     const uint16_t handle = Initialise();
     ASSERT_NE(handle, 0);
     SubscribeAndArm(handle, {0, 1});
-    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
-    Request(start);
-    ExpectState(4);
+    Start(handle, 4);
     EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
 
     // Group 0 holds one 6D channel: the pose. Group 1 holds two 3D channels
@@ -501,10 +538,7 @@ TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
     EXPECT_EQ(feedback->GetText(), "Button1Pressed");
     EXPECT_EQ(feedback->GetFeedbackChannel(), 0);
 
-    ZMessagePyloClient2PyloServer_queueInputActionStop stop(handle, 5);
-    Request(stop);
-    ExpectState(3);
-    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 5);
+    Stop(handle);
     ZMessagePyloClient2PyloServer_queueInputActionDisarm disarm(handle, 6);
     Request(disarm);
     ExpectState(2);
@@ -537,9 +571,8 @@ TEST_F(ControllerServiceTest, AMeasurementStartedAgainGoesOnAtTheScenariosClock)
     std::vector<int32_t> cycles;
     const auto readCycles = [&](size_t count) {
         for (size_t i = 0; i < count; ++i) {
-            auto pose = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
-            ASSERT_TRUE(pose);
-            auto* frame = dynamic_cast<ZValue6D*>(pose->GetTable().samples.at(0).at(0).get());
+            const PoseCycle pose = NextPose();
+            ZValue6D* const frame = pose.frame;
             ASSERT_TRUE(frame);
             cycles.push_back(frame->GetTimestamp());
             const vornsim::ControllerServicePose expected = Scenario().PoseAt(static_cast<uint64_t>(cycles.back()));
@@ -549,23 +582,116 @@ TEST_F(ControllerServiceTest, AMeasurementStartedAgainGoesOnAtTheScenariosClock)
     };
     for (const uint16_t request : {uint16_t{4}, uint16_t{6}}) {
         SCOPED_TRACE("start " + std::to_string(request));
-        ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, request);
-        Request(start);
-        ExpectState(4);
+        Start(handle, request);
         auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
         ASSERT_TRUE(feedback);
         EXPECT_EQ(feedback->GetText(), "Button1Pressed");
         if (request == 6) break;
-        ZMessagePyloClient2PyloServer_queueInputActionStop stop(handle, 5);
-        Request(stop);
-        ExpectState(3);
-        EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 5);
-        // Every cycle of the first measurement went out before the stop's answer.
+        Stop(handle);
         ASSERT_NO_FATAL_FAILURE(readCycles(m_cyclesSent));
     }
     ASSERT_NO_FATAL_FAILURE(readCycles(3));   // of the second measurement
     for (size_t i = 1; i < cycles.size(); ++i) EXPECT_GT(cycles[i], cycles[i - 1]) << testing::PrintToString(cycles);
 }
+
+// The probe rests two cycles on a bar end in sight and two out of sight:
+// the pose and both markers of a hidden cycle carry the status of a point
+// not seen, whatever a marker's own; in sight, the pose is seen and each
+// marker keeps its own status (marker 1's is 1).
+class ControllerServiceHiddenStopTest : public ControllerServiceTest {
+protected:
+    ControllerServiceHiddenStopTest()
+        : ControllerServiceTest(ScenarioWith("pose stops cycles 2\nstop 0 0 1500\nstop 100 0 1500 hidden\n"))
+    {
+    }
+};
+
+TEST_F(ControllerServiceHiddenStopTest, SendsTheProbeOfAHiddenStopAsNotSeen)
+{
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0, 1});
+    Start(handle, 4);
+
+    for (int cycle = 0; cycle < 6; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const bool hidden = cycle % 4 >= 2;
+        const PoseCycle pose = NextPose();
+        auto points = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+        ZValue6D* const frame = pose.frame;
+        ASSERT_TRUE(frame && points);
+        EXPECT_EQ(frame->GetTimestamp(), cycle);
+        EXPECT_NEAR(frame->GetValue()(0, 3), hidden ? 100 : 0, 1e-9);
+        EXPECT_EQ(frame->GetStatus(), hidden ? 255 : 0);
+        const auto& values = points->GetTable().samples.at(0);
+        ASSERT_EQ(values.size(), 4u);
+        auto* led0 = dynamic_cast<ZValue3D*>(values[0].get());
+        auto* led1 = dynamic_cast<ZValue3D*>(values[1].get());
+        ASSERT_TRUE(led0 && led1);
+        EXPECT_NEAR(led0->GetValue()[0], hidden ? 110 : 10, 1e-9);
+        EXPECT_EQ(led0->GetStatus(), hidden ? 255 : 0);
+        EXPECT_EQ(led1->GetStatus(), hidden ? 255 : 1);
+    }
+}
+
+// An operator who holds the probe on a bar end for the first two cycles of
+// each measurement, then carries it away out of sight for a very long time.
+// With restart the second measurement begins on the bar end again; without,
+// the probe is where the scenario's clock has taken it: out of sight, since
+// the first measurement ran past its first two cycles. Either way the time
+// stamps go on rising.
+class ControllerServiceRestartTest : public ControllerServiceTest, public testing::WithParamInterface<bool> {
+protected:
+    ControllerServiceRestartTest()
+        : ControllerServiceTest(ScenarioWith(std::string("pose stops cycles 2") + (GetParam() ? " restart" : "") +
+                                             "\nstop 0 0 1500\nstop 100 0 1500 cycles 4000000000 hidden\n"))
+    {
+    }
+};
+
+TEST_P(ControllerServiceRestartTest, BeginsEachMeasurementAtTheFirstStopOnlyWhenAsked)
+{
+    const bool restart = GetParam();
+    const uint16_t handle = Initialise();
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+
+    // Cycles u of the period (4000000002) below 2 are on the bar end.
+    const auto onTheBarEnd = [](uint64_t u) { return u % 4000000002ull < 2; };
+    std::vector<int32_t> stamps;
+    std::vector<double> xs;
+    const auto readCycles = [&](size_t count, bool secondMeasurement) {
+        for (size_t i = 0; i < count; ++i) {
+            const PoseCycle pose = NextPose();
+            ZValue6D* const frame = pose.frame;
+            ASSERT_TRUE(frame);
+            stamps.push_back(frame->GetTimestamp());
+            xs.push_back(frame->GetValue()(0, 3));
+            // The first measurement starts the clock: its cycles count from 0 as it does.
+            const uint64_t pathCycle =
+                restart || !secondMeasurement ? i : static_cast<uint64_t>(frame->GetTimestamp());
+            const bool seen = onTheBarEnd(pathCycle);
+            EXPECT_NEAR(frame->GetValue()(0, 3), seen ? 0 : 100, 1e-9) << "cycle " << i << " stamp " << stamps.back();
+            EXPECT_EQ(frame->GetStatus(), seen ? 0 : 255) << "cycle " << i << " stamp " << stamps.back();
+        }
+    };
+    Start(handle, 4);
+    // The feedback text due at cycle 2: the first measurement has left the bar end.
+    ASSERT_TRUE(m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>());
+    Stop(handle);
+    const size_t firstCycles = m_cyclesSent;
+    ASSERT_GE(firstCycles, 3u);
+    ASSERT_NO_FATAL_FAILURE(readCycles(firstCycles, false));
+
+    Start(handle, 6);
+    ASSERT_NO_FATAL_FAILURE(readCycles(3, true));
+    // The second measurement's first cycle: on the bar end only with restart.
+    EXPECT_NEAR(xs[firstCycles], restart ? 0 : 100, 1e-9);
+    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_GT(stamps[i], stamps[i - 1]) << testing::PrintToString(stamps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ControllerServiceRestartTest, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Restart" : "FollowTime"); });
 
 TEST_F(ControllerServiceTest, RefusesRequestsOutOfOrderWithAnErrorTree)
 {
