@@ -51,7 +51,7 @@ protected:
         RegisterAppShellLibrary();
         vornsim::ControllerServiceScenario scenario;
         std::string error;
-        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, scenario, error)) << error;
+        ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(vornsim::ExampleScenarioText(), scenario, error)) << error;
         service = std::make_unique<vornsim::ControllerService>(scenario, vornsim::LoopbackServiceSettings());
         ASSERT_TRUE(service->Start(error)) << error;
 

@@ -14,6 +14,7 @@
 #include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
 #include "reference/ZWRLFileHelper.h"
+#include "reference_verification/DovanSettingsFile.h"
 #include "settings/ControllerLinkSettings.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/DovanSettings.h"
@@ -36,9 +37,11 @@
 
 namespace vornsim {
 
-const char kExampleScenarioText[] =
-    "# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
-    "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n"
+namespace {
+
+// The hardware of both scenarios: the controller with its two cameras and
+// the handheld probe with its nine LEDs.
+constexpr std::string_view kExampleHardwareText =
     "controller C1 127.0.0.1\n"
     "camera Z740-101 name Left geometry 900 0.1579\n"
     "camera Z740-102 name Right geometry 900 0.1579\n"
@@ -51,30 +54,64 @@ const char kExampleScenarioText[] =
     "marker 65 0 0\n"
     "marker -8 0 263\n"
     "marker -65 0 0\n"
-    "marker 75 0 16\n"
-    "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
-    "# two parts of three, held still as a careful operator holds them.\n"
-    "led 250 0 1400\n"
-    "led 350 0 1400\n"
-    "led 300 90 1400\n"
-    "led -250 0 1400\n"
-    "led -350 0 1400\n"
-    "led -300 90 1400\n"
-    "cycle-period-us 10000\n"
-    "pose circle 0 0 1500 radius 100 cycles 400\n"
-    "# The reference bar 4712: its LEDs from its centre along its axis, and the\n"
-    "# automatic reference procedure's three targets, where it rests 6 s each in\n"
-    "# turn, as an operator carries it from one to the next.\n"
-    "bar-led -500 0 0\n"
-    "bar-led -400 0 0\n"
-    "bar-led -300 0 0\n"
-    "bar-led 300 0 0\n"
-    "bar-led 400 0 0\n"
-    "bar-led 500 0 0\n"
-    "bar-stops cycles 600\n"
-    "bar-stop 0 0 2000\n"
-    "bar-stop 0 0 3500\n"
-    "bar-stop 0 0 5000\n";
+    "marker 75 0 16\n";
+
+}  // namespace
+
+std::string ExampleScenarioText()
+{
+    return std::string("# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
+                       "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n") +
+           std::string(kExampleHardwareText) +
+           "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
+           "# two parts of three, held still as a careful operator holds them.\n"
+           "led 250 0 1400\n"
+           "led 350 0 1400\n"
+           "led 300 90 1400\n"
+           "led -250 0 1400\n"
+           "led -350 0 1400\n"
+           "led -300 90 1400\n"
+           "cycle-period-us 10000\n"
+           "pose circle 0 0 1500 radius 100 cycles 400\n"
+           "# The reference bar 4712: its LEDs from its centre along its axis, and the\n"
+           "# automatic reference procedure's three targets, where it rests 6 s each in\n"
+           "# turn, as an operator carries it from one to the next.\n"
+           "bar-led -500 0 0\n"
+           "bar-led -400 0 0\n"
+           "bar-led -300 0 0\n"
+           "bar-led 300 0 0\n"
+           "bar-led 400 0 0\n"
+           "bar-led 500 0 0\n"
+           "bar-stops cycles 600\n"
+           "bar-stop 0 0 2000\n"
+           "bar-stop 0 0 3500\n"
+           "bar-stop 0 0 5000\n";
+}
+
+std::string CameraCheckScenarioText()
+{
+    return std::string("# The example's controller, cameras and probe 4711, with an operator who checks\n"
+                       "# a camera with Dovan and the 1500 mm standard bar. Each measurement starts the\n"
+                       "# operator anew: the probe out of sight while Dovan starts, then its tip on the\n"
+                       "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
+                       "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
+                       "# windows begin), out of sight while it goes from one end to the other and\n"
+                       "# while the user accepts the position in Dovan and the bar is turned.\n"
+                       "# Position Z: the bar along the camera's axis, from 2750 to 4250 mm.\n"
+                       "# Position D1: the bar along (-1, 1, -1) about (0, 0, 3500).\n") +
+           std::string(kExampleHardwareText) +
+           "cycle-period-us 10000\n"
+           "pose stops cycles 39 restart\n"
+           "stop 0 0 2750 cycles 600 hidden\n"
+           "stop 0 0 2750\n"
+           "stop 0 0 4250 cycles 100 hidden\n"
+           "stop 0 0 4250\n"
+           "stop 0 0 3500 cycles 500 hidden\n"
+           "stop 433.01270189222 -433.01270189222 3933.01270189222\n"
+           "stop -433.01270189222 433.01270189222 3066.98729810778 cycles 100 hidden\n"
+           "stop -433.01270189222 433.01270189222 3066.98729810778\n"
+           "stop 0 0 3500 cycles 300 hidden\n";
+}
 
 namespace {
 
@@ -206,6 +243,10 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
     const std::string dovanPath = root + "/settings/Dovan_settings.xml";
     ZArchiveXML archive(dovanPath);
     DovanSettings dovan;
+    // The positions and compensations Dovan writes for itself when it finds
+    // no settings; the camera check's scenario measures Z and D1, which
+    // make its first compensation.
+    SetDefaultDovanLists(dovan);
     // The automatic reference procedure's three places for the bar, across
     // the view at three depths (mm, camera coordinates), for the cameras
     // Z740-100 to Z740-199.
@@ -383,6 +424,8 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
     if (WriteFileAtomically(root + "/settings/ComponentTable.txt", table) != 0) {
         return Fail(why, root + "/settings/ComponentTable.txt");
     }
+    const std::string cameraCheck = root + "/data/camera-check-scenario.txt";
+    if (WriteFileAtomically(cameraCheck, CameraCheckScenarioText()) != 0) return Fail(why, cameraCheck);
     if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why) ||
         !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
         return false;

@@ -17,7 +17,8 @@
 //                                   input 2 (image mode off)
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
-//   settings/Dovan_settings.xml     the reference check's settings: defaults, and
+//   settings/Dovan_settings.xml     the reference check's settings: Dovan's own
+//                                   default positions and compensations, and
 //                                   three target positions of the automatic
 //                                   procedure for the cameras Z740-100 to -199
 //   settings/ZCameraParams.xml      the model constants of every camera
@@ -36,6 +37,9 @@
 //   data/dynref/Table.dat           camera Z740-101's dynamic reference: two parts of
 //                                   three LEDs on LED input 3, which the
 //                                   scenario holds still on the table
+//   data/camera-check-scenario.txt  the simulated controller's scenario for
+//                                   Dovan's camera check (the controller started
+//                                   with it instead of the example's)
 //   script/Echo.script              an output protocol that only says it runs
 // The programs (Vorn, Ostrel, Dovan, libScenova.so) go into bin/, where the
 // settings look for the companion programs.
@@ -50,7 +54,12 @@ namespace vornsim {
 
 // The scenario of the simulated controller that fits the installation
 // (sim/README-controller-service.md).
-extern const char kExampleScenarioText[];
+std::string ExampleScenarioText();
+// The same hardware with an operator who holds the probe on the standard
+// bar's ends for Dovan's camera check (positions Z and D1 of Dovan's
+// settings), from the start of each measurement; the installation keeps it
+// as data/camera-check-scenario.txt.
+std::string CameraCheckScenarioText();
 
 struct ExampleInstallationPorts {
     uint16_t controllerCommandPort = 50020;

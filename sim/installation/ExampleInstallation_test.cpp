@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,10 @@
 #include "core/AtomicFileWriter.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "reference/CameraModel.h"
 #include "reference/OxdAcquisitionScene.h"
+#include "reference_verification/DovanProcedure.h"
+#include "reference_verification/DovanSettingsFile.h"
 #include "reference_verification/ZCameraParamSettings.h"
 #include "settings/DovanSettings.h"
 #include "settings/VornSettings.h"
@@ -33,6 +37,7 @@
 #include "settings/ZFileLocations.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
+#include "sim/ControllerServiceScenario.h"
 
 namespace {
 
@@ -181,6 +186,81 @@ TEST_F(ExampleInstallationTest, StartsTheAutomaticReferenceProcedure)
     for (const char* event : {"targets 3", "show 1"}) {
         EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
     }
+}
+
+// Dovan's camera check from the installation: the controller started with
+// the staged camera-check scenario, whose operator rests the probe's tip on
+// the bar's ends. The camera check sends the first twenty samples of every
+// thirty cycles that hold twenty the cameras saw, so each rest must fill
+// exactly one such window wherever the windows begin (39 cycles: 40 could
+// fill two, 38 none), and no window may reach two rests (at least 30 cycles
+// out of sight between them). The rests, each as twenty samples, then make
+// Dovan's positions Z and D1 of the staged settings, the measured length
+// the bar's, and Dovan offers OK.
+TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
+{
+    vornsim::ControllerServiceScenario example;
+    vornsim::ControllerServiceScenario check;
+    std::string error;
+    ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(vornsim::ExampleScenarioText(), example, error)) << error;
+    ASSERT_TRUE(vornsim::ControllerServiceScenario::Load(root + "/data/camera-check-scenario.txt", check, error))
+        << error;
+    EXPECT_EQ(check.DescribeHardware(), example.DescribeHardware());
+
+    struct Rest {
+        uint64_t first = 0;
+        uint64_t cycles = 0;
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    std::vector<Rest> rests;
+    for (uint64_t cycle = 0; cycle < 4000; ++cycle) {
+        const vornsim::ControllerServicePose pose = check.PoseAt(cycle);
+        if (pose.status != 0) continue;
+        if (!rests.empty() && rests.back().first + rests.back().cycles == cycle && rests.back().x == pose.x &&
+            rests.back().y == pose.y && rests.back().z == pose.z) {
+            ++rests.back().cycles;
+        } else {
+            rests.push_back({cycle, 1, pose.x, pose.y, pose.z});
+        }
+    }
+    ASSERT_GE(rests.size(), 5u);
+    // Dovan starts and opens its channel while the operator picks the probe up.
+    EXPECT_GE(rests[0].first, 300u);
+    for (size_t k = 0; k < rests.size(); ++k) {
+        if (rests[k].first + rests[k].cycles < 4000) {
+            EXPECT_EQ(rests[k].cycles, 39u) << "rest " << k;
+        }
+        if (k > 0) {
+            EXPECT_GE(rests[k].first - (rests[k - 1].first + rests[k - 1].cycles), 30u) << "before rest " << k;
+        }
+    }
+    // The operator begins again at the first rest with every measurement.
+    EXPECT_EQ(rests[4].x, rests[0].x);
+    EXPECT_EQ(rests[4].z, rests[0].z);
+
+    DovanSettings settings;
+    ASSERT_TRUE(LoadDovanSettings(root + "/settings/Dovan_settings.xml", settings));
+    FltMatrix model;
+    double h = 0.0, tgAlfa0 = 0.0;
+    ASSERT_TRUE(ReadTPCParameters(root + "/data/calib/Z740-101_1.tpc", model, h, tgAlfa0));
+    DovanProcedure procedure(settings, model, h, tgAlfa0);
+    const double temperatures[3] = {24.0, 24.5, 25.0};
+    const VectorArray leds(9, 1.0);
+    const char* const expected[] = {"Z", "D1"};
+    for (size_t position = 0; position < 2; ++position) {
+        for (size_t end = 0; end < 2; ++end) {
+            const Rest& rest = rests[2 * position + end];
+            for (int sample = 0; sample < DovanProcedure::kSamplesPerPoint; ++sample) {
+                procedure.AddSample(temperatures, Vector(rest.x, rest.y, rest.z, 1.0), leds);
+            }
+        }
+        ASSERT_TRUE(procedure.IsPending()) << expected[position];
+        EXPECT_EQ(procedure.Current().name, expected[position]);
+        EXPECT_EQ(procedure.Warning(), DovanPositionWarning::None) << expected[position];
+        EXPECT_NEAR(procedure.Current().measuredDistance, settings.m_nominalLength, 1e-6) << expected[position];
+        procedure.AcceptPosition();
+    }
+    EXPECT_TRUE(procedure.IsOkEnabled());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!scenario.empty() && WriteFileAtomically(scenario, vornsim::kExampleScenarioText) != 0) {
+    if (!scenario.empty() && WriteFileAtomically(scenario, vornsim::ExampleScenarioText()) != 0) {
         std::fprintf(stderr, "stage-installation: could not write %s\n", scenario.c_str());
         return 1;
     }

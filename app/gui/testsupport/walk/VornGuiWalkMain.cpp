@@ -29,11 +29,18 @@
 //      settings sheet's Dovan page, the automatic reference procedure from the
 //      reference button through its acquisition window (the bar's scene) to
 //      its results, their report saved and OK (the camera's calibration file
-//      written again); then, with Ostrel running and
+//      written again); the controller started with the installation's
+//      camera-check scenario, Dovan's camera check from the reference button
+//      to OK in Dovan's window (positions Z and D1 accepted with Next), Vorn
+//      keeping Dovan's results, the example's controller started again;
+//      then, with Ostrel running and
 //      the Ctrl+Alt+Enter question open, SIGTERM: Vorn ends with 0 and so does
 //      every companion.
 //   2. a start-up box (the settings file named by -i does not exist) open
 //      when SIGTERM comes: Vorn ends with 0.
+// The installation's Dovan is the walk's: the same program with a driver
+// that presses Next and OK in its window when the walk leaves it a plan
+// (testsupport/walk/DovanWalkMain.cpp).
 // The controller runs in this program, outside Vorn: the walk inside asks
 // for each press of the probe's button, and for the controller's stop and
 // start, with a line of its report, and waits for the answer.
@@ -97,6 +104,7 @@
 #include "probe_calibration/CalibrationState.h"
 #include "probe_calibration/OstrelButtonBarLayout.h"
 #include "probe_calibration/OstrelStartup.h"
+#include "reference/DovanResults.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZCameraSetup.h"
@@ -137,6 +145,10 @@ constexpr int kStateCalibratingProbe = 6;
 // report's answer file.
 constexpr const char* kAskStopController = "stop the controller";
 constexpr const char* kAskStartController = "start the controller";
+constexpr const char* kAskStartCameraCheckController = "start the controller with the camera check's scenario";
+// The plan file of the walk's Dovan (its driver presses Next for the
+// positions it names, then OK, and reports beside it).
+constexpr const char* kDovanPlanVariable = "VORN_DOVAN_WALK";
 
 fs::path AnswerPath(const fs::path& report) { return report.string() + ".answers"; }
 
@@ -306,6 +318,8 @@ public:
         Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
         Step("the automatic reference procedure measures the bar at its targets, reports and stores the camera",
              [&] { return AutomaticReference(); });
+        Step("Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
+             [&] { return DovanVerification(); });
         Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
         m_report.Line(kReadyLine);
     }
@@ -841,14 +855,14 @@ private:
         return WaitForState(kStateIdle);
     }
 
-    // The user chooses the LED bar on the settings sheet's Dovan page (its
-    // tree entry, the radio button, OK); the reference button then starts the
-    // automatic reference procedure, whose acquisition window shows the bar's
-    // scene while the simulated operator carries the bar to its three
-    // targets; the results dialog shows them within tolerance, its report is
-    // saved, and OK stores the camera's corrected model.
-    std::string AutomaticReference()
+    // The user chooses the bar on the settings sheet's Dovan page: its tree
+    // entry, the radio button ("Dovan LED bar serial number:" for the
+    // automatic reference procedure, "standard Dovan bar nominal length:"
+    // for Dovan's own check), OK; the settings then hold the choice.
+    std::string ChooseBar(bool ledBar)
     {
+        const QString choice = ledBar ? "Dovan LED bar serial number:" : "standard Dovan bar nominal length:";
+        const std::string shot = ledBar ? "settings sheet Dovan page" : "settings sheet Dovan page standard bar";
         std::string why;
         bool closed = false;
         QTimer watch;
@@ -866,16 +880,16 @@ private:
                     tree->scrollToItem(items.front());
                     const QPoint onItem = tree->visualItemRect(items.front()).center();
                     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onItem);
-                    QRadioButton* ledBar = nullptr;
+                    QRadioButton* bar = nullptr;
                     for (QRadioButton* radio : sheet->findChildren<QRadioButton*>()) {
-                        if (radio->text() == "Dovan LED bar serial number:") ledBar = radio;
+                        if (radio->text() == choice) bar = radio;
                     }
-                    if (ledBar == nullptr || !ledBar->isVisible()) {
-                        why = "no LED bar choice on the Dovan page";
+                    if (bar == nullptr || !bar->isVisible()) {
+                        why = "no choice \"" + choice.toStdString() + "\" on the Dovan page";
                     } else {
-                        QTest::mouseClick(ledBar, Qt::LeftButton);
+                        QTest::mouseClick(bar, Qt::LeftButton);
                         QTest::qWait(300);   // let it draw before the picture; no check depends on it
-                        Screenshot(*sheet, "settings sheet Dovan page");
+                        Screenshot(*sheet, shot);
                     }
                 }
                 QDialogButtonBox* buttons = sheet->findChild<QDialogButtonBox*>();
@@ -887,10 +901,21 @@ private:
         if (std::string click = ClickToolbar(1121); !click.empty()) return click;
         if (!WaitFor([&] { return closed; })) return "no settings sheet";
         if (!why.empty()) return why;
-        if (!WaitFor([&] { return m_app.GetSettings().GetAutoDovanBar()->GetAutoZoltSelected(); })) {
-            return "the LED bar is not chosen after the sheet's OK";
+        if (!WaitFor([&] { return m_app.GetSettings().GetAutoDovanBar()->GetAutoZoltSelected() == ledBar; })) {
+            return std::string(ledBar ? "the LED bar" : "the standard bar") + " is not chosen after the sheet's OK";
         }
-        if (std::string idle = WaitForState(kStateIdle); !idle.empty()) return idle;
+        return WaitForState(kStateIdle);
+    }
+
+    // The user chooses the LED bar on the settings sheet's Dovan page; the
+    // reference button then starts the
+    // automatic reference procedure, whose acquisition window shows the bar's
+    // scene while the simulated operator carries the bar to its three
+    // targets; the results dialog shows them within tolerance, its report is
+    // saved, and OK stores the camera's corrected model.
+    std::string AutomaticReference()
+    {
+        if (std::string why = ChooseBar(true); !why.empty()) return why;
 
         if (std::string click = ClickToolbar(1112); !click.empty()) return click;
         // The procedure deletes its window when it ends.
@@ -975,6 +1000,112 @@ private:
             return "OK did not store the camera's calibration file " + tpc.string();
         }
         return WaitForState(kStateIdle);
+    }
+
+    // Dovan's camera check as the user runs it. The user starts the
+    // controller with the installation's camera-check scenario, whose
+    // operator rests the probe's tip on the standard bar's ends, and chooses
+    // the standard bar on the settings sheet; the reference button starts
+    // Dovan; in Dovan's window the user accepts the
+    // positions Z and D1 with Next and presses OK (the walk's Dovan does it,
+    // as its plan asks). Dovan writes the camera's corrected calibration and
+    // ends; Vorn is idle without a box and keeps Dovan's results under the
+    // camera's serial number. Then the example's controller again.
+    std::string DovanVerification()
+    {
+        const char* plan = std::getenv(kDovanPlanVariable);
+        if (plan == nullptr || *plan == '\0') return "no plan for the walk's Dovan";
+        if (std::string why = SwitchController(kAskStartCameraCheckController); !why.empty()) {
+            return "to the camera check's controller: " + why;
+        }
+        std::string why = ChooseBar(false);
+        if (why.empty()) why = DovanVerificationWithPlan(plan);
+        std::error_code error;
+        fs::remove(plan, error);
+        if (std::string back = SwitchController(kAskStartController); !back.empty() && why.empty()) {
+            why = "back to the example's controller: " + back;
+        }
+        return why;
+    }
+
+    // The user stops the controller, closes the box of the lost link and
+    // starts the controller as asked; Vorn is idle again. Vorn may be idle
+    // or measuring when it goes: the installation starts measuring by itself
+    // after a calibration.
+    std::string SwitchController(const char* start)
+    {
+        if (std::string why = IdleOrMeasuring("before the controller is stopped"); !why.empty()) return why;
+        if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
+            return "no box for the lost controller (state " + std::to_string(State()) + ")";
+        }
+        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (std::string why = AskOutside(start); !why.empty()) return why;
+        if (std::string why = IdleOrMeasuring("after the controller's start"); !why.empty()) return why;
+        if (State() == kStateMeasuring) return StopMeasuring();
+        return {};
+    }
+
+    // Vorn at rest after what the user did: idle or measuring, without a box.
+    std::string IdleOrMeasuring(const std::string& when)
+    {
+        if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
+            return "the worker stays in state " + std::to_string(State()) + " " + when;
+        }
+        if (m_toolbar->ErrorBox() != nullptr) return VornBox(when);
+        return {};
+    }
+
+    std::string DovanVerificationWithPlan(const fs::path& plan)
+    {
+        const fs::path report = plan.string() + ".report";
+        std::error_code error;
+        fs::remove(report, error);
+        std::ofstream(plan) << "positions Z D1\n";
+        const fs::path calib = m_root / "data/calib";
+        const fs::path tpc = calib / "Z740-101_1.tpc";
+        const fs::file_time_type modelBefore = fs::last_write_time(tpc, error);
+        if (error) return "no calibration file " + tpc.string();
+        if (std::string why = ClickToolbar(1112); !why.empty()) return why;
+        XTopWindows x;
+        if (!WaitFor([&] { return x.Find("Dovan") != 0 || m_toolbar->ErrorBox() != nullptr; }) ||
+            x.Find("Dovan") == 0) {
+            return VornBox("no Dovan window");
+        }
+        // Dovan takes the operator's rests, its driver presses Next, Next and
+        // OK, and Dovan ends.
+        if (!WaitFor([&] { return x.Find("Dovan") == 0 || m_toolbar->ErrorBox() != nullptr; })) {
+            ScreenScreenshot("dovan open too long");
+            return "Dovan's window stays open; its driver reported: " + ReadText(report);
+        }
+        const std::string lines = ReadText(report);
+        for (const char* line : {"POSITION Z 1500.000\n", "POSITION D1 1500.000\n", "OK\n"}) {
+            if (lines.find(line) == std::string::npos || lines.find("FAIL ") != std::string::npos) {
+                return VornBox("Dovan's driver reported: " + lines);
+            }
+        }
+        std::istringstream rows(lines);
+        for (std::string row; std::getline(rows, row);) {
+            if (row.rfind("RESULT ", 0) == 0) Note("Dovan's results: " + row.substr(7));
+        }
+        if (std::string why = IdleOrMeasuring("after Dovan's end"); !why.empty()) return why;
+
+        // Kept under the camera's serial number, taken away from Dovan's folder.
+        DovanResultList results;
+        std::string date;
+        double temperatures[3] = {};
+        if (!ReadDovanResults(calib.string(), "Z740-101", results, date, temperatures)) {
+            return "Vorn keeps no Dovan results for Z740-101 in " + calib.string();
+        }
+        if (results.size() != 2 || results[0].name != "Z" || results[1].name != "D1") {
+            return "the kept results hold " + std::to_string(results.size()) + " positions, not Z and D1";
+        }
+        if (temperatures[0] != 24.0) return "the kept results give the camera " + std::to_string(temperatures[0]) + " degrees";
+        if (fs::exists(m_root / "data/Dovan_Results.xml", error)) return "Dovan's own results file is left behind";
+        // A camera that measures the bar's length exactly keeps its model:
+        // the file is written again with the same matrix.
+        if (fs::last_write_time(tpc, error) == modelBefore) return "Dovan did not write " + tpc.string();
+        return {};
     }
 
     std::string CoreDump()
@@ -1100,7 +1231,7 @@ public:
         m_root = pattern;
         RegisterAppShellLibrary();
         std::string error;
-        if (!vornsim::ControllerServiceScenario::Parse(vornsim::kExampleScenarioText, m_scenario, error)) {
+        if (!vornsim::ControllerServiceScenario::Parse(vornsim::ExampleScenarioText(), m_scenario, error)) {
             return Failed("scenario: " + error);
         }
         m_service = std::make_unique<vornsim::ControllerService>(m_scenario, vornsim::LoopbackServiceSettings());
@@ -1234,6 +1365,7 @@ private:
         std::ofstream(leaks) << "leak:libdbus-1.so\n";
         return SpawnProgram(words,
                             {std::string(kWalkVariable) + "=" + walk, std::string(kReportVariable) + "=" + report.string(),
+                             std::string(kDovanPlanVariable) + "=" + (m_root / "dovan-walk.plan").string(),
                              "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
                              "HOME=" + m_root.string(), "LSAN_OPTIONS=suppressions=" + leaks},
                             {"XDG_CONFIG_HOME"}, log);   // the key store goes under HOME
@@ -1263,15 +1395,22 @@ private:
             m_service.reset();   // closes every connection, as a controller that ends
             return {};
         }
-        if (what == kAskStartController) {
+        if (what == kAskStartController || what == kAskStartCameraCheckController) {
             if (m_service) return "the controller is running";
+            vornsim::ControllerServiceScenario scenario = m_scenario;
+            std::string error;
+            // As the user starts it, from the installation's file.
+            if (what == kAskStartCameraCheckController &&
+                !vornsim::ControllerServiceScenario::Load((m_root / "data/camera-check-scenario.txt").string(),
+                                                          scenario, error)) {
+                return "the camera check's scenario: " + error;
+            }
             // Where it was: the installation names its ports.
             vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
             settings.commandPort = m_controllerPorts[0];
             settings.dataPort = m_controllerPorts[1];
             settings.discoveryPort = m_controllerPorts[2];
-            auto service = std::make_unique<vornsim::ControllerService>(m_scenario, settings);
-            std::string error;
+            auto service = std::make_unique<vornsim::ControllerService>(scenario, settings);
             if (!service->Start(error)) return error;
             m_service = std::move(service);
             return {};
@@ -1330,6 +1469,7 @@ int main(int argc, char** argv)
               "the controller's box closed while it is down, then it is restarted and a measurement works",
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "the automatic reference procedure measures the bar at its targets, reports and stores the camera",
+              "Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
     std::printf(walk.Failures() == 0 ? "the walk passed\n" : "the walk failed\n");
