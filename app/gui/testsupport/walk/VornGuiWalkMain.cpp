@@ -134,6 +134,7 @@ constexpr uint32_t kProbeButtonChannel = 2;
 constexpr const char* kProbeButtonConfirm = "3";
 
 // Reported worker states.
+constexpr int kStateNotConnected = 0;
 constexpr int kStateIdle = 1;
 constexpr int kStateError = 2;
 constexpr int kStateMeasuring = 3;
@@ -1028,18 +1029,22 @@ private:
         return why;
     }
 
-    // The user stops the controller, closes the box of the lost link and
-    // starts the controller as asked; Vorn is idle again. Vorn may be idle
-    // or measuring when it goes: the installation starts measuring by itself
-    // after a calibration.
+    // The user stops the controller and starts it as asked; Vorn is idle
+    // again. Vorn may be idle or measuring when it goes (the installation
+    // starts measuring by itself after a calibration): an idle Vorn waits
+    // for its controller without a word, a measuring one shows the lost
+    // link in a box, which the user closes.
     std::string SwitchController(const char* start)
     {
         if (std::string why = IdleOrMeasuring("before the controller is stopped"); !why.empty()) return why;
+        Note(std::string("the controller stopped while Vorn is ") + (State() == kStateIdle ? "idle" : "measuring"));
         if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
-        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
-            return "no box for the lost controller (state " + std::to_string(State()) + ")";
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr || State() == kStateNotConnected; })) {
+            return "Vorn does not notice the lost controller (state " + std::to_string(State()) + ")";
         }
-        if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (m_toolbar->ErrorBox() != nullptr) {
+            if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        }
         if (std::string why = AskOutside(start); !why.empty()) return why;
         if (std::string why = IdleOrMeasuring("after the controller's start"); !why.empty()) return why;
         if (State() == kStateMeasuring) return StopMeasuring();
