@@ -90,27 +90,33 @@ std::string ExampleScenarioText()
 
 std::string CameraCheckScenarioText()
 {
-    return std::string("# The example's controller, cameras and probe 4711, with an operator who checks\n"
-                       "# a camera with Dovan and the 1500 mm standard bar. Each measurement starts the\n"
-                       "# operator anew: the probe out of sight while Dovan starts, then its tip on the\n"
-                       "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
-                       "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
-                       "# windows begin), out of sight while it goes from one end to the other and\n"
-                       "# while the user accepts the position in Dovan and the bar is turned.\n"
-                       "# Position Z: the bar along the camera's axis, from 2750 to 4250 mm.\n"
-                       "# Position D1: the bar along (-1, 1, -1) about (0, 0, 3500).\n") +
-           std::string(kExampleHardwareText) +
-           "cycle-period-us 10000\n"
-           "pose stops cycles 39 restart\n"
-           "stop 0 0 2750 cycles 600 hidden\n"
-           "stop 0 0 2750\n"
-           "stop 0 0 4250 cycles 100 hidden\n"
-           "stop 0 0 4250\n"
-           "stop 0 0 3500 cycles 500 hidden\n"
-           "stop 433.01270189222 -433.01270189222 3933.01270189222\n"
-           "stop -433.01270189222 433.01270189222 3066.98729810778 cycles 100 hidden\n"
-           "stop -433.01270189222 433.01270189222 3066.98729810778\n"
-           "stop 0 0 3500 cycles 300 hidden\n";
+    std::string text =
+        std::string("# The example's controller, cameras and probe 4711, with an operator who checks\n"
+                    "# a camera with Dovan and the 1500 mm standard bar. Each measurement starts the\n"
+                    "# operator anew: the probe out of sight while Dovan starts, then its tip on the\n"
+                    "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
+                    "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
+                    "# windows begin), out of sight while it goes from one end to the other.\n"
+                    "# Position Z first, the bar along the camera's axis from 2750 to 4250 mm; then\n"
+                    "# position D1, the bar along (-1, 1, -1) about (0, 0, 3500), whose ends the\n"
+                    "# operator takes in turn for half a minute, so that any two ends the check takes\n"
+                    "# after the user accepted Z make D1, however long the user took.\n") +
+        std::string(kExampleHardwareText) +
+        "cycle-period-us 10000\n"
+        "pose stops cycles 39 restart\n"
+        "stop 0 0 2750 cycles 600 hidden\n"
+        "stop 0 0 2750\n"
+        "stop 0 0 4250 cycles 100 hidden\n"
+        "stop 0 0 4250\n"
+        "stop 0 0 3500 cycles 300 hidden\n";
+    constexpr int kD1Rounds = 12;
+    for (int round = 0; round < kD1Rounds; ++round) {
+        text += "stop 433.01270189222 -433.01270189222 3933.01270189222\n"
+                "stop 0 0 3500 cycles 100 hidden\n"
+                "stop -433.01270189222 433.01270189222 3066.98729810778\n"
+                "stop 0 0 3500 cycles 100 hidden\n";
+    }
+    return text;
 }
 
 namespace {
@@ -172,7 +178,9 @@ bool WriteCameraFiles(const std::string& folder, std::string& why)
 {
     // Cameras as they leave calibration: their model corrects nothing, so the
     // simulated controller's exact points keep their lengths (the reference
-    // procedure finds every deviation 0).
+    // procedure finds every deviation 0), with the model constants that
+    // settings/ZCameraParams.xml and the scenario give them, which the
+    // reference checks write back.
     FltMatrix model(3, 7);
     model.Fill(0.0);
     // The temperature test settings, enciphered as camera files are.
@@ -181,7 +189,7 @@ bool WriteCameraFiles(const std::string& folder, std::string& why)
     if (text.SetContents("", false) != 0 || settings.WriteObject(text) != 0) return Fail(why, "_CTT.lmx");
     for (const char* camera : kExampleCameras) {
         const std::string tpc = folder + "/" + camera + "_1.tpc";
-        if (!WriteTPCFile(tpc, model, 5.5, 0.25)) return Fail(why, tpc);
+        if (!WriteTPCFile(tpc, model, kDefaultCameraH, kDefaultCameraTgAlfa0)) return Fail(why, tpc);
         const std::string temperatureTest = folder + "/" + camera + "_CTT.lmx";
         ZArchiveXML archive(temperatureTest, 0, true, "");
         if (archive.OpenNew() != 0 || archive.SetContents(text.GetContents(), false) != 0 || archive.Close() != 0) {

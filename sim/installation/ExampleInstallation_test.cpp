@@ -99,6 +99,15 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
     EXPECT_EQ(LoadCameraParameters(root + "/settings/ZCameraParams.xml", 101, h, tgAlfa0), 0);
     EXPECT_EQ(h, 900.0);
     EXPECT_EQ(tgAlfa0, 0.1579);
+    // The cameras' calibration files agree: the reference checks write the
+    // camera parameters' constants into the file they correct.
+    for (const char* camera : {"Z740-101", "Z740-102"}) {
+        FltMatrix model;
+        double fileH = 0.0, fileTgAlfa0 = 0.0;
+        ASSERT_TRUE(ReadTPCParameters(root + "/data/calib/" + camera + "_1.tpc", model, fileH, fileTgAlfa0)) << camera;
+        EXPECT_EQ(fileH, h) << camera;
+        EXPECT_EQ(fileTgAlfa0, tgAlfa0) << camera;
+    }
 
     ZArchiveXML archive(root + "/settings/Dovan_settings.xml");
     DovanSettings dovan;
@@ -194,9 +203,10 @@ TEST_F(ExampleInstallationTest, StartsTheAutomaticReferenceProcedure)
 // thirty cycles that hold twenty the cameras saw, so each rest must fill
 // exactly one such window wherever the windows begin (39 cycles: 40 could
 // fill two, 38 none), and no window may reach two rests (at least 30 cycles
-// out of sight between them). The rests, each as twenty samples, then make
-// Dovan's positions Z and D1 of the staged settings, the measured length
-// the bar's, and Dovan offers OK.
+// out of sight between them). The first two rests, each as twenty samples,
+// make Dovan's position Z of the staged settings; any two rests in a row
+// after them make D1 (the user may accept Z late); the measured length is
+// the bar's, and Dovan then offers OK.
 TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
 {
     vornsim::ControllerServiceScenario example;
@@ -207,60 +217,68 @@ TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
         << error;
     EXPECT_EQ(check.DescribeHardware(), example.DescribeHardware());
 
+    // The rests of the operator's first round, up to the next round's first
+    // rest (the first end of Z, which the round holds once).
     struct Rest {
         uint64_t first = 0;
         uint64_t cycles = 0;
-        double x = 0.0, y = 0.0, z = 0.0;
+        Vector point;
     };
     std::vector<Rest> rests;
-    for (uint64_t cycle = 0; cycle < 4000; ++cycle) {
+    for (uint64_t cycle = 0; cycle < 100000; ++cycle) {
         const vornsim::ControllerServicePose pose = check.PoseAt(cycle);
         if (pose.status != 0) continue;
-        if (!rests.empty() && rests.back().first + rests.back().cycles == cycle && rests.back().x == pose.x &&
-            rests.back().y == pose.y && rests.back().z == pose.z) {
+        const Vector point(pose.x, pose.y, pose.z, 1.0);
+        const bool same = !rests.empty() && rests.back().point[0] == pose.x && rests.back().point[1] == pose.y &&
+                          rests.back().point[2] == pose.z;
+        if (same && rests.back().first + rests.back().cycles == cycle) {
             ++rests.back().cycles;
-        } else {
-            rests.push_back({cycle, 1, pose.x, pose.y, pose.z});
+            continue;
         }
+        if (!rests.empty() && pose.x == rests[0].point[0] && pose.y == rests[0].point[1] && pose.z == rests[0].point[2]) {
+            break;
+        }
+        rests.push_back({cycle, 1, point});
     }
-    ASSERT_GE(rests.size(), 5u);
+    ASSERT_GE(rests.size(), 6u);
     // Dovan starts and opens its channel while the operator picks the probe up.
     EXPECT_GE(rests[0].first, 300u);
     for (size_t k = 0; k < rests.size(); ++k) {
-        if (rests[k].first + rests[k].cycles < 4000) {
-            EXPECT_EQ(rests[k].cycles, 39u) << "rest " << k;
-        }
+        EXPECT_EQ(rests[k].cycles, 39u) << "rest " << k;
         if (k > 0) {
             EXPECT_GE(rests[k].first - (rests[k - 1].first + rests[k - 1].cycles), 30u) << "before rest " << k;
         }
     }
-    // The operator begins again at the first rest with every measurement.
-    EXPECT_EQ(rests[4].x, rests[0].x);
-    EXPECT_EQ(rests[4].z, rests[0].z);
+    // Half a minute of D1 at least.
+    EXPECT_GE(rests.back().first - rests[2].first, 3000u);
 
     DovanSettings settings;
     ASSERT_TRUE(LoadDovanSettings(root + "/settings/Dovan_settings.xml", settings));
     FltMatrix model;
     double h = 0.0, tgAlfa0 = 0.0;
     ASSERT_TRUE(ReadTPCParameters(root + "/data/calib/Z740-101_1.tpc", model, h, tgAlfa0));
-    DovanProcedure procedure(settings, model, h, tgAlfa0);
-    const double temperatures[3] = {24.0, 24.5, 25.0};
-    const VectorArray leds(9, 1.0);
-    const char* const expected[] = {"Z", "D1"};
-    for (size_t position = 0; position < 2; ++position) {
-        for (size_t end = 0; end < 2; ++end) {
-            const Rest& rest = rests[2 * position + end];
+    const auto take = [&settings](DovanProcedure& procedure, const Rest& first, const Rest& second) {
+        const double temperatures[3] = {24.0, 24.5, 25.0};
+        const VectorArray leds(9, 1.0);
+        for (const Rest* rest : {&first, &second}) {
             for (int sample = 0; sample < DovanProcedure::kSamplesPerPoint; ++sample) {
-                procedure.AddSample(temperatures, Vector(rest.x, rest.y, rest.z, 1.0), leds);
+                procedure.AddSample(temperatures, rest->point, leds);
             }
         }
-        ASSERT_TRUE(procedure.IsPending()) << expected[position];
-        EXPECT_EQ(procedure.Current().name, expected[position]);
-        EXPECT_EQ(procedure.Warning(), DovanPositionWarning::None) << expected[position];
-        EXPECT_NEAR(procedure.Current().measuredDistance, settings.m_nominalLength, 1e-6) << expected[position];
+        ASSERT_TRUE(procedure.IsPending());
+        EXPECT_EQ(procedure.Warning(), DovanPositionWarning::None);
+        EXPECT_NEAR(procedure.Current().measuredDistance, settings.m_nominalLength, 1e-6);
+    };
+    for (size_t k = 2; k + 1 < rests.size(); ++k) {
+        DovanProcedure procedure(settings, model, h, tgAlfa0);
+        ASSERT_NO_FATAL_FAILURE(take(procedure, rests[0], rests[1]));
+        EXPECT_EQ(procedure.Current().name, "Z");
         procedure.AcceptPosition();
+        ASSERT_NO_FATAL_FAILURE(take(procedure, rests[k], rests[k + 1])) << "rests " << k << " and " << k + 1;
+        EXPECT_EQ(procedure.Current().name, "D1") << "rests " << k << " and " << k + 1;
+        procedure.AcceptPosition();
+        EXPECT_TRUE(procedure.IsOkEnabled()) << "rests " << k << " and " << k + 1;
     }
-    EXPECT_TRUE(procedure.IsOkEnabled());
 }
 
 }  // namespace
