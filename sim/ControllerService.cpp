@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -62,6 +63,24 @@ bool AnswersRequest(ControllerServiceFault fault)
 {
     return fault == ControllerServiceFault::WithholdAcknowledgement || fault == ControllerServiceFault::LateAnswer ||
            fault == ControllerServiceFault::EarlyAnswer || fault == ControllerServiceFault::FailAnswer;
+}
+
+// The probe's button channel and the button codes its trigger fires on: the
+// short release of button 0 (1) and its long release (3), which Vorn takes as
+// a confirming press, and the short releases of buttons 1 to 4 (5, 9, 13, 17),
+// which trigger a point. Presses (4b), long presses (4b + 2) and the long
+// releases of buttons 1 to 4 (7, 11, 15, 19: Vorn deletes with them) fire none.
+constexpr uint32_t kProbeButtonChannel = 2;
+constexpr int kTriggerButtonCodes[] = {1, 3, 5, 9, 13, 17};
+
+bool FiresTrigger(uint32_t channel, const std::string& text)
+{
+    if (channel != kProbeButtonChannel) return false;
+    int code = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    return std::find(std::begin(kTriggerButtonCodes), std::end(kTriggerButtonCodes), code) !=
+           std::end(kTriggerButtonCodes);
 }
 
 bool AnsweredByDocument(uint16_t classId)
@@ -571,11 +590,20 @@ private:
         case ControllerServiceFault::DropConnection: CloseSession(session, "scripted drop"); break;
         case ControllerServiceFault::MalformedFrame: SendMalformedFrame(session); break;
         case ControllerServiceFault::FeedbackMessage:
+            NoteButton(step.feedbackChannel, step.feedbackText);
             if (session.feedback.count({m_handle, step.feedbackChannel}) != 0)
                 SendTo(session, *MakeFeedback(m_handle, step.feedbackChannel, step.feedbackText));
             break;
         default: break;
         }
+    }
+
+    // A press of the probe's button fires its trigger: the next cycle also
+    // samples the groups that only the trigger's evaluations feed. Without a
+    // measurement there is no cycle to sample, and none is kept for later.
+    void NoteButton(uint32_t channel, const std::string& text)
+    {
+        if (m_state == 4 && FiresTrigger(channel, text)) m_triggered = true;
     }
 
     // A state change whose header claims two bytes more than the message
@@ -611,6 +639,7 @@ private:
     {
         if (state == m_state) return;
         m_state = state;
+        m_triggered = false;
         Log(std::string("state: ") + kStateNames[state]);
         {
             std::lock_guard lock(m_owner.m_mutex);
@@ -1032,12 +1061,12 @@ private:
     bool BackToBack() const { return m_scenario.cyclePeriodUs == 0; }
 
     // The group exists and a cycle updates it: a group that only sampled
-    // evaluations feed (a trigger's output) sends nothing, as the service
-    // samples none.
-    bool Updated(uint32_t group) const
+    // evaluations feed (a trigger's output) only in the cycle after a press
+    // of the probe's button fired the trigger.
+    bool Updated(uint32_t group, bool triggered) const
     {
         const size_t slot = Slot(group);
-        return slot < m_groups.size() && !m_groups[slot].sampledOnly;
+        return slot < m_groups.size() && (triggered || !m_groups[slot].sampledOnly);
     }
 
     bool Subscribed(const Session& session) const
@@ -1064,7 +1093,7 @@ private:
             if (!Subscribed(*session)) continue;
             long perCycle = 0;
             for (const auto& [handle, group] : session->groups) {
-                if (handle == m_handle && Updated(group)) perCycle += CycleBytes(group);
+                if (handle == m_handle && Updated(group, m_triggered)) perCycle += CycleBytes(group);
             }
             // Subscribed only to groups no cycle updates: it takes no bytes.
             if (perCycle == 0) continue;
@@ -1143,6 +1172,7 @@ private:
 
     void SendCycle()
     {
+        const bool triggered = std::exchange(m_triggered, false);
         m_filled.assign(m_groups.size(), false);
         std::vector<bool>& filled = m_filled;
         bool writing = false;
@@ -1158,13 +1188,14 @@ private:
             // The controller's own groups go first, the LEDs per camera before
             // the output groups: a pose is taken with the LEDs of its cycle.
             for (auto it = session->groups.rbegin(); it != session->groups.rend(); ++it) {
-                if (session->closed || it->first != m_handle || it->second < m_outputGroups || !Updated(it->second)) {
+                if (session->closed || it->first != m_handle || it->second < m_outputGroups ||
+                    !Updated(it->second, triggered)) {
                     continue;
                 }
                 send(*session, it->second);
             }
             for (const auto& [handle, group] : session->groups) {
-                if (session->closed || handle != m_handle || group >= m_outputGroups || !Updated(group)) continue;
+                if (session->closed || handle != m_handle || group >= m_outputGroups || !Updated(group, triggered)) continue;
                 send(*session, group);
             }
             for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
@@ -1173,6 +1204,9 @@ private:
                     SendTo(*session, *MakeFeedback(m_handle, feedback.channel, feedback.text));
                 }
             }
+        }
+        for (const ControllerServiceFeedback& feedback : m_scenario.feedback) {
+            if (feedback.cycle == m_measurementCycle) NoteButton(feedback.channel, feedback.text);
         }
         if (m_settings.onCycleSent) m_settings.onCycleSent(m_cycle);
         ++m_cycle;
@@ -1213,6 +1247,7 @@ private:
     uint64_t m_cycle = 0;              // on the scenario's clock: the pose and time stamp it sends
     uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go,
                                        // and the pose of stops that restart
+    bool m_triggered = false;          // the probe's button fired the trigger: the next cycle samples
     bool m_clockStarted = false;
     SteadyClock::time_point m_clockStart;   // cycle 0 of the scenario's clock
     SteadyClock::time_point m_nextCycle;

@@ -94,7 +94,8 @@ enum class ControllerServiceFault {
     DropConnection,           // both connections of the client closed (no acknowledgement)
     MalformedFrame,           // a state-change frame two bytes longer than its payload
     FeedbackMessage,          // feedbackText on feedbackChannel, to the clients subscribed to it
-                              // with the current handle (a probe's button pressed at a moment of the test's)
+                              // with the current handle (a probe's button pressed at a moment of the test's);
+                              // a press on the button's channel fires the trigger as a scenario's does
 };
 
 struct ControllerServiceFaultStep {

@@ -22,9 +22,11 @@ struct ControllerServiceChannelGroup {
     std::vector<int> valueTypes;
     // Every channel of the group is fed by an evaluation (its engine output
     // channel's source is an Evaluation): a controller updates it only when
-    // an event samples that evaluation's group, which the service never does,
-    // so the group sends no cycles. Channels fed by operations (or named by
-    // no engine output channel) are updated in every cycle.
+    // an event samples that evaluation's group. The service runs no events;
+    // it sends such a group once, with the next cycle, when a press of the
+    // probe's button fires the trigger, and otherwise never. Channels fed by
+    // operations (or named by no engine output channel) are updated in every
+    // cycle.
     bool sampledOnly = false;
     // Per channel: it carries an LED of the controller's LED inputs (its
     // engine output channel's source is an image-mode LED), not one of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
 #include <fstream>
@@ -296,10 +297,12 @@ protected:
     {
         vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
         settings.onCycleSent = [this](uint64_t) { ++m_cyclesSent; };
+        settings.onCycleSending = [this](uint64_t cycle, uint64_t) { m_cycleSending = static_cast<int64_t>(cycle); };
         return settings;
     }
 
     std::atomic<size_t> m_cyclesSent{0};
+    std::atomic<int64_t> m_cycleSending{-1};  // the number of the last cycle that began to go out
     ControllerService m_service;
     LinkClient m_client;
 };
@@ -878,6 +881,152 @@ TEST_F(ControllerServiceTest, SendsAScriptedFeedbackTextToItsSubscribers)
     EXPECT_EQ(feedback->GetFeedbackChannel(), 0u);
     EXPECT_EQ(feedback->GetText(), "3 on 0");
 }
+
+// The test set-up whose group 0 (the pose) only a trigger's evaluation feeds,
+// as the camera jump's probe frame is; group 1 is sent every cycle.
+std::string SetupWithTrigger()
+{
+    std::string setup = SetupWithOutputChannel("0", "Aerotip Trigger Output", "Send Trigger");
+    setup.insert(setup.find("<OutputChannelGroup>"),
+                 "<EvaluationGroup id=\"Send Group\"><Evaluation id=\"Send Trigger\"><Function>Copy6D</Function>"
+                 "</Evaluation></EvaluationGroup>");
+    return setup;
+}
+
+struct TriggerCase {
+    const char* name;
+    const char* scenarioLines;  // added to the test scenario
+    const char* scriptedText;   // scripted on the probe button's channel 2; empty: none
+    bool beforeTheStart;        // scripted while Armed rather than while measuring
+    bool textSeen;              // the client, subscribed to channel 2, receives a text
+    bool sampled;               // the trigger's group sends one cycle
+};
+
+class ControllerServiceTriggerTest : public ControllerServiceTest, public testing::WithParamInterface<TriggerCase> {
+protected:
+    ControllerServiceTriggerTest() : ControllerServiceTest(ScenarioWith(GetParam().scenarioLines))
+    {
+        // Runs on the service's thread, as the hook that sets m_cycleSending
+        // does, once the text is out.
+        m_service.SetLog([this](const std::string& line) {
+            if (line.find("_feedbackMessage (") == std::string::npos) return;
+            {
+                std::lock_guard lock(m_textMutex);
+                m_cycleBeforeText = m_cycleSending;
+                ++m_textsSent;
+            }
+            m_textSent.notify_all();
+        });
+    }
+
+    // The last cycle that began to go out before the text, once the service
+    // has sent it (the client may read a text before the service logs it).
+    int64_t CycleBeforeText()
+    {
+        std::unique_lock lock(m_textMutex);
+        EXPECT_TRUE(m_textSent.wait_for(lock, kDeadline, [this] { return m_textsSent > 0; }));
+        return m_cycleBeforeText;
+    }
+
+    void Press(const char* text)
+    {
+        ControllerServiceFaultStep press = Step(ControllerServiceFault::FeedbackMessage, 0);
+        press.feedbackChannel = 2;
+        press.feedbackText = text;
+        m_service.Script(press);
+    }
+
+    std::mutex m_textMutex;
+    std::condition_variable m_textSent;
+    int64_t m_cycleBeforeText = -1;
+    size_t m_textsSent = 0;
+};
+
+// A press of the probe's button (a release that Vorn takes as a press) fires
+// the trigger: with the next cycle after the text, the group that only the
+// trigger feeds sends one cycle, in group order, with that cycle's pose and
+// time stamp. Other button codes, texts on other channels, no press at all
+// and a press before the measurement sample nothing.
+TEST_P(ControllerServiceTriggerTest, SamplesTheTriggersGroupOnceAfterAPress)
+{
+    const TriggerCase& c = GetParam();
+    const uint16_t handle = Initialise(SetupWithTrigger());
+    ASSERT_NE(handle, 0);
+    for (const uint32_t group : {0u, 1u}) {
+        ZMessagePyloClient2PyloServer_subscribeToOutputChannelGroup subscribe(handle, group, 1);
+        Request(subscribe);
+        ExpectState(2);
+    }
+    ZMessagePyloClient2PyloServer_subscribeToFeedbackChannel button(handle, 2, true);
+    Request(button);
+    ExpectState(2);
+    Arm(handle);
+    if (c.beforeTheStart) {
+        Press(c.scriptedText);
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+    }
+    Start(handle, 4);
+    EXPECT_EQ(m_client.Expect<ZMessagePyloServer2PyloClient_resultSuccess>()->GetRequestId(), 4);
+
+    // (group, time stamp) of every cycle in the order they come.
+    std::vector<std::pair<uint32_t, int32_t>> cycles;
+    std::vector<std::unique_ptr<ZMessagePyloServer2PyloClient_cycle>> sampled;
+    const auto readUntil = [&](int32_t stamp) {
+        for (;;) {
+            auto cycle = m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true);
+            ASSERT_TRUE(cycle);
+            ASSERT_EQ(cycle->GetTable().samples.size(), 1u);
+            ASSERT_FALSE(cycle->GetTable().samples[0].empty());
+            const int32_t at = cycle->GetTable().samples[0][0]->GetTimestamp();
+            cycles.emplace_back(cycle->GetOutputChannelGroup(), at);
+            if (cycle->GetOutputChannelGroup() == 0) {
+                sampled.push_back(std::move(cycle));
+            } else if (at >= stamp) {
+                return;
+            }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(readUntil(1));
+    if (!c.beforeTheStart && *c.scriptedText != '\0') Press(c.scriptedText);
+    int32_t lastStamp = 8;
+    if (c.textSeen && !c.beforeTheStart) {
+        auto feedback = m_client.Expect<ZMessagePyloServer2PyloClient_feedbackMessage>();
+        ASSERT_TRUE(feedback);
+        EXPECT_EQ(feedback->GetFeedbackChannel(), 2u);
+        lastStamp = static_cast<int32_t>(CycleBeforeText()) + 3;
+    }
+    ASSERT_NO_FATAL_FAILURE(readUntil(lastStamp));
+
+    if (!c.sampled) {
+        EXPECT_TRUE(sampled.empty()) << testing::PrintToString(cycles);
+        return;
+    }
+    ASSERT_EQ(sampled.size(), 1u) << testing::PrintToString(cycles);
+    const int32_t stamp = static_cast<int32_t>(CycleBeforeText()) + 1;
+    const auto at = std::find(cycles.begin(), cycles.end(), std::make_pair(0u, stamp));
+    ASSERT_NE(at, cycles.end()) << "the first cycle after the text: " << stamp << testing::PrintToString(cycles);
+    ASSERT_NE(std::next(at), cycles.end());
+    EXPECT_EQ(*std::next(at), std::make_pair(1u, stamp)) << "in group order within its cycle";
+    auto* frame = dynamic_cast<ZValue6D*>(sampled[0]->GetTable().samples[0][0].get());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(sampled[0]->GetMeasurementHandle(), handle);
+    EXPECT_EQ(frame->GetStatus(), 0);
+    const vornsim::ControllerServicePose expected = Scenario().PoseAt(static_cast<uint64_t>(stamp));
+    EXPECT_NEAR(frame->GetValue()(0, 3), expected.x, 1e-9);
+    EXPECT_NEAR(frame->GetValue()(1, 3), expected.y, 1e-9);
+    EXPECT_NEAR(frame->GetValue()(2, 3), expected.z, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ControllerServiceTriggerTest,
+    testing::Values(TriggerCase{"ScriptedConfirmingPress", "", "3", false, true, true},
+                    TriggerCase{"ScenarioShortReleaseOfButton1", "feedback 3 2 5\n", "", false, true, true},
+                    TriggerCase{"LongReleaseOfButton1", "", "7", false, true, false},
+                    TriggerCase{"NoPress", "", "", false, false, false},
+                    TriggerCase{"PressOnAnotherChannel", "feedback 3 0 3\n", "", false, false, false},
+                    TriggerCase{"PressBeforeTheStart", "", "3", true, true, false}),
+    [](const testing::TestParamInfo<TriggerCase>& info) { return std::string(info.param.name); });
 
 // A frame of any class id with the payload given byte by byte: what the
 // link's own classes would never write.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -16,6 +17,11 @@
 
 namespace {
 
+// What SIGUSR1 sends: a release of the probe's button that Vorn takes as a
+// confirming press and the simulated trigger fires on.
+constexpr uint32_t kProbeButtonChannel = 2;
+const char kProbeButtonPress[] = "3";
+
 const char kHelp[] =
     "Usage: controller-service [options] SCENARIO\n"
     "\n"
@@ -24,6 +30,10 @@ const char kHelp[] =
     "every request, describes the hardware of SCENARIO and, while measuring, sends\n"
     "cycles whose values follow the scenario's pose path. Every message received and\n"
     "sent is logged to standard output. Stop it with Ctrl-C (SIGINT) or SIGTERM.\n"
+    "\n"
+    "SIGUSR1 presses the probe's button once (kill -USR1 PID): the text \"3\" on\n"
+    "feedback channel 2 goes to the clients subscribed to it and, while measuring,\n"
+    "fires the trigger, so the next cycle also sends the groups the trigger feeds.\n"
     "\n"
     "Options:\n"
     "  --command-port N      TCP port of the command connection (default 50020; 0: any)\n"
@@ -116,12 +126,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The service thread inherits the blocked signals, so only sigwait below sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // The service thread inherits the blocked signals, so only sigwait below
+    // sees them: no handler runs, and the press is scripted on this thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::mutex outputMutex;
     vornsim::ControllerService service(std::move(scenario), settings);
@@ -134,7 +146,18 @@ int main(int argc, char** argv)
         return 1;
     }
     int received = 0;
-    sigwait(&stopSignals, &received);
+    while (sigwait(&signals, &received) == 0 && received == SIGUSR1) {
+        {
+            std::lock_guard lock(outputMutex);
+            std::cout << TimeText() << " SIGUSR1: pressing the probe's button" << std::endl;
+        }
+        vornsim::ControllerServiceFaultStep press;
+        press.fault = vornsim::ControllerServiceFault::FeedbackMessage;
+        press.onRequest = 0;
+        press.feedbackChannel = kProbeButtonChannel;
+        press.feedbackText = kProbeButtonPress;
+        service.Script(press);
+    }
     {
         std::lock_guard lock(outputMutex);
         std::cout << TimeText() << " stopping on signal " << received << std::endl;
