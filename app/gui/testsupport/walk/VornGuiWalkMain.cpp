@@ -33,6 +33,8 @@
 //      camera-check scenario, Dovan's camera check from the reference button
 //      to OK in Dovan's window (positions Z and D1 accepted with Next), Vorn
 //      keeping Dovan's results, the example's controller started again;
+//      the camera jump: three points measured with the probe's button, NEW
+//      JUMP, the three measured again, OK (the jump file written);
 //      then, with Ostrel running and
 //      the Ctrl+Alt+Enter question open, SIGTERM: Vorn ends with 0 and so does
 //      every companion.
@@ -89,6 +91,7 @@
 #include <xcb/xcb.h>
 
 #include "app/gui/CAqcuisitionWindowDlg.h"
+#include "app/gui/CameraJumpDialog.h"
 #include "app/gui/cOxd_ResultsDlg.h"
 #include "app/gui/VornDropDownList.h"
 #include "app/gui/VornMainWindow.h"
@@ -321,6 +324,8 @@ public:
              [&] { return AutomaticReference(); });
         Step("Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
              [&] { return DovanVerification(); });
+        Step("the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
+             [&] { return CameraJumpSteps(); });
         Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
         m_report.Line(kReadyLine);
     }
@@ -1113,6 +1118,73 @@ private:
         return {};
     }
 
+    // The camera jump as the user makes it: the jump button opens the
+    // "Camera jump" dialog; each press of the probe's button (the controller
+    // samples the trigger's group) measures a point: three nominal points,
+    // then NEW JUMP, then the three again (the probe has gone on along its
+    // circle, so the fit leaves residuals); OK hands the jump to the worker,
+    // which measures again, and the jump file holds the points.
+    std::string CameraJumpSteps()
+    {
+        const fs::path file = m_root / "data/jump/default.jmp";
+        std::error_code error;
+        fs::remove(file, error);
+        if (std::string why = ClickToolbar(1114); !why.empty()) return why;
+        CameraJumpDialog* dialog = nullptr;
+        const auto shown = [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* jump = qobject_cast<CameraJumpDialog*>(window);
+                if (jump != nullptr && jump->isVisible()) dialog = jump;
+            }
+            return dialog != nullptr || m_toolbar->ErrorBox() != nullptr;
+        };
+        if (!WaitFor(shown) || dialog == nullptr) return VornBox("no camera jump dialog");
+        QTreeWidget& list = *dialog->List();
+        const auto points = [&list] { return list.topLevelItemCount(); };
+        const auto measured = [&list] {
+            int count = 0;
+            for (int k = 0; k < list.topLevelItemCount(); ++k) count += list.topLevelItem(k)->text(1).isEmpty() ? 0 : 1;
+            return count;
+        };
+        if (std::string why = PressUntil(points, 3); !why.empty()) return "nominal points: " + why;
+        QTest::mouseClick(dialog->NewJumpButton(), Qt::LeftButton);
+        if (std::string why = PressUntil(measured, 3); !why.empty()) return "the jump's points: " + why;
+        QTest::qWait(300);   // let it draw before the picture; no check depends on it
+        Screenshot(*dialog, "camera jump");
+        std::string residuals;
+        for (int k = 0; k < list.topLevelItemCount(); ++k) {
+            residuals += (k == 0 ? "" : ", ") + list.topLevelItem(k)->text(0).toStdString() + " " +
+                         list.topLevelItem(k)->text(1).trimmed().toStdString();
+        }
+        Note("camera jump: " + residuals);
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "OK") ok = button;
+        }
+        if (ok == nullptr) return "the camera jump dialog has no OK";
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (!WaitFor([&] { return !dialog->isVisible(); })) return "the camera jump dialog stays open after OK";
+        if (std::string why = IdleOrMeasuring("after the camera jump"); !why.empty()) return why;
+        if (!WaitFor([&] { return fs::exists(file, error); })) return "no jump file " + file.string();
+        if (State() == kStateMeasuring) return StopMeasuring();
+        return {};
+    }
+
+    // Presses the probe's button, one press at a time, until reached()
+    // counts to the target; a press that counted nothing is pressed again.
+    std::string PressUntil(const std::function<int()>& reached, int target)
+    {
+        for (int presses = 0; reached() < target; ++presses) {
+            if (presses >= 3 * target) return std::to_string(reached()) + " of " + std::to_string(target) +
+                                              " after " + std::to_string(presses) + " presses";
+            const int before = reached();
+            m_report.Line(kPressLine);
+            if (!QTest::qWaitFor([&] { return reached() > before || m_toolbar->ErrorBox() != nullptr; }, 5000)) continue;
+            if (m_toolbar->ErrorBox() != nullptr) return VornBox("a box after a press");
+        }
+        return {};
+    }
+
     std::string CoreDump()
     {
         VornMainWindow* main = m_windows.MainWindow();
@@ -1475,6 +1547,7 @@ int main(int argc, char** argv)
               "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
               "the automatic reference procedure measures the bar at its targets, reports and stores the camera",
               "Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
+              "the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
               "a box open and Ostrel running for the end"});
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
     std::printf(walk.Failures() == 0 ? "the walk passed\n" : "the walk failed\n");
