@@ -18,6 +18,7 @@
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "app/shell/VornAppWindows.h"
+#include "app_data/VornThreadInterface.h"
 #include "worker/VornGuiDocument.h"
 
 namespace {
@@ -279,10 +280,27 @@ void CameraJumpDialog::StartJumpCalibration()
 void CameraJumpDialog::OnNewJump()
 {
     m_busy = true;
+    HoldProbeFrames(true);
     EndJumpCalibration();
     m_jump.NewJump();
     StartJumpCalibration();
+    HoldProbeFrames(false);
     m_busy = false;
+}
+
+void CameraJumpDialog::HoldProbeFrames(bool hold)
+{
+    // Between the end of the jump calibration and its new start the worker
+    // may measure (the application's auto-start takes the end of an
+    // interruption for its cue) and fills the probe-frame buffer with poses
+    // the user never took. The buffer is not the dialog's meanwhile, and
+    // whatever it holds once the calibration runs again is dropped, as when
+    // the dialog is shown.
+    VornThreadInterface::SetDialogReservation(hold ? 0 : 1);
+    if (hold) return;
+    CProbeFrame frame;
+    while (VornThreadInterface::PopProbeFrame(frame) != 0) {
+    }
 }
 
 void CameraJumpDialog::OnRestart()
@@ -292,9 +310,11 @@ void CameraJumpDialog::OnRestart()
         return;
     }
     m_busy = true;
+    HoldProbeFrames(true);
     EndJumpCalibration();
     m_jump.ResetJump();
     StartJumpCalibration();
+    HoldProbeFrames(false);
     m_busy = false;
 }
 

@@ -72,6 +72,9 @@ private:
     void UpdateButtons();
     void EndJumpCalibration();
     void StartJumpCalibration();
+    // New jump and Restart hold the probe frames while they end and start
+    // the jump calibration again.
+    void HoldProbeFrames(bool hold);
 
     CameraJumpThread& m_jump;
     VornGuiDocument& m_document;

@@ -149,6 +149,74 @@ TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 
 
 
+// New jump ends the jump calibration and starts it again. In between the
+// worker may measure (the installation's auto-start takes the end of the
+// interruption as its cue) and push poses into the probe-frame buffer; the
+// jump must measure none of them: the points stay as New jump left them.
+TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
+{
+    TestApplication();
+    TempFolder folder;
+    VornThreadInterface hub;
+    std::ofstream(folder / "cam.jmp")
+        << "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
+           "[a,\nb,\nc]\n\n";
+    hub.JumpFile = folder / "cam.jmp";
+    CameraJumpThread::Options options;
+    options.publishTimeoutMs = 0;
+    options.debugOutput = [](const std::string&) {};
+    CameraJumpThread jump(&hub, options);
+    jump.RunOnce();
+    VornGuiDocument document(nullptr);
+    document.SetReportedState(7);
+
+    // The worker as the requests find it: the end of the interruption lets a
+    // measurement start, which gives a pose while the jump thread runs on;
+    // the jump calibration then starts again.
+    class MeasuringInBetween : public NoBoundary {
+    public:
+        MeasuringInBetween(CameraJumpThread& jump, VornGuiDocument& document) : m_jump(jump), m_document(document) {}
+        void PushRequest(int request) override
+        {
+            NoBoundary::PushRequest(request);
+            if (request == VornAppGuiBoundary::kRequestEndInterruption) {
+                m_document.SetReportedState(3);
+                CProbeFrame frame;
+                frame.Origin = CVector(50.0, 60.0, 70.0);
+                VornThreadInterface().PushProbeFrame(frame, true);
+                m_jump.RunOnce();
+            } else if (request == VornAppGuiBoundary::kRequestCalibrateJump) {
+                m_document.SetReportedState(7);
+                m_jump.RunOnce();
+            }
+        }
+
+    private:
+        CameraJumpThread& m_jump;
+        VornGuiDocument& m_document;
+    } boundary(jump, document);
+
+    VornThreadInterface::ClearProbeFrames();
+    VornThreadInterface::SetDialogReservation(1);   // as when the application shows the dialog
+    CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.NewJumpButton()->click();
+    for (int pass = 0; pass < 3; ++pass) jump.RunOnce();
+
+    const CameraJumpThread::View view = jump.GetView();
+    EXPECT_EQ(boundary.requests, (std::vector<int>{VornAppGuiBoundary::kRequestEndInterruption,
+                                                    VornAppGuiBoundary::kRequestCalibrateJump}));
+    EXPECT_TRUE(view.jumpMode);
+    ASSERT_EQ(view.points.size(), 3u);
+    for (const CameraJump::Point& point : view.points) EXPECT_EQ(point.state, CameraJump::kNotMeasured);
+    CProbeFrame left;
+    EXPECT_EQ(VornThreadInterface::PopProbeFrame(left), 0);
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    VornThreadInterface::SetDialogReservation(0);
+    dialog.hide();
+}
+
 // A clock that moves on by the step each time it is read.
 Clock CameraJumpSteppingClock(Clock::Duration step)
 {

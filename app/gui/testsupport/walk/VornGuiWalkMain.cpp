@@ -1147,6 +1147,9 @@ private:
             return count;
         };
         if (std::string why = PressUntil(points, 3); !why.empty()) return "nominal points: " + why;
+        // New jump ends the calibration and starts it again (the installation
+        // measures by itself in between); every point is then measured by a
+        // press of its own.
         QTest::mouseClick(dialog->NewJumpButton(), Qt::LeftButton);
         if (std::string why = PressUntil(measured, 3); !why.empty()) return "the jump's points: " + why;
         QTest::qWait(300);   // let it draw before the picture; no check depends on it
@@ -1172,16 +1175,24 @@ private:
 
     // Presses the probe's button, one press at a time, until reached()
     // counts to the target; a press that counted nothing is pressed again.
+    // Each press counts one at most: more than the presses is a point the
+    // user did not take.
     std::string PressUntil(const std::function<int()>& reached, int target)
     {
-        for (int presses = 0; reached() < target; ++presses) {
-            if (presses >= 3 * target) return std::to_string(reached()) + " of " + std::to_string(target) +
-                                              " after " + std::to_string(presses) + " presses";
+        int presses = 0;
+        const auto counted = [&] {
+            return std::to_string(reached()) + " of " + std::to_string(target) + " after " + std::to_string(presses) +
+                   " presses";
+        };
+        while (reached() < target) {
+            if (presses >= 3 * target || reached() > presses) return counted();
             const int before = reached();
             m_report.Line(kPressLine);
+            ++presses;
             if (!QTest::qWaitFor([&] { return reached() > before || m_toolbar->ErrorBox() != nullptr; }, 5000)) continue;
             if (m_toolbar->ErrorBox() != nullptr) return VornBox("a box after a press");
         }
+        if (reached() > presses) return counted();
         return {};
     }
 
