@@ -39,6 +39,20 @@ public:
     std::vector<int> requests;
 };
 
+// The jump thread's options for a test: no wait for the worker, no output.
+CameraJumpThread::Options QuietJumpOptions()
+{
+    CameraJumpThread::Options options;
+    options.publishTimeoutMs = 0;
+    options.debugOutput = [](const std::string&) {};
+    return options;
+}
+
+// Three nominal points in a jump file.
+constexpr const char* kThreePointsJumpFile =
+    "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
+    "[a,\nb,\nc]\n\n";
+
 struct ButtonCase {
     const char* name;
     const char* file;
@@ -53,14 +67,8 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
         {"no points", "", false, false, false, false, false, false},
         {"two points", "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ]\n\n[a,\nb]\n\n", false,
          false, true, true, true, true},
-        {"three points",
-         "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
-         "[a,\nb,\nc]\n\n",
-         false, true, true, true, true, true},
-        {"jump mode",
-         "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
-         "[a,\nb,\nc]\n\n",
-         true, false, true, false, true, true},
+        {"three points", kThreePointsJumpFile, false, true, true, true, true, true},
+        {"jump mode", kThreePointsJumpFile, true, false, true, false, true, true},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,10 +79,8 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
             hub.JumpFile = folder / "cam.jmp";
         }
         ManualClock clock;
-        CameraJumpThread::Options options;
+        CameraJumpThread::Options options = QuietJumpOptions();
         options.clock = clock.Clock();
-        options.publishTimeoutMs = 0;
-        options.debugOutput = [](const std::string&) {};
         CameraJumpThread jump(&hub, options);
         jump.RunOnce();
         if (c.newJumpMode) {
@@ -101,10 +107,7 @@ TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 {
     TestApplication();
     VornThreadInterface hub;
-    CameraJumpThread::Options options;
-    options.publishTimeoutMs = 0;
-    options.debugOutput = [](const std::string&) {};
-    CameraJumpThread jump(&hub, options);
+    CameraJumpThread jump(&hub, QuietJumpOptions());
     jump.RunOnce();
     VornGuiDocument document(nullptr);
     NoBoundary boundary;
@@ -130,10 +133,7 @@ TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
     TempFolder folder;
     VornThreadInterface hub;
     hub.JumpFile = folder / "cam.jmp";
-    CameraJumpThread::Options options;
-    options.publishTimeoutMs = 0;
-    options.debugOutput = [](const std::string&) {};
-    CameraJumpThread jump(&hub, options);
+    CameraJumpThread jump(&hub, QuietJumpOptions());
     jump.RunOnce();
     VornGuiDocument document(nullptr);
     NoBoundary boundary;
@@ -158,14 +158,9 @@ TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
     TestApplication();
     TempFolder folder;
     VornThreadInterface hub;
-    std::ofstream(folder / "cam.jmp")
-        << "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
-           "[a,\nb,\nc]\n\n";
+    std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
     hub.JumpFile = folder / "cam.jmp";
-    CameraJumpThread::Options options;
-    options.publishTimeoutMs = 0;
-    options.debugOutput = [](const std::string&) {};
-    CameraJumpThread jump(&hub, options);
+    CameraJumpThread jump(&hub, QuietJumpOptions());
     jump.RunOnce();
     VornGuiDocument document(nullptr);
     document.SetReportedState(7);
@@ -228,15 +223,9 @@ Clock CameraJumpSteppingClock(Clock::Duration step)
 
 // A jump without points, its document and a boundary that keeps the requests.
 struct CameraJumpWaitBench {
-    CameraJumpWaitBench()
-    {
-        TestApplication();
-        options.publishTimeoutMs = 0;
-        options.debugOutput = [](const std::string&) {};
-    }
+    CameraJumpWaitBench() { TestApplication(); }
     VornThreadInterface hub;
-    CameraJumpThread::Options options;
-    CameraJumpThread jump{&hub, options};
+    CameraJumpThread jump{&hub, QuietJumpOptions()};
     VornGuiDocument document{nullptr};
     NoBoundary boundary;
 };
