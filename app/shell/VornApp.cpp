@@ -1,5 +1,7 @@
 #include "app/shell/VornApp.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -52,6 +54,9 @@ constexpr const char* kLanguageMissing =
 constexpr const char* kLanguageNotConfigured =
     "Failed to configure Vorn for the selected language '%s'. Some messages will be in the default language "
     "instead.";
+// Ours: the lock that keeps a second copy from starting could not be made.
+constexpr const char* kInstanceLockNotMade =
+    "Vorn cannot start: it cannot make the lock that keeps a second copy from running\nin the folder %s";
 constexpr const char* kPoorDynamicReference =
     "The shape of the current Dynamic Reference is not optimal.\nContinue anyway?";
 
@@ -230,9 +235,21 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
     Debug("VornApp::InitInstance()\n");
     m_scaleFactor = m_windows.ScreenScaleFactor();
 
-    // One copy per user: a second one ends at once, silently, touching no file.
-    if (m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder) != 0) {
-        m_secondInstance = true;
+    // One copy per user: a second one ends at once, silently, touching no file;
+    // so does a copy whose lock is refused to it. A lock that cannot be made
+    // at all (its folder missing, say) is named: nothing else would tell the
+    // user why Vorn does not start.
+    if (const int locked = m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder); locked != 0) {
+        if (locked == EWOULDBLOCK || locked == EACCES || locked == EPERM) {
+            m_secondInstance = true;
+            return false;
+        }
+        const std::string folder =
+            m_options.instanceLockFolder.empty() ? InstanceLock::RuntimeFolder() : m_options.instanceLockFolder;
+        Message(kVornErrorCaption,
+                WithPath(kInstanceLockNotMade, (folder.empty() ? "(none: neither XDG_RUNTIME_DIR nor HOME is set)" : folder)) +
+                    ":\n" + std::strerror(locked),
+                VornAppWindows::Icon::kError);
         return false;
     }
 

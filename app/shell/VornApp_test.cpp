@@ -1,8 +1,10 @@
 #include "app/shell/VornApp.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -489,6 +491,23 @@ TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)
     EXPECT_TRUE(windows.messages.empty());
     EXPECT_FALSE(fs::exists(SettingsPath()));
     EXPECT_FALSE(fs::exists(root / "settings/VORN_errormap.cfg"));
+    EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
+}
+
+// A lock that cannot be made (its folder is missing) is no second copy: the
+// user is told why Vorn does not start, and no file is touched.
+TEST_F(VornAppTest, ALockThatCannotBeMadeIsNamedAndTouchesNoFile)
+{
+    options.instanceLockFolder = root / "no-such-folder";
+    VornApp& vorn = MakeApp();
+    EXPECT_FALSE(vorn.InitInstance({}));
+    EXPECT_FALSE(vorn.IsSecondInstance());
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0], "Vorn -  Error|Vorn cannot start: it cannot make the lock that keeps a second copy "
+                                    "from running\nin the folder " +
+                                        std::string(root / "no-such-folder") + ":\n" + std::strerror(ENOENT));
+    EXPECT_FALSE(fs::exists(SettingsPath()));
     EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
 }
 
