@@ -93,7 +93,8 @@ std::string CameraCheckScenarioText()
     std::string text =
         std::string("# The example's controller, cameras and probe 4711, with an operator who checks\n"
                     "# a camera with Dovan and the 1500 mm standard bar. Each measurement starts the\n"
-                    "# operator anew: the probe out of sight while Dovan starts, then its tip on the\n"
+                    "# operator anew: the probe out of sight for 10 s while Dovan starts (Vorn gives\n"
+                    "# Dovan as long to open its channel), then its tip on the\n"
                     "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
                     "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
                     "# windows begin), out of sight while it goes from one end to the other.\n"
@@ -104,7 +105,7 @@ std::string CameraCheckScenarioText()
         std::string(kExampleHardwareText) +
         "cycle-period-us 10000\n"
         "pose stops cycles 39 restart\n"
-        "stop 0 0 2750 cycles 600 hidden\n"
+        "stop 0 0 2750 cycles 1000 hidden\n"
         "stop 0 0 2750\n"
         "stop 0 0 4250 cycles 100 hidden\n"
         "stop 0 0 4250\n"

@@ -241,8 +241,9 @@ TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
         rests.push_back({cycle, 1, point});
     }
     ASSERT_GE(rests.size(), 6u);
-    // Dovan starts and opens its channel while the operator picks the probe up.
-    EXPECT_GE(rests[0].first, 300u);
+    // Dovan starts and opens its channel while the operator picks the probe
+    // up: as long as Vorn waits for it (10 s).
+    EXPECT_GE(rests[0].first, 1000u);
     for (size_t k = 0; k < rests.size(); ++k) {
         EXPECT_EQ(rests[k].cycles, 39u) << "rest " << k;
         if (k > 0) {
