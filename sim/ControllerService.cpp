@@ -1294,6 +1294,16 @@ void ControllerService::Script(ControllerServiceFaultStep step)
     if (m_thread.joinable()) m_loop->Wake();
 }
 
+void ControllerService::PressProbeButton()
+{
+    ControllerServiceFaultStep press;
+    press.fault = ControllerServiceFault::FeedbackMessage;
+    press.onRequest = 0;
+    press.feedbackChannel = kProbeButtonChannel;
+    press.feedbackText = "3";
+    Script(std::move(press));
+}
+
 std::vector<ControllerServiceRequest> ControllerService::GetRequests() const
 {
     std::lock_guard lock(m_mutex);

@@ -140,6 +140,10 @@ public:
     uint16_t GetDiscoveryPort() const { return m_discoveryPort; }
 
     void Script(ControllerServiceFaultStep step);
+    // The operator presses the probe's button once: the text "3" (a
+    // confirming release) on feedback channel 2 to the clients subscribed to
+    // it, which while measuring also fires the trigger.
+    void PressProbeButton();
 
     std::vector<ControllerServiceRequest> GetRequests() const;
     // Waits until `count` requests of the class (0: of any class) have come

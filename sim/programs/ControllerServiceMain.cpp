@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -16,11 +15,6 @@
 #include "sim/ControllerService.h"
 
 namespace {
-
-// What SIGUSR1 sends: a release of the probe's button that Vorn takes as a
-// confirming press and the simulated trigger fires on.
-constexpr uint32_t kProbeButtonChannel = 2;
-const char kProbeButtonPress[] = "3";
 
 const char kHelp[] =
     "Usage: controller-service [options] SCENARIO\n"
@@ -151,12 +145,7 @@ int main(int argc, char** argv)
             std::lock_guard lock(outputMutex);
             std::cout << TimeText() << " SIGUSR1: pressing the probe's button" << std::endl;
         }
-        vornsim::ControllerServiceFaultStep press;
-        press.fault = vornsim::ControllerServiceFault::FeedbackMessage;
-        press.onRequest = 0;
-        press.feedbackChannel = kProbeButtonChannel;
-        press.feedbackText = kProbeButtonPress;
-        service.Script(press);
+        service.PressProbeButton();
     }
     {
         std::lock_guard lock(outputMutex);

@@ -131,10 +131,6 @@ constexpr const char* kReportVariable = "VORN_GUI_WALK_REPORT";  // where the in
 constexpr const char* kReadyLine = "READY-FOR-SIGTERM";
 // The inside asks the outside's controller to press the probe's button.
 constexpr const char* kPressLine = "PRESS-THE-PROBE-BUTTON";
-// The probe's button as the controller reports it: its feedback channel and
-// the code of a confirming press.
-constexpr uint32_t kProbeButtonChannel = 2;
-constexpr const char* kProbeButtonConfirm = "3";
 
 // Reported worker states.
 constexpr int kStateNotConnected = 0;
@@ -1432,14 +1428,7 @@ private:
         const std::string line = std::string(kPressLine) + "\n";
         size_t asked = 0;
         for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + line.size())) ++asked;
-        for (; answered < asked; ++answered) {
-            vornsim::ControllerServiceFaultStep press;
-            press.fault = vornsim::ControllerServiceFault::FeedbackMessage;
-            press.onRequest = 0;
-            press.feedbackChannel = kProbeButtonChannel;
-            press.feedbackText = kProbeButtonConfirm;
-            m_service->Script(press);
-        }
+        for (; answered < asked; ++answered) m_service->PressProbeButton();
     }
 
     pid_t Start(const std::string& walk, const std::vector<std::string>& arguments, const fs::path& report,
