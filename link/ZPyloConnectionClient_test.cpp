@@ -32,10 +32,22 @@ using linktest::kNoNetwork;
 // deadline has passed.
 bool PumpUntil(ZPyloConnectionClient& client, const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         BestEffort(client.HandleEvents());
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Passes until one gives a result other than 0, which it keeps. Only these
+// passes run: a pass of PumpUntil's own would take the result and drop it.
+bool PassUntilResult(ZPyloConnectionClient& client, int& result)
+{
+    const auto deadline = std::chrono::steady_clock::now() + linktest::kGenerousDeadline;
+    while ((result = client.HandleEvents()) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -141,10 +153,7 @@ TEST_F(ConnectedClient, ALostConnectionIsFoundByTheNextPass)
 {
     service.DropConnections();
     int result = 0;
-    ASSERT_TRUE(PumpUntil(*client, [&] {
-        result = client->HandleEvents();
-        return result != 0;
-    }));
+    ASSERT_TRUE(PassUntilResult(*client, result));
     EXPECT_EQ(result, 134401);
     EXPECT_EQ(client->GetState(), ZPyloConnectionClient::IDLE);
     EXPECT_EQ(client->GetDataConnection(), nullptr);
@@ -203,10 +212,7 @@ TEST_F(ConnectedClient, RefusesACycleWithAnUnknownValueTypeAndGoesOn)
     };
     service.SendOnData(1373, 0, cycle(7));
     int result = 0;
-    ASSERT_TRUE(PumpUntil(*client, [&] {
-        result = client->HandleEvents();
-        return result != 0;
-    }));
+    ASSERT_TRUE(PassUntilResult(*client, result));
     EXPECT_EQ(result, 134401);
     EXPECT_TRUE(GetThreadErrorHandler()->ContainsErrorCode(137304)) << GetThreadErrorHandler()->GetErrorCodeList();
     EXPECT_TRUE(owner.cycles.empty());
