@@ -83,6 +83,22 @@ QString FromBytes(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// What the thread's error tree says went wrong, after a blank line, as every
+// box of the system shows a tree: the installation's message of its codes
+// with their values filled in, then the codes. Nothing when the failing step
+// recorded no error (ForgetEarlierErrors before it).
+QString FailureReason()
+{
+    ZErrorHandler* errors = GetThreadErrorHandler();
+    if (errors->GetErrorCode() == 0) return {};
+    return "\n\n" + FromBytes(errors->GetUserMessage(-1));
+}
+
+void ForgetEarlierErrors()
+{
+    GetThreadErrorHandler()->SetRootError(0, {});
+}
+
 // The item of a cell, made on first use.
 QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 {
@@ -204,10 +220,10 @@ bool DovanDialog::Initialise()
     }
     const std::string parametersPath = ProgramPath(kCameraParamsFile);
     if (LoadCameraParameters(parametersPath, commandLine.cameraSerial, m_h, m_tgAlfa0) != 0) {
-        DebugLine(GetThreadErrorHandler()->GetUserMessage(80) + "\n");
+        DebugLine(GetThreadErrorHandler()->GetUserMessage(-1) + "\n");
         // The file on a line of its own, so that the user knows where to look.
         ShowMessage(tr("Failed to load the camera parameters \nfor the camera Z3Q-%1").arg(commandLine.cameraSerial) +
-                    "\n" + FromBytes(parametersPath));
+                    "\n" + FromBytes(parametersPath) + FailureReason());
         return false;
     }
     m_procedure = std::make_unique<DovanProcedure>(m_settings, m_model, m_h, m_tgAlfa0);
@@ -522,12 +538,16 @@ void DovanDialog::accept()
     if (m_finished || !m_procedure || !m_procedure->IsOkEnabled()) return;
     // The results go out first: Vorn keeps them even when the TPC file
     // cannot be written and the user gives up.
+    ForgetEarlierErrors();
     if (!m_procedure->WriteResultFiles(ProgramPath(kDovanResultsFile), ProgramPath(kDovanPositionsLogFile),
                                        LocalTimeNow())) {
-        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))));
+        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))) +
+                    FailureReason());
     }
+    ForgetEarlierErrors();
     if (!m_procedure->WriteCorrectedTpc(ProgramPath(m_options.commandLine.tpcPath))) {
-        ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)));
+        ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)) +
+                    FailureReason());
         return;
     }
     Shutdown();
