@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -378,6 +380,33 @@ TEST_F(DovanDialogTest, CurrentTableFollowsItsSizeAndBoxesTheEvaluatedPosition)
     EXPECT_EQ(results->columnWidth(0), first);
     for (int column = 1; column < 4; ++column) EXPECT_EQ(results->columnWidth(column), 140) << column;
     SaveScreenshot(dialog, "dovan-evaluated-box");
+}
+
+// The results table: cells and headings in one bold Arial whose lines are 15
+// pixels high (the headings smaller only when the face standing in for Arial
+// runs too wide for the columns of 140), in rows of 20, nothing cut.
+TEST_F(DovanDialogTest, ResultsTableDrawsItsFontInRowsOfTwenty)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    MeasurePosition(dialog, 0, 0, 1, 1500.1);
+    dialog.NextButton()->click();   // a row of values beside the named ones
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget* results = dialog.ResultsTable();
+    ASSERT_GE(results->rowCount(), 9);
+    for (int row = 0; row < results->rowCount(); ++row) EXPECT_EQ(results->rowHeight(row), 20) << row;
+    const QFont cell = results->item(0, 1)->font();
+    EXPECT_TRUE(cell.bold());
+    EXPECT_EQ(cell.family(), "Arial");
+    EXPECT_LE(QFontMetrics(cell).height(), 15);
+    const QFont heading = results->horizontalHeader()->font();
+    EXPECT_TRUE(heading.bold());
+    EXPECT_EQ(heading.family(), "Arial");
+    EXPECT_LE(heading.pixelSize(), cell.pixelSize());
+    for (int column = 1; column < 4; ++column) EXPECT_EQ(results->columnWidth(column), 140) << column;
+    EXPECT_EQ(CutTexts(*results), std::vector<std::string>{});
+    SaveScreenshot(dialog, "dovan-results-table");
 }
 
 TEST_F(DovanDialogTest, NoTextIsCut)
