@@ -1,11 +1,13 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
+#include "probe_calibration/testsupport/SwungAerotip.h"
 
 namespace {
 
@@ -233,6 +236,45 @@ TEST_F(OstrelMainDialogTest, FailedSaveBoxFillsTheMessageOfTheErrorTree)
         EXPECT_EQ(shown, std::vector<std::string>{c.text});
     }
     FreeThreadErrorHandlers();   // the next tests find no table
+}
+
+// The save question follows a fit that changed the tip. A fit the samples
+// cannot carry (a probe held still gives no pivot point) leaves the tip as it
+// was, and closing asks nothing: saving it would store the tip held before
+// under a new calibration date.
+TEST_F(OstrelMainDialogTest, OnlyAFittedTipAsksToBeSaved)
+{
+    struct Case { const char* name; bool swung; bool asked; };
+    for (const Case c : {Case{"Swung", true, true}, Case{"HeldStill", false, false}}) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        answer = false;   // the file stays as it is
+        OstrelMainDialog dialog(Options());
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.Session().Shared().markerCount = 9;   // as Vorn's first frame gives it
+        dialog.OnCalibrate(CalibrationCommand::Origin);
+        const int axes[5] = {0, 0, 0, 1, 1};
+        const double degrees[5] = {25, -25, 10, 25, -25};
+        for (int point = 0; point < 5; ++point) {
+            CFrame sample;
+            sample.SetFromPoints(c.swung ? SwungAerotip(axes[point], degrees[point]) : SwungAerotip(0, 0));
+            for (int i = 0; i < 10; ++i) dialog.Session().Shared().PushFrame(sample);
+            dialog.Session().Shared().calibrate.Set();
+            // The window's timer shows each pass of the calibration thread.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (dialog.PointCountText() != QString::number(point + 1) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                dialog.TimerPass();
+            }
+            ASSERT_EQ(dialog.PointCountText(), QString::number(point + 1));
+        }
+        dialog.OnCalibrate(CalibrationCommand::Origin);   // stopped with five points
+        EXPECT_TRUE(dialog.Session().IsOriginDone());
+        dialog.CloseProbe();
+        EXPECT_EQ(questions.size(), c.asked ? 1u : 0u);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder / "0042.probe"));
+    }
 }
 
 TEST_F(OstrelMainDialogTest, SecondProgramOnChannelCannotStart)
