@@ -133,6 +133,9 @@ void CalibrationProcedure::CalibrateOrigin()
     if (m_record.points < 3 || m_markers < 1 || m_sampleCount < 2) return;
     const FltMatrix data = m_samples.GetSubMatrix(0, 3 * m_markers - 1, 0, m_sampleCount - 1);
     // A failed fit keeps the model and is already in the thread's error tree.
+    // Only a fit that changed the tip marks it changed: the save question
+    // after a failed one would store the tip held before under a new
+    // calibration date.
     if (!m_probe.CalibrateTip(data)) return;
     m_shared.changed = 1;
 

@@ -12,6 +12,7 @@
 #include "core/testsupport/TempFolder.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
+#include "probe_calibration/testsupport/SwungAerotip.h"
 #include "reference/ZOstrelCommunication.h"
 #include "settings/ZUnifiedProbeModel.h"
 
@@ -31,28 +32,6 @@ std::string ChannelName()
 {
     return std::string("OstrelSessionTest_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
            "_" + std::to_string(::getpid()) + "_";
-}
-
-// The LEDs of an Aerotip that differs from the nominal model (mm, tip at the
-// origin): its first LED sits 3 mm further from the tip and three LEDs stand
-// out of the nominal plane. As Vorn sees them on the probe turned by degrees
-// about the camera's x (axis 0) or y (axis 1) with its tip resting at
-// (0, 50, 1800).
-VectorArray SwungAerotip(int axis, double degrees)
-{
-    static constexpr double kLeds[9][3] = {{0, 0, 250}, {-56, 0, 16}, {56, 0, 16}, {8, 6, 263}, {-75, 0, 16},
-                                           {65, 3, 0},  {-8, -6, 263}, {-65, 0, 0}, {75, 0, 16}};
-    const double c = std::cos(degrees * M_PI / 180.0), s = std::sin(degrees * M_PI / 180.0);
-    VectorArray points(9, 1.0);
-    for (int i = 0; i < 9; ++i) {
-        const double x = kLeds[i][0], y = kLeds[i][1], z = kLeds[i][2];
-        const double turned[3] = {axis == 0 ? x : c * x + s * z, axis == 0 ? c * y - s * z : y,
-                                  axis == 0 ? s * y + c * z : -s * x + c * z};
-        points(0, i) = turned[0];
-        points(1, i) = 50.0 + turned[1];
-        points(2, i) = 1800.0 + turned[2];
-    }
-    return points;
 }
 
 TEST(ProbeCalibrationSession, FreeProbeStopsThreadsFirst)

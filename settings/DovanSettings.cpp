@@ -191,6 +191,8 @@ int DovanPositionID::ReadObject(ZArchive& archive)
         if (ScanPair(text, ';', low, high) == 2) {
             m_rangeLow = low * 1000.0;
             m_rangeHigh = high * 1000.0;
+            m_readLow = {low, m_rangeLow, true};
+            m_readHigh = {high, m_rangeHigh, true};
         } else {
             status = 1;
         }
@@ -214,7 +216,7 @@ int DovanPositionID::WriteObject(ZArchive& archive)
     std::string text = vector.str();
     std::erase(text, '\n');
     failure.Note(archive.WriteObject("Vector", text));
-    failure.Note(archive.WriteObject("Range_m", FormatPair(m_rangeLow * 0.001, m_rangeHigh * 0.001, ';')));
+    failure.Note(archive.WriteObject("Range_m", FormatPair(m_readLow.MetresFor(m_rangeLow), m_readHigh.MetresFor(m_rangeHigh), ';')));
     failure.Note(archive.WriteObject("Tolerance", m_tolerance * kDegreesPerRadian));
     return failure.Failed() ? AddCascadedError(DOVANPOSITIONID_WRITEOBJECT, this) : 0;
 }

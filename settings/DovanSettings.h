@@ -97,6 +97,21 @@ public:
     double m_rangeLow = 2500.0;
     double m_rangeHigh = 4500.0;
     double m_tolerance = 0.2;
+
+private:
+    // A bound as the file gave it (metres) beside what it gave in memory
+    // (millimetres). Metres times 1000 times 0.001 is not always the metres
+    // again, so a bound still holding what the file gave is written back
+    // from the file's value: a range read and saved unchanged stays as it
+    // was, save after save.
+    struct ReadBound {
+        double metres = 0.0;
+        double millimetres = 0.0;
+        bool read = false;
+        double MetresFor(double bound) const { return read && bound == millimetres ? metres : bound * 0.001; }
+    };
+    ReadBound m_readLow;
+    ReadBound m_readHigh;
 };
 
 class DovanSettings : public ZAnyObject {

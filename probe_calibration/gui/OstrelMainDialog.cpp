@@ -366,9 +366,11 @@ bool OstrelMainDialog::SaveProbe()
     record.SetDate(date);
     record.SetTime(time);
     if (m_session.Save(m_options.probePath, m_options.tipNumber, m_tipDiameter, record) == 0) return true;
-    // Older versions failed here without a word.
+    // A failed save says why as Vorn's boxes say it: the installation's
+    // message of the error tree with its values filled in, then the codes.
+    const std::string reason = GetThreadErrorHandler()->GetUserMessage(-1);
     Message(tr("The probe was not saved:\n%1")
-                .arg(QString::fromLocal8Bit(GetThreadErrorHandler()->GetRootErrorText().c_str())));
+                .arg(QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size()))));
     return false;
 }
 

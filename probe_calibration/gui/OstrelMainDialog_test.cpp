@@ -1,11 +1,13 @@
 #include "probe_calibration/gui/OstrelMainDialog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DebugOutput.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZVersionInfo.h"
 #include "math/VectorArray.h"
 #include "probe_calibration/AerotipProbeFile.h"
@@ -22,6 +25,7 @@
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "probe_calibration/gui/testsupport/OstrelWindowTest.h"
+#include "probe_calibration/testsupport/SwungAerotip.h"
 
 namespace {
 
@@ -187,15 +191,90 @@ TEST_F(OstrelMainDialogTest, ClosingAsksToSaveChangedProbeEvenWithoutCommand)
     EXPECT_FALSE(dialog.Session().ThreadsRunning());
 }
 
-TEST_F(OstrelMainDialogTest, FailedSaveSaysWhy)
+// A failed save names its reason in Ostrel's own box as Vorn's boxes name
+// theirs: the installation's message of the error tree, its values filled in.
+TEST_F(OstrelMainDialogTest, FailedSaveBoxFillsTheMessageOfTheErrorTree)
 {
-    OstrelDialogOptions options = Options();
-    options.tipNumber = 12;   // Vorn gave no tip
-    OstrelMainDialog dialog(options);
-    ASSERT_TRUE(dialog.Initialise());
-    EXPECT_FALSE(dialog.SaveProbe());
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("OSTREL_SAVE_TIPNUMBER"), std::string::npos) << messages[0];
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "settings");
+    WriteWholeFile(folder / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
+    WriteWholeFile(folder / "settings/Errormap.csv",
+                   "1904;0;ZFileHandler Error \xA7\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\r\n"
+                   "141101;0;SaveAerotipTip() Error \xA7\t Only tips numbered 1 to 9 are stored (OSTREL_SAVE_TIPNUMBER)\r\n");
+    // The table as the program finds it beside its folder.
+    ASSERT_TRUE(GetThreadErrorHandler()->LoadUserMessages(folder / "bin"));
+
+    struct Case { const char* name; const char* file; int tip; std::string text; };
+    const std::string folderProbe = folder / "folder.probe";
+    std::filesystem::create_directory(folderProbe);   // no file can replace it
+    const Case cases[] = {
+        {"FolderInTheFilesPlace", "folder.probe", 3,
+         "The probe was not saved:\nZFileHandler Error \n\t " + folderProbe +
+             " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 141104:1250605:1121:1904"},
+        {"TipOutsideTheFile", "0042.probe", 12,
+         "The probe was not saved:\nSaveAerotipTip() Error \n\t Only tips numbered 1 to 9 are stored "
+         "(OSTREL_SAVE_TIPNUMBER)\nError Codes: 141101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OstrelDialogOptions options = Options(c.file);
+        options.tipNumber = c.tip;
+        options.showMessage = nullptr;   // the program's own box
+        OstrelMainDialog dialog(options);
+        ASSERT_TRUE(dialog.Initialise());
+        std::vector<std::string> shown;
+        QTimer::singleShot(0, &dialog, [&shown, &c] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                EXPECT_EQ(box->windowTitle(), "Ostrel");
+                EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                shown.push_back(box->text().toStdString());
+                SaveScreenshot(*box, std::string("ostrel_save_failed_") + c.name);
+                box->accept();
+            }
+        });
+        EXPECT_FALSE(dialog.SaveProbe());
+        EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    }
+    FreeThreadErrorHandlers();   // the next tests find no table
+}
+
+// The save question follows a fit that changed the tip. A fit the samples
+// cannot carry (a probe held still gives no pivot point) leaves the tip as it
+// was, and closing asks nothing: saving it would store the tip held before
+// under a new calibration date.
+TEST_F(OstrelMainDialogTest, OnlyAFittedTipAsksToBeSaved)
+{
+    struct Case { const char* name; bool swung; bool asked; };
+    for (const Case c : {Case{"Swung", true, true}, Case{"HeldStill", false, false}}) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        answer = false;   // the file stays as it is
+        OstrelMainDialog dialog(Options());
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.Session().Shared().markerCount = 9;   // as Vorn's first frame gives it
+        dialog.OnCalibrate(CalibrationCommand::Origin);
+        const int axes[5] = {0, 0, 0, 1, 1};
+        const double degrees[5] = {25, -25, 10, 25, -25};
+        for (int point = 0; point < 5; ++point) {
+            CFrame sample;
+            sample.SetFromPoints(c.swung ? SwungAerotip(axes[point], degrees[point]) : SwungAerotip(0, 0));
+            for (int i = 0; i < 10; ++i) dialog.Session().Shared().PushFrame(sample);
+            dialog.Session().Shared().calibrate.Set();
+            // The window's timer shows each pass of the calibration thread.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (dialog.PointCountText() != QString::number(point + 1) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                dialog.TimerPass();
+            }
+            ASSERT_EQ(dialog.PointCountText(), QString::number(point + 1));
+        }
+        dialog.OnCalibrate(CalibrationCommand::Origin);   // stopped with five points
+        EXPECT_TRUE(dialog.Session().IsOriginDone());
+        dialog.CloseProbe();
+        EXPECT_EQ(questions.size(), c.asked ? 1u : 0u);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_FALSE(std::filesystem::exists(folder / "0042.probe"));
+    }
 }
 
 TEST_F(OstrelMainDialogTest, SecondProgramOnChannelCannotStart)

@@ -65,6 +65,19 @@ OstrelMonitor::OstrelMonitor(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     ApplyFont();
+    // A resize changes the texts' font and nothing else: each text keeps the
+    // room it takes in the first font as its least, so that a larger font
+    // never widens the window beyond the width the user gave it (a text the
+    // font makes wider than its room is cut). The values' room takes the
+    // widest number a pose gives (camera coordinates stay within a hundred
+    // metres), so that a value never pushes the labels.
+    const int widestValue = QFontMetrics(m_values[0]->font()).horizontalAdvance(QStringLiteral("-00000.000"));
+    for (int row = 0; row < kRows; ++row) {
+        QLabel* label = m_labels[static_cast<size_t>(row)];
+        QLabel* value = m_values[static_cast<size_t>(row)];
+        label->setMinimumSize(label->minimumSizeHint());
+        value->setMinimumSize(std::max(widestValue, value->minimumSizeHint().width()), value->minimumSizeHint().height());
+    }
     resize(grid->sizeHint());
 }
 
@@ -119,12 +132,8 @@ void OstrelMonitor::ApplyFont()
     // There they keep the smallest size instead.
     font.setPixelSize(std::max(pixels, kOstrelMonitorSmallestPixels));
     font.setStyleStrategy(QFont::PreferAntialias);
-    // Room for the widest number a pose gives (camera coordinates stay
-    // within a hundred metres), so that a value never pushes the labels.
-    const int widestValue = QFontMetrics(font).horizontalAdvance(QStringLiteral("-00000.000"));
     for (int row = 0; row < kRows; ++row) {
         m_labels[static_cast<size_t>(row)]->setFont(font);
         m_values[static_cast<size_t>(row)]->setFont(font);
-        m_values[static_cast<size_t>(row)]->setMinimumWidth(widestValue);
     }
 }

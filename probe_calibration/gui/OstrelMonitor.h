@@ -4,7 +4,8 @@
 // probe's Z axis in camera coordinates - and the residual, the largest
 // distance of a measured LED from its place in the model, in mm. The main
 // window's timer updates it while it is shown. Its texts grow with its
-// height. GUI thread only; belongs to the main window, stays on top.
+// height; its width stays the one the user gives it. GUI thread only;
+// belongs to the main window, stays on top.
 
 #include <array>
 

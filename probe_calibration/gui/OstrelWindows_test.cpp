@@ -1,6 +1,7 @@
 // Each of Ostrel's windows as the user sees it: texts whole, every command
 // in its menu with its status text, the whole button bar on screen, the
 // monitor's numbers, the small dialogs' answers.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -226,11 +229,25 @@ TEST_F(OstrelWindowsTest, MonitorTextsGrowWithItsHeightAlone)
     monitor.Toggle();
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 21);
-    // Twice as high, as wide as before: 21 + (2h - h) * 50 / 2h pixels.
-    monitor.resize(monitor.width(), monitor.height() * 2);
+    // Twice as high, as wide as before: 21 + (2h - h) * 50 / 2h pixels, and
+    // the width stays the one the user gave it, however wide the texts grow.
+    const QSize first = monitor.size();
+    monitor.resize(first.width(), first.height() * 2);
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 46);
-    ExpectWhole(monitor, "ostrel_monitor_twice_as_high");
+    EXPECT_EQ(monitor.size(), QSize(first.width(), first.height() * 2));
+    SaveScreenshot(monitor, "ostrel_monitor_twice_as_high");
+    // Widened by the user as far as the larger texts need (labels and values
+    // share the width half and half), it shows them whole.
+    int widest = 0;
+    for (const QLabel* text : monitor.findChildren<QLabel*>()) widest = std::max(widest, text->sizeHint().width());
+    const auto* grid = qobject_cast<QGridLayout*>(monitor.layout());
+    ASSERT_NE(grid, nullptr);
+    const QMargins margins = grid->contentsMargins();
+    monitor.resize(2 * widest + grid->horizontalSpacing() + margins.left() + margins.right(), first.height() * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(monitor.TextPixelSize(), 46);
+    ExpectWhole(monitor, "ostrel_monitor_twice_as_high_widened");
     monitor.Toggle();
 }
 

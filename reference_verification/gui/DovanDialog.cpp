@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -83,6 +85,22 @@ QString FromBytes(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// What the thread's error tree says went wrong, after a blank line, as every
+// box of the system shows a tree: the installation's message of its codes
+// with their values filled in, then the codes. Nothing when the failing step
+// recorded no error (ForgetEarlierErrors before it).
+QString FailureReason()
+{
+    ZErrorHandler* errors = GetThreadErrorHandler();
+    if (errors->GetErrorCode() == 0) return {};
+    return "\n\n" + FromBytes(errors->GetUserMessage(-1));
+}
+
+void ForgetEarlierErrors()
+{
+    GetThreadErrorHandler()->SetRootError(0, {});
+}
+
 // The item of a cell, made on first use.
 QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
 {
@@ -96,13 +114,52 @@ QTableWidgetItem* Cell(QTableWidget* table, int row, int column)
     return item;
 }
 
-void SetCell(QTableWidget* table, int row, int column, const QString& text, int fontPixels,
+void SetCell(QTableWidget* table, int row, int column, const QString& text, const QFont& font,
              Qt::Alignment alignment = Qt::AlignCenter)
 {
     QTableWidgetItem* item = Cell(table, row, column);
     item->setText(text);
-    item->setFont(BoldArial(fontPixels));
+    item->setFont(font);
     item->setTextAlignment(alignment);
+}
+
+void SetCell(QTableWidget* table, int row, int column, const QString& text, int fontPixels,
+             Qt::Alignment alignment = Qt::AlignCenter)
+{
+    SetCell(table, row, column, text, BoldArial(fontPixels), alignment);
+}
+
+// The results table's one font, of its cells and its headings: bold Arial
+// whose lines (ascent and descent) are 15 pixels high, so that they stand in
+// rows of 20. Arial's headings fit the columns of 140 pixels in it; a face
+// that stands in for Arial and runs wider is made as much smaller as the
+// widest heading needs (DejaVu Sans, for one, needs 149 pixels at that
+// height).
+constexpr int kResultsLineHeight = 15;
+constexpr int kResultsRowHeight = 20;
+constexpr int kResultsColumnWidth = 140;
+
+QFont ResultsFont()
+{
+    QFont font = BoldArial(kResultsLineHeight);
+    while (font.pixelSize() > 1 && QFontMetrics(font).height() > kResultsLineHeight)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+QFont ResultsHeadingFont(const QHeaderView& header, const QStringList& headings)
+{
+    QFont font = ResultsFont();
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    const int room = kResultsColumnWidth - 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, &option, &header);
+    const auto widest = [&headings](const QFont& shown) {
+        int width = 0;
+        for (const QString& heading : headings) width = std::max(width, QFontMetrics(shown).horizontalAdvance(heading));
+        return width;
+    };
+    while (font.pixelSize() > 6 && widest(font) > room) font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 }  // namespace
@@ -204,10 +261,10 @@ bool DovanDialog::Initialise()
     }
     const std::string parametersPath = ProgramPath(kCameraParamsFile);
     if (LoadCameraParameters(parametersPath, commandLine.cameraSerial, m_h, m_tgAlfa0) != 0) {
-        DebugLine(GetThreadErrorHandler()->GetUserMessage(80) + "\n");
+        DebugLine(GetThreadErrorHandler()->GetUserMessage(-1) + "\n");
         // The file on a line of its own, so that the user knows where to look.
         ShowMessage(tr("Failed to load the camera parameters \nfor the camera Z3Q-%1").arg(commandLine.cameraSerial) +
-                    "\n" + FromBytes(parametersPath));
+                    "\n" + FromBytes(parametersPath) + FailureReason());
         return false;
     }
     m_procedure = std::make_unique<DovanProcedure>(m_settings, m_model, m_h, m_tgAlfa0);
@@ -266,15 +323,17 @@ void DovanDialog::SetupCurrentTable()
     Cell(table, 5, 0)->setForeground(QColor(200, 0, 0));
 
     QTableWidget* results = m_resultsTable;
-    results->setHorizontalHeaderLabels(
-        {tr("Positions"), tr("Initial Deviation mm"), tr("Tolerance mm"), tr("Deviation (mm)")});
+    const QStringList headings = {tr("Positions"), tr("Initial Deviation mm"), tr("Tolerance mm"), tr("Deviation (mm)")};
+    results->setHorizontalHeaderLabels(headings);
     results->verticalHeader()->hide();
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     results->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     results->horizontalHeader()->setMinimumSectionSize(0);
-    results->horizontalHeader()->setDefaultSectionSize(140);
-    // The cells' bold font is theirs alone: the headings keep the dialog's
-    // own font, and their texts fit the columns of 140 pixels.
+    results->horizontalHeader()->setDefaultSectionSize(kResultsColumnWidth);
+    results->horizontalHeader()->setFont(ResultsHeadingFont(*results->horizontalHeader(), headings));
+    results->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    results->verticalHeader()->setMinimumSectionSize(0);
+    results->verticalHeader()->setDefaultSectionSize(kResultsRowHeight);
     results->setSelectionMode(QAbstractItemView::SingleSelection);
     results->setSelectionBehavior(QAbstractItemView::SelectItems);
     results->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -321,10 +380,10 @@ void DovanDialog::LayoutGrids()
     }
 
     QTableWidget* results = m_resultsTable;
-    int first = results->contentsRect().width() - 3 * 140;
+    int first = results->contentsRect().width() - 3 * kResultsColumnWidth;
     if (results->verticalScrollBar()->isVisible()) first -= results->verticalScrollBar()->width() + 1;
     results->setColumnWidth(0, std::max(first, 0));
-    for (int column = 1; column < 4; ++column) results->setColumnWidth(column, 140);
+    for (int column = 1; column < 4; ++column) results->setColumnWidth(column, kResultsColumnWidth);
 }
 
 void DovanDialog::Refresh()
@@ -400,16 +459,17 @@ void DovanDialog::RefreshResultsTable()
     const int selected = table->currentRow();
     table->clearSpans();
     table->setRowCount(static_cast<int>(rows.size()));
+    const QFont cellFont = ResultsFont();
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const DovanResultRow& entry = rows[static_cast<size_t>(row)];
         for (int column = 0; column < 4; ++column) {
             const DovanResultCell& cell = entry.cells[static_cast<size_t>(column)];
-            SetCell(table, row, column, FromBytes(cell.text), 15);
+            SetCell(table, row, column, FromBytes(cell.text), cellFont);
             Cell(table, row, column)->setForeground(FromRgb(cell.textColour));
             Cell(table, row, column)->setBackground(FromRgb(cell.backColour));
         }
         if (entry.joined) table->setSpan(row, 0, 1, 4);
-        table->setRowHeight(row, 22);
+        table->setRowHeight(row, kResultsRowHeight);
     }
     if (selected >= table->rowCount()) table->setCurrentCell(-1, -1);
     LayoutGrids();
@@ -522,12 +582,16 @@ void DovanDialog::accept()
     if (m_finished || !m_procedure || !m_procedure->IsOkEnabled()) return;
     // The results go out first: Vorn keeps them even when the TPC file
     // cannot be written and the user gives up.
+    ForgetEarlierErrors();
     if (!m_procedure->WriteResultFiles(ProgramPath(kDovanResultsFile), ProgramPath(kDovanPositionsLogFile),
                                        LocalTimeNow())) {
-        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))));
+        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))) +
+                    FailureReason());
     }
+    ForgetEarlierErrors();
     if (!m_procedure->WriteCorrectedTpc(ProgramPath(m_options.commandLine.tpcPath))) {
-        ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)));
+        ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)) +
+                    FailureReason());
         return;
     }
     Shutdown();

@@ -7,15 +7,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/gui/testsupport/TextFit.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZVersionInfo.h"
 #include "core/testsupport/TempFolder.h"
 #include "reference/CameraModel.h"
@@ -88,12 +93,6 @@ TEST_F(DovanDialogTest, StartupFailuresAreShown)
         EXPECT_FALSE(dialog.Initialise());
         EXPECT_EQ(messages, std::vector<std::string>{failure.message});
     }
-    std::filesystem::remove(folder / "settings/ZCameraParams.xml");
-    messages.clear();
-    DovanDialog dialog(Options());
-    EXPECT_FALSE(dialog.Initialise());
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to load the camera parameters \nfor the camera Z3Q-1234\n" +
-                                                 std::string(folder / "settings/ZCameraParams.xml")});
 }
 
 TEST_F(DovanDialogTest, WholeVerificationWritesResultsAndCorrectedTpc)
@@ -148,7 +147,7 @@ TEST_F(DovanDialogTest, SecondOkAfterFailedTpcWriteAddsCorrectionOnce)
     std::filesystem::remove(tpc);
     std::filesystem::create_directory(tpc);
     dialog.OkButton()->click();
-    EXPECT_EQ(messages, std::vector<std::string>{"Could not save the TPC file ../calib/1234_left.tpc."});
+    EXPECT_EQ(messages, std::vector<std::string>{"Could not save the TPC file ../calib/1234_left.tpc.\n\nError Codes: 1904"});
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     std::filesystem::remove(tpc);
     WriteWholeFile(tpc, original);
@@ -160,6 +159,70 @@ TEST_F(DovanDialogTest, SecondOkAfterFailedTpcWriteAddsCorrectionOnce)
     const double p0 = dialog.Procedure().Corrections()[0];
     ASSERT_GT(std::fabs(p0), 5e-6);   // twice would be told from once
     EXPECT_NEAR(model(0, 6), 0.5 + p0, 1e-6);   // six digits in the file
+}
+
+// The boxes of a failure that left an error tree say why as Vorn's boxes
+// do: the installation's message of the tree, its values filled in.
+TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
+{
+    WriteWholeFile(folder / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
+    WriteWholeFile(folder / "settings/Errormap.csv",
+                   "1904;0;ZFileHandler Error \xA7\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\r\n"
+                   "91702;0;DovanDlg::LoadCameraParameters() Error. \xA7 \t The camera parameters file ${FILE_PATH} "
+                   "was not found \xA7\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)\r\n");
+    // The table as the program finds it beside its folder.
+    ASSERT_TRUE(GetThreadErrorHandler()->LoadUserMessages(folder / "bin"));
+    std::vector<std::string> shown;
+    const auto takeBox = [&shown](const QObject* context) {
+        QTimer::singleShot(0, context, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                EXPECT_EQ(box->windowTitle(), "Dovan");
+                EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                shown.push_back(box->text().toStdString());
+                SaveScreenshot(*box, "dovan-failure-box-" + std::to_string(shown.size()));
+                box->accept();
+            }
+        });
+    };
+
+    // The TPC file cannot be replaced: a folder stands in its place.
+    {
+        DovanDialogOptions options = Options();
+        options.showMessage = nullptr;   // the program's own box
+        DovanDialog dialog(options);
+        ASSERT_TRUE(dialog.Initialise());
+        MeasurePosition(dialog, 0, 0, 1, 1500.1);
+        dialog.NextButton()->click();
+        MeasurePosition(dialog, -1, 1, -1);
+        dialog.NextButton()->click();
+        ASSERT_TRUE(dialog.OkButton()->isEnabled());
+        std::filesystem::remove(folder / "calib/1234_left.tpc");
+        std::filesystem::create_directory(folder / "calib/1234_left.tpc");
+        takeBox(&dialog);
+        dialog.OkButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    // The camera parameters are missing.
+    const std::string tpc = folder / "calib/1234_left.tpc";
+    std::filesystem::remove(tpc);
+    ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    const std::string parameters = folder / "settings/ZCameraParams.xml";
+    std::filesystem::remove(parameters);
+    {
+        DovanDialogOptions options = Options();
+        options.showMessage = nullptr;
+        DovanDialog dialog(options);
+        takeBox(&dialog);
+        EXPECT_FALSE(dialog.Initialise());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Could not save the TPC file ../calib/1234_left.tpc.\n\nZFileHandler Error \n\t " + tpc +
+                             " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 1904",
+                         "Failed to load the camera parameters \nfor the camera Z3Q-1234\n" + parameters +
+                             "\n\nDovanDlg::LoadCameraParameters() Error. \n \t The camera parameters file " +
+                             parameters + " was not found \n\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)"
+                                          "\nError Codes: 91702"}));
+    FreeThreadErrorHandlers();   // the next tests find no table
 }
 
 TEST_F(DovanDialogTest, CancelWritesNothing)
@@ -317,6 +380,33 @@ TEST_F(DovanDialogTest, CurrentTableFollowsItsSizeAndBoxesTheEvaluatedPosition)
     EXPECT_EQ(results->columnWidth(0), first);
     for (int column = 1; column < 4; ++column) EXPECT_EQ(results->columnWidth(column), 140) << column;
     SaveScreenshot(dialog, "dovan-evaluated-box");
+}
+
+// The results table: cells and headings in one bold Arial whose lines are 15
+// pixels high (the headings smaller only when the face standing in for Arial
+// runs too wide for the columns of 140), in rows of 20, nothing cut.
+TEST_F(DovanDialogTest, ResultsTableDrawsItsFontInRowsOfTwenty)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    MeasurePosition(dialog, 0, 0, 1, 1500.1);
+    dialog.NextButton()->click();   // a row of values beside the named ones
+    dialog.show();
+    QApplication::processEvents();
+    QTableWidget* results = dialog.ResultsTable();
+    ASSERT_GE(results->rowCount(), 9);
+    for (int row = 0; row < results->rowCount(); ++row) EXPECT_EQ(results->rowHeight(row), 20) << row;
+    const QFont cell = results->item(0, 1)->font();
+    EXPECT_TRUE(cell.bold());
+    EXPECT_EQ(cell.family(), "Arial");
+    EXPECT_LE(QFontMetrics(cell).height(), 15);
+    const QFont heading = results->horizontalHeader()->font();
+    EXPECT_TRUE(heading.bold());
+    EXPECT_EQ(heading.family(), "Arial");
+    EXPECT_LE(heading.pixelSize(), cell.pixelSize());
+    for (int column = 1; column < 4; ++column) EXPECT_EQ(results->columnWidth(column), 140) << column;
+    EXPECT_EQ(CutTexts(*results), std::vector<std::string>{});
+    SaveScreenshot(dialog, "dovan-results-table");
 }
 
 TEST_F(DovanDialogTest, NoTextIsCut)

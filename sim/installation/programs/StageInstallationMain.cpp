@@ -14,6 +14,8 @@
 
 #include "app/shell/AppShellRegistration.h"
 #include "core/AtomicFileWriter.h"
+#include "probe_calibration/ProbeCalibrationRegistration.h"
+#include "reference_verification/ZCameraParamSettings.h"
 #include "sim/installation/ExampleInstallation.h"
 
 namespace {
@@ -104,8 +106,11 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
-    // Every library of the main program, for the error texts.
+    // Every library of the main program, for the error texts, and those of
+    // the companions, whose boxes read the same table.
     RegisterAppShellLibrary();
+    RegisterProbeCalibrationLibrary();
+    RegisterReferenceVerificationLibrary();
     std::string why;
     if (!vornsim::WriteExampleInstallation(root, ports, why)) {
         std::fprintf(stderr, "stage-installation: could not write %s\n", why.c_str());
