@@ -13,6 +13,7 @@
 #include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
 #include "core/ZLogger.h"
+#include "core/testsupport/LoggedRecords.h"
 #include "core/testsupport/ScratchFolder.h"
 #include "core/testsupport/UnreadableFiles.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 ZLogRecord RecordFromEnd(uint32_t back)
 {
-    const ZLogger* logger = ZLogger::GetInstance();
-    return logger->GetRecord((logger->GetWriteCounter() - back) & (logger->GetCapacity() - 1));
+    return NewestLoggedRecord(*ZLogger::GetInstance(), back);
 }
 
 TEST(ZErrorHandler, FullTreeKeepsMarkerAsLastEntry)
