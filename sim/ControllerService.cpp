@@ -934,7 +934,7 @@ private:
 
     // Where a group's description and cycle message are kept; m_groups.size()
     // for a group the service does not send.
-    size_t Slot(uint32_t group) const
+    size_t IndexOfServedGroup(uint32_t group) const
     {
         if (group < m_outputGroups) return group;
         // The LEDs per camera are the bar's: without a bar the service has none.
@@ -1017,7 +1017,7 @@ private:
             m_cycleMessages.resize(m_groups.size());
             m_cycleValues.resize(m_groups.size());
         }
-        const size_t slot = Slot(group);
+        const size_t slot = IndexOfServedGroup(group);
         std::unique_ptr<ZMessage>& message = m_cycleMessages[slot];
         const std::vector<int>& types = m_groups[slot].valueTypes;
         std::vector<ZValue*>& values = m_cycleValues[slot];
@@ -1065,7 +1065,7 @@ private:
     // of the probe's button fired the trigger.
     bool Updated(uint32_t group, bool triggered) const
     {
-        const size_t slot = Slot(group);
+        const size_t slot = IndexOfServedGroup(group);
         return slot < m_groups.size() && (triggered || !m_groups[slot].sampledOnly);
     }
 
@@ -1128,7 +1128,7 @@ private:
     // The frame bytes of a group's cycle, known once its message is made.
     long CycleBytes(uint32_t group)
     {
-        const size_t slot = Slot(group);
+        const size_t slot = IndexOfServedGroup(group);
         if (slot >= m_cycleMessages.size() || !m_cycleMessages[slot]) FillCycle(group);
         return static_cast<long>(m_cycleMessages[slot]->GetEncodedSize()) + 8;
     }
@@ -1177,7 +1177,7 @@ private:
         std::vector<bool>& filled = m_filled;
         bool writing = false;
         const auto send = [&](Session& session, uint32_t group) {
-            const size_t slot = Slot(group);
+            const size_t slot = IndexOfServedGroup(group);
             ZMessage& cycle = filled[slot] ? *m_cycleMessages[slot] : FillCycle(group);
             filled[slot] = true;
             if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle, m_measurementCycle);
