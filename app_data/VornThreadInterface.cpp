@@ -80,9 +80,10 @@ void WriteToStderr(const char* line)
     std::fputs(line, stderr);
 }
 
-// Replaced whole by the application; a thread that loaded the old function
-// may still finish one line with it.
-std::atomic<VornThreadInterface::DebugOutput> g_debugOutput{&WriteToStderr};
+// Replaced whole by a test; a thread that loaded the old function may still
+// finish one line with it.
+using DebugLineOutput = void (*)(const char* line);
+std::atomic<DebugLineOutput> g_debugOutput{&WriteToStderr};
 
 void DebugLine(const char* line)
 {
@@ -340,7 +341,7 @@ uint64_t VornThreadInterface::GetDroppedProbeFrames()
     return Buffer().dropped.load();
 }
 
-void VornThreadInterface::SetDebugOutput(DebugOutput output)
+void VornThreadInterface::SetDebugOutput(DebugLineOutput output)
 {
     g_debugOutput = output != nullptr ? output : &WriteToStderr;
 }

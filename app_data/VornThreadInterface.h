@@ -19,8 +19,8 @@
 // The buffer is a first-in first-out list of frames that the worker fills with
 // every probe pose and single-LED point; the script, the camera-jump thread and
 // the application empty it. While nobody empties it, it keeps the newest
-// GetProbeFrameCapacity() frames: a push into a full buffer drops the oldest
-// frame, counts it and notes it on the debug output.
+// kDefaultProbeFrameCapacity frames: a push into a full buffer drops the
+// oldest frame, counts it and notes it on the debug output.
 
 #include <atomic>
 #include <cstddef>
@@ -120,8 +120,6 @@ public:
     // frame would: a measurement does it in its set-up, so that its first
     // cycle does not wait for them. Nothing when they are made.
     static void PrepareProbeFrames();
-    // The slots made so far: 0 until the first frame or PrepareProbeFrames.
-    static size_t GetProbeFrameSlots();
 
     // The number of queued frames, as the script sees it.
     static double GetBufferSize();
@@ -136,13 +134,19 @@ public:
     static int32_t GetDialogReservation();
     static void SetDialogReservation(int32_t reserved);
 
-    // The buffer's bound (at least 1) and the frames dropped for it since start.
+    // The buffer's bound.
     static constexpr size_t kDefaultProbeFrameCapacity = 100000;
+
+private:
+    // app_data/testsupport: the buffer's slots, bound, drops and debug lines.
+    friend class VornThreadInterfaceTestAccess;
+
+    // The slots made so far: 0 until the first frame or PrepareProbeFrames.
+    static size_t GetProbeFrameSlots();
+    // The buffer's bound (at least 1) and the frames dropped for it since start.
     static size_t GetProbeFrameCapacity();
     static void SetProbeFrameCapacity(size_t frames);
     static uint64_t GetDroppedProbeFrames();
-
     // Where the debug lines go (stderr unless set); null restores stderr.
-    using DebugOutput = void (*)(const char* line);
-    static void SetDebugOutput(DebugOutput output);
+    static void SetDebugOutput(void (*output)(const char* line));
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_data/testsupport/VornThreadInterfaceTestAccess.h"
 #include "core/testsupport/ManualClock.h"
 
 namespace {
@@ -35,15 +36,15 @@ protected:
     void SetUp() override
     {
         VornThreadInterface::ClearProbeFrames();
-        VornThreadInterface::SetProbeFrameCapacity(VornThreadInterface::kDefaultProbeFrameCapacity);
+        VornThreadInterfaceTestAccess::SetProbeFrameCapacity(VornThreadInterface::kDefaultProbeFrameCapacity);
         g_lines.clear();
-        VornThreadInterface::SetDebugOutput(&CaptureLine);
+        VornThreadInterfaceTestAccess::SetDebugOutput(&CaptureLine);
     }
     void TearDown() override
     {
-        VornThreadInterface::SetDebugOutput(nullptr);
+        VornThreadInterfaceTestAccess::SetDebugOutput(nullptr);
         VornThreadInterface::ClearProbeFrames();
-        VornThreadInterface::SetProbeFrameCapacity(VornThreadInterface::kDefaultProbeFrameCapacity);
+        VornThreadInterfaceTestAccess::SetProbeFrameCapacity(VornThreadInterface::kDefaultProbeFrameCapacity);
     }
     static std::vector<std::string> Lines()
     {
@@ -345,12 +346,12 @@ TEST_F(ThreadInterfaceTest, ScanningSkipsRepeatedOriginsUnlessForced)
 
 TEST_F(ThreadInterfaceTest, FullBufferDropsTheOldestAndSaysSo)
 {
-    VornThreadInterface::SetProbeFrameCapacity(3);
-    const uint64_t droppedBefore = VornThreadInterface::GetDroppedProbeFrames();
+    VornThreadInterfaceTestAccess::SetProbeFrameCapacity(3);
+    const uint64_t droppedBefore = VornThreadInterfaceTestAccess::GetDroppedProbeFrames();
     VornThreadInterface worker;
     for (int i = 1; i <= 7; ++i) worker.PushProbeFrame(MakeFrame(i), true);
     EXPECT_EQ(VornThreadInterface::GetBufferSize(), 3.0);
-    EXPECT_EQ(VornThreadInterface::GetDroppedProbeFrames() - droppedBefore, 4u);
+    EXPECT_EQ(VornThreadInterfaceTestAccess::GetDroppedProbeFrames() - droppedBefore, 4u);
     CProbeFrame frame;
     std::vector<double> kept;
     while (VornThreadInterface::PopProbeFrame(frame) == 1) kept.push_back(frame.Origin[0]);
@@ -374,7 +375,7 @@ TEST_F(ThreadInterfaceTest, TheBufferKeepsItsOrderAcrossWrapsAndNewBounds)
     const Step steps[] = {{'c', 5}, {'u', 3}, {'o', 2}, {'u', 6}, {'o', 1}, {'u', 2}, {'c', 3}, {'u', 2},
                           {'o', 1}, {'c', 8}, {'u', 4}, {'o', 3}, {'u', 9}, {'c', 1}, {'u', 2}, {'o', 2}};
     VornThreadInterface worker;
-    const uint64_t droppedBefore = VornThreadInterface::GetDroppedProbeFrames();
+    const uint64_t droppedBefore = VornThreadInterfaceTestAccess::GetDroppedProbeFrames();
     std::deque<double> model;
     size_t bound = 0;
     uint64_t dropped = 0;
@@ -403,10 +404,10 @@ TEST_F(ThreadInterfaceTest, TheBufferKeepsItsOrderAcrossWrapsAndNewBounds)
                 model.pop_front();
                 ++dropped;
             }
-            VornThreadInterface::SetProbeFrameCapacity(bound);
+            VornThreadInterfaceTestAccess::SetProbeFrameCapacity(bound);
         }
         EXPECT_EQ(VornThreadInterface::GetBufferSize(), double(model.size()));
-        EXPECT_EQ(VornThreadInterface::GetDroppedProbeFrames() - droppedBefore, dropped);
+        EXPECT_EQ(VornThreadInterfaceTestAccess::GetDroppedProbeFrames() - droppedBefore, dropped);
     }
     worker.PushProbeFrame(MakeFrame(100), true);
     CProbeFrame frame;
@@ -421,14 +422,14 @@ std::atomic<bool> g_bufferAnsweredDuringOutput{false};
 
 void OutputThatWaitsForTheBuffer(const char*)
 {
-    g_bufferQuestion = std::async(std::launch::async, [] { return VornThreadInterface::GetProbeFrameCapacity(); });
+    g_bufferQuestion = std::async(std::launch::async, [] { return VornThreadInterfaceTestAccess::GetProbeFrameCapacity(); });
     g_bufferAnsweredDuringOutput = g_bufferQuestion.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
 }
 
 TEST_F(ThreadInterfaceTest, DebugOutputRunsWithTheBufferFree)
 {
-    VornThreadInterface::SetProbeFrameCapacity(1);
-    VornThreadInterface::SetDebugOutput(&OutputThatWaitsForTheBuffer);
+    VornThreadInterfaceTestAccess::SetProbeFrameCapacity(1);
+    VornThreadInterfaceTestAccess::SetDebugOutput(&OutputThatWaitsForTheBuffer);
     VornThreadInterface worker;
     worker.PushProbeFrame(MakeFrame(1), true);
     worker.PushProbeFrame(MakeFrame(2), true);   // the drop is noted
@@ -479,8 +480,8 @@ TEST_F(ThreadInterfaceTest, ManyThreadsPushAndPopWithoutLosingOrder)
 
 TEST_F(ThreadInterfaceTest, BoundHoldsUnderManyProducers)
 {
-    VornThreadInterface::SetProbeFrameCapacity(50);
-    const uint64_t droppedBefore = VornThreadInterface::GetDroppedProbeFrames();
+    VornThreadInterfaceTestAccess::SetProbeFrameCapacity(50);
+    const uint64_t droppedBefore = VornThreadInterfaceTestAccess::GetDroppedProbeFrames();
     std::vector<std::thread> threads;
     for (int p = 0; p < 4; ++p) {
         threads.emplace_back([p] {
@@ -490,7 +491,7 @@ TEST_F(ThreadInterfaceTest, BoundHoldsUnderManyProducers)
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(VornThreadInterface::GetBufferSize(), 50.0);
-    EXPECT_EQ(VornThreadInterface::GetDroppedProbeFrames() - droppedBefore, 4000u - 50u);
+    EXPECT_EQ(VornThreadInterfaceTestAccess::GetDroppedProbeFrames() - droppedBefore, 4000u - 50u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
 #include "core/ZProcess.h"
+#include "core/testsupport/LoggedRecords.h"
 #include "core/testsupport/ThreadErrors.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(ZLoggerBinaryDump, StoresCountersNamesAndRingInDumpOrder)
     logger.RegisterClassName(35, "ZThread");
     logger.RegisterObjectName(reinterpret_cast<const void*>(uintptr_t{0x10}), "worker");
     logger.Log(kLogConstruction, 0, 35, 120, reinterpret_cast<const void*>(uintptr_t{0x10}), nullptr);
-    const ZLogRecord record = logger.GetRecord(0);
+    const ZLogRecord record = LoggedRecord(logger, 0);
 
     TempFolder folder;
     ASSERT_EQ(logger.WriteBinary(folder / "k_dump.log", "Vorn", "Jan  6 2009 18:09:49"), 0);

@@ -80,7 +80,8 @@ bool LogWritesItsRecord()
 {
     ZLogger* logger = ZLogger::GetInstance();
     logger->Log(kLogTimingPoint, 424242, 35, 7, logger, nullptr);
-    const ZLogRecord record = logger->GetRecord(logger->GetWriteCounter() & (logger->GetCapacity() - 1));
+    const ZLogger::RingImage image = logger->CopyRing();
+    const ZLogRecord record = image.records[image.writeCounter & (logger->GetCapacity() - 1)];
     return ZLogger::IsActive() && record.code == 424242 && record.classNumber == 35 && record.point == 7;
 }
 

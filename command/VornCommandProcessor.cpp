@@ -1,11 +1,12 @@
 #include "command/VornCommandProcessor.h"
 
-#include <charconv>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "app_data/VornAppSettings.h"
 #include "command/CommandErrors.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -81,12 +82,12 @@ constexpr const char* kStateObjectNames[] = {
     "the VornCommandProcessorStateError",
 };
 
-// The root code at the front of an encoded error tree (0 when there is none).
+// The root code at the front of an encoded error tree (0 when there is none,
+// or when it lies beyond a code's 32 bits).
 int LeadingErrorCode(const std::string& tree)
 {
-    int code = 0;
-    std::from_chars(tree.data(), tree.data() + tree.size(), code);
-    return code;
+    int32_t code = 0;
+    return ReadLeadingNumber(tree, INT32_MIN, INT32_MAX, code) != 0 ? code : 0;
 }
 
 // Whether command id a was handed out before b; ids wrap past 2^32 - 1.
@@ -369,9 +370,11 @@ uint32_t VornCommandProcessor::NextCommandId()
     return id;
 }
 
-int VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber)
+int VornCommandProcessor::QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber,
+                                                  uint32_t* queuedCommandId)
 {
     const uint32_t commandId = NextCommandId();
+    if (queuedCommandId) *queuedCommandId = commandId;
     const int status = ExecuteCommand(code, commandId);
     if (status != 0) return status;  // no answer will come
     if (m_pendingRequests.size() >= kPendingRequestCapacity) {
@@ -553,8 +556,8 @@ int VornCommandProcessor::QueueResume(int sourceIndex, uint32_t requestNumber)
         if (ChangeState(INACTIVE) != 0) return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
         m_targetWorkerState = kWorkerReportedIdle;
     }
-    const uint32_t commandId = m_commandIdCounter;   // the one QueueWithPendingRequest takes
-    if (QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber) != 0) {
+    uint32_t commandId = 0;
+    if (QueueWithPendingRequest(kWorkerCommandResume, sourceIndex, requestNumber, &commandId) != 0) {
         return AddCascadedError(VORNCOMMANDPROCESSOR_QUEUERESUME, this);
     }
     if (endsError) m_resumeCommandId = commandId;

@@ -128,7 +128,10 @@ public:
 private:
     [[nodiscard]] int QueueCalibration(int code, int target, int timingPoint, int stateError, int transitionError,
                                        int sourceIndex, uint32_t requestNumber);
-    [[nodiscard]] int QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber);
+    // Queues the command under the next command id (handed back in
+    // queuedCommandId when given) and awaits its answer for the source.
+    [[nodiscard]] int QueueWithPendingRequest(int code, int sourceIndex, uint32_t requestNumber,
+                                              uint32_t* queuedCommandId = nullptr);
     [[nodiscard]] int GrantControl(int sourceIndex);
     [[nodiscard]] int OnIncomingStateChange(int reportedState);
     [[nodiscard]] int OnIncomingButtonEvent(int code);

@@ -75,14 +75,16 @@ public:
 
     int GetConnectionState() const { return m_connectionState; }
 
+    enum QuenloCommand : int { kUnknown = 0, kStart, kStop, kQuit, kShow, kHide, kImageMode };
+
+private:
+    friend class QuenloClientTestAccess;   // command/testsupport: ParseCommand for the fuzz target
+
     // One command of the peer, without its ";": a keyword compared whole
     // without regard to case, or "imagemode" (any case) followed somewhere by
     // "(" and ")", whose parameter is the text between the first "(" and the
     // first ")" (empty when the ")" comes first).
-    enum QuenloCommand : int { kUnknown = 0, kStart, kStop, kQuit, kShow, kHide, kImageMode };
     static QuenloCommand ParseCommand(const std::string& command, std::string& parameter);
-
-private:
     void ReadConnectionSettings();
     [[nodiscard]] int Connect();
     [[nodiscard]] int TakeControl();

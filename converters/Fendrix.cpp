@@ -46,8 +46,8 @@ int FendrixFailure(ConverterConsole& console, const std::string& text)
 // Empty text when the command line is good, else what is wrong with it.
 std::string ParseFendrixCommandLine(const std::vector<std::string>& arguments, FendrixCommandLine& line)
 {
-    // Older versions took a mistyped switch for the output folder or let it
-    // go unnoticed; every argument is now either a path or a whole switch.
+    // Every argument is either a path or a whole switch, so that a mistyped
+    // switch is neither taken for the output folder nor let go unnoticed.
     if (arguments.size() > 3) return "too many arguments";
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];

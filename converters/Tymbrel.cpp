@@ -62,8 +62,8 @@ int RunTymbrel(const std::vector<std::string>& arguments, ConverterConsole& cons
             return TymbrelCommandLineError(console, "unknown option " + argument);
         }
     }
-    // Older versions wrote the live settings file when the output was left
-    // out, and ignored a third argument; both now need a correct command line.
+    // The output must be named and a third argument is refused: without an
+    // output the live settings file would be written over.
     if (arguments.size() == 1) return TymbrelCommandLineError(console, "no output settingsfile given");
     if (arguments.size() > 2) return TymbrelCommandLineError(console, "too many arguments");
 

@@ -55,39 +55,54 @@ bool IsNonRegularFile(const std::string& path)
     return ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
 }
 
-int ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes)
+int OpenRegularFileQuietly(const std::string& path, UniqueFd& fd, uint64_t& size)
 {
-    if (const int err = RefuseZeroByte(path)) return err;
+    if (HasZeroByte(path)) return ZFILEHANDLER_PATH_ZEROBYTE;
     // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd) {
-        return SetRootErrorFromMap(ZFILEHANDLER_READFILE_FAILED, nullptr, PathParameter(path));
-    }
+    UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!opened) return ZFILEHANDLER_READFILE_FAILED;
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        return SetRootErrorFromMap(ZFILEHANDLER_READFILE_FAILED, nullptr, PathParameter(path));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return SetRootErrorFromMap(ZFILEHANDLER_NOTREGULARFILE, nullptr, PathParameter(path));
-    }
-    const std::string tooLarge = PathParameter(path) + "," + ErrorParameter("$maxBytes", std::to_string(maxBytes));
-    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
-        return SetRootErrorFromMap(ZFILEHANDLER_READFILE_TOOLARGE, nullptr, tooLarge);
-    }
+    if (::fstat(opened.Get(), &info) != 0) return ZFILEHANDLER_READFILE_FAILED;
+    if (!S_ISREG(info.st_mode)) return ZFILEHANDLER_NOTREGULARFILE;
+    if (info.st_size < 0) return ZFILEHANDLER_READFILE_FAILED;
+    fd = std::move(opened);
+    size = static_cast<uint64_t>(info.st_size);
+    return 0;
+}
+
+int ReadRegularFileQuietly(const std::string& path, std::string& bytes, uint64_t maxBytes)
+{
+    UniqueFd fd;
+    uint64_t size = 0;
+    if (const int code = OpenRegularFileQuietly(path, fd, size)) return code;
+    if (size > maxBytes) return ZFILEHANDLER_READFILE_TOOLARGE;
     std::string read;
-    read.reserve(static_cast<size_t>(info.st_size));
+    read.reserve(static_cast<size_t>(size));
     char block[65536];
     for (;;) {
         const ssize_t got = ::read(fd.Get(), block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return SetRootErrorFromMap(ZFILEHANDLER_READFILE_FAILED, nullptr, PathParameter(path));
+        if (got < 0) return ZFILEHANDLER_READFILE_FAILED;
         if (got == 0) break;
         // A file that grows while it is read is held to the same cap.
-        if (read.size() + static_cast<size_t>(got) > maxBytes) {
-            return SetRootErrorFromMap(ZFILEHANDLER_READFILE_TOOLARGE, nullptr, tooLarge);
-        }
+        if (read.size() + static_cast<size_t>(got) > maxBytes) return ZFILEHANDLER_READFILE_TOOLARGE;
         read.append(block, static_cast<size_t>(got));
     }
     bytes = std::move(read);
     return 0;
+}
+
+int ReadRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes)
+{
+    switch (const int code = ReadRegularFileQuietly(path, bytes, maxBytes)) {
+    case 0:
+        return 0;
+    case ZFILEHANDLER_PATH_ZEROBYTE:
+        return RefuseZeroByte(path);
+    case ZFILEHANDLER_READFILE_TOOLARGE:
+        return SetRootErrorFromMap(code, nullptr,
+                                   PathParameter(path) + "," + ErrorParameter("$maxBytes", std::to_string(maxBytes)));
+    default:
+        return SetRootErrorFromMap(code, nullptr, PathParameter(path));
+    }
 }

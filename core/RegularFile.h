@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/UniqueFd.h"
+
 constexpr int ZFILEHANDLER_PATH_ZEROBYTE = 1903;
 constexpr int ZFILEHANDLER_NOTREGULARFILE = 1904;
 constexpr int ZFILEHANDLER_READFILE_TOOLARGE = 1905;
@@ -54,3 +56,14 @@ bool IsNonRegularFile(const std::string& path);
 // the file is missing or cannot be read.
 [[nodiscard]] int ReadRegularFile(const std::string& path, std::string& bytes,
                                   uint64_t maxBytes = GetMaxLoadedFileBytes());
+
+// The same without raising or logging: 0 or the code ReadRegularFile would
+// raise. For the readers that must leave the calling thread's error tree as
+// it is (the error handler reading its own message table) or that tell the
+// failure in words of their own.
+[[nodiscard]] int ReadRegularFileQuietly(const std::string& path, std::string& bytes, uint64_t maxBytes);
+
+// Opens a regular file for reading as ReadRegularFile does, for a reader that
+// takes only parts of it: fd and size set and 0, or, without raising, 1903,
+// 1904 or 1906 with fd and size untouched.
+[[nodiscard]] int OpenRegularFileQuietly(const std::string& path, UniqueFd& fd, uint64_t& size);

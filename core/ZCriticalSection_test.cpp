@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZLogger.h"
+#include "core/testsupport/LoggedRecords.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ TEST(ZCriticalSection, LeaveByAThreadThatDoesNotHoldItIsReported)
     const auto foreignLeave = [&section] { std::thread([&section] { section.Leave(); }).join(); };
 #ifdef NDEBUG
     foreignLeave();
-    const ZLogger* logger = ZLogger::GetInstance();
-    const ZLogRecord newest = logger->GetRecord(logger->GetWriteCounter() & (logger->GetCapacity() - 1));
+    const ZLogRecord newest = NewestLoggedRecord(*ZLogger::GetInstance());
     EXPECT_EQ(newest.eventType, kLogAssertion);
     EXPECT_EQ(newest.object, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&section)));
 #else

@@ -1,13 +1,16 @@
 #include "core/ZErrorHandler.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "core/AtomicFileWriter.h"
 #include "core/LeadingNumber.h"
+#include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
+#include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "core/ZLogger.h"
 #include "core/internal/CoreErrorTexts.h"
@@ -202,6 +205,22 @@ constexpr char kUserMessageFileName[] = "ErrorMap.csv";
 // Beside the program's folder; its first line names the table of the language.
 constexpr char kUserMessageConfiguration[] = "../settings/VORN_errormap.cfg";
 
+// The configuration or the table, whole. They lie in the settings folder,
+// which a user may fill with anything: only a regular file up to the cap of
+// settings files is read, so that a FIFO cannot hold the thread that shows
+// its first message and a link to a device or a huge file cannot fill the
+// memory. Nothing is raised: the tree being shown stays as it is; a file
+// there that is refused is logged.
+bool ReadUserMessageFile(const std::string& path, std::string& bytes, const void* handler)
+{
+    const int code = ReadRegularFileQuietly(path, bytes, GetMaxLoadedFileBytes(LoadedFileKind::kSettings));
+    if (code == 0) return true;
+    struct stat entry {};
+    const bool missing = code == ZFILEHANDLER_READFILE_FAILED && ::lstat(path.c_str(), &entry) != 0;
+    if (!missing) LogDismissedError(code, handler);
+    return false;
+}
+
 void StripLineEnd(std::string& line)
 {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -310,10 +329,9 @@ bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
     const std::string configurationPath =
         files.FindExistingFile(ZFileHandler::JoinPath(programDirectory, kUserMessageConfiguration));
     if (!configurationPath.empty()) {
-        std::ifstream configuration(configurationPath, std::ios::binary);
-        if (!configuration) return false;
-        std::string name;
-        std::getline(configuration, name);
+        std::string configuration;
+        if (!ReadUserMessageFile(configurationPath, configuration, this)) return false;
+        std::string name = configuration.substr(0, configuration.find('\n'));
         StripLineEnd(name);
         std::string configurationDirectory;
         ZFileHandler::GetDirectoryOfPath(configurationPath, configurationDirectory);
@@ -321,10 +339,12 @@ bool ZErrorHandler::LoadUserMessages(const std::string& programDirectory)
     }
 
     if (const std::string existing = files.FindExistingFile(tablePath); !existing.empty()) tablePath = existing;
-    std::ifstream table(tablePath, std::ios::binary);
-    if (!table) return false;
-    std::string line;
-    while (std::getline(table, line)) {
+    std::string table;
+    if (!ReadUserMessageFile(tablePath, table, this)) return false;
+    for (size_t start = 0; start < table.size();) {
+        const size_t end = std::min(table.find('\n', start), table.size());
+        std::string line = table.substr(start, end - start);
+        start = end + 1;
         StripLineEnd(line);
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         int32_t rootCode = 0;

@@ -1,5 +1,6 @@
 #include "core/ZErrorHandler.h"
 
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -9,16 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
 #include "core/ZLogger.h"
+#include "core/testsupport/LoggedRecords.h"
 #include "core/testsupport/ScratchFolder.h"
+#include "core/testsupport/UnreadableFiles.h"
 
 namespace {
 
 ZLogRecord RecordFromEnd(uint32_t back)
 {
-    const ZLogger* logger = ZLogger::GetInstance();
-    return logger->GetRecord((logger->GetWriteCounter() - back) & (logger->GetCapacity() - 1));
+    return NewestLoggedRecord(*ZLogger::GetInstance(), back);
 }
 
 TEST(ZErrorHandler, FullTreeKeepsMarkerAsLastEntry)
@@ -330,6 +333,44 @@ TEST(ZErrorHandler, LoadsTheTableThatTheConfigurationNames)
     EXPECT_FALSE(missing.LoadUserMessages(folder.bin));
     missing.SetRootError(5, "t");
     EXPECT_EQ(missing.GetUserMessage(-1), "Error Codes: 5");
+}
+
+// The table and its configuration lie in the settings folder, where anything
+// can stand under their names: a FIFO must not hold the thread that builds
+// its first message, and an endless or huge file must not fill the memory.
+// The message falls back to the codes and the refusal is logged.
+TEST(ZErrorHandler, ReadsItsTablesOnlyFromRegularFilesOfASaneSize)
+{
+    UserMessageFolder folder;
+    ::mkdir((folder.root / "settings").c_str(), 0700);
+    const std::vector<UnreadableFile> files = MakeUnreadableFiles(folder.root.Path());
+    const std::map<std::string, int> refusals = {{"Fifo", ZFILEHANDLER_NOTREGULARFILE},
+                                                 {"LinkToDevZero", ZFILEHANDLER_NOTREGULARFILE},
+                                                 {"SparseHugeFile", ZFILEHANDLER_READFILE_TOOLARGE}};
+    const struct {
+        const char* name;
+        std::string path;
+    } places[] = {
+        {"Table", folder.bin + "/ErrorMap.csv"},
+        {"Configuration", folder.root / "settings/VORN_errormap.cfg"},
+    };
+    for (const auto& place : places) {
+        for (const UnreadableFile& file : files) {
+            SCOPED_TRACE(std::string(place.name) + " " + file.name);
+            ASSERT_EQ(::symlink(file.path.c_str(), place.path.c_str()), 0);
+            const auto [loaded, message] = CallReleasingFifo(folder.root / "fifo", [&] {
+                ZErrorHandler handler;
+                const bool read = handler.LoadUserMessages(folder.bin);
+                handler.SetRootError(5, "t");
+                return std::make_pair(read, handler.GetUserMessage(-1));
+            });
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(message, "Error Codes: 5");
+            EXPECT_EQ(RecordFromEnd(0).eventType, kLogDismissedError);
+            EXPECT_EQ(RecordFromEnd(0).code, refusals.at(file.name));
+            ASSERT_EQ(::unlink(place.path.c_str()), 0);
+        }
+    }
 }
 
 TEST(ZErrorHandler, UserMessageWithoutTableIsTheWrappedCodeList)

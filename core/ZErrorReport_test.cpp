@@ -4,13 +4,13 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZLogger.h"
+#include "core/testsupport/LoggedRecords.h"
 
 namespace {
 
 ZLogRecord LastRecord()
 {
-    const ZLogger* logger = ZLogger::GetInstance();
-    return logger->GetRecord(logger->GetWriteCounter() & (logger->GetCapacity() - 1));
+    return NewestLoggedRecord(*ZLogger::GetInstance());
 }
 
 TEST(ZErrorReport, RootErrorTakesTheMapTextAndIsLogged)

@@ -399,12 +399,6 @@ size_t ZLogger::GetResidentRingBytes() const
     return resident;
 }
 
-ZLogRecord ZLogger::GetRecord(uint32_t slot) const
-{
-    if (slot >= m_capacity) return ZLogRecord{};
-    return CopyRing().records[slot];
-}
-
 std::map<int32_t, std::string> ZLogger::CopyNameTable(LogNameTable table) const
 {
     const NameTable& source = m_tables[static_cast<int>(table)];

@@ -122,21 +122,15 @@ public:
     };
     RingImage CopyRing() const;
 
-    // For tests and checks: one slot or the counter of a fresh CopyRing.
+    // What the binary dump writes besides the ring: the capacity, the write
+    // counter of a fresh CopyRing, the counter's data and the name tables.
     uint32_t GetCapacity() const { return m_capacity; }
     uint32_t GetWriteCounter() const;
-    ZLogRecord GetRecord(uint32_t slot) const;
-    // The rings the threads have had so far, and the bytes of them that are
-    // resident in memory.
-    size_t GetRingCount() const;
-    size_t GetResidentRingBytes() const;
     int64_t GetCounterFrequency() const { return m_counterFrequency; }
     int64_t GetReferenceCounterValue() const { return m_referenceCounterValue; }
     TimeStamp GetStartTime() const { return m_startTime; }
     bool IsEnabled() const { return m_enabled; }
     std::map<int32_t, std::string> CopyNameTable(LogNameTable table) const;
-    // false when the key has no name.
-    bool LookUpName(LogNameTable table, int32_t key, std::string& name) const;
 
     // ---- Dumps ----
     //
@@ -163,7 +157,8 @@ public:
     static void DecipherNames(std::map<int32_t, std::string>& table);
     // The key of the names in binary dumps: a setting whose built-in default
     // every reader of the dumps shares; an empty key restores the default.
-    // Never logged or shown.
+    // Never logged or shown. A site whose dump readers use a key of their own
+    // sets it here; the programs of this tree keep the default.
     static void SetNameKey(std::string key);
     static std::string GetNameKey();
 
@@ -190,12 +185,20 @@ public:
     std::string FormatRecord(uint32_t slot, uint32_t firstSlot);
 
 private:
+    friend class ZLoggerTestAccess;   // core/testsupport: the rings' count and resident bytes
+
     struct NameTable {
         std::map<int32_t, std::string> names;
         mutable ZCriticalSection section;
     };
 
     void Register(LogNameTable table, int32_t key, const std::string& name);
+    // false when the key has no name.
+    bool LookUpName(LogNameTable table, int32_t key, std::string& name) const;
+    // The rings the threads have had so far, and the bytes of them that are
+    // resident in memory.
+    size_t GetRingCount() const;
+    size_t GetResidentRingBytes() const;
     ThreadRing* AttachCallingThread();
     std::string FormatRecordOf(const RingImage& image, uint32_t slot, uint32_t firstSlot);
 

@@ -11,6 +11,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZProcess.h"
+#include "core/testsupport/LoggedRecords.h"
 #include "core/testsupport/ScratchFolder.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct LoggingOff {
 std::string NameOf(const ZLogger& logger, LogNameTable table, int32_t key)
 {
     std::string name;
-    return logger.LookUpName(table, key, name) ? name : "<none>";
+    return LoggedName(logger, table, key, name) ? name : "<none>";
 }
 
 TEST(ZLogger, FirstRecordLandsInSlotZeroAndTheRingWraps)
@@ -33,21 +34,21 @@ TEST(ZLogger, FirstRecordLandsInSlotZeroAndTheRingWraps)
     ZLogger logger(4);
     int object = 0, extra = 0;
     logger.Log(kLogConstruction, 0, 35, 120, &object, nullptr);
-    ZLogRecord first = logger.GetRecord(0);
+    ZLogRecord first = LoggedRecord(logger, 0);
     EXPECT_EQ(first.eventType, kLogConstruction);
     EXPECT_EQ(first.classNumber, 35);
     EXPECT_EQ(first.point, 120);
     EXPECT_EQ(first.object, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&object)));
     EXPECT_EQ(first.extra, 0u);
     EXPECT_EQ(first.threadId, GetKernelThreadId());
-    EXPECT_EQ(logger.GetRecord(1).eventType, 0);
-    EXPECT_EQ(logger.GetRecord(1).time, 0);
+    EXPECT_EQ(LoggedRecord(logger, 1).eventType, 0);
+    EXPECT_EQ(LoggedRecord(logger, 1).time, 0);
 
     for (int i = 1; i <= 4; ++i) logger.Log(kLogTimingPoint, i, 35, i, &object, &extra);
     // The fifth record overwrote the first; the slot after it holds the oldest.
-    EXPECT_EQ(logger.GetRecord(0).code, 4);
-    EXPECT_EQ(logger.GetRecord(0).extra, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&extra)));
-    EXPECT_EQ(logger.GetRecord(1).code, 1);
+    EXPECT_EQ(LoggedRecord(logger, 0).code, 4);
+    EXPECT_EQ(LoggedRecord(logger, 0).extra, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&extra)));
+    EXPECT_EQ(LoggedRecord(logger, 1).code, 1);
     EXPECT_EQ(logger.GetWriteCounter() % logger.GetCapacity(), 0u);
 }
 
@@ -69,8 +70,8 @@ TEST(ZLogger, CommitsEachRingWhenMadeAndHandsOnTheRingsOfEndedThreads)
     for (int session = 0; session < 3; ++session) {
         SCOPED_TRACE(session);
         std::thread(logOnce).join();
-        EXPECT_EQ(logger.GetRingCount(), 1u);
-        EXPECT_GE(logger.GetResidentRingBytes(), ringBytes);
+        EXPECT_EQ(ZLoggerTestAccess::RingCount(logger), 1u);
+        EXPECT_GE(ZLoggerTestAccess::ResidentRingBytes(logger), ringBytes);
     }
 
     // Two threads log while both are alive: a second ring, committed as well.
@@ -83,8 +84,8 @@ TEST(ZLogger, CommitsEachRingWhenMadeAndHandsOnTheRingsOfEndedThreads)
     std::thread first(logAlongside), second(logAlongside);
     first.join();
     second.join();
-    EXPECT_EQ(logger.GetRingCount(), 2u);
-    EXPECT_GE(logger.GetResidentRingBytes(), 2 * ringBytes);
+    EXPECT_EQ(ZLoggerTestAccess::RingCount(logger), 2u);
+    EXPECT_GE(ZLoggerTestAccess::ResidentRingBytes(logger), 2 * ringBytes);
     EXPECT_EQ(logger.GetWriteCounter(), 4u) << "five records in all";
 }
 
@@ -103,7 +104,7 @@ TEST(ZLogger, ThreadsFillDistinctSlotsWithTheirOwnIds)
 
     std::set<int32_t> codes;
     for (uint32_t slot = 0; slot < logger.GetCapacity(); ++slot) {
-        const ZLogRecord record = logger.GetRecord(slot);
+        const ZLogRecord record = LoggedRecord(logger, slot);
         codes.insert(record.code);
         EXPECT_EQ(record.threadId, ids[record.code / 1000]) << "slot " << slot;
     }
@@ -121,11 +122,11 @@ TEST(ZLogger, DoesNothingWhileSwitchedOff)
         EXPECT_FALSE(ZLogger::IsActive());
         EXPECT_NE(ZLogger::GetInstance(), nullptr);
     }
-    EXPECT_EQ(logger.GetRecord(0).eventType, 0);
+    EXPECT_EQ(LoggedRecord(logger, 0).eventType, 0);
     EXPECT_EQ(logger.GetWriteCounter(), 0xFFFFFFFFu);
     EXPECT_EQ(NameOf(logger, LogNameTable::Classes, 35), "<none>");
     logger.Log(kLogConstruction, 1, 2, 3, nullptr, nullptr);
-    EXPECT_EQ(logger.GetRecord(0).eventType, kLogConstruction);
+    EXPECT_EQ(LoggedRecord(logger, 0).eventType, kLogConstruction);
 }
 
 TEST(ZLogger, KeepsTheFirstNameOfEachKey)

@@ -21,13 +21,13 @@
 #include "core/ZLogger.h"
 #include "core/ZProcess.h"
 #include "core/internal/ThreadStart.h"
+#include "core/testsupport/LoggedRecords.h"
 
 namespace {
 
 ZLogRecord ThreadRecordFromEnd(uint32_t back)
 {
-    const ZLogger* logger = ZLogger::GetInstance();
-    return logger->GetRecord((logger->GetWriteCounter() - back) & (logger->GetCapacity() - 1));
+    return NewestLoggedRecord(*ZLogger::GetInstance(), back);
 }
 
 class CountingThread : public ZThread {
@@ -297,7 +297,7 @@ TEST(ZThread, LogsConstructionAndDestructionWithoutCreate)
     EXPECT_EQ(destruction.classNumber, 35);
     EXPECT_EQ(destruction.object, object);
     std::string name;
-    EXPECT_TRUE(ZLogger::GetInstance()->LookUpName(LogNameTable::TimingPoints, 3521, name));
+    EXPECT_TRUE(LoggedName(*ZLogger::GetInstance(), LogNameTable::TimingPoints, 3521, name));
     EXPECT_EQ(name, "Join() - GetExitCodeThread failed");
 }
 

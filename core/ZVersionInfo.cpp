@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cstring>
 #include <elf.h>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/RegularFile.h"
 #include "core/UniqueFd.h"
 #include "core/ZFileHandler.h"
 
@@ -100,10 +99,11 @@ std::optional<ZVersionInfo::VersionBlock> ParseBlock(std::string_view bytes)
 // the file is checked against the file's size before it is used.
 std::optional<std::string> ReadVersionSection(const std::string& path, std::string_view sectionName)
 {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+    // Only a regular file, opened without waiting: a FIFO named in place of a
+    // program would hold the caller until someone wrote to it.
+    UniqueFd fd;
+    uint64_t fileSize = 0;
+    if (OpenRegularFileQuietly(path, fd, fileSize) != 0) return std::nullopt;
     Elf64_Ehdr header {};
     if (!ReadAt(fd.Get(), &header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
         || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr)

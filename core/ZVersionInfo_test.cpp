@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/UnreadableFiles.h"
 
 namespace {
 
@@ -98,6 +99,20 @@ TEST(ZVersionInfo, OtherFilesHaveNoVersion)
         EXPECT_EQ(numbers[0] + numbers[1] + numbers[2] + numbers[3], 0);
         EXPECT_EQ(other.GetProductName(), "");
         EXPECT_EQ(other.GetShortVersionString(), "unknown");
+    }
+}
+
+// A FIFO under the name given must not hold the caller; it, a device and a
+// huge file give no version.
+TEST(ZVersionInfo, NamedFilesThatAreNoRegularFilesHaveNoVersion)
+{
+    TempFolder dir;
+    for (const UnreadableFile& file : MakeUnreadableFiles(dir.Path())) {
+        SCOPED_TRACE(file.name);
+        const std::string version = CallReleasingFifo(dir / "fifo", [&] {
+            return ZVersionInfo(file.path).GetFullVersionString();
+        });
+        EXPECT_EQ(version, "unknown");
     }
 }
 

@@ -96,4 +96,16 @@ inline bool SameDouble(double a, double b)
     return (a != a && b != b) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Matrices (FltMatrix, VectorArray, IntMatrix) of the same shape whose
+// elements compare as SameDouble.
+template <class Matrix>
+bool SameMatrix(const Matrix& a, const Matrix& b)
+{
+    if (a.GetRows() != b.GetRows() || a.GetColumns() != b.GetColumns()) return false;
+    for (int r = 0; r < a.GetRows(); ++r)
+        for (int c = 0; c < a.GetColumns(); ++c)
+            if (!SameDouble(a(r, c), b(r, c))) return false;
+    return true;
+}
+
 }  // namespace fuzzsupport

@@ -18,23 +18,7 @@
 
 namespace {
 
-bool SameMatrix(const FltMatrix& a, const FltMatrix& b)
-{
-    if (a.GetRows() != b.GetRows() || a.GetColumns() != b.GetColumns()) return false;
-    for (int r = 0; r < a.GetRows(); ++r)
-        for (int c = 0; c < a.GetColumns(); ++c)
-            if (!fuzzsupport::SameDouble(a(r, c), b(r, c))) return false;
-    return true;
-}
-
-bool SameMatrix(const IntMatrix& a, const IntMatrix& b)
-{
-    if (a.GetRows() != b.GetRows() || a.GetColumns() != b.GetColumns()) return false;
-    for (int r = 0; r < a.GetRows(); ++r)
-        for (int c = 0; c < a.GetColumns(); ++c)
-            if (a(r, c) != b(r, c)) return false;
-    return true;
-}
+using fuzzsupport::SameMatrix;
 
 std::string Printed(const FltMatrix& matrix)
 {
@@ -81,14 +65,6 @@ void CheckIntMatrix(const std::string& text)
         IntMatrix reread;
         FUZZ_CHECK(reread.Read(again));
         FUZZ_CHECK(SameMatrix(matrix, reread));
-    }
-    // A raw dump of 0 columns and a huge row count (or the reverse) still loops
-    // once per row; left out until that is mended (fuzz/regressions/open/).
-    long long rows = 0;
-    long long columns = 0;
-    if (std::sscanf(text.c_str(), " [ %lld %lld", &rows, &columns) == 2 && (rows == 0 || columns == 0) &&
-        rows + columns > 100000) {
-        return;
     }
     std::istringstream raw(text);
     IntMatrix dumped;

@@ -60,16 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(twice == normalised);
 
     if (HasForbiddenCharacter(text, true)) FUZZ_CHECK(!ZFileHandler::IsValidFileName(text, true));
-    // The full-path check stops at a zero byte for now, and takes any first
-    // part of two characters holding a colon for a drive ("\x0e:" too): only
-    // what stands before a zero byte is checked here, and not after such a
-    // part, until that is mended (fuzz/regressions/open/).
-    const std::string beforeZero = text.substr(0, text.find('\0'));
-    ZPathTokenList parts;
-    parts.TokenizePath(beforeZero.c_str());
-    const std::string firstPart = parts.GetCount() > 0 ? parts.GetAt(0) : "";
-    const bool drive = firstPart.size() == 2 && firstPart.find(':') != std::string::npos;
-    if (!drive && HasForbiddenCharacter(beforeZero, false)) FUZZ_CHECK(!ZFileHandler::IsValidFileName(text, false));
+    if (HasForbiddenCharacter(text, false)) FUZZ_CHECK(!ZFileHandler::IsValidFileName(text, false));
 
     std::string directory;
     (void)ZFileHandler::GetDirectoryOfPath(text, directory);

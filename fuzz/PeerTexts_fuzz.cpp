@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "command/ZLegacyQuenloClient.h"
+#include "command/testsupport/QuenloClientTestAccess.h"
 #include "command/remote/RemoteRegistration.h"
 #include "command/remote/VornConfiguration.h"
 #include "core/ZErrorHandler.h"
@@ -139,7 +140,7 @@ std::string Lowered(std::string text)
 void CheckQuenloCommand(const std::string& command)
 {
     std::string parameter = "stale";
-    const ZLegacyQuenloClient::QuenloCommand parsed = ZLegacyQuenloClient::ParseCommand(command, parameter);
+    const ZLegacyQuenloClient::QuenloCommand parsed = QuenloClientTestAccess::ParseCommand(command, parameter);
     const std::string lowered = Lowered(command);
     static const char* const kKeywords[] = {"start", "stop", "quit", "show", "hide"};
     for (int i = 0; i < 5; ++i) {

@@ -85,10 +85,10 @@ ZSynchronousPyloConnection::Options WithBudget(uint32_t eventBudgetMs)
 
 }  // namespace
 
-// The answer of one request. Older versions shared one flag between all
-// requests, so the late answer of a timed-out request completed the next call
-// and every later call then read the answer of the one before; each call now
-// waits on its own answer, and a call that gives up abandons its request.
+// The answer of one request. Each call waits on its own answer, and a call
+// that gives up abandons its request: with one flag shared by all requests,
+// the late answer of a timed-out request would complete the next call, and
+// every later call would read the answer of the one before.
 struct ZSynchronousPyloConnection::Answer : ZResultCallbackHandler, ZResultDocumentCallbackHandler {
     void OnResult(uint32_t errorCode) override { Arrive(errorCode); }
     void OnResultDocument(uint32_t errorCode, const std::string& text) override
@@ -165,9 +165,9 @@ int ZSynchronousPyloConnection::Wait(Answer& answer, bool document)
             return AddCascadedError(failureCode, this);
         }
         if (answer.arrived) break;
-        // Older versions looked again every millisecond; the wait now sleeps
-        // on the sockets, so an answer is taken in as soon as it arrives.
-        // Without a connection nothing can arrive: the rest of the time passes.
+        // The wait sleeps on the sockets, so an answer is taken in as soon as
+        // it arrives, without looking again every millisecond. Without a
+        // connection nothing can arrive: the rest of the time passes.
         const int boundMs = static_cast<int>(std::min<int64_t>(remainingMs, INT32_MAX));
         if (!m_connection->GetConnectionClient().WaitForTraffic(boundMs)) {
             clock.SleepMs(static_cast<uint32_t>(boundMs));

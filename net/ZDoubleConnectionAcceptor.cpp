@@ -46,9 +46,9 @@ void RegisterAcceptorNames()
     nettrace::RegisterClassName(1424, "ZMessageConnector2Acceptor_token");
 }
 
-// Older versions used the low bits of a connection object's address as the
-// token, which a stale data connection from an earlier client could match.
-// The token is now random and never 0.
+// The token is random and never 0: one derived from anything a client can
+// foresee or repeat (an object's address) could be matched by a stale data
+// connection of an earlier client.
 uint16_t NewToken()
 {
     uint16_t token = 0;
@@ -148,8 +148,9 @@ bool ZDoubleConnectionAcceptor::NegotiationTimedOut() const
     return HasTimedOut(m_negotiationStart);
 }
 
-// Older versions waited the whole negotiation time for whatever connected
-// first, so a connection that never spoke kept every real client out.
+// A control connection that stays silent while another has spoken is set
+// aside, so that a connection that never speaks cannot keep real clients out
+// for a whole negotiation time.
 bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
 {
     if (!m_control || m_control->HasBufferedBytes()) return false;
@@ -161,12 +162,12 @@ bool ZDoubleConnectionAcceptor::SetAsideWhenSilent()
     return true;
 }
 
-// Older versions started every waiting client's negotiation time when it left
+// A waiting client's negotiation time starts with its turn, not when it left
 // the listen queue: behind a client that was admitted and never opened its
-// data connection, the clients that had come meanwhile had used up their time
-// before their turn and were closed without a byte. The time now starts with
-// the turn; only a connection that has not spoken within one negotiation time
-// of its accept goes before it.
+// data connection, the clients that came meanwhile would otherwise use up
+// their time before their turn and be closed without a byte. Only a
+// connection that has not spoken within one negotiation time of its accept
+// goes before its turn.
 bool ZDoubleConnectionAcceptor::HasHadItsTime(const WaitingConnection& entry) const
 {
     if (entry.turnStart) return HasTimedOut(*entry.turnStart);
@@ -188,12 +189,11 @@ bool ZDoubleConnectionAcceptor::TakeUpSetAside()
     return true;
 }
 
-// Older versions took one control connection per handshake and left the rest
-// in the listen queue (backlog 5): a burst of clients overflowed it, and a
-// data port read only while a client negotiated filled up with connections
-// that never spoke, so the client's own data connection was dropped by the
-// system. Both queues are now emptied on every step; each control connection
-// waits here for its turn with its own negotiation time.
+// Both listen queues are emptied on every step, and each control connection
+// waits here for its turn with its own negotiation time: a queue read one
+// connection per handshake (backlog 5) overflows in a burst of clients, and
+// a data port read only while a client negotiates fills up with connections
+// that never speak, until the system drops the client's own data connection.
 int ZDoubleConnectionAcceptor::AcceptWaiting()
 {
     const size_t most = std::max<uint32_t>(m_options.maximumSilentConnections, 1);
@@ -284,16 +284,15 @@ int ZDoubleConnectionAcceptor::GoNegotiatingPrimary()
 
     if (verdict == 0 && sent == 0) return ChangeState(LISTENINGSECONDARY);
     if (verdict != 0 && sent == 0) return ChangeState(LISTENINGPRIMARY);
-    // The client went away before it could read its answer. Older versions
-    // closed the listening ports here for a whole reopen interval; only this
-    // client's connection is dropped now.
+    // The client went away before it could read its answer: only its
+    // connection is dropped, the listening ports stay open for the others.
     static_cast<void>(ChangeState(LISTENINGPRIMARY));
     return AddCascadedError(kErrGo, this);
 }
 
-// Older versions closed a data connection at once when it came before its
-// client had read the accept, and the client's token on it was never read.
-// It now waits for its token like any other, for one negotiation time.
+// A data connection that comes before its client has read the accept waits
+// for its token like any other, for one negotiation time: closed at once, the
+// client's token on it would never be read.
 int ZDoubleConnectionAcceptor::AcceptPendingData()
 {
     const size_t most = std::max<uint32_t>(m_options.maximumPendingDataConnections, 1);
@@ -314,12 +313,11 @@ int ZDoubleConnectionAcceptor::AcceptPendingData()
     return 0;
 }
 
-// Older versions took the oldest data connection, whoever had opened it, and
-// waited for its token alone: one connection that never spoke kept the real
-// client's token unread until its negotiation time had run out. Every data
-// connection now waits in the pool, each is read without waiting, and the
-// one with the client's token is paired; the silent ones wait on for their
-// own time, as one may belong to the client whose turn comes next.
+// Every data connection waits in the pool, each is read without waiting, and
+// the one with the client's token is paired: waiting for the oldest one's
+// token alone, one connection that never spoke would keep the real client's
+// token unread until its negotiation time ran out. The silent ones wait on
+// for their own time, as one may belong to the client whose turn comes next.
 int ZDoubleConnectionAcceptor::GoNegotiatingSecondary()
 {
     if (NegotiationTimedOut()) return ChangeState(LISTENINGPRIMARY);

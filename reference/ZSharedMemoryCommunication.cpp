@@ -105,10 +105,11 @@ void ZSharedMemoryCommunication::ResetFlag(Flag flag)
     if (IsOpen()) std::atomic_ref<uint32_t>(*FlagWord(flag)).store(0);
 }
 
-// Older versions had one Ack event for both directions, so a companion that
-// acknowledged a payload and then sent Complete took its own acknowledgement:
-// its Complete passed as acknowledged and was reset before Vorn saw it, and
-// Vorn's payload went unacknowledged. Each side now waits for its own flag.
+// Each side waits for its own acknowledgement flag. With one Ack for both
+// directions, a companion that acknowledged a payload and then sent Complete
+// would take its own acknowledgement: its Complete would pass as acknowledged
+// and be reset before Vorn saw it, and Vorn's payload would go
+// unacknowledged.
 void ZSharedMemoryCommunication::Acknowledge()
 {
     SetFlag(m_creator ? kAckToOpener : kAckToCreator);

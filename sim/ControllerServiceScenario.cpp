@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <numbers>
 #include <sstream>
+
+#include "core/RegularFile.h"
 
 namespace vornsim {
 namespace {
@@ -346,18 +347,22 @@ bool ControllerServiceScenario::Parse(const std::string& text, ControllerService
 
 bool ControllerServiceScenario::Load(const std::string& path, ControllerServiceScenario& scenario, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Only a regular file: a FIFO given as the scenario would hold the
+    // service before it opens a port, and a device would never end.
+    std::string text;
+    switch (ReadRegularFileQuietly(path, text, kMaxScenarioBytes)) {
+    case 0:
+        break;
+    case ZFILEHANDLER_NOTREGULARFILE:
+        error = path + ": not a regular file";
+        return false;
+    case ZFILEHANDLER_READFILE_TOOLARGE:
+        error = path + ": the scenario is larger than 1 MiB";
+        return false;
+    default:
         error = "cannot open " + path;
         return false;
     }
-    std::string text(kMaxScenarioBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    text.resize(static_cast<size_t>(file.gcount()));
     if (!Parse(text, scenario, error)) {
         error = path + ": " + error;
         return false;

@@ -130,7 +130,8 @@ public:
     // Reads a scenario text. On failure false, the scenario unchanged and error
     // "line N: what is wrong".
     static bool Parse(const std::string& text, ControllerServiceScenario& scenario, std::string& error);
-    // Reads the file (at most 1 MiB); errors as Parse, or the file's trouble.
+    // Reads the file, a regular file of at most 1 MiB; errors as Parse, or the
+    // file's trouble ("PATH: not a regular file", ...).
     static bool Load(const std::string& path, ControllerServiceScenario& scenario, std::string& error);
 
     // The hardware description the service answers a describe request with:

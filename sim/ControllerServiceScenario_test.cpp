@@ -3,11 +3,14 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "core/testsupport/TempFolder.h"
+#include "core/testsupport/UnreadableFiles.h"
 #include "sim/ControllerServiceSetup.h"
 
 namespace {
@@ -281,6 +284,30 @@ TEST(ControllerServiceScenario, LoadsTheExampleScenario)
     EXPECT_EQ(scenario.path.kind, vornsim::ControllerServicePath::Kind::Circle);
 
     EXPECT_FALSE(ControllerServiceScenario::Load(VORN_TESTDATA_DIR "/../scenarios/missing.txt", scenario, error));
+}
+
+// controller-service takes the scenario's name from its command line: a FIFO
+// there must not hold it before it opens a port, nor a device or a huge file
+// fill its memory.
+TEST(ControllerServiceScenario, LoadsOnlyARegularFileOfASaneSize)
+{
+    TempFolder folder;
+    const std::map<std::string, std::string> errors = {
+        {"Fifo", ": not a regular file"},
+        {"LinkToDevZero", ": not a regular file"},
+        {"SparseHugeFile", ": the scenario is larger than 1 MiB"},
+    };
+    for (const UnreadableFile& file : MakeUnreadableFiles(folder.Path())) {
+        SCOPED_TRACE(file.name);
+        const auto [loaded, error] = CallReleasingFifo(folder / "fifo", [&] {
+            ControllerServiceScenario scenario;
+            std::string why;
+            const bool read = ControllerServiceScenario::Load(file.path, scenario, why);
+            return std::make_pair(read, why);
+        });
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(error, file.path + errors.at(file.name));
+    }
 }
 
 // The set-up file is one as the set-up model writes it: the link's output

@@ -51,8 +51,6 @@ public:
     // prepared for them already. A class not met yet gets a default value
     // as its pattern.
     void PrepareFor(ZLockedList<VornWorkerDataBlock>& list, const BlockShape& shape);
-    // How often the list was prepared, in a set-up or by a cycle.
-    size_t GetPreparationCount() const { return m_preparations; }
 
     // Pushes a block of the group with a copy of each value (a range of
     // pointers to values, none null). False when the full list dropped its
@@ -68,6 +66,8 @@ public:
     }
 
 private:
+    friend class DataBlockSenderTestAccess;   // worker/testsupport: the preparations counted
+
     // Counts the values by class; true when a class has more than the list
     // was prepared for (the counts prepared then grow, and a value of each
     // new class is kept as the pattern of its class).
@@ -108,5 +108,5 @@ private:
     BlockShape m_prepared{};   // values of each class a prepared block holds
     size_t m_preparedPerBlock = 0;                   // their sum: the values of a prepared block
     std::array<std::unique_ptr<ZValue>, kValueTypes> m_patterns;   // a value of each class met
-    size_t m_preparations = 0;
+    size_t m_preparations = 0;   // how often the list was prepared, in a set-up or by a cycle
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app_data/testsupport/VornThreadInterfaceTestAccess.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -31,6 +32,7 @@
 #include "sim/ControllerServiceMessages.h"
 #include "core/DebugOutput.h"
 #include "worker/SetupXmlRequest.h"
+#include "worker/testsupport/DataBlockSenderTestAccess.h"
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
 
@@ -501,7 +503,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     std::atomic<size_t> slotsAtTheFirstCycle{kNoCycleYet};
     vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
     noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t, uint64_t measurementCycle) {
-        if (measurementCycle == 0) slotsAtTheFirstCycle = VornThreadInterface::GetProbeFrameSlots();
+        if (measurementCycle == 0) slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
     };
     service = MakeService(noting);
     std::string error;
@@ -527,13 +529,13 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         boundary.SetSettings(settings);
         MakeWorker();
         ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
-        ASSERT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 0u);
+        ASSERT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 0u);
         VornThreadInterface::ClearProbeFrames();
-        ASSERT_EQ(VornThreadInterface::GetProbeFrameSlots(), 0u);
+        ASSERT_EQ(VornThreadInterfaceTestAccess::GetProbeFrameSlots(), 0u);
 
         slotsAtTheFirstCycle = kNoCycleYet;
         StartMeasuring(7);
-        EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
+        EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
         const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
         ASSERT_GE(blocks.size(), 20u) << ErrorCodeList();
         // Read once cycles arrived: the controller may send the first one
@@ -550,7 +552,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
         StartMeasuring(9);
         EXPECT_GE(CycleForBlocks(20).size(), 20u);
-        EXPECT_EQ(worker->GetDataBlockSender().GetPreparationCount(), 1u);
+        EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
         EXPECT_EQ(Execute(kWorkerCommandStop, 10).text, "");
         worker.reset();
         VornThreadInterface::ClearProbeFrames();

@@ -8,6 +8,7 @@
 
 #include "core/ZLogger.h"
 #include "core/testsupport/ManualClock.h"
+#include "core/testsupport/LoggedRecords.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(ZProbeFeedbackLed, RegistersItsTraceNames)
     for (const TraceName& expected : names) {
         SCOPED_TRACE(expected.name);
         std::string name;
-        EXPECT_TRUE(ZLogger::GetInstance()->LookUpName(expected.table, expected.key, name));
+        EXPECT_TRUE(LoggedName(*ZLogger::GetInstance(), expected.table, expected.key, name));
         EXPECT_EQ(name, expected.name);
     }
 }

@@ -93,7 +93,7 @@ BandCursorWatch::Reaction VornMainWindow::OnCursor(QPoint cursor)
     situation.settingsOpen = m_toolbar->IsSettingsSheetOpen();
     situation.isForeground = isActiveWindow();
     situation.dropDownOpen = m_toolbar->IsDropDownOpen();
-    situation.measuring = m_app.IsMeasuring();
+    situation.workerAtWork = m_app.IsMeasuring();
     const BandCursorWatch::Reaction reaction = m_cursorWatch.OnCursor(
         cursor.x(), cursor.y(), ToPixelRect(frame), situation);
     if (reaction.bringToForeground) BringToForeground();

@@ -282,7 +282,7 @@ void VornToolbarWindow::ReactToPendingErrorMessages()
     // The sheet keeps the user's attention; the messages wait for its end.
     if (m_sheetState.IsOpen()) return;
     PendingErrorGate gate;
-    gate.measuring = m_measuring;
+    gate.workerAtWork = m_workerAtWork;
     gate.startingThreads = m_app.IsStartingThreads();
     std::string text;
     const auto take = [this](std::string& out) { return m_app.GetGuiBoundary().TakePendingErrorMessage(out); };
@@ -308,7 +308,7 @@ void VornToolbarWindow::UpdateDialog()
     snapshot.workerState = document.GetReportedState();
     // A calibration counts as a measurement here: the start button stops it
     // and the error boxes wait for its end.
-    snapshot.measuring = m_app.IsMeasuring();
+    snapshot.workerAtWork = m_app.IsMeasuring();
     snapshot.toolbarEnabled = m_toolbarEnabled;
     for (int bit = 0; bit < 13; ++bit) {
         bool enabled = false;
@@ -336,7 +336,7 @@ void VornToolbarWindow::UpdateDialog()
     }
     ToolbarLook look;
     if (!m_refresh.Update(snapshot, shown, look)) return;
-    m_measuring = snapshot.measuring;
+    m_workerAtWork = snapshot.workerAtWork;
     ApplyLook(look);
 }
 
@@ -399,7 +399,7 @@ void VornToolbarWindow::OnCommand(int commandId)
 {
     switch (commandId) {
     case 1110:
-        PushGuarded(commandId, m_measuring ? kCmdStop : kCmdStart);
+        PushGuarded(commandId, m_workerAtWork ? kCmdStop : kCmdStart);
         break;
     case 1111: PushGuarded(commandId, kCmdCalibrateAerotip); break;
     case 1112: {

@@ -126,7 +126,7 @@ private:
     DoublePressGuard m_guard;
     PendingErrorPresenter m_errors;
     bool m_toolbarEnabled = true;
-    bool m_measuring = false;
+    bool m_workerAtWork = false;   // a measurement or any calibration, as the last refresh saw it
     bool m_upperView = true;
     std::map<int, QToolButton*> m_buttons;             // by command, children
     std::map<int, QLabel*> m_statusFields;             // by status command, children

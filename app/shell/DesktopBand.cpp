@@ -132,7 +132,7 @@ BandCursorWatch::Reaction BandCursorWatch::OnCursor(int x, int y, const DesktopR
     if (!situation.isForeground || situation.dropDownOpen) return reaction;
     if (!window.Contains(x, y)) {
         m_cursorInside = false;
-        if (situation.measuring) reaction.view = ViewAction::ShowLower;
+        if (situation.workerAtWork) reaction.view = ViewAction::ShowLower;
     } else if (!m_cursorInside) {
         m_cursorInside = true;
         reaction.view = ViewAction::ShowUpper;

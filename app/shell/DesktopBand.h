@@ -86,7 +86,7 @@ public:
         bool settingsOpen = false;
         bool isForeground = false;
         bool dropDownOpen = false;
-        bool measuring = false;
+        bool workerAtWork = false;   // a measurement or any calibration (VornApp::IsMeasuring)
     };
     struct Reaction {
         bool bringToForeground = false;

@@ -103,11 +103,11 @@ bool ToolbarStatusRefresh::Update(const ToolbarSnapshot& snapshot,
     if (m_lastRun && now - *m_lastRun < std::chrono::milliseconds(kThrottleMs)) return false;
 
     ToolbarLook result;
-    // Start button: the look follows whether the worker measures.
-    if (!snapshot.measuring && m_startShowsStop) {
+    // Start button: the look follows whether the worker is at work.
+    if (!snapshot.workerAtWork && m_startShowsStop) {
         m_startShowsStop = false;
         result.startShowsStop = false;
-    } else if (snapshot.measuring && !m_startShowsStop) {
+    } else if (snapshot.workerAtWork && !m_startShowsStop) {
         m_startShowsStop = true;
         result.startShowsStop = true;
     }
@@ -189,7 +189,7 @@ std::optional<int> GetDoublePressCode(int commandId, int pushedCode)
 
 bool MayShowPendingError(const PendingErrorGate& gate)
 {
-    return !gate.measuring && !gate.startingThreads && !gate.settingsOpen && !gate.boxShowing &&
+    return !gate.workerAtWork && !gate.startingThreads && !gate.settingsOpen && !gate.boxShowing &&
            !gate.scrolling;
 }
 

@@ -68,7 +68,7 @@ std::map<int, int> GetStatusButtonAccessLevels(const CToolbarConfig& configurati
 struct ToolbarSnapshot {
     int statusCode = 0;
     int workerState = 0;           // reported: 4 and 5 camera calibrations, 6 Aerotip calibration
-    bool measuring = false;
+    bool workerAtWork = false;     // a measurement or any calibration (VornApp::IsMeasuring)
     bool toolbarEnabled = false;   // clear: the buttons stay as configured
     std::bitset<13> allowedFunctions;
     bool upperView = true;
@@ -173,11 +173,12 @@ private:
 std::optional<int> GetDoublePressCode(int commandId, int pushedCode);
 
 // When the toolbar may open the box of the next pending error message: not
-// while a measurement runs, the threads start, the settings sheet is open, a
-// box is already showing or the window scrolls between its views (the next
-// tick looks again, so the GUI thread never waits for the animation).
+// while a measurement or a calibration runs, the threads start, the settings
+// sheet is open, a box is already showing or the window scrolls between its
+// views (the next tick looks again, so the GUI thread never waits for the
+// animation).
 struct PendingErrorGate {
-    bool measuring = false;
+    bool workerAtWork = false;   // a measurement or any calibration runs
     bool startingThreads = false;
     bool settingsOpen = false;
     bool boxShowing = false;

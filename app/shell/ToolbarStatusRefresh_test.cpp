@@ -146,12 +146,12 @@ TEST(ToolbarStatusRefresh, RunsOnceWithinTwoHundredMilliseconds)
     ManualClock manual;
     ToolbarStatusRefresh refresh(manual.Clock());
     ToolbarSnapshot snapshot;
-    snapshot.measuring = true;
+    snapshot.workerAtWork = true;
     ToolbarLook look;
     ASSERT_TRUE(refresh.Update(snapshot, {}, look));
     EXPECT_EQ(look.startShowsStop, std::optional<bool>(true));
     manual.Advance(milliseconds(199));
-    snapshot.measuring = false;
+    snapshot.workerAtWork = false;
     ToolbarLook untouched;
     EXPECT_FALSE(refresh.Update(snapshot, {}, untouched));
     EXPECT_FALSE(untouched.startShowsStop.has_value());

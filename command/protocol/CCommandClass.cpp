@@ -238,8 +238,8 @@ void ScriptOutputCommand::WriteChecksum(std::string& out) const
     if (m_checksumFormat.empty()) return;
     const std::string text =
         script_format::FormatInteger(m_checksumFormat, static_cast<int>(checksum), kMaxScriptPieceChars);
-    // Older versions wrote a longer checksum over the characters after the
-    // placeholder; it keeps to the placeholder's width now.
+    // The checksum keeps to the placeholder's width: a longer one would
+    // overwrite the characters after the placeholder.
     const size_t count = std::min({text.size(), m_checksumWidth, out.size() - placeholder});
     out.replace(placeholder, count, text, 0, count);
 }

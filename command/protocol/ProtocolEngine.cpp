@@ -159,8 +159,8 @@ void ProtocolEngine::FindNeededConnection()
 {
     m_needsConnection = false;
     for (const auto& event : m_events) {
-        // Older versions looked at the top-level commands only, so a send
-        // inside an if found no open port; any send counts now.
+        // Any send counts, also one inside an if: looking at the top-level
+        // commands only, such a send would find no open port.
         if (dynamic_cast<const CReceiveEvent*>(event.get()) != nullptr || ListSends(event->GetCommands())) {
             m_needsConnection = true;
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -19,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/DebugOutput.h"
+#include "core/NumberText.h"
 #include "core/Status.h"
 #include "core/TranslationFile.h"
 #include "core/ZErrorHandler.h"
@@ -284,10 +284,8 @@ bool OstrelMainDialog::Initialise()
 {
     m_tipDiameter = static_cast<float>(ReadTipDiameter(m_options.probePath, m_options.tipNumber));
     m_tipDiameterLabel->setText(QString::fromStdString(FormatTipDiameter(m_tipDiameter)));
-    char diameter[64];   // a float's longest fixed text (39 digits before the point) fits
-    std::snprintf(diameter, sizeof diameter, "%.1f", static_cast<double>(m_tipDiameter));
     DebugLine("Ostrel: Archive: " + m_options.probePath + " - tipNbr: " + std::to_string(m_options.tipNumber) +
-              " - tipDiameter: " + diameter + "\n");
+              " - tipDiameter: " + FixedText(m_tipDiameter, 1) + "\n");
     m_session.CreateProbe(m_tipDiameter);
     m_timer->start(kTimerMs);
     if (!m_session.StartThreads()) {

@@ -355,19 +355,36 @@ void KeepDebugLine(const std::string& line)
     g_debugLines.push_back(line);
 }
 
+// The diameter as the float the window keeps, with one decimal ("%.1f"),
+// every digit of a huge one.
 TEST_F(OstrelMainDialogTest, StartNamesTheProbeFileTipAndDiameterInTheTrace)
 {
-    ZCalibrationRecord record;
-    ASSERT_EQ(SaveAerotipTip(folder / "0042.probe", 3, 6.5, VectorArray(9, 1.0), record), 0);
-    g_debugLines.clear();
-    const DebugOutputFunction previous = SetDebugOutput(&KeepDebugLine);
-    {
-        OstrelMainDialog dialog(Options());
-        EXPECT_TRUE(dialog.Initialise());
+    const struct {
+        const char* name;
+        double diameter;
+        const char* shown;
+    } cases[] = {
+        {"Plain", 6.5, "6.5"},
+        {"HalfRoundsToEven", 0.25, "0.2"},
+        {"FloatAboveTheDecimal", 0.05, "0.1"},
+        {"Negative", -3.35, "-3.3"},
+        {"Huge", 1e30, "1000000015047466219876688855040.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZCalibrationRecord record;
+        ASSERT_EQ(SaveAerotipTip(folder / "0042.probe", 3, c.diameter, VectorArray(9, 1.0), record), 0);
+        g_debugLines.clear();
+        const DebugOutputFunction previous = SetDebugOutput(&KeepDebugLine);
+        {
+            OstrelMainDialog dialog(Options());
+            EXPECT_TRUE(dialog.Initialise());
+        }
+        SetDebugOutput(previous);
+        const std::string expected =
+            "Ostrel: Archive: " + (folder / "0042.probe") + " - tipNbr: 3 - tipDiameter: " + c.shown + "\n";
+        EXPECT_NE(std::find(g_debugLines.begin(), g_debugLines.end(), expected), g_debugLines.end());
     }
-    SetDebugOutput(previous);
-    const std::string expected = "Ostrel: Archive: " + (folder / "0042.probe") + " - tipNbr: 3 - tipDiameter: 6.5\n";
-    EXPECT_NE(std::find(g_debugLines.begin(), g_debugLines.end(), expected), g_debugLines.end());
 }
 
 // What the program writes as it ends, and the boxes naming a file it could
