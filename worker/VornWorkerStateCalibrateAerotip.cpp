@@ -236,6 +236,7 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
     if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
     if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) == 0) {
         m_lifeTickTimer = clock.Now();
+        ResumeFrames();
         return;
     }
     // Its "complete" may have crossed the tick; it stays set for us.
@@ -259,11 +260,29 @@ void VornWorkerStateCalibrateAerotip::EndCalibration()
     QueueStateChange(kWorkerStateIdle);
 }
 
+void VornWorkerStateCalibrateAerotip::ResumeFrames()
+{
+    if (m_linkActive) return;
+    // Ostrel answers again after a pause that cost a live frame (a stopped
+    // process, a debugger, swapping). Older versions sent nothing more for
+    // the rest of the calibration while the life tick kept it going: Ostrel
+    // waited for frames that never came, and nobody was told. The frames
+    // gathered before the pause belong to no position the user holds now.
+    m_frames.clear();
+    m_cycleCount = 0;
+    m_liveFrameTimer = Worker()->GetClock().Now();
+    m_linkActive = true;
+}
+
 void VornWorkerStateCalibrateAerotip::EndBecauseOfCompanion(int code)
 {
     ReportCalibrationEnd(*Worker(), code, static_cast<VornWorkerState*>(this));
     m_launchStep = 0;
-    EndCalibration();
+    m_linkActive = false;
+    // An Ostrel that only paused finds the abort when it runs again and ends;
+    // with the channel merely closed it waited for Vorn for good.
+    AbortCompanion(*m_ostrelLink);
+    QueueStateChange(kWorkerStateIdle);
 }
 
 void VornWorkerStateCalibrateAerotip::CloseCompanion()
@@ -399,6 +418,8 @@ void VornWorkerStateCalibrateAerotip::OnLiveFrame(const std::vector<ZValue*>& va
     m_ostrelLink->SetGroupFlag(kAerotipLiveFrame);
     m_ostrelLink->SetPoints(points);
     if (m_ostrelLink->Send(SharedMemoryCode::NewData) != 0) {
+        // Frames wait until Ostrel answers a life tick again (ResumeFrames);
+        // one that stays silent ends the calibration with the next tick.
         m_linkActive = false;
         VornWorkerState* self = this;
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);

@@ -13,7 +13,10 @@
 // the GUI document, which the window side serves with posix_spawn. A
 // companion that does not open the channel within ten seconds, or stops
 // acknowledging the life tick, ends the calibration: its error goes to the
-// command side (command id 0) and the worker returns to IDLE.
+// command side (command id 0), the companion is told to abort (it finds the
+// abort when it runs again, should it only have paused) and the worker
+// returns to IDLE. A live frame it does not acknowledge holds the frames
+// back until it answers a life tick again.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes in
 // substates 2 to 4 and 100 are public so that a test can play Ostrel on a
@@ -109,8 +112,12 @@ private:
     void RequestLaunch();
     void TryOpenCompanion();
     // Ends the calibration because of Ostrel: the error, raised as root,
-    // goes to the command side, the channel closes and IDLE is queued.
+    // goes to the command side, an open channel gets the abort and closes,
+    // and IDLE is queued.
     void EndBecauseOfCompanion(int code);
+    // After an acknowledged life tick: frames held since a failed live
+    // frame go to Ostrel again, starting a new position.
+    void ResumeFrames();
     void EndCalibration();
     // Takes one message of Ostrel; true when it said complete (then ended).
     bool TakeComplete();

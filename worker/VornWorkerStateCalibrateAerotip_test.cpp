@@ -26,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using PlayedOstrel = PlayedCompanion<ZOstrelCommunication>;
+using SteppedOstrel = SteppedCompanion<ZOstrelCommunication>;
 
 std::string ChannelName(const char* test)
 {
@@ -46,6 +47,7 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
     {
         ostrel.reset();
         state.reset();
+        stepped.reset();
     }
 
     void ConnectAerotip(const std::string& serial, int tip)
@@ -65,6 +67,20 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         state->SetCompanionChannelName(ChannelName(test));
         ostrel = std::make_unique<PlayedOstrel>(ChannelName(test));
         ASSERT_TRUE(ostrel->Start());
+        OpenChannel();
+    }
+    // The same with an Ostrel that runs only while the channel waits for
+    // it, and can pause.
+    void OpenSteppedCompanion(const char* test)
+    {
+        state->SetCompanionChannelName(ChannelName(test));
+        stepped = std::make_unique<SteppedOstrel>(ChannelName(test));
+        ASSERT_TRUE(stepped->Start());
+        state->SetCompanionClock(stepped->ChannelClock());
+        OpenChannel();
+    }
+    void OpenChannel()
+    {
         state->BeginLaunch();
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_EQ(state->LaunchStep(), 0);
@@ -82,9 +98,18 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         }
         state->OnCycle(group, values);
     }
+    // Camera 101 available, selected and active: live frames have a block.
+    void ShowCamera101()
+    {
+        SelectCamera("101", "front");
+        HardwareChange changes = 0;
+        worker->GetHardwareConfiguration().SetConnectedCameras({{"101", "Left"}}, changes);
+        ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveCameraSerialNumber("101", changes));
+    }
     std::vector<TakenBlock> TakenBy(size_t count) { return ostrel->TakenBy(count); }
     std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
     std::unique_ptr<PlayedOstrel> ostrel;
+    std::unique_ptr<SteppedOstrel> stepped;   // declared after the state: outlives its channel
 };
 
 // Ostrel is asked for through the windows, with the tip and the probe file.
@@ -171,22 +196,69 @@ TEST_F(CalibrateAerotipTest, ANewCalibrationStartsWithoutTheFramesOfTheLastOne)
     EXPECT_TRUE(ostrel->Taken().empty());
 }
 
-// Ostrel stops acknowledging: the next life tick finds it gone, the
-// calibration ends with an error for the command side and IDLE follows.
-TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibration)
+// Ostrel pauses past a live frame's half second (a stopped process, a
+// debugger, swapping) and runs again before the next life tick: once it
+// answers the tick, live frames and positions reach it again, the position
+// begun before the pause forgotten, and the calibration never ended.
+TEST_F(CalibrateAerotipTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
 {
-    OpenCompanion("StopsAnswering");
+    ShowCamera101();
+    OpenSteppedCompanion("PausedBetweenTicks");
+    constexpr auto kLive = static_cast<uint32_t>(-1);
+    clock.Advance(200ms);
+    Cycle(kLive, 1.0, 0);
+    for (int k = 0; k < 7; ++k) Cycle(2, 50.0 + k, 0);
+    stepped->Pause();
+    clock.Advance(200ms);
+    Cycle(kLive, 2.0, 0);   // not acknowledged in time
+    stepped->Resume();      // takes it late
     clock.Advance(2000ms);
     state->CompanionStep();
-    ASSERT_EQ(TakenBy(1).size(), 1u);
-    EXPECT_EQ(ostrel->Taken()[0].code, SharedMemoryCode::LifeTick);
+    clock.Advance(200ms);
+    Cycle(kLive, 3.0, 0);
+    for (int k = 0; k < 15; ++k) Cycle(2, 100.0 + k, 0);
+
+    const std::vector<TakenBlock>& taken = stepped->Taken();
+    ASSERT_EQ(taken.size(), 14u);
+    EXPECT_EQ(taken[0].firstX, 1.0);
+    EXPECT_EQ(taken[1].firstX, 2.0);
+    EXPECT_EQ(taken[2].code, SharedMemoryCode::LifeTick);
+    EXPECT_EQ(taken[3].code, SharedMemoryCode::NewData);
+    EXPECT_EQ(taken[3].firstX, 3.0);
+    EXPECT_EQ(taken[3].mark, 0.0);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(taken[4 + i].code, SharedMemoryCode::NewData);
+        EXPECT_EQ(taken[4 + i].mark, 1.0);
+        EXPECT_EQ(taken[4 + i].firstX, 100.0 + static_cast<double>(i));
+    }
+    EXPECT_TRUE(state->IsCompanionActive());
     EXPECT_TRUE(TakeResultCodes().empty());
-    ostrel->Stop();
+    EXPECT_TRUE(worker->TakePendingStateChanges().empty());
+}
+
+// Ostrel stops acknowledging (it died, hangs, or is paused when the life
+// tick is due): the tick finds it gone, the calibration ends with its error
+// for the command side and IDLE follows. The abort waits in the channel, so
+// that an Ostrel that was only paused ends as soon as it runs again instead
+// of waiting for Vorn for good.
+TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibrationAndIsToldToEnd)
+{
+    OpenSteppedCompanion("StopsAnswering");
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    ASSERT_EQ(stepped->Taken().size(), 1u);
+    EXPECT_EQ(stepped->Taken()[0].code, SharedMemoryCode::LifeTick);
+    EXPECT_TRUE(TakeResultCodes().empty());
+    stepped->Pause();
     clock.Advance(2000ms);
     state->CompanionStep();
     EXPECT_FALSE(state->IsCompanionActive());
     EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    state->CloseCompanion();   // the shutdown: the channel is closed already
+    stepped->Resume();
+    ASSERT_FALSE(stepped->Taken().empty());
+    EXPECT_EQ(stepped->Taken().back().code, SharedMemoryCode::Abort);
 }
 
 // Ostrel says it is done: the channel closes, IDLE follows, no abort.
