@@ -6,7 +6,9 @@
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,45 +198,92 @@ TEST_F(CalibrateAerotipTest, ANewCalibrationStartsWithoutTheFramesOfTheLastOne)
     EXPECT_TRUE(ostrel->Taken().empty());
 }
 
-// Ostrel pauses past a live frame's half second (a stopped process, a
-// debugger, swapping) and runs again before the next life tick: once it
-// answers the tick, live frames and positions reach it again, the position
-// begun before the pause forgotten, and the calibration never ended.
-TEST_F(CalibrateAerotipTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
+// What Ostrel took, one word each: "live X" or "position X" for new data
+// (X the first LED's x), "tick", "delete", or the code.
+std::vector<std::string> Described(const std::vector<TakenBlock>& taken)
 {
-    ShowCamera101();
-    OpenSteppedCompanion("PausedBetweenTicks");
+    std::vector<std::string> words;
+    for (const TakenBlock& block : taken) {
+        if (block.code == SharedMemoryCode::NewData) {
+            words.push_back((block.mark == 1.0 ? "position " : "live ") + std::to_string(std::lround(block.firstX)));
+        } else if (block.code == SharedMemoryCode::LifeTick) {
+            words.push_back("tick");
+        } else if (block.code == SharedMemoryCode::Delete) {
+            words.push_back("delete");
+        } else {
+            words.push_back(std::to_string(block.code));
+        }
+    }
+    return words;
+}
+
+// Where Ostrel's pause (a stopped process, a debugger, swapping) began: the
+// frame it did not acknowledge within the channel's half second.
+struct PauseCase {
+    const char* name;
+    bool inPosition;   // in a position's ten frames, after four; else at a live frame
+    bool deleteAfter;  // the user deletes the position under way once Ostrel runs again
+    std::vector<std::string> taken;
+    friend void PrintTo(const PauseCase& pause, std::ostream* out) { *out << pause.name; }
+};
+
+class CalibrateAerotipPauseTest : public CalibrateAerotipTest, public testing::WithParamInterface<PauseCase> {};
+
+// Ostrel pauses and runs again before the next life tick: it takes the
+// frame it missed, nothing more goes until it answers the tick, then the
+// rest of a position cut short (so that its ten samples stay one position;
+// none when the user deleted that position) and new frames go again, the
+// position begun before the pause forgotten. The calibration never ended.
+TEST_P(CalibrateAerotipPauseTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
+{
     constexpr auto kLive = static_cast<uint32_t>(-1);
+    ShowCamera101();
+    OpenSteppedCompanion(GetParam().name);
     clock.Advance(200ms);
-    Cycle(kLive, 1.0, 0);
-    for (int k = 0; k < 7; ++k) Cycle(2, 50.0 + k, 0);
-    stepped->Pause();
+    Cycle(kLive, 1, 0);
+    if (GetParam().inPosition) {
+        stepped->PauseAfter(4);
+        for (int k = 0; k < 15; ++k) Cycle(2, 50 + k, 0);
+    } else {
+        for (int k = 0; k < 7; ++k) Cycle(2, 50 + k, 0);
+        stepped->Pause();
+        clock.Advance(200ms);
+        Cycle(kLive, 2, 0);
+    }
+    stepped->Resume();
+    if (GetParam().deleteAfter) state->OnFeedbackMessage(2, "11");
     clock.Advance(200ms);
-    Cycle(kLive, 2.0, 0);   // not acknowledged in time
-    stepped->Resume();      // takes it late
+    Cycle(kLive, 3, 0);
+    for (int k = 0; k < 15; ++k) Cycle(2, 70 + k, 0);
     clock.Advance(2000ms);
     state->CompanionStep();
     clock.Advance(200ms);
-    Cycle(kLive, 3.0, 0);
-    for (int k = 0; k < 15; ++k) Cycle(2, 100.0 + k, 0);
+    Cycle(kLive, 4, 0);
+    for (int k = 0; k < 15; ++k) Cycle(2, 100 + k, 0);
 
-    const std::vector<TakenBlock>& taken = stepped->Taken();
-    ASSERT_EQ(taken.size(), 14u);
-    EXPECT_EQ(taken[0].firstX, 1.0);
-    EXPECT_EQ(taken[1].firstX, 2.0);
-    EXPECT_EQ(taken[2].code, SharedMemoryCode::LifeTick);
-    EXPECT_EQ(taken[3].code, SharedMemoryCode::NewData);
-    EXPECT_EQ(taken[3].firstX, 3.0);
-    EXPECT_EQ(taken[3].mark, 0.0);
-    for (size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(taken[4 + i].code, SharedMemoryCode::NewData);
-        EXPECT_EQ(taken[4 + i].mark, 1.0);
-        EXPECT_EQ(taken[4 + i].firstX, 100.0 + static_cast<double>(i));
-    }
+    EXPECT_EQ(Described(stepped->Taken()), GetParam().taken);
     EXPECT_TRUE(state->IsCompanionActive());
     EXPECT_TRUE(TakeResultCodes().empty());
     EXPECT_TRUE(worker->TakePendingStateChanges().empty());
 }
+
+std::vector<std::string> WithNewPosition(std::vector<std::string> words)
+{
+    for (int k = 0; k < 10; ++k) words.push_back("position " + std::to_string(100 + k));
+    return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, CalibrateAerotipPauseTest,
+    testing::Values(PauseCase{"AtALiveFrame", false, false, WithNewPosition({"live 1", "live 2", "tick", "live 4"})},
+                    PauseCase{"InAPosition", true, false,
+                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
+                                               "position 54", "tick", "position 55", "position 56", "position 57",
+                                               "position 58", "position 59", "live 4"})},
+                    PauseCase{"InAPositionTheUserDeletes", true, true,
+                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
+                                               "position 54", "delete", "tick", "live 4"})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Ostrel stops acknowledging (it died, hangs, or is paused when the life
 // tick is due): the tick finds it gone, the calibration ends with its error

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -164,15 +165,17 @@ public:
         Clock clock;
         clock.now = [this] { return m_channelTime.Now(); };
         clock.sleepMs = [this](uint32_t ms) {
-            if (!m_paused) Step();
+            if (m_taken.size() < m_pauseAt) Step();
             m_channelTime.Advance(std::chrono::milliseconds(ms));
         };
         return clock;
     }
-    void Pause() { m_paused = true; }
+    void Pause() { PauseAfter(0); }
+    // Pauses once it has taken count more codes.
+    void PauseAfter(size_t count) { m_pauseAt = m_taken.size() + count; }
     void Resume()
     {
-        m_paused = false;
+        m_pauseAt = SIZE_MAX;
         while (Step() && m_taken.back().code != SharedMemoryCode::Abort) {
         }
     }
@@ -197,6 +200,6 @@ private:
     Link m_link;
     ManualClock m_ownTime;       // the companion's receive, which never waits for real
     ManualClock m_channelTime;   // the state's channel
-    bool m_paused = false;
+    size_t m_pauseAt = SIZE_MAX;   // takes nothing once it has taken this many codes
     std::vector<TakenBlock> m_taken;
 };
