@@ -1,6 +1,8 @@
 #include "app_data/CompanionLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -46,18 +48,32 @@ std::string QuoteArgument(const std::string& argument)
     return '"' + argument + '"';
 }
 
-int LaunchCompanion(const std::string& program, const std::string& argumentText, std::string& why)
+CompanionProcesses::CompanionProcesses() = default;
+CompanionProcesses::~CompanionProcesses() = default;
+
+int CompanionProcesses::Launch(const std::string& program, const std::string& argumentText, std::string& why)
 {
+    std::erase_if(m_children, [](const std::unique_ptr<ChildProcess>& child) { return !child->IsRunning(); });
     if (program.empty()) {
         why = "No program to start.";
         return ENOENT;
     }
-    ChildProcess child;
-    if (const int error = child.Start(program, SplitArgumentText(argumentText))) {
+    auto child = std::make_unique<ChildProcess>();
+    if (const int error = child->Start(program, SplitArgumentText(argumentText))) {
         why = std::strerror(error);
         return error;
     }
-    // Nobody waits for the companion: letting the child go leaves it running
-    // and has it reaped when it ends.
+    m_children.push_back(std::move(child));
     return 0;
+}
+
+void CompanionProcesses::EndAll(uint32_t limitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (const std::unique_ptr<ChildProcess>& child : m_children) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (child->WaitForEnd(static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)))) continue;
+        child->Terminate();
+    }
+    m_children.clear();
 }

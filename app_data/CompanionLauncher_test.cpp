@@ -52,7 +52,8 @@ TEST(CompanionLauncher, StartsTheProgramWithItsArgumentsAndNoShell)
     // A shell would expand this; started directly, it is a plain file name.
     const std::string target = folder.Path() + "/copy $(echo x);`true`";
     std::string why;
-    ASSERT_EQ(LaunchCompanion("/bin/cp", "\"" + source + "\" \"" + target + "\"", why), 0) << why;
+    CompanionProcesses companions;
+    ASSERT_EQ(companions.Launch("/bin/cp", "\"" + source + "\" \"" + target + "\"", why), 0) << why;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(target) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,9 +84,10 @@ TEST(CompanionLauncher, AProgramThatIsNotThereSaysWhy)
 {
     TempFolder folder;
     std::string why;
-    EXPECT_NE(LaunchCompanion(folder.Path() + "/no-such-program", "1 2", why), 0);
+    CompanionProcesses companions;
+    EXPECT_NE(companions.Launch(folder.Path() + "/no-such-program", "1 2", why), 0);
     EXPECT_FALSE(why.empty());
-    EXPECT_NE(LaunchCompanion("", "", why), 0);
+    EXPECT_NE(companions.Launch("", "", why), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,6 +43,20 @@ std::string InstanceLock::RuntimeFolder()
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') return runtime;
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return std::string(home) + "/.cache";
     return {};
+}
+
+std::string InstanceLock::ScopeTag(const std::string& folder)
+{
+    const std::string name = folder.empty() ? RuntimeFolder() : folder;
+    // FNV-1a: short, stable from run to run and across builds, unlike std::hash.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    std::string tag(16, '0');
+    for (size_t digit = tag.size(); digit-- > 0; hash >>= 4) tag[digit] = "0123456789abcdef"[hash & 0xF];
+    return tag;
 }
 
 int InstanceLock::Acquire(const std::string& name, const std::string& folder)

@@ -32,6 +32,12 @@ public:
     // The user's runtime folder: $XDG_RUNTIME_DIR, else $HOME/.cache; empty
     // when neither is set.
     static std::string RuntimeFolder();
+    // A word of 16 hexadecimal digits that stands for the folder (empty:
+    // RuntimeFolder()), for the names of shared objects that are scoped as
+    // the lock is: the same folder name gives the same word, different ones
+    // (almost surely) different words. A program and the programs it starts
+    // with its environment get the same word.
+    static std::string ScopeTag(const std::string& folder = {});
 
 private:
     int m_fd = -1;

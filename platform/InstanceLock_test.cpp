@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,28 @@ TEST(InstanceLock, RefusesUnsafeNamesFoldersAndLinks)
     ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
     EXPECT_EQ(lock.Acquire(kName, shared), EPERM);
     EXPECT_EQ(lock.Acquire(kName, folder / "missing"), ENOENT);
+}
+
+// Names scoped as the lock is: one word per runtime folder, the same for
+// every program that finds the same folder.
+TEST(InstanceLock, TheScopeTagFollowsTheRuntimeFolder)
+{
+    EXPECT_EQ(InstanceLock::ScopeTag("/run/user/1000"), InstanceLock::ScopeTag("/run/user/1000"));
+    EXPECT_NE(InstanceLock::ScopeTag("/run/user/1000"), InstanceLock::ScopeTag("/tmp/walk/run"));
+    EXPECT_EQ(InstanceLock::ScopeTag("/run/user/1000").size(), 16u);
+    // Published FNV-1a test vectors.
+    EXPECT_EQ(InstanceLock::ScopeTag("a"), "af63dc4c8601ec8c");
+    EXPECT_EQ(InstanceLock::ScopeTag("foobar"), "85944171f73967e8");
+
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", "/tmp/walk/run", 1);
+    EXPECT_EQ(InstanceLock::ScopeTag(), InstanceLock::ScopeTag("/tmp/walk/run"));
+    if (old != nullptr) {
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/InstanceLock.h"
+
 namespace {
 
 constexpr size_t kControlBytes = 64;
@@ -27,9 +29,16 @@ bool ZSharedMemoryCommunication::Open(bool creator, bool backupOnClose)
     static_assert(kFlagCount * sizeof(uint32_t) <= kControlBytes);
     Release();
     m_creator = creator;
-    const std::string blockName = UserScopedName(m_baseName + "SharedMem");
-    const std::string creatorWake = UserScopedName(m_baseName + "WakeCompanion");
-    const std::string openerWake = UserScopedName(m_baseName + "WakeVorn");
+    // The system's channel is one per running Vorn, scoped as Vorn's
+    // single-instance lock is, to the runtime folder, which the companions
+    // inherit with Vorn's environment. Scoped to the user alone, two Vorns
+    // of one user with different runtime folders (two installations under
+    // test) met each other's Ostrel and Dovan. Tests' own names stand as given.
+    const std::string base =
+        m_baseName == kDefaultBaseName ? m_baseName + InstanceLock::ScopeTag() + "_" : m_baseName;
+    const std::string blockName = UserScopedName(base + "SharedMem");
+    const std::string creatorWake = UserScopedName(base + "WakeCompanion");
+    const std::string openerWake = UserScopedName(base + "WakeVorn");
     const size_t size = kBlockSize + kControlBytes;
     if (creator) {
         // The wake-ups first and the block last: an opener that finds the block

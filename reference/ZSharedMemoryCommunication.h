@@ -43,13 +43,16 @@ constexpr int LifeTick = 6;
 
 class ZSharedMemoryCommunication {
 public:
-    // The names every program of the system uses.
+    // The names every program of the system uses; Open adds the scope of
+    // the runtime folder (see platform/InstanceLock.h), so that each running
+    // Vorn and the companions it starts have a channel of their own.
     static constexpr const char* kDefaultBaseName = "Vorn_CFDF6338_7DFB_43d9_905D_D309496FFD66_";
     static constexpr size_t kBlockSize = 16384;
     static constexpr int kSendTimeoutMs = 500;
     static constexpr int kReceiveTimeoutMs = 250;
 
-    // Closed. baseName prefixes the shared objects' names (tests use their own).
+    // Closed. baseName prefixes the shared objects' names (tests use their
+    // own, taken as they stand).
     explicit ZSharedMemoryCommunication(std::string baseName = kDefaultBaseName);
     ZSharedMemoryCommunication(const ZSharedMemoryCommunication&) = delete;
     ZSharedMemoryCommunication& operator=(const ZSharedMemoryCommunication&) = delete;

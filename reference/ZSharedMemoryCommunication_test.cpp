@@ -1,6 +1,7 @@
 #include "reference/ZSharedMemoryCommunication.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testsupport/ManualClock.h"
+#include "core/testsupport/TempFolder.h"
 
 namespace {
 
@@ -300,6 +302,60 @@ TEST(ZSharedMemoryCommunication, CloseReportsFailedBackup)
     EXPECT_EQ(pair.vorn.backups, 1);
     EXPECT_EQ(shown, "An error occured writing the backup data.");
     EXPECT_FALSE(pair.vorn.IsOpen());
+}
+
+// The runtime folder the programs started after it find, as a Vorn of another
+// installation (another XDG_RUNTIME_DIR) finds its own; the old one comes back.
+class RuntimeFolderAs {
+public:
+    explicit RuntimeFolderAs(const std::string& folder)
+    {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolderAs()
+    {
+        if (m_had) {
+            ::setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+    RuntimeFolderAs(const RuntimeFolderAs&) = delete;
+    RuntimeFolderAs& operator=(const RuntimeFolderAs&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+// One system channel per runtime folder, as one Vorn runs per runtime folder:
+// a Vorn with another folder neither reaches this companion nor keeps its own
+// from starting; a test's own channel name stands as given.
+TEST(ZSharedMemoryCommunication, TheSystemsChannelIsOnePerRuntimeFolder)
+{
+    TempFolder folder;
+    IntLink companion;
+    IntLink vorn;
+    IntLink otherVorn;
+    IntLink otherCompanion;
+    IntLink testCompanion(UniqueBase("OwnName"));
+    IntLink testVorn(UniqueBase("OwnName"));
+    {
+        RuntimeFolderAs first(folder / "first");
+        ASSERT_TRUE(companion.Open(true, false));
+        EXPECT_TRUE(vorn.Open(false, false));
+        ASSERT_TRUE(testCompanion.Open(true, false));
+    }
+    {
+        RuntimeFolderAs second(folder / "second");
+        EXPECT_FALSE(otherVorn.Open(false, false));
+        EXPECT_TRUE(otherCompanion.Open(true, false));
+        EXPECT_TRUE(testVorn.Open(false, false));
+    }
+    for (IntLink* link : {&vorn, &otherVorn, &testVorn, &companion, &otherCompanion, &testCompanion}) link->Close();
 }
 
 }  // namespace

@@ -354,7 +354,8 @@ TEST_P(CompanionEndTest, ACompanionThatCannotStartEndsTheCalibration)
     ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
     std::string why;
     const std::string missing = folder / (std::string("missing/") + GetParam().programFile);
-    EXPECT_EQ(LaunchCompanion(missing, requestedArguments, why), ENOENT);
+    CompanionProcesses companions;
+    EXPECT_EQ(companions.Launch(missing, requestedArguments, why), ENOENT);
     EXPECT_FALSE(why.empty());
     for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
     clock.Advance(10000ms);

@@ -211,6 +211,7 @@ void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
     // A new calibration: nothing of an earlier one may reach this Ostrel.
     m_cycleCount = 0;
     m_frames.clear();
+    m_positionRest.clear();
     m_liveFrameTimer = Worker()->GetClock().Now();
     m_lifeTickTimer = Worker()->GetClock().Now();
     m_linkActive = true;
@@ -236,6 +237,7 @@ void VornWorkerStateCalibrateAerotip::CompanionStep()
     if (clock.ElapsedMs(m_lifeTickTimer) < kAerotipLifeTickMs) return;
     if (m_ostrelLink->Send(SharedMemoryCode::LifeTick) == 0) {
         m_lifeTickTimer = clock.Now();
+        ResumeFrames();
         return;
     }
     // Its "complete" may have crossed the tick; it stays set for us.
@@ -259,11 +261,31 @@ void VornWorkerStateCalibrateAerotip::EndCalibration()
     QueueStateChange(kWorkerStateIdle);
 }
 
+void VornWorkerStateCalibrateAerotip::ResumeFrames()
+{
+    if (m_linkActive) return;
+    // Ostrel answers again after a pause that cost a frame (a stopped
+    // process, a debugger, swapping). Older versions sent no live frame
+    // for the rest of the calibration while the life tick kept it going:
+    // Ostrel waited for frames that never came, and nobody was told. The
+    // frames gathered before the pause belong to no position the user
+    // holds now; the rest of one already begun in Ostrel does.
+    m_frames.clear();
+    m_cycleCount = 0;
+    m_liveFrameTimer = Worker()->GetClock().Now();
+    m_linkActive = true;
+    SendPositionRest();
+}
+
 void VornWorkerStateCalibrateAerotip::EndBecauseOfCompanion(int code)
 {
     ReportCalibrationEnd(*Worker(), code, static_cast<VornWorkerState*>(this));
     m_launchStep = 0;
-    EndCalibration();
+    m_linkActive = false;
+    // An Ostrel that only paused finds the abort when it runs again and ends;
+    // with the channel merely closed it waited for Vorn for good.
+    AbortCompanion(*m_ostrelLink);
+    QueueStateChange(kWorkerStateIdle);
 }
 
 void VornWorkerStateCalibrateAerotip::CloseCompanion()
@@ -287,6 +309,8 @@ void VornWorkerStateCalibrateAerotip::OnFeedbackMessage(uint32_t channel, const 
         if (IsConfirmButton(value)) {
             SendToOstrel(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_CONFIRM);
         } else if (IsDeleteButton(value)) {
+            // Ostrel drops the position under way: its rest goes nowhere.
+            m_positionRest.clear();
             SendToOstrel(SharedMemoryCode::Delete, VORNWORKERSTATECALIBRATEAEROTIP_ONFEEDBACKMESSAGE_OSTREL_DELETEPOS);
         }
         return;
@@ -348,11 +372,23 @@ void VornWorkerStateCalibrateAerotip::OnCalibrationFrame(const std::vector<ZValu
 void VornWorkerStateCalibrateAerotip::SendBurst()
 {
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
+    m_positionRest.assign(m_frames.begin(), m_frames.begin() + kAerotipFramesPerPosition);
+    SendPositionRest();
+}
+
+void VornWorkerStateCalibrateAerotip::SendPositionRest()
+{
     m_ostrelLink->SetGroupFlag(kAerotipCalibrationFrame);
-    for (int sent = 0; sent < kAerotipFramesPerPosition; ++sent) {
-        m_ostrelLink->SetPoints(m_frames.front());
-        m_frames.pop_front();
+    while (!m_positionRest.empty()) {
+        m_ostrelLink->SetPoints(m_positionRest.front());
+        m_positionRest.pop_front();
         if (m_ostrelLink->Send(SharedMemoryCode::NewData) != 0) {
+            // Ostrel takes this frame when it runs again, and counts ten
+            // samples to a position: the rest of this one follows once it
+            // answers a life tick (ResumeFrames), and nothing goes before.
+            // Older versions dropped the rest, and every later position
+            // Ostrel formed took samples of two.
+            m_linkActive = false;
             VornWorkerState* self = this;
             LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);
             return;
@@ -399,6 +435,8 @@ void VornWorkerStateCalibrateAerotip::OnLiveFrame(const std::vector<ZValue*>& va
     m_ostrelLink->SetGroupFlag(kAerotipLiveFrame);
     m_ostrelLink->SetPoints(points);
     if (m_ostrelLink->Send(SharedMemoryCode::NewData) != 0) {
+        // Frames wait until Ostrel answers a life tick again (ResumeFrames);
+        // one that stays silent ends the calibration with the next tick.
         m_linkActive = false;
         VornWorkerState* self = this;
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);

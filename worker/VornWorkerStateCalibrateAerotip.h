@@ -13,7 +13,10 @@
 // the GUI document, which the window side serves with posix_spawn. A
 // companion that does not open the channel within ten seconds, or stops
 // acknowledging the life tick, ends the calibration: its error goes to the
-// command side (command id 0) and the worker returns to IDLE.
+// command side (command id 0), the companion is told to abort (it finds the
+// abort when it runs again, should it only have paused) and the worker
+// returns to IDLE. A frame it does not acknowledge holds the frames back
+// until it answers a life tick again.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes in
 // substates 2 to 4 and 100 are public so that a test can play Ostrel on a
@@ -109,13 +112,21 @@ private:
     void RequestLaunch();
     void TryOpenCompanion();
     // Ends the calibration because of Ostrel: the error, raised as root,
-    // goes to the command side, the channel closes and IDLE is queued.
+    // goes to the command side, an open channel gets the abort and closes,
+    // and IDLE is queued.
     void EndBecauseOfCompanion(int code);
+    // After an acknowledged life tick: frames held since a failed send go
+    // to Ostrel again, the rest of a position cut short first, then new
+    // positions.
+    void ResumeFrames();
     void EndCalibration();
     // Takes one message of Ostrel; true when it said complete (then ended).
     bool TakeComplete();
     void OnCalibrationFrame(const std::vector<ZValue*>& values);
     void SendBurst();
+    // Sends what is left of the position under way; one that Ostrel does
+    // not acknowledge holds the frames.
+    void SendPositionRest();
     void OnLiveFrame(const std::vector<ZValue*>& values);
     // The active camera's block of a live cycle; false when the camera
     // set-up has no available camera or the active one is not among them.
@@ -131,5 +142,8 @@ private:
     int32_t m_launchStep = 0;
     int32_t m_cycleCount = 0;
     std::deque<VectorArray> m_frames;
+    // The frames of a position whose sending Ostrel stopped acknowledging,
+    // oldest first; they go before any other frame once it answers again.
+    std::deque<VectorArray> m_positionRest;
     bool m_linkActive = false;
 };

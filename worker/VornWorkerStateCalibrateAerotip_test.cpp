@@ -6,7 +6,9 @@
 #include "worker/VornWorkerStateCalibrateAerotip.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using PlayedOstrel = PlayedCompanion<ZOstrelCommunication>;
+using SteppedOstrel = SteppedCompanion<ZOstrelCommunication>;
 
 std::string ChannelName(const char* test)
 {
@@ -46,6 +49,7 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
     {
         ostrel.reset();
         state.reset();
+        stepped.reset();
     }
 
     void ConnectAerotip(const std::string& serial, int tip)
@@ -65,6 +69,20 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         state->SetCompanionChannelName(ChannelName(test));
         ostrel = std::make_unique<PlayedOstrel>(ChannelName(test));
         ASSERT_TRUE(ostrel->Start());
+        OpenChannel();
+    }
+    // The same with an Ostrel that runs only while the channel waits for
+    // it, and can pause.
+    void OpenSteppedCompanion(const char* test)
+    {
+        state->SetCompanionChannelName(ChannelName(test));
+        stepped = std::make_unique<SteppedOstrel>(ChannelName(test));
+        ASSERT_TRUE(stepped->Start());
+        state->SetCompanionClock(stepped->ChannelClock());
+        OpenChannel();
+    }
+    void OpenChannel()
+    {
         state->BeginLaunch();
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_EQ(state->LaunchStep(), 0);
@@ -82,9 +100,18 @@ struct CalibrateAerotipTest : testing::Test, CalibrationWorker {
         }
         state->OnCycle(group, values);
     }
+    // Camera 101 available, selected and active: live frames have a block.
+    void ShowCamera101()
+    {
+        SelectCamera("101", "front");
+        HardwareChange changes = 0;
+        worker->GetHardwareConfiguration().SetConnectedCameras({{"101", "Left"}}, changes);
+        ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveCameraSerialNumber("101", changes));
+    }
     std::vector<TakenBlock> TakenBy(size_t count) { return ostrel->TakenBy(count); }
     std::unique_ptr<VornWorkerStateCalibrateAerotip> state;
     std::unique_ptr<PlayedOstrel> ostrel;
+    std::unique_ptr<SteppedOstrel> stepped;   // declared after the state: outlives its channel
 };
 
 // Ostrel is asked for through the windows, with the tip and the probe file.
@@ -171,22 +198,116 @@ TEST_F(CalibrateAerotipTest, ANewCalibrationStartsWithoutTheFramesOfTheLastOne)
     EXPECT_TRUE(ostrel->Taken().empty());
 }
 
-// Ostrel stops acknowledging: the next life tick finds it gone, the
-// calibration ends with an error for the command side and IDLE follows.
-TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibration)
+// What Ostrel took, one word each: "live X" or "position X" for new data
+// (X the first LED's x), "tick", "delete", or the code.
+std::vector<std::string> Described(const std::vector<TakenBlock>& taken)
 {
-    OpenCompanion("StopsAnswering");
+    std::vector<std::string> words;
+    for (const TakenBlock& block : taken) {
+        if (block.code == SharedMemoryCode::NewData) {
+            words.push_back((block.mark == 1.0 ? "position " : "live ") + std::to_string(std::lround(block.firstX)));
+        } else if (block.code == SharedMemoryCode::LifeTick) {
+            words.push_back("tick");
+        } else if (block.code == SharedMemoryCode::Delete) {
+            words.push_back("delete");
+        } else {
+            words.push_back(std::to_string(block.code));
+        }
+    }
+    return words;
+}
+
+// Where Ostrel's pause (a stopped process, a debugger, swapping) began: the
+// frame it did not acknowledge within the channel's half second.
+struct PauseCase {
+    const char* name;
+    bool inPosition;   // in a position's ten frames, after four; else at a live frame
+    bool deleteAfter;  // the user deletes the position under way once Ostrel runs again
+    std::vector<std::string> taken;
+    friend void PrintTo(const PauseCase& pause, std::ostream* out) { *out << pause.name; }
+};
+
+class CalibrateAerotipPauseTest : public CalibrateAerotipTest, public testing::WithParamInterface<PauseCase> {};
+
+// Ostrel pauses and runs again before the next life tick: it takes the
+// frame it missed, nothing more goes until it answers the tick, then the
+// rest of a position cut short (so that its ten samples stay one position;
+// none when the user deleted that position) and new frames go again, the
+// position begun before the pause forgotten. The calibration never ended.
+TEST_P(CalibrateAerotipPauseTest, FramesGoOnOnceAPausedOstrelAnswersAgain)
+{
+    constexpr auto kLive = static_cast<uint32_t>(-1);
+    ShowCamera101();
+    OpenSteppedCompanion(GetParam().name);
+    clock.Advance(200ms);
+    Cycle(kLive, 1, 0);
+    if (GetParam().inPosition) {
+        stepped->PauseAfter(4);
+        for (int k = 0; k < 15; ++k) Cycle(2, 50 + k, 0);
+    } else {
+        for (int k = 0; k < 7; ++k) Cycle(2, 50 + k, 0);
+        stepped->Pause();
+        clock.Advance(200ms);
+        Cycle(kLive, 2, 0);
+    }
+    stepped->Resume();
+    if (GetParam().deleteAfter) state->OnFeedbackMessage(2, "11");
+    clock.Advance(200ms);
+    Cycle(kLive, 3, 0);
+    for (int k = 0; k < 15; ++k) Cycle(2, 70 + k, 0);
     clock.Advance(2000ms);
     state->CompanionStep();
-    ASSERT_EQ(TakenBy(1).size(), 1u);
-    EXPECT_EQ(ostrel->Taken()[0].code, SharedMemoryCode::LifeTick);
+    clock.Advance(200ms);
+    Cycle(kLive, 4, 0);
+    for (int k = 0; k < 15; ++k) Cycle(2, 100 + k, 0);
+
+    EXPECT_EQ(Described(stepped->Taken()), GetParam().taken);
+    EXPECT_TRUE(state->IsCompanionActive());
     EXPECT_TRUE(TakeResultCodes().empty());
-    ostrel->Stop();
+    EXPECT_TRUE(worker->TakePendingStateChanges().empty());
+}
+
+std::vector<std::string> WithNewPosition(std::vector<std::string> words)
+{
+    for (int k = 0; k < 10; ++k) words.push_back("position " + std::to_string(100 + k));
+    return words;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, CalibrateAerotipPauseTest,
+    testing::Values(PauseCase{"AtALiveFrame", false, false, WithNewPosition({"live 1", "live 2", "tick", "live 4"})},
+                    PauseCase{"InAPosition", true, false,
+                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
+                                               "position 54", "tick", "position 55", "position 56", "position 57",
+                                               "position 58", "position 59", "live 4"})},
+                    PauseCase{"InAPositionTheUserDeletes", true, true,
+                              WithNewPosition({"live 1", "position 50", "position 51", "position 52", "position 53",
+                                               "position 54", "delete", "tick", "live 4"})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ostrel stops acknowledging (it died, hangs, or is paused when the life
+// tick is due): the tick finds it gone, the calibration ends with its error
+// for the command side and IDLE follows. The abort waits in the channel, so
+// that an Ostrel that was only paused ends as soon as it runs again instead
+// of waiting for Vorn for good.
+TEST_F(CalibrateAerotipTest, AnOstrelThatStopsAnsweringEndsTheCalibrationAndIsToldToEnd)
+{
+    OpenSteppedCompanion("StopsAnswering");
+    clock.Advance(2000ms);
+    state->CompanionStep();
+    ASSERT_EQ(stepped->Taken().size(), 1u);
+    EXPECT_EQ(stepped->Taken()[0].code, SharedMemoryCode::LifeTick);
+    EXPECT_TRUE(TakeResultCodes().empty());
+    stepped->Pause();
     clock.Advance(2000ms);
     state->CompanionStep();
     EXPECT_FALSE(state->IsCompanionActive());
     EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    state->CloseCompanion();   // the shutdown: the channel is closed already
+    stepped->Resume();
+    ASSERT_FALSE(stepped->Taken().empty());
+    EXPECT_EQ(stepped->Taken().back().code, SharedMemoryCode::Abort);
 }
 
 // Ostrel says it is done: the channel closes, IDLE follows, no abort.

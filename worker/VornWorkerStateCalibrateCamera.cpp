@@ -238,7 +238,9 @@ void VornWorkerStateCalibrateCamera::EndBecauseOfCompanion(int code)
 {
     ReportCalibrationEnd(*Worker(), code, static_cast<VornWorkerState*>(this));
     m_launchStep = 0;
-    m_dovanLink->Close();
+    // A Dovan that only paused finds the abort when it runs again and ends;
+    // with the channel merely closed it waited for Vorn for good.
+    AbortCompanion(*m_dovanLink);
     QueueStateChange(kWorkerStateIdle);
 }
 

@@ -13,7 +13,9 @@
 // As with every companion, the worker side only asks for the start (a
 // launch request of the GUI document); a Dovan that does not open the
 // channel within ten seconds, or stops acknowledging the life tick, ends
-// the check with its error on the command side and the worker in IDLE.
+// the check with its error on the command side and the worker in IDLE; an
+// open channel gets the abort first, which a Dovan that only paused finds
+// when it runs again.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes
 // in substates 1, 3, 4 and 100 are public so that a test can play Dovan on a

@@ -204,7 +204,8 @@ TEST_F(CalibrateCameraTest, DovansCompleteEndsTheCheckAndKeepsItsResults)
 }
 
 // Dovan stops acknowledging: the life tick finds it gone, the check ends
-// with an error for the command side and IDLE follows.
+// with an error for the command side and IDLE follows; the abort waits in
+// the channel for a Dovan that runs again.
 TEST_F(CalibrateCameraTest, ADovanThatStopsAnsweringEndsTheCheck)
 {
     OpenCompanion("StopsAnswering");
@@ -217,6 +218,10 @@ TEST_F(CalibrateCameraTest, ADovanThatStopsAnsweringEndsTheCheck)
     EXPECT_FALSE(state->IsCompanionOpen());
     EXPECT_EQ(TakeResultCodes(), std::vector<int>{VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE});
     EXPECT_EQ(worker->TakePendingStateChanges(), std::deque<uint32_t>{kWorkerStateIdle});
+    // A Dovan that was only paused is told to end when it runs again.
+    const std::vector<int> taken = dovan->RunAgain();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back(), SharedMemoryCode::Abort);
 }
 
 TEST_F(CalibrateCameraTest, LeavingWithoutResultsKeepsNothingAndWithoutACameraFails)

@@ -691,6 +691,10 @@ void VornApp::EndEverything()
     // A thread left running may still post: from here on it reaches no window.
     m_guiMessages.DetachWake();
     m_windows.DestroyMainWindow();
+    // The worker's end told a companion at work to abort; one that cannot
+    // hear it (stopped, hung, or left by a calibration that lost it) would
+    // otherwise stay behind with nothing left to end it.
+    m_companions.EndAll(m_options.companionEndLimitMs);
 }
 
 bool VornApp::IsAnyThreadLeftRunning() const
@@ -747,7 +751,7 @@ void VornApp::LaunchNextApplication()
     if (program.empty()) return;
     Debug("Launching " + program + " " + arguments + "\n");
     std::string why;
-    if (LaunchCompanion(program, arguments, why) != 0) {
+    if (m_companions.Launch(program, arguments, why) != 0) {
         Message(kVornErrorCaption, why, VornAppWindows::Icon::kWarning);
         return;
     }

@@ -5,7 +5,8 @@
 // starts the command-processor thread) and the output-protocol thread, does
 // on the GUI thread what the worker asks of the windows (companion programs,
 // dialogs), keeps the settings lock and the GUI requests, and at the end stops
-// every thread and saves the settings.
+// every thread, saves the settings and ends the companion programs it started
+// that still run.
 //
 // It holds no window of its own: what it needs of them goes through
 // VornAppWindows, and what it posts to the main window through the GUI
@@ -29,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app_data/CompanionLauncher.h"
 #include "app_data/VornAppSettings.h"
 #include "app_data/VornThreadInterface.h"
 #include "app_data/CDynRefConfiguration.h"
@@ -88,6 +90,9 @@ struct VornAppOptions {
     // How long the worker thread waits for its command-processor thread at
     // its end before it leaves it running.
     uint32_t commandProcessorEndLimitMs = 30000;
+    // How long the program's end waits for its companion programs to end on
+    // their own before it ends them.
+    uint32_t companionEndLimitMs = 10000;
     // The worker's cycle pause and link options beyond what the settings say
     // (tests shorten them).
     VornWorkerOptions workerOptions;
@@ -266,6 +271,7 @@ private:
     SourceFactoryMaker m_makeSourceFactory;
 
     InstanceLock m_instanceLock;
+    CompanionProcesses m_companions;   // Ostrel and Dovan as the worker asked for them
     bool m_secondInstance = false;
     bool m_startupCompleted = false;
     std::atomic<bool> m_startingThreads{false};   // read by the output-protocol thread

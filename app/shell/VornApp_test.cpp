@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +15,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -690,6 +694,48 @@ TEST_F(VornAppTest, ACompanionThatDoesNotStartIsReported)
     vorn.LaunchNextApplication();   // none queued: nothing
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_TRUE(Debugged("Launching " + (root / "bin/NoSuchCompanion") + " -i \"probe 7.probe\" -t 3\n"));
+}
+
+// The processes this test process started from the program file that still
+// run (an ended one that is not yet reaped has no program file any more).
+std::vector<pid_t> RunningChildren(const std::string& program)
+{
+    std::vector<pid_t> running;
+    std::error_code error;
+    const fs::path wanted = fs::canonical(program, error);
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        pid_t pid = 0;
+        if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) != wanted || unreadable) continue;
+        // "pid (name) state parent ...": the name may hold anything but the last ")".
+        const std::string stat = ReadWholeFile(entry.path() / "stat");
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos || end + 4 >= stat.size()) continue;
+        pid_t parent = 0;
+        const char* first = stat.data() + end + 4;
+        if (std::from_chars(first, stat.data() + stat.size(), parent).ec == std::errc() && parent == ::getpid()) {
+            running.push_back(pid);
+        }
+    }
+    return running;
+}
+
+// A companion that does not end with the calibration that started it (a
+// stopped or hung program does not hear the abort) does not outlive Vorn.
+TEST_F(VornAppTest, ACompanionLeftRunningEndsWithTheProgram)
+{
+    options.companionEndLimitMs = 100;
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO, "--wait");
+    vorn.LaunchNextApplication();
+    ASSERT_EQ(RunningChildren(VORN_ARGV_ECHO).size(), 1u);
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    const std::vector<pid_t> left = RunningChildren(VORN_ARGV_ECHO);
+    EXPECT_TRUE(left.empty());
+    for (const pid_t pid : left) ::kill(pid, SIGKILL);   // not to outlive the test either
 }
 
 TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)

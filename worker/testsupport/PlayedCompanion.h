@@ -3,16 +3,21 @@
 // creates the shared-memory channel on a name of the test's own and
 // acknowledges what comes, on a thread of its own, until told to stop; can
 // say "complete". Everything it took is kept for the test to look at.
+// SteppedCompanion is the same companion without a thread, for tests that
+// pause it as a stopped process is paused.
 
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/Clock.h"
+#include "core/testsupport/ManualClock.h"
 #include "reference/ZOstrelCommunication.h"
 
 // One code the companion took; for new data the first LED's x and the
@@ -65,6 +70,19 @@ public:
     {
         m_stop = true;
         if (m_thread.joinable()) m_thread.join();
+    }
+    // After Stop, the program running again, on the test's thread: takes
+    // what came meanwhile, up to an abort (on which the program ends), and
+    // returns the codes taken.
+    std::vector<int> RunAgain()
+    {
+        std::vector<int> codes;
+        int code = SharedMemoryCode::None;
+        while (code != SharedMemoryCode::Abort &&
+               (m_link.Receive(code) == 0 || code != SharedMemoryCode::None)) {
+            codes.push_back(code);
+        }
+        return codes;
     }
     void SayComplete() { m_complete = true; }
     // Says complete and then takes nothing more (its "complete" stays set
@@ -122,5 +140,66 @@ private:
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_stopAfterComplete{false};
     std::mutex m_mutex;
+    std::vector<TakenBlock> m_taken;
+};
+
+// A companion that runs only while the state's channel waits for it: the
+// state's channel takes ChannelClock(), on which each wait for an
+// acknowledgement first lets the companion take one code and then lets the
+// wait's time pass at once. Paused (a stopped process, a debugger), it takes
+// nothing and every send to it runs out; Resume then takes what came
+// meanwhile, as the program does when it runs again, up to an abort, on
+// which the program ends. Test thread only; nothing waits for real time.
+template <class Link>
+class SteppedCompanion {
+public:
+    explicit SteppedCompanion(const std::string& name) : m_link(name) { m_link.SetClock(m_ownTime.Clock()); }
+    ~SteppedCompanion() { m_link.Close(); }
+    SteppedCompanion(const SteppedCompanion&) = delete;
+    SteppedCompanion& operator=(const SteppedCompanion&) = delete;
+
+    bool Start() { return m_link.Open(true, false); }
+    // Borrows this companion, which outlives the state's channel.
+    Clock ChannelClock()
+    {
+        Clock clock;
+        clock.now = [this] { return m_channelTime.Now(); };
+        clock.sleepMs = [this](uint32_t ms) {
+            if (m_taken.size() < m_pauseAt) Step();
+            m_channelTime.Advance(std::chrono::milliseconds(ms));
+        };
+        return clock;
+    }
+    void Pause() { PauseAfter(0); }
+    // Pauses once it has taken count more codes.
+    void PauseAfter(size_t count) { m_pauseAt = m_taken.size() + count; }
+    void Resume()
+    {
+        m_pauseAt = SIZE_MAX;
+        while (Step() && m_taken.back().code != SharedMemoryCode::Abort) {
+        }
+    }
+    const std::vector<TakenBlock>& Taken() const { return m_taken; }
+
+private:
+    // Takes and acknowledges one code; false when none had come.
+    bool Step()
+    {
+        int code = SharedMemoryCode::None;
+        if (m_link.Receive(code) != 0 && code == SharedMemoryCode::None) return false;
+        TakenBlock block;
+        block.code = code;
+        if (code == SharedMemoryCode::NewData) {
+            block.firstX = m_link.GetPoints()(0, 0);
+            DescribePayload(m_link, block);
+        }
+        m_taken.push_back(block);
+        return true;
+    }
+
+    Link m_link;
+    ManualClock m_ownTime;       // the companion's receive, which never waits for real
+    ManualClock m_channelTime;   // the state's channel
+    size_t m_pauseAt = SIZE_MAX;   // takes nothing once it has taken this many codes
     std::vector<TakenBlock> m_taken;
 };
