@@ -18,6 +18,12 @@
 // at the same moment, each repetition a new worker; what a measurement
 // prepares must not make its first cycles wait.
 //
+// And what START costs: the time from START queued to the worker's thread to
+// its answer, and the resident memory it adds, for the probe alone and for
+// 40 and 200 image-mode LEDs, each repetition a new worker, the three
+// alternating. A measurement prepares for its cycles before the first one;
+// what that adds over the probe alone must stay within 20 ms and 16 MB.
+//
 // Beside them, the heap allocations (every operator new and every malloc) the
 // worker's and the command side's threads make per cycle once the
 // measurement runs (the simulated controller's and the relay's are not
@@ -26,9 +32,13 @@
 // nearly full and then catches up: no backlog up to the list's capacity may
 // make a cycle allocate.
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -134,11 +144,12 @@ public:
             if (!imageMode.GetMarkerList()->Add(2, values)) return;
             // So many LEDs take longer than a 100 Hz cycle to strobe: the set-up
             // asks for a slower one, which the simulated controller ignores.
-            chosen.SetMeasurementFrequency(20);
+            chosen.SetMeasurementFrequency(values > 40 ? 5 : 20);
         }
         boundary.SetSettings(chosen);
 
-        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        // START is timed: it does not wait for a camera-jump thread that never comes.
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path(), 0);
         if (!vornbench::CycleUntilIdle(*m_worker)) {
             m_failure = "the worker did not reach IDLE";
             return;
@@ -204,6 +215,10 @@ public:
         }
         return missing;
     }
+
+    // Queues START to the worker's thread as Measure does and waits only for
+    // its answer; false when it failed or did not come.
+    bool StartAnswered() { return Start(true); }
 
     // The data list's depth when the command side's stall ended.
     size_t DeepestBacklog() const { return m_deepestBacklog; }
@@ -429,6 +444,64 @@ void BM_WorkerBacklogAllocations(benchmark::State& state)
     vornbench::AddWorstRatio("WorkerBacklog/" + std::to_string(values) + "/allocations_per_cycle", allocations, 0);
 }
 
+// The image-mode LEDs of the START cost's cases (1: the probe alone), and
+// what START may add over the probe alone.
+constexpr int kStartCostLeds[] = {1, 40, 200};
+constexpr int kStartCostRounds = 5;
+constexpr double kStartCostAddedMs = 20;
+constexpr double kStartCostAddedMb = 16;
+
+void BM_WorkerStartCost(benchmark::State& state)
+{
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    std::map<int, std::vector<double>> startMs;
+    std::map<int, std::vector<double>> addedMb;
+    std::string failure;
+    for (auto _ : state) {
+        for (int round = 0; round < kStartCostRounds && failure.empty(); ++round) {
+            for (const int leds : kStartCostLeds) {
+                std::optional<MeasuringWorker> worker;
+                worker.emplace(leds, 1000, 0.0, MeasuringWorker::From::kIdle);
+                if (!worker->IsReady()) {
+                    failure = worker->Failure();
+                    break;
+                }
+                // What the worker before this one gave back leaves the resident set.
+                ::malloc_trim(0);
+                const double residentBefore = vornbench::ResidentMb();
+                const auto started = SteadyTime::now();
+                if (!worker->StartAnswered()) {
+                    failure = worker->Failure();
+                    break;
+                }
+                startMs[leds].push_back(Microseconds(SteadyTime::now() - started) / 1000.0);
+                addedMb[leds].push_back(vornbench::ResidentMb() - residentBefore);
+            }
+        }
+    }
+    SetDebugOutput(previous);
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+    // Every repetition counts: each one's cost against the probe alone's median.
+    const double baseMs = vornbench::Percentile(startMs[1], 0.5);
+    const double baseMb = vornbench::Percentile(addedMb[1], 0.5);
+    for (const int leds : kStartCostLeds) {
+        const std::string name = "WorkerStartCost/" + std::to_string(leds);
+        const std::vector<double>& ms = startMs[leds];
+        const std::vector<double>& mb = addedMb[leds];
+        // The probe alone is the base: its own figures are their own targets.
+        const auto figure = [leds](const std::string& what, double value, double limit) {
+            vornbench::ReportFigure(what, value, "<=", leds == 1 ? value : limit);
+        };
+        figure(name + "/start_ms_p50", vornbench::Percentile(ms, 0.5), baseMs + kStartCostAddedMs);
+        figure(name + "/start_ms_worst", *std::max_element(ms.begin(), ms.end()), baseMs + kStartCostAddedMs);
+        figure(name + "/resident_mb_p50", vornbench::Percentile(mb, 0.5), baseMb + kStartCostAddedMb);
+        figure(name + "/resident_mb_worst", *std::max_element(mb.begin(), mb.end()), baseMb + kStartCostAddedMb);
+        if (leds == 1) continue;
+        for (const double one : ms) vornbench::AddWorstRatio(name + "/added_start_ms", one - baseMs, kStartCostAddedMs);
+        for (const double one : mb) vornbench::AddWorstRatio(name + "/added_resident_mb", one - baseMb, kStartCostAddedMb);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_WorkerCyclePercentiles)
@@ -440,5 +513,7 @@ BENCHMARK(BM_WorkerStartPercentiles)
     ->ArgsProduct({{1, 9, 40}, {100, 1000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkerStartCost)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_WorkerBacklogAllocations)->Arg(1)->Arg(40)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
