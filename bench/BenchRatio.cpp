@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +186,15 @@ void AddWorstRatio(const std::string& name, double value, double target)
 {
     const auto [entry, added] = WorstRatios().try_emplace(name, WorstRatio{value, target});
     if (!added) entry->second.value = std::max(entry->second.value, value);
+}
+
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 double Percentile(std::vector<double> values, double share)

@@ -38,6 +38,9 @@ void AddLatencySamples(const std::string& name, const std::vector<double>& oursU
 // the first (allocations per cycle).
 void AddWorstRatio(const std::string& name, double value, double target);
 
+// The resident set of this process in MB, from /proc/self/statm; 0 when unread.
+double ResidentMb();
+
 // The value below which the share (0.5, 0.99) of the values lie: the
 // nearest-rank percentile; 0 for none.
 double Percentile(std::vector<double> values, double share);

@@ -8,6 +8,7 @@
 //   if (!vornbench::CycleUntilIdle(*worker)) ...
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,11 +22,15 @@
 
 namespace vornbench {
 
-// The surroundings and the service outlive the worker.
+// The surroundings and the service outlive the worker. No camera-jump thread
+// runs beside it: each START and REFRESH waits jumpFileHandOverLimitMs for one
+// to take the jump file (the worker's own limit by default).
 inline std::unique_ptr<VornWorker> MakeWorker(WorkerSurroundings& surroundings,
-                                              const vornsim::ControllerService& service, const std::string& folder)
+                                              const vornsim::ControllerService& service, const std::string& folder,
+                                              uint32_t jumpFileHandOverLimitMs = VornWorker::Options().jumpFileHandOverLimitMs)
 {
     VornWorker::Options options;
+    options.jumpFileHandOverLimitMs = jumpFileHandOverLimitMs;
     options.link.connection.client = vornsim::ClientOptionsFor(service);
     options.link.programFolder = folder;
     options.diagnosticsFolder = folder;

@@ -33,8 +33,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRatio.h"
@@ -75,16 +73,6 @@ long SoakSeconds()
     char* end = nullptr;
     const long seconds = std::strtol(text.c_str(), &end, 10);
     return end != text.c_str() && *end == '\0' && seconds > 0 ? seconds : kDefaultSoakSeconds;
-}
-
-// The resident set of this process in MB, from /proc/self/statm; 0 when unread.
-double ResidentMb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    if (!(statm >> pages >> resident)) return 0;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void SoakPause()
@@ -180,7 +168,7 @@ void BM_SoakResidentMemory(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (long second = 1; second <= seconds && !readerFailed; ++second) {
             std::this_thread::sleep_until(start + std::chrono::seconds(second));
-            residentMb.push_back(ResidentMb());
+            residentMb.push_back(vornbench::ResidentMb());
             bufferedFrames.push_back(VornThreadInterface::GetBufferSize());
         }
         running = false;

@@ -18,17 +18,35 @@
 // at the same moment, each repetition a new worker; what a measurement
 // prepares must not make its first cycles wait.
 //
+// And what START costs: the time from START queued to the worker's thread to
+// its answer, the processor time the worker's thread spends on it, and the
+// resident memory it adds, for the probe alone and for 40 and 200
+// image-mode LEDs, each repetition a new worker, the three alternating. A
+// measurement prepares for its cycles before the first one; what START adds
+// over the probe alone (the medians) must stay within 20 ms and 16 MB. The
+// worst repetitions are printed beside.
+//
 // Beside them, the heap allocations (every operator new and every malloc) the
 // worker's and the command side's threads make per cycle once the
 // measurement runs (the simulated controller's and the relay's are not
 // counted): the path should reuse its buffers. The worst repetition counts.
-// And the same count while the command side stalls until the data list is
-// nearly full and then catches up: no backlog up to the list's capacity may
-// make a cycle allocate.
+// And the same count while the command side stalls until the data list
+// holds 95 % of the depth the measurement prepared it to, then catches up:
+// no backlog up to that depth may make a cycle allocate. The depth is the
+// whole list for the probe's frames and fewer slots for larger blocks (for
+// 40 LEDs about 200 of the 4,096), so that a measurement's memory follows
+// what its cycles carry; a backlog to 95 % of the whole list makes the
+// storage it needs as it comes, at most a copy of each value of a cycle.
 
+#include <malloc.h>
+#include <pthread.h>
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +70,7 @@
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceMessages.h"
+#include "worker/DataBlockSender.h"
 #include "worker/VornWorker.h"
 #include "worker/VornWorkerState.h"
 #include "worker/WorkerRegistration.h"
@@ -101,12 +120,12 @@ public:
         kIdle,      // the threads start at IDLE; Measure queues START and counts from the first cycle
     };
 
-    // stallShare > 0: once the counts start, the command side takes nothing
-    // until the data list holds that share of its capacity, then catches up.
-    MeasuringWorker(int values, int perSecond, double stallShare = 0, From from = From::kRunning)
+    // stallBlocks > 0: once the counts start, the command side takes nothing
+    // until the data list holds that many blocks, then catches up.
+    MeasuringWorker(int values, int perSecond, size_t stallBlocks = 0, From from = From::kRunning)
         : m_records(values == 1 ? kProbeFrameRecords : kPointRecords),
           m_values(static_cast<size_t>(values)),
-          m_stallBlocks(static_cast<size_t>(stallShare * static_cast<double>(boundary.GetChannelDataQueue().GetCapacity()))),
+          m_stallBlocks(stallBlocks),
           m_fromStart(from == From::kIdle),
           m_warmUpCycles(m_fromStart ? 0 : kWarmUpCycles)
     {
@@ -134,11 +153,12 @@ public:
             if (!imageMode.GetMarkerList()->Add(2, values)) return;
             // So many LEDs take longer than a 100 Hz cycle to strobe: the set-up
             // asks for a slower one, which the simulated controller ignores.
-            chosen.SetMeasurementFrequency(20);
+            chosen.SetMeasurementFrequency(values > 40 ? 5 : 20);
         }
         boundary.SetSettings(chosen);
 
-        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path());
+        // START is timed: it does not wait for a camera-jump thread that never comes.
+        m_worker = vornbench::MakeWorker(*this, *m_service, m_folder.Path(), 0);
         if (!vornbench::CycleUntilIdle(*m_worker)) {
             m_failure = "the worker did not reach IDLE";
             return;
@@ -203,6 +223,21 @@ public:
             if (m_sent[cycle].load() != 0 && m_received[cycle].load() == 0) ++missing;
         }
         return missing;
+    }
+
+    // Queues START to the worker's thread as Measure does and waits only for
+    // its answer; false when it failed or did not come.
+    bool StartAnswered() { return Start(true); }
+    // The processor time the worker's thread has used so far, in ms; -1
+    // when it cannot be read.
+    double WorkerThreadCpuMs()
+    {
+        clockid_t clock{};
+        timespec used{};
+        if (::pthread_getcpuclockid(m_workerThread.native_handle(), &clock) != 0 || ::clock_gettime(clock, &used) != 0) {
+            return -1;
+        }
+        return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
     }
 
     // The data list's depth when the command side's stall ended.
@@ -370,7 +405,7 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     const int perSecond = static_cast<int>(state.range(1));
     const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
     std::optional<MeasuringWorker> worker;
-    worker.emplace(values, perSecond, 0.0, MeasuringWorker::From::kIdle);
+    worker.emplace(values, perSecond, 0, MeasuringWorker::From::kIdle);
     if (!worker->IsReady()) {
         SetDebugOutput(previous);
         return state.SkipWithError(worker->Failure().c_str());
@@ -401,17 +436,23 @@ void BM_WorkerStartPercentiles(benchmark::State& state)
     vornbench::AddLatencySamples(name, oursUs, rawUs, 2, Microseconds(kWorkerPeriod));
 }
 
-// The command side stalls until the data list holds 95 % of its capacity
-// (no block dropped), then catches up; the allocations per cycle over the
-// stall and the records after it.
+// The command side stalls until the data list holds 95 % of the depth the
+// measurement prepared (deep: of its capacity; no block dropped), then
+// catches up; the allocations per cycle over the stall and the records
+// after it.
 void BM_WorkerBacklogAllocations(benchmark::State& state)
 {
     const int values = static_cast<int>(state.range(0));
+    const bool deep = state.range(1) != 0;
     constexpr int kPerSecond = 1000;
     constexpr double kStallShare = 0.95;
+    // A block holds the probe's pose, or a point per LED beside the pose.
+    const size_t valuesPerBlock = values == 1 ? 1 : static_cast<size_t>(values) + 1;
+    const size_t capacity = kWorkerBoundaryListCapacity;
+    const size_t depth = deep ? capacity : DataBlockSender::PreparedDepth(valuesPerBlock, capacity);
     const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
     std::optional<MeasuringWorker> worker;
-    worker.emplace(values, kPerSecond, kStallShare);
+    worker.emplace(values, kPerSecond, static_cast<size_t>(kStallShare * static_cast<double>(depth)));
     if (!worker->IsReady()) {
         SetDebugOutput(previous);
         return state.SkipWithError(worker->Failure().c_str());
@@ -426,7 +467,83 @@ void BM_WorkerBacklogAllocations(benchmark::State& state)
     if (!measured || backlog == 0) return state.SkipWithError("the records did not arrive whole");
     if (dropped != 0) return state.SkipWithError("the backlog overflowed the list");
     state.counters["backlog_blocks"] = static_cast<double>(backlog);
-    vornbench::AddWorstRatio("WorkerBacklog/" + std::to_string(values) + "/allocations_per_cycle", allocations, 0);
+    const std::string name = "WorkerBacklog/" + std::to_string(values) + (deep ? "/deep" : "");
+    // Beyond the prepared depth a cycle may copy each of its values once.
+    vornbench::AddWorstRatio(name + "/allocations_per_cycle", allocations, deep ? static_cast<double>(valuesPerBlock) : 0);
+}
+
+// The image-mode LEDs of the START cost's cases (1: the probe alone), and
+// what START may add over the probe alone.
+constexpr int kStartCostLeds[] = {1, 40, 200};
+constexpr int kStartCostRounds = 5;
+constexpr double kStartCostAddedMs = 20;
+constexpr double kStartCostAddedMb = 16;
+
+void BM_WorkerStartCost(benchmark::State& state)
+{
+    const DebugOutputFunction previous = SetDebugOutput(&QuietLine);
+    // By LED count: START's time to its answer, the processor time the
+    // worker's thread spent on it, and the resident memory it added.
+    std::map<int, std::vector<double>> startMs;
+    std::map<int, std::vector<double>> workerCpuMs;
+    std::map<int, std::vector<double>> residentMb;
+    std::string failure;
+    for (auto _ : state) {
+        for (int round = 0; round < kStartCostRounds && failure.empty(); ++round) {
+            for (const int leds : kStartCostLeds) {
+                std::optional<MeasuringWorker> worker;
+                worker.emplace(leds, 1000, 0, MeasuringWorker::From::kIdle);
+                if (!worker->IsReady()) {
+                    failure = worker->Failure();
+                    break;
+                }
+                // What the worker before this one gave back leaves the resident set.
+                ::malloc_trim(0);
+                const double residentBefore = vornbench::ResidentMb();
+                const double cpuBefore = worker->WorkerThreadCpuMs();
+                const auto started = SteadyTime::now();
+                if (!worker->StartAnswered()) {
+                    failure = worker->Failure();
+                    break;
+                }
+                startMs[leds].push_back(Microseconds(SteadyTime::now() - started) / 1000.0);
+                workerCpuMs[leds].push_back(worker->WorkerThreadCpuMs() - cpuBefore);
+                residentMb[leds].push_back(vornbench::ResidentMb() - residentBefore);
+            }
+        }
+    }
+    SetDebugOutput(previous);
+    if (!failure.empty()) return state.SkipWithError(failure.c_str());
+    const struct {
+        const char* what;
+        std::map<int, std::vector<double>>& samples;
+        double allowance;   // over the probe alone
+        bool ratio;         // a ratio line with the target, else a figure
+    } kMeasures[] = {
+        {"start_ms", startMs, kStartCostAddedMs, true},
+        {"worker_cpu_ms", workerCpuMs, kStartCostAddedMs, false},
+        {"resident_mb", residentMb, kStartCostAddedMb, true},
+    };
+    for (const auto& measure : kMeasures) {
+        const double base = vornbench::Percentile(measure.samples[1], 0.5);
+        for (const int leds : kStartCostLeds) {
+            const std::vector<double>& samples = measure.samples[leds];
+            const double p50 = vornbench::Percentile(samples, 0.5);
+            const double worst = *std::max_element(samples.begin(), samples.end());
+            const std::string name = "WorkerStartCost/" + std::to_string(leds) + "/" + measure.what;
+            // The probe alone is the base: its own figures are their own targets.
+            const double limit = leds == 1 ? 0 : base + measure.allowance;
+            vornbench::ReportFigure(name + "_p50", p50, "<=", leds == 1 ? p50 : limit);
+            vornbench::ReportFigure(name + "_worst", worst, "<=", leds == 1 ? worst : limit);
+            if (leds == 1) continue;
+            const std::string added = "WorkerStartCost/" + std::to_string(leds) + "/added_" + measure.what;
+            if (measure.ratio) {
+                vornbench::AddWorstRatio(added, p50 - base, measure.allowance);
+            } else {
+                vornbench::ReportFigure(added, p50 - base, "<=", measure.allowance);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -441,4 +558,12 @@ BENCHMARK(BM_WorkerStartPercentiles)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_WorkerBacklogAllocations)->Arg(1)->Arg(40)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerStartCost)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WorkerBacklogAllocations)
+    ->Args({1, 0})
+    ->Args({40, 0})
+    ->Args({40, 1})
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 #include "command/ZLegacyQuenloClient.h"
 
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "core/DebugOutput.h"
 #include "command/VornCommandProcessorState.h"
+#include "core/LeadingNumber.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
@@ -36,6 +38,24 @@ bool EqualsIgnoringCase(const std::string& text, size_t length, const char* keyw
 bool IsProcessorUpdating(int state)
 {
     return state == ACTIVEUPDATING || state == INACTIVEUPDATING;
+}
+
+// The image-mode command's four numbers, "a,b,c,d" as the scanf form
+// "%d,%d,%d,%d" reads them (blanks and a sign before each number, anything
+// after the fourth). Older versions read them with scanf itself, which
+// wraps a number beyond an int: 4294967301 was read as 5 and 2^63-1 as -1.
+// A number beyond an int, or a negative LED count (a, b or c), is refused.
+bool ReadImageModeNumbers(std::string_view text, int32_t (&numbers)[4])
+{
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && (at >= text.size() || text[at++] != ',')) return false;
+        const int64_t low = i < 3 ? 0 : INT32_MIN;
+        const size_t taken = ReadLeadingNumber(text.substr(at), low, INT32_MAX, numbers[i]);
+        if (taken == 0) return false;
+        at += taken;
+    }
+    return true;
 }
 
 }  // namespace
@@ -242,11 +262,13 @@ void ZLegacyQuenloClient::SetImageMode(const std::string& parameter)
         SendUserMessage();
         return;
     }
-    int a = 0;
-    int b = 0;
-    int c = 0;
-    int d = 0;
-    if (std::sscanf(parameter.c_str(), "%d,%d,%d,%d", &a, &b, &c, &d) != 4) {
+    // Markers 0, 3 and 4 (0-based) of the Quenlo application's target get
+    // the first three numbers; the fourth has never been used. Counts whose
+    // sum the list cannot hold are refused as a bad number is.
+    int32_t numbers[4] = {};
+    ZMarkerList markers;
+    if (!ReadImageModeNumbers(parameter, numbers) || !markers.Add(0, numbers[0]) || !markers.Add(3, numbers[1]) ||
+        !markers.Add(4, numbers[2])) {
         BestEffort(ReleaseCurrentSettings(false, 0));
         return;
     }
@@ -256,12 +278,6 @@ void ZLegacyQuenloClient::SetImageMode(const std::string& parameter)
     imageMode.SetAllowProbeInImagemode(false);
     imageMode.SetTriggerType(2);
     imageMode.SetTriggerTime_ms(50);
-    ZMarkerList markers;
-    // Markers 0, 3 and 4 (0-based) of the Quenlo application's target; the
-    // fourth number has never been used.
-    BestEffort(markers.Add(0, a));
-    BestEffort(markers.Add(3, b));
-    BestEffort(markers.Add(4, c));
     imageMode.SetMarkerList(std::move(markers));
     BestEffort(ReleaseCurrentSettings(true, 0));
     QueueStartWithAnswer();

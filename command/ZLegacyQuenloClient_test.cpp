@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -137,14 +138,68 @@ TEST_F(QuenloClientTest, ImageModeStopsSetsTheMarkersAndStartsAgain)
     EXPECT_EQ(imageMode.GetMarkerList()->GetTotal(), 60);
 }
 
-TEST_F(QuenloClientTest, ImageModeWithThreeNumbersOnlyStops)
+TEST_F(QuenloClientTest, ImageModeWithoutParenthesesIsIgnored)
 {
     harness->MakeActive();
     harness->Commands();
-    Deliver("imagemode(10,20,30);imagemode 1,2,3,4;");
-    EXPECT_EQ(harness->Commands(), "1");
+    Deliver("imagemode 1,2,3,4;");
+    EXPECT_EQ(harness->Commands(), "");
     EXPECT_FALSE(Current().GetImageMode()->GetImageModeActive());
 }
+
+// The image-mode command's numbers: LED counts for markers 0, 3 and 4, and a
+// fourth that is read but never used. A parameter that does not hold them
+// stops the measurement and changes no setting. Older versions read them
+// with scanf, which wraps a number beyond an int: 4294967301 set what 5 sets
+// and 2^63-1 gave the count -1, which the list took as it took "-5".
+struct ImageModeNumbersCase {
+    const char* name;
+    const char* parameter;
+    bool taken;
+    int amounts[3];   // of markers 0, 3 and 4 when taken
+};
+
+void PrintTo(const ImageModeNumbersCase& c, std::ostream* out)
+{
+    *out << '"' << c.parameter << '"';
+}
+
+class QuenloImageModeNumbers : public QuenloClientTest, public testing::WithParamInterface<ImageModeNumbersCase> {};
+
+TEST_P(QuenloImageModeNumbers, OnlyCountsThatFitAreTaken)
+{
+    const ImageModeNumbersCase& c = GetParam();
+    harness->MakeActive();
+    harness->Commands();
+    Deliver(std::string("imagemode(") + c.parameter + ");");
+    EXPECT_EQ(harness->Commands(), c.taken ? "1 2 0" : "1");
+    VornSettings settings = Current();
+    ZImageModeSettings& imageMode = *settings.GetImageMode();
+    EXPECT_EQ(imageMode.GetImageModeActive(), c.taken);
+    if (!c.taken) return;
+    const ZMarkerList& markers = *imageMode.GetMarkerList();
+    EXPECT_EQ(markers.GetCount(), 3);
+    EXPECT_EQ(markers.GetAmount(0), c.amounts[0]);
+    EXPECT_EQ(markers.GetAmount(3), c.amounts[1]);
+    EXPECT_EQ(markers.GetAmount(4), c.amounts[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QuenloClientTest, QuenloImageModeNumbers,
+    testing::Values(ImageModeNumbersCase{"FourNumbers", "5,7,9,0", true, {5, 7, 9}},
+                    ImageModeNumbersCase{"BlanksSignsAndTextAfterTheFourth", " +5, 7,9,-3 end", true, {5, 7, 9}},
+                    ImageModeNumbersCase{"LargestCount", "2147483647,0,0,2147483647", true, {2147483647, 0, 0}},
+                    ImageModeNumbersCase{"ThreeNumbers", "10,20,30", false, {}},
+                    ImageModeNumbersCase{"BlankBeforeAComma", "5 ,7,9,0", false, {}},
+                    ImageModeNumbersCase{"BeyondAnIntWrappingToFive", "4294967301,7,9,0", false, {}},
+                    ImageModeNumbersCase{"LargestLongWrappingToMinusOne", "9223372036854775807,7,9,0", false, {}},
+                    ImageModeNumbersCase{"BeyondALong", "5,99999999999999999999,9,0", false, {}},
+                    ImageModeNumbersCase{"OneBeyondAnInt", "5,7,2147483648,0", false, {}},
+                    ImageModeNumbersCase{"UnusedNumberBeyondAnInt", "5,7,9,-2147483649", false, {}},
+                    ImageModeNumbersCase{"NegativeFirstCount", "-5,7,9,0", false, {}},
+                    ImageModeNumbersCase{"NegativeLastCount", "5,7,-1,0", false, {}},
+                    ImageModeNumbersCase{"CountsBeyondTheListsSum", "2147483647,1,0,0", false, {}}),
+    [](const testing::TestParamInfo<ImageModeNumbersCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QuenloClientTest, CommandsWhileTheSettingsAreLockedAreRefused)
 {

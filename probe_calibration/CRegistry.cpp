@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -52,6 +53,24 @@ bool Leading(const std::string& text, T& value)
         bool outOfRange = false;
         if (ReadLeadingNumber(text, read, &outOfRange) == 0 || outOfRange) return false;
         value = read;
+    }
+    return true;
+}
+
+// The six numbers of a date and time, "day/month/year hour:minute:second",
+// as the scanf form "%d%*c%d%*c%d%*c%d%*c%d%*c%d" reads them: any one
+// character between two numbers. Older versions read them with scanf
+// itself, which wraps a number beyond an int (2147483648 became
+// -2147483648, and the year's "- 1900" then overflowed); such a number is
+// refused.
+bool ReadDateFields(std::string_view text, int32_t (&fields)[6])
+{
+    size_t at = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0 && at++ >= text.size()) return false;
+        const size_t taken = ReadLeadingNumber(text.substr(at), INT32_MIN, INT32_MAX, fields[i]);
+        if (taken == 0) return false;
+        at += taken;
     }
     return true;
 }
@@ -201,22 +220,24 @@ bool CRegistry::Value(const std::string& name, std::tm& value, bool read)
 {
     if (!read) {
         char text[128];
-        std::snprintf(text, sizeof text, "%d/%d/%d %d:%d:%d", value.tm_mday, value.tm_mon + 1, value.tm_year + 1900,
-                      value.tm_hour, value.tm_min, value.tm_sec);
+        // Widened: a structure's month or year may lie at the end of an int.
+        std::snprintf(text, sizeof text, "%d/%lld/%lld %d:%d:%d", value.tm_mday, value.tm_mon + 1LL,
+                      value.tm_year + 1900LL, value.tm_hour, value.tm_min, value.tm_sec);
         return SetValue(name, text);
     }
     std::string text;
-    if (!GetValue(name, text)) return false;
-    int day, month, year, hour, minute, second;
-    if (std::sscanf(text.c_str(), "%d%*c%d%*c%d%*c%d%*c%d%*c%d", &day, &month, &year, &hour, &minute, &second) != 6)
-        return false;
+    int32_t fields[6] = {};   // day, month, year, hour, minute, second
+    if (!GetValue(name, text) || !ReadDateFields(text, fields)) return false;
+    const int64_t month = fields[1] - 1LL;
+    const int64_t year = fields[2] - 1900LL;
+    if (!std::in_range<int>(month) || !std::in_range<int>(year)) return false;
     std::tm time{};
-    time.tm_mday = day;
-    time.tm_mon = month - 1;
-    time.tm_year = year - 1900;
-    time.tm_hour = hour;
-    time.tm_min = minute;
-    time.tm_sec = second;
+    time.tm_mday = fields[0];
+    time.tm_mon = static_cast<int>(month);
+    time.tm_year = static_cast<int>(year);
+    time.tm_hour = fields[3];
+    time.tm_min = fields[4];
+    time.tm_sec = fields[5];
     time.tm_isdst = -1;   // daylight saving as the system has it then
     if (std::mktime(&time) == static_cast<std::time_t>(-1)) return false;
     value = time;

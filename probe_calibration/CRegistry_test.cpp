@@ -112,6 +112,58 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     EXPECT_FALSE(key.Value("FloatPastLargest", real, true));
 }
 
+// A date is read as older versions wrote it, any one character between its
+// numbers; a number beyond an int, or a month or year whose structure field
+// (month - 1, year - 1900) would leave an int, is refused and the value kept.
+// Older versions wrapped such numbers, and the year's subtraction overflowed.
+TEST(CRegistry, ReadsOnlyDatesWhoseNumbersFit)
+{
+    TempFolder folder;
+    KeyStore store(folder / "keys.xml");
+    CRegistry key(store, RegistryRoot::CurrentUser, "Software\\Halvec\\Ostrel");
+    const struct {
+        const char* name;
+        const char* text;
+        bool read;
+    } kCases[] = {
+        {"other separators", "5-3-2008T14.7.9", true},
+        {"blanks and signs", " 5/ +3/2008 14:7:9", true},
+        {"month one beyond an int", "5/2147483648/2008 14:7:9", false},
+        {"month at an int's end", "5/-2147483648/2008 14:7:9", false},
+        {"year one beyond an int", "5/3/2147483648 14:7:9", false},
+        {"year at an int's end", "5/3/-2147483648 14:7:9", false},
+        {"year whose field would leave an int", "5/3/-2147481749 14:7:9", false},
+        {"day beyond an int, wrapping to 5", "4294967301/3/2008 14:7:9", false},
+        {"second beyond a long", "5/3/2008 14:7:99999999999999999999", false},
+        {"no second", "5/3/2008 14:7", false},
+        {"no character after the minute", "5/3/2008 14:7:", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(key.SetValue("Date", c.text));
+        std::tm value{};
+        value.tm_mday = 17;
+        EXPECT_EQ(key.Value("Date", value, true), c.read);
+        if (c.read) {
+            EXPECT_TRUE(value == March5th2008());
+        } else {
+            EXPECT_EQ(value.tm_mday, 17);
+        }
+    }
+
+    // A structure at the end of an int is written as it is, and refused
+    // when read back.
+    std::tm far{};
+    far.tm_mday = 1;
+    far.tm_mon = 2147483647;
+    far.tm_year = 2147483647;
+    ASSERT_TRUE(key.Value("Far", far, false));
+    std::string text;
+    ASSERT_TRUE(key.GetValue("Far", text));
+    EXPECT_EQ(text, "1/2147483648/2147485547 0:0:0");
+    EXPECT_FALSE(key.Value("Far", far, true));
+}
+
 TEST(CRegistry, ProgramKeyIsNamedAfterApplicationAndProgram)
 {
     TempFolder folder;

@@ -30,6 +30,12 @@ void DataBlockSender::Grow(const BlockShape& counts)
     }
 }
 
+size_t DataBlockSender::PreparedDepth(size_t valuesPerBlock, size_t capacity)
+{
+    const size_t depth = kPreparedValues / std::max<size_t>(valuesPerBlock, 1);
+    return std::min(std::max(depth, kLeastPreparedSlots), capacity);
+}
+
 void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
 {
     ++m_preparations;
@@ -39,10 +45,12 @@ void DataBlockSender::Prepare(ZLockedList<VornWorkerDataBlock>& list)
             for (size_t i = 0; i < m_prepared[type]; ++i) values.push_back(m_patterns[type]->Clone());
         }
     };
-    list.PrepareSpareSlots([&fill](VornWorkerDataBlock& block) { fill(block.values); });
+    const size_t depth = PreparedDepth(m_preparedPerBlock, list.GetCapacity());
+    list.PrepareSpareSlots(depth, [&fill](VornWorkerDataBlock& block) { fill(block.values); });
     // Every value of a class goes round the slots, the kept values and the
-    // blocks outside the list: the kept values' lists hold them all.
-    const size_t blocks = list.GetCapacity() + kBlocksOutsideTheList;
+    // blocks outside the list: the kept values' lists hold them all, up to
+    // the prepared depth (a deeper backlog grows them when it gives back).
+    const size_t blocks = depth + kBlocksOutsideTheList;
     for (size_t type = 1; type < kValueTypes; ++type) {
         std::vector<std::unique_ptr<ZValue>>& spares = m_spares[type];
         spares.reserve(blocks * m_prepared[type]);

@@ -10,18 +10,23 @@
 // holds is never handed back, so a record it reads keeps its own values
 // whatever cycles follow.
 //
-// Preparing the list (ZLockedList::PrepareSpareSlots) gives every slot up to
-// the list's capacity a block with the most values of each class a block
-// holds, and the sender keeps values and value lists for the blocks outside
-// the list (the one it fills, the one the command side holds); after it no
-// cycle allocates, whatever backlog the command side leaves up to the list's
-// capacity. For a list of thousands of slots that is a long piece of work
-// (tens of thousands of values), so a measurement does it in its set-up,
-// before its first cycle (PrepareFor, with the most values its cycles can
-// bring). A block with more values of a class than prepared for still
-// prepares the list again, in that cycle. The price is memory for a full
-// list: a slot holds the largest block prepared for. The worker thread's
-// alone; the worker owns one.
+// Preparing the list (ZLockedList::PrepareSpareSlots) gives the slots up to
+// a depth a block with the most values of each class a block holds, and the
+// sender keeps values and value lists for the blocks outside the list (the
+// one it fills, the one the command side holds); after it no cycle
+// allocates, whatever backlog the command side leaves up to that depth. The
+// depth holds kPreparedValues values at most (every slot of the list for
+// blocks of a value or two, fewer slots for larger blocks, at least
+// kLeastPreparedSlots): older versions prepared every slot of the list for
+// the largest block, 4,096 slots of a point per image-mode LED, hundreds of
+// megabytes and seconds of the worker's thread for some hundred LEDs, which
+// the measurement kept whether its cycles ever brought that backlog or not.
+// A deeper backlog now grows the storage in the cycles that bring it, once:
+// the blocks the command side gives back keep their values for the cycles
+// after it. A measurement prepares in its set-up, before its first cycle
+// (PrepareFor, with the most values its cycles can bring); a block with
+// more values of a class than prepared for prepares the list again, in that
+// cycle. The worker thread's alone; the worker owns one.
 //
 //   DataBlockSender sender;
 //   sender.PrepareFor(boundary.GetChannelDataQueue(), shape);            // the measurement's set-up
@@ -42,6 +47,10 @@ public:
     // Blocks of values kept beyond the list's slots: the one being filled,
     // the one the command side holds, and one more.
     static constexpr size_t kBlocksOutsideTheList = 3;
+    // The most values a preparation puts into the list's slots (about 1.5 MB
+    // of points), and the fewest slots it prepares, whatever a block holds.
+    static constexpr size_t kPreparedValues = 8192;
+    static constexpr size_t kLeastPreparedSlots = 16;
     static constexpr size_t kValueTypes = kValueTypeCentroid + 1;   // codes 1 to kValueTypeCentroid
     // The most values of each class a block holds, by value type code.
     using BlockShape = std::array<size_t, kValueTypes>;
@@ -51,6 +60,10 @@ public:
     // prepared for them already. A class not met yet gets a default value
     // as its pattern.
     void PrepareFor(ZLockedList<VornWorkerDataBlock>& list, const BlockShape& shape);
+    // The slots of a list of the capacity a preparation fills for blocks of
+    // the values (at most kPreparedValues values, at least
+    // kLeastPreparedSlots slots, at most the capacity).
+    static size_t PreparedDepth(size_t valuesPerBlock, size_t capacity);
 
     // Pushes a block of the group with a copy of each value (a range of
     // pointers to values, none null). False when the full list dropped its

@@ -210,4 +210,54 @@ TEST(DataBlockSender, ABacklogUpToTheListsCapacityNeedsNoClone)
     }
 }
 
+// A block of many values prepares the list only to the depth that holds
+// the prepared values, not every slot of the list: older versions cloned the
+// block for every slot up to the capacity, whatever backlog came. A backlog
+// deeper than that depth grows the storage in the cycles that bring it,
+// until its blocks have gone round the ring once; the same backlog after
+// that needs no clone.
+TEST(DataBlockSender, ALargeBlockPreparesABoundedDepthAndABacklogGrowsItOnce)
+{
+    constexpr size_t kCapacity = 400;
+    constexpr size_t kValues = 1000;   // a block far larger than the prepared values spread over the list
+    constexpr size_t kDepth = DataBlockSender::kLeastPreparedSlots;
+    static_assert(DataBlockSender::kPreparedValues / kValues < kDepth);
+    ZLockedList<VornWorkerDataBlock> list(kCapacity, FullListPolicy::kDropOldest, VORNCOMMANDPROCESSOR_LIST_OVERFLOW);
+    DataBlockSender sender;
+    VornWorkerDataBlock record;
+    std::vector<CountedValue> values(kValues);
+    std::vector<const ZValue*> pointers;
+    for (const CountedValue& value : values) pointers.push_back(&value);
+
+    const int before = CountedValue::clones;
+    ASSERT_TRUE(sender.Send(list, kGroup, pointers));
+    ASSERT_TRUE(list.PopFront(record));
+    // The prepared slots, the blocks outside the list and the pattern, and
+    // the copy of the first block.
+    EXPECT_LE(static_cast<size_t>(CountedValue::clones - before), (kDepth + DataBlockSender::kBlocksOutsideTheList + 2) * kValues);
+
+    int grown = 0;
+    int number = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int clonesBefore = CountedValue::clones;
+        const int first = number;
+        for (size_t block = 0; block < kCapacity / 2; ++block) {
+            for (CountedValue& value : values) value.number = number;
+            ++number;
+            ASSERT_TRUE(sender.Send(list, kGroup, pointers));
+        }
+        for (size_t block = 0; block < kCapacity / 2; ++block) {
+            ASSERT_TRUE(list.PopFront(record));
+            ASSERT_EQ(record.values.size(), kValues);
+            EXPECT_EQ(record.values.back()->GetScalar(), first + static_cast<int>(block));
+        }
+        if (round == 0) grown = CountedValue::clones - clonesBefore;
+        if (round > 1) {
+            EXPECT_EQ(CountedValue::clones, clonesBefore);
+        }
+    }
+    EXPECT_GT(grown, 0);
+}
+
 }  // namespace

@@ -493,7 +493,12 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
 // before the inputs start: START prepares the data list for the probe's pose
 // and a point for each image-mode LED, and the protocol thread's frame
 // buffer its slots, so that no cycle stops to make them (for thousands of
-// slots a long piece of work), and a second START finds them made.
+// slots a long piece of work), and a second START finds them made. The data
+// list gets as many slots as hold DataBlockSender::kPreparedValues values
+// (every slot for the probe alone, the ring as the list made it for 200
+// LEDs): older versions prepared every slot of the list (4,096) for any
+// block, which for 200 LEDs took seconds of the worker's thread and some
+// 170 MB.
 TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
 {
     // The frame buffer's slots as the controller sends a measurement's first
@@ -501,9 +506,13 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     // worker's idle run among them).
     constexpr size_t kNoCycleYet = SIZE_MAX;
     std::atomic<size_t> slotsAtTheFirstCycle{kNoCycleYet};
+    // And the data list's, which no cycle of the measurement has reached yet.
+    std::atomic<size_t> listSlotsAtTheFirstCycle{kNoCycleYet};
     vornsim::ControllerServiceSettings noting = vornsim::LoopbackServiceSettings();
-    noting.onCycleSending = [&slotsAtTheFirstCycle](uint64_t, uint64_t measurementCycle) {
-        if (measurementCycle == 0) slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
+    noting.onCycleSending = [&, this](uint64_t, uint64_t measurementCycle) {
+        if (measurementCycle != 0) return;
+        slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
+        listSlotsAtTheFirstCycle = boundary.GetChannelDataQueue().GetSlotCount();
     };
     service = MakeService(noting);
     std::string error;
@@ -512,7 +521,8 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     const struct {
         const char* what;
         int imageModeLeds;
-    } cases[] = {{"the probe's frames", 0}, {"nine image-mode LEDs", 9}};
+        size_t slots;   // of the data list at the first cycle, unless its ring has more already (it never shrinks)
+    } cases[] = {{"200 image-mode LEDs", 200, 64}, {"nine image-mode LEDs", 9, 819}, {"the probe's frames", 0, 4096}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
@@ -524,7 +534,8 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
             imageMode.SetAllowProbeInImagemode(true);
             imageMode.GetMarkerList()->Clear();
             ASSERT_TRUE(imageMode.GetMarkerList()->Add(2, c.imageModeLeds));
-            settings.SetMeasurementFrequency(20);   // so many LEDs strobe slower than 100 Hz
+            // So many LEDs strobe slower than 100 Hz.
+            settings.SetMeasurementFrequency(c.imageModeLeds > 40 ? 5 : 20);
         }
         boundary.SetSettings(settings);
         MakeWorker();
@@ -533,7 +544,12 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         VornThreadInterface::ClearProbeFrames();
         ASSERT_EQ(VornThreadInterfaceTestAccess::GetProbeFrameSlots(), 0u);
 
+        TakeAll(boundary.GetChannelDataQueue());   // what the case before left
+        // The ring as the case before left it: a backlog the test's takes let
+        // build up there grew it.
+        const size_t slotsBefore = boundary.GetChannelDataQueue().GetSlotCount();
         slotsAtTheFirstCycle = kNoCycleYet;
+        listSlotsAtTheFirstCycle = kNoCycleYet;
         StartMeasuring(7);
         EXPECT_EQ(DataBlockSenderTestAccess::PreparationCount(worker->GetDataBlockSender()), 1u);
         const std::vector<VornWorkerDataBlock> blocks = CycleForBlocks(20);
@@ -541,6 +557,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         // Read once cycles arrived: the controller may send the first one
         // after the start's answer.
         EXPECT_EQ(slotsAtTheFirstCycle.load(), VornThreadInterface::kDefaultProbeFrameCapacity);
+        EXPECT_EQ(listSlotsAtTheFirstCycle.load(), std::max(slotsBefore, c.slots));
         size_t points = 0;
         for (const VornWorkerDataBlock& block : blocks) {
             if (block.values.size() > 1) {

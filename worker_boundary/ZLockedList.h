@@ -34,7 +34,8 @@
 // data block with its values) then reuses its storage. As the entries go
 // round every prepared slot, such a producer has storage for a backlog of
 // kPreparedSlots entries after as many pushes, before any backlog came; one
-// that calls PrepareSpareSlots has storage in every slot up to the capacity.
+// that calls PrepareSpareSlots has storage in every slot up to the depth it
+// prepared.
 //
 //   ZLockedList<int> events(256, FullListPolicy::kRefuse, kFullCode);
 //   if (!events.PushBack(3)) return GetThreadErrorHandler()->GetErrorCode();  // worker
@@ -138,37 +139,41 @@ public:
         return true;
     }
 
-    // Grows the ring to the list's capacity at once and puts an entry that
-    // prepare made into every slot that holds none, so that a producer whose
+    // Grows the ring to depth slots (at most the capacity; a larger ring
+    // stays as it is) and puts an entry that prepare made into every spare
+    // slot among the first depth, so that a producer whose
     // PushBackExchanging reuses the entries it gets back (a data block's
-    // values) meets no entry without storage, and the ring never grows, at
-    // any backlog up to the capacity. The entries are made before the lock is
-    // taken: the consumer waits only for the exchange. Whatever the spare
-    // slots held goes. prepare(T&) fills a default entry; it must not touch
-    // the list. Producer's thread.
+    // values) meets no entry without storage, and the ring does not grow, at
+    // any backlog up to depth. A deeper backlog grows the ring as a push
+    // does. The entries are made before the lock is taken: the consumer
+    // waits only for the exchange. Whatever those spare slots held goes.
+    // prepare(T&) fills a default entry; it must not touch the list.
+    // Producer's thread.
     template <class Prepare>
-    void PrepareSpareSlots(Prepare prepare)
+    void PrepareSpareSlots(size_t depth, Prepare prepare)
     {
+        depth = std::min(depth, m_capacity);
         size_t spare = 0;
-        bool grow = false;
+        size_t ring = 0;
         {
             ZScopedLock lock(m_section);
-            spare = m_capacity - m_count;
-            grow = m_slots.size() < m_capacity;
+            spare = depth > m_count ? depth - m_count : 0;
+            ring = m_slots.size() < depth ? depth : 0;
         }
-        std::vector<T> grown(grow ? m_capacity : 0);
+        std::vector<T> grown(ring);
         std::vector<T> prepared(spare);
         for (T& entry : prepared) prepare(entry);
         {
             ZScopedLock lock(m_section);
-            if (m_slots.size() < m_capacity && grown.size() == m_capacity) {
+            // Only this producer grows the ring.
+            if (m_slots.size() < grown.size()) {
                 for (size_t i = 0; i < m_slots.size(); ++i) std::swap(grown[i], Slot(i));
                 m_slots.swap(grown);
                 m_head = 0;
             }
             // Only the consumer ran meanwhile, and took entries: the slots
             // past the prepared ones keep what it gave up.
-            for (size_t i = 0; i < prepared.size() && m_count + i < m_slots.size(); ++i) {
+            for (size_t i = 0; i < prepared.size() && m_count + i < depth; ++i) {
                 std::swap(Slot(m_count + i), prepared[i]);
             }
         }
@@ -204,6 +209,12 @@ public:
         return m_overflows;
     }
     size_t GetCapacity() const { return m_capacity; }
+    // The slots the ring has now, taken or spare.
+    size_t GetSlotCount() const
+    {
+        ZScopedLock lock(m_section);
+        return m_slots.size();
+    }
 
 private:
     // The slot of the index-th entry from the oldest (index may reach past

@@ -176,25 +176,48 @@ TEST(ZLockedList, AFirstBacklogReusesTheEntriesThatWentRoundThePreparedSlots)
     }
 }
 
-// A producer that prepared the list gets an entry back from every push, at
-// any backlog up to the capacity, and the entries waiting keep their order.
-TEST(ZLockedList, PreparedSlotsHandBackAnEntryAtAnyBacklog)
+// A producer that prepared the list to a depth gets an entry back from
+// every push at any backlog up to that depth (the capacity at most), the
+// ring holds no more slots than that depth needs, a deeper backlog gets
+// empty entries as an unprepared list gives, and the entries waiting keep
+// their order.
+TEST(ZLockedList, PreparedSlotsHandBackAnEntryUpToThePreparedDepth)
 {
     using Entry = std::unique_ptr<int>;
-    constexpr size_t kCapacity = 3 * ZLockedList<Entry>::kPreparedSlots + 1;
-    ZLockedList<Entry> list(kCapacity, FullListPolicy::kRefuse, kFullCode);
-    Entry item = std::make_unique<int>(0);
-    ASSERT_TRUE(list.PushBackExchanging(item));
-    list.PrepareSpareSlots([](Entry& entry) { entry = std::make_unique<int>(-1); });
-    for (size_t i = 1; i < kCapacity; ++i) {
-        item = std::make_unique<int>(static_cast<int>(i));
+    constexpr size_t kPrepared = ZLockedList<Entry>::kPreparedSlots;
+    constexpr size_t kCapacity = 3 * kPrepared + 1;
+    const struct {
+        const char* name;
+        size_t depth;
+        size_t prepared;   // pushes that get a prepared entry back
+        size_t slots;      // of the ring after the preparation
+    } kCases[] = {
+        {"the whole list", kCapacity, kCapacity, kCapacity},
+        {"beyond the capacity", 2 * kCapacity, kCapacity, kCapacity},
+        {"deeper than the ring as made", 2 * kPrepared, 2 * kPrepared, 2 * kPrepared},
+        {"within the ring as made", kPrepared / 2, kPrepared / 2, kPrepared},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ZLockedList<Entry> list(kCapacity, FullListPolicy::kRefuse, kFullCode);
+        Entry item = std::make_unique<int>(0);
         ASSERT_TRUE(list.PushBackExchanging(item));
-        ASSERT_TRUE(item) << "push " << i << " got back no entry";
-        EXPECT_EQ(*item, -1);
-    }
-    for (size_t i = 0; i < kCapacity; ++i) {
-        ASSERT_TRUE(list.PopFront(item));
-        EXPECT_EQ(*item, static_cast<int>(i));
+        list.PrepareSpareSlots(c.depth, [](Entry& entry) { entry = std::make_unique<int>(-1); });
+        EXPECT_EQ(list.GetSlotCount(), c.slots);
+        for (size_t i = 1; i < kCapacity; ++i) {
+            item = std::make_unique<int>(static_cast<int>(i));
+            ASSERT_TRUE(list.PushBackExchanging(item));
+            if (i < c.prepared) {
+                ASSERT_TRUE(item) << "push " << i << " got back no entry";
+                EXPECT_EQ(*item, -1);
+            } else {
+                EXPECT_FALSE(item) << "push " << i << " got back a prepared entry";
+            }
+        }
+        for (size_t i = 0; i < kCapacity; ++i) {
+            ASSERT_TRUE(list.PopFront(item));
+            EXPECT_EQ(*item, static_cast<int>(i));
+        }
     }
 }
 

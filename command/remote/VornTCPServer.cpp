@@ -25,6 +25,15 @@ constexpr int kRemoteControlTaken = 158105;
 constexpr int kRemoteSettingsLocked = 158106;
 constexpr int kRemoteHandlingError = 158107;
 
+// The request number of the STOP and RESUME the server queues for itself.
+// A client's numbers have 16 bits, so no request of a client ever carries
+// it: each result under it is the server's own, and one that never comes
+// (the processor forgets answers that were lost) leaves nothing behind.
+// Older versions used 0 and counted the results under 0 still to come: a
+// lost answer left the count up for good, and the reply to a client's
+// request numbered 0 was then taken for the server's and dropped.
+constexpr uint32_t kOwnRequestNumber = 0x10000;
+
 constexpr int kRemoteStateActive = 1;
 constexpr int kRemoteStateError = 7;
 
@@ -385,16 +394,11 @@ int VornTCPServer::OnError(const std::string& errorTree)
 int VornTCPServer::OnResult(uint32_t requestNumber, const std::string& result)
 {
     LogPoint(12, static_cast<int>(requestNumber));
-    // The server's own STOP and RESUME went out while no client was
-    // connected, and the worker answers in order: the first results under
-    // request number 0 are theirs. Older versions passed them on, so a client
-    // that took over a running measurement read a result it never asked for.
-    // A failure among them reaches the client all the same, as the
-    // processor's error.
-    if (requestNumber == 0 && m_ownResultsAwaited > 0) {
-        --m_ownResultsAwaited;
-        return 0;
-    }
+    // The results of the server's own STOP and RESUME are nobody's to read:
+    // passed on, a client that took over a running measurement would read a
+    // result it never asked for. A failure among them reaches the client all
+    // the same, as the processor's error.
+    if (requestNumber == kOwnRequestNumber) return 0;
     if (m_client && m_client->ReplyToRequest(requestNumber, result) != 0) {
         return AddCascadedError(VORNTCPSERVER_REPLYTOREQUEST, this);
     }
@@ -455,8 +459,7 @@ int VornTCPServer::GrantControl(VornSettings** settings)
     Debug("VornTCPServer::GrantControl()\n");
     LogPoint(17);
     if (m_remoteState == kRemoteStateActive) {
-        if (QueueStop(0) != 0) return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
-        ++m_ownResultsAwaited;
+        if (QueueStop(kOwnRequestNumber) != 0) return AddCascadedError(VORNTCPSERVER_GRANTCONTROL, this);
     }
     *settings = m_ownSettings.get();
     return 0;
@@ -485,8 +488,7 @@ int VornTCPServer::CleanUpAfterClient()
         return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     }
     if (m_remoteState == kRemoteStateError) {
-        if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
-        ++m_ownResultsAwaited;
+        if (QueueResume(kOwnRequestNumber) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     }
     if (RenounceControl() != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
     return 0;
@@ -501,8 +503,7 @@ int VornTCPServer::SendPendingErrors()
         // as an error of its own and queue another RESUME on every pass.
         Debug("VornTCPServer: client disappeared\n");
         m_pendingErrors.clear();
-        if (QueueResume(0) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
-        ++m_ownResultsAwaited;
+        if (QueueResume(kOwnRequestNumber) != 0) return AddCascadedError(VORNTCPSERVER_HANDLEEVENTS, this);
         LogDismissedError(VORNTCPSERVER_HANDLEEVENTS_CLIENTDISAPPEARED, this);
         return 0;
     }

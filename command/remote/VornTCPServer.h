@@ -187,7 +187,4 @@ private:
     std::unique_ptr<VornSettings> m_ownSettings;
     std::unique_ptr<VornWorkerHardwareConfiguration> m_hardware;
     int m_remoteState = 2;
-    // Results still to come of the STOP and RESUME the server queued for
-    // itself (request number 0); they are nobody's to read.
-    uint32_t m_ownResultsAwaited = 0;
 };

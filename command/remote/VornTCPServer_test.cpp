@@ -482,6 +482,18 @@ struct GuiWithServer {
         return server->HasClient();
     }
 
+    // The user measures, and the client is admitted: control passes to it
+    // and the server queues a STOP of its own.
+    void TakeOverTheUsersMeasurement(RemoteControlClient& client)
+    {
+        ASSERT_EQ(processor->ChangeState(ACTIVE), 0);
+        static_cast<void>(TakeCommands());
+        const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", Pump());
+        ASSERT_TRUE(admission.has_value());
+        ASSERT_EQ(admission->status, ACCEPTED);
+        ASSERT_TRUE(PumpUntilClient());
+    }
+
     // The commands queued for the worker since the last call.
     std::vector<VornWorkerCommandItem> TakeCommands()
     {
@@ -553,14 +565,8 @@ TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
 TEST(RemoteServerAdmission, ClientTakingOverAMeasurementReadsOnlyItsGreeting)
 {
     GuiWithServer setup;
-    ASSERT_EQ(setup.processor->ChangeState(ACTIVE), 0);   // the user measures
-    static_cast<void>(setup.TakeCommands());
-
     RemoteControlClient client(setup.commandPort, setup.dataPort);
-    const auto admission = client.Connect(RemoteControlClient::Identity(7, 12, "Inspector"), "2.0", setup.Pump());
-    ASSERT_TRUE(admission.has_value());
-    ASSERT_EQ(admission->status, ACCEPTED);
-    ASSERT_TRUE(setup.PumpUntilClient());
+    ASSERT_NO_FATAL_FAILURE(setup.TakeOverTheUsersMeasurement(client));
 
     // The worker stops the measurement and answers the STOP.
     bool stopped = false;
@@ -595,6 +601,41 @@ TEST(RemoteServerAdmission, ClientTakingOverAMeasurementReadsOnlyItsGreeting)
         EXPECT_EQ(received[i].payload.substr(0, kGreeting[i].payloadStart.size()), kGreeting[i].payloadStart);
     }
     EXPECT_EQ(received[0].payload.size(), 2u);
+}
+
+// 0 is a request number like any other. Older versions took as many results
+// under 0 for their own as they had queued STOP and RESUME for themselves:
+// when the answer to the STOP of a take-over was lost, the result of the
+// client's START numbered 0 was dropped instead, and the client never heard
+// whether its measurement started.
+TEST(RemoteServerAdmission, ClientsRequestNumberedZeroIsAnsweredWhenTheServersOwnAnswerWasLost)
+{
+    GuiWithServer setup;
+    RemoteControlClient client(setup.commandPort, setup.dataPort);
+    ASSERT_NO_FATAL_FAILURE(setup.TakeOverTheUsersMeasurement(client));
+
+    // The worker stops, but the answer to the server's STOP is lost.
+    std::vector<int> taken = setup.TakeCommandCodes();
+    ASSERT_NE(std::find(taken.begin(), taken.end(), kWorkerCommandStop), taken.end());
+    EXPECT_TRUE(setup.worker.GetStateChangeQueue().PushBack(kWorkerReportedIdle));
+    for (int pass = 0; pass < 3; ++pass) setup.processor->Go();
+
+    const auto acknowledged = client.WaitForReply(client.SendQueueStart(0), setup.Pump());
+    ASSERT_TRUE(acknowledged.has_value());
+    ASSERT_EQ(acknowledged->classId, RemoteControlClient::kServerAcknowledgement);
+    uint32_t startId = 0;
+    for (const VornWorkerCommandItem& command : setup.TakeCommands()) {
+        if (command.code == kWorkerCommandStart) startId = command.commandId;
+    }
+    ASSERT_NE(startId, 0u);
+    EXPECT_TRUE(setup.worker.GetResultQueue().PushBack(VornWorkerResultItem{startId, ""}));
+
+    std::optional<ServerReplyFrame> result;
+    while ((result = client.ReadCommand(setup.Pump())) && result->classId == RemoteControlClient::kStateChange) {
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->classId, RemoteControlClient::kResultSuccess);
+    EXPECT_EQ(RemoteControlClient::U16Of(*result), 0);
 }
 
 // The processor changed between the manifest and the token: the client's

@@ -7,7 +7,9 @@
 //
 // until it has printed --cycles poses (0: no limit) or SIGINT or SIGTERM
 // arrives; then it stops the measurement and leaves. Exit code 0 when poses
-// were printed and the measurement stopped, 1 otherwise.
+// were printed and the measurement stopped, 1 otherwise. A request Vorn
+// refuses, or a measurement that does not start or stop, is told on the
+// error output with Vorn's reason, in the words Vorn's own boxes use.
 //
 //   example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]
 
@@ -16,12 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
-#include "command/remote/RemoteRegistration.h"
-#include "worker/WorkerRegistration.h"
+#include "app/shell/AppShellRegistration.h"
 #include "command/remote/VornTCPConnectionServer.h"
+#include "core/ZErrorHandler.h"
 #include "settings/VornSettings.h"
 #include "sim/RemoteControlClient.h"
 #include "sim/installation/ExampleInstallation.h"
@@ -105,11 +108,35 @@ std::optional<RemoteFrame> ReadResult(RemoteControlClient& client, uint16_t requ
     return std::nullopt;
 }
 
+// An error tree as it travels (code, 0xA7, text, for every entry) in the
+// words Vorn's boxes show it: the user message that fits the tree, then its
+// codes. The messages are the installation's table when one lies where
+// Vorn looks for it beside the program, else the texts registered here,
+// which are what the staged installation's table holds.
+std::string ReasonText(const std::string& encodedTree)
+{
+    if (encodedTree.find('\xA7') == std::string::npos) return encodedTree.empty() ? "no reason given" : encodedTree;
+    ZErrorHandler tree;
+    if (!tree.LoadUserMessages()) tree.ResetUserMessagesFromErrorMap();
+    tree.DecodeFromString(encodedTree);
+    return tree.GetUserMessage(-1);
+}
+
+// The reason a reply gives: an error's tree, a failed result's tree after
+// its request number.
+std::string ReasonOf(const std::optional<RemoteFrame>& reply)
+{
+    if (!reply) return "no reply";
+    RemoteFrame text = *reply;
+    if (text.classId == RemoteControlClient::kResultFailure) text.payload.erase(0, 2);
+    const std::optional<std::string> tree = RemoteControlClient::TextOf(text);
+    return tree ? ReasonText(*tree) : "a reply that does not read (class " + std::to_string(reply->classId) + ")";
+}
+
 bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
 {
     if (reply && reply->classId == RemoteControlClient::kServerAcknowledgement) return true;
-    std::fprintf(stderr, "example-client: %s refused: %s\n", what,
-                 reply ? RemoteControlClient::TextOf(*reply).value_or("").c_str() : "no reply");
+    std::fprintf(stderr, "example-client: %s refused: %s\n", what, ReasonOf(reply).c_str());
     return false;
 }
 
@@ -128,8 +155,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, &OnStop);
     std::signal(SIGTERM, &OnStop);
-    RegisterRemoteLibrary();
-    RegisterWorkerLibrary();   // the settings tree's classes
+    RegisterAppShellLibrary();   // the settings tree's classes and Vorn's error texts
 
     // Vorn opens its server once its threads run: try until it admits us.
     RemoteControlClient client(arguments.port, arguments.dataPort);
@@ -166,7 +192,7 @@ int main(int argc, char** argv)
     const auto started = ReadResult(client, 1);
     if (!started || started->classId != RemoteControlClient::kResultSuccess) {
         std::fprintf(stderr, "example-client: the measurement did not start: %s\n",
-                     started ? RemoteControlClient::TextOf(*started).value_or("").c_str() : "no result");
+                     started ? ReasonOf(started).c_str() : "no result");
         return 1;
     }
 
@@ -189,6 +215,9 @@ int main(int argc, char** argv)
     const auto stopped = stopSent ? ReadResult(client, 2) : std::nullopt;
     if (client.SendDisconnect() == 0) std::fputs("example-client: the disconnect was not sent\n", stderr);
     const bool clean = stopped && stopped->classId == RemoteControlClient::kResultSuccess;
+    if (stopped && !clean) {
+        std::fprintf(stderr, "example-client: the measurement did not stop: %s\n", ReasonOf(stopped).c_str());
+    }
     std::fprintf(stderr, "example-client: %ld poses%s\n", printed, clean ? ", measurement stopped" : "");
     return printed > 0 && clean ? 0 : 1;
 }
