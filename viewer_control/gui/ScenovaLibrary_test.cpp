@@ -221,6 +221,50 @@ TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
               (std::vector<std::string>{"1290800", "1290303", "1290302"}));
 }
 
+// A scene text that meets one of the viewer's limits reaches the host with
+// that limit's code at the root of its tree. Each answered "no scene
+// description found" (1290808), and the build's budget only after the scene
+// had been built up to it (512 MB by default, seconds of the host's thread).
+TEST(ScenovaLibrary, ReportsWhichLimitARefusedSceneMet)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    std::string deeper, moreNodes = "Group { children [ DEF L Group { children [",
+                        moreCopies = "Group { children [ DEF P Coordinate { point [";
+    for (int level = 0; level < 101; ++level) deeper += "Group { children [ ";
+    deeper += "Sphere { radius 1 }";
+    for (int level = 0; level < 101; ++level) deeper += " ] }";
+    for (int i = 0; i < 999; ++i) moreNodes += " Sphere { radius 1 }";
+    moreNodes += " ] }";
+    for (int i = 0; i < 100; ++i) moreNodes += " USE L";   // 101,000 records
+    moreNodes += " ] }";
+    for (int i = 0; i < 20000; ++i) moreCopies += " 0 0 0";
+    moreCopies += " ] }";
+    for (int i = 0; i < 101; ++i) moreCopies += " USE P";   // 2,020,000 points copied
+    moreCopies += " ] }";
+    std::string beyondBudget = "Group { children [ DEF S Shape { geometry Sphere { radius 1 } }";
+    for (int i = 1; i < 3000; ++i) beyondBudget += " USE S";   // 3000 spheres of 183 KB
+    beyondBudget += " ] }";
+    const struct {
+        const char* name;
+        const std::string& scene;
+        const char* code;
+    } cases[] = {
+        {"Deeper", deeper, "1290831"},
+        {"MoreNodes", moreNodes, "1290832"},
+        {"MoreCopiedValues", moreCopies, "1290833"},
+        {"BeyondTheBuildBudget", beyondBudget, "1290834"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string description = "<Visualisation><Version>1.0</Version><Scene format=\"VRML97\">#VRML V2.0 utf8\n" +
+                                  c.scene + "</Scene></Visualisation>",
+                    annotated, groups;
+        EXPECT_EQ(Codes(Text(installation.viewer.InitializeViewer_v1(description, annotated, groups))),
+                  (std::vector<std::string>{c.code, "1290303", "1290302"}));
+    }
+}
+
 // The library's registries and pools live as long as the process: once
 // opened, the library stays loaded when the host closes it with its control,
 // and the next control finds them again.
