@@ -168,3 +168,26 @@ TessellatedPrimitive TessellateSphere(float radius)
     AddIndexRange(sphere, 0, total);
     return sphere;
 }
+
+TessellationSize BoxTessellationSize()
+{
+    return {36, 36};
+}
+
+TessellationSize ConeTessellationSize(int segments, bool bottom, bool side)
+{
+    const size_t count = static_cast<size_t>(std::max(segments, kSegmentsAtLeast));
+    return {6 * count, (side ? 3 * count : 0) + (bottom ? 3 * count : 0)};
+}
+
+TessellationSize CylinderTessellationSize(int segments, bool top, bool bottom, bool side)
+{
+    const size_t count = static_cast<size_t>(std::max(segments, kSegmentsAtLeast));
+    return {12 * count, (side ? 6 * count : 0) + (top ? 3 * count : 0) + (bottom ? 3 * count : 0)};
+}
+
+TessellationSize SphereTessellationSize()
+{
+    const size_t total = static_cast<size_t>(kSphereRings) * kSphereRings * 4;
+    return {total, total};
+}

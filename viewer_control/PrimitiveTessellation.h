@@ -14,6 +14,7 @@
 // Pure functions.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct TessellatedPrimitive {
 // The segments of the round shapes the builder makes.
 inline constexpr int kTessellationSegments = 100;
 
+// What a tessellation holds, known before it is made: its vertices (each
+// with its normal) and its indices.
+struct TessellationSize {
+    size_t vertices = 0;
+    size_t indices = 0;
+    // The bytes of its three arrays.
+    size_t Bytes() const { return vertices * 2 * sizeof(Float3) + indices * sizeof(uint32_t); }
+};
+
 TessellatedPrimitive TessellateBox(float sizeX, float sizeY, float sizeZ);
 // Apex up at +height/2. The index list holds the side's triangles when side,
 // then the bottom's when bottom; the vertices are always all 6N. segments
@@ -38,3 +48,9 @@ TessellatedPrimitive TessellateCone(float height, float bottomRadius, int segmen
 TessellatedPrimitive TessellateCylinder(float radius, float height, int segments, bool top, bool bottom, bool side);
 // Quads, north pole first.
 TessellatedPrimitive TessellateSphere(float radius);
+
+// The sizes of the tessellations above with the same segments and parts.
+TessellationSize BoxTessellationSize();
+TessellationSize ConeTessellationSize(int segments, bool bottom, bool side);
+TessellationSize CylinderTessellationSize(int segments, bool top, bool bottom, bool side);
+TessellationSize SphereTessellationSize();

@@ -1,6 +1,7 @@
 #include "viewer_control/PrimitiveTessellation.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,28 @@ TEST(PrimitiveTessellation, CountsAreFixedByTheShape)
         EXPECT_EQ(c.primitive.vertices.size(), c.vertices);
         EXPECT_EQ(c.primitive.normals.size(), c.vertices);
         EXPECT_EQ(c.primitive.indices, IndexRange(0, static_cast<uint32_t>(c.vertices)));
+    }
+}
+
+// The builder weighs a shape by its size before it makes it.
+TEST(PrimitiveTessellation, SizesAreThoseOfTheTessellations)
+{
+    const auto expectSize = [](const TessellationSize& size, const TessellatedPrimitive& primitive) {
+        EXPECT_EQ(size.vertices, primitive.vertices.size());
+        EXPECT_EQ(size.indices, primitive.indices.size());
+        EXPECT_EQ(size.Bytes(), primitive.vertices.size() * 12 + primitive.normals.size() * 12 +
+                                    primitive.indices.size() * 4);
+    };
+    expectSize(BoxTessellationSize(), TessellateBox(1, 2, 3));
+    expectSize(SphereTessellationSize(), TessellateSphere(1));
+    for (const int segments : {kTessellationSegments, 2}) {
+        for (int parts = 0; parts < 8; ++parts) {
+            const bool first = (parts & 1) != 0, second = (parts & 2) != 0, third = (parts & 4) != 0;
+            SCOPED_TRACE(std::to_string(segments) + " segments, parts " + std::to_string(parts));
+            expectSize(ConeTessellationSize(segments, first, second), TessellateCone(1, 1, segments, first, second));
+            expectSize(CylinderTessellationSize(segments, first, second, third),
+                       TessellateCylinder(1, 1, segments, first, second, third));
+        }
     }
 }
 

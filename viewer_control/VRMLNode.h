@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "viewer_control/VRMLField.h"
+#include "viewer_control/VRMLReader.h"
 
 namespace VRML {
 
@@ -164,8 +165,8 @@ public:
     Group();
     // Reads the scene text into this fresh root: 0 when the scene was read,
     // 1 when not (bad header, nothing after it, or a reading limit met; see
-    // VRMLReader.h).
-    [[nodiscard]] int ParseScene(const std::string& text);
+    // VRMLReader.h). limitMet (may be null) receives the limit met.
+    [[nodiscard]] int ParseScene(const std::string& text, SceneLimit* limitMet = nullptr);
 };
 
 class IndexedFaceSet final : public Record<IndexedFaceSet> {

@@ -291,7 +291,7 @@ public:
 
     Cursor& GetCursor() { return m_cursor; }
     NameTable& Names() { return m_names; }
-    bool LimitMet() const { return m_limitMet; }
+    SceneLimit LimitMet() const { return m_limitMet; }
 
     std::unique_ptr<Node> CallReader(Reader reader, std::string_view defName);
 
@@ -307,9 +307,9 @@ private:
     std::unique_ptr<Node> SkipUnbuiltNode();
     std::unique_ptr<Node> SkipRoute();
     std::unique_ptr<Node> Copy(const Node& source);
-    void StopAtLimit()
+    void StopAtLimit(SceneLimit limit)
     {
-        m_limitMet = true;
+        m_limitMet = limit;
         m_cursor.Lose();
     }
     template <class T>
@@ -323,7 +323,7 @@ private:
     size_t m_depth = 0;     // records being read, the one at hand included
     size_t m_records = 0;   // records made so far, copies included
     size_t m_copiedElements = 0;   // array elements that USE copies made so far
-    bool m_limitMet = false;
+    SceneLimit m_limitMet = SceneLimit::kNone;
 };
 
 std::unique_ptr<Node> SceneReader::CallReader(Reader reader, std::string_view defName)
@@ -357,9 +357,13 @@ std::unique_ptr<Node> SceneReader::Copy(const Node& source)
     // 20,000 points used 20,000 times took gigabytes. Copies are counted
     // against a budget of their own and a text that exceeds it is refused.
     const TreeSize size = Measure(source);
-    if (m_depth + size.height > kMaxSceneDepth || m_records + size.records > kMaxSceneRecords ||
-        size.elements > kMaxSceneCopiedElements - m_copiedElements) {
-        StopAtLimit();
+    const SceneLimit limit = m_depth + size.height > kMaxSceneDepth       ? SceneLimit::kDepth
+                             : m_records + size.records > kMaxSceneRecords ? SceneLimit::kRecords
+                             : size.elements > kMaxSceneCopiedElements - m_copiedElements
+                                 ? SceneLimit::kCopiedElements
+                                 : SceneLimit::kNone;
+    if (limit != SceneLimit::kNone) {
+        StopAtLimit(limit);
         return nullptr;
     }
     m_records += size.records;
@@ -481,7 +485,7 @@ std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view de
         return nullptr;
     }
     if (m_depth + 1 > kMaxSceneDepth || m_records + 1 > kMaxSceneRecords) {
-        StopAtLimit();
+        StopAtLimit(m_depth + 1 > kMaxSceneDepth ? SceneLimit::kDepth : SceneLimit::kRecords);
         return nullptr;
     }
     ++m_records;
@@ -518,8 +522,9 @@ std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view de
 }
 
 // The scene text's top-level records appended to the list in slot (made
-// there after the header when it holds none): 0, or 1 when not read.
-int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot)
+// there after the header when it holds none): 0, or 1 when not read, with
+// the limit met in limitMet.
+int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot, SceneLimit& limitMet)
 {
     SceneReader reader(text);
     Cursor& cursor = reader.GetCursor();
@@ -544,19 +549,23 @@ int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot)
         if (!defName.empty()) reader.Names().Register(node.get());
         children.nodes.push_back(std::move(node));
     }
-    if (reader.LimitMet()) return 1;
+    limitMet = reader.LimitMet();
+    if (limitMet != SceneLimit::kNone) return 1;
     return children.GetCount() > 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int Group::ParseScene(const std::string& text)
+int Group::ParseScene(const std::string& text, SceneLimit* limitMet)
 {
     std::unique_ptr<Field>& slot = m_slots[kChildren].value;
     const auto* before = dynamic_cast<const MFNode*>(slot.get());
     const size_t childrenBefore = before != nullptr ? before->nodes.size() : 0;
+    SceneLimit limit = SceneLimit::kNone;
+    if (limitMet == nullptr) limitMet = &limit;
+    *limitMet = SceneLimit::kNone;
     try {
-        return ReadVRMLSceneInto(text, slot);
+        return ReadVRMLSceneInto(text, slot, *limitMet);
     } catch (...) {
         // Out of memory (or any other failure of a library call) fails the
         // text; the records it made so far go, those from before stay.

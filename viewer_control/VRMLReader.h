@@ -18,8 +18,9 @@
 // A USE copies what it names, field arrays included: the array elements
 // (points, colours, indices) that copies add are counted against
 // kMaxSceneCopiedElements, so that a text's memory stays bounded by its size
-// and that budget, and a text that exceeds it is refused the same way. No
-// exception leaves ParseScene; running out of memory fails the text.
+// and that budget, and a text that exceeds it is refused the same way. The
+// caller learns which limit a refused text met (SceneLimit). No exception
+// leaves ParseScene; running out of memory fails the text.
 
 #include <cstddef>
 
@@ -29,5 +30,9 @@ inline constexpr size_t kMaxSceneDepth = 100;
 inline constexpr size_t kMaxSceneRecords = 100000;
 // About 24 MB of copied points.
 inline constexpr size_t kMaxSceneCopiedElements = 2000000;
+
+// The reading limit that a refused text met, the first one; kNone for a text
+// refused otherwise or read.
+enum class SceneLimit { kNone, kDepth, kRecords, kCopiedElements };
 
 }  // namespace VRML

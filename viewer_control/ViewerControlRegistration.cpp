@@ -5,6 +5,7 @@
 #include "archive/ArchiveRegistration.h"
 #include "core/ZErrorMap.h"
 #include "viewer_control/ScenovaChannelgroupDecoder.h"
+#include "viewer_control/VRMLReader.h"
 #include "viewer_control/ZXMLParser.h"
 
 namespace {
@@ -48,6 +49,10 @@ std::span<const ErrorText> DecoderErrorTexts()
     };
     return kTexts;
 }
+
+// The limits that the texts of 1290831 to 1290833 name.
+static_assert(VRML::kMaxSceneDepth == 100 && VRML::kMaxSceneRecords == 100000 &&
+              VRML::kMaxSceneCopiedElements == 2000000);
 
 // The texts as every version of the viewer registered them; user messages and
 // the error-code export key on them, so they stay byte for byte (spelling
@@ -115,6 +120,16 @@ std::span<const ErrorText> DescriptionReaderErrorTexts()
          "ZXMLParser::Parse() Error  \n\t An External route contains multiple invalidcolourmaps! You must enter one or zero invalidcolourmaps per external route. See annotated file. (ZVISUALISATIONXMLREADER_PARSE_MULTIPLEINVALIDCOLOURMAPSFORBIDDEN)"},
         {ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE, true,
          "ZXMLParser::Parse() Error  \n\t The 'format' attribute of your scene element in the xml file must be equal to 'VRML97'. (ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE)"},
+        // This viewer's own: the limits a scene meets, which older viewers
+        // reported as 1290808.
+        {ZVISUALISATIONXMLREADER_PARSE_SCENETOODEEP, true,
+         "ZXMLParser::Parse() Error  \n\t The scene nests its nodes more than 100 levels deep, deeper than the viewer reads. (ZVISUALISATIONXMLREADER_PARSE_SCENETOODEEP)"},
+        {ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYNODES, true,
+         "ZXMLParser::Parse() Error  \n\t The scene makes more than 100000 nodes (the copies of USE included), more than the viewer reads. (ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYNODES)"},
+        {ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYCOPIEDVALUES, true,
+         "ZXMLParser::Parse() Error  \n\t The copies of USE in the scene copy more than 2000000 point, colour and index values, more than the viewer reads. (ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYCOPIEDVALUES)"},
+        {ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET, true,
+         "ZXMLParser::Parse() Error  \n\t Drawing the scene would take more memory than the viewer allows for a scene. (ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET)"},
         {1290840, true,
          "ZXMLParser::ConstructSceneMapping() Error  \n\t  There is no node found in the scene with this name. (ZVISUALISATIONXMLREADER_CONSTRUCTSCENEMAPPING_NODENAMENOTFOUND)"},
         {1290841, true,

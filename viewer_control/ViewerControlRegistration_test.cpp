@@ -12,7 +12,7 @@ namespace {
 TEST(ViewerControlRegistration, RegistersEveryTextAndRootFlagAsStored)
 {
     RegisterViewerControlLibrary();
-    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 61);
+    EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 65);
 }
 
 }  // namespace

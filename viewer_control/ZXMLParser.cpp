@@ -501,6 +501,19 @@ int ReadHead(ElementCursor& cursor, DescriptionReading& reading, const std::stri
     return 0;
 }
 
+// The code of a scene text the VRML reader refused: the limit it met, or
+// 1290808 as for every other text it does not read.
+int SceneLimitCode(VRML::SceneLimit limit)
+{
+    switch (limit) {
+    case VRML::SceneLimit::kDepth: return ZVISUALISATIONXMLREADER_PARSE_SCENETOODEEP;
+    case VRML::SceneLimit::kRecords: return ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYNODES;
+    case VRML::SceneLimit::kCopiedElements: return ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYCOPIEDVALUES;
+    case VRML::SceneLimit::kNone: break;
+    }
+    return ZVISUALISATIONXMLREADER_PARSE_NOSCENE;
+}
+
 }  // namespace
 
 ZXMLParser::ZXMLParser(IVisualisationScene& scene) : m_scene(scene) {}
@@ -557,11 +570,16 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     // sub-trees when the root goes.
     auto root = std::make_unique<VRML::Group>();
     const auto sceneStart = std::chrono::steady_clock::now();
-    if (root->ParseScene(sceneText) != 0) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    VRML::SceneLimit limit = VRML::SceneLimit::kNone;
+    if (root->ParseScene(sceneText, &limit) != 0) return reading.Fail(SceneLimitCode(limit));
     TraceSeconds("Loading of VRML scene took %lf secs.\n", SecondsSince(sceneStart));
 
     m_scene.DiscardScene();
-    if (m_scene.BuildScene(*root, requests) != 0) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    if (const int built = m_scene.BuildScene(*root, requests); built != 0) {
+        return reading.Fail(built == ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET
+                                ? built
+                                : ZVISUALISATIONXMLREADER_PARSE_NOSCENE);
+    }
     if (component != nullptr) {
         component->ClearSceneMappings();
         for (SceneMappingRequest& request : requests) {

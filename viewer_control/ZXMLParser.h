@@ -51,6 +51,13 @@ inline constexpr int ZVISUALISATIONXMLREADER_PARSE_NOVERSIONFOUND = 1290827;
 inline constexpr int ZVISUALISATIONXMLREADER_PARSE_MULTIPLECOLOURMAPSFORBIDDEN = 1290828;
 inline constexpr int ZVISUALISATIONXMLREADER_PARSE_MULTIPLEINVALIDCOLOURMAPSFORBIDDEN = 1290829;
 inline constexpr int ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE = 1290830;
+// This viewer's own: the limits that a scene text from a file or a peer
+// meets (VRMLReader.h, NVSGSceneGraphBuilder.h), each by its code, where
+// older viewers reported 1290808 for all or ran out of memory.
+inline constexpr int ZVISUALISATIONXMLREADER_PARSE_SCENETOODEEP = 1290831;
+inline constexpr int ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYNODES = 1290832;
+inline constexpr int ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYCOPIEDVALUES = 1290833;
+inline constexpr int ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET = 1290834;
 
 // The scene side the reader drives once the description is sound: the
 // scene-graph builder with its scene-mapping builder. Borrowed by the parser;
@@ -62,7 +69,10 @@ public:
     virtual void DiscardScene() = 0;
     // Builds the scene from the record tree and, for each request whose
     // targetNode names a node it builds, sets the request's mapping where it
-    // can serve the field and channel type. 0, or non-zero when the build failed.
+    // can serve the field and channel type. 0; non-zero when the build
+    // failed: ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET for a scene
+    // that would take more than the build allows, which the reader raises as
+    // it is; for any other value it raises ZVISUALISATIONXMLREADER_PARSE_NOSCENE.
     [[nodiscard]] virtual int BuildScene(VRML::Group& root, std::vector<SceneMappingRequest>& requests) = 0;
     // Makes the built scene the one shown.
     virtual void HandOverScene() = 0;
@@ -88,7 +98,8 @@ public:
     virtual ~ZXMLParser();
 
     // 0 when the description was accepted and its scene loaded, otherwise the
-    // code of the first fault, set as the thread's root error. neededChannelGroups
+    // code of the first fault, set as the thread's root error. A scene text
+    // that meets a limit of the reader or the build gives that limit's code. neededChannelGroups
     // (may be null) receives "[path, group]" for every route that passed its
     // checks; annotated (may be null) receives the marked document when a fault
     // is marked. component (may be null) receives the mappings.

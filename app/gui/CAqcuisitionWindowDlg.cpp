@@ -307,18 +307,25 @@ void CAqcuisitionWindowDlg::UpdateDisplay(const ZAutoDovanData& data)
     std::vector<ZValue*> barGroup;
     std::vector<ZValue*> frameGroup;
     for (int i = 0; i < 6; ++i) {
-        auto led = std::make_unique<ZValue3D>(data.m_ledValues[i]);
-        Vector point = led->GetValue();
-        point = Vector(point[0] / 1000.0, point[1] / 1000.0, point[2] / 1000.0, 1.0);
-        led->SetValue(Vector(m_orientation.Transform(point), 0));
-        m_leds->SetLedColour(i, LedStatusColour(led->GetStatus()), false);
-        barGroup.push_back(led.get());
+        const ZValue3D& led = data.m_ledValues[i];
+        const Vector point = led.GetValue();
+        const Vector shownPoint(
+            m_orientation.Transform(Vector(point[0] / 1000.0, point[1] / 1000.0, point[2] / 1000.0, 1.0)), 0);
+        m_leds->SetLedColour(i, LedStatusColour(led.GetStatus()), false);
+        // The scene routes every object, the LEDs too, as a pose: a point on
+        // such a channel stopped the viewer's decoding of the group there,
+        // and the bar after the six LEDs never moved. The LED goes as the
+        // shown bar's turn at the LED's point.
+        Frame ledPose = shownPose;
+        for (int row = 0; row < 3; ++row) ledPose(row, 3) = shownPoint[row];
+        auto shownLed = FrameValue(ledPose, led.GetStatus());
+        barGroup.push_back(shownLed.get());
+        kept.push_back(std::move(shownLed));
         if (withFrames) {
-            auto frame = FrameValue(shownPose.Compose(m_ledFrames[static_cast<size_t>(i)]->GetValue()), led->GetStatus());
+            auto frame = FrameValue(shownPose.Compose(m_ledFrames[static_cast<size_t>(i)]->GetValue()), led.GetStatus());
             frameGroup.push_back(frame.get());
             kept.push_back(std::move(frame));
         }
-        kept.push_back(std::move(led));
     }
     auto bar = std::make_unique<ZValue6D>(data.m_barValue);
     bar->SetValue(shownPose);

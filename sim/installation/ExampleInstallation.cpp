@@ -75,7 +75,8 @@ std::string ExampleScenarioText()
            "pose circle 0 0 1500 radius 100 cycles 400\n"
            "# The reference bar 4712: its LEDs from its centre along its axis, and the\n"
            "# automatic reference procedure's three targets, where it rests 6 s each in\n"
-           "# turn, as an operator carries it from one to the next.\n"
+           "# turn, as an operator carries it from one to the next: in front of the\n"
+           "# camera, which looks along its -z axis.\n"
            "bar-led -500 0 0\n"
            "bar-led -400 0 0\n"
            "bar-led -300 0 0\n"
@@ -83,9 +84,9 @@ std::string ExampleScenarioText()
            "bar-led 400 0 0\n"
            "bar-led 500 0 0\n"
            "bar-stops cycles 600\n"
-           "bar-stop 0 0 2000\n"
-           "bar-stop 0 0 3500\n"
-           "bar-stop 0 0 5000\n";
+           "bar-stop 0 0 -2000\n"
+           "bar-stop 0 0 -3500\n"
+           "bar-stop 0 0 -5000\n";
 }
 
 std::string CameraCheckScenarioText()
@@ -149,17 +150,18 @@ constexpr const char* kSceneNodes[][2] = {
      "DEF VornLed Transform {\n children [ Shape {\n  appearance Appearance { material Material { "
      "emissiveColor 1 0.2 0.1 diffuseColor 1 0.2 0.1 } }\n  geometry Sphere { radius 0.012 }\n } ]\n}\n"},
     {"Vorn_Z740_Volume",
-     "DEF Vorn_Z740_Volume Transform {\n translation 0 0 -2.25\n children [ Shape {\n  appearance Appearance { "
-     "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
+     "DEF Vorn_Z740_Volume Transform {\n translation 0 0 -3.5\n children [ Shape {\n  appearance Appearance { "
+     "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 4 }\n"
      " } ]\n}\n"},
 };
 // Where the reference procedure asks for the bar: its targets' names and
-// depths (mm).
+// depths (mm), in front of the camera, which looks along its -z axis (where
+// the procedure's view looks and the measuring volume lies).
 struct ExampleTarget {
     std::string_view id;
     double depth;
 };
-constexpr ExampleTarget kTargets[] = {{"X1", 2000.0}, {"X2", 3500.0}, {"X3", 5000.0}};
+constexpr ExampleTarget kTargets[] = {{"X1", -2000.0}, {"X2", -3500.0}, {"X3", -5000.0}};
 // Image mode's LEDs: the input (its marker index) and how many sit on it.
 constexpr int kImageModeInput = 2;
 constexpr int kImageModeLeds = 4;

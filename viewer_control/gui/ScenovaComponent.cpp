@@ -3,6 +3,10 @@
 #include <array>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QEvent>
 #include <QWidget>
 
@@ -36,6 +40,17 @@ protected:
 private:
     QWidget* m_window;   // the owner
 };
+
+// Gives the memory that a refused description's reading and the part of
+// its scene built before a limit was met back to the system. The allocator
+// keeps freed memory for the process otherwise: a scene refused at its build
+// budget left half a gigabyte resident in the host.
+void GiveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    static_cast<void>(malloc_trim(0));
+#endif
+}
 
 // The scene is in millimetres, the host's texts in metres.
 constexpr double kMetresPerSceneUnit = 0.001;
@@ -86,6 +101,7 @@ std::vector<uint8_t> ScenovaComponent::InitializeViewer(const std::string& descr
         result = SetRootErrorFromMap(SCENOVACOMPONENT_INITIALIZEVIEWER, this);
     }
     m_graph.Redraw(false);
+    if (result != 0) GiveBackFreedMemory();
     return ConvertErrorTreeForCOM(result != 0);
 }
 

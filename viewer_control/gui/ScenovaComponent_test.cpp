@@ -170,7 +170,7 @@ TEST_F(ScenovaComponentTest, RefusesASceneBeyondTheBuildBudget)
         DescriptionOf("Shape { geometry Sphere { radius 1 } }"), annotated, groups);
     graph.SetBuildBudget(budget);
     const std::string tree(refused.begin(), refused.end());
-    EXPECT_EQ(tree.substr(0, 8), "1290808\xA7");   // the scene was not built
+    EXPECT_EQ(tree.substr(0, 8), "1290834\xA7");   // the scene was beyond the budget
     EXPECT_NE(tree.find("\xA7" "1290303\xA7"), std::string::npos);
     EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
     EXPECT_TRUE(single.empty());

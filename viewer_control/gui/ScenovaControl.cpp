@@ -1,10 +1,10 @@
 #include "viewer_control/gui/ScenovaControl.h"
 
-#include <exception>
 #include <string>
+#include <utility>
 
 #include "core/ZErrorHandler.h"
-#include "core/ZErrorReport.h"
+#include "core/ZErrorMap.h"
 #include "viewer_control/gui/ScenovaComponent.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
 
@@ -12,13 +12,14 @@ namespace {
 
 // No exception crosses the library's interface: the host was built apart
 // and cannot catch ours. A method that fails so (running out of memory)
-// gives what the fallback gives.
+// gives what the fallback gives; the fallback must not allocate, or a second
+// failure inside it would end the host.
 template <class Call, class Fallback>
 auto Guarded(Call&& call, Fallback&& fallback) noexcept
 {
     try {
         return call();
-    } catch (const std::exception&) {
+    } catch (...) {
         return fallback();
     }
 }
@@ -29,12 +30,16 @@ void Guarded(Call&& call) noexcept
     Guarded(call, [] {});
 }
 
-// The error text of a method that failed so.
-std::vector<uint8_t> FailedText(const void* control)
+// The error text of a method that failed so: this control's code and its
+// text as a tree of one entry. Made before it is needed: it cannot be made
+// once memory has run out.
+std::vector<uint8_t> MakeFailedText()
 {
-    SetRootErrorFromMap(SCENOVACOMPONENT_CONVERTERRORTREEFORCOM, control);
-    const std::string tree = GetThreadErrorHandler()->EncodeToString();
-    return std::vector<uint8_t>(tree.begin(), tree.end());
+    ZErrorHandler tree;
+    tree.SetRootError(SCENOVACOMPONENT_CONVERTERRORTREEFORCOM,
+                      ZErrorMap::GetInstance().GetErrorText(SCENOVACOMPONENT_CONVERTERRORTREEFORCOM));
+    const std::string text = tree.EncodeToString();
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace
@@ -42,6 +47,7 @@ std::vector<uint8_t> FailedText(const void* control)
 ScenovaControl::ScenovaControl(QWidget* parent)
 {
     RegisterViewerControlGuiLibrary();
+    m_failedText = MakeFailedText();
     m_component = std::make_unique<ScenovaComponent>();
     m_component->CreateViewerWindow(parent);
 }
@@ -49,6 +55,21 @@ ScenovaControl::ScenovaControl(QWidget* parent)
 ScenovaControl::~ScenovaControl()
 {
     m_component->DestroyViewerWindow();
+}
+
+template <class Call>
+std::vector<uint8_t> ScenovaControl::GuardedText(Call&& call) noexcept
+{
+    return Guarded(
+        [&] {
+            // The text the last failure handed over is made again first,
+            // while memory is there to make it.
+            if (m_failedText.empty()) m_failedText = MakeFailedText();
+            return call();
+        },
+        // Handed over, not copied: a copy would allocate. Empty only when
+        // it could not be made again since the last failure either.
+        [this] { return std::exchange(m_failedText, {}); });
 }
 
 bool ScenovaControl::SupportsVersion(int32_t versionNumber)
@@ -66,17 +87,15 @@ std::vector<uint8_t> ScenovaControl::SendChannels_v1(const std::vector<uint8_t>&
 {
     // Exactly the bytes the host passed, with their count: nothing is copied,
     // so a group can never be read past its end or against an older buffer.
-    return Guarded([&] { return m_component->SendChannels(encodedChannels.data(), encodedChannels.size()); },
-                   [this] { return FailedText(this); });
+    return GuardedText([&] { return m_component->SendChannels(encodedChannels.data(), encodedChannels.size()); });
 }
 
 std::vector<uint8_t> ScenovaControl::InitializeViewer_v1(std::string& xmlDescription,
                                                          std::string& xmlDescriptionAnnotated,
                                                          std::string& neededChannelGroups)
 {
-    return Guarded(
-        [&] { return m_component->InitializeViewer(xmlDescription, xmlDescriptionAnnotated, neededChannelGroups); },
-        [this] { return FailedText(this); });
+    return GuardedText(
+        [&] { return m_component->InitializeViewer(xmlDescription, xmlDescriptionAnnotated, neededChannelGroups); });
 }
 
 void ScenovaControl::SetForegroundColour_v1(double r, double g, double b)

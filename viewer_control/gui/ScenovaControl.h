@@ -4,14 +4,17 @@
 // handed to the control's component. It makes its window in the host's
 // widget when given one, and takes it down when deleted. No exception leaves
 // a method: one that fails so (out of memory) gives its failure result, the
-// methods returning bytes an error text.
+// methods returning bytes an error text that was made beforehand (nothing is
+// allocated on the way out).
 //
 //   std::unique_ptr<ScenovaDispatch> control(CreateScenovaControl(hostWidget));
 //   if (control->SupportsVersion(3)) control->SetViewportManipulationMode(1);
 //
 // One control per window; GUI thread only.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ScenovaDispatch.h"
 
@@ -56,5 +59,12 @@ public:
     void SetViewportManipulationMode(uint8_t mode) override;
 
 private:
+    // Runs a method returning bytes; on an exception gives m_failedText.
+    template <class Call>
+    std::vector<uint8_t> GuardedText(Call&& call) noexcept;
+
     std::unique_ptr<ScenovaComponent> m_component;
+    // This control's error text for a method that failed with an exception,
+    // kept ready; handed over by such a failure and made again by the next call.
+    std::vector<uint8_t> m_failedText;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,14 @@ std::vector<uint8_t> ProbeGroup(double dy, double dz)
     return PoseGroup(4, origins);
 }
 
+// A group of the host encoder's golden samples, by its name there.
+std::string GoldenGroup(const std::string& name)
+{
+    static const auto golden =
+        testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
+    return golden.at(name);
+}
+
 std::string CameraPositionText(ScenovaWrapper& viewer)
 {
     std::string position, orientation, nearDistance, farDistance, focalDistance, zoom;
@@ -175,11 +184,10 @@ TEST(ScenovaLibrary, HostShowsTheReferenceSceneAndMovesIt)
     EXPECT_NE(CameraPositionText(viewer), fitted);
 
     // A group that no route uses changes nothing and reports nothing.
-    const auto golden = testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
-    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("EmptyStdId4Mask5")))), "");
-    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("PoseStdId7Mask5")))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(GoldenGroup("EmptyStdId4Mask5")))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(GoldenGroup("PoseStdId7Mask5")))), "");
     // A point on a pose channel: the decoder's root error, then the component's.
-    EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(golden.at("PointStdId4Mask5"))))),
+    EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(GoldenGroup("PointStdId4Mask5"))))),
               (std::vector<std::string>{"1290100", "1290302"}));
 
     // The view keeps filling the host's widget.
@@ -196,12 +204,11 @@ TEST(ScenovaLibrary, DecodesExactlyTheBytesOfEachGroup)
     ScenovaInstallation installation;
     ASSERT_TRUE(installation.Open(false));
     ScenovaWrapper& viewer = installation.viewer;
-    const auto golden = testsupport::ReadGoldenChannelGroups(VORN_REFERENCE_TESTDATA_DIR "/ChannelGroups.hex");
-    const std::string pose = golden.at("PoseStdId7Mask5");
+    const std::string pose = GoldenGroup("PoseStdId7Mask5");
     EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(pose))), "");
     EXPECT_EQ(Codes(Text(viewer.SendChannels_v1(Bytes(pose.substr(0, pose.size() - 9))))),
               (std::vector<std::string>{"1290107", "1290302"}));
-    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(golden.at("EmptyStdId4Mask5")))), "");
+    EXPECT_EQ(Text(viewer.SendChannels_v1(Bytes(GoldenGroup("EmptyStdId4Mask5")))), "");
 }
 
 TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
@@ -212,6 +219,50 @@ TEST(ScenovaLibrary, ReportsARefusedDescriptionAsItsTree)
     std::string description = "<Visualisation><Version>1.0</Version>", annotated, groups;   // not well formed
     EXPECT_EQ(Codes(Text(viewer.InitializeViewer_v1(description, annotated, groups))),
               (std::vector<std::string>{"1290800", "1290303", "1290302"}));
+}
+
+// A scene text that meets one of the viewer's limits reaches the host with
+// that limit's code at the root of its tree. Each answered "no scene
+// description found" (1290808), and the build's budget only after the scene
+// had been built up to it (512 MB by default, seconds of the host's thread).
+TEST(ScenovaLibrary, ReportsWhichLimitARefusedSceneMet)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    std::string deeper, moreNodes = "Group { children [ DEF L Group { children [",
+                        moreCopies = "Group { children [ DEF P Coordinate { point [";
+    for (int level = 0; level < 101; ++level) deeper += "Group { children [ ";
+    deeper += "Sphere { radius 1 }";
+    for (int level = 0; level < 101; ++level) deeper += " ] }";
+    for (int i = 0; i < 999; ++i) moreNodes += " Sphere { radius 1 }";
+    moreNodes += " ] }";
+    for (int i = 0; i < 100; ++i) moreNodes += " USE L";   // 101,000 records
+    moreNodes += " ] }";
+    for (int i = 0; i < 20000; ++i) moreCopies += " 0 0 0";
+    moreCopies += " ] }";
+    for (int i = 0; i < 101; ++i) moreCopies += " USE P";   // 2,020,000 points copied
+    moreCopies += " ] }";
+    std::string beyondBudget = "Group { children [ DEF S Shape { geometry Sphere { radius 1 } }";
+    for (int i = 1; i < 3000; ++i) beyondBudget += " USE S";   // 3000 spheres of 183 KB
+    beyondBudget += " ] }";
+    const struct {
+        const char* name;
+        const std::string& scene;
+        const char* code;
+    } cases[] = {
+        {"Deeper", deeper, "1290831"},
+        {"MoreNodes", moreNodes, "1290832"},
+        {"MoreCopiedValues", moreCopies, "1290833"},
+        {"BeyondTheBuildBudget", beyondBudget, "1290834"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string description = "<Visualisation><Version>1.0</Version><Scene format=\"VRML97\">#VRML V2.0 utf8\n" +
+                                  c.scene + "</Scene></Visualisation>",
+                    annotated, groups;
+        EXPECT_EQ(Codes(Text(installation.viewer.InitializeViewer_v1(description, annotated, groups))),
+                  (std::vector<std::string>{c.code, "1290303", "1290302"}));
+    }
 }
 
 // The library's registries and pools live as long as the process: once
@@ -253,6 +304,44 @@ TEST(ScenovaLibrary, MemoryRunningOutReachesTheHostAsAFailure)
         written = viewer.GetCameraPosition_v1(position, orientation, nearDistance, farDistance, focalDistance, zoom);
     }
     EXPECT_FALSE(written);
+}
+
+// With no memory left at all, the methods returning bytes still answer the
+// host with the control's failure text: it was made beforehand, as nothing
+// can be made then (a fallback that allocated ended the host through
+// std::terminate). Each next call makes it again for the next failure.
+TEST(ScenovaLibrary, AnswersAFailureWithoutMemoryLeft)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    ScenovaWrapper& viewer = installation.viewer;
+    const std::string pose = GoldenGroup("PoseStdId7Mask5");
+    const std::vector<uint8_t> truncated = Bytes(pose.substr(0, pose.size() - 9));   // refused, with a text to make
+    const auto initialise = [&viewer] {
+        std::string description = "<Visualisation>", annotated, groups;   // refused
+        return viewer.InitializeViewer_v1(description, annotated, groups);
+    };
+    const auto send = [&viewer, &truncated] { return viewer.SendChannels_v1(truncated); };
+    const struct {
+        const char* name;
+        std::function<std::vector<uint8_t>()> call;
+        std::vector<std::string> ownCodes;
+    } methods[] = {
+        {"InitializeViewer", initialise, {"1290800", "1290303", "1290302"}},
+        {"SendChannels", send, {"1290107", "1290302"}},
+        {"InitializeViewerAgain", initialise, {"1290800", "1290303", "1290302"}},
+    };
+    for (const auto& method : methods) {
+        SCOPED_TRACE(method.name);
+        std::vector<uint8_t> answer;
+        {
+            AllocationFailure failure(1);
+            answer = method.call();
+        }
+        EXPECT_EQ(Codes(Text(answer)), (std::vector<std::string>{"1290302"}));
+        // With memory back, the call gives its own tree.
+        EXPECT_EQ(Codes(Text(method.call())), method.ownCodes);
+    }
 }
 
 TEST(ScenovaLibrary, CameraTextsInMetres)

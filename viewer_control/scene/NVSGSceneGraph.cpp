@@ -194,8 +194,10 @@ int NVSGSceneGraph::BuildScene(VRML::Group& root, std::vector<SceneMappingReques
     parts.mappingBuilder.SetRequests(&requests);
     const bool built = parts.builder.Build(&root, &parts.mappingBuilder, &m_visibilityList, &m_propertyList);
     parts.mappingBuilder.SetRequests(nullptr);
-    // The reader raises its own error for a scene that was not built.
-    return built ? 0 : 1;
+    // The reader raises the error for a scene that was not built.
+    if (built) return 0;
+    return parts.builder.GetRefusal() == SceneBuildRefusal::kBudget ? ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET
+                                                                    : ZVISUALISATIONXMLREADER_PARSE_NOSCENE;
 }
 
 void NVSGSceneGraph::HandOverScene()

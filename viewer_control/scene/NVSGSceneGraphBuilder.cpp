@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include <osg/Geode>
@@ -95,7 +97,150 @@ float AmbientComponent(float diffuse, float intensity)
     return value >= 0.0f && value <= 1.0f ? value : 0.5f;
 }
 
+// The round shapes as their records ask for them (lengths in scene units);
+// none when a record asks for nothing to draw. The build and its estimate
+// read the records through these alone, so that both weigh the same shapes.
+struct ConeRequest {
+    float height, radius;
+    bool bottom, side;
+    TessellationSize Size() const { return ConeTessellationSize(kTessellationSegments, bottom, side); }
+};
+struct CylinderRequest {
+    float radius, height;
+    bool top, bottom, side;
+    TessellationSize Size() const { return CylinderTessellationSize(kTessellationSegments, top, bottom, side); }
+};
+
+std::optional<ConeRequest> ConeRequestOf(const VRML::Node& record)
+{
+    const ConeRequest cone{LengthIn(record, VRML::Cone::kHeight), LengthIn(record, VRML::Cone::kBottomRadius),
+                           FlagIn(record, VRML::Cone::kBottom), FlagIn(record, VRML::Cone::kSide)};
+    if ((!cone.side && !cone.bottom) || !(cone.height > 0.0f) || !(cone.radius > 0.0f)) return std::nullopt;
+    return cone;
+}
+
+std::optional<CylinderRequest> CylinderRequestOf(const VRML::Node& record)
+{
+    const CylinderRequest cylinder{LengthIn(record, VRML::Cylinder::kRadius), LengthIn(record, VRML::Cylinder::kHeight),
+                                   FlagIn(record, VRML::Cylinder::kTop), FlagIn(record, VRML::Cylinder::kBottom),
+                                   FlagIn(record, VRML::Cylinder::kSide)};
+    if ((!cylinder.side && !cylinder.top && !cylinder.bottom) || !(cylinder.height > 0.0f) ||
+        !(cylinder.radius > 0.0f)) {
+        return std::nullopt;
+    }
+    return cylinder;
+}
+
+// A Sphere's radius in scene units; none without the field.
+std::optional<float> SphereRadiusOf(const VRML::Node& record)
+{
+    const auto* radius = SlotAs<VRML::SFFloat>(record, VRML::Sphere::kRadius);
+    if (radius == nullptr) return std::nullopt;
+    return radius->value * kBuilderMillimetresPerMetre;
+}
+
+// Weighs a record tree as the builder walks it: the same records under the
+// same parents, the same shapes, without making anything. A face set's
+// arrays are left out: their size is known only once the face set is laid
+// out, which the build does. Recursion as deep as the tree, which the reader
+// bounds; nothing is allocated.
+class SceneBuildWeigher final : public VRML::IVRMLVisitor {
+public:
+    size_t Bytes() const { return m_bytes; }
+
+    void Visit(VRML::Group& node) override
+    {
+        Enter(kSGStateGroup, [&] { VisitChildren(node, VRML::Group::kChildren); });
+    }
+    void Visit(VRML::Switch& node) override
+    {
+        Enter(kSGStateSwitch, [&] { VisitChildren(node, VRML::Switch::kChoice); });
+    }
+    void Visit(VRML::Transform& node) override
+    {
+        Enter(kSGStateTransform, [&] { VisitChildren(node, VRML::Transform::kChildren); });
+    }
+    void Visit(VRML::Shape& node) override
+    {
+        Enter(kSGStateShape, [&] {
+            if (VRML::Node* appearance = NodeIn(node, VRML::Shape::kAppearance)) appearance->Accept(this);
+            if (VRML::Node* geometry = NodeIn(node, VRML::Shape::kGeometry)) geometry->Accept(this);
+        });
+    }
+    void Visit(VRML::Appearance& node) override
+    {
+        Enter(kSGStateAppearance, [&] {
+            if (VRML::Node* material = NodeIn(node, VRML::Appearance::kMaterial)) material->Accept(this);
+        });
+    }
+    void Visit(VRML::Material&) override { Enter(kSGStateMaterial, [] {}); }
+    void Visit(VRML::Coordinate&) override { Enter(kSGStateCoordinate, [] {}); }
+    void Visit(VRML::Normal&) override { Enter(kSGStateNormal, [] {}); }
+    void Visit(VRML::Color&) override { Enter(kSGStateColor, [] {}); }
+    void Visit(VRML::IndexedLineSet&) override { Enter(kSGStateIndexedLineSet, [] {}); }
+    void Visit(VRML::IndexedFaceSet& node) override
+    {
+        Enter(kSGStateIndexedFaceSet, [&] {
+            VRML::Node* coord = NodeIn(node, VRML::IndexedFaceSet::kCoord);
+            if (coord == nullptr || SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kCoordIndex) == nullptr) return;
+            coord->Accept(this);
+            if (VRML::Node* normal = NodeIn(node, VRML::IndexedFaceSet::kNormal)) normal->Accept(this);
+            if (VRML::Node* colour = NodeIn(node, VRML::IndexedFaceSet::kColor)) colour->Accept(this);
+        });
+    }
+    void Visit(VRML::Box&) override { Enter(kSGStateBox, [&] { Add(BoxTessellationSize().Bytes()); }); }
+    void Visit(VRML::Cone& node) override
+    {
+        Enter(kSGStateCone, [&] {
+            if (const auto cone = ConeRequestOf(node)) Add(cone->Size().Bytes());
+        });
+    }
+    void Visit(VRML::Cylinder& node) override
+    {
+        Enter(kSGStateCylinder, [&] {
+            if (const auto cylinder = CylinderRequestOf(node)) Add(cylinder->Size().Bytes());
+        });
+    }
+    void Visit(VRML::Sphere& node) override
+    {
+        Enter(kSGStateSphere, [&] {
+            if (SphereRadiusOf(node)) Add(SphereTessellationSize().Bytes());
+        });
+    }
+
+private:
+    // The record counts, and its inside is weighed, where the builder takes it.
+    template <class Inside>
+    void Enter(int type, Inside&& inside)
+    {
+        if (!IsAllowedUnder(type, m_parentType)) return;
+        Add(kRecordBytes);
+        const int parentType = std::exchange(m_parentType, type);
+        inside();
+        m_parentType = parentType;
+    }
+    void VisitChildren(VRML::Node& record, size_t slot)
+    {
+        const auto* children = SlotAs<VRML::MFNode>(record, slot);
+        if (children == nullptr) return;
+        for (const std::unique_ptr<VRML::Node>& child : children->nodes) {
+            if (child) child->Accept(this);
+        }
+    }
+    void Add(size_t bytes) { m_bytes = bytes > SIZE_MAX - m_bytes ? SIZE_MAX : m_bytes + bytes; }
+
+    size_t m_bytes = 0;
+    int m_parentType = kSGStateGroup;   // the builder's own group above the root record
+};
+
 }  // namespace
+
+size_t EstimateSceneBuild(VRML::Node& root)
+{
+    SceneBuildWeigher weigher;
+    root.Accept(&weigher);
+    return weigher.Bytes();
+}
 
 bool IsAllowedUnder(int type, int parentType)
 {
@@ -169,30 +314,43 @@ NVSGSceneGraphBuilder::~NVSGSceneGraphBuilder() = default;
 bool NVSGSceneGraphBuilder::Build(VRML::Node* root, ISceneMappingBuilder* mappingBuilder,
                                   SwitchPropertyList* visibilityList, MaterialPropertyList* propertyList)
 {
-    if (root == nullptr) return false;
+    m_made = 0;
+    m_overBudget = false;
+    m_refusal = SceneBuildRefusal::kNone;
+    if (root == nullptr) {
+        m_refusal = SceneBuildRefusal::kNoRoot;
+        return false;
+    }
     m_mappingBuilder = mappingBuilder;
     m_visibilityList = visibilityList;
     m_propertyList = propertyList;
     if (m_visibilityList != nullptr) m_visibilityList->clear();
     if (m_propertyList != nullptr) m_propertyList->clear();
-    m_made = 0;
-    m_overBudget = false;
     osg::ref_ptr<osg::Group> group;
     const auto start = std::chrono::steady_clock::now();
-    try {
-        // The scene's top: a group of ours above the root record's own.
-        auto top = std::make_unique<SGBuilderState>();
-        top->type = kSGStateGroup;
-        group = sgp::CreateGroup();
-        top->node = group;
-        m_states.push_back(std::move(top));
-        root->Accept(this);
-    } catch (const std::bad_alloc&) {
-        // The visits' states went with their scopes; the rest goes below.
+    if (EstimateSceneBuild(*root) > m_budget) {
+        // Refused before anything is made: building it first cost the whole
+        // budget's memory and seconds of the viewer's thread.
         m_overBudget = true;
+        m_refusal = SceneBuildRefusal::kBudget;
+    } else {
+        try {
+            // The scene's top: a group of ours above the root record's own.
+            auto top = std::make_unique<SGBuilderState>();
+            top->type = kSGStateGroup;
+            group = sgp::CreateGroup();
+            top->node = group;
+            m_states.push_back(std::move(top));
+            root->Accept(this);
+        } catch (const std::bad_alloc&) {
+            // The visits' states went with their scopes; the rest goes below.
+            m_overBudget = true;
+            m_refusal = SceneBuildRefusal::kMemory;
+        }
     }
     m_states.clear();
     if (m_overBudget) {
+        if (m_refusal == SceneBuildRefusal::kNone) m_refusal = SceneBuildRefusal::kBudget;
         // Nothing of a scene that was not built stays: the properties hold its nodes.
         group = nullptr;
         if (m_visibilityList != nullptr) m_visibilityList->clear();
@@ -270,11 +428,13 @@ void NVSGSceneGraphBuilder::PlaceDrawable(osg::Geometry* drawable, const std::st
     AttachToParent(geode.get(), name);
 }
 
-void NVSGSceneGraphBuilder::PlacePrimitive(const TessellatedPrimitive& primitive, bool quads, const std::string& name)
+template <class Tessellate>
+void NVSGSceneGraphBuilder::PlacePrimitive(const TessellationSize& size, Tessellate&& tessellate, bool quads,
+                                           const std::string& name)
 {
-    if (!Afford(ArrayBytes(primitive.vertices) + ArrayBytes(primitive.normals) + ArrayBytes(primitive.indices))) {
-        return;
-    }
+    // Weighed before it is made: a shape beyond the budget is never tessellated.
+    if (!Afford(size.Bytes())) return;
+    const TessellatedPrimitive primitive = tessellate();
     PlaceDrawable((quads ? sgp::CreateQuads(primitive) : sgp::CreateTriangles(primitive)).get(), name);
 }
 
@@ -512,40 +672,43 @@ void NVSGSceneGraphBuilder::Visit(VRML::Box& node)
     const auto* size = SlotAs<VRML::SFVec3f>(node, VRML::Box::kSize);
     const VRML::Float3 given = size != nullptr ? size->value : VRML::Float3{2.0f, 2.0f, 2.0f};
     const float f = kBuilderMillimetresPerMetre;
-    PlacePrimitive(TessellateBox(given[0] * f, given[1] * f, given[2] * f), false, node.GetDefName());
+    PlacePrimitive(
+        BoxTessellationSize(), [&] { return TessellateBox(given[0] * f, given[1] * f, given[2] * f); }, false,
+        node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cone& node)
 {
     StateScope scope(*this, kSGStateCone, node);
     if (!scope.Entered()) return;
-    const float radius = LengthIn(node, VRML::Cone::kBottomRadius);
-    const float height = LengthIn(node, VRML::Cone::kHeight);
-    const bool side = FlagIn(node, VRML::Cone::kSide);
-    const bool bottom = FlagIn(node, VRML::Cone::kBottom);
-    if ((!side && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
-    PlacePrimitive(TessellateCone(height, radius, kTessellationSegments, bottom, side), false, node.GetDefName());
+    const auto cone = ConeRequestOf(node);
+    if (!cone) return;
+    PlacePrimitive(
+        cone->Size(),
+        [&] { return TessellateCone(cone->height, cone->radius, kTessellationSegments, cone->bottom, cone->side); },
+        false, node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Cylinder& node)
 {
     StateScope scope(*this, kSGStateCylinder, node);
     if (!scope.Entered()) return;
-    const float radius = LengthIn(node, VRML::Cylinder::kRadius);
-    const float height = LengthIn(node, VRML::Cylinder::kHeight);
-    const bool side = FlagIn(node, VRML::Cylinder::kSide);
-    const bool top = FlagIn(node, VRML::Cylinder::kTop);
-    const bool bottom = FlagIn(node, VRML::Cylinder::kBottom);
-    if ((!side && !top && !bottom) || !(height > 0.0f) || !(radius > 0.0f)) return;
-    PlacePrimitive(TessellateCylinder(radius, height, kTessellationSegments, top, bottom, side), false,
-                   node.GetDefName());
+    const auto cylinder = CylinderRequestOf(node);
+    if (!cylinder) return;
+    PlacePrimitive(
+        cylinder->Size(),
+        [&] {
+            return TessellateCylinder(cylinder->radius, cylinder->height, kTessellationSegments, cylinder->top,
+                                      cylinder->bottom, cylinder->side);
+        },
+        false, node.GetDefName());
 }
 
 void NVSGSceneGraphBuilder::Visit(VRML::Sphere& node)
 {
     StateScope scope(*this, kSGStateSphere, node);
     if (!scope.Entered()) return;
-    const auto* radius = SlotAs<VRML::SFFloat>(node, VRML::Sphere::kRadius);
-    if (radius == nullptr) return;
-    PlacePrimitive(TessellateSphere(radius->value * kBuilderMillimetresPerMetre), true, node.GetDefName());
+    const auto radius = SphereRadiusOf(node);
+    if (!radius) return;
+    PlacePrimitive(SphereTessellationSize(), [&] { return TessellateSphere(*radius); }, true, node.GetDefName());
 }

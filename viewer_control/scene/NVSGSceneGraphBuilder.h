@@ -18,8 +18,13 @@
 // So the builder counts what it makes (the geometry's arrays and an estimate
 // for every node and property) against a budget, and a scene that would take
 // more is not built at all (Build gives false, and the reader reports that
-// the scene was not built). Running out of memory on the way fails the
-// build the same way: no exception leaves Build.
+// the scene was beyond the budget). Before it makes anything it weighs the
+// record tree as it would build it: every record and shape is known by its
+// fields alone, only a face set's arrays are counted once laid out. A scene
+// whose weight is beyond the budget is refused at once, before any memory is
+// spent; the build still counts the face sets and stops at the budget.
+// Running out of memory on the way fails the build as well: no exception
+// leaves Build.
 //
 //   NVSGSceneGraphBuilder builder;
 //   if (builder.Build(&root, &mappings, &graph.GetVisibilityList(), &graph.GetPropertyList()))
@@ -96,6 +101,14 @@ struct SGBuilderState {
     ~SGBuilderState();
 };
 
+// Why the last build gave no scene.
+enum class SceneBuildRefusal { kNone, kNoRoot, kBudget, kMemory };
+
+// The bytes a build of the record tree under root would count at least: all
+// of it but the arrays of its face sets. Makes nothing; the walk is as deep
+// as the tree.
+size_t EstimateSceneBuild(VRML::Node& root);
+
 class ISGBuilder {
 public:
     virtual ~ISGBuilder();
@@ -129,6 +142,10 @@ public:
     // The bytes a scene may make; applies from the next build on.
     void SetBuildBudget(size_t bytes) { m_budget = bytes; }
     size_t GetBuildBudget() const { return m_budget; }
+    // Why the last build gave no scene; kNone after one that gave a scene.
+    SceneBuildRefusal GetRefusal() const { return m_refusal; }
+    // The bytes the last build counted as made (none for a scene refused at once).
+    size_t GetBytesMade() const { return m_made; }
 
     void Visit(VRML::Transform& node) override;
     void Visit(VRML::Switch& node) override;
@@ -156,7 +173,9 @@ private:
     // Counts bytes about to be made; false, from then on for the whole
     // build, once they would exceed the budget.
     [[nodiscard]] bool Afford(size_t bytes);
-    void PlacePrimitive(const TessellatedPrimitive& primitive, bool quads, const std::string& name);
+    // Makes the shape when its size fits the budget.
+    template <class Tessellate>
+    void PlacePrimitive(const TessellationSize& size, Tessellate&& tessellate, bool quads, const std::string& name);
 
     ISceneMappingBuilder* m_mappingBuilder = nullptr;
     SwitchPropertyList* m_visibilityList = nullptr;
@@ -166,4 +185,5 @@ private:
     size_t m_budget = kDefaultSceneBuildBudget;
     size_t m_made = 0;            // bytes counted in this build
     bool m_overBudget = false;    // this build stops making anything
+    SceneBuildRefusal m_refusal = SceneBuildRefusal::kNone;
 };

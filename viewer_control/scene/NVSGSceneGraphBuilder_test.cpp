@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZValue.h"
+#include "math/testsupport/AllocationCounter.h"
 #include "viewer_control/ZSceneMapping.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
 #include "viewer_control/scene/SceneGraphPlatform.h"
@@ -265,6 +266,85 @@ TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
         EXPECT_EQ(visibility.empty(), !c.builds);   // nothing of a refused scene stays
         EXPECT_EQ(builder.GetTopState(), nullptr);
     }
+}
+
+// The weight a build is refused by before it starts is what the build itself
+// counts: records under parents that do not take them, shapes that ask for
+// nothing to draw and the parts a shape draws are weighed alike. A face set's
+// arrays are counted only once the build has laid them out.
+TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
+{
+    struct WeightCase {
+        const char* name;
+        std::string scene;
+        size_t bytes;   // 0: as much as the build counts
+    };
+    // 2048 bytes a record, the root's included; a Sphere's 6400 vertices with
+    // their normals and 6400 indices, 6400 * 28; a Box's 36, 36 * 28.
+    const size_t kRecord = 2048, kSphere = 179200, kBox = 1008;
+    const WeightCase cases[] = {
+        {"OneSphere", "Shape { geometry Sphere { radius 1 } }", 3 * kRecord + kSphere},
+        {"TenCopies", SphereCopies(10), 2 * kRecord + 10 * (2 * kRecord + kSphere)},
+        // A Coordinate and a Material take no Group for a parent.
+        {"PassedOverUnderAParent",
+         "Shape { appearance Appearance { material Material { diffuseColor 1 0 0 } } geometry Box { size 1 1 1 } }\n"
+         "Group { children [ Coordinate { point [ 0 0 0 ] } Material { diffuseColor 1 0 0 }\n"
+         " Shape { geometry Box { size 1 1 1 } } ] }",
+         8 * kRecord + 2 * kBox},
+        {"ConesAndCylinders",
+         "Shape { geometry Cone { side FALSE } } Shape { geometry Cone { bottom FALSE } }\n"
+         "Shape { geometry Cone { side FALSE bottom FALSE } } Shape { geometry Cylinder { top FALSE } }\n"
+         "Transform { children [ Shape { geometry Cylinder { height 0 } } ] }", 0},
+        {"SwitchAndLines",
+         "Switch { whichChoice 0 choice [ Shape { geometry IndexedLineSet { coordIndex [ 0 1 ] } } ] }", 0},
+    };
+    for (const WeightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VRML::Group root;
+        ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\n" + c.scene), 0);
+        NVSGSceneGraphBuilder builder;
+        SwitchPropertyList visibility;
+        ASSERT_TRUE(builder.Build(&root, nullptr, &visibility, nullptr));
+        EXPECT_EQ(EstimateSceneBuild(root), builder.GetBytesMade());
+        if (c.bytes != 0) {
+            EXPECT_EQ(EstimateSceneBuild(root), c.bytes);
+        }
+    }
+    // Two triangles of a face set: its records are weighed, its arrays not.
+    VRML::Group faces;
+    ASSERT_EQ(faces.ParseScene("#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point "
+                               "[ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }"),
+              0);
+    NVSGSceneGraphBuilder builder;
+    ASSERT_TRUE(builder.Build(&faces, nullptr, nullptr, nullptr));
+    EXPECT_EQ(EstimateSceneBuild(faces), 4 * kRecord);
+    EXPECT_GT(builder.GetBytesMade(), EstimateSceneBuild(faces));
+}
+
+// A scene beyond the budget by its weight is refused before anything is
+// made: the build made it up to the budget first (512 MB and seconds of the
+// viewer's thread for the default), and only then gave up.
+TEST(NVSGSceneGraphBuilder, RefusesASceneBeyondItsBudgetBeforeMakingIt)
+{
+    VRML::Group root;
+    ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\n" + SphereCopies(200)), 0);
+    NVSGSceneGraphBuilder builder;
+    builder.SetBuildBudget(size_t{10} << 20);   // some 57 of the 200
+    SwitchPropertyList visibility;
+    MaterialPropertyList properties;
+    bool built = true;
+    size_t allocations = 0;
+    {
+        const AllocationCounter counter;
+        built = builder.Build(&root, nullptr, &visibility, &properties);
+        allocations = counter.GetCount();
+    }
+    EXPECT_FALSE(built);
+    EXPECT_EQ(builder.GetRefusal(), SceneBuildRefusal::kBudget);
+    EXPECT_EQ(builder.GetBytesMade(), 0u);
+    EXPECT_LT(allocations, 10u);   // the log line's text; each sphere took some 20
+    EXPECT_EQ(builder.GetBuiltRoot(), nullptr);
+    EXPECT_TRUE(visibility.empty());
 }
 
 // A mapping builder whose every mapping runs out of memory.

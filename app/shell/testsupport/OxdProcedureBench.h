@@ -73,6 +73,26 @@ private:
     std::mutex m_mutex;
 };
 
+// The procedure's options for an installation in the folder root (its
+// programs in root/bin), with the reference-check settings at settingsPath;
+// its debug output goes nowhere. Every argument is borrowed and outlives the
+// procedure.
+inline COxdUtility::Options OxdProcedureOptions(FakeOxdOwner& owner, AcquisitionWindowPort& port,
+                                                OxdThreadMessageQueue& messages, const VornAppFileLocations& locations,
+                                                const std::string& root, const std::string& settingsPath)
+{
+    COxdUtility::Options options;
+    options.owner = &owner;
+    options.port = &port;
+    options.messages = &messages;
+    options.fileLocations = locations;
+    options.programFolder = root + "/bin";
+    options.settingsPath = settingsPath;
+    options.dumpFolder = root + "/datadump";
+    options.debugOutput = [](const std::string&) {};
+    return options;
+}
+
 struct OxdProcedureBench {
     static constexpr const char* kCamera = "Z740-1234";
     static constexpr const char* kBar = "B12";
@@ -168,14 +188,7 @@ struct OxdProcedureBench {
 
     COxdUtility::Options ProcedureOptions()
     {
-        COxdUtility::Options options;
-        options.owner = &owner;
-        options.port = &port;
-        options.messages = &messages;
-        options.fileLocations = locations;
-        options.programFolder = root / "bin";
-        options.settingsPath = settingsPath;
-        options.dumpFolder = root / "datadump";
+        COxdUtility::Options options = OxdProcedureOptions(owner, port, messages, locations, root.Path(), settingsPath);
         options.debugOutput = [this](const std::string& line) { debug.Add(line); };
         return options;
     }

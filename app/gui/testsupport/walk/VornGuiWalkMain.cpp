@@ -100,6 +100,7 @@
 #include "app/gui/VornSettingsSheet.h"
 #include "app/gui/VornToolbarWindow.h"
 #include "app/gui/testsupport/SpawnProgram.h"
+#include "app/gui/testsupport/walk/BarInView.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
 #include "core/UniqueFd.h"
@@ -944,6 +945,7 @@ private:
         if (!acquisition->HasViewer()) return "the acquisition window has no 3D view";
         QTest::qWait(2000);   // let the viewer draw before the picture; no check depends on it
         ScreenScreenshot("acquisition window");
+        if (std::string why = ExpectBarInView(*acquisition); !why.empty()) return why;
 
         // The simulated operator carries the bar from target to target; the
         // procedure measures each and then shows its results.
