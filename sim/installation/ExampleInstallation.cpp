@@ -476,9 +476,16 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
     settings.GetAerotip()->SetAlwaysReuse(true);
 }
 
-bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)
+bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports, std::string& why)
 {
+    // The settings name every file by its whole path: Vorn resolves a
+    // relative one against its own program folder, not where the stage was
+    // made from.
     std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error) return Fail(why, folder + ": " + error.message());
+    if (!whole.has_filename() && whole.has_relative_path()) whole = whole.parent_path();   // "stage/"
+    const std::string root = whole.string();
     for (const char* folder : {"bin", "settings", "script", "data/calib", "data/probes", "data/dynref", "data/jump",
                                "data/diagnostics", "data/scene"}) {
         std::filesystem::create_directories(root + "/" + folder, error);

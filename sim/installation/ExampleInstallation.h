@@ -70,8 +70,10 @@ struct ExampleInstallationPorts {
     uint16_t remoteConfigurationPort = 10006;
 };
 
-// True when every file was written; else why names the first that was not.
-[[nodiscard]] bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports,
+// True when every file was written under the folder (a relative one from
+// the working directory; the settings name every file by its whole path);
+// else why names the first that was not.
+[[nodiscard]] bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports,
                                             std::string& why);
 
 // The camera and the probe's model of the installation, chosen in the

@@ -282,4 +282,38 @@ TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
     }
 }
 
+// A folder named relative to the working directory, as a user types it
+// ("stage-installation stage/"): the settings still name every file by its
+// whole path, so that Vorn finds its script and companions wherever it is
+// started from.
+TEST(ExampleInstallation, NamesEveryFileByItsWholePathFromARelativeFolder)
+{
+    RegisterAppShellLibrary();
+    TempFolder folder;
+    struct WorkingFolder {
+        explicit WorkingFolder(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+        const std::filesystem::path before = std::filesystem::current_path();
+    };
+    std::string root;
+    {
+        const WorkingFolder inside(folder.Path());
+        root = (std::filesystem::current_path() / "stage").string();
+        std::string why;
+        ASSERT_TRUE(vornsim::WriteExampleInstallation("stage/", vornsim::ExampleInstallationPorts{}, why)) << why;
+    }
+
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    const ZFileLocations& files = *settings.GetFileLocations();
+    EXPECT_EQ(files.GetProtocolFile(), root + "/script/Echo.script");
+    EXPECT_TRUE(RegularFileExists(files.GetProtocolFile()));
+    VornAppSettings app;
+    ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+    ASSERT_EQ(archive.Open(true), 0);
+    ASSERT_EQ(app.ReadObject(archive), 0);
+    EXPECT_EQ(app.GetFileLocations().GetOstrelExe(), root + "/bin/Ostrel");
+    EXPECT_EQ(app.GetFileLocations().GetCameraCalibrationPath(), root + "/data/calib");
+}
+
 }  // namespace
