@@ -147,8 +147,10 @@ std::string ExampleScenarioText()
         std::string("# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
                     "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n") +
         std::string(kExampleHardwareText) +
-        "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
-        "# two parts of three, held still as a careful operator holds them.\n"
+        "# LEDs fixed on the table, held still as a careful operator holds them. The\n"
+        "# controller gives them in turn to the LEDs of its LED inputs: image mode's\n"
+        "# four on input 4 take the first four, the dynamic reference's two parts of\n"
+        "# three on input 3 all six.\n"
         "led 250 0 1400\n"
         "led 350 0 1400\n"
         "led 300 90 1400\n"
@@ -225,8 +227,10 @@ constexpr const char* kSceneNodes[][2] = {
      "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 3.5 }\n"
      " } ]\n}\n"},
 };
-// Image mode's LEDs: the input (its marker index) and how many sit on it.
-constexpr int kImageModeInput = 2;
+// Image mode's LEDs: the controller's LED input (its marker index) and how
+// many sit on it. The Image Mode page shows and stores the inputs 3 and 4
+// only, and input 3 holds the dynamic reference.
+constexpr int kImageModeInput = 4;
 constexpr int kImageModeLeds = 4;
 
 const char kEchoScript[] =
@@ -434,9 +438,8 @@ bool WriteSettingsTree(const std::string& root, std::string& why)
     files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
     files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
-    // Image mode measures four single LEDs on the controller's LED input 2
-    // (marker 3 of the list: the inputs before it belong to the probes); it
-    // stays off until the user switches it on.
+    // Image mode measures four single LEDs on the controller's LED input 4;
+    // it stays off until the user switches it on.
     ZImageModeSettings* imageMode = settings.GetImageMode();
     ZMarkerList markers;
     if (!markers.Add(kImageModeInput, kImageModeLeds)) return Fail(why, "the image mode's marker list");

@@ -14,7 +14,8 @@
 //   settings/VORN_settings.xml      both cameras, Z740-101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
 //                                   it never opens, four image-mode LEDs on LED
-//                                   input 2 (image mode off)
+//                                   input 4, where the Image Mode page shows
+//                                   them (image mode off)
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
 //   settings/Dovan_settings.xml     the reference check's settings: Dovan's own

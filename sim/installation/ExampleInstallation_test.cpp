@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CImageSettings.h"
 #include "app/shell/COxdUtility.h"
 #include "app/shell/ChannelDataQueue.h"
 #include "app/shell/OxdThreadMessageQueue.h"
@@ -35,6 +36,8 @@
 #include "settings/ZCameraSetup.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "sim/ControllerServiceScenario.h"
@@ -121,6 +124,21 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
     EXPECT_NE(table.find("\n93000;0;"), std::string::npos);
     EXPECT_NE(table.find("\n1340602;0;"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "/settings/VORN_errormap.cfg"), "..\\settings\\Errormap.csv\n");
+}
+
+// The Image Mode page shows and stores the LEDs of the inputs 3 and 4 only:
+// the staged image-mode LEDs sit where it shows them, so that the page,
+// shown and closed with OK, keeps them and image mode still has LEDs to
+// measure.
+TEST_F(ExampleInstallationTest, KeepsItsImageModeLedsThroughTheImageModePage)
+{
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    EXPECT_EQ(settings.GetImageMode()->GetMarkerList()->GetTotal(), 4);
+    EXPECT_FALSE(settings.GetImageMode()->GetImageModeActive());
+    const CImageSettings page(settings);
+    EXPECT_FALSE(page.Store(settings));
+    EXPECT_EQ(settings.GetImageMode()->GetMarkerList()->GetTotal(), 4);
 }
 
 // The reference procedure's 3D view is built as the procedure builds it:
