@@ -430,10 +430,31 @@ bool WriteErrorTexts(const std::string& root, std::string& why)
     return true;
 }
 
+// The user interface's language, which Vorn writes back whenever it saves
+// its settings: an installation ships it, so that a save finds it as it
+// writes it.
+bool WriteLanguageFile(const std::string& root, std::string& why)
+{
+    const std::string path = root + "/settings/language.xml";
+    ZArchiveXML archive(path);
+    if (archive.OpenNew() != 0 || archive.WriteObject("Language", std::string("english")) != 0 ||
+        archive.Close() != 0) {
+        return Fail(why, path);
+    }
+    return true;
+}
+
 bool WriteSettingsTree(const std::string& root, std::string& why)
 {
     VornSettings settings;
     SelectExampleCameraAndProbe(settings);
+    // The cameras' file paths as Vorn reads them ("C:/VORN/data/omnidir.dat"
+    // for the default "C:\VORN\data\omnidir.dat"), so that Vorn, saving the
+    // settings it read, changes no byte.
+    ZCameraSetup& cameras = *settings.GetCameraSetup();
+    for (int index = 0; index < cameras.GetNumberOfCameras(); ++index) {
+        static_cast<void>(cameras.GetCameraSpecificSettingsByIndex(index)->MakeFilePathsAbsolute());
+    }
     ZFileLocations* files = settings.GetFileLocations();
     files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
@@ -516,7 +537,7 @@ bool WriteExampleInstallation(const std::string& folder, const ExampleInstallati
         !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
         return false;
     }
-    return WriteSettingsTree(root, why);
+    return WriteLanguageFile(root, why) && WriteSettingsTree(root, why);
 }
 
 }  // namespace vornsim

@@ -16,6 +16,7 @@
 //                                   it never opens, four image-mode LEDs on LED
 //                                   input 4, where the Image Mode page shows
 //                                   them (image mode off)
+//   settings/language.xml           the user interface's language, English
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
 //   settings/Dovan_settings.xml     the reference check's settings: Dovan's own

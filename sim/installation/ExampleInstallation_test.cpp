@@ -14,6 +14,7 @@
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CImageSettings.h"
+#include "app/shell/LanguageSettings.h"
 #include "app/shell/COxdUtility.h"
 #include "app/shell/ChannelDataQueue.h"
 #include "app/shell/OxdThreadMessageQueue.h"
@@ -139,6 +140,28 @@ TEST_F(ExampleInstallationTest, KeepsItsImageModeLedsThroughTheImageModePage)
     const CImageSettings page(settings);
     EXPECT_FALSE(page.Store(settings));
     EXPECT_EQ(settings.GetImageMode()->GetMarkerList()->GetTotal(), 4);
+}
+
+// The settings files are staged as Vorn writes them back when it saves (at
+// every OK of its settings sheet and at its end): read and written again,
+// each keeps every byte, so that a user who changed nothing finds the
+// installation as it was.
+TEST_F(ExampleInstallationTest, StagesItsSettingsAsVornWritesThemBack)
+{
+    const std::string tree = root + "/settings/VORN_settings.xml";
+    const std::string stagedTree = ReadWholeFile(tree);
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(tree), 0);
+    ASSERT_EQ(settings.SaveSettingsFile(tree), 0);
+    EXPECT_EQ(ReadWholeFile(tree), stagedTree);
+
+    const std::string language = root + "/settings/language.xml";
+    const std::string stagedLanguage = ReadWholeFile(language);
+    LanguageSettings file;
+    file.ReadFromFile(language);
+    EXPECT_EQ(file.GetLanguage(), "english");
+    ASSERT_TRUE(file.WriteToFile(language));
+    EXPECT_EQ(ReadWholeFile(language), stagedLanguage);
 }
 
 // The reference procedure's 3D view is built as the procedure builds it:
