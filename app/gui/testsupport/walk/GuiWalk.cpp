@@ -34,34 +34,59 @@ GuiWalk::GuiWalk(VornApp& app, VornQtWindows& windows, WalkReport& report)
 {
 }
 
+// A step's name is what the report shows, and what the outside waits for.
+const std::vector<GuiWalk::NamedStep>& GuiWalk::Steps()
+{
+    static const std::vector<NamedStep> steps = {
+        {"connects to the controller", [](GuiWalk& walk) { return walk.Connects(); }},
+        {"an OK on the settings sheet that changes nothing keeps every settings file",
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
+        {"measures and stops", [](GuiWalk& walk) { return walk.MeasuresAndStops(); }},
+        {"the camera drop-down picks the second camera, which measures",
+         [](GuiWalk& walk) { return walk.SecondCamera(); }},
+        {"image mode measures its LEDs", [](GuiWalk& walk) { return walk.ImageMode(); }},
+        {"image mode measures its LEDs after an OK on the settings sheet's Image Mode page",
+         [](GuiWalk& walk) { return walk.ImageModeAfterSettingsOk(); }},
+        {"LED initialisation measures the dynamic reference; its drop-down picks a part",
+         [](GuiWalk& walk) { return walk.LedInitialisation(); }},
+        {"probe calibration opens Ostrel and comes back",
+         [](GuiWalk& walk) { return walk.Companion(1111, "Ostrel", "ostrel"); }},
+        {"reference check opens Dovan and comes back",
+         [](GuiWalk& walk) { return walk.Companion(1112, "Dovan", "dovan"); }},
+        {"Ostrel shows a box during a calibration without an error in Vorn",
+         [](GuiWalk& walk) { return walk.OstrelBox(); }},
+        {"a failed start's box is closed, then a measurement works",
+         [](GuiWalk& walk) { return walk.FailureThenMeasurement(); }},
+        {"the controller stopped and restarted while its box is open, then a measurement works",
+         [](GuiWalk& walk) { return walk.ControllerRestartedUnderItsBox(); }},
+        {"the controller's box closed while it is down, then it is restarted and a measurement works",
+         [](GuiWalk& walk) { return walk.ControllerRestartedAfterItsBox(); }},
+        {"settings sheet opens and closes", [](GuiWalk& walk) { return walk.SettingsSheet(); }},
+        {"Ctrl+Alt+Enter asks and dumps the log", [](GuiWalk& walk) { return walk.CoreDump(); }},
+        {"the automatic reference procedure measures the bar at its targets, reports and stores the camera",
+         [](GuiWalk& walk) { return walk.AutomaticReference(); }},
+        {"Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
+         [](GuiWalk& walk) { return walk.DovanVerification(); }},
+        {"the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
+         [](GuiWalk& walk) { return walk.CameraJumpSteps(); }},
+        {"a box open and Ostrel running for the end", [](GuiWalk& walk) { return walk.ReadyForTheEnd(); }},
+    };
+    return steps;
+}
+
+std::vector<std::string> GuiWalk::StepNames()
+{
+    std::vector<std::string> names;
+    for (const NamedStep& step : Steps()) names.emplace_back(step.name);
+    return names;
+}
+
 void GuiWalk::Run()
 {
     VornMainWindow* main = m_windows.MainWindow();
     if (main == nullptr) return Fail("start", "no main window");
     m_toolbar = main->Toolbar();
-    Step("connects to the controller", [&] { return Connects(); });
-    Step("measures and stops", [&] { return MeasuresAndStops(); });
-    Step("the camera drop-down picks the second camera, which measures", [&] { return SecondCamera(); });
-    Step("image mode measures its LEDs", [&] { return ImageMode(); });
-    Step("LED initialisation measures the dynamic reference; its drop-down picks a part",
-         [&] { return LedInitialisation(); });
-    Step("probe calibration opens Ostrel and comes back", [&] { return Companion(1111, "Ostrel", "ostrel"); });
-    Step("reference check opens Dovan and comes back", [&] { return Companion(1112, "Dovan", "dovan"); });
-    Step("Ostrel shows a box during a calibration without an error in Vorn", [&] { return OstrelBox(); });
-    Step("a failed start's box is closed, then a measurement works", [&] { return FailureThenMeasurement(); });
-    Step("the controller stopped and restarted while its box is open, then a measurement works",
-         [&] { return ControllerRestartedUnderItsBox(); });
-    Step("the controller's box closed while it is down, then it is restarted and a measurement works",
-         [&] { return ControllerRestartedAfterItsBox(); });
-    Step("settings sheet opens and closes", [&] { return SettingsSheet(); });
-    Step("Ctrl+Alt+Enter asks and dumps the log", [&] { return CoreDump(); });
-    Step("the automatic reference procedure measures the bar at its targets, reports and stores the camera",
-         [&] { return AutomaticReference(); });
-    Step("Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
-         [&] { return DovanVerification(); });
-    Step("the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
-         [&] { return CameraJumpSteps(); });
-    Step("a box open and Ostrel running for the end", [&] { return ReadyForTheEnd(); });
+    for (const NamedStep& step : Steps()) Step(step.name, [&] { return step.body(*this); });
     m_report.Line(kReadyLine);
 }
 

@@ -25,10 +25,15 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <QDialogButtonBox>
+
+class CAqcuisitionWindowDlg;
 class QWidget;
 class VornApp;
 class VornQtWindows;
+class VornSettingsSheet;
 class VornToolbarWindow;
 
 namespace vornwalk {
@@ -49,9 +54,19 @@ class GuiWalk {
 public:
     GuiWalk(VornApp& app, VornQtWindows& windows, WalkReport& report);
 
+    // The steps in their order, each reported as it passes or fails; then
+    // the line that asks the outside for the end.
     void Run();
+    // The steps' names in the order Run takes them, as the report gives them.
+    static std::vector<std::string> StepNames();
 
 private:
+    struct NamedStep {
+        const char* name;
+        std::function<std::string(GuiWalk&)> body;
+    };
+    static const std::vector<NamedStep>& Steps();
+
     // ---- GuiWalk.cpp: what every step uses
     int State();
     void Step(const std::string& name, const std::function<std::string()>& body);
@@ -96,11 +111,19 @@ private:
     std::string SwitchController(const char* start);
 
     // ---- SettingsSteps.cpp
+    // Opens the sheet with its button; act does what the user does on it
+    // inside the sheet's own loop and returns why it failed. The sheet is
+    // then closed with closeWith, or with Cancel after a failure.
+    std::string UseSettingsSheet(QDialogButtonBox::StandardButton closeWith,
+                                 const std::function<std::string(VornSettingsSheet&)>& act);
     std::string SettingsSheet();
+    std::string SettingsOkKeepsEveryFile();
+    std::string ImageModeAfterSettingsOk();
     std::string ChooseBar(bool ledBar);
 
     // ---- ReferenceProcedureSteps.cpp
     std::string AutomaticReference();
+    std::string AcquisitionView(CAqcuisitionWindowDlg& acquisition);
 
     // ---- DovanSteps.cpp
     std::string DovanVerification();

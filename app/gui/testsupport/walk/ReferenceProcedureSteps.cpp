@@ -53,11 +53,7 @@ std::string GuiWalk::AutomaticReference()
         }
         return none;
     }
-    Note("acquisition window: \"" + acquisition->windowTitle().toStdString() + "\", viewer " +
-         (acquisition->HasViewer() ? "shown" : "missing"));
-    if (!acquisition->HasViewer()) return "the acquisition window has no 3D view";
-    QTest::qWait(2000);   // let the viewer draw before the picture; no check depends on it
-    ScreenScreenshot("acquisition window");
+    if (std::string why = AcquisitionView(*acquisition); !why.empty()) return why;
 
     // The simulated operator carries the bar from target to target; the
     // procedure measures each and then shows its results.
@@ -116,6 +112,18 @@ std::string GuiWalk::AutomaticReference()
         return "OK did not store the camera's calibration file " + tpc.string();
     }
     return WaitForState(kStateIdle);
+}
+
+// The acquisition window's 3D view while the simulated operator carries the
+// bar: what the user sees of the bar's scene is checked here.
+std::string GuiWalk::AcquisitionView(CAqcuisitionWindowDlg& acquisition)
+{
+    Note("acquisition window: \"" + acquisition.windowTitle().toStdString() + "\", viewer " +
+         (acquisition.HasViewer() ? "shown" : "missing"));
+    if (!acquisition.HasViewer()) return "the acquisition window has no 3D view";
+    QTest::qWait(2000);   // let the viewer draw before the picture; no check depends on it
+    ScreenScreenshot("acquisition window");
+    return {};
 }
 
 }  // namespace vornwalk

@@ -10,9 +10,12 @@
 //   vorn-gui-walk            the walk; 0 when every step passed
 //
 // Two runs of the program:
-//   1. start and stop a measurement; the second camera picked in the start
+//   1. the settings sheet closed with OK without a change (every file of
+//      the settings folder keeps its bytes, Vorn stays idle); start and
+//      stop a measurement; the second camera picked in the start
 //      button's drop-down, a measurement with it, the first picked again;
-//      image mode switched on (it measures) and stopped; the dynamic
+//      image mode switched on (it measures) and stopped, again after an OK
+//      on the settings sheet's Image Mode page (which shows its LEDs); the dynamic
 //      reference switched on, LED initialisation to its points, the second
 //      part picked in its drop-down, switched off; each calibration button to its
 //      companion program (Ostrel, Dovan) and back; Ostrel showing a box
@@ -126,20 +129,7 @@ int main(int argc, char** argv)
 
     vornwalk::WalkHarness walk;
     if (!walk.SetUp()) return 1;
-    walk.Run("walk", {"-nosplash"},
-             {"connects to the controller", "measures and stops",
-              "the camera drop-down picks the second camera, which measures", "image mode measures its LEDs",
-              "LED initialisation measures the dynamic reference; its drop-down picks a part",
-              "probe calibration opens Ostrel and comes back", "reference check opens Dovan and comes back",
-              "Ostrel shows a box during a calibration without an error in Vorn",
-              "a failed start's box is closed, then a measurement works",
-              "the controller stopped and restarted while its box is open, then a measurement works",
-              "the controller's box closed while it is down, then it is restarted and a measurement works",
-              "settings sheet opens and closes", "Ctrl+Alt+Enter asks and dumps the log",
-              "the automatic reference procedure measures the bar at its targets, reports and stores the camera",
-              "Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
-              "the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
-              "a box open and Ostrel running for the end"});
+    walk.Run("walk", {"-nosplash"}, vornwalk::GuiWalk::StepNames());
     walk.Run("startup-box", {"-nosplash", "-i", (walk.Root() / "settings/missing.xml").string()}, {});
     std::printf(walk.Failures() == 0 ? "the walk passed\n" : "the walk failed\n");
     return walk.Failures() == 0 ? 0 : 1;
