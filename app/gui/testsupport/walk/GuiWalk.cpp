@@ -65,6 +65,8 @@ const std::vector<GuiWalk::NamedStep>& GuiWalk::Steps()
         {"Ctrl+Alt+Enter asks and dumps the log", [](GuiWalk& walk) { return walk.CoreDump(); }},
         {"the automatic reference procedure measures the bar at its targets, reports and stores the camera",
          [](GuiWalk& walk) { return walk.AutomaticReference(); }},
+        {"with the LED bar chosen, an OK on the settings sheet that changes nothing keeps every settings file",
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
         {"Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
          [](GuiWalk& walk) { return walk.DovanVerification(); }},
         {"the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
