@@ -1,6 +1,9 @@
 #include "sim/installation/ExampleInstallation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 #include "app_data/CDynRefConfiguration.h"
@@ -8,8 +11,10 @@
 #include "app_data/VornAppSettings.h"
 #include "archive/ZArchiveXML.h"
 #include "core/AtomicFileWriter.h"
+#include "core/NumberText.h"
 #include "core/ZErrorHandler.h"
 #include "math/FltMatrix.h"
+#include "math/Vector.h"
 #include "math/VectorArray.h"
 #include "platform/ScenovaDispatch.h"
 #include "reference/CameraModel.h"
@@ -56,73 +61,6 @@ constexpr std::string_view kExampleHardwareText =
     "marker -65 0 0\n"
     "marker 75 0 16\n";
 
-}  // namespace
-
-std::string ExampleScenarioText()
-{
-    return std::string("# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
-                       "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n") +
-           std::string(kExampleHardwareText) +
-           "# LEDs fixed on the table: image mode's four, then the dynamic reference's\n"
-           "# two parts of three, held still as a careful operator holds them.\n"
-           "led 250 0 1400\n"
-           "led 350 0 1400\n"
-           "led 300 90 1400\n"
-           "led -250 0 1400\n"
-           "led -350 0 1400\n"
-           "led -300 90 1400\n"
-           "cycle-period-us 10000\n"
-           "pose circle 0 0 1500 radius 100 cycles 400\n"
-           "# The reference bar 4712: its LEDs from its centre along its axis, and the\n"
-           "# automatic reference procedure's three targets, where it rests 6 s each in\n"
-           "# turn, as an operator carries it from one to the next: in front of the\n"
-           "# camera, which looks along its -z axis.\n"
-           "bar-led -500 0 0\n"
-           "bar-led -400 0 0\n"
-           "bar-led -300 0 0\n"
-           "bar-led 300 0 0\n"
-           "bar-led 400 0 0\n"
-           "bar-led 500 0 0\n"
-           "bar-stops cycles 600\n"
-           "bar-stop 0 0 -2000\n"
-           "bar-stop 0 0 -3500\n"
-           "bar-stop 0 0 -5000\n";
-}
-
-std::string CameraCheckScenarioText()
-{
-    std::string text =
-        std::string("# The example's controller, cameras and probe 4711, with an operator who checks\n"
-                    "# a camera with Dovan and the 1500 mm standard bar. Each measurement starts the\n"
-                    "# operator anew: the probe out of sight for 10 s while Dovan starts (Vorn gives\n"
-                    "# Dovan as long to open its channel), then its tip on the\n"
-                    "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
-                    "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
-                    "# windows begin), out of sight while it goes from one end to the other.\n"
-                    "# Position Z first, the bar along the camera's axis from 2750 to 4250 mm; then\n"
-                    "# position D1, the bar along (-1, 1, -1) about (0, 0, 3500), whose ends the\n"
-                    "# operator takes in turn for half a minute, so that any two ends the check takes\n"
-                    "# after the user accepted Z make D1, however long the user took.\n") +
-        std::string(kExampleHardwareText) +
-        "cycle-period-us 10000\n"
-        "pose stops cycles 39 restart\n"
-        "stop 0 0 2750 cycles 1000 hidden\n"
-        "stop 0 0 2750\n"
-        "stop 0 0 4250 cycles 100 hidden\n"
-        "stop 0 0 4250\n"
-        "stop 0 0 3500 cycles 300 hidden\n";
-    constexpr int kD1Rounds = 12;
-    for (int round = 0; round < kD1Rounds; ++round) {
-        text += "stop 433.01270189222 -433.01270189222 3933.01270189222\n"
-                "stop 0 0 3500 cycles 100 hidden\n"
-                "stop -433.01270189222 433.01270189222 3066.98729810778\n"
-                "stop 0 0 3500 cycles 100 hidden\n";
-    }
-    return text;
-}
-
-namespace {
-
 // The cameras of the scenario, in its order, with the names it gives them.
 // The number after the model's name picks the camera's entry in the
 // reference check's settings (its volume, its target positions).
@@ -133,13 +71,150 @@ constexpr const char* kExampleCameraNames[] = {"Left", "Right"};
 constexpr const char* kExampleDynRefName = "Table";
 constexpr int32_t kDynRefLedsPerPart = 3;
 // The reference bar: its serial (its probe file and its scene template are
-// named after it), its six LEDs along x (mm), the three lengths between the
-// LEDs 1-4, 2-5 and 3-6, and the order that makes those pairs of the LEDs
-// in the order they light (pair p is the LEDs 2p and 2p+1 of that order).
+// named after it), its six LEDs along x (mm) from the first, in the order
+// they light (the channels 1 to 6), and the order in which the procedure
+// takes those channels, which pairs them: pair p is the channels 2p and
+// 2p+1 of that order (1-4, 2-5 and 3-6), and the bar's file holds the length
+// between the LEDs of each pair. The scenario places the bar by its centre,
+// halfway between its end LEDs.
 constexpr const char* kExampleBarSerial = "4712";
 constexpr double kExampleBarLeds[] = {0.0, 100.0, 200.0, 800.0, 900.0, 1000.0};
-constexpr double kExampleBarLength = 800.0;
 constexpr int kExampleBarExposure[] = {1, 4, 2, 5, 3, 6};
+constexpr double kExampleBarCentre = (kExampleBarLeds[0] + kExampleBarLeds[std::size(kExampleBarLeds) - 1]) / 2.0;
+// Where the reference procedure asks for the bar: its targets' names and
+// depths (mm) on the camera's axis, in front of the camera, which looks along
+// its -z axis (where the procedure's view looks and the measuring volume lies).
+struct ExampleTarget {
+    std::string_view id;
+    double depth;
+};
+constexpr ExampleTarget kTargets[] = {{"X1", -2000.0}, {"X2", -3500.0}, {"X3", -5000.0}};
+// Where the camera check's operator holds the standard bar: its centre on
+// the camera's axis (mm), inside every position's range of Dovan's settings.
+constexpr double kCameraCheckDepth = 3500.0;
+
+// A length or a coordinate of a scenario, mm: to eleven decimals (far below
+// what a camera sees), without the zeros at the end ("2750", "433.01270189222").
+std::string ScenarioNumber(double value)
+{
+    std::string text = FixedText(value, 11);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+std::string ScenarioPoint(double x, double y, double z)
+{
+    return ScenarioNumber(x) + " " + ScenarioNumber(y) + " " + ScenarioNumber(z);
+}
+
+// Dovan's settings as the installation keeps them: the positions and
+// compensations Dovan writes for itself when it finds no settings.
+DovanSettings ExampleDovanSettings()
+{
+    DovanSettings dovan;
+    SetDefaultDovanLists(dovan);
+    return dovan;
+}
+
+// The standard bar's ends at the camera check's place along a position of
+// Dovan's settings: the first end against the position's direction, the
+// second along it.
+struct BarEnds {
+    std::string first;
+    std::string second;
+};
+BarEnds CameraCheckBarEnds(const DovanSettings& dovan, std::string_view position)
+{
+    const auto found = std::find_if(dovan.m_positions.begin(), dovan.m_positions.end(),
+                                    [position](const DovanPositionID& entry) { return entry.m_id == position; });
+    // Dovan's defaults name every position the check measures; without it
+    // both ends meet at the centre, which the check never takes for a bar.
+    Vector direction(0.0, 0.0, 0.0, 0.0);
+    if (found != dovan.m_positions.end()) direction = found->m_vector;
+    const double norm = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
+                                  direction[2] * direction[2]);
+    const double half = norm > 0.0 ? dovan.m_nominalLength / 2.0 / norm : 0.0;
+    const double along[3] = {direction[0] * half, direction[1] * half, direction[2] * half};
+    return {ScenarioPoint(-along[0], -along[1], kCameraCheckDepth - along[2]),
+            ScenarioPoint(along[0], along[1], kCameraCheckDepth + along[2])};
+}
+
+}  // namespace
+
+std::string ExampleScenarioText()
+{
+    std::string text =
+        std::string("# One controller with the cameras Z740-101 and Z740-102 and the handheld probe 4711\n"
+                    "# (tip 3, nine LEDs) turning on a circle of 100 mm about (0, 0, 1500) every 4 s.\n") +
+        std::string(kExampleHardwareText) +
+        "# LEDs fixed on the table, held still as a careful operator holds them. The\n"
+        "# controller gives them in turn to the LEDs of its LED inputs: image mode's\n"
+        "# four on input 4 take the first four, the dynamic reference's two parts of\n"
+        "# three on input 3 all six.\n"
+        "led 250 0 1400\n"
+        "led 350 0 1400\n"
+        "led 300 90 1400\n"
+        "led -250 0 1400\n"
+        "led -350 0 1400\n"
+        "led -300 90 1400\n"
+        "cycle-period-us 10000\n"
+        "pose circle 0 0 1500 radius 100 cycles 400\n"
+        "# The reference bar " + std::string(kExampleBarSerial) +
+        ": its LEDs from its centre along its axis, and the\n"
+        "# automatic reference procedure's three targets, where it rests 6 s each in\n"
+        "# turn, as an operator carries it from one to the next: in front of the\n"
+        "# camera, which looks along its -z axis.\n";
+    for (const double led : kExampleBarLeds) {
+        text += "bar-led " + ScenarioPoint(led - kExampleBarCentre, 0.0, 0.0) + "\n";
+    }
+    text += "bar-stops cycles 600\n";
+    for (const ExampleTarget& target : kTargets) text += "bar-stop " + ScenarioPoint(0.0, 0.0, target.depth) + "\n";
+    return text;
+}
+
+std::string CameraCheckScenarioText()
+{
+    const DovanSettings dovan = ExampleDovanSettings();
+    const BarEnds z = CameraCheckBarEnds(dovan, "Z");
+    const BarEnds d1 = CameraCheckBarEnds(dovan, "D1");
+    const std::string centre = ScenarioPoint(0.0, 0.0, kCameraCheckDepth);
+    std::string text =
+        "# The example's controller, cameras and probe 4711, with an operator who checks\n"
+        "# a camera with Dovan and the " + ScenarioNumber(dovan.m_nominalLength) +
+        " mm standard bar. Each measurement starts the\n"
+        "# operator anew: the probe out of sight for 10 s while Dovan starts (Vorn gives\n"
+        "# Dovan as long to open its channel), then its tip on the\n"
+        "# bar's two ends, 39 cycles on each (the camera check takes twenty samples out\n"
+        "# of each thirty cycles: 39 cycles fill exactly one such window, wherever the\n"
+        "# windows begin), out of sight while it goes from one end to the other.\n"
+        "# Position Z first, the bar along the camera's axis from " +
+        ScenarioNumber(kCameraCheckDepth - dovan.m_nominalLength / 2.0) + " to " +
+        ScenarioNumber(kCameraCheckDepth + dovan.m_nominalLength / 2.0) + " mm; then\n"
+        "# position D1, the bar along (-1, 1, -1) about (0, 0, " + ScenarioNumber(kCameraCheckDepth) +
+        "), whose ends the\n"
+        "# operator takes in turn for half a minute, so that any two ends the check takes\n"
+        "# after the user accepted Z make D1, however long the user took.\n" +
+        std::string(kExampleHardwareText) +
+        "cycle-period-us 10000\n"
+        "pose stops cycles 39 restart\n"
+        "stop " + z.first + " cycles 1000 hidden\n"
+        "stop " + z.first + "\n"
+        "stop " + z.second + " cycles 100 hidden\n"
+        "stop " + z.second + "\n"
+        "stop " + centre + " cycles 300 hidden\n";
+    constexpr int kD1Rounds = 12;
+    for (int round = 0; round < kD1Rounds; ++round) {
+        text += "stop " + d1.first + "\n"
+                "stop " + centre + " cycles 100 hidden\n"
+                "stop " + d1.second + "\n"
+                "stop " + centre + " cycles 100 hidden\n";
+    }
+    return text;
+}
+
+namespace {
+
 // The shapes of the reference procedure's 3D scene, VRML97 in metres: the
 // camera, one LED and the measuring volume of the standard camera model.
 constexpr const char* kSceneNodes[][2] = {
@@ -154,16 +229,10 @@ constexpr const char* kSceneNodes[][2] = {
      "material Material { diffuseColor 0.2 0.5 1 transparency 0.85 } }\n  geometry Box { size 2.4 1.8 4 }\n"
      " } ]\n}\n"},
 };
-// Where the reference procedure asks for the bar: its targets' names and
-// depths (mm), in front of the camera, which looks along its -z axis (where
-// the procedure's view looks and the measuring volume lies).
-struct ExampleTarget {
-    std::string_view id;
-    double depth;
-};
-constexpr ExampleTarget kTargets[] = {{"X1", -2000.0}, {"X2", -3500.0}, {"X3", -5000.0}};
-// Image mode's LEDs: the input (its marker index) and how many sit on it.
-constexpr int kImageModeInput = 2;
+// Image mode's LEDs: the controller's LED input (its marker index) and how
+// many sit on it. The Image Mode page shows and stores the inputs 3 and 4
+// only, and input 3 holds the dynamic reference.
+constexpr int kImageModeInput = 4;
 constexpr int kImageModeLeds = 4;
 
 const char kEchoScript[] =
@@ -253,11 +322,9 @@ bool WriteReferenceCheckFiles(const std::string& root, std::string& why)
 {
     const std::string dovanPath = root + "/settings/Dovan_settings.xml";
     ZArchiveXML archive(dovanPath);
-    DovanSettings dovan;
-    // The positions and compensations Dovan writes for itself when it finds
-    // no settings; the camera check's scenario measures Z and D1, which
-    // make its first compensation.
-    SetDefaultDovanLists(dovan);
+    // The camera check's scenario measures Z and D1, which make its first
+    // compensation.
+    DovanSettings dovan = ExampleDovanSettings();
     // The automatic reference procedure's three places for the bar, across
     // the view at three depths (mm, camera coordinates), for the cameras
     // Z740-100 to Z740-199.
@@ -318,8 +385,12 @@ bool WriteReferenceBar(const std::string& root, std::string& why)
         normals(2, led) = 1.0;
         exposure(0, led) = kExampleBarExposure[led];
     }
-    VectorArray lengths(3, 0.0);
-    for (int length = 0; length < 3; ++length) lengths(0, length) = kExampleBarLength;
+    const int pairs = leds / 2;
+    VectorArray lengths(pairs, 0.0);
+    for (int pair = 0; pair < pairs; ++pair) {
+        lengths(0, pair) = std::abs(kExampleBarLeds[kExampleBarExposure[2 * pair + 1] - 1] -
+                                    kExampleBarLeds[kExampleBarExposure[2 * pair] - 1]);
+    }
     bar.GetMarkers() = markers;
     bar.SetNormals(normals);
     bar.SetLengths(lengths);
@@ -361,17 +432,37 @@ bool WriteErrorTexts(const std::string& root, std::string& why)
     return true;
 }
 
+// The user interface's language, which Vorn writes back whenever it saves
+// its settings: an installation ships it, so that a save finds it as it
+// writes it.
+bool WriteLanguageFile(const std::string& root, std::string& why)
+{
+    const std::string path = root + "/settings/language.xml";
+    ZArchiveXML archive(path);
+    if (archive.OpenNew() != 0 || archive.WriteObject("Language", std::string("english")) != 0 ||
+        archive.Close() != 0) {
+        return Fail(why, path);
+    }
+    return true;
+}
+
 bool WriteSettingsTree(const std::string& root, std::string& why)
 {
     VornSettings settings;
     SelectExampleCameraAndProbe(settings);
+    // The cameras' file paths as Vorn reads them ("C:/VORN/data/omnidir.dat"
+    // for the default "C:\VORN\data\omnidir.dat"), so that Vorn, saving the
+    // settings it read, changes no byte.
+    ZCameraSetup& cameras = *settings.GetCameraSetup();
+    for (int index = 0; index < cameras.GetNumberOfCameras(); ++index) {
+        static_cast<void>(cameras.GetCameraSpecificSettingsByIndex(index)->MakeFilePathsAbsolute());
+    }
     ZFileLocations* files = settings.GetFileLocations();
     files->SetProtocolFile(root + "/script/Echo.script");
     files->SetProtocolLogFile(root + "/data/log.log");
     files->SetDiagnosticFile(root + "/data/diagnostics/diagnostic.xml");
-    // Image mode measures four single LEDs on the controller's LED input 2
-    // (marker 3 of the list: the inputs before it belong to the probes); it
-    // stays off until the user switches it on.
+    // Image mode measures four single LEDs on the controller's LED input 4;
+    // it stays off until the user switches it on.
     ZImageModeSettings* imageMode = settings.GetImageMode();
     ZMarkerList markers;
     if (!markers.Add(kImageModeInput, kImageModeLeds)) return Fail(why, "the image mode's marker list");
@@ -411,9 +502,16 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
     settings.GetAerotip()->SetAlwaysReuse(true);
 }
 
-bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)
+bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports, std::string& why)
 {
+    // The settings name every file by its whole path: Vorn resolves a
+    // relative one against its own program folder, not where the stage was
+    // made from.
     std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error) return Fail(why, folder + ": " + error.message());
+    if (!whole.has_filename() && whole.has_relative_path()) whole = whole.parent_path();   // "stage/"
+    const std::string root = whole.string();
     for (const char* folder : {"bin", "settings", "script", "data/calib", "data/probes", "data/dynref", "data/jump",
                                "data/diagnostics", "data/scene"}) {
         std::filesystem::create_directories(root + "/" + folder, error);
@@ -441,7 +539,7 @@ bool WriteExampleInstallation(const std::string& root, const ExampleInstallation
         !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
         return false;
     }
-    return WriteSettingsTree(root, why);
+    return WriteLanguageFile(root, why) && WriteSettingsTree(root, why);
 }
 
 }  // namespace vornsim

@@ -14,7 +14,9 @@
 //   settings/VORN_settings.xml      both cameras, Z740-101 selected, 100 Hz, the probe's
 //                                   model, the output protocol on a serial line
 //                                   it never opens, four image-mode LEDs on LED
-//                                   input 2 (image mode off)
+//                                   input 4, where the Image Mode page shows
+//                                   them (image mode off)
+//   settings/language.xml           the user interface's language, English
 //   settings/ComponentTable.txt     the 3D viewer control, bin/libScenova.so
 //                                   (copied there by whoever stages the programs)
 //   settings/Dovan_settings.xml     the reference check's settings: Dovan's own
@@ -70,8 +72,10 @@ struct ExampleInstallationPorts {
     uint16_t remoteConfigurationPort = 10006;
 };
 
-// True when every file was written; else why names the first that was not.
-[[nodiscard]] bool WriteExampleInstallation(const std::string& root, const ExampleInstallationPorts& ports,
+// True when every file was written under the folder (a relative one from
+// the working directory; the settings name every file by its whole path);
+// else why names the first that was not.
+[[nodiscard]] bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports,
                                             std::string& why);
 
 // The camera and the probe's model of the installation, chosen in the

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CImageSettings.h"
+#include "app/shell/LanguageSettings.h"
 #include "app/shell/COxdUtility.h"
 #include "app/shell/ChannelDataQueue.h"
 #include "app/shell/OxdThreadMessageQueue.h"
@@ -35,6 +37,8 @@
 #include "settings/ZCameraSetup.h"
 #include "settings/ZAutoDovanSettings.h"
 #include "settings/ZFileLocations.h"
+#include "settings/ZImageModeSettings.h"
+#include "settings/ZMarkerList.h"
 #include "settings/ZUnifiedProbeModel.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "sim/ControllerServiceScenario.h"
@@ -121,6 +125,43 @@ TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
     EXPECT_NE(table.find("\n93000;0;"), std::string::npos);
     EXPECT_NE(table.find("\n1340602;0;"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(root + "/settings/VORN_errormap.cfg"), "..\\settings\\Errormap.csv\n");
+}
+
+// The Image Mode page shows and stores the LEDs of the inputs 3 and 4 only:
+// the staged image-mode LEDs sit where it shows them, so that the page,
+// shown and closed with OK, keeps them and image mode still has LEDs to
+// measure.
+TEST_F(ExampleInstallationTest, KeepsItsImageModeLedsThroughTheImageModePage)
+{
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    EXPECT_EQ(settings.GetImageMode()->GetMarkerList()->GetTotal(), 4);
+    EXPECT_FALSE(settings.GetImageMode()->GetImageModeActive());
+    const CImageSettings page(settings);
+    EXPECT_FALSE(page.Store(settings));
+    EXPECT_EQ(settings.GetImageMode()->GetMarkerList()->GetTotal(), 4);
+}
+
+// The settings files are staged as Vorn writes them back when it saves (at
+// every OK of its settings sheet and at its end): read and written again,
+// each keeps every byte, so that a user who changed nothing finds the
+// installation as it was.
+TEST_F(ExampleInstallationTest, StagesItsSettingsAsVornWritesThemBack)
+{
+    const std::string tree = root + "/settings/VORN_settings.xml";
+    const std::string stagedTree = ReadWholeFile(tree);
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(tree), 0);
+    ASSERT_EQ(settings.SaveSettingsFile(tree), 0);
+    EXPECT_EQ(ReadWholeFile(tree), stagedTree);
+
+    const std::string language = root + "/settings/language.xml";
+    const std::string stagedLanguage = ReadWholeFile(language);
+    LanguageSettings file;
+    file.ReadFromFile(language);
+    EXPECT_EQ(file.GetLanguage(), "english");
+    ASSERT_TRUE(file.WriteToFile(language));
+    EXPECT_EQ(ReadWholeFile(language), stagedLanguage);
 }
 
 // The reference procedure's 3D view is built as the procedure builds it:
@@ -280,6 +321,40 @@ TEST_F(ExampleInstallationTest, HoldsAnOperatorForDovansCameraCheck)
         procedure.AcceptPosition();
         EXPECT_TRUE(procedure.IsOkEnabled()) << "rests " << k << " and " << k + 1;
     }
+}
+
+// A folder named relative to the working directory, as a user types it
+// ("stage-installation stage/"): the settings still name every file by its
+// whole path, so that Vorn finds its script and companions wherever it is
+// started from.
+TEST(ExampleInstallation, NamesEveryFileByItsWholePathFromARelativeFolder)
+{
+    RegisterAppShellLibrary();
+    TempFolder folder;
+    struct WorkingFolder {
+        explicit WorkingFolder(const std::filesystem::path& path) { std::filesystem::current_path(path); }
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+        const std::filesystem::path before = std::filesystem::current_path();
+    };
+    std::string root;
+    {
+        const WorkingFolder inside(folder.Path());
+        root = (std::filesystem::current_path() / "stage").string();
+        std::string why;
+        ASSERT_TRUE(vornsim::WriteExampleInstallation("stage/", vornsim::ExampleInstallationPorts{}, why)) << why;
+    }
+
+    VornSettings settings;
+    ASSERT_EQ(settings.LoadSettingsFile(root + "/settings/VORN_settings.xml"), 0);
+    const ZFileLocations& files = *settings.GetFileLocations();
+    EXPECT_EQ(files.GetProtocolFile(), root + "/script/Echo.script");
+    EXPECT_TRUE(RegularFileExists(files.GetProtocolFile()));
+    VornAppSettings app;
+    ZArchiveXML archive(root + "/settings/VORN_App_settings.lmx", 0, true, "");
+    ASSERT_EQ(archive.Open(true), 0);
+    ASSERT_EQ(app.ReadObject(archive), 0);
+    EXPECT_EQ(app.GetFileLocations().GetOstrelExe(), root + "/bin/Ostrel");
+    EXPECT_EQ(app.GetFileLocations().GetCameraCalibrationPath(), root + "/data/calib");
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+#include "app/gui/testsupport/walk/GuiWalk.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/gui/VornMainWindow.h"
+#include "app/gui/VornQtWindows.h"
+#include "app/gui/VornToolbarWindow.h"
+#include "app/gui/testsupport/walk/WalkReport.h"
+#include "app/shell/VornApp.h"
+#include "worker/VornGuiDocument.h"
+
+namespace vornwalk {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kStepDeadline = 120s;
+
+}  // namespace
+
+GuiWalk::GuiWalk(VornApp& app, VornQtWindows& windows, WalkReport& report)
+    : m_app(app), m_windows(windows), m_report(report), m_root((fs::path(app.GetProgramFolder()) / "..").lexically_normal())
+{
+}
+
+// A step's name is what the report shows, and what the outside waits for.
+const std::vector<GuiWalk::NamedStep>& GuiWalk::Steps()
+{
+    static const std::vector<NamedStep> steps = {
+        {"connects to the controller", [](GuiWalk& walk) { return walk.Connects(); }},
+        {"an OK on the settings sheet that changes nothing keeps every settings file",
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
+        {"measures and stops", [](GuiWalk& walk) { return walk.MeasuresAndStops(); }},
+        {"the camera drop-down picks the second camera, which measures",
+         [](GuiWalk& walk) { return walk.SecondCamera(); }},
+        {"image mode measures its LEDs", [](GuiWalk& walk) { return walk.ImageMode(); }},
+        {"image mode measures its LEDs after an OK on the settings sheet's Image Mode page",
+         [](GuiWalk& walk) { return walk.ImageModeAfterSettingsOk(); }},
+        {"LED initialisation measures the dynamic reference; its drop-down picks a part",
+         [](GuiWalk& walk) { return walk.LedInitialisation(); }},
+        {"probe calibration opens Ostrel and comes back",
+         [](GuiWalk& walk) { return walk.Companion(1111, "Ostrel", "ostrel"); }},
+        {"reference check opens Dovan and comes back",
+         [](GuiWalk& walk) { return walk.Companion(1112, "Dovan", "dovan"); }},
+        {"Ostrel shows a box during a calibration without an error in Vorn",
+         [](GuiWalk& walk) { return walk.OstrelBox(); }},
+        {"a failed start's box is closed, then a measurement works",
+         [](GuiWalk& walk) { return walk.FailureThenMeasurement(); }},
+        {"the controller stopped and restarted while its box is open, then a measurement works",
+         [](GuiWalk& walk) { return walk.ControllerRestartedUnderItsBox(); }},
+        {"the controller's box closed while it is down, then it is restarted and a measurement works",
+         [](GuiWalk& walk) { return walk.ControllerRestartedAfterItsBox(); }},
+        {"settings sheet opens and closes", [](GuiWalk& walk) { return walk.SettingsSheet(); }},
+        {"Ctrl+Alt+Enter asks and dumps the log", [](GuiWalk& walk) { return walk.CoreDump(); }},
+        {"the automatic reference procedure measures the bar at its targets, reports and stores the camera",
+         [](GuiWalk& walk) { return walk.AutomaticReference(); }},
+        {"with the LED bar chosen, an OK on the settings sheet that changes nothing keeps every settings file",
+         [](GuiWalk& walk) { return walk.SettingsOkKeepsEveryFile(); }},
+        {"Dovan verifies the camera with the probe on the bar's ends; Vorn keeps the results",
+         [](GuiWalk& walk) { return walk.DovanVerification(); }},
+        {"the camera jump measures three points, measures them again after NEW JUMP and keeps the jump",
+         [](GuiWalk& walk) { return walk.CameraJumpSteps(); }},
+        {"a box open and Ostrel running for the end", [](GuiWalk& walk) { return walk.ReadyForTheEnd(); }},
+    };
+    return steps;
+}
+
+std::vector<std::string> GuiWalk::StepNames()
+{
+    std::vector<std::string> names;
+    for (const NamedStep& step : Steps()) names.emplace_back(step.name);
+    return names;
+}
+
+void GuiWalk::Run()
+{
+    VornMainWindow* main = m_windows.MainWindow();
+    if (main == nullptr) return Fail("start", "no main window");
+    m_toolbar = main->Toolbar();
+    for (const NamedStep& step : Steps()) Step(step.name, [&] { return step.body(*this); });
+    m_report.Line(kReadyLine);
+}
+
+int GuiWalk::State() { return m_app.GetGuiDocument().GetReportedState(); }
+
+void GuiWalk::Step(const std::string& name, const std::function<std::string()>& body)
+{
+    const std::string why = body();
+    if (why.empty()) m_report.Line("PASS " + name);
+    else Fail(name, why);
+}
+
+void GuiWalk::Fail(const std::string& name, const std::string& why) { m_report.Line("FAIL " + name + ": " + why); }
+
+void GuiWalk::Note(const std::string& text) { m_report.Line("NOTE " + text); }
+
+bool GuiWalk::WaitFor(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, static_cast<int>(std::chrono::milliseconds(kStepDeadline).count()));
+}
+
+// The user moves onto the band (it rolls its buttons up) and clicks.
+std::string GuiWalk::ClickToolbar(int commandId)
+{
+    QToolButton* button = m_toolbar->Button(commandId);
+    if (button == nullptr) return "no button " + std::to_string(commandId);
+    if (std::string why = BandUp(); !why.empty()) return why;
+    if (!WaitFor([&] { return button->isEnabled(); })) {
+        return "button " + std::to_string(commandId) + " stays disabled (state " + std::to_string(State()) + ")";
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return {};
+}
+
+std::string GuiWalk::BandUp()
+{
+    // The pointer itself moves (the band follows the real pointer, which
+    // it looks at every 50 ms): away from the band, to the screen's top
+    // row (which brings the band to the front) and onto the band, until
+    // the band has rolled its buttons up.
+    QWidget* band = m_toolbar->window();
+    const QPoint onBand = band->mapToGlobal(QPoint(band->width() / 2, band->height() / 2));
+    const QPoint away = band->mapToGlobal(QPoint(band->width() / 2, band->height() * 4));
+    const QPoint topRow(onBand.x(), QGuiApplication::primaryScreen()->geometry().top());
+    const bool rolledUp = WaitFor([&] {
+        if (m_toolbar->IsUpperView()) return true;
+        for (const QPoint& point : {away, topRow, onBand}) {
+            QCursor::setPos(point);
+            QTest::qWait(300);
+        }
+        return m_toolbar->IsUpperView();
+    });
+    if (!rolledUp) return "the band does not show its buttons (state " + std::to_string(State()) + ")";
+    return {};
+}
+
+std::string GuiWalk::WaitForState(int state)
+{
+    if (WaitFor([&] { return State() == state; })) return {};
+    std::string why = "the worker stays in state " + std::to_string(State()) + ", not " + std::to_string(state);
+    if (QMessageBox* box = m_toolbar->ErrorBox()) why += "; box: " + box->text().toStdString();
+    return why;
+}
+
+void GuiWalk::Screenshot(QWidget& widget, const std::string& name)
+{
+    const char* folder = std::getenv("VORN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    widget.grab().save(QString::fromStdString(std::string(folder) + "/walk " + name + ".png"));
+}
+
+// The whole screen, with the other programs' windows.
+void GuiWalk::ScreenScreenshot(const std::string& name)
+{
+    const char* folder = std::getenv("VORN_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        QString::fromStdString(std::string(folder) + "/walk " + name + ".png"));
+}
+
+// The start button starts once it shows as the start button: it follows
+// the worker's state at the band's next refresh, and until then a click
+// stops, as the button shows.
+std::string GuiWalk::ClickStart()
+{
+    if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Start measuring"; })) {
+        return "the stop button does not turn into the start button";
+    }
+    return ClickToolbar(1110);
+}
+
+std::string GuiWalk::StopMeasuring()
+{
+    if (!WaitFor([&] { return m_toolbar->Button(1110)->toolTip() == "Stop measuring"; })) {
+        return "the start button does not turn into the stop button";
+    }
+    if (std::string why = ClickToolbar(1110); !why.empty()) return why;
+    return WaitForState(kStateIdle);
+}
+
+// The why, with the text of Vorn's error box when one is open (it is
+// closed, as the user closes it).
+std::string GuiWalk::VornBox(std::string why)
+{
+    if (QMessageBox* box = m_toolbar->ErrorBox()) {
+        why += "; box: " + box->text().toStdString();
+        box->button(QMessageBox::Ok)->click();
+    }
+    return why;
+}
+
+std::string GuiWalk::CloseErrorBox()
+{
+    QMessageBox* box = m_toolbar->ErrorBox();
+    if (box == nullptr) return "the box is gone before the user closes it";
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    if (!WaitFor([&] { return m_toolbar->ErrorBox() == nullptr; })) return "the box stays open after OK";
+    return {};
+}
+
+// Vorn at rest after what the user did: idle or measuring, without a box.
+std::string GuiWalk::IdleOrMeasuring(const std::string& when)
+{
+    if (!WaitFor([&] { return State() == kStateIdle || State() == kStateMeasuring || m_toolbar->ErrorBox(); })) {
+        return "the worker stays in state " + std::to_string(State()) + " " + when;
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox(when);
+    return {};
+}
+
+// Asks the outside and waits for its answer.
+std::string GuiWalk::AskOutside(const std::string& what)
+{
+    const std::string number = std::to_string(++m_asked);
+    m_report.Line(std::string("ASK ") + what);
+    const fs::path answers = AnswerPath(m_report.Path());
+    std::string answer;
+    const auto answered = [&] {
+        std::istringstream lines(ReadText(answers));
+        for (std::string line; std::getline(lines, line);) {
+            if (line == "DONE " + number || line.rfind("FAILED " + number + ":", 0) == 0) {
+                answer = line;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!WaitFor(answered)) return "no answer to \"" + what + "\"";
+    if (answer.rfind("FAILED", 0) == 0) return what + ": " + answer;
+    return {};
+}
+
+}  // namespace vornwalk

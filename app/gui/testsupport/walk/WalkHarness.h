@@ -1,0 +1,70 @@
+#pragma once
+// The walk's outer harness: the installation laid out in a temporary
+// folder, the simulated controller in this process, and each run of Vorn
+// (this very program, with the walk's driver inside) started from the
+// installation and followed through its report until it is ready for
+// SIGTERM; then its end and every companion's. Meanwhile it presses the
+// probe's button and stops and starts the controller as the inside asks
+// (WalkReport.h).
+//
+// One thread; the folder is removed at the end unless a run failed.
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/UniqueFd.h"
+#include "sim/ControllerServiceScenario.h"
+
+namespace vornsim {
+class ControllerService;
+}
+
+namespace vornwalk {
+
+class WalkHarness {
+public:
+    WalkHarness();
+    ~WalkHarness();
+    WalkHarness(const WalkHarness&) = delete;
+    WalkHarness& operator=(const WalkHarness&) = delete;
+
+    // The folder, the controller and the installation; false (with a
+    // failure counted) when one is missing.
+    bool SetUp();
+
+    // One run of the program: started, its driver's report followed until
+    // it is ready, SIGTERM, then its end and every companion's. Each of the
+    // steps must have passed.
+    void Run(const std::string& walk, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& steps);
+
+    const std::filesystem::path& Root() const { return m_root; }
+    int Failures() const { return m_failures; }
+
+private:
+    static std::string ReadSelf();
+    void PressAsAsked(const std::string& report, size_t& answered);
+    pid_t Start(const std::string& walk, const std::vector<std::string>& arguments,
+                const std::filesystem::path& report, const std::filesystem::path& log);
+    void AnswerAsks(const std::string& report, const std::filesystem::path& answers, int& answered);
+    std::string Do(const std::string& what);
+    static bool WaitForEnd(pid_t pid, int& status);
+    bool Failed(const std::string& why);
+    void Fail(const std::string& why);
+
+    std::filesystem::path m_root;
+    vornsim::ControllerServiceScenario m_scenario;
+    std::unique_ptr<vornsim::ControllerService> m_service;
+    std::array<uint16_t, 3> m_controllerPorts{};   // command, data, discovery
+    UniqueFd m_commandReservation;
+    UniqueFd m_dataReservation;
+    int m_failures = 0;
+};
+
+}  // namespace vornwalk
