@@ -152,7 +152,9 @@ void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExch
         hub->JumpUpdatePending = 0;
         break;
     case CLEAR_JUMP_FILE_CHANGED:
-        hub->JumpFileChanged = 0;
+        // Only for the file taken: a file the worker named since then is
+        // still to be taken, and the worker waits for it.
+        if (JumpFile == hub->JumpFile) hub->JumpFileChanged = 0;
         break;
     }
 }

@@ -63,7 +63,7 @@ enum ThreadInterfaceExchangeCode : int {
     FETCH_JUMP_FILE = 4,           // camera-jump thread ← hub
     JUMP_UPDATE = 5,               // camera-jump thread → hub
     CLEAR_JUMP_UPDATE = 6,         // worker → hub
-    CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub
+    CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub, while the hub still names its JumpFile
 };
 
 class VornThreadInterface {

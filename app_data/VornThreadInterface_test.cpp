@@ -163,6 +163,10 @@ TEST_F(ThreadInterfaceTest, ExchangesSetTheHubsFlags)
     EXPECT_EQ(hub.JumpFileChanged, 1);
     mine.exchange(&hub, CLEAR_JUMP_FILE_CHANGED);
     EXPECT_EQ(hub.JumpFileChanged, 0);
+    hub.JumpFileChanged = 1;
+    hub.JumpFile = "b.jmp";                    // named since the file was taken
+    mine.exchange(&hub, CLEAR_JUMP_FILE_CHANGED);
+    EXPECT_EQ(hub.JumpFileChanged, 1);         // still to be taken
 
     mine.exchange(&hub, JUMP_UPDATE);
     EXPECT_EQ(hub.JumpUpdatePending, 1);

@@ -220,7 +220,13 @@ void CameraJumpThread::CheckJumpFile()
 {
     m_lastFileCheck = m_options.clock.Now();
     m_private.exchange(m_shared, FETCH_JUMP_FILE);
-    if (m_private.JumpFile == m_loadedPath) return;
+    if (m_private.JumpFile == m_loadedPath) {
+        // The worker may have named another file and this one again before
+        // this check saw the other: it still waits for this file, which is
+        // the one loaded.
+        m_private.exchange(m_shared, CLEAR_JUMP_FILE_CHANGED);
+        return;
+    }
     Reset();
     Load();
 }
