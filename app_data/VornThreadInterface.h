@@ -132,9 +132,17 @@ public:
     // stay as they are.
     static void SetBufferSize(double size);
     static void SetBufferFilled(int32_t filled);
-    // While 1, the buffer belongs to the camera-jump dialog.
+    // While 1, the buffer belongs to the camera-jump dialog. Set under the
+    // buffer's lock: once it is 0, PopReservedProbeFrame takes nothing.
     static int32_t GetDialogReservation();
     static void SetDialogReservation(int32_t reserved);
+    // Empties the buffer (its slots kept) and reserves it for the camera-jump
+    // dialog in one step under the buffer's lock, so that the dialog's taker
+    // never finds a frame pushed before.
+    static void ReserveProbeFramesForDialog();
+    // PopProbeFrame for the camera-jump dialog: 0 also while the buffer is not
+    // reserved for it, looked at under the buffer's lock.
+    [[nodiscard]] static int PopReservedProbeFrame(CProbeFrame& frame);
 
     // The buffer's bound (at least 1) and the frames dropped for it since start.
     static constexpr size_t kDefaultProbeFrameCapacity = 100000;

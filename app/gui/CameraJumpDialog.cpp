@@ -295,11 +295,12 @@ void CameraJumpDialog::HoldProbeFrames(bool hold)
     // interruption for its cue) and fills the probe-frame buffer with poses
     // the user never took. The buffer is not the dialog's meanwhile, and
     // whatever it holds once the calibration runs again is dropped, as when
-    // the dialog is shown.
-    VornThreadInterface::SetDialogReservation(hold ? 0 : 1);
-    if (hold) return;
-    CProbeFrame frame;
-    while (VornThreadInterface::PopProbeFrame(frame) != 0) {
+    // the dialog is shown: emptied and given back in one step, so that the
+    // jump thread never finds one of those poses to take as a point.
+    if (hold) {
+        VornThreadInterface::SetDialogReservation(0);
+    } else {
+        VornThreadInterface::ReserveProbeFramesForDialog();
     }
 }
 

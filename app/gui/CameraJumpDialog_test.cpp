@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -148,11 +149,51 @@ TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 }
 
 
+// The worker as the dialog's requests find it: the end of the interruption
+// lets a measurement start (the installation's auto-start takes it as its
+// cue), whose poses reach the probe-frame buffer (inBetween); the jump
+// calibration then starts again. afterRequest runs after each request.
+class MeasuringInBetween : public NoBoundary {
+public:
+    MeasuringInBetween(VornGuiDocument& document, std::function<void()> inBetween,
+                       std::function<void()> afterRequest = {})
+        : m_document(document), m_inBetween(std::move(inBetween)), m_afterRequest(std::move(afterRequest))
+    {
+    }
+    void PushRequest(int request) override
+    {
+        NoBoundary::PushRequest(request);
+        if (request == VornAppGuiBoundary::kRequestEndInterruption) {
+            m_document.SetReportedState(3);
+            m_inBetween();
+        } else if (request == VornAppGuiBoundary::kRequestCalibrateJump) {
+            m_document.SetReportedState(7);
+        }
+        if (m_afterRequest) m_afterRequest();
+    }
 
-// New jump ends the jump calibration and starts it again. In between the
-// worker may measure (the installation's auto-start takes the end of the
-// interruption as its cue) and push poses into the probe-frame buffer; the
-// jump must measure none of them: the points stay as New jump left them.
+private:
+    VornGuiDocument& m_document;
+    std::function<void()> m_inBetween;
+    std::function<void()> m_afterRequest;
+};
+
+// New jump ends the jump calibration and starts it again; the jump must
+// measure none of the poses of the measurement in between: the points stay
+// as New jump left them.
+void ExpectNewJumpLeftThePointsUnmeasured(const CameraJumpThread& jump, const std::vector<int>& requests)
+{
+    const CameraJumpThread::View view = jump.GetView();
+    EXPECT_EQ(requests, (std::vector<int>{VornAppGuiBoundary::kRequestEndInterruption,
+                                          VornAppGuiBoundary::kRequestCalibrateJump}));
+    EXPECT_TRUE(view.jumpMode);
+    ASSERT_EQ(view.points.size(), 3u);
+    for (const CameraJump::Point& point : view.points) EXPECT_EQ(point.state, CameraJump::kNotMeasured);
+    CProbeFrame left;
+    EXPECT_EQ(VornThreadInterface::PopProbeFrame(left), 0);
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+}
+
 TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
 {
     TestApplication();
@@ -164,51 +205,73 @@ TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
     jump.RunOnce();
     VornGuiDocument document(nullptr);
     document.SetReportedState(7);
+    // The measurement gives a pose while the jump thread runs on.
+    MeasuringInBetween boundary(
+        document,
+        [] {
+            CProbeFrame frame;
+            frame.Origin = CVector(50.0, 60.0, 70.0);
+            VornThreadInterface().PushProbeFrame(frame, true);
+        },
+        [&jump] { jump.RunOnce(); });
 
-    // The worker as the requests find it: the end of the interruption lets a
-    // measurement start, which gives a pose while the jump thread runs on;
-    // the jump calibration then starts again.
-    class MeasuringInBetween : public NoBoundary {
-    public:
-        MeasuringInBetween(CameraJumpThread& jump, VornGuiDocument& document) : m_jump(jump), m_document(document) {}
-        void PushRequest(int request) override
-        {
-            NoBoundary::PushRequest(request);
-            if (request == VornAppGuiBoundary::kRequestEndInterruption) {
-                m_document.SetReportedState(3);
-                CProbeFrame frame;
-                frame.Origin = CVector(50.0, 60.0, 70.0);
-                VornThreadInterface().PushProbeFrame(frame, true);
-                m_jump.RunOnce();
-            } else if (request == VornAppGuiBoundary::kRequestCalibrateJump) {
-                m_document.SetReportedState(7);
-                m_jump.RunOnce();
-            }
-        }
-
-    private:
-        CameraJumpThread& m_jump;
-        VornGuiDocument& m_document;
-    } boundary(jump, document);
-
-    VornThreadInterface::ClearProbeFrames();
-    VornThreadInterface::SetDialogReservation(1);   // as when the application shows the dialog
+    VornThreadInterface::ReserveProbeFramesForDialog();   // as when the application shows the dialog
     CameraJumpDialog dialog(jump, document, boundary);
     dialog.show();
     QApplication::processEvents();
     dialog.NewJumpButton()->click();
     for (int pass = 0; pass < 3; ++pass) jump.RunOnce();
 
-    const CameraJumpThread::View view = jump.GetView();
-    EXPECT_EQ(boundary.requests, (std::vector<int>{VornAppGuiBoundary::kRequestEndInterruption,
-                                                    VornAppGuiBoundary::kRequestCalibrateJump}));
-    EXPECT_TRUE(view.jumpMode);
-    ASSERT_EQ(view.points.size(), 3u);
-    for (const CameraJump::Point& point : view.points) EXPECT_EQ(point.state, CameraJump::kNotMeasured);
-    CProbeFrame left;
-    EXPECT_EQ(VornThreadInterface::PopProbeFrame(left), 0);
-    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
     VornThreadInterface::SetDialogReservation(0);
+    dialog.hide();
+}
+
+// The same with the jump thread on its own thread, looking for frames every
+// millisecond, and a measurement that fills the buffer in between: while the
+// buffer is emptied and given back to the dialog, the thread never finds one
+// of those poses to take.
+TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThreadRuns)
+{
+    TestApplication();
+    TempFolder folder;
+    VornThreadInterface hub;
+    std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
+    hub.JumpFile = folder / "cam.jmp";
+    CameraJumpThread::Options options = QuietJumpOptions();
+    options.fileCheckPeriod = std::chrono::milliseconds(1);
+    CameraJumpThread jump(&hub, options);
+    VornGuiDocument document(nullptr);
+    document.SetReportedState(7);
+    MeasuringInBetween boundary(document, [] {
+        VornThreadInterface worker;
+        CProbeFrame frame;
+        for (size_t i = 0; i < VornThreadInterface::GetProbeFrameCapacity(); ++i) {
+            frame.Origin = CVector(50.0 + static_cast<double>(i), 60.0, 70.0);
+            worker.PushProbeFrame(frame, true);
+        }
+    });
+
+    VornThreadInterface::ReserveProbeFramesForDialog();
+    ASSERT_EQ(jump.Start(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto waitFor = [&](const std::function<bool(const CameraJumpThread::View&)>& reached) {
+        while (!reached(jump.GetView()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    waitFor([](const CameraJumpThread::View& view) { return view.points.size() == 3; });
+    CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.NewJumpButton()->click();
+    // Anything the thread took it took before it carried New jump or in the same pass.
+    waitFor([](const CameraJumpThread::View& view) { return view.jumpMode; });
+    jump.Quit();
+
+    ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
+    VornThreadInterface::SetDialogReservation(0);
+    VornThreadInterface::ClearProbeFrames();
     dialog.hide();
 }
 

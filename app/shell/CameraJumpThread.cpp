@@ -197,7 +197,7 @@ void CameraJumpThread::Carry(const QueuedCommand& command)
 void CameraJumpThread::TakeFrame()
 {
     CProbeFrame frame;
-    if (VornThreadInterface::PopProbeFrame(frame) == 0) return;
+    if (VornThreadInterface::PopReservedProbeFrame(frame) == 0) return;
     switch (m_jump.TakeFrame(frame.Origin)) {
     case CameraJump::kNoPointSelected:
         Ask(Question::kNoPointSelected);

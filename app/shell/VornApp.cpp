@@ -769,8 +769,9 @@ void VornApp::LaunchNextDialog()
     Debug("VornApp::LaunchNextDialog() " + std::to_string(dialog) + "\n");
     switch (dialog) {
     case 1:
-        VornThreadInterface::SetDialogReservation(1);
-        VornThreadInterface::ClearProbeFrames();
+        // Emptied and reserved in one step: the jump thread takes no pose
+        // measured before the dialog was shown.
+        VornThreadInterface::ReserveProbeFramesForDialog();
         m_windows.ShowCameraJumpDialog(true);
         break;
     case 2:
