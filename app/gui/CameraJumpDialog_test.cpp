@@ -194,17 +194,24 @@ void ExpectNewJumpLeftThePointsUnmeasured(const CameraJumpThread& jump, const st
     EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
 }
 
-TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
-{
-    TestApplication();
+// Three points of the camera's jump file; the worker in the jump calibration.
+struct NewJumpInBetween : testing::Test {
+    NewJumpInBetween()
+    {
+        TestApplication();
+        std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
+        hub.JumpFile = folder / "cam.jmp";
+        document.SetReportedState(7);
+    }
     TempFolder folder;
     VornThreadInterface hub;
-    std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
-    hub.JumpFile = folder / "cam.jmp";
+    VornGuiDocument document{nullptr};
+};
+
+TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetween)
+{
     CameraJumpThread jump(&hub, QuietJumpOptions());
     jump.RunOnce();
-    VornGuiDocument document(nullptr);
-    document.SetReportedState(7);
     // The measurement gives a pose while the jump thread runs on.
     MeasuringInBetween boundary(
         document,
@@ -231,18 +238,11 @@ TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
 // millisecond, and a measurement that fills the buffer in between: while the
 // buffer is emptied and given back to the dialog, the thread never finds one
 // of those poses to take.
-TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThreadRuns)
+TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThreadRuns)
 {
-    TestApplication();
-    TempFolder folder;
-    VornThreadInterface hub;
-    std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
-    hub.JumpFile = folder / "cam.jmp";
     CameraJumpThread::Options options = QuietJumpOptions();
     options.fileCheckPeriod = std::chrono::milliseconds(1);
     CameraJumpThread jump(&hub, options);
-    VornGuiDocument document(nullptr);
-    document.SetReportedState(7);
     MeasuringInBetween boundary(document, [] {
         VornThreadInterface worker;
         CProbeFrame frame;
