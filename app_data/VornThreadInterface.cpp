@@ -174,7 +174,8 @@ void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExch
 }
 
 void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
-                                             unsigned timeoutMs, const Clock& clock)
+                                             unsigned timeoutMs, const Clock& clock,
+                                             const std::function<bool()>& giveUp)
 {
     constexpr uint32_t kPauseMs = 10;
     const Clock::TimePoint start = clock.Now();
@@ -186,6 +187,7 @@ void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInt
             DebugLine("VornThreadInterface::exchangeClosedLoop - timeout\n");
             return;
         }
+        if (giveUp && giveUp()) return;
         if (code != JUMP_UPDATE) {
             done = true;
         } else if (hub == nullptr || hub->JumpUpdatePending.load() == 0) {

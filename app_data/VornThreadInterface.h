@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Clock.h"
@@ -105,8 +106,10 @@ public:
     // other codes waits one pause. A pause is 10 ms on the clock (the steady
     // clock unless a test hands in its own). A time-out of 0 ends at once;
     // without a hub there is nothing to wait for and it ends after one pause.
+    // The wait also ends, before its next pause, once giveUp (when given)
+    // answers true: its thread is asked to end.
     void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs,
-                            const Clock& clock = {});
+                            const Clock& clock = {}, const std::function<bool()>& giveUp = {});
 
     // Queues a copy of the frame. While this instance is scanning, a frame
     // without force whose origin equals the last queued one is skipped.

@@ -267,7 +267,7 @@ TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThr
     dialog.NewJumpButton()->click();
     // Anything the thread took it took before it carried New jump or in the same pass.
     waitFor([](const CameraJumpThread::View& view) { return view.jumpMode; });
-    jump.Quit();
+    ASSERT_TRUE(jump.Quit(30000));
 
     ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
     VornThreadInterface::SetDialogReservation(0);

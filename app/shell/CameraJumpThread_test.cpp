@@ -220,7 +220,42 @@ TEST_F(CameraJumpThreadTest, RunsOnItsOwnThreadUntilQuit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(thread.GetView().points.size(), 4u);
-    thread.Quit();
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_TRUE(thread.Quit(30000));
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+// The hand-over's lines, from the thread that writes them.
+std::mutex g_handOverLinesSection;
+std::string g_handOverLines;
+void KeepHandOverLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(g_handOverLinesSection);
+    g_handOverLines += line;
+}
+
+// At shut-down the worker may be gone: a thread that waits for the worker to
+// take its transformation stops waiting when it is asked to end, and does
+// not wait out its time.
+TEST_F(CameraJumpThreadTest, QuitEndsAHandOverThatWaitsForTheWorker)
+{
+    VornThreadInterface::SetDebugOutput(&KeepHandOverLine);
+    const std::string path = folder / "cam0.jmp";
+    std::ofstream(path) << kMovedJump;
+    Publish(path);
+    options.clock = Clock();
+    options.publishTimeoutMs = 60000;   // nobody takes it
+    CameraJumpThread thread(&hub, options);
+    ASSERT_EQ(thread.Start(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hub.JumpUpdatePending.load() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(hub.JumpUpdatePending.load(), 1);   // the thread waits for the worker
+    EXPECT_TRUE(thread.Quit(30000));
+    EXPECT_FALSE(thread.IsRunning());
+    VornThreadInterface::SetDebugOutput(nullptr);
+    EXPECT_EQ(g_handOverLines.find("timeout"), std::string::npos) << g_handOverLines;
 }
 
 // The worker's lines, from whichever thread writes them.

@@ -689,7 +689,10 @@ void VornApp::EndEverything()
     StopAutomaticReference(30000);
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
-    if (m_jumpThread) m_jumpThread->Quit();
+    if (m_jumpThread && !m_jumpThread->Quit(m_options.jumpThreadEndLimitMs)) {
+        Debug("VornApp::ExitInstance(): the camera-jump thread did not end in time\n");
+        m_guiBoundary->PushPendingErrorMessage("The camera-jump thread did not end in time.");
+    }
     if (m_startupCompleted) {
         SaveAppSettings();
         m_instanceLock.Release();
@@ -704,7 +707,7 @@ void VornApp::EndEverything()
 bool VornApp::IsAnyThreadLeftRunning() const
 {
     return IsWorkerThreadRunning() || !m_workerHold.expired() || (m_protocolThread && m_protocolThread->IsRunning()) ||
-           m_oxdThread.IsRunning();
+           (m_jumpThread && m_jumpThread->IsRunning()) || m_oxdThread.IsRunning();
 }
 
 // ---- Requests of the worker ----

@@ -1,5 +1,6 @@
 #include "app/shell/VornApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -485,6 +487,33 @@ TEST_F(VornAppTest, ACommandProcessorLeftRunningReachesNothingTheEndTakesDown)
     EXPECT_TRUE(WaitUntil([&] { return held.lastDestroyed.load(); }));
     EXPECT_EQ(wakes->load(), wakesAtTheEnd);
     EXPECT_FALSE(vorn.IsAnyThreadLeftRunning());
+}
+
+// A camera-jump thread that does not end in time (held here in its call to
+// the windows, as a jump file that does not answer would hold it) is left
+// running and reported: the end goes on, and the program knows that a thread
+// is left.
+TEST_F(VornAppTest, ACameraJumpThreadThatDoesNotEndInTimeIsLeftRunningAndReported)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Its first call is held until released; an end that waits for the
+    // thread for good waits half a minute.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    options.cameraJumpChanged = [released, first] {
+        if (first->exchange(false)) released.wait_for(std::chrono::seconds(30));
+    };
+    options.jumpThreadEndLimitMs = 50;
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
+    EXPECT_NE(std::find(boundary->pending.begin(), boundary->pending.end(),
+                        "The camera-jump thread did not end in time."),
+              boundary->pending.end());
+    release.set_value();
+    EXPECT_TRUE(WaitUntil([&] { return !vorn.IsAnyThreadLeftRunning(); }));
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)
