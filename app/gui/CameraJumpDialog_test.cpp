@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -53,6 +54,26 @@ CameraJumpThread::Options QuietJumpOptions()
 constexpr const char* kThreePointsJumpFile =
     "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
     "[a,\nb,\nc]\n\n";
+
+// The dialog over the jump thread of the file "cam.jmp" in a temporary
+// folder, written with the text given (none: no file yet), after the
+// thread's first pass.
+struct JumpDialogBench {
+    explicit JumpDialogBench(const char* file)
+    {
+        TestApplication();
+        hub.JumpFile = folder / "cam.jmp";
+        if (file != nullptr) std::ofstream(hub.JumpFile) << file;
+        jump.RunOnce();
+        dialog = std::make_unique<CameraJumpDialog>(jump, document, boundary);
+    }
+    TempFolder folder;
+    VornThreadInterface hub;
+    CameraJumpThread jump{&hub, QuietJumpOptions()};
+    VornGuiDocument document{nullptr};
+    NoBoundary boundary;
+    std::unique_ptr<CameraJumpDialog> dialog;
+};
 
 struct ButtonCase {
     const char* name;
@@ -104,6 +125,44 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
     }
 }
 
+// Each point shows its state as a picture of 20 by 20 pixels: measured a
+// green disc, disabled a grey ring struck through, not measured a blue ring
+// white inside.
+TEST(CameraJumpDialog, EachPointShowsItsStatePicture)
+{
+    JumpDialogBench bench("[]\n[1 0 0 1 ,\n2 0 0 2 ,\n0 3 0 0 ]\n\n[measured,\ndisabled,\nopen]\n\n");
+    CameraJumpDialog& dialog = *bench.dialog;
+    dialog.show();
+    QApplication::processEvents();
+    SaveScreenshot(dialog, "camera-jump point states");
+    EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->iconSize(), QSize(20, 20));
+    const auto picture = [list](int row) { return list->topLevelItem(row)->icon(0).pixmap(20, 20).toImage(); };
+    const QImage measured = picture(0);
+    const QImage disabled = picture(1);
+    const QImage open = picture(2);
+    ASSERT_EQ(measured.size(), QSize(20, 20));
+    // Below the tick, inside the disc.
+    const QColor green = measured.pixelColor(10, 16);
+    EXPECT_TRUE(green.green() > 120 && green.red() < 60 && green.blue() < 60) << green.name().toStdString();
+    // The stroke through the middle.
+    const QColor grey = disabled.pixelColor(10, 10);
+    EXPECT_GT(grey.alpha(), 200);
+    EXPECT_TRUE(std::abs(grey.red() - grey.green()) < 16 && std::abs(grey.green() - grey.blue()) < 16 &&
+                grey.red() > 90 && grey.red() < 170)
+        << grey.name().toStdString();
+    // A ring: white in the middle, blue on the ring.
+    const QColor inside = open.pixelColor(10, 10);
+    EXPECT_TRUE(inside.alpha() == 255 && inside.red() > 240 && inside.green() > 240 && inside.blue() > 240)
+        << inside.name().toStdString();
+    const QColor blue = open.pixelColor(16, 10);
+    EXPECT_TRUE(blue.alpha() > 150 && blue.blue() > blue.red() + 60) << blue.name().toStdString();
+    dialog.hide();
+}
+
 TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 {
     TestApplication();
@@ -130,22 +189,14 @@ TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 
 TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 {
-    TestApplication();
-    TempFolder folder;
-    VornThreadInterface hub;
-    hub.JumpFile = folder / "cam.jmp";
-    CameraJumpThread jump(&hub, QuietJumpOptions());
-    jump.RunOnce();
-    VornGuiDocument document(nullptr);
-    NoBoundary boundary;
-    CameraJumpDialog dialog(jump, document, boundary);
-    dialog.show();
-    dialog.reject();   // Escape behaves as Return
-    jump.RunOnce();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(boundary.requests, std::vector<int>{0});
+    JumpDialogBench bench(nullptr);
+    bench.dialog->show();
+    bench.dialog->reject();   // Escape behaves as Return
+    bench.jump.RunOnce();
+    EXPECT_FALSE(bench.dialog->isVisible());
+    EXPECT_EQ(bench.boundary.requests, std::vector<int>{0});
     // The file was written when the dialog was left.
-    EXPECT_TRUE(std::ifstream(folder / "cam.jmp").good());
+    EXPECT_TRUE(std::ifstream(bench.folder / "cam.jmp").good());
 }
 
 
