@@ -66,6 +66,18 @@ void DropOldest(ProbeFrameBuffer& buffer)
     --buffer.count;
 }
 
+// Takes the oldest frame: 1, or 0 for an empty buffer. Under its section.
+int PopOldest(ProbeFrameBuffer& buffer, CProbeFrame& frame)
+{
+    if (buffer.count == 0) return 0;
+    frame = buffer.ring[buffer.head];
+    DropOldest(buffer);
+    buffer.bufferSize = double(buffer.count);
+    buffer.bufferFilled = buffer.count == 0 ? 0 : 1;
+    if (buffer.count == 0) buffer.droppedSinceEmpty = 0;
+    return 1;
+}
+
 ProbeFrameBuffer& Buffer()
 {
     // Built on first use, also when threads ask at the same time; never destroyed.
@@ -73,7 +85,9 @@ ProbeFrameBuffer& Buffer()
     return *buffer;
 }
 
-std::atomic<int32_t> g_dialogReservation{0};   // read and written whole, without a lock
+// Read without a lock; written under the buffer's section, so that a taker
+// that looks at it under the section sees it agree with the frames.
+std::atomic<int32_t> g_dialogReservation{0};
 
 void WriteToStderr(const char* line)
 {
@@ -153,13 +167,16 @@ void VornThreadInterface::exchange(VornThreadInterface* hub, ThreadInterfaceExch
         hub->JumpUpdatePending = 0;
         break;
     case CLEAR_JUMP_FILE_CHANGED:
-        hub->JumpFileChanged = 0;
+        // Only for the file taken: a file the worker named since then is
+        // still to be taken, and the worker waits for it.
+        if (JumpFile == hub->JumpFile) hub->JumpFileChanged = 0;
         break;
     }
 }
 
 void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code,
-                                             unsigned timeoutMs, const Clock& clock)
+                                             unsigned timeoutMs, const Clock& clock,
+                                             const std::function<bool()>& giveUp)
 {
     constexpr uint32_t kPauseMs = 10;
     const Clock::TimePoint start = clock.Now();
@@ -171,6 +188,7 @@ void VornThreadInterface::exchangeClosedLoop(VornThreadInterface* hub, ThreadInt
             DebugLine("VornThreadInterface::exchangeClosedLoop - timeout\n");
             return;
         }
+        if (giveUp && giveUp()) return;
         if (code != JUMP_UPDATE) {
             done = true;
         } else if (hub == nullptr || hub->JumpUpdatePending.load() == 0) {
@@ -223,13 +241,27 @@ int VornThreadInterface::PopProbeFrame(CProbeFrame& frame)
 {
     ProbeFrameBuffer& buffer = Buffer();
     ZScopedLock lock(buffer.section);
-    if (buffer.count == 0) return 0;
-    frame = buffer.ring[buffer.head];
-    DropOldest(buffer);
-    buffer.bufferSize = double(buffer.count);
-    buffer.bufferFilled = buffer.count == 0 ? 0 : 1;
-    if (buffer.count == 0) buffer.droppedSinceEmpty = 0;
-    return 1;
+    return PopOldest(buffer, frame);
+}
+
+int VornThreadInterface::PopReservedProbeFrame(CProbeFrame& frame)
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    if (g_dialogReservation.load() == 0) return 0;
+    return PopOldest(buffer, frame);
+}
+
+void VornThreadInterface::ReserveProbeFramesForDialog()
+{
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
+    buffer.head = 0;
+    buffer.count = 0;
+    buffer.bufferSize = 0.0;
+    buffer.bufferFilled = 0;
+    buffer.droppedSinceEmpty = 0;
+    g_dialogReservation = 1;
 }
 
 void VornThreadInterface::ClearProbeFrames()
@@ -300,6 +332,8 @@ int32_t VornThreadInterface::GetDialogReservation()
 
 void VornThreadInterface::SetDialogReservation(int32_t reserved)
 {
+    ProbeFrameBuffer& buffer = Buffer();
+    ZScopedLock lock(buffer.section);
     g_dialogReservation = reserved;
 }
 

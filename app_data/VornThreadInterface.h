@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Clock.h"
@@ -63,7 +64,7 @@ enum ThreadInterfaceExchangeCode : int {
     FETCH_JUMP_FILE = 4,           // camera-jump thread ← hub
     JUMP_UPDATE = 5,               // camera-jump thread → hub
     CLEAR_JUMP_UPDATE = 6,         // worker → hub
-    CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub
+    CLEAR_JUMP_FILE_CHANGED = 7,   // camera-jump thread → hub, while the hub still names its JumpFile
 };
 
 class VornThreadInterface {
@@ -105,8 +106,10 @@ public:
     // other codes waits one pause. A pause is 10 ms on the clock (the steady
     // clock unless a test hands in its own). A time-out of 0 ends at once;
     // without a hub there is nothing to wait for and it ends after one pause.
+    // The wait also ends, before its next pause, once giveUp (when given)
+    // answers true: its thread is asked to end.
     void exchangeClosedLoop(VornThreadInterface* hub, ThreadInterfaceExchangeCode code, unsigned timeoutMs,
-                            const Clock& clock = {});
+                            const Clock& clock = {}, const std::function<bool()>& giveUp = {});
 
     // Queues a copy of the frame. While this instance is scanning, a frame
     // without force whose origin equals the last queued one is skipped.
@@ -130,9 +133,17 @@ public:
     // stay as they are.
     static void SetBufferSize(double size);
     static void SetBufferFilled(int32_t filled);
-    // While 1, the buffer belongs to the camera-jump dialog.
+    // While 1, the buffer belongs to the camera-jump dialog. Set under the
+    // buffer's lock: once it is 0, PopReservedProbeFrame takes nothing.
     static int32_t GetDialogReservation();
     static void SetDialogReservation(int32_t reserved);
+    // Empties the buffer (its slots kept) and reserves it for the camera-jump
+    // dialog in one step under the buffer's lock, so that the dialog's taker
+    // never finds a frame pushed before.
+    static void ReserveProbeFramesForDialog();
+    // PopProbeFrame for the camera-jump dialog: 0 also while the buffer is not
+    // reserved for it, looked at under the buffer's lock.
+    [[nodiscard]] static int PopReservedProbeFrame(CProbeFrame& frame);
 
     // The buffer's bound.
     static constexpr size_t kDefaultProbeFrameCapacity = 100000;

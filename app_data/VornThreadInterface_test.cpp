@@ -164,6 +164,10 @@ TEST_F(ThreadInterfaceTest, ExchangesSetTheHubsFlags)
     EXPECT_EQ(hub.JumpFileChanged, 1);
     mine.exchange(&hub, CLEAR_JUMP_FILE_CHANGED);
     EXPECT_EQ(hub.JumpFileChanged, 0);
+    hub.JumpFileChanged = 1;
+    hub.JumpFile = "b.jmp";                    // named since the file was taken
+    mine.exchange(&hub, CLEAR_JUMP_FILE_CHANGED);
+    EXPECT_EQ(hub.JumpFileChanged, 1);         // still to be taken
 
     mine.exchange(&hub, JUMP_UPDATE);
     EXPECT_EQ(hub.JumpUpdatePending, 1);
@@ -327,6 +331,32 @@ TEST_F(ThreadInterfaceTest, BufferIsFirstInFirstOutWithItsCounters)
     EXPECT_EQ(VornThreadInterface::GetBufferSize(), 0.0);
     EXPECT_EQ(VornThreadInterface::GetBufferFilled(), 0);
     EXPECT_EQ(VornThreadInterface::PopProbeFrame(frame), 0);
+}
+
+// The camera-jump dialog takes only frames pushed while the buffer is
+// reserved for it, and none pushed before it was reserved.
+TEST_F(ThreadInterfaceTest, TheDialogTakesOnlyFramesPushedWhileTheBufferIsItsOwn)
+{
+    VornThreadInterface worker;
+    CProbeFrame frame;
+    VornThreadInterface::SetDialogReservation(0);
+    worker.PushProbeFrame(MakeFrame(1), true);
+    EXPECT_EQ(VornThreadInterface::PopReservedProbeFrame(frame), 0);   // not the dialog's
+    worker.PushProbeFrame(MakeFrame(2), true);
+    VornThreadInterface::ReserveProbeFramesForDialog();
+    EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+    EXPECT_EQ(VornThreadInterface::GetBufferSize(), 0.0);
+    EXPECT_EQ(VornThreadInterface::GetBufferFilled(), 0);
+    EXPECT_EQ(VornThreadInterface::PopReservedProbeFrame(frame), 0);   // the frames before are gone
+    worker.PushProbeFrame(MakeFrame(3), true);
+    ASSERT_EQ(VornThreadInterface::PopReservedProbeFrame(frame), 1);
+    EXPECT_EQ(frame, MakeFrame(3));
+    VornThreadInterface::SetDialogReservation(0);
+    worker.PushProbeFrame(MakeFrame(4), true);
+    EXPECT_EQ(VornThreadInterface::PopReservedProbeFrame(frame), 0);
+    EXPECT_EQ(frame, MakeFrame(3));
+    ASSERT_EQ(VornThreadInterface::PopProbeFrame(frame), 1);   // the script's
+    EXPECT_EQ(frame, MakeFrame(4));
 }
 
 TEST_F(ThreadInterfaceTest, ScanningSkipsRepeatedOriginsUnlessForced)

@@ -45,7 +45,12 @@ std::string HeaderLine(const char* label, const std::string& value)
 
 std::string HtmlReportDocument::ToHtml() const
 {
-    std::string html = "<html>\n\t<head>\n\t\t<style type=\"text/css\">\n";
+    // The texts keep the single bytes of Windows-1252 (the degree sign of
+    // the temperatures is 0xB0): the document says so, or a browser that
+    // assumes UTF-8 shows a replacement character in their place.
+    std::string html =
+        "<html>\n\t<head>\n\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"
+        "\t\t<style type=\"text/css\">\n";
     for (const char* line : kStyleLines) {
         html += "\t\t\t";
         html += line;

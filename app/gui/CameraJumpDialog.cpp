@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "app/gui/VornIcons.h"
 #include "app/shell/CameraJumpThread.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "app/shell/VornAppWindows.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int kCalibrateJumpState = 7;
+// The list's state pictures, square.
+constexpr int kStateIconSize = 20;
 constexpr int kErrorState = 2;
 
 const char* StateText(int32_t state)
@@ -89,6 +92,10 @@ CameraJumpDialog::CameraJumpDialog(CameraJumpThread& jump, VornGuiDocument& docu
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_list->setMinimumSize(320, 220);
+    m_list->setIconSize(QSize(kStateIconSize, kStateIconSize));
+    for (int32_t state : {CameraJump::kNotMeasured, CameraJump::kMeasured, CameraJump::kDisabled}) {
+        m_stateIcons[state] = QIcon(DrawJumpPointStateIcon(state, kStateIconSize));
+    }
 
     m_return = new QPushButton("OK", this);
     m_return->setToolTip("Return");
@@ -168,8 +175,7 @@ void CameraJumpDialog::Refresh()
             auto* item = new QTreeWidgetItem(m_list, {QString::fromLatin1(name.c_str()),
                                                       QString::fromLatin1(view.residuals[i].c_str())});
             item->setToolTip(0, StateText(view.points[i].state));
-            if (view.points[i].state == CameraJump::kDisabled) item->setForeground(0, Qt::gray);
-            if (view.points[i].state == CameraJump::kMeasured) item->setForeground(0, Qt::darkGreen);
+            item->setIcon(0, StateIcon(view.points[i].state));
         }
         const int current = view.jumpMode && view.current < view.points.size() ? static_cast<int>(view.current) : selected;
         if (current >= 0 && current < m_list->topLevelItemCount()) {
@@ -182,6 +188,11 @@ void CameraJumpDialog::Refresh()
         UpdateButtons();
     }
     AskQuestions();
+}
+
+QIcon CameraJumpDialog::StateIcon(int32_t state) const
+{
+    return state >= 0 && state < kStateCount ? m_stateIcons[state] : QIcon();
 }
 
 void CameraJumpDialog::UpdateButtons()
@@ -295,11 +306,12 @@ void CameraJumpDialog::HoldProbeFrames(bool hold)
     // interruption for its cue) and fills the probe-frame buffer with poses
     // the user never took. The buffer is not the dialog's meanwhile, and
     // whatever it holds once the calibration runs again is dropped, as when
-    // the dialog is shown.
-    VornThreadInterface::SetDialogReservation(hold ? 0 : 1);
-    if (hold) return;
-    CProbeFrame frame;
-    while (VornThreadInterface::PopProbeFrame(frame) != 0) {
+    // the dialog is shown: emptied and given back in one step, so that the
+    // jump thread never finds one of those poses to take as a point.
+    if (hold) {
+        VornThreadInterface::SetDialogReservation(0);
+    } else {
+        VornThreadInterface::ReserveProbeFramesForDialog();
     }
 }
 

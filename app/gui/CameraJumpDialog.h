@@ -8,6 +8,7 @@
 // shows it when the worker asks.
 
 #include <QDialog>
+#include <QIcon>
 #include <cstdint>
 #include <functional>
 
@@ -75,6 +76,8 @@ private:
     // New jump and Restart hold the probe frames while they end and start
     // the jump calibration again.
     void HoldProbeFrames(bool hold);
+    // The list's picture of a point's state; none for a state unknown.
+    QIcon StateIcon(int32_t state) const;
 
     CameraJumpThread& m_jump;
     VornGuiDocument& m_document;
@@ -96,4 +99,6 @@ private:
     bool m_jumpMode = false;
     Clock m_clock;
     QEventLoop* m_waiting = nullptr;   // the running wait's loop, which a state change ends
+    static constexpr int kStateCount = 3;
+    QIcon m_stateIcons[kStateCount];    // by the points' states: not measured, measured, disabled
 };

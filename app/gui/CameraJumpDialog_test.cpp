@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -52,6 +54,26 @@ CameraJumpThread::Options QuietJumpOptions()
 constexpr const char* kThreePointsJumpFile =
     "[]\n[1.000000 0.000000 0.000000 0 ,\n2.000000 0.000000 0.000000 0 ,\n0.000000 3.000000 0.000000 0 ]\n\n"
     "[a,\nb,\nc]\n\n";
+
+// The dialog over the jump thread of the file "cam.jmp" in a temporary
+// folder, written with the text given (none: no file yet), after the
+// thread's first pass.
+struct JumpDialogBench {
+    explicit JumpDialogBench(const char* file)
+    {
+        TestApplication();
+        hub.JumpFile = folder / "cam.jmp";
+        if (file != nullptr) std::ofstream(hub.JumpFile) << file;
+        jump.RunOnce();
+        dialog = std::make_unique<CameraJumpDialog>(jump, document, boundary);
+    }
+    TempFolder folder;
+    VornThreadInterface hub;
+    CameraJumpThread jump{&hub, QuietJumpOptions()};
+    VornGuiDocument document{nullptr};
+    NoBoundary boundary;
+    std::unique_ptr<CameraJumpDialog> dialog;
+};
 
 struct ButtonCase {
     const char* name;
@@ -103,6 +125,44 @@ TEST(CameraJumpDialog, ButtonsFollowThePointsAndTheJumpMode)
     }
 }
 
+// Each point shows its state as a picture of 20 by 20 pixels: measured a
+// green disc, disabled a grey ring struck through, not measured a blue ring
+// white inside.
+TEST(CameraJumpDialog, EachPointShowsItsStatePicture)
+{
+    JumpDialogBench bench("[]\n[1 0 0 1 ,\n2 0 0 2 ,\n0 3 0 0 ]\n\n[measured,\ndisabled,\nopen]\n\n");
+    CameraJumpDialog& dialog = *bench.dialog;
+    dialog.show();
+    QApplication::processEvents();
+    SaveScreenshot(dialog, "camera-jump point states");
+    EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+
+    QTreeWidget* list = dialog.List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->iconSize(), QSize(20, 20));
+    const auto picture = [list](int row) { return list->topLevelItem(row)->icon(0).pixmap(20, 20).toImage(); };
+    const QImage measured = picture(0);
+    const QImage disabled = picture(1);
+    const QImage open = picture(2);
+    ASSERT_EQ(measured.size(), QSize(20, 20));
+    // Below the tick, inside the disc.
+    const QColor green = measured.pixelColor(10, 16);
+    EXPECT_TRUE(green.green() > 120 && green.red() < 60 && green.blue() < 60) << green.name().toStdString();
+    // The stroke through the middle.
+    const QColor grey = disabled.pixelColor(10, 10);
+    EXPECT_GT(grey.alpha(), 200);
+    EXPECT_TRUE(std::abs(grey.red() - grey.green()) < 16 && std::abs(grey.green() - grey.blue()) < 16 &&
+                grey.red() > 90 && grey.red() < 170)
+        << grey.name().toStdString();
+    // A ring: white in the middle, blue on the ring.
+    const QColor inside = open.pixelColor(10, 10);
+    EXPECT_TRUE(inside.alpha() == 255 && inside.red() > 240 && inside.green() > 240 && inside.blue() > 240)
+        << inside.name().toStdString();
+    const QColor blue = open.pixelColor(16, 10);
+    EXPECT_TRUE(blue.alpha() > 150 && blue.blue() > blue.red() + 60) << blue.name().toStdString();
+    dialog.hide();
+}
+
 TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 {
     TestApplication();
@@ -129,86 +189,140 @@ TEST(CameraJumpDialog, ToleranceStepsStopAtTheirEnds)
 
 TEST(CameraJumpDialog, ReturnHandsTheJumpOverAndStartsMeasuring)
 {
-    TestApplication();
-    TempFolder folder;
-    VornThreadInterface hub;
-    hub.JumpFile = folder / "cam.jmp";
-    CameraJumpThread jump(&hub, QuietJumpOptions());
-    jump.RunOnce();
-    VornGuiDocument document(nullptr);
-    NoBoundary boundary;
-    CameraJumpDialog dialog(jump, document, boundary);
-    dialog.show();
-    dialog.reject();   // Escape behaves as Return
-    jump.RunOnce();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(boundary.requests, std::vector<int>{0});
+    JumpDialogBench bench(nullptr);
+    bench.dialog->show();
+    bench.dialog->reject();   // Escape behaves as Return
+    bench.jump.RunOnce();
+    EXPECT_FALSE(bench.dialog->isVisible());
+    EXPECT_EQ(bench.boundary.requests, std::vector<int>{0});
     // The file was written when the dialog was left.
-    EXPECT_TRUE(std::ifstream(folder / "cam.jmp").good());
+    EXPECT_TRUE(std::ifstream(bench.folder / "cam.jmp").good());
 }
 
 
-
-// New jump ends the jump calibration and starts it again. In between the
-// worker may measure (the installation's auto-start takes the end of the
-// interruption as its cue) and push poses into the probe-frame buffer; the
-// jump must measure none of them: the points stay as New jump left them.
-TEST(CameraJumpDialog, NewJumpTakesNoFrameOfTheMeasurementInBetween)
-{
-    TestApplication();
-    TempFolder folder;
-    VornThreadInterface hub;
-    std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
-    hub.JumpFile = folder / "cam.jmp";
-    CameraJumpThread jump(&hub, QuietJumpOptions());
-    jump.RunOnce();
-    VornGuiDocument document(nullptr);
-    document.SetReportedState(7);
-
-    // The worker as the requests find it: the end of the interruption lets a
-    // measurement start, which gives a pose while the jump thread runs on;
-    // the jump calibration then starts again.
-    class MeasuringInBetween : public NoBoundary {
-    public:
-        MeasuringInBetween(CameraJumpThread& jump, VornGuiDocument& document) : m_jump(jump), m_document(document) {}
-        void PushRequest(int request) override
-        {
-            NoBoundary::PushRequest(request);
-            if (request == VornAppGuiBoundary::kRequestEndInterruption) {
-                m_document.SetReportedState(3);
-                CProbeFrame frame;
-                frame.Origin = CVector(50.0, 60.0, 70.0);
-                VornThreadInterface().PushProbeFrame(frame, true);
-                m_jump.RunOnce();
-            } else if (request == VornAppGuiBoundary::kRequestCalibrateJump) {
-                m_document.SetReportedState(7);
-                m_jump.RunOnce();
-            }
+// The worker as the dialog's requests find it: the end of the interruption
+// lets a measurement start (the installation's auto-start takes it as its
+// cue), whose poses reach the probe-frame buffer (inBetween); the jump
+// calibration then starts again. afterRequest runs after each request.
+class MeasuringInBetween : public NoBoundary {
+public:
+    MeasuringInBetween(VornGuiDocument& document, std::function<void()> inBetween,
+                       std::function<void()> afterRequest = {})
+        : m_document(document), m_inBetween(std::move(inBetween)), m_afterRequest(std::move(afterRequest))
+    {
+    }
+    void PushRequest(int request) override
+    {
+        NoBoundary::PushRequest(request);
+        if (request == VornAppGuiBoundary::kRequestEndInterruption) {
+            m_document.SetReportedState(3);
+            m_inBetween();
+        } else if (request == VornAppGuiBoundary::kRequestCalibrateJump) {
+            m_document.SetReportedState(7);
         }
+        if (m_afterRequest) m_afterRequest();
+    }
 
-    private:
-        CameraJumpThread& m_jump;
-        VornGuiDocument& m_document;
-    } boundary(jump, document);
+private:
+    VornGuiDocument& m_document;
+    std::function<void()> m_inBetween;
+    std::function<void()> m_afterRequest;
+};
 
-    VornThreadInterface::ClearProbeFrames();
-    VornThreadInterface::SetDialogReservation(1);   // as when the application shows the dialog
-    CameraJumpDialog dialog(jump, document, boundary);
-    dialog.show();
-    QApplication::processEvents();
-    dialog.NewJumpButton()->click();
-    for (int pass = 0; pass < 3; ++pass) jump.RunOnce();
-
+// New jump ends the jump calibration and starts it again; the jump must
+// measure none of the poses of the measurement in between: the points stay
+// as New jump left them.
+void ExpectNewJumpLeftThePointsUnmeasured(const CameraJumpThread& jump, const std::vector<int>& requests)
+{
     const CameraJumpThread::View view = jump.GetView();
-    EXPECT_EQ(boundary.requests, (std::vector<int>{VornAppGuiBoundary::kRequestEndInterruption,
-                                                    VornAppGuiBoundary::kRequestCalibrateJump}));
+    EXPECT_EQ(requests, (std::vector<int>{VornAppGuiBoundary::kRequestEndInterruption,
+                                          VornAppGuiBoundary::kRequestCalibrateJump}));
     EXPECT_TRUE(view.jumpMode);
     ASSERT_EQ(view.points.size(), 3u);
     for (const CameraJump::Point& point : view.points) EXPECT_EQ(point.state, CameraJump::kNotMeasured);
     CProbeFrame left;
     EXPECT_EQ(VornThreadInterface::PopProbeFrame(left), 0);
     EXPECT_EQ(VornThreadInterface::GetDialogReservation(), 1);
+}
+
+// Three points of the camera's jump file; the worker in the jump calibration.
+struct NewJumpInBetween : testing::Test {
+    NewJumpInBetween()
+    {
+        TestApplication();
+        std::ofstream(folder / "cam.jmp") << kThreePointsJumpFile;
+        hub.JumpFile = folder / "cam.jmp";
+        document.SetReportedState(7);
+    }
+    TempFolder folder;
+    VornThreadInterface hub;
+    VornGuiDocument document{nullptr};
+};
+
+TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetween)
+{
+    CameraJumpThread jump(&hub, QuietJumpOptions());
+    jump.RunOnce();
+    // The measurement gives a pose while the jump thread runs on.
+    MeasuringInBetween boundary(
+        document,
+        [] {
+            CProbeFrame frame;
+            frame.Origin = CVector(50.0, 60.0, 70.0);
+            VornThreadInterface().PushProbeFrame(frame, true);
+        },
+        [&jump] { jump.RunOnce(); });
+
+    VornThreadInterface::ReserveProbeFramesForDialog();   // as when the application shows the dialog
+    CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.NewJumpButton()->click();
+    for (int pass = 0; pass < 3; ++pass) jump.RunOnce();
+
+    ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
     VornThreadInterface::SetDialogReservation(0);
+    dialog.hide();
+}
+
+// The same with the jump thread on its own thread, looking for frames every
+// millisecond, and a measurement that fills the buffer in between: while the
+// buffer is emptied and given back to the dialog, the thread never finds one
+// of those poses to take.
+TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThreadRuns)
+{
+    CameraJumpThread::Options options = QuietJumpOptions();
+    options.fileCheckPeriod = std::chrono::milliseconds(1);
+    CameraJumpThread jump(&hub, options);
+    MeasuringInBetween boundary(document, [] {
+        VornThreadInterface worker;
+        CProbeFrame frame;
+        for (size_t i = 0; i < VornThreadInterface::GetProbeFrameCapacity(); ++i) {
+            frame.Origin = CVector(50.0 + static_cast<double>(i), 60.0, 70.0);
+            worker.PushProbeFrame(frame, true);
+        }
+    });
+
+    VornThreadInterface::ReserveProbeFramesForDialog();
+    ASSERT_EQ(jump.Start(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto waitFor = [&](const std::function<bool(const CameraJumpThread::View&)>& reached) {
+        while (!reached(jump.GetView()) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    waitFor([](const CameraJumpThread::View& view) { return view.points.size() == 3; });
+    CameraJumpDialog dialog(jump, document, boundary);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.NewJumpButton()->click();
+    // Anything the thread took it took before it carried New jump or in the same pass.
+    waitFor([](const CameraJumpThread::View& view) { return view.jumpMode; });
+    ASSERT_TRUE(jump.Quit(30000));
+
+    ExpectNewJumpLeftThePointsUnmeasured(jump, boundary.requests);
+    VornThreadInterface::SetDialogReservation(0);
+    VornThreadInterface::ClearProbeFrames();
     dialog.hide();
 }
 

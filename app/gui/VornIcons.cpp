@@ -208,3 +208,27 @@ QPixmap DrawDropDownEntryIcon(bool current, int size)
         }
     });
 }
+
+QPixmap DrawJumpPointStateIcon(int state, int size)
+{
+    return Paint(size, [state](QPainter& p) {
+        if (state == 1) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawEllipse(QPointF(50, 50), 40, 40);
+            Pen(p, Qt::white, 12);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(QPolygonF({QPointF(28, 50), QPointF(44, 66), QPointF(72, 34)}));
+        } else if (state == 2) {
+            Pen(p, QColor(128, 128, 128), 12);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(50, 50), 34, 34);
+            p.drawLine(QPointF(26, 74), QPointF(74, 26));
+        } else {
+            // White inside, so that the ring stands out on a selected row too.
+            Pen(p, kBlue, 12);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(50, 50), 34, 34);
+        }
+    });
+}

@@ -14,3 +14,7 @@ QPixmap DrawProgramIcon(int size);
 // The mark of a drop-down entry: a filled green dot for the current one, a
 // hollow grey ring for the others.
 QPixmap DrawDropDownEntryIcon(bool current, int size);
+// The state picture of a camera-jump point: 0 not measured (a blue ring,
+// white inside), 1 measured (a green disc with a white tick), 2 disabled (a grey ring
+// struck through).
+QPixmap DrawJumpPointStateIcon(int state, int size);

@@ -78,7 +78,8 @@ int RunVornProgram(int argc, char** argv, const VornProgramHooks& hooks)
     const int exitCode = app.ExitInstance() != 0 ? 1 : code;
     if (app.IsAnyThreadLeftRunning()) {
         // A thread that did not end in time (the worker, a command processor
-        // the worker left, the output protocol, the reference procedure)
+        // the worker left, the output protocol, the camera-jump thread, the
+        // reference procedure)
         // still uses the application's objects and may post towards the
         // windows and the toolkit: the process ends without taking them down,
         // and without the unbounded waits of their destructors.

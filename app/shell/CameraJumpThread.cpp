@@ -7,6 +7,9 @@
 
 namespace {
 
+// How often Quit looks whether the thread has ended.
+constexpr uint32_t kQuitPollMs = 10;
+
 // "%10.3f" in any locale.
 std::string ResidualText(double value)
 {
@@ -24,7 +27,13 @@ CameraJumpThread::CameraJumpThread(VornThreadInterface* shared, Options options)
 
 CameraJumpThread::~CameraJumpThread()
 {
-    Quit();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    // Its waits obey the quit: it ends once the file it may be reading answers.
+    if (m_thread.joinable()) m_thread.join();
 }
 
 int CameraJumpThread::Start()
@@ -38,14 +47,27 @@ int CameraJumpThread::Start()
     return 0;
 }
 
-void CameraJumpThread::Quit()
+bool CameraJumpThread::Quit(uint32_t limitMs)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return true;
+    const Clock::TimePoint start = m_options.clock.Now();
+    while (!m_ended.load()) {
+        if (m_options.clock.ElapsedMs(start) >= int64_t{limitMs}) return false;
+        m_options.clock.SleepMs(kQuitPollMs);
+    }
+    m_thread.join();
+    return true;
+}
+
+bool CameraJumpThread::IsQuitAsked() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_quit;
 }
 
 void CameraJumpThread::Debug(const std::string& line) const
@@ -117,7 +139,10 @@ void CameraJumpThread::Run()
         const auto pause = VornThreadInterface::GetDialogReservation() != 0 ? std::chrono::milliseconds(1)
                                                                              : m_options.fileCheckPeriod;
         m_wake.wait_for(lock, pause, [this] { return m_quit || !m_commands.empty(); });
-        if (m_quit) return;
+        if (m_quit) {
+            m_ended = true;
+            return;
+        }
         lock.unlock();
         RunOnce();
     }
@@ -197,7 +222,7 @@ void CameraJumpThread::Carry(const QueuedCommand& command)
 void CameraJumpThread::TakeFrame()
 {
     CProbeFrame frame;
-    if (VornThreadInterface::PopProbeFrame(frame) == 0) return;
+    if (VornThreadInterface::PopReservedProbeFrame(frame) == 0) return;
     switch (m_jump.TakeFrame(frame.Origin)) {
     case CameraJump::kNoPointSelected:
         Ask(Question::kNoPointSelected);
@@ -220,7 +245,13 @@ void CameraJumpThread::CheckJumpFile()
 {
     m_lastFileCheck = m_options.clock.Now();
     m_private.exchange(m_shared, FETCH_JUMP_FILE);
-    if (m_private.JumpFile == m_loadedPath) return;
+    if (m_private.JumpFile == m_loadedPath) {
+        // The worker may have named another file and this one again before
+        // this check saw the other: it still waits for this file, which is
+        // the one loaded.
+        m_private.exchange(m_shared, CLEAR_JUMP_FILE_CHANGED);
+        return;
+    }
     Reset();
     Load();
 }
@@ -256,7 +287,9 @@ void CameraJumpThread::Reset()
 
 void CameraJumpThread::Publish()
 {
-    m_private.exchangeClosedLoop(m_shared, JUMP_UPDATE, m_options.publishTimeoutMs, m_options.clock);
+    // A thread asked to end waits no longer for a worker that may be gone.
+    m_private.exchangeClosedLoop(m_shared, JUMP_UPDATE, m_options.publishTimeoutMs, m_options.clock,
+                                 [this] { return IsQuitAsked(); });
 }
 
 void CameraJumpThread::UpdateView()

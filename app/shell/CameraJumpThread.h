@@ -16,8 +16,9 @@
 //   jump.NewJump();                                 // GUI thread: the user's command
 //   CameraJumpThread::View view = jump.GetView();   // GUI thread: what to show
 //   ...
-//   jump.Quit();                                    // at shut-down; the destructor waits
+//   if (!jump.Quit(30000)) ...                      // at shut-down: it did not end in time
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -75,8 +76,13 @@ public:
     // Starts the thread: it resets, takes the worker's jump file and loads it.
     // 0, or the system's error.
     [[nodiscard]] int Start();
-    // Ends the thread (at shut-down) and waits for it.
-    void Quit();
+    // Asks the thread to end (at shut-down) and waits for it at most limitMs
+    // on the clock: true once it has ended (or never ran), false when it
+    // still runs. The thread's own waits end when it is asked to, so only
+    // a file that does not answer keeps it. The destructor waits for it.
+    [[nodiscard]] bool Quit(uint32_t limitMs);
+    // The thread has started and not yet ended.
+    bool IsRunning() const { return m_thread.joinable() && !m_ended.load(); }
 
     // ---- Commands of the dialog, carried out on the thread in order ----
     void NewJump();
@@ -120,6 +126,7 @@ private:
     void UpdateView();
     void Ask(Question question);
     void Debug(const std::string& line) const;
+    bool IsQuitAsked() const;
 
     VornThreadInterface* m_shared;
     Options m_options;
@@ -138,5 +145,6 @@ private:
     View m_view;
     bool m_quit = false;
 
+    std::atomic<bool> m_ended{false};   // set by the thread as it ends
     std::thread m_thread;
 };

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -10,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "app_data/CameraJump.h"
+#include "core/DebugOutput.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
+#include "settings/VornSettings.h"
+#include "settings/ZCameraSetup.h"
+#include "worker/VornWorker.h"
+#include "worker/testsupport/WorkerSurroundings.h"
 
 namespace {
 
@@ -213,7 +220,158 @@ TEST_F(CameraJumpThreadTest, RunsOnItsOwnThreadUntilQuit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(thread.GetView().points.size(), 4u);
-    thread.Quit();
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_TRUE(thread.Quit(30000));
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+// The hand-over's lines, from the thread that writes them.
+std::mutex g_handOverLinesSection;
+std::string g_handOverLines;
+void KeepHandOverLine(const char* line)
+{
+    std::lock_guard<std::mutex> lock(g_handOverLinesSection);
+    g_handOverLines += line;
+}
+
+// At shut-down the worker may be gone: a thread that waits for the worker to
+// take its transformation stops waiting when it is asked to end, and does
+// not wait out its time.
+TEST_F(CameraJumpThreadTest, QuitEndsAHandOverThatWaitsForTheWorker)
+{
+    VornThreadInterface::SetDebugOutput(&KeepHandOverLine);
+    const std::string path = folder / "cam0.jmp";
+    std::ofstream(path) << kMovedJump;
+    Publish(path);
+    options.clock = Clock();
+    options.publishTimeoutMs = 60000;   // nobody takes it
+    CameraJumpThread thread(&hub, options);
+    ASSERT_EQ(thread.Start(), 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hub.JumpUpdatePending.load() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(hub.JumpUpdatePending.load(), 1);   // the thread waits for the worker
+    EXPECT_TRUE(thread.Quit(30000));
+    EXPECT_FALSE(thread.IsRunning());
+    VornThreadInterface::SetDebugOutput(nullptr);
+    EXPECT_EQ(g_handOverLines.find("timeout"), std::string::npos) << g_handOverLines;
+}
+
+// The worker's lines, from whichever thread writes them.
+std::mutex g_workerLinesSection;
+std::string g_workerLines;
+void KeepWorkerLine(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(g_workerLinesSection);
+    g_workerLines += line;
+}
+
+// The worker and the camera-jump thread as the program wires them, the
+// thread on its own: the worker's refreshes wait until the thread has taken
+// the selected camera's jump file and hand the transformation over.
+class CameraJumpThreadWithWorker : public testing::Test, protected WorkerSurroundings {
+protected:
+    CameraJumpThreadWithWorker()
+    {
+        VornThreadInterface::SetDialogReservation(0);
+        m_previousOutput = SetDebugOutput(&KeepWorkerLine);
+        VornAppFileLocations locations;
+        locations.SetJumpFileSearchPath(folder.Path());
+        appSettings.SetFileLocations(locations);
+        VornWorker::Options options;
+        options.link.programFolder = folder.Path();
+        options.diagnosticsFolder = folder.Path();
+        // Far beyond the thread's look every 100 ms: a refresh that reaches
+        // it has waited for a thread that does not take the file.
+        options.jumpFileHandOverLimitMs = 30000;
+        worker = std::make_unique<VornWorker>(2600, "Vorn", "1", &boundary, &threadBoundary, appSettings, options);
+        CameraJumpThread::Options jumpOptions;
+        jumpOptions.debugOutput = [](const std::string&) {};
+        thread = std::make_unique<CameraJumpThread>(&hub, std::move(jumpOptions));
+    }
+    ~CameraJumpThreadWithWorker() override
+    {
+        thread.reset();
+        worker.reset();
+        SetDebugOutput(m_previousOutput);
+        std::lock_guard<std::mutex> lock(g_workerLinesSection);
+        g_workerLines.clear();
+    }
+
+    // The settings the command side hands the worker, with the camera of the
+    // serial number selected (none: without a camera), and the worker's refresh.
+    void Refresh(const char* serial)
+    {
+        VornSettings settings;
+        ZCameraSetup cameras;
+        if (serial != nullptr) {
+            ZCameraSpecificSettings camera;
+            camera.SetCameraSerialNumber(serial);
+            camera.SetCameraJumpFile(std::string(serial) + "_points");
+            camera.SetSelected(true);
+            camera.SetIsAvailable(true);
+            cameras.SetCameraSpecificSettings(camera);
+        }
+        settings.SetCameraSetup(cameras);
+        boundary.SetSettings(settings);
+        worker->RefreshCurrentUserSettings();
+    }
+    static std::string WorkerLines()
+    {
+        std::lock_guard<std::mutex> lock(g_workerLinesSection);
+        return g_workerLines;
+    }
+    std::string JumpFile(const char* serial) const { return folder / (std::string(serial) + "_points.jmp"); }
+    // The transformation the worker holds, as its origin.
+    CVector WorkersJump() const
+    {
+        const Vector origin = worker->GetProtocolExchange().Own().JumpTransformation.GetOrigin();
+        return CVector(origin[0], origin[1], origin[2]);
+    }
+
+    TempFolder folder;
+    std::unique_ptr<VornWorker> worker;
+    std::unique_ptr<CameraJumpThread> thread;
+
+private:
+    DebugOutputFunction m_previousOutput = nullptr;
+};
+
+// A remote client's session hands the worker settings without a camera for a
+// moment, and its end the camera again: the worker names no jump file at the
+// end of one cycle and the camera's file again at once, before the thread
+// looks. The thread holds that file already; the refresh finds it taken
+// instead of waiting for the thread for good, every later refresh as well,
+// and another camera's jump still reaches the worker.
+TEST_F(CameraJumpThreadWithWorker, AFileNamedAgainBeforeTheThreadLookedIsStillTaken)
+{
+    std::ofstream(JumpFile("101")) << kMovedJump;
+    // The second camera moved by 5 mm along y.
+    std::ofstream(JumpFile("102")) << "[0 0 0 1 ,\n100 0 0 1 ,\n0 100 0 1 ]\n\n[0 5 0 1 ,\n100 5 0 1 ,\n0 105 0 1 ]\n\n"
+                                      "[A,\nB,\nC]\n";
+    ASSERT_EQ(thread->Start(), 0);
+    Refresh("101");
+    EXPECT_FALSE(worker->GetProtocolExchange().IsJumpFilePending());
+    EXPECT_EQ(thread->GetView().loadedPath, JumpFile("101"));
+    EXPECT_EQ(worker->GetProtocolExchange().Own().JumpActive, 1);
+    EXPECT_NEAR(WorkersJump()[0], -10.0, 1e-9);
+
+    Refresh(nullptr);
+    worker->PutDataToProtocolThread();   // the end of a cycle
+    Refresh("101");
+    EXPECT_FALSE(worker->GetProtocolExchange().IsJumpFilePending());
+    EXPECT_EQ(WorkerLines().find("did not take the jump file in time"), std::string::npos) << WorkerLines();
+    EXPECT_EQ(worker->GetProtocolExchange().Own().JumpActive, 1);
+    EXPECT_NEAR(WorkersJump()[0], -10.0, 1e-9);
+
+    Refresh("102");
+    EXPECT_FALSE(worker->GetProtocolExchange().IsJumpFilePending());
+    EXPECT_EQ(thread->GetView().loadedPath, JumpFile("102"));
+    EXPECT_EQ(WorkerLines().find("did not take the jump file in time"), std::string::npos) << WorkerLines();
+    EXPECT_EQ(worker->GetProtocolExchange().Own().JumpActive, 1);
+    EXPECT_NEAR(WorkersJump()[0], 0.0, 1e-9);
+    EXPECT_NEAR(WorkersJump()[1], -5.0, 1e-9);
 }
 
 }  // namespace

@@ -153,6 +153,12 @@ TEST(OxdResultsTable, ReportsTheAcceptedPositions)
     const std::string report = ReadWholeFile(folder / table.ReportFileName());
     EXPECT_NE(report.find("C1234"), std::string::npos);
     EXPECT_NE(report.find("Z2"), std::string::npos);
+    // The degree signs stay single Windows-1252 bytes, and the document says
+    // which character set it is in.
+    const std::string head = "<html>\n\t<head>\n\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                             "charset=windows-1252\">\n\t\t<style type=\"text/css\">\n";
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    EXPECT_NE(report.find("Temperatures: 21.50\xB0" "C , 22.13\xB0" "C , -3.00\xB0" "C<br>"), std::string::npos);
     EXPECT_FALSE(table.WriteReport(folder / "missing/report.htm"));
 }
 

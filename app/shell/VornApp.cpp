@@ -57,6 +57,14 @@ constexpr const char* kLanguageNotConfigured =
 // Ours: the lock that keeps a second copy from starting could not be made.
 constexpr const char* kInstanceLockNotMade =
     "Vorn cannot start: it cannot make the lock that keeps a second copy from running\nin the folder %s";
+// Ours: why the lock's folder is refused (another user could take the lock first).
+constexpr const char* kInstanceLockFolderShared =
+    "the folder is not this user's own, or others may write into it (it must be writable by its owner alone)";
+// Ours: a reconnection refused while the last connection's command processor,
+// held by a command source that does not end, still runs.
+constexpr const char* kCommandProcessorStillRuns =
+    "Vorn cannot connect again yet: the command processor of the last connection has not ended (one of its "
+    "command sources does not answer). Try again later, or end Vorn and start it again.";
 constexpr const char* kPoorDynamicReference =
     "The shape of the current Dynamic Reference is not optimal.\nContinue anyway?";
 
@@ -235,12 +243,11 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
     Debug("VornApp::InitInstance()\n");
     m_scaleFactor = m_windows.ScreenScaleFactor();
 
-    // One copy per user: a second one ends at once, silently, touching no file;
-    // so does a copy whose lock is refused to it. A lock that cannot be made
-    // at all (its folder missing, say) is named: nothing else would tell the
-    // user why Vorn does not start.
+    // One copy per user: a second one ends at once, silently, touching no file.
+    // Any other failure is named with its folder and its reason: nothing else
+    // would tell the user why Vorn does not start.
     if (const int locked = m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder); locked != 0) {
-        if (locked == EWOULDBLOCK || locked == EACCES || locked == EPERM) {
+        if (locked == EWOULDBLOCK) {
             m_secondInstance = true;
             return false;
         }
@@ -248,7 +255,7 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
             m_options.instanceLockFolder.empty() ? InstanceLock::RuntimeFolder() : m_options.instanceLockFolder;
         Message(kVornErrorCaption,
                 WithPath(kInstanceLockNotMade, (folder.empty() ? "(none: neither XDG_RUNTIME_DIR nor HOME is set)" : folder)) +
-                    ":\n" + std::strerror(locked),
+                    ":\n" + (locked == EPERM ? kInstanceLockFolderShared : std::strerror(locked)),
                 VornAppWindows::Icon::kError);
         return false;
     }
@@ -563,6 +570,7 @@ void VornApp::StartWorkerThread()
     if (!m_workerHold.expired()) {
         m_workerBoundary.SetWorkerThreadRun(false);   // the start's wait ends at once
         Debug("VornApp::StartWorkerThread(): the command processor of the last worker thread still runs\n");
+        m_guiBoundary->PushPendingErrorMessage(kCommandProcessorStillRuns);
         return;
     }
     auto hold = std::make_shared<VornAppWorkerHold>();
@@ -681,7 +689,10 @@ void VornApp::EndEverything()
     StopAutomaticReference(30000);
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
-    if (m_jumpThread) m_jumpThread->Quit();
+    if (m_jumpThread && !m_jumpThread->Quit(m_options.jumpThreadEndLimitMs)) {
+        Debug("VornApp::ExitInstance(): the camera-jump thread did not end in time\n");
+        m_guiBoundary->PushPendingErrorMessage("The camera-jump thread did not end in time.");
+    }
     if (m_startupCompleted) {
         SaveAppSettings();
         m_instanceLock.Release();
@@ -700,7 +711,7 @@ void VornApp::EndEverything()
 bool VornApp::IsAnyThreadLeftRunning() const
 {
     return IsWorkerThreadRunning() || !m_workerHold.expired() || (m_protocolThread && m_protocolThread->IsRunning()) ||
-           m_oxdThread.IsRunning();
+           (m_jumpThread && m_jumpThread->IsRunning()) || m_oxdThread.IsRunning();
 }
 
 // ---- Requests of the worker ----
@@ -765,8 +776,9 @@ void VornApp::LaunchNextDialog()
     Debug("VornApp::LaunchNextDialog() " + std::to_string(dialog) + "\n");
     switch (dialog) {
     case 1:
-        VornThreadInterface::SetDialogReservation(1);
-        VornThreadInterface::ClearProbeFrames();
+        // Emptied and reserved in one step: the jump thread takes no pose
+        // measured before the dialog was shown.
+        VornThreadInterface::ReserveProbeFramesForDialog();
         m_windows.ShowCameraJumpDialog(true);
         break;
     case 2:

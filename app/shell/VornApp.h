@@ -87,6 +87,7 @@ struct VornAppOptions {
     std::chrono::milliseconds startPollPeriod{100};
     uint32_t workerEndLimitMs = 30000;
     uint32_t protocolEndLimitMs = 30000;
+    uint32_t jumpThreadEndLimitMs = 30000;
     // How long the worker thread waits for its command-processor thread at
     // its end before it leaves it running.
     uint32_t commandProcessorEndLimitMs = 30000;
@@ -145,7 +146,8 @@ public:
     bool IsProtocolThreadRunning() const { return m_protocolParameters.ActiveEvent.IsSignalled(); }
     // True while a thread that reads the application's objects still runs:
     // the worker thread, a command-processor thread the worker left running,
-    // the output-protocol thread or the automatic reference procedure. The
+    // the output-protocol thread, the camera-jump thread or the automatic
+    // reference procedure. The
     // program must then end without taking the application, its windows or
     // the toolkit down beneath that thread.
     bool IsAnyThreadLeftRunning() const;

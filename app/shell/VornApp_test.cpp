@@ -1,14 +1,17 @@
 #include "app/shell/VornApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -457,7 +460,7 @@ TEST_F(VornAppTest, AWorkerThreadLeftRunningOutlivesTheApplication)
 // does not end in time and is left running. It still shares the GUI message
 // queue: the program must not take down the application beneath it, nor may
 // a post after the end wake windows that are gone; and a restart starts no
-// second command processor beside it.
+// second command processor beside it, and says so.
 TEST_F(VornAppTest, ACommandProcessorLeftRunningReachesNothingTheEndTakesDown)
 {
     auto wakes = std::make_shared<std::atomic<int>>(0);   // the wake may outlive the test's body
@@ -471,9 +474,15 @@ TEST_F(VornAppTest, ACommandProcessorLeftRunningReachesNothingTheEndTakesDown)
     EXPECT_TRUE(vorn.EndVornWorkerThread());
     EXPECT_FALSE(vorn.IsWorkerThreadRunning());
     EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
+    boundary->pending.clear();
     vorn.StartWorkerThread();
     EXPECT_EQ(held.made, 1);
     EXPECT_FALSE(vorn.IsWorkerThreadRunning());
+    // The user is told why Vorn does not connect.
+    EXPECT_EQ(boundary->pending,
+              std::vector<std::string>{"Vorn cannot connect again yet: the command processor of the last connection "
+                                       "has not ended (one of its command sources does not answer). Try again later, "
+                                       "or end Vorn and start it again."});
 
     EXPECT_EQ(vorn.ExitInstance(), 0);
     EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
@@ -482,6 +491,33 @@ TEST_F(VornAppTest, ACommandProcessorLeftRunningReachesNothingTheEndTakesDown)
     EXPECT_TRUE(WaitUntil([&] { return held.lastDestroyed.load(); }));
     EXPECT_EQ(wakes->load(), wakesAtTheEnd);
     EXPECT_FALSE(vorn.IsAnyThreadLeftRunning());
+}
+
+// A camera-jump thread that does not end in time (held here in its call to
+// the windows, as a jump file that does not answer would hold it) is left
+// running and reported: the end goes on, and the program knows that a thread
+// is left.
+TEST_F(VornAppTest, ACameraJumpThreadThatDoesNotEndInTimeIsLeftRunningAndReported)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Its first call is held until released; an end that waits for the
+    // thread for good waits half a minute.
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    options.cameraJumpChanged = [released, first] {
+        if (first->exchange(false)) released.wait_for(std::chrono::seconds(30));
+    };
+    options.jumpThreadEndLimitMs = 50;
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_TRUE(vorn.IsAnyThreadLeftRunning());
+    EXPECT_NE(std::find(boundary->pending.begin(), boundary->pending.end(),
+                        "The camera-jump thread did not end in time."),
+              boundary->pending.end());
+    release.set_value();
+    EXPECT_TRUE(WaitUntil([&] { return !vorn.IsAnyThreadLeftRunning(); }));
 }
 
 TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)
@@ -498,21 +534,88 @@ TEST_F(VornAppTest, ASecondCopyEndsSilentlyAndTouchesNoFile)
     EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
 }
 
-// A lock that cannot be made (its folder is missing) is no second copy: the
-// user is told why Vorn does not start, and no file is touched.
+// The environment variable set for one scope (unset for nullptr), as it was afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name); old != nullptr) m_old = old;
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_old) {
+            ::setenv(m_name.c_str(), m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A lock that cannot be made is no second copy: its folder missing, or a
+// folder that others may write into (a runtime folder open to all, a cache
+// folder open to the group), where another user could take the lock first.
+// The user is told which folder and why, and no file is touched.
 TEST_F(VornAppTest, ALockThatCannotBeMadeIsNamedAndTouchesNoFile)
 {
-    options.instanceLockFolder = root / "no-such-folder";
-    VornApp& vorn = MakeApp();
-    EXPECT_FALSE(vorn.InitInstance({}));
-    EXPECT_FALSE(vorn.IsSecondInstance());
-    EXPECT_EQ(vorn.ExitInstance(), 0);
-    ASSERT_EQ(windows.messages.size(), 1u);
-    EXPECT_EQ(windows.messages[0], "Vorn -  Error|Vorn cannot start: it cannot make the lock that keeps a second copy "
-                                    "from running\nin the folder " +
-                                        std::string(root / "no-such-folder") + ":\n" + std::strerror(ENOENT));
-    EXPECT_FALSE(fs::exists(SettingsPath()));
-    EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
+    struct LockCase {
+        const char* name;
+        const char* runtime;   // XDG_RUNTIME_DIR below the test's folder, or none
+        const char* home;      // HOME below the test's folder
+        const char* folder;    // the folder given to the application, or "" for the user's own
+        fs::perms mode;        // of the folder that is there
+        std::string named;     // the folder the box names, below the test's folder
+        std::string reason;
+    };
+    const std::string shared =
+        "the folder is not this user's own, or others may write into it (it must be writable by its owner alone)";
+    const LockCase cases[] = {
+        {"MissingFolder", nullptr, "home", "no-such-folder", fs::perms::owner_all, "no-such-folder",
+         std::strerror(ENOENT)},
+        {"RuntimeFolderWritableByAll", "run", "home", "", fs::perms::all, "run", shared},
+        {"CacheFolderWritableByTheGroup", nullptr, "home", "", fs::perms::owner_all | fs::perms::group_all |
+                                                                    fs::perms::others_read | fs::perms::others_exec,
+         "home/.cache", shared},
+    };
+    for (const LockCase& lock : cases) {
+        SCOPED_TRACE(lock.name);
+        const std::string there = root / "there";
+        fs::remove_all(there);
+        const std::string named = there + "/" + lock.named;
+        if (lock.named != lock.folder) {
+            fs::create_directories(named);
+            fs::permissions(named, lock.mode, fs::perm_options::replace);
+        }
+        const std::string runtime = lock.runtime != nullptr ? there + "/" + lock.runtime : std::string();
+        const ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", lock.runtime != nullptr ? runtime.c_str() : nullptr);
+        const std::string home = there + "/" + lock.home;
+        const ScopedEnvironment homeFolder("HOME", home.c_str());
+        options.instanceLockFolder = *lock.folder != '\0' ? there + "/" + lock.folder : std::string();
+        windows.messages.clear();
+
+        VornApp& vorn = MakeApp();
+        EXPECT_FALSE(vorn.InitInstance({}));
+        EXPECT_FALSE(vorn.IsSecondInstance());
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        app.reset();
+        ASSERT_EQ(windows.messages.size(), 1u);
+        EXPECT_EQ(windows.messages[0], "Vorn -  Error|Vorn cannot start: it cannot make the lock that keeps a second "
+                                        "copy from running\nin the folder " +
+                                            named + ":\n" + lock.reason);
+        EXPECT_FALSE(fs::exists(SettingsPath()));
+        EXPECT_FALSE(fs::exists(root / "settings/language.xml"));
+        EXPECT_FALSE(fs::exists(named + "/" + kVornInstanceName + ".lock"));
+    }
 }
 
 TEST_F(VornAppTest, ExitSavesTheSettingsAndGivesTheLockBack)
