@@ -49,7 +49,10 @@ CDovanSettingsDlg::CDovanSettingsDlg(const VornSettings& settings, const VornApp
       m_calibrationFolder(locations.GetCameraCalibrationPath()),
       m_settingsFile(settingsFile.empty() ? ResolveRelativePath(kDovanSettingsFile) : std::move(settingsFile))
 {
+    // Read here, not on the first display: a page never shown stores back
+    // what it read, and OK stores every page.
     m_serialNumber = m_settings.GetAutoDovanBar()->GetSerialNumber();
+    m_barChoice = m_settings.GetAutoDovanBar()->GetAutoZoltSelected() ? 1 : 0;
 }
 
 int CDovanSettingsDlg::Initialize(std::string& message)
@@ -71,7 +74,6 @@ int CDovanSettingsDlg::Initialize(std::string& message)
         dovan.m_nominalLength = kDefaultNominalLength;
     }
     m_nominalLength = dovan.m_nominalLength;
-    m_barChoice = m_settings.GetAutoDovanBar()->GetAutoZoltSelected() ? 1 : 0;
     return status;
 }
 
