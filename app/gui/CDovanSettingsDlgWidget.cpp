@@ -98,7 +98,7 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsD
 void CDovanSettingsDlgWidget::OnInitDialog()
 {
     std::string message;
-    if (m_page.Initialize(message) != 0) Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    if (m_page.Initialize(message) != 0) Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     WriteFields();
 }
 
@@ -117,7 +117,7 @@ bool CDovanSettingsDlgWidget::ReadFields()
 {
     std::string message;
     if (m_page.SetNominalLengthText(Edit(DovanPage::kNominalLength)->text().toStdString(), message) == 0) return true;
-    Messages().ShowError(BoxParent(), QString::fromStdString(message));
+    Messages().ShowWarning(BoxParent(), QString::fromStdString(message));
     return false;
 }
 
@@ -126,7 +126,7 @@ bool CDovanSettingsDlgWidget::OnKillActive()
     if (!ReadFields()) return false;
     std::string message;
     if (m_page.CheckLedBarSerialNumber(message) == 0) return true;
-    Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     return false;
 }
 
@@ -159,7 +159,7 @@ void CDovanSettingsDlgWidget::Browse()
     if (chosen.isEmpty()) return;
     std::string message;
     if (m_page.ImportBarFile(chosen.toStdString(), message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
         return;
     }
     m_filling = true;
@@ -175,7 +175,7 @@ void CDovanSettingsDlgWidget::Report()
     if (QFileInfo(path).suffix().isEmpty()) path += ".htm";
     std::string message;
     if (m_page.WriteReport(path.toStdString(), message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     }
 }
 
@@ -183,7 +183,7 @@ void CDovanSettingsDlgWidget::Reset()
 {
     std::string message;
     if (m_page.ResetCompensation(message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
         return;
     }
     ShowResults();

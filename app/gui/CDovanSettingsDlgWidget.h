@@ -2,8 +2,9 @@
 // The window of the "Dovan" page (CDovanSettingsDlg, app/shell): the bar
 // choice with the nominal length or the LED bar's serial number and the
 // import of bar files, and a camera's last reference-check results with
-// Reset and Report. The boxes go through PreferenceMessages; the report's
-// file is asked through ChooseReportFile, which tests replace.
+// Reset and Report. The boxes go through PreferenceMessages, all with the
+// exclamation icon; the report's file is asked through chooseReportFile,
+// which tests replace.
 //
 // GUI thread only; the sheet owns the widget, the widget borrows the page.
 

@@ -196,6 +196,7 @@ TEST_P(SettingsSheetOkOnPage, LeavesEveryStoredFileAsItWas)
     for (const auto& [name, bytes] : after) EXPECT_EQ(before.count(name), 1u) << name << " is new";
     EXPECT_EQ(Releases(), std::vector<int>{VornAppGuiBoundary::kRequestReleaseSettingsUnchanged});
     EXPECT_TRUE(m_messages.errors.empty()) << m_messages.errors.front().toStdString();
+    EXPECT_TRUE(m_messages.warnings.empty()) << m_messages.warnings.front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, SettingsSheetOkOnPage, testing::ValuesIn(PreferencePageEntries()),

@@ -143,6 +143,11 @@ int CDovanSettingsDlg::SetNominalLengthText(const std::string& text, std::string
 int CDovanSettingsDlg::CheckLedBarSerialNumber(std::string& message)
 {
     if (m_barChoice != 1 || !NoSerialNumber(m_serialNumber)) return 0;
+    // Refused only where the user can choose the standard bar instead: with
+    // the page's access level above the user's, the choice is the stored one,
+    // and a refusal would leave the user nothing but Cancel, losing every
+    // other edit of the sheet.
+    if (m_access.IsLocked(kStandardBar, CurrentLevel())) return 0;
     // Without it the next reference check would look for a file ".probe".
     message = "No Dovan LED bar serial number is selected.\nSelect a serial number, import a Dovan LED bar "
               "calibration file with Browse... or choose the standard Dovan bar.";
