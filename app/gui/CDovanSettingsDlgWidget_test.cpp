@@ -1,5 +1,6 @@
 #include "app/gui/CDovanSettingsDlgWidget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -70,14 +71,14 @@ protected:
     }
 
     // The settings sheet of the installation in the folder, shown on the page.
-    VornSettingsSheet& SheetOnThePage()
+    VornSettingsSheet& SheetOnThePage(double scale = 1.0)
     {
         std::filesystem::create_directory(m_folder / "bin");
         std::filesystem::create_directory(m_folder / "settings");   // the sheet's pages look beside "bin"
         std::filesystem::copy_file(m_folder / "Dovan_settings.xml", m_folder / "settings/Dovan_settings.xml");
         m_appSettings.SetFileLocations(m_locations);
         m_sheet = std::make_unique<VornSettingsSheet>(
-            PreferenceSheetInputs{m_settings, m_appSettings, "", false, m_folder / "bin", m_messages}, 1.0);
+            PreferenceSheetInputs{m_settings, m_appSettings, "", false, m_folder / "bin", m_messages}, scale);
         m_sheet->SelectPage(8);
         m_sheet->show();
         return *m_sheet;
@@ -223,6 +224,32 @@ TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
     sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_TRUE(m_messages.warnings.empty());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The results grid's columns at the screen's scale: the initial deviation
+// 120, tolerance and deviation 100 each, the positions the rest of the
+// grid's width. Before, each column took the width of its contents.
+TEST_F(DovanPageWidget, GridColumnsFollowTheScaleAndTheGridsWidth)
+{
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        std::filesystem::remove_all(m_folder / "settings");
+        VornSettingsSheet& sheet = SheetOnThePage(scale);
+        sheet.resize(static_cast<int>(900 * scale), static_cast<int>(560 * scale));
+        QApplication::processEvents();
+        auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
+        ASSERT_NE(page, nullptr);
+        page->CameraList()->setCurrentIndex(0);
+        QApplication::processEvents();
+        const QTableWidget& grid = *page->Grid();
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_EQ(grid.columnWidth(1), static_cast<int>(120 * scale));
+        EXPECT_EQ(grid.columnWidth(2), static_cast<int>(100 * scale));
+        EXPECT_EQ(grid.columnWidth(3), static_cast<int>(100 * scale));
+        EXPECT_EQ(grid.columnWidth(0), grid.viewport()->width() - static_cast<int>(320 * scale));
+        EXPECT_GT(grid.columnWidth(0), 0);
+        SaveScreenshot(sheet, "settings sheet Dovan at scale " + std::to_string(static_cast<int>(scale * 100)));
+    }
 }
 
 }  // namespace
