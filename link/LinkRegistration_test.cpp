@@ -46,11 +46,11 @@ TEST(LinkRegistration, EveryCodeHasAText)
             ++count;
         }
     }
-    // 18 alarms, 6 connector and description, 17 discovery, 24 client, 6 states,
+    // 18 alarms, 6 connector and description, 17 discovery, 25 client, 6 states,
     // 116 message classes and 5 discovery messages, 3 cycle timing,
     // 42 asynchronous and 40 blocking connection, 5 worker, 9 worker state,
     // 37 not-connected, idle and error states, 18 running state, 27 running parts.
-    EXPECT_EQ(count, 18u + 6u + 17u + 24u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u + 27u);
+    EXPECT_EQ(count, 18u + 6u + 17u + 25u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u + 27u);
 }
 
 // The texts and root flags that logs, error exports and remote clients of

@@ -1,6 +1,8 @@
 #include "link/ZPyloConnectionClient.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include <poll.h>
 
@@ -419,6 +421,16 @@ int ZPyloConnectionClient::QueueGlobalActionDescribe(uint16_t requestId)
 int ZPyloConnectionClient::QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise message(requestId, setup);
+    // The send would refuse the frame with the connection's own error, which
+    // tells the user nothing: the set-up grows with the LEDs measured (image
+    // mode's above all), so say that it is the set-up that met the limit.
+    const uint64_t frame = uint64_t{message.GetEncodedSize()} + ZNetObject::kHeaderSize;
+    const uint32_t limit = m_options.connector.primaryBufferSize;
+    if (message.GetCompressionStatus() == 0 && frame > limit) {
+        return SetRootErrorFromMap(ZPYLOCONNECTIONCLIENT_QUEUEGLOBALACTIONINITIALISE_SETUPTOOLARGE, this,
+                                   ErrorParameter("$setupBytes", std::to_string(frame)) + "," +
+                                       ErrorParameter("$limitBytes", std::to_string(limit)));
+    }
     return Request(message, kClientQueueGlobalActionInitialise, ZPYLOCONNECTIONCLIENT_QUEUEACTION);
 }
 
@@ -602,6 +614,7 @@ std::span<const ErrorText> PyloConnectionClientErrorTexts()
         {134424, false, "ZPyloConnectionClient::NegotiateConnection() Error  \n\t (ZPYLOCONNECTIONCLIENT_NEGOTIATECONNECTION)"},
         {134425, false, "ZPyloConnectionClient::OnConnectionEstablished() Error  \n\t (ZPYLOCONNECTIONCLIENT_ONCONNECTIONESTABLISHED)"},
         {134426, true, "ZPyloConnectionClient::ConnectToServer() Error  \n\t Timeout connecting to server. (ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT)"},
+        {134427, true, "ZPyloConnectionClient::QueueGlobalActionInitialise() Error  \n\t The measurement's set-up is too large to be sent to the controller: it takes ${setupBytes} bytes, and one message to the controller holds at most ${limitBytes}. Measure fewer LEDs, for instance fewer image-mode LEDs. (ZPYLOCONNECTIONCLIENT_QUEUEGLOBALACTIONINITIALISE_SETUPTOOLARGE)"},
     };
     return kTexts;
 }

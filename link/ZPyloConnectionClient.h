@@ -62,6 +62,7 @@ enum : int {
     ZPYLOCONNECTIONCLIENT_NEGOTIATECONNECTION = 134424,
     ZPYLOCONNECTIONCLIENT_ONCONNECTIONESTABLISHED = 134425,
     ZPYLOCONNECTIONCLIENT_CONNECTTOSERVER_TIMEOUT = 134426,
+    ZPYLOCONNECTIONCLIENT_QUEUEGLOBALACTIONINITIALISE_SETUPTOOLARGE = 134427,
 };
 
 class ZPyloConnectionClient : public ZPyloConnectorClient {
@@ -138,6 +139,9 @@ public:
     [[nodiscard]] int EmitMessage(uint16_t handle, const std::string& text);
     [[nodiscard]] int QueueGlobalActionEnumerate(uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionDescribe(uint16_t requestId);
+    // 134427, nothing sent, when the compressed set-up does not fit one frame
+    // of the command connection (Options::connector.primaryBufferSize); the
+    // error names both sizes.
     [[nodiscard]] int QueueGlobalActionInitialise(const std::string& setup, uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionResume(uint16_t requestId);
     [[nodiscard]] int QueueGlobalActionDisable(uint16_t requestId);

@@ -1,6 +1,9 @@
 #include "link/ZPyloConnectionClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <functional>
 #include <thread>
 
@@ -9,6 +12,7 @@
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
+#include "link/ZMessagePyloClient2PyloServer.h"
 #include "link/ZMessagePyloServer2PyloClient.h"
 #include "link/testsupport/FakePyloService.h"
 #include "link/testsupport/RecordingOwner.h"
@@ -102,6 +106,52 @@ TEST_F(ConnectedClient, RequestsReturnOnceAcknowledgedAndResultsFollow)
     EXPECT_EQ(owner.results[0].code, 0);
     EXPECT_EQ(owner.results[1].requestId, 4);
     EXPECT_EQ(owner.results[1].document, "<Result/>");
+}
+
+// A set-up that grows past one frame of the command connection (image
+// mode's LEDs each add to it) is refused before anything is sent, with the
+// two sizes in words: before, the send's own error ("The encoded message
+// exceeds the send buffer size") told the user nothing. The sizes come from
+// the message's own encoding, which the send checks too.
+TEST_F(ConnectedClient, ASetUpLargerThanOneFrameIsRefusedWithBothSizes)
+{
+    // Text that does not compress, so that its frame grows with its length;
+    // the longest prefix that still fits one frame, and one character more.
+    const uint32_t limit = service.ClientOptions().connector.primaryBufferSize;
+    const auto frameOf = [](const std::string& text) {
+        return ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(5, text).GetEncodedSize() +
+               uint64_t{ZNetObject::kHeaderSize};
+    };
+    std::string noise;
+    uint32_t seed = 12345;
+    while (noise.size() < 2 * size_t{limit}) {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>('!' + (seed >> 16) % 90);
+    }
+    ASSERT_GT(frameOf(noise), limit);
+    size_t fits = 0;
+    size_t refused = noise.size();
+    while (refused - fits > 1) {
+        const size_t middle = fits + (refused - fits) / 2;
+        (frameOf(noise.substr(0, middle)) <= limit ? fits : refused) = middle;
+    }
+    const std::string largest = noise.substr(0, fits);
+    const std::string setup = noise.substr(0, refused);
+
+    EXPECT_EQ(client->QueueGlobalActionInitialise(setup, 5),
+              ZPYLOCONNECTIONCLIENT_QUEUEGLOBALACTIONINITIALISE_SETUPTOOLARGE);
+    const ZErrorHandler& errors = *GetThreadErrorHandler();
+    EXPECT_EQ(errors.GetErrorCodeList(), "134427");
+    EXPECT_NE(errors.GetRootErrorText().find("$setupBytes=\"" + std::to_string(frameOf(setup)) + "\""),
+              std::string::npos)
+        << errors.GetRootErrorText();
+    EXPECT_NE(errors.GetRootErrorText().find("$limitBytes=\"" + std::to_string(limit) + "\""), std::string::npos);
+    EXPECT_EQ(client->GetState(), ZPyloConnectionClient::CONNECTED);
+
+    ASSERT_EQ(client->QueueGlobalActionInitialise(largest, 6), 0) << GetThreadErrorHandler()->GetErrorCodeList();
+    ASSERT_TRUE(service.WaitForReceived(1388));
+    const std::vector<uint16_t> received = service.Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), uint16_t{1388}), 1) << "the larger set-up was never sent";
 }
 
 TEST_F(ConnectedClient, ARequestWithoutAcknowledgmentTimesOutAndALateOneIsNotTakenForTheNext)

@@ -442,6 +442,33 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
 }
 
+// Image mode's 255 LEDs on one input at a cycle slow enough for them: the
+// set-up no longer fits one message to the controller, and START says so in
+// words, with both sizes, instead of the connection's "The encoded message
+// exceeds the send buffer size".
+TEST_F(WorkerTest, StartWithASetUpTooLargeForTheControllerNamesTheLimit)
+{
+    measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
+    VornSettings settings;
+    measurement_test::SelectCameraAndProbe(settings);
+    ZImageModeSettings& imageMode = *settings.GetImageMode();
+    imageMode.SetImageModeActive(true);
+    imageMode.SetAllowProbeInImagemode(true);
+    imageMode.GetMarkerList()->Clear();
+    ASSERT_TRUE(imageMode.GetMarkerList()->Add(3, 255));
+    settings.SetMeasurementFrequency(1);
+    boundary.SetSettings(settings);
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+
+    const VornWorkerResultItem started = Execute(kWorkerCommandStart, 7);
+    ZErrorHandler tree;
+    tree.DecodeFromString(started.text);
+    EXPECT_EQ(tree.GetErrorCode(), ZPYLOCONNECTIONCLIENT_QUEUEGLOBALACTIONINITIALISE_SETUPTOOLARGE)
+        << tree.GetErrorCodeList();
+    EXPECT_NE(tree.GetRootErrorText().find("$limitBytes=\"40000\""), std::string::npos) << tree.GetRootErrorText();
+}
+
 // While something blocks measuring (a probe without a tip), the worker
 // measures with the blocked set-up, and comes back to the normal one no
 // sooner than 4000 ms after it went there.

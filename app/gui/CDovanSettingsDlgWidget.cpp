@@ -1,14 +1,22 @@
 #include "app/gui/CDovanSettingsDlgWidget.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,11 +27,40 @@ namespace {
 
 using DovanPage = CDovanSettingsDlg;
 
+// Widths of the results grid's columns at a scale of 1: every column, and
+// the initial deviations' wider one; the positions' column takes the rest.
+constexpr int kGridColumnWidth = 100;
+constexpr int kGridDeviationColumnWidth = 120;
+constexpr int kGridFixedColumnsWidth = kGridDeviationColumnWidth + 2 * kGridColumnWidth;
+constexpr int kGridRowHeight = 20;
+// The narrowest the grid's text may become to fit its headings.
+constexpr int kGridSmallestTextPixels = 8;
+
+// The page's font, made smaller until every heading fits its column with
+// the header's margins: the columns keep their widths whatever the font.
+QFont GridFont(const QHeaderView& header, const std::array<int, 4>& widths)
+{
+    QFont font = header.font();
+    const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const auto fits = [&](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (size_t column = 0; column < widths.size(); ++column) {
+            const QString heading = QString::fromLatin1(DovanPage::GridHeadings()[column]);
+            if (!heading.isEmpty() && metrics.horizontalAdvance(heading) + margins > widths[column]) return false;
+        }
+        return true;
+    };
+    for (int pixels = QFontInfo(font).pixelSize(); pixels > kGridSmallestTextPixels && !fits(font); --pixels) {
+        font.setPixelSize(pixels - 1);
+    }
+    return font;
+}
+
 }  // namespace
 
-CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages,
+CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages, double scale,
                                                  QWidget* parent)
-    : PreferencePageWidget(page, messages, parent), m_page(page)
+    : PreferencePageWidget(page, messages, parent), m_page(page), m_scale(scale)
 {
     setWindowTitle("Dovan");
     chooseReportFile = [this](const QString& name) {
@@ -59,11 +96,18 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, Prefer
     for (const char* heading : DovanPage::GridHeadings()) headings << heading;
     m_grid->setHorizontalHeaderLabels(headings);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < 4; ++column) {
-        m_grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->setDefaultSectionSize(Scaled(kGridColumnWidth));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The positions' column has an empty heading and the rest of the width.
+    const QFont gridFont = GridFont(*m_grid->horizontalHeader(),
+                                    {0, Scaled(kGridDeviationColumnWidth), Scaled(kGridColumnWidth),
+                                     Scaled(kGridColumnWidth)});
+    m_grid->verticalHeader()->setDefaultSectionSize(Scaled(kGridRowHeight));
+    m_grid->setFont(gridFont);
+    m_grid->horizontalHeader()->setFont(gridFont);
+    m_grid->viewport()->installEventFilter(this);
     layout->addWidget(m_grid, 4, 0, 1, 3);
     layout->addWidget(Add(DovanPage::kResultLine, new QLabel(this)), 5, 0, 1, 2);
     auto* report = Add(DovanPage::kReport, new QPushButton("Report...", this));
@@ -89,8 +133,8 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(CDovanSettingsDlg& page, Prefer
 }
 
 CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page,
-                                                 PreferenceMessages& messages)
-    : CDovanSettingsDlgWidget(*page, messages)
+                                                 PreferenceMessages& messages, double scale)
+    : CDovanSettingsDlgWidget(*page, messages, scale)
 {
     m_owned = std::move(page);
 }
@@ -98,7 +142,7 @@ CDovanSettingsDlgWidget::CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsD
 void CDovanSettingsDlgWidget::OnInitDialog()
 {
     std::string message;
-    if (m_page.Initialize(message) != 0) Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    if (m_page.Initialize(message) != 0) Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     WriteFields();
 }
 
@@ -117,7 +161,7 @@ bool CDovanSettingsDlgWidget::ReadFields()
 {
     std::string message;
     if (m_page.SetNominalLengthText(Edit(DovanPage::kNominalLength)->text().toStdString(), message) == 0) return true;
-    Messages().ShowError(BoxParent(), QString::fromStdString(message));
+    Messages().ShowWarning(BoxParent(), QString::fromStdString(message));
     return false;
 }
 
@@ -126,7 +170,7 @@ bool CDovanSettingsDlgWidget::OnKillActive()
     if (!ReadFields()) return false;
     std::string message;
     if (m_page.CheckLedBarSerialNumber(message) == 0) return true;
-    Messages().ShowError(BoxParent(), QStringFromBytes(message));
+    Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     return false;
 }
 
@@ -146,6 +190,26 @@ void CDovanSettingsDlgWidget::ShowResults()
     }
 }
 
+int CDovanSettingsDlgWidget::Scaled(int width) const
+{
+    return static_cast<int>(width * m_scale);
+}
+
+void CDovanSettingsDlgWidget::LayoutResultsGrid()
+{
+    m_grid->setColumnWidth(0, std::max(0, m_grid->viewport()->width() - Scaled(kGridFixedColumnsWidth)));
+    m_grid->setColumnWidth(1, Scaled(kGridDeviationColumnWidth));
+    m_grid->setColumnWidth(2, Scaled(kGridColumnWidth));
+    m_grid->setColumnWidth(3, Scaled(kGridColumnWidth));
+}
+
+bool CDovanSettingsDlgWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid's client area changes with the page and with its scroll bar.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) LayoutResultsGrid();
+    return PreferencePageWidget::eventFilter(watched, event);
+}
+
 void CDovanSettingsDlgWidget::AfterAccessApplied()
 {
     for (const auto& [id, enabled] : m_page.ControlStates()) {
@@ -159,7 +223,7 @@ void CDovanSettingsDlgWidget::Browse()
     if (chosen.isEmpty()) return;
     std::string message;
     if (m_page.ImportBarFile(chosen.toStdString(), message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
         return;
     }
     m_filling = true;
@@ -175,7 +239,7 @@ void CDovanSettingsDlgWidget::Report()
     if (QFileInfo(path).suffix().isEmpty()) path += ".htm";
     std::string message;
     if (m_page.WriteReport(path.toStdString(), message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
     }
 }
 
@@ -183,7 +247,7 @@ void CDovanSettingsDlgWidget::Reset()
 {
     std::string message;
     if (m_page.ResetCompensation(message) != 0) {
-        Messages().ShowError(BoxParent(), QStringFromBytes(message));
+        Messages().ShowWarning(BoxParent(), QStringFromBytes(message));
         return;
     }
     ShowResults();

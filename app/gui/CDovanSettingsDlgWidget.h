@@ -2,8 +2,9 @@
 // The window of the "Dovan" page (CDovanSettingsDlg, app/shell): the bar
 // choice with the nominal length or the LED bar's serial number and the
 // import of bar files, and a camera's last reference-check results with
-// Reset and Report. The boxes go through PreferenceMessages; the report's
-// file is asked through ChooseReportFile, which tests replace.
+// Reset and Report. The boxes go through PreferenceMessages, all with the
+// exclamation icon; the report's file is asked through chooseReportFile,
+// which tests replace.
 //
 // GUI thread only; the sheet owns the widget, the widget borrows the page.
 
@@ -20,9 +21,11 @@ class QTableWidget;
 class CDovanSettingsDlgWidget : public PreferencePageWidget {
     Q_OBJECT
 public:
-    CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages, QWidget* parent = nullptr);
+    // scale: the screen's scale factor, which the grid's columns follow.
+    CDovanSettingsDlgWidget(CDovanSettingsDlg& page, PreferenceMessages& messages, double scale = 1.0,
+                            QWidget* parent = nullptr);
     // The widget owns the page (the sheet's pages).
-    CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page, PreferenceMessages& messages);
+    CDovanSettingsDlgWidget(std::unique_ptr<CDovanSettingsDlg> page, PreferenceMessages& messages, double scale);
 
     void WriteFields() override;
     [[nodiscard]] bool ReadFields() override;
@@ -41,17 +44,23 @@ public:
 protected:
     void OnInitDialog() override;
     void AfterAccessApplied() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Browse();
     void Report();
     void Reset();
     void ShowResults();
+    // Columns 1 to 3 of fixed widths, the positions' column the rest.
+    void LayoutResultsGrid();
+    // A width at the screen's scale.
+    int Scaled(int width) const;
 
     std::unique_ptr<CDovanSettingsDlg> m_owned;   // null when the page is borrowed
     CDovanSettingsDlg& m_page;
     QComboBox* m_serials = nullptr;
     QComboBox* m_cameras = nullptr;
     QTableWidget* m_grid = nullptr;
+    double m_scale;
     bool m_filling = false;   // the lists are being refilled: their signals are no user's choice
 };

@@ -1,5 +1,6 @@
 #include "app/gui/CDovanSettingsDlgWidget.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/testsupport/StoredAccessLevel.h"
 #include "archive/ZArchiveXML.h"
 #include "core/testsupport/TempFolder.h"
 #include "reference/DovanResults.h"
@@ -67,10 +70,26 @@ protected:
         ASSERT_EQ(archive.WriteToFile(path), 0);
     }
 
+    // The settings sheet of the installation in the folder, shown on the page.
+    VornSettingsSheet& SheetOnThePage(double scale = 1.0)
+    {
+        std::filesystem::create_directory(m_folder / "bin");
+        std::filesystem::create_directory(m_folder / "settings");   // the sheet's pages look beside "bin"
+        std::filesystem::copy_file(m_folder / "Dovan_settings.xml", m_folder / "settings/Dovan_settings.xml");
+        m_appSettings.SetFileLocations(m_locations);
+        m_sheet = std::make_unique<VornSettingsSheet>(
+            PreferenceSheetInputs{m_settings, m_appSettings, "", false, m_folder / "bin", m_messages}, scale);
+        m_sheet->SelectPage(8);
+        m_sheet->show();
+        return *m_sheet;
+    }
+
     TempFolder m_folder;
     VornAppFileLocations m_locations;
     VornSettings m_settings;
+    VornAppSettings m_appSettings;
     RecordingPreferenceMessages m_messages;
+    std::unique_ptr<VornSettingsSheet> m_sheet;
 };
 
 TEST_F(DovanPageWidget, ShowsTheSettingsAndTheCamerasResults)
@@ -120,10 +139,10 @@ TEST_F(DovanPageWidget, TypedLengthAndImportErrorsAreShown)
     m_messages.chosenFile = QString::fromStdString(m_folder / "broken.probe");
     widget.Radio(CDovanSettingsDlg::kLedBar)->click();
     qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kBrowse))->click();
-    ASSERT_EQ(m_messages.errors.size(), 2u);
-    EXPECT_EQ(m_messages.errors[0],
+    ASSERT_EQ(m_messages.warnings.size(), 2u);
+    EXPECT_EQ(m_messages.warnings[0],
               "Incorrect value entered for 'standard Dovan bar nominal length'\r\nEnter a value between 0 and 5000.");
-    EXPECT_TRUE(m_messages.errors[1].startsWith("Failed to open the Dovan LED bar calibration file "));
+    EXPECT_TRUE(m_messages.warnings[1].startsWith("Failed to open the Dovan LED bar calibration file "));
 
     WriteBar(m_folder / "new.probe", "EZQ-9");
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
@@ -145,8 +164,8 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
     };
     qobject_cast<QPushButton*>(widget.Control(CDovanSettingsDlg::kReport))->click();
     EXPECT_EQ(offered, "C5015_Dovan_Report.htm");
-    ASSERT_EQ(m_messages.errors.size(), 1u);
-    EXPECT_EQ(m_messages.errors[0], QString::fromStdString("Failed writing the file " +
+    ASSERT_EQ(m_messages.warnings.size(), 1u);
+    EXPECT_EQ(m_messages.warnings[0], QString::fromStdString("Failed writing the file " +
                                                            (m_folder / "missing-folder/report.htm") +
                                                            " \nVerify if the file is not marked as read-only and "
                                                            "retry."));
@@ -160,36 +179,77 @@ TEST_F(DovanPageWidget, SheetRefusesTheLedBarWithoutSerialNumber)
 {
     std::filesystem::remove(m_folder / "probes/EZQ-7.probe");
     m_settings.GetAutoDovanBar()->SetSerialNumber("");
-    std::filesystem::create_directory(m_folder / "bin");
-    std::filesystem::create_directory(m_folder / "settings");   // the sheet's pages look beside "bin"
-    std::filesystem::copy_file(m_folder / "Dovan_settings.xml", m_folder / "settings/Dovan_settings.xml");
-    VornAppSettings appSettings;
-    appSettings.SetFileLocations(m_locations);
-    VornSettingsSheet sheet({m_settings, appSettings, "", false, m_folder / "bin", m_messages}, 1.0);
-    sheet.SelectPage(8);
-    sheet.show();
+    VornSettingsSheet& sheet = SheetOnThePage();
     auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->SerialList()->count(), 0);
     page->Radio(CDovanSettingsDlg::kLedBar)->click();
     QPushButton* ok = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     ok->click();
-    ASSERT_EQ(m_messages.errors.size(), 1u);
-    EXPECT_EQ(m_messages.errors[0], "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
+    ASSERT_EQ(m_messages.warnings.size(), 1u);
+    EXPECT_EQ(m_messages.warnings[0], "No Dovan LED bar serial number is selected.\nSelect a serial number, import a "
                                     "Dovan LED bar calibration file with Browse... or choose the standard Dovan bar.");
     EXPECT_TRUE(sheet.isVisible());
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
     EXPECT_EQ(sheet.CurrentPage(), page) << "nor may another page be shown";
-    EXPECT_EQ(m_messages.errors.size(), 2u);
+    EXPECT_EQ(m_messages.warnings.size(), 2u);
 
     WriteBar(m_folder / "new.probe", "EZQ-9");
     m_messages.chosenFile = QString::fromStdString(m_folder / "new.probe");
     qobject_cast<QPushButton*>(page->Control(CDovanSettingsDlg::kBrowse))->click();
     EXPECT_EQ(page->SerialList()->currentText(), "EZQ-9");
     ok->click();
-    EXPECT_EQ(m_messages.errors.size(), 2u);
+    EXPECT_EQ(m_messages.warnings.size(), 2u);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// A tree whose LED bar has no serial number while Dovan_AL keeps the bar
+// choice from the user: the page cannot be mended there, so OK stores the
+// sheet as it is. Before, the box named remedies the page greyed and only
+// Cancel left, losing the sheet's other edits.
+TEST_F(DovanPageWidget, SheetTakesALedBarWithoutSerialNumberTheUserCannotChange)
+{
+    std::filesystem::remove(m_folder / "probes/EZQ-7.probe");
+    m_settings.GetAutoDovanBar()->SetSerialNumber("");
+    m_settings.GetAutoDovanBar()->SetAutoZoltSelected(true);
+    ASSERT_TRUE(SetStoredAccessLevel(m_settings, "Dovan_AL", 48, m_folder / "tree.xml"));
+    VornSettingsSheet& sheet = SheetOnThePage();
+    auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->Radio(CDovanSettingsDlg::kStandardBar)->isEnabled());
+    EXPECT_TRUE(page->Radio(CDovanSettingsDlg::kLedBar)->isChecked());
+    sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(0));
+    EXPECT_EQ(sheet.CurrentPage(), sheet.Page(9)) << "the user may go to another page";
+    sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(m_messages.warnings.empty());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// The results grid's columns at the screen's scale: the initial deviation
+// 120, tolerance and deviation 100 each, the positions the rest of the
+// grid's width. Before, each column took the width of its contents.
+TEST_F(DovanPageWidget, GridColumnsFollowTheScaleAndTheGridsWidth)
+{
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        std::filesystem::remove_all(m_folder / "settings");
+        VornSettingsSheet& sheet = SheetOnThePage(scale);
+        sheet.resize(static_cast<int>(900 * scale), static_cast<int>(560 * scale));
+        QApplication::processEvents();
+        auto* page = qobject_cast<CDovanSettingsDlgWidget*>(sheet.CurrentPage());
+        ASSERT_NE(page, nullptr);
+        page->CameraList()->setCurrentIndex(0);
+        QApplication::processEvents();
+        const QTableWidget& grid = *page->Grid();
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_EQ(grid.columnWidth(1), static_cast<int>(120 * scale));
+        EXPECT_EQ(grid.columnWidth(2), static_cast<int>(100 * scale));
+        EXPECT_EQ(grid.columnWidth(3), static_cast<int>(100 * scale));
+        EXPECT_EQ(grid.columnWidth(0), grid.viewport()->width() - static_cast<int>(320 * scale));
+        EXPECT_GT(grid.columnWidth(0), 0);
+        SaveScreenshot(sheet, "settings sheet Dovan at scale " + std::to_string(static_cast<int>(scale * 100)));
+    }
 }
 
 }  // namespace

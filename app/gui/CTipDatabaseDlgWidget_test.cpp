@@ -10,6 +10,7 @@
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 
@@ -31,12 +32,7 @@ TEST(CTipDatabaseDlgWidget, ShowsTipsAndFollowsTheProbeType)
         aerotip.AddProbeModel(tip);
     }
     ASSERT_EQ(aerotip.WriteToFile(folder / "A4711.probe"), 0);
-    ZUnifiedProbeModelArchive user;
-    user.SetProbeName("Wand");
-    ZUnifiedUserProbeModel model;
-    model.GetMarkers() = VectorArray(3, 1.0);
-    user.AddProbeModel(model);
-    ASSERT_EQ(user.WriteToFile(folder / "Wand.probe"), 0);
+    ASSERT_EQ(WriteUserProbeFile(folder / "Wand.probe", "Wand"), 0);
     VornAppFileLocations locations;
     locations.SetOstrelSearchPath(folder.Path());
     VornSettings settings;

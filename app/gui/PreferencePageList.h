@@ -24,6 +24,7 @@ struct PreferenceSheetInputs {
     bool languageFixed = false;           // given on the command line
     std::string programFolder;            // the program's own folder ("bin")
     PreferenceMessages& messages;
+    double scale = 1.0;                   // the screen's scale factor; the sheet sets it
 };
 
 // The shapes the tree draws before a caption.

@@ -33,6 +33,11 @@ void PreferenceMessages::ShowError(QWidget* parent, const QString& text)
     QMessageBox::critical(parent, kPreferenceErrorCaption, text);
 }
 
+void PreferenceMessages::ShowWarning(QWidget* parent, const QString& text)
+{
+    QMessageBox::warning(parent, kPreferenceErrorCaption, text);
+}
+
 bool PreferenceMessages::AskYesNo(QWidget* parent, const QString& text)
 {
     return QMessageBox::question(parent, kPreferenceErrorCaption, text, QMessageBox::Yes | QMessageBox::No) ==

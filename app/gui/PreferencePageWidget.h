@@ -37,6 +37,8 @@ public:
     virtual ~PreferenceMessages() = default;
     // Stop icon, caption "Vorn -  Error".
     virtual void ShowError(QWidget* parent, const QString& text);
+    // Exclamation icon, caption "Vorn -  Error": the boxes of the Dovan page.
+    virtual void ShowWarning(QWidget* parent, const QString& text);
     // Question icon, Yes and No, caption "Vorn -  Error"; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text);
     // Stop icon, OK and Cancel, caption "Vorn -  Error"; true for OK.

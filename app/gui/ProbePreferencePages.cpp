@@ -32,7 +32,7 @@ std::unique_ptr<PreferencePageWidget> MakeDovanSettingsPage(const PreferenceShee
     return std::make_unique<CDovanSettingsDlgWidget>(
         std::make_unique<CDovanSettingsDlg>(inputs.settings, ResolvedLocations(inputs),
                                             ResolveRelativePath(kDovanSettingsFile, inputs.programFolder)),
-        inputs.messages);
+        inputs.messages, inputs.scale);
 }
 
 std::unique_ptr<PreferencePageWidget> MakeTipDatabasePage(const PreferenceSheetInputs& inputs)

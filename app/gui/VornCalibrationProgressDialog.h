@@ -1,7 +1,8 @@
 #pragma once
 // The progress of the LED calibration: "Warming up LEDs" on a red bar while
 // the value is negative, then "Measuring LED positions" on a green bar up to
-// 100 %, and the dialog closes on the tick after 100. It reads the value
+// 100 %, the percentage white over the filled part and black beside it; the
+// dialog closes on the tick after 100. It reads the value
 // through readProgress every 200 ms (the GUI document's lock-protected
 // accessor). Enter and Escape do nothing.
 
@@ -11,6 +12,7 @@
 #include "app/gui/DialogFontScaler.h"
 #include "app/shell/CalibrationProgressTracker.h"
 
+class CalibrationProgressBar;
 class QLabel;
 class QProgressBar;
 
@@ -23,6 +25,7 @@ public:
     void Tick();
     QString StatusText() const;
     int ShownValue() const;
+    QProgressBar* Bar() const;
 
 public slots:
     void reject() override {}
@@ -34,6 +37,6 @@ private:
     std::function<int()> m_readProgress;
     CalibrationProgressTracker m_tracker;
     QLabel* m_status;
-    QProgressBar* m_bar;
+    CalibrationProgressBar* m_bar;   // child
     DialogFontScaler m_scaler;
 };

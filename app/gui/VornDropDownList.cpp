@@ -29,6 +29,10 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
     m_list->setFrameShape(QFrame::StyledPanel);
     m_list->setFrameShadow(QFrame::Sunken);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The popup is measured to hold every entry; the caption strip and the
+    // frames leave the list a few pixels short of that, which must not
+    // bring up a scroll bar beside two entries.
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_caption = new QLabel(m_bar);
     m_caption->setObjectName("dropDownCaption");
     m_caption->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,23 +22,30 @@ DropDownContent ThreeCameras()
     return content;
 }
 
+// Shows the list with the content as the owner's popup; false when a window
+// did not come up.
+bool PopUp(QWidget& owner, VornDropDownList& list, const DropDownContent& content)
+{
+    owner.resize(300, 60);
+    owner.show();
+    // The owner's own window events come first: a later activation of the
+    // owner would close the popup (without a window manager nothing gets
+    // activated, so exposure is what is waited for).
+    if (!QTest::qWaitForWindowExposed(&owner)) return false;
+    list.SetContent(content);
+    list.popup(owner.mapToGlobal(QPoint(0, 0)));
+    return QTest::qWaitForWindowExposed(&list);
+}
+
 }  // namespace
 
 TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
 {
     TestApplication();
     QWidget owner;
-    owner.resize(300, 60);
-    owner.show();
-    // The owner's own window events come first: a later activation of the
-    // owner would close the popup (without a window manager nothing gets
-    // activated, so exposure is what is waited for).
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     VornDropDownList list(&owner);
-    list.SetContent(ThreeCameras());
+    ASSERT_TRUE(PopUp(owner, list, ThreeCameras()));
     ASSERT_EQ(list.List()->count(), 3);
-    list.popup(owner.mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     EXPECT_EQ(list.Caption(), "Select Camera");
 
     QListWidget* entries = list.List();
@@ -82,5 +90,22 @@ TEST(VornDropDownList, BeforeItIsFilledShowsOnlyItsCaption)
     QApplication::processEvents();
     EXPECT_FALSE(list.List()->isVisible()) << "no empty white box";
     EXPECT_EQ(list.Caption(), "Nothing to select");
+    list.close();
+}
+
+// The list has room for its entries and needs no scroll bar; with the
+// caption strip and the frames taken from its height, two entries were a
+// few pixels short and drew one.
+TEST(VornDropDownList, ShowsTwoEntriesWithoutAScrollBar)
+{
+    TestApplication();
+    QWidget owner;
+    VornDropDownList list(&owner);
+    DropDownContent content = ThreeCameras();
+    content.entries.pop_back();
+    content.selected = 0;
+    ASSERT_TRUE(PopUp(owner, list, content));
+    EXPECT_FALSE(list.List()->verticalScrollBar()->isVisible());
+    SaveScreenshot(list, "drop-down list of two entries");
     list.close();
 }

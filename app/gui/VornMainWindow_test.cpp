@@ -41,6 +41,7 @@
 #include "app/shell/VornApp.h"
 #include "app/shell/VornAppControllerBoundary.h"
 #include "app/shell/VornGuiController.h"
+#include "app/shell/testsupport/QuietAppWindows.h"
 #include "app_data/CDynRefConfiguration.h"
 #include "app_data/VornAppFileLocations.h"
 #include "archive/ZArchiveXML.h"
@@ -55,24 +56,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-class QuietWindows : public VornAppWindows {
-public:
-    void ShowMessage(const std::string&, const std::string&, Icon) override {}
-    bool AskYesNo(const std::string&, const std::string&) override { return true; }
-    double ScreenScaleFactor() override { return 1.0; }
-    bool LoadLanguage(const std::string&) override { return false; }
-    void CreateMainWindow() override {}
-    void ShowMainWindow() override {}
-    void ShowSplash(bool) override {}
-    void UpdateToolbar(ToolbarChange) override {}
-    void SetWaitCursor(bool) override {}
-    void RunLedCalibrationProgress(const std::function<bool()>&) override {}
-    void ShowCameraJumpDialog(bool) override {}
-    bool IsCameraJumpDialogBusy() override { return false; }
-    void ProcessEvents() override {}
-    void DestroyMainWindow() override {}
-};
 
 // An application object without threads, in a folder of its own.
 class WindowTest : public testing::Test {
@@ -109,7 +92,7 @@ protected:
 
     TempFolder m_folder;
     RecordingPreferenceMessages m_messages;
-    QuietWindows m_windows;
+    QuietAppWindows m_windows;
     ManualClock m_clock;
     std::unique_ptr<VornApp> m_app;
 };

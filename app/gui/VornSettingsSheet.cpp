@@ -103,6 +103,8 @@ VornSettingsSheet::VornSettingsSheet(const PreferenceSheetInputs& inputs, double
     setWindowTitle("Vorn Settings");
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(kSheetIconSize, kSheetIconSize));
+    PreferenceSheetInputs pageInputs = inputs;
+    pageInputs.scale = scale;
     for (const PreferencePageEntry& entry : entries) {
         // "Parent::Child": the parent's item is made once, without a page
         // unless a page of its own caption came first.
@@ -118,7 +120,7 @@ VornSettingsSheet::VornSettingsSheet(const PreferenceSheetInputs& inputs, double
             }
         }
         item->setIcon(0, DrawPreferenceTreeIcon(entry.icon));
-        std::unique_ptr<PreferencePageWidget> page = entry.make(inputs);
+        std::unique_ptr<PreferencePageWidget> page = entry.make(pageInputs);
         PreferencePageWidget* widget = page.release();
         m_stack->addWidget(widget);   // the stack owns it from here
         m_pages.push_back({entry.index, widget, item});

@@ -49,7 +49,10 @@ CDovanSettingsDlg::CDovanSettingsDlg(const VornSettings& settings, const VornApp
       m_calibrationFolder(locations.GetCameraCalibrationPath()),
       m_settingsFile(settingsFile.empty() ? ResolveRelativePath(kDovanSettingsFile) : std::move(settingsFile))
 {
+    // Read here, not on the first display: a page never shown stores back
+    // what it read, and OK stores every page.
     m_serialNumber = m_settings.GetAutoDovanBar()->GetSerialNumber();
+    m_barChoice = m_settings.GetAutoDovanBar()->GetAutoZoltSelected() ? 1 : 0;
 }
 
 int CDovanSettingsDlg::Initialize(std::string& message)
@@ -71,7 +74,6 @@ int CDovanSettingsDlg::Initialize(std::string& message)
         dovan.m_nominalLength = kDefaultNominalLength;
     }
     m_nominalLength = dovan.m_nominalLength;
-    m_barChoice = m_settings.GetAutoDovanBar()->GetAutoZoltSelected() ? 1 : 0;
     return status;
 }
 
@@ -141,6 +143,11 @@ int CDovanSettingsDlg::SetNominalLengthText(const std::string& text, std::string
 int CDovanSettingsDlg::CheckLedBarSerialNumber(std::string& message)
 {
     if (m_barChoice != 1 || !NoSerialNumber(m_serialNumber)) return 0;
+    // Refused only where the user can choose the standard bar instead: with
+    // the page's access level above the user's, the choice is the stored one,
+    // and a refusal would leave the user nothing but Cancel, losing every
+    // other edit of the sheet.
+    if (m_access.IsLocked(kStandardBar, CurrentLevel())) return 0;
     // Without it the next reference check would look for a file ".probe".
     message = "No Dovan LED bar serial number is selected.\nSelect a serial number, import a Dovan LED bar "
               "calibration file with Browse... or choose the standard Dovan bar.";

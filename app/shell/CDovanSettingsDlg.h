@@ -58,7 +58,8 @@ public:
     // With the LED bar chosen, a serial number must name it: the reference
     // check finds the bar's file by it. 0, or the code with the message that
     // none is selected. Run when the page is left or the sheet is closed with
-    // OK; a stored tree without one still loads.
+    // OK; a stored tree without one still loads, and a page whose bar choice
+    // the access level keeps from the user refuses nothing.
     [[nodiscard]] int CheckLedBarSerialNumber(std::string& message);
     // Reads a bar calibration file and copies it into the probe-calibration
     // folder under its serial number, which must be a plain file name.

@@ -8,6 +8,7 @@
 
 #include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/testsupport/StoredAccessLevel.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
@@ -164,6 +165,7 @@ TEST_F(DovanPage, LedBarNeedsASerialNumber)
         int choice;
         int selected;         // the list's entry chosen afterwards; -2 for no choice
         bool refused;
+        int level = 32;       // Dovan_AL: above 32 the user cannot change the bar choice
     };
     const Case cases[] = {
         {"StandardBarWithoutSerial", "", false, 0, -2, false},
@@ -172,6 +174,8 @@ TEST_F(DovanPage, LedBarNeedsASerialNumber)
         {"LedBarWithoutSerial", "", false, 1, -2, true},
         {"LedBarWithBlankSerial", " ", false, 1, -2, true},
         {"LedBarWithListEmptied", "Z1", true, 1, -1, true},
+        {"LedBarWithoutSerialLockedForTheUser", "", false, 1, -2, false, 48},
+        {"LedBarWithoutSerialAtTheUsersLevel", "", false, 1, -2, true, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +183,7 @@ TEST_F(DovanPage, LedBarNeedsASerialNumber)
         if (c.barFile) WriteProbeFile(ProbeFolder() + "/Z1.probe", "Z1");
         m_settings.GetAutoDovanBar()->SetSerialNumber(c.stored);
         m_settings.GetAutoDovanBar()->SetAutoZoltSelected(c.choice == 1);
+        ASSERT_TRUE(SetStoredAccessLevel(m_settings, "Dovan_AL", c.level, m_folder / "tree.xml"));
         CDovanSettingsDlg page(m_settings, m_locations, SettingsFile());
         ASSERT_EQ(page.Initialize(m_message), 0);
         EXPECT_EQ(page.m_barChoice, c.choice);

@@ -58,6 +58,10 @@ CImageSettings::CImageSettings(const VornSettings& settings)
     m_averagingOn = imageMode.GetAllowAveraging(&level) ? 1 : 0;
     m_access.Set(1367, level);
     m_currentLevel = m_settings.GetToolbarConfiguration()->GetEnableImageMode() != 0 ? kLevelButtonOn : kLevelButtonOff;
+    // A distance above 1000 and a negative time step are corrected, and the
+    // corrections stored; the digits a float drops are not.
+    m_read = {m_ledCount[2], m_ledCount[3], m_distanceStep, m_timeStep,
+              distance > kMaxDistanceStep || imageMode.GetTriggerTime_ms() < 0};
 }
 
 std::span<const PageItem> CImageSettings::Items() const { return kCImageSettingsItems; }
@@ -81,17 +85,26 @@ bool CImageSettings::Store(VornSettings& settings) const
         imageMode.SetImageModeActive(false);
         changed = true;
     }
-    ZMarkerList markers;
-    // Two counts of at most 255 each always fit the list.
-    if (!markers.Add(3, m_ledCount[2]) || !markers.Add(4, m_ledCount[3])) markers.Clear();
-    if (imageMode.GetMarkerList()->GetTotal() != m_ledCount[1] + m_ledCount[2] + m_ledCount[3]) changed = true;
-    imageMode.SetMarkerList(markers);
-    StoreSetting(imageMode, &ZImageModeSettings::GetTriggerDistance_mm, &ZImageModeSettings::SetTriggerDistance_mm,
-                 m_distanceStep, changed);
+    // The page shows ports 3 and 4 only: the list is rewritten when the user
+    // changed one of them, and keeps the entries of other ports otherwise.
+    if (m_ledCount[2] != m_read.ledCount3 || m_ledCount[3] != m_read.ledCount4) {
+        ZMarkerList markers;
+        // Two counts of at most 255 each always fit the list.
+        if (!markers.Add(3, m_ledCount[2]) || !markers.Add(4, m_ledCount[3])) markers.Clear();
+        if (imageMode.GetMarkerList()->ToText() != markers.ToText()) changed = true;
+        imageMode.SetMarkerList(markers);
+    }
+    // The distance in a float drops digits of the stored double.
+    if (m_distanceStep != m_read.distanceStep || m_read.corrected) {
+        StoreSetting(imageMode, &ZImageModeSettings::GetTriggerDistance_mm,
+                     &ZImageModeSettings::SetTriggerDistance_mm, m_distanceStep, changed);
+    }
     StoreSetting(imageMode, &ZImageModeSettings::GetDistanceTriggerDelay_ms,
                  &ZImageModeSettings::SetDistanceTriggerDelay_ms, m_postTriggerTime, changed);
-    StoreSetting(imageMode, &ZImageModeSettings::GetTriggerTime_ms, &ZImageModeSettings::SetTriggerTime_ms,
-                 m_timeStep, changed);
+    if (m_timeStep != m_read.timeStep || m_read.corrected) {
+        StoreSetting(imageMode, &ZImageModeSettings::GetTriggerTime_ms, &ZImageModeSettings::SetTriggerTime_ms,
+                     m_timeStep, changed);
+    }
     StoreSetting(imageMode, &ZImageModeSettings::GetAllowAveraging, &ZImageModeSettings::SetAllowAveraging,
                  m_averagingOn == 1, changed);
     return changed;

@@ -18,8 +18,10 @@ public:
     int CurrentLevel() const override { return m_currentLevel; }
     // TriggerType, the marker list of ports 3 and 4, the steps and
     // averaging. Choosing the manual trigger while image mode is on (see
-    // SetImageModeOn) switches image mode off. A different marker list total
-    // counts as a change, AllowProbeInImagemode belongs to CPropImageAdv.
+    // SetImageModeOn) switches image mode off. A value left as it was read
+    // stays as stored: the marker list keeps its entries of other ports, a
+    // distance keeps the digits a float drops. A different marker list
+    // counts as a change. AllowProbeInImagemode belongs to CPropImageAdv.
     bool Store(VornSettings& settings) const override;
 
     // Whether the program's image mode is on when the sheet is closed.
@@ -35,6 +37,16 @@ public:
     int m_averagingOn = 0;
 
 private:
+    // The members as the constructor read them.
+    struct ReadValues {
+        int ledCount3 = 0;
+        int ledCount4 = 0;
+        float distanceStep = 0.0f;
+        int timeStep = 0;
+        bool corrected = false;   // the distance or the time step was out of the page's range
+    };
+
     int m_currentLevel = 16;
+    ReadValues m_read;
     bool m_imageModeOn = false;
 };

@@ -261,9 +261,12 @@ void CPSettingsDynRef::StoreConfiguration()
     configuration.SetDynRef2Activated(m_reference2 != 0);
     configuration.SetDynRef3Activated(m_reference3 != 0);
     for (int reference = 0; reference < 3; ++reference) SetDynRefCount(configuration, reference, m_counts[reference]);
+    // The page works out the first LEDs of the references after the first
+    // from the counts; a reference not in use keeps what its file says, so
+    // that a configuration the user left as it was is written as it was read.
     configuration.SetFirstMarkerDynRef1(m_firstLeds[0]);
-    configuration.SetFirstMarkerDynRef2(m_firstLeds[1]);
-    configuration.SetFirstMarkerDynRef3(m_firstLeds[2]);
+    if (m_reference2 != 0) configuration.SetFirstMarkerDynRef2(m_firstLeds[1]);
+    if (m_reference3 != 0) configuration.SetFirstMarkerDynRef3(m_firstLeds[2]);
     configuration.SetReadOnly(m_readOnly);
     configuration.SetPerivoReference(m_walkAround != 0);
     if (m_hasInitialReference) configuration.SetInitialDynRef(m_initialReference);

@@ -47,8 +47,12 @@ CTipDatabaseDlg::CTipDatabaseDlg(const VornSettings& settings, const VornAppFile
     const ZProbeSelection& selection = *m_settings.GetProbeSelection();
     m_probeType = selection.GetSelectedProbeType(&m_probeTypeLevel);
     SetLevel(m_probeTypeLevel, {kAerotipType, kUserType});
-    selection.GetSelectedUserDefinedProbe(&m_userProbeLevel);
+    // The user-defined probe and its port are read here, not when the lists
+    // are filled: a page never shown stores back what it read, and OK
+    // stores every page.
+    m_chosenUserProbe = selection.GetSelectedUserDefinedProbe(&m_userProbeLevel);
     SetLevel(m_userProbeLevel, {kUserList, kPortLabel, kPort3, kPort4});
+    m_portChoice = m_settings.GetUserDefProbe()->GetPortNumber() == 3 ? 0 : 1;
 }
 
 void CTipDatabaseDlg::Initialize()
@@ -79,10 +83,8 @@ void CTipDatabaseDlg::FillLists()
     const ZProbeSelection& selection = *m_settings.GetProbeSelection();
     const std::string aerotip = selection.GetSelectedAerotipSerialNumber();
     m_aerotipIndex = aerotip.empty() || m_aerotips.empty() ? 0 : FindFromSecond(m_aerotips, aerotip);
-    m_chosenUserProbe = selection.GetSelectedUserDefinedProbe();
     m_userProbeIndex =
         m_chosenUserProbe.empty() || m_userProbes.empty() ? 0 : FindFromSecond(m_userProbes, m_chosenUserProbe);
-    m_portChoice = m_settings.GetUserDefProbe()->GetPortNumber() == 3 ? 0 : 1;
 }
 
 void CTipDatabaseDlg::SetProbeType(int type)

@@ -7,6 +7,7 @@
 
 #include "app_data/VornAppSettings.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 
@@ -40,12 +41,7 @@ protected:
 
     void WriteUserProbe(const std::string& name)
     {
-        ZUnifiedProbeModelArchive archive;
-        archive.SetProbeName(name);
-        ZUnifiedUserProbeModel model;
-        model.GetMarkers() = VectorArray(3, 1.0);
-        archive.AddProbeModel(model);
-        ASSERT_EQ(archive.WriteToFile(m_folder / (name + ".probe")), 0);
+        ASSERT_EQ(WriteUserProbeFile(m_folder / (name + ".probe"), name), 0);
     }
 
     TempFolder m_folder;

@@ -92,6 +92,12 @@ void RegisterTraceNames()
     for (const auto& [number, name] : kPoints) logger->RegisterTimingPointName(c, number, name);
 }
 
+// The errors the user never sees: the measurement resumes by itself.
+bool IsDismissedError(const ZErrorHandler& tree)
+{
+    return tree.GetErrorCode() == kNoControllerConnection || tree.ContainsErrorCode(kIdleStartError);
+}
+
 bool IsUpdating(int state)
 {
     return state == ACTIVEUPDATING || state == INACTIVEUPDATING;
@@ -159,6 +165,44 @@ void VornGuiController::AbortStep()
     if (ToggleImageMode(&switchedOn) == 0) SetTriggerState(IMAGEMODEMANUALTRIGGERSTATE_INACTIVE);
 }
 
+void VornGuiController::DynamicReferenceTakeBackStep()
+{
+    // While the processor is in ERROR the settings cannot change: wait.
+    if (m_dynRefTakeBack.empty() || m_lastCommandProcessorState == ERROR) return;
+    if (const int acquired = AcquireCurrentSettings(); acquired != 0) {
+        LogDismissedError(acquired, this);   // the next pass tries again
+        return;
+    }
+    ZCameraSpecificSettings* camera =
+        m_acquiredSettings->GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber(m_dynRefTakeBack);
+    const bool switchOff = camera != nullptr && camera->GetDynamicReferenceActive();
+    if (switchOff) camera->SetDynamicReferenceActive(false);
+    if (const int released = ReleaseCurrentSettings(switchOff, 0); released != 0) {
+        LogDismissedError(released, this);
+        return;
+    }
+    m_dynRefTakeBack.clear();
+    if (switchOff && m_boundary != nullptr) m_boundary->PostRequest(kGuiRequestDynamicReferenceChanged, 0);
+}
+
+void VornGuiController::FollowDynamicReferenceSwitch(uint32_t requestNumber, const std::string& result,
+                                                     bool startQueued)
+{
+    if (m_dynRefSwitchRequest == 0 || requestNumber != m_dynRefSwitchRequest) return;
+    m_dynRefSwitchRequest = 0;
+    if (result.empty()) {
+        // The change took; while nothing was measured its start tells whether
+        // the reference can be used.
+        if (startQueued) m_dynRefSwitchRequest = m_pendingRequestId;
+        return;
+    }
+    // An error the user is never shown (no controller yet) says nothing
+    // about the reference.
+    ZErrorHandler tree;
+    tree.DecodeFromString(result);
+    if (!IsDismissedError(tree)) m_dynRefTakeBack = m_dynRefSwitchCamera;
+}
+
 int VornGuiController::CameraSetupStep()
 {
     if (!m_cameraSetupChanged) return 0;
@@ -187,6 +231,7 @@ int VornGuiController::HandleEvents()
     LogPoint(kPointHandleEvents);
     WarmUpStep();
     AbortStep();
+    DynamicReferenceTakeBackStep();
     if (CameraSetupStep() != 0) return VORNGUICONTROLLER_HANDLEEVENTS;
     if (CameraSelectionStep() != 0) return VORNGUICONTROLLER_HANDLEEVENTS;
     if (m_boundary == nullptr) return 0;
@@ -339,7 +384,7 @@ int VornGuiController::OnError(const std::string& errorTree)
         SetTriggerState(IMAGEMODEMANUALTRIGGERSTATE_ACTIVE_ERROROCCURED);
     }
     const int root = errors->GetErrorCode();
-    if (root == kNoControllerConnection || errors->ContainsErrorCode(kIdleStartError)) {
+    if (IsDismissedError(*errors)) {
         LogDismissedError(root, this);
         PushGuiCommand(GUICMD_RESUME);
         DebugLine("VornGuiController::OnError() dismissed error: \n" + userText);
@@ -350,6 +395,15 @@ int VornGuiController::OnError(const std::string& errorTree)
 }
 
 int VornGuiController::OnResult(uint32_t requestNumber, const std::string& result)
+{
+    const uint16_t pendingBefore = m_pendingRequestId;
+    const int status = FollowPendingRequest(requestNumber, result);
+    FollowDynamicReferenceSwitch(requestNumber, result,
+                                 m_pendingRequestId != 0 && m_pendingRequestId != pendingBefore);
+    return status;
+}
+
+int VornGuiController::FollowPendingRequest(uint32_t requestNumber, const std::string& result)
 {
     if (!result.empty()) {
         // The answer the manual trigger waits for will never come: without
@@ -421,14 +475,19 @@ int VornGuiController::ToggleDynamicReference(int which)
     LogPoint(kPointToggleDynamicReference);
     if (AcquireCurrentSettings() != 0) return AddCascadedError(VORNGUICONTROLLER_TOGGLEDYNAMICREFERENCE, this);
     bool switchedOn = false;
+    std::string camera;
     if (which == -1) {
-        ZCameraSpecificSettings* camera = m_acquiredSettings->GetCameraSetup()->GetSelectedCamera();
-        switchedOn = !camera->GetDynamicReferenceActive();
-        camera->SetDynamicReferenceActive(switchedOn);
+        ZCameraSpecificSettings* selected = m_acquiredSettings->GetCameraSetup()->GetSelectedCamera();
+        switchedOn = !selected->GetDynamicReferenceActive();
+        selected->SetDynamicReferenceActive(switchedOn);
+        camera = selected->GetCameraSerialNumber();
     } else {
         m_acquiredSettings->GetDynamicReference()->SetActivePartialRef(which);
     }
     m_pendingRequestId = switchedOn ? NextRequestId() : 0;
+    // A switch on is followed to its answer; any other change ends that.
+    m_dynRefSwitchRequest = m_pendingRequestId;
+    m_dynRefSwitchCamera = switchedOn ? camera : std::string();
     if (ReleaseCurrentSettings(true, m_pendingRequestId) != 0) {
         return AddCascadedError(VORNGUICONTROLLER_TOGGLEDYNAMICREFERENCE, this);
     }

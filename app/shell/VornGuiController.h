@@ -9,6 +9,11 @@
 // other way, state changes, settings and errors reach the GUI thread through
 // the boundary, which posts to the main window.
 //
+// A camera's dynamic reference that was switched on but could not be used
+// (its file missing or unreadable, so the answer to the change or to the
+// start that follows it is an error) is switched off again once the error
+// is resumed, so that the settings never keep a switch that failed.
+//
 // It also runs the manual image-mode trigger: once image mode is switched on
 // with the manual trigger type, it waits for the answer to that settings
 // change (and to the start that follows it when nothing was measuring), lets
@@ -132,6 +137,9 @@ public:
 
 private:
     [[nodiscard]] int RunCommand(int code, uint16_t requestId);
+    // OnResult for the pending request: the start after a settings change,
+    // the manual trigger's wait.
+    [[nodiscard]] int FollowPendingRequest(uint32_t requestNumber, const std::string& result);
     [[nodiscard]] int AcquireForGui();
     [[nodiscard]] int DumpLogs();
     void PushGuiCommand(int code);
@@ -140,6 +148,9 @@ private:
     // Steps of HandleEvents.
     void WarmUpStep();
     void AbortStep();
+    void DynamicReferenceTakeBackStep();
+    // Follows the answers to a switch of the dynamic reference on.
+    void FollowDynamicReferenceSwitch(uint32_t requestNumber, const std::string& result, bool startQueued);
     [[nodiscard]] int CameraSetupStep();
     [[nodiscard]] int CameraSelectionStep();
 
@@ -155,5 +166,12 @@ private:
     ZCameraSetup m_cameraSetup;
     bool m_cameraSetupChanged = false;
     bool m_selectCameraRequested = false;
+    // A camera's dynamic reference switched on: the request whose answer
+    // tells whether it took (the start that follows it while nothing is
+    // measured), 0 for none; and the camera whose switch failed and is to be
+    // taken back once the processor has left ERROR, empty for none.
+    uint16_t m_dynRefSwitchRequest = 0;
+    std::string m_dynRefSwitchCamera;
+    std::string m_dynRefTakeBack;
     VornGuiControllerOptions m_options;
 };

@@ -101,9 +101,11 @@ public:
         return codes;
     }
     // The worker answers the last command taken by Commands.
-    void Answer(bool ok)
+    void Answer(bool ok) { AnswerWith(ok ? std::string() : std::string("97001\xA7" "refused")); }
+    // ... with the error tree given (empty: success).
+    void AnswerWith(const std::string& tree)
     {
-        PushResult(worker, lastCommandId, ok ? std::string() : std::string("97001\xA7" "refused"));
+        PushResult(worker, lastCommandId, tree);
         processor->Go();
     }
     VornSettings Current()
@@ -391,5 +393,67 @@ INSTANTIATE_TEST_SUITE_P(Trees, GuiErrorTest,
                                          ErrorCase{"NoControllerServiceNotAtTheRoot", {97001, 134407}, false},
                                          ErrorCase{"AnyOtherError", {97001, 159002}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the dynamic reference switched on
+
+struct DynRefSwitchCase {
+    const char* name;
+    bool measuring;                   // a measurement runs when the switch is made
+    std::vector<std::string> answers; // the worker's answers to the change and to the start after it
+    bool keptOn;                      // the selected camera's dynamic reference after the error is resumed
+};
+void PrintTo(const DynRefSwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class DynRefSwitchTest : public GuiControllerTest, public testing::WithParamInterface<DynRefSwitchCase> {};
+
+const std::string kNoDynRefFile =
+    "96925\xA7" "VornWorker::LoadDynRef() Error. The dynamic reference file default.dat could not be found";
+
+// A switch that the worker could not carry out is taken back once the user
+// has resumed the error: the settings the program stores never keep it.
+// Before, the camera's DynamicReferenceActive stayed true after the error.
+TEST_P(DynRefSwitchTest, KeepsTheSwitchOnlyWhenItTook)
+{
+    const DynRefSwitchCase& c = GetParam();
+    Start();
+    if (c.measuring) {
+        Gui(GUICMD_START);
+        Commands();
+    }
+    Gui(GUICMD_TOGGLEDYNAMICREFERENCE);
+    for (const std::string& answer : c.answers) {
+        ASSERT_NE(Commands(), "");
+        AnswerWith(answer);
+    }
+    EXPECT_TRUE(Current().GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber("C1")->GetDynamicReferenceActive());
+    window.Take();
+    if (processor->GetCurrentStateId() == ERROR) {
+        // The user closes the error's box.
+        Gui(GUICMD_RESUME);
+        Commands();
+    }
+    processor->Go();
+    VornSettings current = Current();
+    EXPECT_EQ(current.GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber("C1")->GetDynamicReferenceActive(),
+              c.keptOn);
+    VornSettings stored;
+    boundary.GetSettings(&stored);   // what the program saves
+    EXPECT_EQ(stored.GetCameraSetup()->GetCameraSpecificSettingsBySerialNumber("C1")->GetDynamicReferenceActive(),
+              c.keptOn);
+    bool listRefreshed = false;
+    for (const VornGuiPostedMessage& posted : window.Take()) {
+        if (posted.message == kVornGuiMessageDynRefChanged) listRefreshed = true;
+    }
+    EXPECT_EQ(listRefreshed, !c.keptOn) << "the toolbar shows the switch off again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DynRefSwitchTest,
+    testing::Values(DynRefSwitchCase{"StartAfterTheChangeFails", false, {"", kNoDynRefFile}, false},
+                    DynRefSwitchCase{"ChangeWhileMeasuringFails", true, {kNoDynRefFile}, false},
+                    DynRefSwitchCase{"StartAfterTheChangeWorks", false, {"", ""}, true},
+                    DynRefSwitchCase{"ChangeWhileMeasuringWorks", true, {""}, true},
+                    DynRefSwitchCase{"NoControllerServiceYet", false, {"", "134407\xA7" "no connection"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

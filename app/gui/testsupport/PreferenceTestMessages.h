@@ -13,6 +13,7 @@
 class RecordingPreferenceMessages : public PreferenceMessages {
 public:
     void ShowError(QWidget*, const QString& text) override { errors.push_back(text); }
+    void ShowWarning(QWidget*, const QString& text) override { warnings.push_back(text); }
     bool AskYesNo(QWidget*, const QString& text) override
     {
         questions.push_back(text);
@@ -36,7 +37,8 @@ public:
         return chosenFile;
     }
 
-    std::vector<QString> errors;
+    std::vector<QString> errors;     // stop icon
+    std::vector<QString> warnings;   // exclamation icon
     std::vector<QString> questions;
     std::vector<QString> informations;
     bool answerYes = false;
