@@ -19,6 +19,7 @@
 #include "app/gui/testsupport/TextFit.h"
 
 #include "app/shell/CameraJumpThread.h"
+#include "app_data/testsupport/VornThreadInterfaceTestAccess.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -297,7 +298,7 @@ TEST_F(NewJumpInBetween, NewJumpTakesNoFrameOfTheMeasurementInBetweenWhileTheThr
     MeasuringInBetween boundary(document, [] {
         VornThreadInterface worker;
         CProbeFrame frame;
-        for (size_t i = 0; i < VornThreadInterface::GetProbeFrameCapacity(); ++i) {
+        for (size_t i = 0; i < VornThreadInterfaceTestAccess::GetProbeFrameCapacity(); ++i) {
             frame.Origin = CVector(50.0 + static_cast<double>(i), 60.0, 70.0);
             worker.PushProbeFrame(frame, true);
         }

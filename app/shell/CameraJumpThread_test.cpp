@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app_data/CameraJump.h"
+#include "app_data/testsupport/VornThreadInterfaceTestAccess.h"
 #include "core/DebugOutput.h"
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
@@ -239,7 +240,7 @@ void KeepHandOverLine(const char* line)
 // not wait out its time.
 TEST_F(CameraJumpThreadTest, QuitEndsAHandOverThatWaitsForTheWorker)
 {
-    VornThreadInterface::SetDebugOutput(&KeepHandOverLine);
+    VornThreadInterfaceTestAccess::SetDebugOutput(&KeepHandOverLine);
     const std::string path = folder / "cam0.jmp";
     std::ofstream(path) << kMovedJump;
     Publish(path);
@@ -254,7 +255,7 @@ TEST_F(CameraJumpThreadTest, QuitEndsAHandOverThatWaitsForTheWorker)
     ASSERT_EQ(hub.JumpUpdatePending.load(), 1);   // the thread waits for the worker
     EXPECT_TRUE(thread.Quit(30000));
     EXPECT_FALSE(thread.IsRunning());
-    VornThreadInterface::SetDebugOutput(nullptr);
+    VornThreadInterfaceTestAccess::SetDebugOutput(nullptr);
     EXPECT_EQ(g_handOverLines.find("timeout"), std::string::npos) << g_handOverLines;
 }
 
