@@ -35,6 +35,7 @@
 #include "worker/testsupport/DataBlockSenderTestAccess.h"
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
+#include "worker_boundary/testsupport/ZLockedListTestAccess.h"
 
 namespace {
 
@@ -539,7 +540,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
     noting.onCycleSending = [&, this](uint64_t, uint64_t measurementCycle) {
         if (measurementCycle != 0) return;
         slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
-        listSlotsAtTheFirstCycle = boundary.GetChannelDataQueue().GetSlotCount();
+        listSlotsAtTheFirstCycle = ZLockedListTestAccess::SlotCount(boundary.GetChannelDataQueue());
     };
     service = MakeService(noting);
     std::string error;
@@ -574,7 +575,7 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         TakeAll(boundary.GetChannelDataQueue());   // what the case before left
         // The ring as the case before left it: a backlog the test's takes let
         // build up there grew it.
-        const size_t slotsBefore = boundary.GetChannelDataQueue().GetSlotCount();
+        const size_t slotsBefore = ZLockedListTestAccess::SlotCount(boundary.GetChannelDataQueue());
         slotsAtTheFirstCycle = kNoCycleYet;
         listSlotsAtTheFirstCycle = kNoCycleYet;
         StartMeasuring(7);

@@ -209,14 +209,10 @@ public:
         return m_overflows;
     }
     size_t GetCapacity() const { return m_capacity; }
-    // The slots the ring has now, taken or spare.
-    size_t GetSlotCount() const
-    {
-        ZScopedLock lock(m_section);
-        return m_slots.size();
-    }
 
 private:
+    friend class ZLockedListTestAccess;
+
     // The slot of the index-th entry from the oldest (index may reach past
     // the entries into the spare slots). Under m_section.
     T& Slot(size_t index)

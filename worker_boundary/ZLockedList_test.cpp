@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "worker_boundary/testsupport/ZLockedListTestAccess.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(ZLockedList, PreparedSlotsHandBackAnEntryUpToThePreparedDepth)
         Entry item = std::make_unique<int>(0);
         ASSERT_TRUE(list.PushBackExchanging(item));
         list.PrepareSpareSlots(c.depth, [](Entry& entry) { entry = std::make_unique<int>(-1); });
-        EXPECT_EQ(list.GetSlotCount(), c.slots);
+        EXPECT_EQ(ZLockedListTestAccess::SlotCount(list), c.slots);
         for (size_t i = 1; i < kCapacity; ++i) {
             item = std::make_unique<int>(static_cast<int>(i));
             ASSERT_TRUE(list.PushBackExchanging(item));
