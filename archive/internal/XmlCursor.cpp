@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "archive/internal/ValueText.h"
@@ -648,6 +649,29 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
         m_indexedKey = nullptr;
     }
     m_lastIndex = nullptr;
+}
+
+bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
+{
+    assert(tag.data()[tag.size()] == '\0');
+    EnsureMain();
+    if (!m_main || m_new.main != m_main) return false;
+    const uint32_t hash = TagHash(tag);
+    if (MayHoldTag(m_new.tags, hash)) return false;
+    ++m_version;
+    // Every child this cursor adds to an element it created goes after the last element
+    // child, and nothing but a text that replaced the element's content before its first
+    // child can stand beside them: the end is the place AddChildElem would take.
+    pugi::xml_node node = m_main.append_child(pugi::node_element);
+    node.set_name(tag.data());
+    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    EnterTag(m_new.tags, hash);
+    m_child = node;
+    if (TagIndex* index = IndexOf(m_main)) {
+        AddToIndex(*index, node, std::string_view(node.name(), tag.size()));
+        m_lastIndex = nullptr;
+    }
+    return true;
 }
 
 void XmlCursor::ResetChildContent(std::string_view text)
