@@ -360,7 +360,8 @@ int ZArchiveXML::WriteScalar(const std::string& settingName, const char* keyword
         return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER, this);
     }
     NextElementNumber();
-    if (!FindReplacePos(tag, text)) m_document->AddChildElem(tag, text);
+    // A new document written field by field takes the short way.
+    if (!m_document->AppendNewChild(tag, text) && !FindReplacePos(tag, text)) m_document->AddChildElem(tag, text);
     MarkUnnamed(settingName);
     return 0;
 }

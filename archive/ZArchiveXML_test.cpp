@@ -60,6 +60,23 @@ TEST(ZArchiveXML, ContinuesNumberingForUnnamedValuesAndMatrixRows)
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// Value lines of every length come out alike: short ones are built apart, and names and texts
+// of hundreds of bytes take the long way; an escaped byte anywhere makes the general layout.
+TEST(ZArchiveXML, LaysOutLongNamesAndValuesOnTheirLines)
+{
+    ZArchiveXML archive("");
+    ASSERT_EQ(archive.SetContents("", false), 0);
+    const std::string longName = "N" + std::string(260, 'a');
+    const std::string longValue(300, 'x');
+    const std::string lateAmpersand = std::string(250, 'y') + "&z";
+    ASSERT_EQ(archive.WriteObject(longName, int32_t{7}), 0);
+    ASSERT_EQ(archive.WriteObject("V", longValue), 0);
+    ASSERT_EQ(archive.WriteObject("W", lateAmpersand), 0);
+    ASSERT_EQ(archive.WriteObject("S", std::string("s")), 0);
+    EXPECT_EQ(Body(archive), "<" + longName + ">7</" + longName + ">\r\n<V>" + longValue + "</V>\r\n<W>" +
+                                 std::string(250, 'y') + "&amp;z</W>\r\n<S>s</S>\r\n");
+}
+
 TEST(ZArchiveXML, StoresAnEmptyArchiveAsTheRootAlone)
 {
     TempFolder folder;

@@ -156,9 +156,18 @@ void WritePayload(char*& at, const ZValue3D& value)
         for (int i = 0; i < 3; ++i) Put(at, kEncodedNaN);
         return;
     }
-    Put(at, point[0] / point[3]);
-    Put(at, point[1] / point[3]);
-    Put(at, point[2] / point[3]);
+    const double* elements = point.GetElements();
+    const double x = elements[0], y = elements[1], z = elements[2], w = elements[3];
+    // Nearly every point has w = 1, where each quotient is the coordinate itself unless it is
+    // not a number (the division quiets a signalling one): the three divisions would cost more
+    // than the rest of the value's encoding.
+    if (w == 1.0 && x == x && y == y && z == z) {
+        PutDoubles(at, elements, 3);
+        return;
+    }
+    Put(at, x / w);
+    Put(at, y / w);
+    Put(at, z / w);
 }
 
 void WritePayload(char*& at, const ZValue6D& value)

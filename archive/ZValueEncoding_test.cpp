@@ -208,6 +208,29 @@ TEST(ZValueEncoding, LaysOutPointsFramesAndDefaultsAsPeersReadThem)
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.end()), std::string("\xFF\x7F\x00\x00\xFF\xFF\xFF\xFF", 8));
 }
 
+// A point's coordinates go out as the IEEE quotients by w, bit for bit: with w = 1 too, where
+// a signalling not-a-number comes out quiet as the division makes it, and -0.0 stays -0.0.
+TEST(ZValueEncoding, WritesEveryPointCoordinateAsItsQuotientByW)
+{
+    const double signalling = std::numeric_limits<double>::signaling_NaN();
+    const double coordinates[] = {1.5, -0.0, 0.0, std::numeric_limits<double>::infinity(), -7.25e-310,
+                                  1e308, std::numeric_limits<double>::quiet_NaN(), signalling};
+    const double ws[] = {1.0, -1.0, 2.0, 0.5, 0.0, -0.0};
+    for (const double w : ws) {
+        for (const double c : coordinates) {
+            SCOPED_TRACE(testing::Message() << "c " << c << " w " << w);
+            ZValue3D point;
+            point.SetValue(Vector(c, 1.0, c, w));
+            const std::vector<char> bytes = Encode(kValueFieldPayload, point);
+            volatile double divisor = w;   // divided at run time, as the encoder does
+            const double quotient = c / divisor;
+            EXPECT_EQ(std::bit_cast<uint64_t>(DoubleAt(bytes, 1)), std::bit_cast<uint64_t>(quotient));
+            EXPECT_EQ(std::bit_cast<uint64_t>(DoubleAt(bytes, 9)), std::bit_cast<uint64_t>(1.0 / divisor));
+            EXPECT_EQ(std::bit_cast<uint64_t>(DoubleAt(bytes, 17)), std::bit_cast<uint64_t>(quotient));
+        }
+    }
+}
+
 TEST(ZValueEncoding, RefusesShortBuffersWithoutReadingPastThem)
 {
     for (int valueType = 1; valueType <= 5; ++valueType) {

@@ -69,6 +69,18 @@ TEST(PyloCycle, TwoSamplesOfThreeScalarsTake90Bytes)
     EXPECT_EQ(linktest::EncodePayload(cycle), payload);   // what the simulated service sends
 }
 
+// Thousands of bytes of values, written in pieces: each piece follows the one before.
+TEST(PyloCycle, ALargeCycleEncodesByteForByte)
+{
+    for (const auto& [samples, values] : {std::pair{3, 200}, std::pair{1, 241}, std::pair{40, 1}}) {
+        SCOPED_TRACE(testing::Message() << samples << " x " << values);
+        const std::string payload = CyclePayload(static_cast<uint16_t>(samples), static_cast<uint16_t>(values), 13);
+        ZMessagePyloServer2PyloClient_cycle cycle;
+        ASSERT_EQ(DecodePayload(cycle, payload).status, 0);
+        EXPECT_EQ(linktest::EncodePayload(cycle), payload);
+    }
+}
+
 TEST(PyloCycle, WithoutSamplesOrValuesIsTwelveBytes)
 {
     for (const auto& [samples, values] : {std::pair{0, 3}, std::pair{2, 0}}) {

@@ -318,7 +318,7 @@ ReturnFltMatrix FltMatrix::Negated() const
 
 void FltMatrix::Multiply(const FltMatrix& a, const FltMatrix& b)
 {
-    if (a.m_rows == 4 && a.m_columns == 4 && b.m_rows == 4 && b.m_columns == 4) {
+    if (geometry::IsFrameShaped(a) && geometry::IsFrameShaped(b)) {
         // Frames and other 4 x 4 blocks: sizes the compiler knows, the same sums, and the
         // kernel reads its operands before it writes.
         SetSizeForOverwrite(4, 4);
@@ -358,7 +358,16 @@ FltMatrix& FltMatrix::operator*=(const FltMatrix& b)
 ReturnFltMatrix FltMatrix::Product(const FltMatrix& b) const
 {
     ReturnFltMatrix result;
-    result.Multiply(*this, b);
+    if (geometry::IsFrameShaped(*this) && geometry::IsFrameShaped(b)) {
+        // The result is new and empty: it takes the frame-sized product into its inline
+        // room without Multiply's second call and size checks (a tenth of the product's time).
+        result.m_rows = 4;
+        result.m_columns = 4;
+        result.m_elements = result.m_inline;
+        geometry::Multiply4x4(m_elements, b.m_elements, result.m_inline);
+        return result;
+    }
+    result.MultiplyGeneral(*this, b);
     return result;
 }
 

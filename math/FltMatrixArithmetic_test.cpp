@@ -122,6 +122,34 @@ TEST(FltMatrixArithmetic, MultipliesWithTheTargetAsEitherOperand)
     EXPECT_EQ(FltMatrix(wide.Product(tall)), MatrixFromRows(1, 1, {21}));
 }
 
+// The 4 x 4 kernel gives the bits of the general product, which sums from 0.0: a 4 x 5 right
+// operand takes the general path, and its first four columns are the 4 x 4 product. Signed
+// zeros tell the summations apart: a sum of nothing but -0.0 products is +0.0.
+TEST(FltMatrixArithmetic, FourByFourProductHasTheBitsOfTheGeneralProduct)
+{
+    const double values[] = {-0.0, 0.0, -1.0, 1.0, 2.5, -3.0e-310, 1.0e308, NAN};
+    SeedRandomInteger(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        SCOPED_TRACE(trial);
+        FltMatrix a(4, 4), wide(4, 5);
+        for (int k = 0; k < 16; ++k) a.GetElements()[k] = values[RandomInteger() % (8 - trial % 2)];
+        for (int k = 0; k < 20; ++k) wide.GetElements()[k] = values[RandomInteger() % (8 - trial % 2)];
+        const FltMatrix b = wide.GetSubMatrix(0, 3, 0, 3);
+        const FltMatrix general = FltMatrix(a.Product(wide)).GetSubMatrix(0, 3, 0, 3);
+        if (trial % 2 == 1) {
+            EXPECT_EQ(FltMatrix(a.Product(b)), general);   // byte-identical: -0.0 is not 0.0
+            FltMatrix m = b;
+            m.Multiply(a, m);
+            EXPECT_EQ(m, general);
+        } else {
+            // Not-a-number elements: the same elements are not numbers.
+            const FltMatrix product = a.Product(b);
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(std::isnan(product.GetElements()[k]), std::isnan(general.GetElements()[k])) << k;
+        }
+    }
+}
+
 TEST(FltMatrixArithmetic, TransposesAndTakesDiagonals)
 {
     FltMatrix row = MatrixFromRows(1, 3, {1, 2, 3});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "archive/internal/ValueText.h"
@@ -252,28 +253,52 @@ void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_n
     out += '>';
 }
 
-// The usual line of a value, <name>text</name> with its line end, in one piece; false (and
-// nothing written) for an element with attributes, several text nodes or text to escape.
+// The usual line of a value, <name>text</name> with its line end, in one piece: an element
+// without attributes whose only child (`text`, null for none) is a text node that is not empty
+// and holds nothing to escape. False, and nothing written, for any other element; the general
+// layout then writes it (an empty text, for one, makes an empty-element tag).
 bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pugi::xml_node& text)
 {
     if (text.type() != pugi::node_pcdata || text.next_sibling() || node.first_attribute()) return false;
     const char* value = text.value();
-    const size_t valueSize = std::strcspn(value, "<>&");
-    if (value[valueSize] != '\0') return false;
+    if (*value == '\0') return false;
+    // Names and values are a few bytes long: the line is built on the stack, the value checked
+    // as it is copied, and appended whole, rather than measured and copied by library calls.
+    char line[256];
+    constexpr size_t kRoom = sizeof line - 8;
     const char* name = node.name();
-    const size_t nameSize = std::strlen(name);
-    const size_t at = out.size();
-    out.resize(at + 2 * nameSize + valueSize + 7);
-    char* p = out.data() + at;
-    *p++ = '<';
-    p = std::copy_n(name, nameSize, p);
-    *p++ = '>';
-    p = std::copy_n(value, valueSize, p);
-    *p++ = '<';
-    *p++ = '/';
-    p = std::copy_n(name, nameSize, p);
-    *p++ = '>';
-    std::copy(kXmlLineEnd.begin(), kXmlLineEnd.end(), p);
+    size_t at = 0;
+    line[at++] = '<';
+    const char* p = name;
+    while (*p != '\0' && at < kRoom) line[at++] = *p++;
+    const size_t nameSize = at - 1;
+    line[at++] = '>';
+    const char* v = value;
+    for (; *v != '\0' && at < kRoom; ++v) {
+        if (kEscaped[uint8_t(*v)] == 1) return false;
+        line[at++] = *v;
+    }
+    if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > sizeof line) {
+        // A long line: the same layout, grown in the output.
+        const std::string_view rest = v;
+        if (rest.find_first_of("<>&") != std::string_view::npos) return false;
+        const std::string_view fullName = name;
+        out.append(line, 1);
+        out += fullName;
+        out += '>';
+        out += std::string_view(value);
+        out += "</";
+        out += fullName;
+        out += '>';
+        out += kXmlLineEnd;
+        return true;
+    }
+    line[at++] = '<';
+    line[at++] = '/';
+    for (size_t i = 0; i < nameSize; ++i) line[at++] = name[i];
+    line[at++] = '>';
+    for (const char c : kXmlLineEnd) line[at++] = c;
+    out.append(line, at);
     return true;
 }
 
@@ -378,15 +403,15 @@ std::string XmlCursor::Text() const
         const pugi::xml_node_type type = node.type();
         if (type == pugi::node_element) {
             const pugi::xml_node first = node.first_child();
-            const ElementShape shape = ShapeFrom(first);
-            if (shape == ElementShape::Block) {
-                AppendStartTag(out, node, node.name());
-                out += '>';
-                out += kXmlLineEnd;
-                node = first;
-                continue;
-            }
-            if (shape != ElementShape::TextOnly || !AppendPlainValueLine(out, node, first)) {
+            if (!AppendPlainValueLine(out, node, first)) {
+                const ElementShape shape = ShapeFrom(first);
+                if (shape == ElementShape::Block) {
+                    AppendStartTag(out, node, node.name());
+                    out += '>';
+                    out += kXmlLineEnd;
+                    node = first;
+                    continue;
+                }
                 AppendLineElement(out, node, first, shape);
                 out += kXmlLineEnd;
             }
@@ -648,6 +673,29 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
         m_indexedKey = nullptr;
     }
     m_lastIndex = nullptr;
+}
+
+bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
+{
+    assert(tag.data()[tag.size()] == '\0');
+    EnsureMain();
+    if (!m_main || m_new.main != m_main) return false;
+    const uint32_t hash = TagHash(tag);
+    if (MayHoldTag(m_new.tags, hash)) return false;
+    ++m_version;
+    // Every child this cursor adds to an element it created goes after the last element
+    // child, and nothing but a text that replaced the element's content before its first
+    // child can stand beside them: the end is the place AddChildElem would take.
+    pugi::xml_node node = m_main.append_child(pugi::node_element);
+    node.set_name(tag.data());
+    if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    EnterTag(m_new.tags, hash);
+    m_child = node;
+    if (TagIndex* index = IndexOf(m_main)) {
+        AddToIndex(*index, node, std::string_view(node.name(), tag.size()));
+        m_lastIndex = nullptr;
+    }
+    return true;
 }
 
 void XmlCursor::ResetChildContent(std::string_view text)

@@ -54,6 +54,12 @@ public:
     // child after the current child (at the end when there is none); it becomes current.
     void AddElem(std::string_view tag);
     void AddChildElem(std::string_view tag, std::string_view text);
+    // What FindReplaceable, MoveToLastChild and AddChildElem do together, in one pass, when
+    // the current element is one this cursor created and holds no child with the tag yet (a
+    // new document written field by field): the child is added at the end and becomes
+    // current. False, and nothing but the first top-level element made current, otherwise.
+    // tag.data()[tag.size()] is a zero byte (the tag is a C string or a std::string).
+    bool AppendNewChild(std::string_view tag, std::string_view text);
     // Empties the current child of text, attributes and children, keeping its place and tag,
     // then gives it the text (none when empty).
     void ResetChildContent(std::string_view text);

@@ -43,25 +43,30 @@ bool IsFrameShaped(const Matrix& m)
     return m.GetRows() == 4 && m.GetColumns() == 4;
 }
 
-// out = a * b for 4 x 4 column-major blocks; out may be a or b. Every element sums its products
-// for k = 0, 1, 2, 3 in order from 0.0, as the general matrix product does, so that both give
-// the same bits.
+// out = a * b for 4 x 4 column-major blocks; out may be a or b. Every element comes out with
+// the bits of the general matrix product, which sums its products for k = 0, 1, 2, 3 in order
+// from 0.0.
 inline void Multiply4x4(const double* a, const double* b, double* out)
 {
     // Two rows at a time in one register: each column of out is four columns of a, each scaled
     // by one element of b. a is loaded once and each column of b read before its column of out
     // is written, so out may alias either.
+    //
+    // The sum from 0.0 is kept without its first addition on the chain: 0.0 + p equals p except
+    // for p = -0.0, and a sum comes out -0.0 only when every product is -0.0. Adding 0.0 to the
+    // last product instead (off the chain, while the others are summed) turns exactly that
+    // case into +0.0, as the general product gives, and changes nothing else.
     using Pair = double __attribute__((vector_size(16)));
     using UnalignedPair = double __attribute__((vector_size(16), aligned(8), may_alias));
     const auto* left = reinterpret_cast<const UnalignedPair*>(a);
     const Pair a00 = left[0], a01 = left[1], a10 = left[2], a11 = left[3];
     const Pair a20 = left[4], a21 = left[5], a30 = left[6], a31 = left[7];
+    const Pair zero = {0.0, 0.0};
     for (int j = 0; j < 4; ++j) {
         const double* bj = b + j * 4;
         const Pair b0 = {bj[0], bj[0]}, b1 = {bj[1], bj[1]}, b2 = {bj[2], bj[2]}, b3 = {bj[3], bj[3]};
-        const Pair zero = {0.0, 0.0};
-        const Pair top = zero + a00 * b0 + a10 * b1 + a20 * b2 + a30 * b3;
-        const Pair bottom = zero + a01 * b0 + a11 * b1 + a21 * b2 + a31 * b3;
+        const Pair top = a00 * b0 + a10 * b1 + a20 * b2 + (a30 * b3 + zero);
+        const Pair bottom = a01 * b0 + a11 * b1 + a21 * b2 + (a31 * b3 + zero);
         auto* column = reinterpret_cast<UnalignedPair*>(out + j * 4);
         column[0] = top;
         column[1] = bottom;

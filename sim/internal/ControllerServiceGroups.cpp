@@ -78,30 +78,8 @@ ZMessage& ControllerServiceLoop::FillCycle(uint32_t group)
     }
     if (index >= m_outputGroups) {
         FillControllerGroup(index, values);
-        return *message;
-    }
-    CyclePose at;
-    at.pose = m_scenario.PoseAt(m_scenario.path.restart ? m_measurementCycle : m_cycle);
-    at.cosine = std::cos(at.pose.angle);
-    at.sine = std::sin(at.pose.angle);
-    CyclePose bar;
-    bar.pose = m_scenario.BarPoseAt(m_cycle);
-    bar.cosine = std::cos(bar.pose.angle);
-    bar.sine = std::sin(bar.pose.angle);
-    // The probe's markers and the LEDs of the LED inputs are counted
-    // apart: the image mode's LED k is the scenario's fixed LED k.
-    const std::vector<bool>& inputLeds = m_groups[index].inputLeds;
-    const std::vector<bool>& barPose = m_groups[index].barPose;
-    size_t points = 0;
-    size_t leds = 0;
-    for (size_t i = 0; i < types.size(); ++i) {
-        const bool inputLed = types[i] == 2 && !m_scenario.leds.empty() && i < inputLeds.size() && inputLeds[i];
-        const bool ofTheBar = types[i] == 3 && !m_scenario.barLeds.empty() && i < barPose.size() && barPose[i];
-        if (inputLed) {
-            FillInputLed(*values[i], leds++);
-        } else {
-            FillValue(*values[i], types[i], types[i] == 2 ? points++ : 0, ofTheBar ? bar : at);
-        }
+    } else {
+        FillOutputGroup(m_groups[index], values);
     }
     return *message;
 }

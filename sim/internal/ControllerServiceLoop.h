@@ -238,9 +238,13 @@ private:
     // with the bar's pose's time stamp, or each camera's status block: zeros,
     // then its temperatures.
     void FillControllerGroup(size_t index, const std::vector<ZValue*>& values) const;
-    // Writes cycle m_cycle's value into a value of the channel's type; point is
-    // the number of the 3D channel within its group.
-    void FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const;
+    // Cycle m_cycle of an output group of the set-up: the probe's pose and
+    // markers, the bar's pose where a channel carries it, the fixed LEDs of
+    // the LED inputs, the cycle's number and time.
+    void FillOutputGroup(const ControllerServiceChannelGroup& group, const std::vector<ZValue*>& values);
+    // Writes cycle m_cycle's value into a value of the channel's type, but for
+    // a 3D channel (FillOutputGroup writes the probe's markers itself).
+    void FillValue(ZValue& value, int type, const CyclePose& at) const;
 
     ControllerService& m_owner;
     ControllerServiceScenario m_scenario;
@@ -279,6 +283,13 @@ private:
     bool m_sawWritable = false;     // the last wait for room ended with a connection writable
     SteadyClock::time_point m_retryAt;    // no cycle before this: a reader's connection was full
     std::vector<bool> m_filled;     // by group index: its cycle message holds the current cycle
+    // The probe's markers' points in the group being filled, by marker (the
+    // channel's number among the group's 3D channels, counted round them).
+    struct PlacedPoint {
+        double x = 0, y = 0, z = 0;
+        int32_t status = 0;
+    };
+    std::vector<PlacedPoint> m_placedPoints;
 };
 
 }  // namespace vornsim

@@ -17,6 +17,17 @@ namespace {
 constexpr size_t kCameraFirstTemperature = 5;
 constexpr double kCameraTemperature = 24.0;
 
+// A point of a cycle into a 3D value, with the cycle's number as its time stamp.
+inline void WritePoint(ZValue& value, double x, double y, double z, int32_t status, uint64_t cycle)
+{
+    double* position = static_cast<ZValue3D&>(value).GetValue().GetElements();
+    position[0] = x;
+    position[1] = y;
+    position[2] = z;
+    position[3] = 1.0;
+    value.SetStatusAndTimestamp({status, static_cast<int32_t>(cycle)});
+}
+
 }  // namespace
 
 void ControllerServiceLoop::StartMeasuringClock()
@@ -35,12 +46,7 @@ void ControllerServiceLoop::StartMeasuringClock()
 
 void ControllerServiceLoop::FillPoint(ZValue& value, double x, double y, double z, int32_t status) const
 {
-    Vector& position = static_cast<ZValue3D&>(value).GetValue();
-    position[0] = x;
-    position[1] = y;
-    position[2] = z;
-    position[3] = 1.0;
-    value.SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
+    WritePoint(value, x, y, z, status, m_cycle);
 }
 
 int32_t ControllerServiceLoop::PointStatus(const ControllerServicePose& pose, int32_t own)
@@ -79,18 +85,58 @@ void ControllerServiceLoop::FillControllerGroup(size_t index, const std::vector<
     }
 }
 
-void ControllerServiceLoop::FillValue(ZValue& value, int type, size_t point, const CyclePose& at) const
+void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup& group,
+                                            const std::vector<ZValue*>& values)
+{
+    CyclePose at;
+    at.pose = m_scenario.PoseAt(m_scenario.path.restart ? m_measurementCycle : m_cycle);
+    at.cosine = std::cos(at.pose.angle);
+    at.sine = std::sin(at.pose.angle);
+    CyclePose bar;
+    bar.pose = m_scenario.BarPoseAt(m_cycle);
+    bar.cosine = std::cos(bar.pose.angle);
+    bar.sine = std::sin(bar.pose.angle);
+    // The probe's markers and the LEDs of the LED inputs are counted apart:
+    // the image mode's LED k is the scenario's fixed LED k. The markers'
+    // points are worked out once for the cycle, not for every channel, as
+    // far as the group can use them, and counted round without a division.
+    const std::vector<int>& types = group.valueTypes;
+    const size_t count = types.size();
+    const size_t places = std::max<size_t>(1, m_scenario.markers.size());
+    m_placedPoints.resize(std::min(places, count));
+    for (size_t place = 0; place < m_placedPoints.size(); ++place) {
+        PlacedPoint& point = m_placedPoints[place];
+        m_scenario.MarkerAt(at.pose, at.cosine, at.sine, place, point.x, point.y, point.z);
+        point.status = PointStatus(at.pose, m_scenario.markers.empty() ? 0 : m_scenario.markers[place].status);
+    }
+    const PlacedPoint* const placed = m_placedPoints.data();
+    const bool fixedLeds = !m_scenario.leds.empty();
+    const bool barLeds = !m_scenario.barLeds.empty();
+    size_t place = 0;
+    size_t leds = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int type = types[i];
+        ZValue& value = *values[i];
+        if (type == 2) {
+            if (fixedLeds && i < group.inputLeds.size() && group.inputLeds[i]) {
+                FillInputLed(value, leds++);
+                continue;
+            }
+            const PlacedPoint& point = placed[place];
+            WritePoint(value, point.x, point.y, point.z, point.status, m_cycle);
+            if (++place == places) place = 0;
+            continue;
+        }
+        const bool ofTheBar = type == 3 && barLeds && i < group.barPose.size() && group.barPose[i];
+        FillValue(value, type, ofTheBar ? bar : at);
+    }
+}
+
+void ControllerServiceLoop::FillValue(ZValue& value, int type, const CyclePose& at) const
 {
     int32_t status = 0;
     switch (type) {
     case 1: static_cast<ZValue1D&>(value).SetValue(static_cast<double>(m_cycle)); break;
-    case 2: {
-        double x = 0, y = 0, z = 0;
-        m_scenario.MarkerAt(at.pose, at.cosine, at.sine, point, x, y, z);
-        if (!m_scenario.markers.empty()) status = m_scenario.markers[point % m_scenario.markers.size()].status;
-        FillPoint(value, x, y, z, PointStatus(at.pose, status));
-        return;
-    }
     case 3: {
         status = at.pose.status;
         // The rotation about the pose's axis k turns axes i = k + 1 and j = k + 2 (mod 3).
