@@ -75,7 +75,7 @@ uint32_t WireSize(const PyloCycleTable& field)
     uint32_t size = 6;
     for (const PyloCycleTable::Sample& sample : field.samples) {
         for (const std::unique_ptr<ZValue>& value : sample) {
-            if (value) size += static_cast<uint32_t>(GetEncodedSizeOfValue(field.fieldMask, *value));
+            if (value) size += static_cast<uint32_t>(GetEncodedValueSize(field.fieldMask, value->GetValueType()));
         }
     }
     return size;

@@ -81,6 +81,52 @@ TEST(PyloCycle, ALargeCycleEncodesByteForByte)
     }
 }
 
+// One value of every type under every field, byte by byte: each is sized and
+// written by its own type (1D 17 bytes, 3D 33, 6D 105, time 17, centroid 29).
+TEST(PyloCycle, ValuesOfEveryTypeAreSizedAndWrittenByTheirType)
+{
+    std::string payload;
+    AppendU16(payload, 3);       // measurement handle
+    AppendU32(payload, 0);       // output channel group
+    AppendU16(payload, 1);       // N
+    AppendU16(payload, 5);       // M
+    AppendU16(payload, 13);      // payload, status, time stamp
+    payload += '\x01';           // 1D
+    AppendF64(payload, -2.5);
+    AppendU32(payload, 0);
+    AppendU32(payload, 41);
+    payload += '\x02';           // 3D: x, y, z
+    AppendF64(payload, 100.0);
+    AppendF64(payload, -0.125);
+    AppendF64(payload, 1500.0);
+    AppendU32(payload, 7);
+    AppendU32(payload, 41);
+    payload += '\x03';           // 6D: the origin, then the x, y and z axes
+    for (const double element : {10.0, 20.0, 30.0, 0.0, 1.0, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, 1.0}) {
+        AppendF64(payload, element);
+    }
+    AppendU32(payload, 0);
+    AppendU32(payload, 41);
+    payload += '\x04';           // time: i64
+    AppendU32(payload, 123456);
+    AppendU32(payload, 0);
+    AppendU32(payload, 0);
+    AppendU32(payload, 41);
+    payload += '\x05';           // centroid: value, quality, two u16 intensities
+    AppendF64(payload, 512.25);
+    AppendF64(payload, 0.5);
+    AppendU16(payload, 12);
+    AppendU16(payload, 250);
+    AppendU32(payload, 0);
+    AppendU32(payload, 41);
+    ASSERT_EQ(payload.size(), 12u + 17u + 33u + 105u + 17u + 29u);
+
+    ZMessagePyloServer2PyloClient_cycle cycle;
+    ASSERT_EQ(DecodePayload(cycle, payload).status, 0);
+    EXPECT_EQ(cycle.GetEncodedSize(), payload.size());
+    EXPECT_EQ(ToHex(linktest::EncodePayload(cycle)), ToHex(payload));
+}
+
 TEST(PyloCycle, WithoutSamplesOrValuesIsTwelveBytes)
 {
     for (const auto& [samples, values] : {std::pair{0, 3}, std::pair{2, 0}}) {

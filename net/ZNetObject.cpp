@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/ZAnyObject.h"
@@ -130,7 +131,9 @@ int ZNetObjectEthernet::Send(ZMessage& message)
         return SetRootErrorFromMap(ZNETOBJECTETHERNET_ERROR_SEND, this);
     }
 
-    const SteadyClock::time_point start = SteadyClock::now();
+    // The send time-out runs from the first time the socket has no room: a
+    // frame that goes out at once, as nearly every one does, reads no clock.
+    std::optional<SteadyClock::time_point> blockedSince;
     const uint32_t total = static_cast<uint32_t>(totalLength);
     uint32_t sent = 0;
     while (sent < total) {
@@ -142,6 +145,8 @@ int ZNetObjectEthernet::Send(ZMessage& message)
             continue;
         }
         if (result == Z740_EWOULDBLOCK && m_nonBlocking) {
+            if (!blockedSince) blockedSince = SteadyClock::now();
+            const SteadyClock::time_point start = *blockedSince;
             if (HasRunPast(start, m_sendTimeoutMs)) {
                 Close();
                 return SetRootErrorFromMap(ZNETOBJECTETHERNET_SEND_TIMEOUT, this);

@@ -92,10 +92,14 @@ void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup&
     at.pose = m_scenario.PoseAt(m_scenario.path.restart ? m_measurementCycle : m_cycle);
     at.cosine = std::cos(at.pose.angle);
     at.sine = std::sin(at.pose.angle);
+    // The bar's pose only for a group that has a channel of the bar.
+    const bool barLeds = !m_scenario.barLeds.empty();
     CyclePose bar;
-    bar.pose = m_scenario.BarPoseAt(m_cycle);
-    bar.cosine = std::cos(bar.pose.angle);
-    bar.sine = std::sin(bar.pose.angle);
+    if (barLeds && std::find(group.barPose.begin(), group.barPose.end(), true) != group.barPose.end()) {
+        bar.pose = m_scenario.BarPoseAt(m_cycle);
+        bar.cosine = std::cos(bar.pose.angle);
+        bar.sine = std::sin(bar.pose.angle);
+    }
     // The probe's markers and the LEDs of the LED inputs are counted apart:
     // the image mode's LED k is the scenario's fixed LED k. The markers'
     // points are worked out once for the cycle, not for every channel, as
@@ -111,7 +115,6 @@ void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup&
     }
     const PlacedPoint* const placed = m_placedPoints.data();
     const bool fixedLeds = !m_scenario.leds.empty();
-    const bool barLeds = !m_scenario.barLeds.empty();
     size_t place = 0;
     size_t leds = 0;
     for (size_t i = 0; i < count; ++i) {
