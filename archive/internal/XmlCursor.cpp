@@ -132,6 +132,51 @@ ElementShape ShapeFrom(pugi::xml_node child)
     return anyOther ? ElementShape::Block : ElementShape::Empty;
 }
 
+// The text being laid out. Bytes are written straight into the string, which grows in large
+// steps and is cut to what was written at the end: a document is thousands of lines of a few
+// bytes each, where a capacity check and a library copy per piece cost more than the bytes.
+class TextSink {
+public:
+    explicit TextSink(size_t expected) { m_text.resize(std::max(expected, kMinimumRoom)); }
+    // Room for `size` more bytes after the end; valid until the next call.
+    char* Room(size_t size)
+    {
+        if (m_text.size() - m_size < size) m_text.resize(std::max(m_text.size() * 2, m_size + size));
+        return m_text.data() + m_size;
+    }
+    // The first `size` bytes of the room are now text.
+    void Advance(size_t size) { m_size += size; }
+    TextSink& operator+=(std::string_view bytes)
+    {
+        if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+        m_size += bytes.size();
+        return *this;
+    }
+    TextSink& operator+=(const char* bytes) { return *this += std::string_view(bytes); }
+    TextSink& operator+=(char c)
+    {
+        *Room(1) = c;
+        ++m_size;
+        return *this;
+    }
+    bool EndsWith(std::string_view bytes) const
+    {
+        return std::string_view(m_text.data(), m_size).ends_with(bytes);
+    }
+    void DropLast(size_t size) { m_size -= size; }
+    size_t Size() const { return m_size; }
+    std::string Take()
+    {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    static constexpr size_t kMinimumRoom = 256;
+    std::string m_text;
+    size_t m_size = 0;
+};
+
 // Which bytes escaping replaces: 1 in text and attributes, 2 in attributes only.
 constexpr std::array<uint8_t, 256> kEscaped = [] {
     std::array<uint8_t, 256> escaped{};
@@ -154,20 +199,36 @@ std::string_view EntityOf(char c)
     }
 }
 
+// Escapes a text into a std::string or a TextSink; `level` 1 for element text, 2 for
+// attribute values.
+template <class Out>
+void AppendEscaped(Out& out, std::string_view text, uint8_t level)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t kind = kEscaped[uint8_t(text[i])];
+        if (kind == 0 || kind > level) continue;
+        out += text.substr(start, i - start);
+        out += EntityOf(text[i]);
+        start = i + 1;
+    }
+    out += text.substr(start);
+}
+
 // Escapes a zero-ended text; `level` 1 for element text, 2 for attribute values.
-void AppendEscapedZ(std::string& out, const char* text, uint8_t level)
+void AppendEscapedZ(TextSink& out, const char* text, uint8_t level)
 {
     const char* const stops = level == 1 ? "<>&" : "<>&\"'";
     for (;;) {
         const size_t run = std::strcspn(text, stops);
-        out.append(text, run);
+        out += std::string_view(text, run);
         if (text[run] == '\0') return;
         out += EntityOf(text[run]);
         text += run + 1;
     }
 }
 
-void AppendStartTag(std::string& out, const pugi::xml_node& element, std::string_view name)
+void AppendStartTag(TextSink& out, const pugi::xml_node& element, std::string_view name)
 {
     out += '<';
     out += name;
@@ -181,7 +242,7 @@ void AppendStartTag(std::string& out, const pugi::xml_node& element, std::string
     }
 }
 
-void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendTextNode(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     if (type == pugi::node_cdata) {
         out += "<![CDATA[";
@@ -198,22 +259,22 @@ void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node
 // there, the layout's is left out: the text reads back byte for byte, and a second save
 // gives the bytes of the first (older versions added a blank line on either side at every
 // save). False when no line end is to follow.
-bool AppendTextLines(std::string& out, const pugi::xml_node& node)
+bool AppendTextLines(TextSink& out, const pugi::xml_node& node)
 {
     std::string_view text = node.value();
     if (text.starts_with(kXmlLineEnd)) {
         text.remove_prefix(kXmlLineEnd.size());
-    } else if (out.ends_with(kXmlLineEnd)) {
-        out.resize(out.size() - kXmlLineEnd.size());
+    } else if (out.EndsWith(kXmlLineEnd)) {
+        out.DropLast(kXmlLineEnd.size());
     }
     const bool lineEnd = text.ends_with(kXmlLineEnd);
     if (lineEnd) text.remove_suffix(kXmlLineEnd.size());
-    AppendEscapedText(out, text);
+    AppendEscaped(out, text, 1);
     return lineEnd;
 }
 
 // A comment or processing instruction, without a line end.
-void AppendMarkup(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendMarkup(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     if (type == pugi::node_comment) {
         out += "<!--";
@@ -231,7 +292,7 @@ void AppendMarkup(std::string& out, const pugi::xml_node& node, pugi::xml_node_t
 }
 
 // An element that is not a block (its first child given), on one line.
-void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
+void AppendLineElement(TextSink& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
 {
     const std::string_view name = node.name();
     AppendStartTag(out, node, name);
@@ -257,15 +318,16 @@ void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_n
 // without attributes whose only child (`text`, null for none) is a text node that is not empty
 // and holds nothing to escape. False, and nothing written, for any other element; the general
 // layout then writes it (an empty text, for one, makes an empty-element tag).
-bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pugi::xml_node& text)
+bool AppendPlainValueLine(TextSink& out, const pugi::xml_node& node, const pugi::xml_node& text)
 {
     if (text.type() != pugi::node_pcdata || text.next_sibling() || node.first_attribute()) return false;
     const char* value = text.value();
     if (*value == '\0') return false;
-    // Names and values are a few bytes long: the line is built on the stack, the value checked
-    // as it is copied, and appended whole, rather than measured and copied by library calls.
-    char line[256];
-    constexpr size_t kRoom = sizeof line - 8;
+    // Names and values are a few bytes long: the line is built in place, the value checked as
+    // it is copied, rather than measured and copied by library calls.
+    constexpr size_t kLineRoom = 256;
+    constexpr size_t kRoom = kLineRoom - 8;
+    char* const line = out.Room(kLineRoom);
     const char* name = node.name();
     size_t at = 0;
     line[at++] = '<';
@@ -278,12 +340,12 @@ bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pu
         if (kEscaped[uint8_t(*v)] == 1) return false;
         line[at++] = *v;
     }
-    if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > sizeof line) {
+    if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > kLineRoom) {
         // A long line: the same layout, grown in the output.
         const std::string_view rest = v;
         if (rest.find_first_of("<>&") != std::string_view::npos) return false;
         const std::string_view fullName = name;
-        out.append(line, 1);
+        out += '<';
         out += fullName;
         out += '>';
         out += std::string_view(value);
@@ -298,12 +360,12 @@ bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pu
     for (size_t i = 0; i < nameSize; ++i) line[at++] = name[i];
     line[at++] = '>';
     for (const char c : kXmlLineEnd) line[at++] = c;
-    out.append(line, at);
+    out.Advance(at);
     return true;
 }
 
 // Everything but a block element's start: the node stands on its own line(s).
-void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendLeaf(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     switch (type) {
     case pugi::node_element: {
@@ -346,23 +408,6 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_typ
 
 }  // namespace
 
-namespace {
-
-void AppendEscaped(std::string& out, std::string_view text, uint8_t level)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t kind = kEscaped[uint8_t(text[i])];
-        if (kind == 0 || kind > level) continue;
-        out.append(text.substr(start, i - start));
-        out += EntityOf(text[i]);
-        start = i + 1;
-    }
-    out.append(text.substr(start));
-}
-
-}  // namespace
-
 void AppendEscapedText(std::string& out, std::string_view text) { AppendEscaped(out, text, 1); }
 
 void AppendEscapedAttribute(std::string& out, std::string_view value) { AppendEscaped(out, value, 2); }
@@ -378,6 +423,7 @@ bool XmlCursor::Parse(std::string_view text)
     ResetPos();
     if (result) {
         m_error.clear();
+        m_textSizeHint = text.size();
         return true;
     }
     m_error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
@@ -392,12 +438,13 @@ void XmlCursor::Clear()
     ForgetStructure();
     m_document.reset();
     ResetPos();
+    m_textSizeHint = 0;
 }
 
 std::string XmlCursor::Text() const
 {
-    std::string out;
-    out.reserve(m_textSizeHint);
+    // Escaped characters make the text somewhat longer than the estimate.
+    TextSink out(m_textSizeHint + m_textSizeHint / 16 + 64);
     pugi::xml_node node = m_document.first_child();
     while (node) {
         const pugi::xml_node_type type = node.type();
@@ -424,8 +471,8 @@ std::string XmlCursor::Text() const
         while (!next) {
             node = node.parent();
             if (!node || node.type() == pugi::node_document) {
-                m_textSizeHint = out.size();
-                return out;
+                m_textSizeHint = out.Size();
+                return out.Take();
             }
             out += "</";
             out += node.name();
@@ -435,8 +482,8 @@ std::string XmlCursor::Text() const
         }
         node = next;
     }
-    m_textSizeHint = out.size();
-    return out;
+    m_textSizeHint = out.Size();
+    return out.Take();
 }
 
 bool XmlCursor::IsEmpty() const { return !m_document.first_child(); }
@@ -456,23 +503,26 @@ pugi::xml_node XmlCursor::FirstElement() const
     return {};
 }
 
-void XmlCursor::EnsureMain()
+bool XmlCursor::EnsureMain()
 {
-    if (!m_main) {
-        m_parent = m_document;
-        m_main = FirstElement();
-        m_child = pugi::xml_node();
-    }
+    if (m_main) return true;
+    m_parent = m_document;
+    m_main = FirstElement();
+    m_child = pugi::xml_node();
+    return !m_main.empty();
 }
 
 bool XmlCursor::FindChildElem(std::string_view tag)
 {
-    EnsureMain();
-    if (!m_main) return false;
+    if (!EnsureMain()) return false;
     if (!tag.empty()) {
-        const int indexed = FindIndexed(tag);
-        if (indexed >= 0) return indexed == 1;
+        // Fields read in the order written take the first way; an index, where a search
+        // built one, answers the others.
         if (!m_child && FindInOrder(tag) == 1) return true;
+        if (!m_indexes.empty()) {
+            const int indexed = FindIndexed(tag);
+            if (indexed >= 0) return indexed == 1;
+        }
     }
     const bool fromStart = !m_child;
     int steps = 0;
@@ -493,21 +543,25 @@ int XmlCursor::FindInOrder(std::string_view tag)
 {
     InOrderRun& run = m_inOrder;
     pugi::xml_node next;
-    if (run.main == m_main && run.version == m_version) {
-        next = run.last ? run.last.next_sibling() : m_main.first_child();
+    if (run.version == m_version && run.main == m_main) {
+        next = run.hasLast ? run.last.next_sibling() : m_main.first_child();
     } else {
         run.main = m_main;
         run.version = m_version;
         run.last = pugi::xml_node();
+        run.hasLast = false;
         run.tags.fill(0);
         next = m_main.first_child();
     }
-    while (next && next.type() != pugi::node_element) next = next.next_sibling();
-    if (!next) return -1;
+    // An empty node's type is node_null: one call per step tells both.
+    for (pugi::xml_node_type type; (type = next.type()) != pugi::node_element; next = next.next_sibling()) {
+        if (type == pugi::node_null) return -1;
+    }
     const uint32_t hash = TagHash(tag);
     if (MayHoldTag(run.tags, hash) || !NameIs(next, tag)) return -1;
     EnterTag(run.tags, hash);
     run.last = m_child = next;
+    run.hasLast = true;
     return 1;
 }
 
@@ -641,6 +695,7 @@ void XmlCursor::AddElem(std::string_view tag)
     ForgetStructure();
     pugi::xml_node node = m_document.prepend_child(pugi::node_element);
     SetName(node, tag);
+    AddToTextSize(tag, {});
     m_parent = m_document;
     m_main = node;
     m_child = pugi::xml_node();
@@ -655,6 +710,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
                                   : m_main.append_child(pugi::node_element);
     SetName(node, tag);
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    AddToTextSize(tag, text);
     if (m_new.main == m_main) {
         EnterTag(m_new.tags, TagHash(tag));
     } else {
@@ -689,8 +745,10 @@ bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
     pugi::xml_node node = m_main.append_child(pugi::node_element);
     node.set_name(tag.data());
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    AddToTextSize(tag, text);
     EnterTag(m_new.tags, hash);
     m_child = node;
+    if (m_indexes.empty()) return true;
     if (TagIndex* index = IndexOf(m_main)) {
         AddToIndex(*index, node, std::string_view(node.name(), tag.size()));
         m_lastIndex = nullptr;
@@ -708,6 +766,7 @@ void XmlCursor::ResetChildContent(std::string_view text)
     m_child.remove_children();
     m_child.remove_attributes();
     if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    m_textSizeHint += text.size();
 }
 
 std::string XmlCursor::GetChildTag() const { return m_child ? m_child.name() : ""; }
@@ -728,6 +787,9 @@ long XmlCursor::GetChildAttribNumber(const char* name) const
 
 namespace {
 
+// The bytes an attribute adds to the text: ` name="value"`.
+size_t AttributeTextSize(const char* name, std::string_view value) { return std::strlen(name) + value.size() + 4; }
+
 void SetAttribute(pugi::xml_node& node, const char* name, std::string_view value)
 {
     pugi::xml_attribute attribute = node.attribute(name);
@@ -742,6 +804,7 @@ void XmlCursor::SetChildAttrib(const char* name, std::string_view value)
     ++m_version;
     if (!m_child) return;
     SetAttribute(m_child, name, value);
+    m_textSizeHint += AttributeTextSize(name, value);
     NoteRefChange(m_main, name, value);
 }
 
@@ -755,6 +818,7 @@ void XmlCursor::SetAttrib(const char* name, std::string_view value)
     ++m_version;
     if (!m_main) return;
     SetAttribute(m_main, name, value);
+    m_textSizeHint += AttributeTextSize(name, value);
     NoteRefChange(m_parent, name, value);
 }
 
@@ -812,6 +876,9 @@ std::string XmlCursor::GetChildData() const
 std::string_view XmlCursor::GetChildDataView(std::string& scratch) const
 {
     if (!m_child) return {};
+    // The usual value: one text node alone.
+    const pugi::xml_node first = m_child.first_child();
+    if (first.type() == pugi::node_pcdata && first.next_sibling().empty()) return first.value();
     pugi::xml_node text;
     for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
         if (!IsTextNode(node)) continue;

@@ -119,7 +119,8 @@ private:
 
     static bool SlotHolds(const IndexSlot& slot, uint32_t hash, std::string_view tag);
     pugi::xml_node FirstElement() const;
-    void EnsureMain();
+    // Makes the first top-level element current when none is; whether one is current.
+    bool EnsureMain();
     int FindIndexed(std::string_view tag);
     void BuildIndex(const pugi::xml_node& element);
     TagIndex* IndexOf(const pugi::xml_node& element);
@@ -182,6 +183,7 @@ private:
     // document, sends the search the long way.
     struct InOrderRun {
         pugi::xml_node main, last;
+        bool hasLast = false;
         uint64_t version = 0;
         std::array<uint64_t, 16> tags{};
     };
@@ -195,8 +197,16 @@ private:
         std::array<uint64_t, 16> tags{};
     };
     NewElement m_new;
-    // The length of the last text laid out, so that the next one is built without regrowing.
+    // About the length of the next text laid out, so that it is built without regrowing: the
+    // length of the last text laid out or parsed, plus the lines and attributes added since.
+    // It errs on the large side (a replaced value or attribute counts twice).
     mutable size_t m_textSizeHint = 0;
+    void AddToTextSize(std::string_view tag, std::string_view text)
+    {
+        m_textSizeHint += 2 * tag.size() + text.size() + kLineOverhead;
+    }
+    // "<", ">", "</", ">" and the CR LF of a value's line.
+    static constexpr size_t kLineOverhead = 7;
 };
 
 // The predefined-entity escaping of element text (< & >) and of attribute values (also " ').
