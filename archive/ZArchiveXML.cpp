@@ -260,17 +260,21 @@ int ZArchiveXML::CountChildElements() { return m_document->CountChildChildren();
 
 bool ZArchiveXML::CreateXmlTag(std::string_view tag)
 {
-    static const std::array<bool, 256> kAllowed = [] {
-        std::array<bool, 256> allowed{};
+    // Built at compile time: every tag written is checked.
+    static constexpr std::array<uint8_t, 256> kAllowed = [] {
+        std::array<uint8_t, 256> allowed{};
         for (unsigned char c : std::string_view("0123456789abcdefghijklmnopqrstuvwxyz._-ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
-            allowed[c] = true;
+            allowed[c] = 1;
         }
         return allowed;
     }();
     if (tag.empty()) return false;
     const char first = tag[0];
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_')) return false;
-    return std::all_of(tag.begin(), tag.end(), [](char c) { return kAllowed[static_cast<unsigned char>(c)]; });
+    for (const char c : tag) {
+        if (kAllowed[static_cast<unsigned char>(c)] == 0) return false;
+    }
+    return true;
 }
 
 void ZArchiveXML::PositionForAppend()

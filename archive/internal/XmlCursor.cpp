@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "archive/internal/ValueText.h"
 
 namespace archive_internal {
 
 namespace {
+
+// A pugixml handle is the address of its node or attribute and nothing else. Asking the
+// library whether one is empty, or the same as another, costs a call each time; these tests
+// are made for every value read or written, so they look at the address here.
+static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_attribute>);
+const void* AddressOf(const pugi::xml_node& node) { return std::bit_cast<const void*>(node); }
+bool Exists(const pugi::xml_node& node) { return AddressOf(node) != nullptr; }
+bool Exists(const pugi::xml_attribute& attribute) { return std::bit_cast<const void*>(attribute) != nullptr; }
+bool Same(const pugi::xml_node& a, const pugi::xml_node& b) { return AddressOf(a) == AddressOf(b); }
 
 // Settings files are byte strings: no encoding conversion, no end-of-line conversion (a text
 // value keeps its CR LF), comments and processing instructions kept so that an update of a
@@ -320,7 +332,7 @@ void AppendLineElement(TextSink& out, const pugi::xml_node& node, pugi::xml_node
 // layout then writes it (an empty text, for one, makes an empty-element tag).
 bool AppendPlainValueLine(TextSink& out, const pugi::xml_node& node, const pugi::xml_node& text)
 {
-    if (text.type() != pugi::node_pcdata || text.next_sibling() || node.first_attribute()) return false;
+    if (text.type() != pugi::node_pcdata || Exists(text.next_sibling()) || Exists(node.first_attribute())) return false;
     const char* value = text.value();
     if (*value == '\0') return false;
     // Names and values are a few bytes long: the line is built in place, the value checked as
@@ -446,7 +458,7 @@ std::string XmlCursor::Text() const
     // Escaped characters make the text somewhat longer than the estimate.
     TextSink out(m_textSizeHint + m_textSizeHint / 16 + 64);
     pugi::xml_node node = m_document.first_child();
-    while (node) {
+    while (Exists(node)) {
         const pugi::xml_node_type type = node.type();
         if (type == pugi::node_element) {
             const pugi::xml_node first = node.first_child();
@@ -468,9 +480,9 @@ std::string XmlCursor::Text() const
         // Walk up, closing every block element whose last child has been written; a loop
         // rather than recursion, so that a deeply nested document cannot exhaust the stack.
         pugi::xml_node next = node.next_sibling();
-        while (!next) {
+        while (!Exists(next)) {
             node = node.parent();
-            if (!node || node.type() == pugi::node_document) {
+            if (!Exists(node) || node.type() == pugi::node_document) {
                 m_textSizeHint = out.Size();
                 return out.Take();
             }
@@ -505,11 +517,11 @@ pugi::xml_node XmlCursor::FirstElement() const
 
 bool XmlCursor::EnsureMain()
 {
-    if (m_main) return true;
+    if (Exists(m_main)) return true;
     m_parent = m_document;
     m_main = FirstElement();
     m_child = pugi::xml_node();
-    return !m_main.empty();
+    return Exists(m_main);
 }
 
 bool XmlCursor::FindChildElem(std::string_view tag)
@@ -518,7 +530,7 @@ bool XmlCursor::FindChildElem(std::string_view tag)
     if (!tag.empty()) {
         // Fields read in the order written take the first way; an index, where a search
         // built one, answers the others.
-        if (!m_child && FindInOrder(tag) == 1) return true;
+        if (!Exists(m_child) && FindInOrder(tag) == 1) return true;
         if (!m_indexes.empty()) {
             const int indexed = FindIndexed(tag);
             if (indexed >= 0) return indexed == 1;
@@ -543,7 +555,7 @@ int XmlCursor::FindInOrder(std::string_view tag)
 {
     InOrderRun& run = m_inOrder;
     pugi::xml_node next;
-    if (run.version == m_version && run.main == m_main) {
+    if (run.version == m_version && Same(run.main, m_main)) {
         next = run.hasLast ? run.last.next_sibling() : m_main.first_child();
     } else {
         run.main = m_main;
@@ -735,7 +747,7 @@ bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
 {
     assert(tag.data()[tag.size()] == '\0');
     EnsureMain();
-    if (!m_main || m_new.main != m_main) return false;
+    if (!Exists(m_main) || !Same(m_new.main, m_main)) return false;
     const uint32_t hash = TagHash(tag);
     if (MayHoldTag(m_new.tags, hash)) return false;
     ++m_version;
@@ -875,10 +887,10 @@ std::string XmlCursor::GetChildData() const
 
 std::string_view XmlCursor::GetChildDataView(std::string& scratch) const
 {
-    if (!m_child) return {};
+    if (!Exists(m_child)) return {};
     // The usual value: one text node alone.
     const pugi::xml_node first = m_child.first_child();
-    if (first.type() == pugi::node_pcdata && first.next_sibling().empty()) return first.value();
+    if (first.type() == pugi::node_pcdata && !Exists(first.next_sibling())) return first.value();
     pugi::xml_node text;
     for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
         if (!IsTextNode(node)) continue;
