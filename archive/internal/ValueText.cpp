@@ -51,6 +51,16 @@ double OutOfRangeFloating(std::string_view matched)
 
 int64_t ParseLeadingInteger(std::string_view text, bool* found)
 {
+    // The usual stored value: a few digits alone, which cannot overflow.
+    if (!text.empty() && text.size() <= 18) {
+        int64_t digits = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
+        if (i == text.size()) {
+            if (found != nullptr) *found = true;
+            return digits;
+        }
+    }
     int64_t value = 0;
     const size_t taken = ReadLeadingNumber(text, value);
     if (found != nullptr) *found = taken > 0;

@@ -48,30 +48,34 @@ bool NameIs(const pugi::xml_node& node, std::string_view tag)
     return *name == '\0';
 }
 
-// For the tag index: eight bytes at a time (the last word overlapping the one before), so
-// that the usual tag of a dozen characters costs two multiplications.
+// For the tag index and the tag sets: the first and the last eight bytes (overlapping in a
+// short tag) each times a constant, the two products side by side rather than one after the
+// other, since a tag is hashed for every value read or written; longer tags fold the words
+// between into the last.
 uint32_t TagHash(std::string_view tag)
 {
-    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kFirstFactor = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kLastFactor = 0xC2B2AE3D27D4EB4Full;
     const char* bytes = tag.data();
     const size_t size = tag.size();
-    uint64_t hash = (size + 1) * kFactor;
-    uint64_t word = 0;
+    uint64_t first = 0;
+    uint64_t last = 0;
     if (size < 8) {
-        if (size > 0) std::memcpy(&word, bytes, size);
-        hash = (hash ^ word) * kFactor;
+        if (size > 0) std::memcpy(&first, bytes, size);
     } else {
-        for (size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(&first, bytes, 8);
+        std::memcpy(&last, bytes + size - 8, 8);
+        for (size_t at = 8; at + 8 < size; at += 8) {
+            uint64_t word = 0;
             std::memcpy(&word, bytes + at, 8);
-            hash = (hash ^ word) * kFactor;
+            last = (last ^ word) * kFirstFactor;
         }
-        std::memcpy(&word, bytes + size - 8, 8);
-        hash = (hash ^ word) * kFactor;
     }
-    // The last bytes reach only the top of the product; fold them down before the table
-    // takes the low bits.
+    uint64_t hash = (first ^ size) * kFirstFactor + (last ^ kLastFactor) * kLastFactor;
+    // The last bytes of a word reach only the top of its product (where tags that share their
+    // beginning differ); fold them down and mix once more before the low bits are taken.
     hash ^= hash >> 32;
-    return uint32_t((hash * kFactor) >> 32);
+    return uint32_t((hash * kFirstFactor) >> 32);
 }
 
 // Two bits per tag in a set of 1024, from the tag's hash: a tag whose bits are not both set

@@ -8,6 +8,7 @@
 // Owned by one archive and used by one thread at a time.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ public:
     // Positions. ResetPos forgets all three, so that the next child search runs over the
     // children of the first top-level element; ResetChildPos only forgets the child.
     void ResetPos();
-    void ResetChildPos() { m_child = pugi::xml_node(); }
+    void ResetChildPos() { m_child = NoNode(); }
 
     // Finds the next child element of the current element after the current child, with the
     // tag (any tag when empty). Without a current element the first top-level element
@@ -102,6 +103,10 @@ public:
     void RestorePos(const Position& pos);
 
 private:
+    // An empty handle made without a call into pugixml (a handle is its node's address alone),
+    // for steps taken for every value.
+    static pugi::xml_node NoNode() { return std::bit_cast<pugi::xml_node>(static_cast<void*>(nullptr)); }
+
     // The first child of each tag of one element, so that a search from the first child does
     // not walk every sibling (settings objects hold hundreds of fields): an open-addressing
     // table on a hash of the tag, at most half full. A later child of a tag is found by
