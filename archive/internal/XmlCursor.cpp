@@ -331,9 +331,10 @@ void AppendLineElement(TextSink& out, const pugi::xml_node& node, pugi::xml_node
 }
 
 // The usual line of a value, <name>text</name> with its line end, in one piece: an element
-// without attributes whose only child (`text`, null for none) is a text node that is not empty
-// and holds nothing to escape. False, and nothing written, for any other element; the general
-// layout then writes it (an empty text, for one, makes an empty-element tag).
+// without attributes whose only child (`text`, null for none) is a text node that is not
+// empty, its < > & escaped as the general layout escapes element text. False, and nothing
+// written, for any other element; the general layout then writes it (an empty text, for one,
+// makes an empty-element tag).
 bool AppendPlainValueLine(TextSink& out, const pugi::xml_node& node, const pugi::xml_node& text)
 {
     if (text.type() != pugi::node_pcdata || Exists(text.next_sibling()) || Exists(node.first_attribute())) return false;
@@ -353,18 +354,21 @@ bool AppendPlainValueLine(TextSink& out, const pugi::xml_node& node, const pugi:
     line[at++] = '>';
     const char* v = value;
     for (; *v != '\0' && at < kRoom; ++v) {
-        if (kEscaped[uint8_t(*v)] == 1) return false;
+        if (kEscaped[uint8_t(*v)] == 1) {
+            const std::string_view entity = EntityOf(*v);
+            if (at + entity.size() > kRoom) break;  // the long way below
+            for (const char c : entity) line[at++] = c;
+            continue;
+        }
         line[at++] = *v;
     }
     if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > kLineRoom) {
         // A long line: the same layout, grown in the output.
-        const std::string_view rest = v;
-        if (rest.find_first_of("<>&") != std::string_view::npos) return false;
         const std::string_view fullName = name;
         out += '<';
         out += fullName;
         out += '>';
-        out += std::string_view(value);
+        AppendEscaped(out, value, 1);
         out += "</";
         out += fullName;
         out += '>';
