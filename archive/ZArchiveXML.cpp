@@ -271,8 +271,17 @@ bool ZArchiveXML::CreateXmlTag(std::string_view tag)
     if (tag.empty()) return false;
     const char first = tag[0];
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_')) return false;
-    for (const char c : tag) {
-        if (kAllowed[static_cast<unsigned char>(c)] == 0) return false;
+    // Four characters a step, one test each: the check runs for every value written.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(tag.data());
+    const size_t size = tag.size();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        if ((kAllowed[bytes[i]] & kAllowed[bytes[i + 1]] & kAllowed[bytes[i + 2]] & kAllowed[bytes[i + 3]]) == 0) {
+            return false;
+        }
+    }
+    for (; i < size; ++i) {
+        if (kAllowed[bytes[i]] == 0) return false;
     }
     return true;
 }

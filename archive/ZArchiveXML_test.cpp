@@ -207,6 +207,9 @@ TEST(ZArchiveXML, AppliesTheTagNameRules)
         {"TriggerAveraging", true}, {"_a.b-c_1", true}, {"x", true},     {"1abc", false},
         {"a b", false},             {"a:b", false},     {"-a", false},   {".a", false},
         {"a\xE4", false},           {"a/b", false},
+        // A bad character at each place of a group of four and after the groups.
+        {"ab%d", false},            {"abcd efgh", false}, {"abcdefg!", false}, {"abcdefgh?", false},
+        {"abcdefghi", true},
     };
     for (const auto& [name, valid] : names) {
         SCOPED_TRACE(name);
