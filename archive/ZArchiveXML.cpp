@@ -239,15 +239,17 @@ bool ZArchiveXML::CheckElementReference(std::string_view settingName, std::strin
 
 bool ZArchiveXML::FindAccepted(std::string_view settingName, std::string_view tag)
 {
-    const int slot = settingName.empty() ? KeywordSlot(tag) : -1;
-    if (slot >= 0) {
+    const int slot = KeywordSlot(tag);
+    // A name that is no keyword carries no number to check: the first child with it is the one.
+    if (slot < 0) return m_document->FindChildElem(tag);
+    if (settingName.empty()) {
         // Reading many unnamed values of one keyword in order stays linear.
         const ReferenceSlot& last = m_lastReference[size_t(slot)];
         if (last.present) m_document->ResumeAfterAccepted(tag, last.ref);
     }
     while (m_document->FindChildElem(tag)) {
         if (CheckElementReference(settingName, tag)) {
-            if (slot >= 0) m_document->RememberAccepted(tag, m_lastReference[size_t(slot)].ref);
+            if (settingName.empty()) m_document->RememberAccepted(tag, m_lastReference[size_t(slot)].ref);
             return true;
         }
     }
@@ -258,17 +260,30 @@ int ZArchiveXML::CountChildElements() { return m_document->CountChildChildren();
 
 bool ZArchiveXML::CreateXmlTag(std::string_view tag)
 {
-    static const std::array<bool, 256> kAllowed = [] {
-        std::array<bool, 256> allowed{};
+    // Built at compile time: every tag written is checked.
+    static constexpr std::array<uint8_t, 256> kAllowed = [] {
+        std::array<uint8_t, 256> allowed{};
         for (unsigned char c : std::string_view("0123456789abcdefghijklmnopqrstuvwxyz._-ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
-            allowed[c] = true;
+            allowed[c] = 1;
         }
         return allowed;
     }();
     if (tag.empty()) return false;
     const char first = tag[0];
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_')) return false;
-    return std::all_of(tag.begin(), tag.end(), [](char c) { return kAllowed[static_cast<unsigned char>(c)]; });
+    // Four characters a step, one test each: the check runs for every value written.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(tag.data());
+    const size_t size = tag.size();
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        if ((kAllowed[bytes[i]] & kAllowed[bytes[i + 1]] & kAllowed[bytes[i + 2]] & kAllowed[bytes[i + 3]]) == 0) {
+            return false;
+        }
+    }
+    for (; i < size; ++i) {
+        if (kAllowed[bytes[i]] == 0) return false;
+    }
+    return true;
 }
 
 void ZArchiveXML::PositionForAppend()
@@ -351,12 +366,13 @@ int ZArchiveXML::CheckWritable(std::string_view tag)
     return 0;
 }
 
-int ZArchiveXML::WriteScalar(const std::string& settingName, const char* keyword, std::string_view text)
+int ZArchiveXML::WriteScalar(const std::string& settingName, std::string_view keyword, std::string_view text,
+                             bool mayHoldZero)
 {
     const std::string_view tag = TagOf(settingName, keyword);
     if (int status = CheckWritable(tag)) return status;
     // The document keeps texts as C strings; a zero byte would silently cut the value.
-    if (text.find('\0') != std::string::npos) {
+    if (mayHoldZero && text.find('\0') != std::string::npos) {
         return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_ZEROCHARACTER, this);
     }
     NextElementNumber();
@@ -370,7 +386,7 @@ int ZArchiveXML::WriteObject(std::string n, unsigned long v) { return WriteScala
 int ZArchiveXML::WriteObject(std::string n, uint32_t v) { return WriteScalar(n, "UINT", TextOf(Scalar<uint32_t>::Format(v))); }
 int ZArchiveXML::WriteObject(std::string n, uint16_t v) { return WriteScalar(n, "USHORT", TextOf(Scalar<uint16_t>::Format(v))); }
 int ZArchiveXML::WriteObject(std::string n, uint8_t v) { return WriteScalar(n, "UCHAR", TextOf(Scalar<uint8_t>::Format(v))); }
-int ZArchiveXML::WriteObject(std::string n, std::string v) { return WriteScalar(n, "TEXT", v); }
+int ZArchiveXML::WriteObject(std::string n, std::string v) { return WriteScalar(n, "TEXT", v, true); }
 int ZArchiveXML::WriteObject(std::string n, bool v) { return WriteScalar(n, "BOOL", TextOf(Scalar<bool>::Format(v))); }
 int ZArchiveXML::WriteObject(std::string n, double v) { return WriteScalar(n, "DOUBLE", TextOf(Scalar<double>::Format(v))); }
 int ZArchiveXML::WriteObject(std::string n, float v) { return WriteScalar(n, "FLOAT", TextOf(Scalar<float>::Format(v))); }

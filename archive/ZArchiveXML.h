@@ -274,7 +274,9 @@ private:
     int StoreFile();
 
     int CheckWritable(std::string_view tag);
-    int WriteScalar(const std::string& settingName, const char* keyword, std::string_view text);
+    // Number texts hold no zero byte; a text value is checked for one (`mayHoldZero`).
+    int WriteScalar(const std::string& settingName, std::string_view keyword, std::string_view text,
+                    bool mayHoldZero = false);
     int WriteAnyObject(const std::string& settingName, ZAnyObject* object);
     int WriteObjectCells(const std::string& settingName, ZAnyObject* first, ZAnyObject** objects, int count,
                          int objectSize);

@@ -61,7 +61,8 @@ TEST(ZArchiveXML, ContinuesNumberingForUnnamedValuesAndMatrixRows)
 }
 
 // Value lines of every length come out alike: short ones are built apart, and names and texts
-// of hundreds of bytes take the long way; an escaped byte anywhere makes the general layout.
+// of hundreds of bytes take the long way; escaped bytes come out the same on either way, also
+// where an entity would pass the end of a short line's room.
 TEST(ZArchiveXML, LaysOutLongNamesAndValuesOnTheirLines)
 {
     ZArchiveXML archive("");
@@ -73,8 +74,16 @@ TEST(ZArchiveXML, LaysOutLongNamesAndValuesOnTheirLines)
     ASSERT_EQ(archive.WriteObject("V", longValue), 0);
     ASSERT_EQ(archive.WriteObject("W", lateAmpersand), 0);
     ASSERT_EQ(archive.WriteObject("S", std::string("s")), 0);
+    ASSERT_EQ(archive.WriteObject("E", std::string("a<b>&c\"'")), 0);
+    ASSERT_EQ(archive.WriteObject("F", std::string(239, 'y') + "&z"), 0);
+    ASSERT_EQ(archive.WriteObject("G", std::string(243, 'y') + "<z"), 0);
+    ASSERT_EQ(archive.WriteObject("H", std::string(400, '>')), 0);
+    std::string manyEntities;
+    for (int i = 0; i < 400; ++i) manyEntities += "&gt;";
     EXPECT_EQ(Body(archive), "<" + longName + ">7</" + longName + ">\r\n<V>" + longValue + "</V>\r\n<W>" +
-                                 std::string(250, 'y') + "&amp;z</W>\r\n<S>s</S>\r\n");
+                                 std::string(250, 'y') + "&amp;z</W>\r\n<S>s</S>\r\n" +
+                                 "<E>a&lt;b&gt;&amp;c\"'</E>\r\n<F>" + std::string(239, 'y') + "&amp;z</F>\r\n<G>" +
+                                 std::string(243, 'y') + "&lt;z</G>\r\n<H>" + manyEntities + "</H>\r\n");
 }
 
 TEST(ZArchiveXML, StoresAnEmptyArchiveAsTheRootAlone)
@@ -198,6 +207,9 @@ TEST(ZArchiveXML, AppliesTheTagNameRules)
         {"TriggerAveraging", true}, {"_a.b-c_1", true}, {"x", true},     {"1abc", false},
         {"a b", false},             {"a:b", false},     {"-a", false},   {".a", false},
         {"a\xE4", false},           {"a/b", false},
+        // A bad character at each place of a group of four and after the groups.
+        {"ab%d", false},            {"abcd efgh", false}, {"abcdefg!", false}, {"abcdefgh?", false},
+        {"abcdefghi", true},
     };
     for (const auto& [name, valid] : names) {
         SCOPED_TRACE(name);

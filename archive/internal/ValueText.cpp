@@ -51,6 +51,16 @@ double OutOfRangeFloating(std::string_view matched)
 
 int64_t ParseLeadingInteger(std::string_view text, bool* found)
 {
+    // The usual stored value: a few digits alone, which cannot overflow.
+    if (!text.empty() && text.size() <= 18) {
+        int64_t digits = 0;
+        size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits = digits * 10 + (text[i] - '0');
+        if (i == text.size()) {
+            if (found != nullptr) *found = true;
+            return digits;
+        }
+    }
     int64_t value = 0;
     const size_t taken = ReadLeadingNumber(text, value);
     if (found != nullptr) *found = taken > 0;
@@ -59,6 +69,16 @@ int64_t ParseLeadingInteger(std::string_view text, bool* found)
 
 double ParseLeadingFloating(std::string_view text, bool* found)
 {
+    // The usual stored value starts with its first digit (no blank, no sign) and lies in range:
+    // from_chars alone reads it as the general reader below would.
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') {
+        double plain = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), plain, std::chars_format::general).ec ==
+            std::errc()) {
+            if (found != nullptr) *found = true;
+            return plain;
+        }
+    }
     double value = 0;
     bool outOfRange = false;
     const size_t taken = ReadLeadingNumber(text, value, &outOfRange);

@@ -20,6 +20,9 @@ TEST(ValueText, ReadsLeadingIntegersAsTheCLibraryDoes)
         // Past 64 bits the nearest limit, as strtoll gives it.
         {"99999999999999999999", INT64_MAX, true}, {"-99999999999999999999", INT64_MIN, true},
         {"+-1", 0, false},
+        // Digits alone, as most stored values are: 18 of them never overflow, 19 may.
+        {"0", 0, true}, {"007", 7, true}, {"999999999999999999", 999999999999999999LL, true},
+        {"9999999999999999999", INT64_MAX, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

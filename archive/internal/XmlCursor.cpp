@@ -2,14 +2,26 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
+#include <type_traits>
 
 #include "archive/internal/ValueText.h"
 
 namespace archive_internal {
 
 namespace {
+
+// A pugixml handle is the address of its node or attribute and nothing else. Asking the
+// library whether one is empty, or the same as another, costs a call each time; these tests
+// are made for every value read or written, so they look at the address here.
+static_assert(sizeof(pugi::xml_node) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(void*) && std::is_trivially_copyable_v<pugi::xml_attribute>);
+const void* AddressOf(const pugi::xml_node& node) { return std::bit_cast<const void*>(node); }
+bool Exists(const pugi::xml_node& node) { return AddressOf(node) != nullptr; }
+bool Exists(const pugi::xml_attribute& attribute) { return std::bit_cast<const void*>(attribute) != nullptr; }
+bool Same(const pugi::xml_node& a, const pugi::xml_node& b) { return AddressOf(a) == AddressOf(b); }
 
 // Settings files are byte strings: no encoding conversion, no end-of-line conversion (a text
 // value keeps its CR LF), comments and processing instructions kept so that an update of a
@@ -36,30 +48,34 @@ bool NameIs(const pugi::xml_node& node, std::string_view tag)
     return *name == '\0';
 }
 
-// For the tag index: eight bytes at a time (the last word overlapping the one before), so
-// that the usual tag of a dozen characters costs two multiplications.
+// For the tag index and the tag sets: the first and the last eight bytes (overlapping in a
+// short tag) each times a constant, the two products side by side rather than one after the
+// other, since a tag is hashed for every value read or written; longer tags fold the words
+// between into the last.
 uint32_t TagHash(std::string_view tag)
 {
-    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kFirstFactor = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kLastFactor = 0xC2B2AE3D27D4EB4Full;
     const char* bytes = tag.data();
     const size_t size = tag.size();
-    uint64_t hash = (size + 1) * kFactor;
-    uint64_t word = 0;
+    uint64_t first = 0;
+    uint64_t last = 0;
     if (size < 8) {
-        if (size > 0) std::memcpy(&word, bytes, size);
-        hash = (hash ^ word) * kFactor;
+        if (size > 0) std::memcpy(&first, bytes, size);
     } else {
-        for (size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(&first, bytes, 8);
+        std::memcpy(&last, bytes + size - 8, 8);
+        for (size_t at = 8; at + 8 < size; at += 8) {
+            uint64_t word = 0;
             std::memcpy(&word, bytes + at, 8);
-            hash = (hash ^ word) * kFactor;
+            last = (last ^ word) * kFirstFactor;
         }
-        std::memcpy(&word, bytes + size - 8, 8);
-        hash = (hash ^ word) * kFactor;
     }
-    // The last bytes reach only the top of the product; fold them down before the table
-    // takes the low bits.
+    uint64_t hash = (first ^ size) * kFirstFactor + (last ^ kLastFactor) * kLastFactor;
+    // The last bytes of a word reach only the top of its product (where tags that share their
+    // beginning differ); fold them down and mix once more before the low bits are taken.
     hash ^= hash >> 32;
-    return uint32_t((hash * kFactor) >> 32);
+    return uint32_t((hash * kFirstFactor) >> 32);
 }
 
 // Two bits per tag in a set of 1024, from the tag's hash: a tag whose bits are not both set
@@ -132,6 +148,51 @@ ElementShape ShapeFrom(pugi::xml_node child)
     return anyOther ? ElementShape::Block : ElementShape::Empty;
 }
 
+// The text being laid out. Bytes are written straight into the string, which grows in large
+// steps and is cut to what was written at the end: a document is thousands of lines of a few
+// bytes each, where a capacity check and a library copy per piece cost more than the bytes.
+class TextSink {
+public:
+    explicit TextSink(size_t expected) { m_text.resize(std::max(expected, kMinimumRoom)); }
+    // Room for `size` more bytes after the end; valid until the next call.
+    char* Room(size_t size)
+    {
+        if (m_text.size() - m_size < size) m_text.resize(std::max(m_text.size() * 2, m_size + size));
+        return m_text.data() + m_size;
+    }
+    // The first `size` bytes of the room are now text.
+    void Advance(size_t size) { m_size += size; }
+    TextSink& operator+=(std::string_view bytes)
+    {
+        if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+        m_size += bytes.size();
+        return *this;
+    }
+    TextSink& operator+=(const char* bytes) { return *this += std::string_view(bytes); }
+    TextSink& operator+=(char c)
+    {
+        *Room(1) = c;
+        ++m_size;
+        return *this;
+    }
+    bool EndsWith(std::string_view bytes) const
+    {
+        return std::string_view(m_text.data(), m_size).ends_with(bytes);
+    }
+    void DropLast(size_t size) { m_size -= size; }
+    size_t Size() const { return m_size; }
+    std::string Take()
+    {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    static constexpr size_t kMinimumRoom = 256;
+    std::string m_text;
+    size_t m_size = 0;
+};
+
 // Which bytes escaping replaces: 1 in text and attributes, 2 in attributes only.
 constexpr std::array<uint8_t, 256> kEscaped = [] {
     std::array<uint8_t, 256> escaped{};
@@ -154,20 +215,36 @@ std::string_view EntityOf(char c)
     }
 }
 
+// Escapes a text into a std::string or a TextSink; `level` 1 for element text, 2 for
+// attribute values.
+template <class Out>
+void AppendEscaped(Out& out, std::string_view text, uint8_t level)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t kind = kEscaped[uint8_t(text[i])];
+        if (kind == 0 || kind > level) continue;
+        out += text.substr(start, i - start);
+        out += EntityOf(text[i]);
+        start = i + 1;
+    }
+    out += text.substr(start);
+}
+
 // Escapes a zero-ended text; `level` 1 for element text, 2 for attribute values.
-void AppendEscapedZ(std::string& out, const char* text, uint8_t level)
+void AppendEscapedZ(TextSink& out, const char* text, uint8_t level)
 {
     const char* const stops = level == 1 ? "<>&" : "<>&\"'";
     for (;;) {
         const size_t run = std::strcspn(text, stops);
-        out.append(text, run);
+        out += std::string_view(text, run);
         if (text[run] == '\0') return;
         out += EntityOf(text[run]);
         text += run + 1;
     }
 }
 
-void AppendStartTag(std::string& out, const pugi::xml_node& element, std::string_view name)
+void AppendStartTag(TextSink& out, const pugi::xml_node& element, std::string_view name)
 {
     out += '<';
     out += name;
@@ -181,7 +258,7 @@ void AppendStartTag(std::string& out, const pugi::xml_node& element, std::string
     }
 }
 
-void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendTextNode(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     if (type == pugi::node_cdata) {
         out += "<![CDATA[";
@@ -198,22 +275,22 @@ void AppendTextNode(std::string& out, const pugi::xml_node& node, pugi::xml_node
 // there, the layout's is left out: the text reads back byte for byte, and a second save
 // gives the bytes of the first (older versions added a blank line on either side at every
 // save). False when no line end is to follow.
-bool AppendTextLines(std::string& out, const pugi::xml_node& node)
+bool AppendTextLines(TextSink& out, const pugi::xml_node& node)
 {
     std::string_view text = node.value();
     if (text.starts_with(kXmlLineEnd)) {
         text.remove_prefix(kXmlLineEnd.size());
-    } else if (out.ends_with(kXmlLineEnd)) {
-        out.resize(out.size() - kXmlLineEnd.size());
+    } else if (out.EndsWith(kXmlLineEnd)) {
+        out.DropLast(kXmlLineEnd.size());
     }
     const bool lineEnd = text.ends_with(kXmlLineEnd);
     if (lineEnd) text.remove_suffix(kXmlLineEnd.size());
-    AppendEscapedText(out, text);
+    AppendEscaped(out, text, 1);
     return lineEnd;
 }
 
 // A comment or processing instruction, without a line end.
-void AppendMarkup(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendMarkup(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     if (type == pugi::node_comment) {
         out += "<!--";
@@ -231,7 +308,7 @@ void AppendMarkup(std::string& out, const pugi::xml_node& node, pugi::xml_node_t
 }
 
 // An element that is not a block (its first child given), on one line.
-void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
+void AppendLineElement(TextSink& out, const pugi::xml_node& node, pugi::xml_node first, ElementShape shape)
 {
     const std::string_view name = node.name();
     AppendStartTag(out, node, name);
@@ -254,18 +331,20 @@ void AppendLineElement(std::string& out, const pugi::xml_node& node, pugi::xml_n
 }
 
 // The usual line of a value, <name>text</name> with its line end, in one piece: an element
-// without attributes whose only child (`text`, null for none) is a text node that is not empty
-// and holds nothing to escape. False, and nothing written, for any other element; the general
-// layout then writes it (an empty text, for one, makes an empty-element tag).
-bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pugi::xml_node& text)
+// without attributes whose only child (`text`, null for none) is a text node that is not
+// empty, its < > & escaped as the general layout escapes element text. False, and nothing
+// written, for any other element; the general layout then writes it (an empty text, for one,
+// makes an empty-element tag).
+bool AppendPlainValueLine(TextSink& out, const pugi::xml_node& node, const pugi::xml_node& text)
 {
-    if (text.type() != pugi::node_pcdata || text.next_sibling() || node.first_attribute()) return false;
+    if (text.type() != pugi::node_pcdata || Exists(text.next_sibling()) || Exists(node.first_attribute())) return false;
     const char* value = text.value();
     if (*value == '\0') return false;
-    // Names and values are a few bytes long: the line is built on the stack, the value checked
-    // as it is copied, and appended whole, rather than measured and copied by library calls.
-    char line[256];
-    constexpr size_t kRoom = sizeof line - 8;
+    // Names and values are a few bytes long: the line is built in place, the value checked as
+    // it is copied, rather than measured and copied by library calls.
+    constexpr size_t kLineRoom = 256;
+    constexpr size_t kRoom = kLineRoom - 8;
+    char* const line = out.Room(kLineRoom);
     const char* name = node.name();
     size_t at = 0;
     line[at++] = '<';
@@ -275,18 +354,21 @@ bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pu
     line[at++] = '>';
     const char* v = value;
     for (; *v != '\0' && at < kRoom; ++v) {
-        if (kEscaped[uint8_t(*v)] == 1) return false;
+        if (kEscaped[uint8_t(*v)] == 1) {
+            const std::string_view entity = EntityOf(*v);
+            if (at + entity.size() > kRoom) break;  // the long way below
+            for (const char c : entity) line[at++] = c;
+            continue;
+        }
         line[at++] = *v;
     }
-    if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > sizeof line) {
+    if (*p != '\0' || *v != '\0' || at + nameSize + 3 + kXmlLineEnd.size() > kLineRoom) {
         // A long line: the same layout, grown in the output.
-        const std::string_view rest = v;
-        if (rest.find_first_of("<>&") != std::string_view::npos) return false;
         const std::string_view fullName = name;
-        out.append(line, 1);
+        out += '<';
         out += fullName;
         out += '>';
-        out += std::string_view(value);
+        AppendEscaped(out, value, 1);
         out += "</";
         out += fullName;
         out += '>';
@@ -298,12 +380,12 @@ bool AppendPlainValueLine(std::string& out, const pugi::xml_node& node, const pu
     for (size_t i = 0; i < nameSize; ++i) line[at++] = name[i];
     line[at++] = '>';
     for (const char c : kXmlLineEnd) line[at++] = c;
-    out.append(line, at);
+    out.Advance(at);
     return true;
 }
 
 // Everything but a block element's start: the node stands on its own line(s).
-void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_type type)
+void AppendLeaf(TextSink& out, const pugi::xml_node& node, pugi::xml_node_type type)
 {
     switch (type) {
     case pugi::node_element: {
@@ -346,23 +428,6 @@ void AppendLeaf(std::string& out, const pugi::xml_node& node, pugi::xml_node_typ
 
 }  // namespace
 
-namespace {
-
-void AppendEscaped(std::string& out, std::string_view text, uint8_t level)
-{
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t kind = kEscaped[uint8_t(text[i])];
-        if (kind == 0 || kind > level) continue;
-        out.append(text.substr(start, i - start));
-        out += EntityOf(text[i]);
-        start = i + 1;
-    }
-    out.append(text.substr(start));
-}
-
-}  // namespace
-
 void AppendEscapedText(std::string& out, std::string_view text) { AppendEscaped(out, text, 1); }
 
 void AppendEscapedAttribute(std::string& out, std::string_view value) { AppendEscaped(out, value, 2); }
@@ -378,6 +443,7 @@ bool XmlCursor::Parse(std::string_view text)
     ResetPos();
     if (result) {
         m_error.clear();
+        m_textSizeHint = text.size();
         return true;
     }
     m_error = std::string(result.description()) + " at offset " + std::to_string(result.offset);
@@ -392,14 +458,15 @@ void XmlCursor::Clear()
     ForgetStructure();
     m_document.reset();
     ResetPos();
+    m_textSizeHint = 0;
 }
 
 std::string XmlCursor::Text() const
 {
-    std::string out;
-    out.reserve(m_textSizeHint);
+    // Escaped characters make the text somewhat longer than the estimate.
+    TextSink out(m_textSizeHint + m_textSizeHint / 16 + 64);
     pugi::xml_node node = m_document.first_child();
-    while (node) {
+    while (Exists(node)) {
         const pugi::xml_node_type type = node.type();
         if (type == pugi::node_element) {
             const pugi::xml_node first = node.first_child();
@@ -421,11 +488,11 @@ std::string XmlCursor::Text() const
         // Walk up, closing every block element whose last child has been written; a loop
         // rather than recursion, so that a deeply nested document cannot exhaust the stack.
         pugi::xml_node next = node.next_sibling();
-        while (!next) {
+        while (!Exists(next)) {
             node = node.parent();
-            if (!node || node.type() == pugi::node_document) {
-                m_textSizeHint = out.size();
-                return out;
+            if (!Exists(node) || node.type() == pugi::node_document) {
+                m_textSizeHint = out.Size();
+                return out.Take();
             }
             out += "</";
             out += node.name();
@@ -435,8 +502,8 @@ std::string XmlCursor::Text() const
         }
         node = next;
     }
-    m_textSizeHint = out.size();
-    return out;
+    m_textSizeHint = out.Size();
+    return out.Take();
 }
 
 bool XmlCursor::IsEmpty() const { return !m_document.first_child(); }
@@ -456,23 +523,26 @@ pugi::xml_node XmlCursor::FirstElement() const
     return {};
 }
 
-void XmlCursor::EnsureMain()
+bool XmlCursor::EnsureMain()
 {
-    if (!m_main) {
-        m_parent = m_document;
-        m_main = FirstElement();
-        m_child = pugi::xml_node();
-    }
+    if (Exists(m_main)) return true;
+    m_parent = m_document;
+    m_main = FirstElement();
+    m_child = pugi::xml_node();
+    return Exists(m_main);
 }
 
 bool XmlCursor::FindChildElem(std::string_view tag)
 {
-    EnsureMain();
-    if (!m_main) return false;
+    if (!EnsureMain()) return false;
     if (!tag.empty()) {
-        const int indexed = FindIndexed(tag);
-        if (indexed >= 0) return indexed == 1;
-        if (!m_child && FindInOrder(tag) == 1) return true;
+        // Fields read in the order written take the first way; an index, where a search
+        // built one, answers the others.
+        if (!Exists(m_child) && FindInOrder(tag) == 1) return true;
+        if (!m_indexes.empty()) {
+            const int indexed = FindIndexed(tag);
+            if (indexed >= 0) return indexed == 1;
+        }
     }
     const bool fromStart = !m_child;
     int steps = 0;
@@ -493,21 +563,25 @@ int XmlCursor::FindInOrder(std::string_view tag)
 {
     InOrderRun& run = m_inOrder;
     pugi::xml_node next;
-    if (run.main == m_main && run.version == m_version) {
-        next = run.last ? run.last.next_sibling() : m_main.first_child();
+    if (run.version == m_version && Same(run.main, m_main)) {
+        next = run.hasLast ? run.last.next_sibling() : m_main.first_child();
     } else {
         run.main = m_main;
         run.version = m_version;
         run.last = pugi::xml_node();
+        run.hasLast = false;
         run.tags.fill(0);
         next = m_main.first_child();
     }
-    while (next && next.type() != pugi::node_element) next = next.next_sibling();
-    if (!next) return -1;
+    // An empty node's type is node_null: one call per step tells both.
+    for (pugi::xml_node_type type; (type = next.type()) != pugi::node_element; next = next.next_sibling()) {
+        if (type == pugi::node_null) return -1;
+    }
     const uint32_t hash = TagHash(tag);
     if (MayHoldTag(run.tags, hash) || !NameIs(next, tag)) return -1;
     EnterTag(run.tags, hash);
     run.last = m_child = next;
+    run.hasLast = true;
     return 1;
 }
 
@@ -641,6 +715,7 @@ void XmlCursor::AddElem(std::string_view tag)
     ForgetStructure();
     pugi::xml_node node = m_document.prepend_child(pugi::node_element);
     SetName(node, tag);
+    AddToTextSize(tag, {});
     m_parent = m_document;
     m_main = node;
     m_child = pugi::xml_node();
@@ -655,6 +730,7 @@ void XmlCursor::AddChildElem(std::string_view tag, std::string_view text)
                                   : m_main.append_child(pugi::node_element);
     SetName(node, tag);
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    AddToTextSize(tag, text);
     if (m_new.main == m_main) {
         EnterTag(m_new.tags, TagHash(tag));
     } else {
@@ -679,7 +755,7 @@ bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
 {
     assert(tag.data()[tag.size()] == '\0');
     EnsureMain();
-    if (!m_main || m_new.main != m_main) return false;
+    if (!Exists(m_main) || !Same(m_new.main, m_main)) return false;
     const uint32_t hash = TagHash(tag);
     if (MayHoldTag(m_new.tags, hash)) return false;
     ++m_version;
@@ -689,8 +765,10 @@ bool XmlCursor::AppendNewChild(std::string_view tag, std::string_view text)
     pugi::xml_node node = m_main.append_child(pugi::node_element);
     node.set_name(tag.data());
     if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    AddToTextSize(tag, text);
     EnterTag(m_new.tags, hash);
     m_child = node;
+    if (m_indexes.empty()) return true;
     if (TagIndex* index = IndexOf(m_main)) {
         AddToIndex(*index, node, std::string_view(node.name(), tag.size()));
         m_lastIndex = nullptr;
@@ -708,6 +786,7 @@ void XmlCursor::ResetChildContent(std::string_view text)
     m_child.remove_children();
     m_child.remove_attributes();
     if (!text.empty()) m_child.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    m_textSizeHint += text.size();
 }
 
 std::string XmlCursor::GetChildTag() const { return m_child ? m_child.name() : ""; }
@@ -728,6 +807,9 @@ long XmlCursor::GetChildAttribNumber(const char* name) const
 
 namespace {
 
+// The bytes an attribute adds to the text: ` name="value"`.
+size_t AttributeTextSize(const char* name, std::string_view value) { return std::strlen(name) + value.size() + 4; }
+
 void SetAttribute(pugi::xml_node& node, const char* name, std::string_view value)
 {
     pugi::xml_attribute attribute = node.attribute(name);
@@ -742,6 +824,7 @@ void XmlCursor::SetChildAttrib(const char* name, std::string_view value)
     ++m_version;
     if (!m_child) return;
     SetAttribute(m_child, name, value);
+    m_textSizeHint += AttributeTextSize(name, value);
     NoteRefChange(m_main, name, value);
 }
 
@@ -755,6 +838,7 @@ void XmlCursor::SetAttrib(const char* name, std::string_view value)
     ++m_version;
     if (!m_main) return;
     SetAttribute(m_main, name, value);
+    m_textSizeHint += AttributeTextSize(name, value);
     NoteRefChange(m_parent, name, value);
 }
 
@@ -811,7 +895,10 @@ std::string XmlCursor::GetChildData() const
 
 std::string_view XmlCursor::GetChildDataView(std::string& scratch) const
 {
-    if (!m_child) return {};
+    if (!Exists(m_child)) return {};
+    // The usual value: one text node alone.
+    const pugi::xml_node first = m_child.first_child();
+    if (first.type() == pugi::node_pcdata && !Exists(first.next_sibling())) return first.value();
     pugi::xml_node text;
     for (pugi::xml_node node = m_child.first_child(); node; node = node.next_sibling()) {
         if (!IsTextNode(node)) continue;

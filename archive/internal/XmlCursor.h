@@ -8,6 +8,7 @@
 // Owned by one archive and used by one thread at a time.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ public:
     // Positions. ResetPos forgets all three, so that the next child search runs over the
     // children of the first top-level element; ResetChildPos only forgets the child.
     void ResetPos();
-    void ResetChildPos() { m_child = pugi::xml_node(); }
+    void ResetChildPos() { m_child = NoNode(); }
 
     // Finds the next child element of the current element after the current child, with the
     // tag (any tag when empty). Without a current element the first top-level element
@@ -102,6 +103,10 @@ public:
     void RestorePos(const Position& pos);
 
 private:
+    // An empty handle made without a call into pugixml (a handle is its node's address alone),
+    // for steps taken for every value.
+    static pugi::xml_node NoNode() { return std::bit_cast<pugi::xml_node>(static_cast<void*>(nullptr)); }
+
     // The first child of each tag of one element, so that a search from the first child does
     // not walk every sibling (settings objects hold hundreds of fields): an open-addressing
     // table on a hash of the tag, at most half full. A later child of a tag is found by
@@ -119,7 +124,8 @@ private:
 
     static bool SlotHolds(const IndexSlot& slot, uint32_t hash, std::string_view tag);
     pugi::xml_node FirstElement() const;
-    void EnsureMain();
+    // Makes the first top-level element current when none is; whether one is current.
+    bool EnsureMain();
     int FindIndexed(std::string_view tag);
     void BuildIndex(const pugi::xml_node& element);
     TagIndex* IndexOf(const pugi::xml_node& element);
@@ -182,6 +188,7 @@ private:
     // document, sends the search the long way.
     struct InOrderRun {
         pugi::xml_node main, last;
+        bool hasLast = false;
         uint64_t version = 0;
         std::array<uint64_t, 16> tags{};
     };
@@ -195,8 +202,16 @@ private:
         std::array<uint64_t, 16> tags{};
     };
     NewElement m_new;
-    // The length of the last text laid out, so that the next one is built without regrowing.
+    // About the length of the next text laid out, so that it is built without regrowing: the
+    // length of the last text laid out or parsed, plus the lines and attributes added since.
+    // It errs on the large side (a replaced value or attribute counts twice).
     mutable size_t m_textSizeHint = 0;
+    void AddToTextSize(std::string_view tag, std::string_view text)
+    {
+        m_textSizeHint += 2 * tag.size() + text.size() + kLineOverhead;
+    }
+    // "<", ">", "</", ">" and the CR LF of a value's line.
+    static constexpr size_t kLineOverhead = 7;
 };
 
 // The predefined-entity escaping of element text (< & >) and of attribute values (also " ').

@@ -61,6 +61,34 @@ TEST(XmlCursor, KeepsItsOwnLayoutByteForByte)
     EXPECT_EQ(cursor.Text(), text);
 }
 
+// The text is sized from what was parsed or added before it is laid out; a layout longer than
+// that (line ends added, characters escaped) grows it in the middle of a line.
+TEST(XmlCursor, LaysOutTextLongerThanItsEstimate)
+{
+    std::string compact = "<r>";
+    std::string expected = "<r>\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        compact += "<v>1</v>";
+        expected += "<v>1</v>\r\n";
+    }
+    compact += "</r>";
+    expected += "</r>\r\n";
+    XmlCursor cursor;
+    ASSERT_TRUE(cursor.Parse(compact));
+    EXPECT_EQ(cursor.Text(), expected);
+
+    cursor.Clear();
+    cursor.AddElem("r");
+    expected = "<r>\r\n";
+    for (int i = 0; i < 500; ++i) {
+        const std::string tag = Numbered('t', i);
+        cursor.AddChildElem(tag, "<&&&&&&>");
+        expected += "<" + tag + ">&lt;&amp;&amp;&amp;&amp;&amp;&amp;&gt;</" + tag + ">\r\n";
+    }
+    expected += "</r>\r\n";
+    EXPECT_EQ(cursor.Text(), expected);
+}
+
 TEST(XmlCursor, ReportsWhereParsingFailed)
 {
     XmlCursor cursor;
