@@ -48,8 +48,9 @@ int DecodeFailure(int zlibResult)
     }
 }
 
-// The room a dry run of inflate writes over, on the stack.
-constexpr size_t kScratchRoom = 16u << 10;
+// The first room offered to zlib; the output doubles from there as the stream
+// fills it, never beyond the stated length.
+constexpr size_t kFirstRoom = 16u << 10;
 // The room a compressed stream is given first; it doubles from there as the
 // stream fills it, up to the room older versions offered. The controller
 // link's texts travel only when their stream fits a 16-bit count.
@@ -62,27 +63,38 @@ void Release(std::string& output)
     std::string().swap(output);
 }
 
-// Runs the stream through inflate with room bytes of room, with the results
-// of zlib's uncompress: into sink when given (room bytes there), otherwise a
-// dry run through a scratch buffer that is written over, which tells how many
-// bytes the stream yields and how it ends without holding them. produced
-// receives the bytes it yielded.
-int RunInflate(z_stream& inflater, char* sink, size_t room, const char* stream, size_t streamLength, size_t& produced)
+// Inflates the stream into output with the stated length as the room, with
+// the results of zlib's uncompress: a stream that ends early gives what it
+// yielded; one that needs more room than stated fails with 1100205, also when
+// it is cut short just as the room is full; one cut short with room left is
+// damaged (1100206). The output grows only as the stream fills it, so a
+// forged length costs nothing that the stream does not back.
+int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
 {
-    unsigned char scratch[kScratchRoom];
-    size_t offered = 0;
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
+    // uncompress cannot be given no room at all: with nothing stated it lends
+    // itself a byte and reads a one-byte text as empty. A byte of our own
+    // tells a stream that yields bytes (no room for them) from one that has
+    // barely begun (damaged).
+    unsigned char spare = 0;
+    inflater.next_out = &spare;
+    inflater.avail_out = statedLength == 0 ? 1 : 0;
     size_t inputLeft = streamLength;
     inflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream));
-    inflater.avail_in = 0;
-    inflater.avail_out = 0;
     int result = Z_OK;
     do {
-        if (inflater.avail_out == 0 && offered < room) {
-            const size_t piece = std::min<size_t>(room - offered, sink != nullptr ? std::numeric_limits<uInt>::max()
-                                                                                   : sizeof scratch);
-            inflater.next_out = sink != nullptr ? reinterpret_cast<Bytef*>(sink + offered) : scratch;
-            inflater.avail_out = static_cast<uInt>(piece);
-            offered += piece;
+        if (inflater.avail_out == 0 && output.size() < statedLength) {
+            const size_t filled = output.size();
+            const size_t room = std::min<size_t>(statedLength, std::max(kFirstRoom, 2 * filled));
+            try {
+                output.resize(room);
+            } catch (const std::bad_alloc&) {
+                result = Z_MEM_ERROR;
+                break;
+            }
+            inflater.next_out = reinterpret_cast<Bytef*>(output.data() + filled);
+            inflater.avail_out = static_cast<uInt>(room - filled);
         }
         if (inflater.avail_in == 0) {
             inflater.avail_in = static_cast<uInt>(std::min<size_t>(inputLeft, std::numeric_limits<uInt>::max()));
@@ -90,46 +102,12 @@ int RunInflate(z_stream& inflater, char* sink, size_t room, const char* stream, 
         }
         result = ::inflate(&inflater, Z_NO_FLUSH);
     } while (result == Z_OK);
-    produced = offered - inflater.avail_out;
-    return result;
-}
-
-// Inflates the stream into output with the stated length as the room, with
-// the results of zlib's uncompress: a stream that ends early gives what it
-// yielded; one that needs more room than stated fails with 1100205, also when
-// it is cut short just as the room is full; one cut short with room left is
-// damaged (1100206). A dry run first checks the stream to its end and counts
-// its bytes: the output is then made once, of the length the stream proved,
-// so a forged length costs nothing that the stream does not back, and a long
-// text is not copied from room to room as it grows.
-int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
-{
-    z_stream inflater{};
-    if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
-    // uncompress cannot be given no room at all: with nothing stated it lends
-    // itself a byte and reads a one-byte text as empty. A byte of that room
-    // tells a stream that yields bytes (no room for them) from one that has
-    // barely begun (damaged).
-    const size_t room = statedLength == 0 ? 1 : statedLength;
-    size_t produced = 0;
-    int result = RunInflate(inflater, nullptr, room, stream, streamLength, produced);
-    if (result == Z_BUF_ERROR && produced < room) result = Z_DATA_ERROR;   // the stream ran out before its end
-    if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
-    if (statedLength == 0 && produced != 0) result = Z_BUF_ERROR;          // it filled the byte of that room
-    if (result == Z_STREAM_END && produced != 0) {
-        size_t written = 0;
-        try {
-            output.resize(produced);
-            result = inflateReset(&inflater) == Z_OK
-                         ? RunInflate(inflater, output.data(), produced, stream, streamLength, written)
-                         : Z_MEM_ERROR;
-        } catch (const std::bad_alloc&) {
-            result = Z_MEM_ERROR;
-        }
-        // The same stream yields the same bytes; anything else is damage.
-        if (result != Z_MEM_ERROR && (result != Z_STREAM_END || written != produced)) result = Z_DATA_ERROR;
-    }
+    const uLong produced = inflater.total_out;
+    const bool roomLeft = inflater.avail_out != 0 || output.size() < statedLength;
     inflateEnd(&inflater);
+    if (result == Z_BUF_ERROR && roomLeft) result = Z_DATA_ERROR;   // the stream ran out before its end
+    if (result == Z_NEED_DICT) result = Z_DATA_ERROR;
+    if (statedLength == 0 && produced != 0) result = Z_BUF_ERROR;   // it filled the byte of our own
     if (result != Z_STREAM_END) {
         Release(output);
         return DecodeFailure(result);
