@@ -38,6 +38,11 @@ size_t SmallestValueSize(uint16_t mask)
 int PyloCompressedText::Compress(const std::string& plain)
 {
     text = plain;
+    return CompressBlock(plain);
+}
+
+int PyloCompressedText::CompressBlock(const std::string& plain)
+{
     ZCodecZLib codec(-1);
     status = static_cast<int>(codec.Encode(block, plain));
     if (status != 0) block.clear();

@@ -35,6 +35,9 @@ struct PyloCompressedText {
     // Makes the block from the text at the best compression; 0 or the codec's
     // code (block then empty).
     [[nodiscard]] int Compress(const std::string& plain);
+    // The same without keeping a copy of the text (text stays as it was), for
+    // a long text that only goes out: the sender has it already.
+    [[nodiscard]] int CompressBlock(const std::string& plain);
 };
 uint32_t WireSize(const PyloCompressedText& field);
 void WirePut(WireWriter& cursor, const PyloCompressedText& field);

@@ -110,7 +110,9 @@ ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::ZMessagePyloClient2Py
     : InitialiseFields(requestId)
 {
     linkreport::LogConstruction(1388, this);
-    BestEffort(m_setup.Compress(setup));   // kept in the field; Encode reports it
+    // The set-up is only sent from here: the block alone, not a copy of the
+    // text beside it (a set-up for hundreds of LEDs is most of a megabyte).
+    BestEffort(m_setup.CompressBlock(setup));   // kept in the field; Encode reports it
 }
 
 int ZMessagePyloClient2PyloServer_queueGlobalActionInitialise::Encode(WireWriter& cursor)

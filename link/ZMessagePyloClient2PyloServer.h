@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "link/PyloWireFields.h"
 #include "net/WireFields.h"
@@ -135,6 +136,7 @@ public:
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise();
     // Compresses the set-up at once; a failure is in the calling thread's
     // error tree and GetCompressionStatus, and the request then cannot be sent.
+    // It keeps only the block: GetSetup is the set-up of a received request.
     ZMessagePyloClient2PyloServer_queueGlobalActionInitialise(uint16_t requestId, const std::string& setup);
     // The codec's code when the block could not be made or read, else 0.
     [[nodiscard]] int Encode(WireWriter& cursor) override;
@@ -142,6 +144,9 @@ public:
 
     uint16_t GetRequestId() const { return GetValue(); }
     const std::string& GetSetup() const { return m_setup.text; }
+    // Moves the set-up out, for a receiver that keeps it: the message holds
+    // none afterwards.
+    std::string TakeSetup() { return std::move(m_setup.text); }
     const std::string& GetBlock() const { return m_setup.block; }
     int GetCompressionStatus() const { return m_setup.status; }
 };

@@ -51,6 +51,10 @@ int DecodeFailure(int zlibResult)
 // The first room offered to zlib; the output doubles from there as the stream
 // fills it, never beyond the stated length.
 constexpr size_t kFirstRoom = 16u << 10;
+// The room a compressed stream is given first; it doubles from there as the
+// stream fills it, up to the room older versions offered. The controller
+// link's texts travel only when their stream fits a 16-bit count.
+constexpr size_t kFirstEncodeRoom = 64u << 10;
 
 // Gives up the output's storage, so that a refused text leaves nothing grown
 // behind in a string its caller keeps for the next one.
@@ -136,16 +140,37 @@ int ZCodecZLib::Encode(std::string& output, const std::string& input)
     // there does not fit here either. 1.001 is the single-precision factor
     // they computed with.
     const double room = (static_cast<double>(input.size()) + 12.0) * 1.0010000467300415 + 0.5;
-    uLongf capacity = static_cast<uLongf>(room);
-    try {
-        output.resize(capacity + kLengthFieldSize);
-    } catch (const std::bad_alloc&) {
-        return SetRootErrorQuietly(ZCODECZLIB_ENCODE_MEMERR);
-    }
-    const int result = ::compress2(reinterpret_cast<Bytef*>(output.data() + kLengthFieldSize), &capacity,
-                                   reinterpret_cast<const Bytef*>(input.data()), input.size(), m_level);
+    const size_t capacity = static_cast<size_t>(room);
+    // What compress2 does, all the input at once and finished in one go, with
+    // the room given as the stream needs it: a long text that compresses well
+    // does not have room of its own length made and cleared first. The
+    // stream's bytes do not depend on how the room comes.
+    z_stream deflater{};
+    int result = deflateInit(&deflater, m_level);
     if (result != Z_OK) return EncodeFailure(result);
-    output.resize(capacity + kLengthFieldSize);
+    deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    deflater.avail_in = static_cast<uInt>(input.size());
+    size_t offered = 0;
+    do {
+        if (deflater.avail_out == 0 && offered < capacity) {
+            const size_t grown = std::min(capacity, std::max(kFirstEncodeRoom, 2 * offered));
+            try {
+                output.resize(kLengthFieldSize + grown);
+            } catch (const std::bad_alloc&) {
+                result = Z_MEM_ERROR;
+                break;
+            }
+            const size_t piece = std::min<size_t>(grown - offered, std::numeric_limits<uInt>::max());
+            deflater.next_out = reinterpret_cast<Bytef*>(output.data() + kLengthFieldSize + offered);
+            deflater.avail_out = static_cast<uInt>(piece);
+            offered += piece;
+        }
+        result = ::deflate(&deflater, Z_FINISH);
+    } while (result == Z_OK);
+    const size_t produced = offered - deflater.avail_out;
+    deflateEnd(&deflater);
+    if (result != Z_STREAM_END) return EncodeFailure(result);
+    output.resize(produced + kLengthFieldSize);
     const uint32_t plainLength = static_cast<uint32_t>(input.size());
     for (size_t i = 0; i < kLengthFieldSize; ++i) output[i] = static_cast<char>(plainLength >> (8 * i));
     return 0;

@@ -1,8 +1,10 @@
 #include "net/ZCodec.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
@@ -51,6 +53,43 @@ TEST(ZCodecZLib, RestoresEveryTextExactly)
         std::string plain;
         ASSERT_EQ(codec.Encode(packed, text), 0u);
         ASSERT_EQ(codec.Decode(plain, packed), 0u);
+        EXPECT_EQ(plain, text);
+    }
+}
+
+// A text that compresses poorly: its stream outgrows any first room.
+std::string NoisyText(size_t size)
+{
+    std::string text(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    return text;
+}
+
+// The stream is the one zlib's compress2 makes at level 9, byte for byte,
+// and the text comes back whole, for short and long texts and for a stream
+// longer than the room it is first given.
+TEST(ZCodecZLib, MakesTheStreamOfCompress2AtBestCompression)
+{
+    const std::string texts[] = {std::string(), "abc", SampleText(70000), SampleText(900000), NoisyText(300000)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        uLongf length = compressBound(static_cast<uLong>(text.size()));
+        std::string expected(length, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(expected.data()), &length,
+                            reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9),
+                  Z_OK);
+        expected.resize(length);
+        ZCodecZLib codec(-1);
+        std::string packed;
+        ASSERT_EQ(codec.Encode(packed, text), 0);
+        ASSERT_GE(packed.size(), 4u);
+        EXPECT_EQ(packed.substr(4), expected);
+        std::string plain = "stale";
+        ASSERT_EQ(codec.Decode(plain, packed), 0);
         EXPECT_EQ(plain, text);
     }
 }

@@ -115,11 +115,13 @@ void ZXmlDevice::AppendXml(std::string& out) const
     out += "</Identity>\n";
     if (m_priority) m_priority->AppendXml(out);
     if (!m_disabled) {
-        if (m_settings.empty()) {
+        // A device may make its settings text from parts of its own.
+        const std::string settings = GetSettings();
+        if (settings.empty()) {
             out += "<Settings/>\n";
         } else {
             out += "<Settings>\n";
-            out += m_settings;
+            out += settings;
             out += "\n</Settings>\n";
         }
         if (m_critical) out += "<Critical/>\n";

@@ -47,11 +47,13 @@ ZXmlPyloOutputDevice::ZXmlPyloOutputDevice(std::string id, uint32_t numberOfChan
 {
     m_groups.reserve(numberOfChannelGroups);
     for (uint32_t i = 0; i < numberOfChannelGroups; ++i) m_groups.push_back(std::make_unique<ZXmlPyloOutputChannelGroup>(0));
-    SetSettings(MakeSettings());
 }
 
 ZXmlPyloOutputDevice::ZXmlPyloOutputDevice(const ZXmlPyloOutputDevice& other)
-    : ZXmlOutputDevice(other), m_bufferSize(other.m_bufferSize), m_diagnosticBlockSize(other.m_diagnosticBlockSize)
+    : ZXmlOutputDevice(other),
+      m_bufferSize(other.m_bufferSize),
+      m_diagnosticBlockSize(other.m_diagnosticBlockSize),
+      m_settingsFollowGroups(other.m_settingsFollowGroups)
 {
     m_groups.reserve(other.m_groups.size());
     for (const auto& group : other.m_groups) m_groups.push_back(CloneAs(*group));
@@ -62,7 +64,7 @@ ZXmlPyloOutputDevice::~ZXmlPyloOutputDevice() = default;
 void ZXmlPyloOutputDevice::AddChannelGroup(uint32_t cyclePeriod)
 {
     m_groups.push_back(std::make_unique<ZXmlPyloOutputChannelGroup>(cyclePeriod));
-    SetSettings(MakeSettings());
+    m_settingsFollowGroups = true;
 }
 
 bool ZXmlPyloOutputDevice::CreateOutputChannel(uint32_t valueType, uint32_t& channelNumber, uint32_t groupIndex)
@@ -72,8 +74,19 @@ bool ZXmlPyloOutputDevice::CreateOutputChannel(uint32_t valueType, uint32_t& cha
     channelNumber = count;
     if (groupIndex >= m_groups.size()) return false;
     m_groups[groupIndex]->AddChannel(channelNumber, valueType);
-    SetSettings(MakeSettings());
+    m_settingsFollowGroups = true;
     return true;
+}
+
+void ZXmlPyloOutputDevice::SetSettings(const std::string& settings)
+{
+    ZXmlOutputDevice::SetSettings(settings);
+    m_settingsFollowGroups = false;
+}
+
+std::string ZXmlPyloOutputDevice::GetSettings() const
+{
+    return m_settingsFollowGroups ? MakeSettings() : ZXmlOutputDevice::GetSettings();
 }
 
 std::string ZXmlPyloOutputDevice::MakeSettings() const

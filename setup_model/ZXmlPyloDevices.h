@@ -96,10 +96,18 @@ public:
 
     virtual std::string MakeSettings() const;
 
+    // The settings follow the channel groups (MakeSettings) from the last
+    // channel or group added on, until a text of the caller's replaces them.
+    void SetSettings(const std::string& settings) override;
+    std::string GetSettings() const override;
+
     std::unique_ptr<ZXmlBuilderObject> Clone() const override { return std::make_unique<ZXmlPyloOutputDevice>(*this); }
 
 private:
     uint32_t m_bufferSize;
     uint32_t m_diagnosticBlockSize;
     std::vector<std::unique_ptr<ZXmlPyloOutputChannelGroup>> m_groups;
+    // Made when asked for, not on every channel: an image-mode set-up adds
+    // hundreds, and each text would hold all the channels before it.
+    bool m_settingsFollowGroups = true;
 };

@@ -64,6 +64,33 @@ TEST(ZXmlPyloOutputDevice, AddedGroupWritesItsCyclePeriod)
               "<Channel>\n<Number>0</Number>\n<DataType></DataType>\n</Channel>\n</ChannelGroup>");
 }
 
+// A text of the caller's stands until the next channel or group makes the
+// device's own again.
+TEST(ZXmlPyloOutputDevice, KeepsACallersSettingsUntilTheNextChannel)
+{
+    ZXmlPyloOutputDevice device("PyloOut", 1, 1, 0);
+    device.SetSettings("<Own/>");
+    EXPECT_EQ(device.GetSettings(), "<Own/>");
+    EXPECT_EQ(device.WriteXml(),
+              "<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n<Settings>\n<Own/>\n"
+              "</Settings>\n</OutputDevice>\n");
+    EXPECT_EQ(CloneAs(device)->GetSettings(), "<Own/>");
+    uint32_t number = 0;
+    ASSERT_TRUE(device.CreateOutputChannel(2, number, 0));
+    EXPECT_EQ(device.GetSettings(),
+              "<BufferSize>1</BufferSize>\n<ChannelGroup>\n"
+              "<Channel>\n<Number>0</Number>\n<DataType>3D</DataType>\n</Channel>\n</ChannelGroup>");
+    device.SetSettings("");
+    EXPECT_EQ(device.WriteXml(),
+              "<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n<Settings/>\n"
+              "</OutputDevice>\n");
+    device.AddChannelGroup(0);
+    EXPECT_EQ(device.GetSettings(),
+              "<BufferSize>1</BufferSize>\n<ChannelGroup>\n"
+              "<Channel>\n<Number>0</Number>\n<DataType>3D</DataType>\n</Channel>\n</ChannelGroup>"
+              "<ChannelGroup>\n</ChannelGroup>");
+}
+
 TEST(ZXmlPyloOutputDevice, CloneOutlivesItsSource)
 {
     auto device = std::make_unique<ZXmlPyloOutputDevice>("PyloOut", 2, 8, 4);

@@ -88,7 +88,8 @@ bool ReadRequest(ZMessage& message, ControllerServiceRequestFields& fields, std:
             error = "the set-up block does not decompress (" + std::to_string(request->GetCompressionStatus()) + ")";
             return false;
         }
-        fields.text = request->GetSetup();
+        fields.text = request->TakeSetup();
+        fields.setupBlock = request->GetBlock();
         return true;
     }
     case kQueueGlobalActionResume:

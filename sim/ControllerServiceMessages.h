@@ -55,6 +55,7 @@ struct ControllerServiceRequestFields {
     uint32_t index = 0;  // output channel group or feedback channel
     uint32_t flag = 0;   // subscribe (1) or unsubscribe (0)
     std::string text;    // the set-up of Initialise (decompressed), or a control text
+    std::string setupBlock;   // the set-up of Initialise as it came (compressed)
 };
 
 // False for a message that is no request of the link, or an Initialise whose

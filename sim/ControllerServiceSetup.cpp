@@ -40,12 +40,15 @@ int ValueTypeOf(const char* word)
 
 }  // namespace
 
-bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<ControllerServiceChannelGroup>& groups,
+bool ReadOutputChannelGroups(std::string setupXml, std::vector<ControllerServiceChannelGroup>& groups,
                              std::string& error)
 {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(setupXml.data(), setupXml.size(), pugi::parse_default | pugi::parse_fragment);
+        // An element's text is kept in the element itself where it can be: a
+        // long set-up then makes half the nodes, and child_value reads both.
+        document.load_buffer_inplace(setupXml.data(), setupXml.size(),
+                                     pugi::parse_default | pugi::parse_fragment | pugi::parse_embed_pcdata);
     if (!parsed) {
         error = std::string("the set-up is no XML: ") + parsed.description() + " at offset " +
                 std::to_string(parsed.offset);

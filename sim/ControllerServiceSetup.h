@@ -40,7 +40,8 @@ struct ControllerServiceChannelGroup {
 // False with a reason for a text that is no XML or a channel whose data type
 // is none of "1D", "3D", "6D" and "time". A set-up without the output device
 // has no groups and is no error.
-bool ReadOutputChannelGroups(const std::string& setupXml, std::vector<ControllerServiceChannelGroup>& groups,
+// The text is parsed in place: a caller that keeps it passes a copy.
+bool ReadOutputChannelGroups(std::string setupXml, std::vector<ControllerServiceChannelGroup>& groups,
                              std::string& error);
 
 }  // namespace vornsim

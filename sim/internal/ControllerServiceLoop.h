@@ -176,7 +176,8 @@ private:
     void Revoke(std::vector<Outgoing>& answer);
     void HandleRequest(Session& session, ZMessage& message);
     // What a request does: messages before its acknowledgement, and its answer.
-    void Act(Session& session, const ControllerServiceRequestFields& request, std::vector<Outgoing>& beforeAck,
+    // An Initialise that is taken keeps its set-up text, moved out of request.
+    void Act(Session& session, ControllerServiceRequestFields& request, std::vector<Outgoing>& beforeAck,
              std::vector<Outgoing>& answer);
 
     // ---- the served groups (ControllerServiceGroups.cpp) -----------------------
@@ -266,7 +267,7 @@ private:
     int m_state = 0;
     uint16_t m_handle = 0;  // 0: none granted
     uint16_t m_lastHandle = 0;
-    std::string m_setup;
+    std::string m_setupBlock;   // the set-up as the client sent it, compressed
     // The set-up's output groups, then the controller's own groups.
     std::vector<ControllerServiceChannelGroup> m_groups;
     size_t m_outputGroups = 0;

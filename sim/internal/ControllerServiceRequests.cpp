@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
+#include "net/ZCodec.h"
 #include "sim/ControllerServiceMessages.h"
 
 // The clients' requests as a controller answers them, its states, and the
@@ -131,7 +133,7 @@ void ControllerServiceLoop::Revoke(std::vector<Outgoing>& answer)
         if (!session->closed) answer.push_back({session->id, MakeRevoke(m_handle)});
     }
     m_handle = 0;
-    m_setup.clear();
+    m_setupBlock.clear();
     m_groups.clear();
     m_outputGroups = 0;
     m_cycleMessages.clear();
@@ -199,7 +201,7 @@ void ControllerServiceLoop::HandleRequest(Session& session, ZMessage& message)
     if (request.classId == kClientDisconnect) CloseSession(session, "the client disconnected");
 }
 
-void ControllerServiceLoop::Act(Session& session, const ControllerServiceRequestFields& request, std::vector<Outgoing>& beforeAck,
+void ControllerServiceLoop::Act(Session& session, ControllerServiceRequestFields& request, std::vector<Outgoing>& beforeAck,
          std::vector<Outgoing>& answer)
 {
     const uint32_t client = session.id;
@@ -247,7 +249,8 @@ void ControllerServiceLoop::Act(Session& session, const ControllerServiceRequest
         }
         std::vector<ControllerServiceChannelGroup> groups;
         std::string error;
-        if (!ReadOutputChannelGroups(request.text, groups, error)) {
+        // The text is read in place: what the service keeps is the block it came in.
+        if (!ReadOutputChannelGroups(std::move(request.text), groups, error)) {
             answer.push_back({client, MakeResultStringFailure(id, "", kBadSetup + error)});
             break;
         }
@@ -255,7 +258,7 @@ void ControllerServiceLoop::Act(Session& session, const ControllerServiceRequest
         AddControllerGroups();
         m_cycleMessages.clear();
         m_cycleValues.clear();
-        m_setup = request.text;
+        m_setupBlock = std::move(request.setupBlock);
         m_handle = ++m_lastHandle == 0 ? ++m_lastHandle : m_lastHandle;
         SetState(1, answer);
         SetState(2, answer);
@@ -263,14 +266,22 @@ void ControllerServiceLoop::Act(Session& session, const ControllerServiceRequest
         answer.push_back({client, MakeResultStringSuccess(id, "")});
         break;
     }
-    case kJoinMeasurementRun:
+    case kJoinMeasurementRun: {
         if (m_handle == 0) {
             answer.push_back({client, MakeResultStringFailure(id, "", kWrongState)});
             break;
         }
+        // The block inflated once already when the set-up came.
+        std::string setup;
+        ZCodecZLib codec(-1);
+        if (codec.Decode(setup, m_setupBlock) != 0) {
+            answer.push_back({client, MakeResultStringFailure(id, "", kBadSetup + "the kept set-up does not inflate")});
+            break;
+        }
         beforeAck.push_back({client, MakeGrant(m_handle)});
-        answer.push_back({client, MakeResultStringSuccess(id, m_setup)});
+        answer.push_back({client, MakeResultStringSuccess(id, setup)});
         break;
+    }
     case kQueueInputActionArm:
         if (needs(2)) {
             SetState(3, answer);
