@@ -9,14 +9,14 @@ constexpr int kLevelButtonOn = 16;
 constexpr int kLevelButtonOff = 0;
 constexpr double kMaxDistanceStep = 1000.0;
 constexpr double kMaxTime = 30000.0;
-constexpr double kMaxLeds = 255.0;
+constexpr double kMaxLedsPerPort = 255.0;
 
 constexpr PageItem kCImageSettingsItems[] = {
     {PageItemKind::kGroup, 0, "Number of LEDs for image"},
-    {PageItemKind::kNumber, 1242, "Port 1", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
-    {PageItemKind::kNumber, 1243, "Port 2", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
-    {PageItemKind::kNumber, 1244, "Port 3", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
-    {PageItemKind::kNumber, 1245, "Port 4", kUnnamedLabel, 0, "", 0.0, kMaxLeds, kWholeNumber},
+    {PageItemKind::kNumber, 1242, "Port 1", kUnnamedLabel, 0, "", 0.0, kMaxLedsPerPort, kWholeNumber},
+    {PageItemKind::kNumber, 1243, "Port 2", kUnnamedLabel, 0, "", 0.0, kMaxLedsPerPort, kWholeNumber},
+    {PageItemKind::kNumber, 1244, "Port 3", kUnnamedLabel, 0, "", 0.0, kMaxLedsPerPort, kWholeNumber},
+    {PageItemKind::kNumber, 1245, "Port 4", kUnnamedLabel, 0, "", 0.0, kMaxLedsPerPort, kWholeNumber},
     {PageItemKind::kEndGroup},
     {PageItemKind::kGroup, 0, "Trigger Options"},
     {PageItemKind::kRadio, 1246, "&Distance trigger "},

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/shell/internal/AppShellErrorTexts.h"
+#include "app/shell/internal/ProbeFileList.h"
 #include "core/AtomicFileWriter.h"
 #include "core/RegularFile.h"
 #include "core/ZErrorReport.h"
@@ -13,15 +14,6 @@
 namespace {
 
 constexpr const char* kTranslationExtension = ".qm";
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix)
-{
-    if (prefix.size() > text.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(a) == lower(b);
-    });
-}
 
 }  // namespace
 

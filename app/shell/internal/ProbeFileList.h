@@ -1,6 +1,7 @@
 #pragma once
 // What the probe pages share when they look through the probe-calibration
-// folder: its probe files, and the list boxes' case-insensitive prefix match.
+// folder: its probe files, and the list boxes' case-insensitive prefix match
+// (which the language list uses too).
 
 #include <string>
 #include <vector>
