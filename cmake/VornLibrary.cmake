@@ -28,6 +28,12 @@ function(vorn_library name)
             # libraries under test keep every check.
             target_compile_options(${name}_tests PRIVATE -fno-sanitize=vptr,alignment,null)
         endif()
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+            # gcc 12's optimiser raises false alarms on libstdc++'s own string
+            # and deque code inlined into test bodies ("may overlap", "may be
+            # used uninitialized"); the libraries keep both warnings.
+            target_compile_options(${name}_tests PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+        endif()
         add_test(NAME ${name}_tests COMMAND ${name}_tests)
     endif()
 endfunction()
