@@ -14,6 +14,14 @@ namespace {
 constexpr char kDebugGroupLabel[] = "___DEBUG_OUTPUT___";
 constexpr char kDebugDeviceId[] = "___DEBUG_FILEOUT___";
 
+// Room reserved per element of the engines and the event mapping, and for
+// the devices. Generous on purpose: a long set-up (hundreds of image-mode
+// LEDs, most of a megabyte) then gets its room once instead of growing by
+// copies of itself, and room never written stays address space without
+// pages. A document that outgrows it grows as any text does.
+constexpr size_t kRoomPerElement = 1024;
+constexpr size_t kRoomForDevices = 64u << 10;
+
 // The copy operation for a value type, or null for a type without one.
 std::unique_ptr<ZXmlCopy> MakeCopy(uint32_t valueType, const std::string& id)
 {
@@ -160,6 +168,13 @@ ZXmlOutputChannelGroup* ZXmlInitialisation::GetOutputChannelGroup(uint32_t engin
 void ZXmlInitialisation::AppendXml(std::string& out) const
 {
     const size_t start = out.size();
+    size_t elements = 0;
+    for (const auto& engine : m_engines) {
+        elements += engine->GetNumberOfEvaluationGroups() + engine->GetNumberOfOperations() +
+                    engine->GetNumberOfConstants() + engine->GetNumberOfVariables();
+    }
+    if (m_eventMapping) elements += m_eventMapping->GetNumberOfEvents();
+    out.reserve(start + kRoomForDevices + kRoomPerElement * elements);
     out += "<Initialisation xmlns=\"";
     setup_text::AppendAttribute(out, m_namespaceUri);
     out += "\">\n";
