@@ -156,7 +156,7 @@ int ZValue::AssignTo(ZValueTime&) const { return SetRootErrorFromMap(kAssignToTi
 
 // ---- ZValue1D
 
-ZValue1D::ZValue1D() : m_value(kNaN), m_quality(kInfinity) {}
+ZValue1D::ZValue1D() : ZValue(kValueType1D), m_value(kNaN), m_quality(kInfinity) {}
 
 std::unique_ptr<ZValue> ZValue1D::Clone() const { return std::make_unique<ZValue1D>(*this); }
 int ZValue1D::Assign(const ZValue& source) { return source.AssignTo(*this); }
@@ -195,7 +195,7 @@ int ZValue1D::WriteOn(std::ostream& out) const
 
 // ---- ZValue3D
 
-ZValue3D::ZValue3D() : m_value(kNaN, kNaN, kNaN, 1.0), m_quality(kInfinity) {}
+ZValue3D::ZValue3D() : ZValue(kValueType3D), m_value(kNaN, kNaN, kNaN, 1.0), m_quality(kInfinity) {}
 
 std::unique_ptr<ZValue> ZValue3D::Clone() const { return std::make_unique<ZValue3D>(*this); }
 int ZValue3D::Assign(const ZValue& source) { return source.AssignTo(*this); }
@@ -248,7 +248,7 @@ int ZValue3D::WriteOn(std::ostream& out) const
 
 // ---- ZValue6D
 
-ZValue6D::ZValue6D() : m_quality(kInfinity) {}
+ZValue6D::ZValue6D() : ZValue(kValueType6D), m_quality(kInfinity) {}
 
 std::unique_ptr<ZValue> ZValue6D::Clone() const { return std::make_unique<ZValue6D>(*this); }
 int ZValue6D::Assign(const ZValue& source) { return source.AssignTo(*this); }
@@ -300,7 +300,7 @@ int ZValue6D::WriteOn(std::ostream& out) const
 
 // ---- ZValueCentroid
 
-ZValueCentroid::ZValueCentroid() : quality(kInfinity), m_value(kNaN) {}
+ZValueCentroid::ZValueCentroid() : ZValue(kValueTypeCentroid), quality(kInfinity), m_value(kNaN) {}
 
 std::unique_ptr<ZValue> ZValueCentroid::Clone() const { return std::make_unique<ZValueCentroid>(*this); }
 int ZValueCentroid::Assign(const ZValue& source) { return source.AssignTo(*this); }

@@ -46,7 +46,9 @@ class ZValue {
 public:
     virtual ~ZValue();
 
-    virtual int GetValueType() const = 0;
+    // The class's type code, fixed by the class: read without a call, as
+    // the encoders ask it of every value of every cycle they write.
+    int GetValueType() const { return m_valueType; }
     virtual std::unique_ptr<ZValue> Clone() const = 0;
     // Reads the statements "value", "quality" and "status" (the centroid also
     // "minIntensity" and "maxIntensity") from a text of the matrix text archive; the
@@ -83,12 +85,14 @@ public:
     void SetStatusAndTimestamp(const StatusAndTimestamp& marks) { m_marks = marks; }
 
 protected:
-    ZValue() = default;
+    explicit ZValue(int valueType) : m_valueType(valueType) {}
     ZValue(const ZValue&) = default;
+    // Between values of one class only (Assign checks the class first).
     ZValue& operator=(const ZValue&) = default;
 
 private:
     StatusAndTimestamp m_marks = {kValueStatusUnset, kNoTimestamp};
+    int m_valueType;
 };
 
 class ZValue1D final : public ZValue {
@@ -100,7 +104,6 @@ public:
     void SetValue(double value) { m_value = value; }
     void SetQuality(double quality) { m_quality = quality; }
 
-    int GetValueType() const override { return kValueType1D; }
     std::unique_ptr<ZValue> Clone() const override;
     [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
@@ -126,7 +129,6 @@ public:
     void SetValue(const Vector& value) { m_value = value; }
     void SetQuality(double quality) { m_quality = quality; }
 
-    int GetValueType() const override { return kValueType3D; }
     std::unique_ptr<ZValue> Clone() const override;
     // A 3 x 1 matrix is a point; a 4 x 1 matrix with w = 0 a direction, else the
     // point divided by w. Any other shape gives 107701.
@@ -154,7 +156,6 @@ public:
     void SetValue(const Frame& value) { m_value = value; }
     void SetQuality(double quality) { m_quality = quality; }
 
-    int GetValueType() const override { return kValueType6D; }
     std::unique_ptr<ZValue> Clone() const override;
     // Needs a 4 x 4 matrix (else 107801) whose bottom row starts 0, 0, 0 and whose
     // rotation block has a determinant within 0.1 of 1 (else 107802); the rotation
@@ -180,7 +181,6 @@ public:
 
     void SetValue(double value) { m_value = value; }
 
-    int GetValueType() const override { return kValueTypeCentroid; }
     std::unique_ptr<ZValue> Clone() const override;
     [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;
     int WriteOn(std::ostream& out) const override;
@@ -201,14 +201,13 @@ private:
 
 class ZValueTime final : public ZValue {
 public:
-    ZValueTime() = default;                                // 0, quality 0.0
+    ZValueTime() : ZValue(kValueTypeTime) {}                // 0, quality 0.0
     ZValueTime(const ZValueTime& other) = default;
     ZValueTime& operator=(const ZValueTime& other) = default;
 
     int64_t GetValue() const { return m_value; }
     void SetValue(int64_t value) { m_value = value; }
 
-    int GetValueType() const override { return kValueTypeTime; }
     std::unique_ptr<ZValue> Clone() const override;
     // "value" and "quality" are stored as the eight bytes of the number, little-endian.
     [[nodiscard]] int ReadFrom(std::string& text, int32_t timestamp) override;

@@ -14,7 +14,6 @@ namespace {
 constexpr int kEventNotDecodable = 137202;     // ZMESSAGEPYLOSERVER2PYLOCLIENT_EVENTNOTIFICATION_DECODE_NOTEVENT
 constexpr int kEventNotCreatable = 137203;     // ..._DECODE_INSTANCE
 constexpr size_t kLargestEncodedValue = 1 + 96 + 4 + 4;   // a 6D value with every field
-constexpr size_t kEncodeBlockBytes = 4096;
 
 // Marks the cursor as run past its span, so that the connection refuses the frame.
 void MarkOverrun(WireReader& cursor)
@@ -91,21 +90,16 @@ void WirePut(WireWriter& cursor, const PyloCycleTable& field)
     cursor.PutU16(field.sampleCount);
     cursor.PutU16(field.valueCount);
     cursor.PutU16(field.fieldMask);
-    // The values are encoded into a block on the stack and handed to the cursor a block at a
-    // time: a cycle of a hundred points is one copy, not a hundred bounded writes.
-    std::array<char, kEncodeBlockBytes> bytes;
-    char* out = bytes.data();
+    // Each value straight into the frame, in the room its type and the mask take.
     for (const PyloCycleTable::Sample& sample : field.samples) {
         for (const std::unique_ptr<ZValue>& value : sample) {
             if (!value) continue;
-            if (static_cast<size_t>(bytes.data() + bytes.size() - out) < kLargestEncodedValue) {
-                cursor.PutBytes(bytes.data(), static_cast<size_t>(out - bytes.data()));
-                out = bytes.data();
-            }
+            const auto room = static_cast<size_t>(GetEncodedValueSize(field.fieldMask, value->GetValueType()));
+            auto* out = reinterpret_cast<char*>(cursor.Reserve(room));
+            if (out == nullptr) return;   // the cursor says it overran
             EncodeValue(field.fieldMask, value.get(), &out);
         }
     }
-    cursor.PutBytes(bytes.data(), static_cast<size_t>(out - bytes.data()));
 }
 
 void PyloCycleTable::KeepForReuse()

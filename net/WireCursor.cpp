@@ -3,17 +3,6 @@
 #include <bit>
 #include <cstring>
 
-uint8_t* WireWriter::Reserve(size_t count)
-{
-    if (m_overrun || count > Remaining()) {
-        m_overrun = true;
-        return nullptr;
-    }
-    uint8_t* at = m_pos;
-    m_pos += count;
-    return at;
-}
-
 void WireWriter::PutU8(uint8_t value)
 {
     if (uint8_t* at = Reserve(1)) at[0] = value;

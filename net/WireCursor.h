@@ -42,13 +42,24 @@ public:
     // counted in 16 bits: it is refused as an overrun, never cut.
     void PutText(const std::string& text);
 
+    // Room for count bytes that the caller lays out itself (an encoder of
+    // many small fields), or null where they do not fit, as an overrun.
+    uint8_t* Reserve(size_t count)
+    {
+        if (m_overrun || count > Remaining()) {
+            m_overrun = true;
+            return nullptr;
+        }
+        uint8_t* at = m_pos;
+        m_pos += count;
+        return at;
+    }
+
     bool Overrun() const { return m_overrun; }
     size_t Written() const { return static_cast<size_t>(m_pos - m_begin); }
     size_t Remaining() const { return static_cast<size_t>(m_end - m_pos); }
 
 private:
-    uint8_t* Reserve(size_t count);
-
     uint8_t* m_pos;
     uint8_t* m_end;
     uint8_t* m_begin;

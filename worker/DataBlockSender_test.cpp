@@ -133,7 +133,7 @@ class CountedValue final : public ZValue {
 public:
     static inline int clones = 0;
 
-    int GetValueType() const override { return kValueType1D; }
+    CountedValue() : ZValue(kValueType1D) {}
     std::unique_ptr<ZValue> Clone() const override
     {
         ++clones;
