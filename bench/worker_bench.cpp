@@ -21,7 +21,9 @@
 // And what START costs: the time from START queued to the worker's thread to
 // its answer, the processor time the worker's thread spends on it, and the
 // resident memory it adds, for the probe alone and for 40 and 200
-// image-mode LEDs, each repetition a new worker, the three alternating. A
+// image-mode LEDs, each repetition a new worker, the three alternating. The
+// protocol thread's frame buffer, which the program's first measurement makes
+// whatever it measures, is made before each START's clock. A
 // measurement prepares for its cycles before the first one; what START adds
 // over the probe alone (the medians) must stay within 20 ms and 16 MB. The
 // worst repetitions are printed beside.
@@ -497,6 +499,11 @@ void BM_WorkerStartCost(benchmark::State& state)
                     failure = worker->Failure();
                     break;
                 }
+                // The protocol thread's frame buffer is the program's, made by its
+                // first measurement and the same at every LED count: made before
+                // the clock, so that whether its 11 MB take pages here does not
+                // hang on what the allocator kept of the worker before.
+                VornThreadInterface::PrepareProbeFrames();
                 // What the worker before this one gave back leaves the resident set.
                 ::malloc_trim(0);
                 const double residentBefore = vornbench::ResidentMb();
