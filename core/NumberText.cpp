@@ -37,9 +37,14 @@ std::string PrintfTextList(const char* layout, va_list arguments)
 {
     va_list again;
     va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, layout, arguments);
+    // Nearly every text fits a line on the stack and is formatted once; a
+    // longer one is measured by that pass and formatted again at its length.
+    char line[256];
+    const int length = std::vsnprintf(line, sizeof line, layout, arguments);
     std::string text;
-    if (length > 0) {
+    if (length > 0 && static_cast<size_t>(length) < sizeof line) {
+        text.assign(line, static_cast<size_t>(length));
+    } else if (length > 0) {
         text.resize(static_cast<size_t>(length) + 1);
         const int written = std::vsnprintf(text.data(), text.size(), layout, again);
         text.resize(written == length ? static_cast<size_t>(length) : 0);

@@ -48,6 +48,11 @@ TEST(PrintfText, KeepsTheWholeText)
     EXPECT_EQ(PrintfText("%f, %f", DBL_MAX, -DBL_MAX), expected);
     EXPECT_EQ(PrintfText("%s-%03d", std::string(5000, 'a').c_str(), 7), std::string(5000, 'a') + "-007");
     EXPECT_EQ(PrintfText("%s", ""), "");
+    // Either side of the length that is formatted once on the stack.
+    for (const size_t length : {254u, 255u, 256u, 257u}) {
+        EXPECT_EQ(PrintfText("%s%d", std::string(length - 1, 'b').c_str(), 9), std::string(length - 1, 'b') + "9")
+            << length;
+    }
 }
 
 }  // namespace
