@@ -144,7 +144,54 @@ void MultiplyColumns(const double* a, int rows, int inner, const double* b, int 
                                        double* __restrict out, int columns)
 {
     const size_t aRows = static_cast<size_t>(rows);
-    for (int j = 0; j < columns; ++j) {
+    int j = 0;
+    // Two columns of the result at a time: each element of a, once loaded, serves both. Each
+    // element still sums its own products in the same order as below.
+    for (; j + 2 <= columns; j += 2) {
+        double* column0 = out + static_cast<size_t>(j) * aRows;
+        double* column1 = column0 + aRows;
+        const double* bColumn0 = b + static_cast<size_t>(j) * static_cast<size_t>(bRows);
+        const double* bColumn1 = bColumn0 + bRows;
+        if (inner < 4) {
+            std::fill(column0, column0 + rows, 0.0);
+            std::fill(column1, column1 + rows, 0.0);
+        }
+        int k = 0;
+        for (; k + 4 <= inner; k += 4) {
+            const double* a0 = a + static_cast<size_t>(k) * aRows;
+            const double* a1 = a0 + aRows;
+            const double* a2 = a1 + aRows;
+            const double* a3 = a2 + aRows;
+            const double b00 = bColumn0[k], b01 = bColumn0[k + 1], b02 = bColumn0[k + 2], b03 = bColumn0[k + 3];
+            const double b10 = bColumn1[k], b11 = bColumn1[k + 1], b12 = bColumn1[k + 2], b13 = bColumn1[k + 3];
+            const bool first = k == 0;
+            for (int i = 0; i < rows; ++i) {
+                const double x0 = a0[i], x1 = a1[i], x2 = a2[i], x3 = a3[i];
+                double t0 = first ? 0.0 : column0[i];
+                double t1 = first ? 0.0 : column1[i];
+                t0 += x0 * b00;
+                t1 += x0 * b10;
+                t0 += x1 * b01;
+                t1 += x1 * b11;
+                t0 += x2 * b02;
+                t1 += x2 * b12;
+                t0 += x3 * b03;
+                t1 += x3 * b13;
+                column0[i] = t0;
+                column1[i] = t1;
+            }
+        }
+        for (; k < inner; ++k) {
+            const double* ak = a + static_cast<size_t>(k) * aRows;
+            const double bk0 = bColumn0[k];
+            const double bk1 = bColumn1[k];
+            for (int i = 0; i < rows; ++i) {
+                column0[i] += ak[i] * bk0;
+                column1[i] += ak[i] * bk1;
+            }
+        }
+    }
+    for (; j < columns; ++j) {
         // Every element sums its products for k = 0, 1, ... in order from 0.0;
         // four columns of a at a time only save loads and stores of the result.
         double* column = out + static_cast<size_t>(j) * aRows;

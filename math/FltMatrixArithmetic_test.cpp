@@ -150,6 +150,38 @@ TEST(FltMatrixArithmetic, FourByFourProductHasTheBitsOfTheGeneralProduct)
     }
 }
 
+// The general product works out two columns at a time where it can: each column has the bits
+// of the product with that column alone (one column, worked out by itself), over shapes that
+// leave a single column and fewer than four inner products over, and operands of signed
+// zeros, subnormals, huge values and not-a-number elements.
+TEST(FltMatrixArithmetic, ColumnsWorkedOutInPairsHaveTheBitsOfColumnsAlone)
+{
+    const double values[] = {-0.0, 0.0, -1.0, 1.0, 2.5, -3.0e-310, 1.0e308, NAN};
+    SeedRandomInteger(11);
+    for (int trial = 0; trial < 600; ++trial) {
+        SCOPED_TRACE(trial);
+        const int rows = 1 + trial % 7;
+        const int inner = 1 + (trial / 7) % 9;
+        const int columns = 2 + trial % 4;
+        FltMatrix a(rows, inner), b(inner, columns);
+        // Every other trial without not-a-number elements, so that the bits can be compared.
+        const int choices = 8 - trial % 2;
+        for (int k = 0; k < rows * inner; ++k) a.GetElements()[k] = values[RandomInteger() % choices];
+        for (int k = 0; k < inner * columns; ++k) b.GetElements()[k] = values[RandomInteger() % choices];
+        const FltMatrix product = a.Product(b);
+        for (int j = 0; j < columns; ++j) {
+            const FltMatrix alone = a.Product(b.GetSubMatrix(0, inner - 1, j, j));
+            const FltMatrix column = product.GetSubMatrix(0, rows - 1, j, j);
+            if (trial % 2 == 1) {
+                EXPECT_EQ(column, alone) << j;   // byte-identical: -0.0 is not 0.0
+            } else {
+                for (int i = 0; i < rows; ++i)
+                    EXPECT_EQ(std::isnan(column(i, 0)), std::isnan(alone(i, 0))) << i << ", " << j;
+            }
+        }
+    }
+}
+
 TEST(FltMatrixArithmetic, TransposesAndTakesDiagonals)
 {
     FltMatrix row = MatrixFromRows(1, 3, {1, 2, 3});
