@@ -138,87 +138,66 @@ ReturnFltMatrix Returned(Build build)
     return ReturnFltMatrix(result);
 }
 
+// kCount neighbouring columns of out = a * b: a of rows x inner and aRows apart (column-major),
+// the columns' first column of b at bColumn with its columns bRows apart, out's at column, aliasing
+// neither. Every element sums its products for k = 0, 1, ... in order from 0.0; four columns of a
+// at a time, and each element of a loaded once for all kCount columns, only save loads and
+// stores.
+template <int kCount>
+void MultiplyColumnBlock(const double* a, int rows, int inner, const double* bColumn, size_t bRows,
+                         double* __restrict column)
+{
+    const size_t aRows = static_cast<size_t>(rows);
+    if (inner < 4) std::fill(column, column + kCount * aRows, 0.0);
+    int k = 0;
+    for (; k + 4 <= inner; k += 4) {
+        const double* a0 = a + static_cast<size_t>(k) * aRows;
+        const double* a1 = a0 + aRows;
+        const double* a2 = a1 + aRows;
+        const double* a3 = a2 + aRows;
+        double bk[kCount][4];
+        for (int c = 0; c < kCount; ++c) {
+            for (int q = 0; q < 4; ++q) bk[c][q] = bColumn[static_cast<size_t>(c) * bRows + static_cast<size_t>(k + q)];
+        }
+        const bool first = k == 0;
+        for (int i = 0; i < rows; ++i) {
+            const double x0 = a0[i], x1 = a1[i], x2 = a2[i], x3 = a3[i];
+            for (int c = 0; c < kCount; ++c) {
+                double& element = column[static_cast<size_t>(c) * aRows + static_cast<size_t>(i)];
+                double t = first ? 0.0 : element;
+                t += x0 * bk[c][0];
+                t += x1 * bk[c][1];
+                t += x2 * bk[c][2];
+                t += x3 * bk[c][3];
+                element = t;
+            }
+        }
+    }
+    for (; k < inner; ++k) {
+        const double* ak = a + static_cast<size_t>(k) * aRows;
+        for (int c = 0; c < kCount; ++c) {
+            const double bk = bColumn[static_cast<size_t>(c) * bRows + static_cast<size_t>(k)];
+            double* element = column + static_cast<size_t>(c) * aRows;
+            for (int i = 0; i < rows; ++i) element[i] += ak[i] * bk;
+        }
+    }
+}
+
 // out = a * b, column-major, with a of rows x inner, b of columns columns spaced bRows apart,
-// and out of rows x columns aliasing neither.
+// and out of rows x columns aliasing neither: two columns at a time, the last odd one alone.
 void MultiplyColumns(const double* a, int rows, int inner, const double* b, int bRows,
                                        double* __restrict out, int columns)
 {
     const size_t aRows = static_cast<size_t>(rows);
+    const size_t bStride = static_cast<size_t>(bRows);
     int j = 0;
-    // Two columns of the result at a time: each element of a, once loaded, serves both. Each
-    // element still sums its own products in the same order as below.
     for (; j + 2 <= columns; j += 2) {
-        double* column0 = out + static_cast<size_t>(j) * aRows;
-        double* column1 = column0 + aRows;
-        const double* bColumn0 = b + static_cast<size_t>(j) * static_cast<size_t>(bRows);
-        const double* bColumn1 = bColumn0 + bRows;
-        if (inner < 4) {
-            std::fill(column0, column0 + rows, 0.0);
-            std::fill(column1, column1 + rows, 0.0);
-        }
-        int k = 0;
-        for (; k + 4 <= inner; k += 4) {
-            const double* a0 = a + static_cast<size_t>(k) * aRows;
-            const double* a1 = a0 + aRows;
-            const double* a2 = a1 + aRows;
-            const double* a3 = a2 + aRows;
-            const double b00 = bColumn0[k], b01 = bColumn0[k + 1], b02 = bColumn0[k + 2], b03 = bColumn0[k + 3];
-            const double b10 = bColumn1[k], b11 = bColumn1[k + 1], b12 = bColumn1[k + 2], b13 = bColumn1[k + 3];
-            const bool first = k == 0;
-            for (int i = 0; i < rows; ++i) {
-                const double x0 = a0[i], x1 = a1[i], x2 = a2[i], x3 = a3[i];
-                double t0 = first ? 0.0 : column0[i];
-                double t1 = first ? 0.0 : column1[i];
-                t0 += x0 * b00;
-                t1 += x0 * b10;
-                t0 += x1 * b01;
-                t1 += x1 * b11;
-                t0 += x2 * b02;
-                t1 += x2 * b12;
-                t0 += x3 * b03;
-                t1 += x3 * b13;
-                column0[i] = t0;
-                column1[i] = t1;
-            }
-        }
-        for (; k < inner; ++k) {
-            const double* ak = a + static_cast<size_t>(k) * aRows;
-            const double bk0 = bColumn0[k];
-            const double bk1 = bColumn1[k];
-            for (int i = 0; i < rows; ++i) {
-                column0[i] += ak[i] * bk0;
-                column1[i] += ak[i] * bk1;
-            }
-        }
+        MultiplyColumnBlock<2>(a, rows, inner, b + static_cast<size_t>(j) * bStride, bStride,
+                               out + static_cast<size_t>(j) * aRows);
     }
-    for (; j < columns; ++j) {
-        // Every element sums its products for k = 0, 1, ... in order from 0.0;
-        // four columns of a at a time only save loads and stores of the result.
-        double* column = out + static_cast<size_t>(j) * aRows;
-        const double* bColumn = b + static_cast<size_t>(j) * static_cast<size_t>(bRows);
-        if (inner < 4) std::fill(column, column + rows, 0.0);
-        int k = 0;
-        for (; k + 4 <= inner; k += 4) {
-            const double* a0 = a + static_cast<size_t>(k) * aRows;
-            const double* a1 = a0 + aRows;
-            const double* a2 = a1 + aRows;
-            const double* a3 = a2 + aRows;
-            const double b0 = bColumn[k], b1 = bColumn[k + 1], b2 = bColumn[k + 2], b3 = bColumn[k + 3];
-            const bool first = k == 0;
-            for (int i = 0; i < rows; ++i) {
-                double t = first ? 0.0 : column[i];
-                t += a0[i] * b0;
-                t += a1[i] * b1;
-                t += a2[i] * b2;
-                t += a3[i] * b3;
-                column[i] = t;
-            }
-        }
-        for (; k < inner; ++k) {
-            const double* ak = a + static_cast<size_t>(k) * aRows;
-            const double bk = bColumn[k];
-            for (int i = 0; i < rows; ++i) column[i] += ak[i] * bk;
-        }
+    if (j < columns) {
+        MultiplyColumnBlock<1>(a, rows, inner, b + static_cast<size_t>(j) * bStride, bStride,
+                               out + static_cast<size_t>(j) * aRows);
     }
 }
 
