@@ -142,8 +142,6 @@ int DecodeIntoWith(uint16_t mask, const char** cursor, const char* end, TValue& 
 
 std::span<const ErrorText> ValueEncodingErrorTexts() { return kEncodingTexts; }
 
-int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value) { return GetEncodedValueSize(mask, value.GetValueType()); }
-
 namespace {
 
 void WritePayload(char*& at, const ZValue1D& value) { Put(at, value.GetScalar()); }

@@ -48,9 +48,10 @@ inline constexpr int kErrValueUnknownType = 107506;
 
 // Bytes of one value of the type under the mask: 1, plus the payload (8, 24, 96,
 // 8, 20 for types 1 to 5, 0 for any other) with bit 1, plus 4 each for bits 4, 8.
-// Inline below: a receiver works them out for every group it reads.
+// Inline below: a receiver works them out for every group it reads, a sender
+// for every value it writes.
 constexpr int GetEncodedValueSize(uint16_t mask, int valueType);
-int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value);
+inline int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value);
 
 // Writes one value at *cursor and advances it; a null value writes nothing.
 void EncodeValue(uint16_t mask, const ZValue* value, char** cursor);
@@ -213,6 +214,11 @@ template <int kType, typename TValue>
 constexpr int GetEncodedValueSize(uint16_t mask, int valueType)
 {
     return value_encoding_internal::EncodedSize(mask, valueType);
+}
+
+inline int GetEncodedSizeOfValue(uint16_t mask, const ZValue& value)
+{
+    return GetEncodedValueSize(mask, value.GetValueType());
 }
 
 [[nodiscard]] inline int DecodeValueInto(uint16_t mask, const char** cursor, const char* end, ZValue1D& target)

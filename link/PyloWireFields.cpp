@@ -79,7 +79,7 @@ uint32_t WireSize(const PyloCycleTable& field)
     uint32_t size = 6;
     for (const PyloCycleTable::Sample& sample : field.samples) {
         for (const std::unique_ptr<ZValue>& value : sample) {
-            if (value) size += static_cast<uint32_t>(GetEncodedValueSize(field.fieldMask, value->GetValueType()));
+            if (value) size += static_cast<uint32_t>(GetEncodedSizeOfValue(field.fieldMask, *value));
         }
     }
     return size;
@@ -94,7 +94,7 @@ void WirePut(WireWriter& cursor, const PyloCycleTable& field)
     for (const PyloCycleTable::Sample& sample : field.samples) {
         for (const std::unique_ptr<ZValue>& value : sample) {
             if (!value) continue;
-            const auto room = static_cast<size_t>(GetEncodedValueSize(field.fieldMask, value->GetValueType()));
+            const auto room = static_cast<size_t>(GetEncodedSizeOfValue(field.fieldMask, *value));
             auto* out = reinterpret_cast<char*>(cursor.Reserve(room));
             if (out == nullptr) return;   // the cursor says it overran
             EncodeValue(field.fieldMask, value.get(), &out);
