@@ -14,14 +14,28 @@ constexpr size_t kMostFixedCharsBeforeDecimals = 1 + 309 + 1;
 
 std::string FixedText(double value, int decimals)
 {
+    std::string text;
+    AppendFixedText(text, value, decimals);
+    return text;
+}
+
+void AppendFixedText(std::string& out, double value, int decimals)
+{
     if (decimals < 0) decimals = 0;
+    // Nearly every number fits a line on the stack; only a huge one (or one
+    // asked for with a great many decimals) needs the room of the widest.
+    char line[64];
+    const auto shortResult = std::to_chars(line, line + sizeof line, value, std::chars_format::fixed, decimals);
+    if (shortResult.ec == std::errc()) {
+        out.append(line, shortResult.ptr);
+        return;
+    }
     std::string text(kMostFixedCharsBeforeDecimals + static_cast<size_t>(decimals), '\0');
     const auto result =
         std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     // The buffer holds the widest double; a failure would be our own miscount.
-    if (result.ec != std::errc()) return std::string();
-    text.resize(static_cast<size_t>(result.ptr - text.data()));
-    return text;
+    if (result.ec != std::errc()) return;
+    out.append(text.data(), result.ptr);
 }
 
 std::string PrintfText(const char* layout, ...)

@@ -17,6 +17,8 @@
 // "%.<decimals>f" in the C locale, whatever the process locale; every digit
 // of the integer part, however many. A negative decimals counts as 0.
 std::string FixedText(double value, int decimals);
+// The same text appended to out; an ordinary number is formatted on the stack.
+void AppendFixedText(std::string& out, double value, int decimals);
 
 // The whole text printf writes for layout; empty when the layout itself is
 // refused by the C library.

@@ -42,6 +42,26 @@ TEST(FixedText, ReadsANegativeDecimalsAsNone)
     EXPECT_EQ(FixedText(3.5, -1), "4");
 }
 
+// Ordinary numbers are formatted on a 64-character line on the stack and the
+// rest at the widest room: texts either side of that line, appended after
+// what the output already holds.
+TEST(FixedText, AppendsTextsEitherSideOfTheStackLine)
+{
+    for (const size_t length : {1u, 62u, 63u, 64u, 65u, 66u, 400u}) {
+        // 12345 and a point: six characters before the decimals.
+        const int decimals = length < 6 ? 0 : static_cast<int>(length) - 6;
+        const double value = length < 6 ? 7.0 : 12345.0;
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        std::string out = "<Parameter>";
+        AppendFixedText(out, value, decimals);
+        EXPECT_EQ(out, "<Parameter>" + CPrintf("%.*f", value, decimals));
+        EXPECT_EQ(out.size(), 11u + length);
+    }
+    std::string out = "x";
+    AppendFixedText(out, -DBL_MAX, 6);
+    EXPECT_EQ(out, "x" + CPrintf("%.*f", -DBL_MAX, 6));
+}
+
 TEST(PrintfText, KeepsTheWholeText)
 {
     const std::string expected = CPrintf("%.*f", DBL_MAX, 6) + ", " + CPrintf("%.*f", -DBL_MAX, 6);

@@ -1,5 +1,7 @@
 #include "setup_builder/PositionCorrections.h"
 
+#include <memory>
+
 #include "core/Status.h"
 #include "math/Frame.h"
 #include "math/Vector.h"
@@ -36,32 +38,29 @@ void AddCentreCompensation(ZXmlInitialisation* root, const std::string& position
     const std::string back = BuilderId("Transfrom %s Back From Workpiece Center Point", p);
 
     // The centre is a pose for both kinds: identity rotation, the centre as origin.
+    // Made where the root keeps them: every image-mode LED has such a chain.
     const ZXmlValue6D centrePose(FrameAt(centre), 0.0, 0);
-    const ZXmlConstant centreConstant(centreId, constantSource, &centrePose);
-    root->AddConstant(engine, &centreConstant);
+    root->AddConstant(engine, std::make_unique<ZXmlConstant>(centreId, constantSource, &centrePose));
     const ZXmlOperand centreOperand(centreId);
 
-    typename Kind::InverseTransform inverse(XFK_OPERATION, toCentre);
+    auto inverse = std::make_unique<typename Kind::InverseTransform>(XFK_OPERATION, toCentre);
     const ZXmlOperand positionOperand(position);
-    inverse.SetOperands(&positionOperand, &centreOperand);
-    BestEffort(root->AddOperation(engine, &inverse));
-    const ZXmlVariable atCentreVariable(atCentre, toCentre, Kind::kValueType, kStandard);
-    root->AddVariable(engine, &atCentreVariable, 0x40);
+    inverse->SetOperands(&positionOperand, &centreOperand);
+    BestEffort(root->AddOperation(engine, std::move(inverse)));
+    root->AddVariable(engine, std::make_unique<ZXmlVariable>(atCentre, toCentre, Kind::kValueType, kStandard), 0x40);
 
-    typename Kind::Scale scaling(XFK_OPERATION, scale);
+    auto scaling = std::make_unique<typename Kind::Scale>(XFK_OPERATION, scale);
     const ZXmlOperand atCentreOperand(atCentre);
     const ZXmlOperand factorOperand(scaleFactor);
-    scaling.SetOperands(&atCentreOperand, &factorOperand);
-    BestEffort(root->AddOperation(engine, &scaling));
-    const ZXmlVariable scaledVariable(scaled, scale, Kind::kValueType, kStandard);
-    root->AddVariable(engine, &scaledVariable, 0x40);
+    scaling->SetOperands(&atCentreOperand, &factorOperand);
+    BestEffort(root->AddOperation(engine, std::move(scaling)));
+    root->AddVariable(engine, std::make_unique<ZXmlVariable>(scaled, scale, Kind::kValueType, kStandard), 0x40);
 
-    typename Kind::Transform transform(XFK_OPERATION, back);
+    auto transform = std::make_unique<typename Kind::Transform>(XFK_OPERATION, back);
     const ZXmlOperand scaledOperand(scaled);
-    transform.SetOperands(&scaledOperand, &centreOperand);
-    BestEffort(root->AddOperation(engine, &transform));
-    const ZXmlVariable resultVariable(result, back, Kind::kValueType, kStandard);
-    root->AddVariable(engine, &resultVariable, 0x14);
+    transform->SetOperands(&scaledOperand, &centreOperand);
+    BestEffort(root->AddOperation(engine, std::move(transform)));
+    root->AddVariable(engine, std::make_unique<ZXmlVariable>(result, back, Kind::kValueType, kStandard), 0x14);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/Status.h"
@@ -47,18 +48,19 @@ uint32_t WindowLength(uint32_t averaging)
     return static_cast<uint32_t>(std::floor(1.5 * averaging + 0.5));
 }
 
+// The elements of an LED's chain are made where the root keeps them: a set-up
+// of hundreds of LEDs makes thousands.
 void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string& from)
 {
-    ZXmlCopy3D copy(XFK_OPERATION, id);
+    auto copy = std::make_unique<ZXmlCopy3D>(XFK_OPERATION, id);
     const ZXmlOperand operand(from);
-    copy.SetOperand(&operand);
-    BestEffort(root.AddOperation(0, &copy));
+    copy->SetOperand(&operand);
+    BestEffort(root.AddOperation(0, std::move(copy)));
 }
 
 void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t debugMask)
 {
-    const ZXmlVariable variable(id, source, k3D, kStandard);
-    root.AddVariable(0, &variable, debugMask);
+    root.AddVariable(0, std::make_unique<ZXmlVariable>(id, source, k3D, kStandard), debugMask);
 }
 
 // The counter of the averaging window: it counts the cycles modulo
@@ -122,7 +124,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
 
     AddImageModeTimer(root, window);
 
-    ZXmlEvaluationGroup copyFinalGroup(kCopyFinalGroup, "");
+    auto copyFinalGroup = std::make_unique<ZXmlEvaluationGroup>(kCopyFinalGroup, "");
     for (size_t index = 0; index < imageModeLeds.size(); ++index) {
         // The chain is named by the LED's place in the list, its input by
         // the LED's number among all cameras' LEDs.
@@ -149,16 +151,16 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
                                             BuilderId("Camera %s Workpiece Scale Factor", camera), compensated,
                                             workpieceCenter, 0);
         AddCopy(root, toBuffer, compensated);
-        ZXmlVariable bufferVariable(buffer, toBuffer, k3D, kStandard);
-        BestEffort(bufferVariable.SetLength(window));
-        root.AddVariable(0, &bufferVariable, 0x20);
+        auto bufferVariable = std::make_unique<ZXmlVariable>(buffer, toBuffer, k3D, kStandard);
+        BestEffort(bufferVariable->SetLength(window));
+        root.AddVariable(0, std::move(bufferVariable), 0x20);
 
-        ZXmlAverageValid3D average(XFK_EVALUATION, copyFinal);
-        BestEffort(average.SetAveragingLength(window));
-        BestEffort(average.SetMinimumNumberOfValidElements(minimumValid));
+        auto average = std::make_unique<ZXmlAverageValid3D>(XFK_EVALUATION, copyFinal);
+        BestEffort(average->SetAveragingLength(window));
+        BestEffort(average->SetMinimumNumberOfValidElements(minimumValid));
         const ZXmlOperand bufferOperand(buffer);
-        average.SetOperand(&bufferOperand);
-        BestEffort(copyFinalGroup.AddEvaluation(&average));
+        average->SetOperand(&bufferOperand);
+        BestEffort(copyFinalGroup->AddEvaluation(std::move(average)));
 
         // The camera marks an LED it could not measure with the status 90.
         AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
@@ -167,7 +169,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         AddCopy(root, send, final);
         AddPyloOutputChannel(kImageOutGroup, BuilderId("Image Mode Led %d Output", i), send, k3D);
     }
-    root.AddEvaluationGroup(0, &copyFinalGroup);
+    root.AddEvaluationGroup(0, std::move(copyFinalGroup));
 
     ZXmlTransitionEvent start("Initialised", "Ready");
     AddOutput(start, "Start", kCopyFinalGroup);

@@ -1,5 +1,7 @@
 #include "setup_model/ZXmlEngine.h"
 
+#include <type_traits>
+
 #include "core/ZErrorReport.h"
 #include "setup_model/internal/XmlText.h"
 
@@ -23,6 +25,31 @@ int32_t AppendClone(std::vector<std::unique_ptr<T>>& list, const T* element)
     if (!copy) return -1;
     list.push_back(std::move(copy));
     return static_cast<int32_t>(list.size() - 1);
+}
+
+// Appends the element itself; the new index, or -1 for null.
+template <class T>
+int32_t AppendOwned(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> element)
+{
+    if (element == nullptr) return -1;
+    list.push_back(std::move(element));
+    return static_cast<int32_t>(list.size() - 1);
+}
+
+// Adds a function of the list's kind, a clone of the one pointed to or the
+// one handed over itself: 0 (null adds nothing), or the code for another kind.
+template <class Function>
+int AddOfKind(std::vector<std::unique_ptr<ZXmlFunction>>& list, Function function, int32_t kind, int code,
+              const void* owner)
+{
+    if (function == nullptr) return 0;
+    if (function->GetKind() != kind) return SetRootErrorFromMap(code, owner);
+    if constexpr (std::is_pointer_v<Function>) {
+        AppendClone(list, function);
+    } else {
+        AppendOwned(list, std::move(function));
+    }
+    return 0;
 }
 
 template <class T, class Out>
@@ -51,12 +78,13 @@ ZXmlEvaluationGroup::~ZXmlEvaluationGroup() = default;
 
 int ZXmlEvaluationGroup::AddEvaluation(const ZXmlFunction* function)
 {
-    if (function == nullptr) return 0;
-    if (function->GetKind() != XFK_EVALUATION) {
-        return SetRootErrorFromMap(ZXMLEVALUATIONGROUP_ADDEVALUATION_NOTANEVALUATION, this);
-    }
-    AppendClone(m_evaluations, function);
-    return 0;
+    return AddOfKind(m_evaluations, function, XFK_EVALUATION, ZXMLEVALUATIONGROUP_ADDEVALUATION_NOTANEVALUATION, this);
+}
+
+int ZXmlEvaluationGroup::AddEvaluation(std::unique_ptr<ZXmlFunction> function)
+{
+    return AddOfKind(m_evaluations, std::move(function), XFK_EVALUATION,
+                     ZXMLEVALUATIONGROUP_ADDEVALUATION_NOTANEVALUATION, this);
 }
 
 int ZXmlEvaluationGroup::GetEvaluation(uint32_t index, ZXmlFunction*& function) const
@@ -101,6 +129,11 @@ int32_t ZXmlEngine::AddEvaluationGroup(const ZXmlEvaluationGroup* group)
     return AppendClone(m_evaluationGroups, group);
 }
 
+int32_t ZXmlEngine::AddEvaluationGroup(std::unique_ptr<ZXmlEvaluationGroup> group)
+{
+    return AppendOwned(m_evaluationGroups, std::move(group));
+}
+
 int32_t ZXmlEngine::AddOutputChannelGroup(const ZXmlOutputChannelGroup* group)
 {
     return AppendClone(m_outputChannelGroups, group);
@@ -108,12 +141,13 @@ int32_t ZXmlEngine::AddOutputChannelGroup(const ZXmlOutputChannelGroup* group)
 
 int ZXmlEngine::AddOperation(const ZXmlFunction* function)
 {
-    if (function == nullptr) return 0;
-    if (function->GetKind() != XFK_OPERATION) {
-        return SetRootErrorFromMap(ZXMLENGINE_ADDOPERATION_FUNCTIONISNOTANOPERATION, this);
-    }
-    AppendClone(m_operations, function);
-    return 0;
+    return AddOfKind(m_operations, function, XFK_OPERATION, ZXMLENGINE_ADDOPERATION_FUNCTIONISNOTANOPERATION, this);
+}
+
+int ZXmlEngine::AddOperation(std::unique_ptr<ZXmlFunction> function)
+{
+    return AddOfKind(m_operations, std::move(function), XFK_OPERATION,
+                     ZXMLENGINE_ADDOPERATION_FUNCTIONISNOTANOPERATION, this);
 }
 
 void ZXmlEngine::AddConstant(const ZXmlConstant* constant)
@@ -121,9 +155,19 @@ void ZXmlEngine::AddConstant(const ZXmlConstant* constant)
     AppendClone(m_constants, constant);
 }
 
+void ZXmlEngine::AddConstant(std::unique_ptr<ZXmlConstant> constant)
+{
+    AppendOwned(m_constants, std::move(constant));
+}
+
 void ZXmlEngine::AddVariable(const ZXmlVariable* variable)
 {
     AppendClone(m_variables, variable);
+}
+
+void ZXmlEngine::AddVariable(std::unique_ptr<ZXmlVariable> variable)
+{
+    AppendOwned(m_variables, std::move(variable));
 }
 
 int ZXmlEngine::GetInputChannelGroup(uint32_t index, ZXmlInputChannelGroup*& group) const

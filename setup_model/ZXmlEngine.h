@@ -3,8 +3,10 @@
 // its data paths, evaluating each cycle the data flow its six lists
 // describe (input channel groups, evaluation groups, operations, constants,
 // variables, output channel groups). An evaluation group is a named group of
-// evaluation functions inside an engine. Adders store clones; getters hand
-// out the engine's own elements.
+// evaluation functions inside an engine. Adders given a pointer store clones;
+// those given the element itself (a unique_ptr) keep it, which spares a
+// set-up of hundreds of LEDs a copy of every element. Getters hand out the
+// engine's own elements.
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,7 @@ public:
 
     // 0 (null adds nothing), or 1122400 for a function that is not an evaluation.
     [[nodiscard]] int AddEvaluation(const ZXmlFunction* function);
+    [[nodiscard]] int AddEvaluation(std::unique_ptr<ZXmlFunction> function);
     // 0 and the group's own function, or 1122401 with the output untouched.
     [[nodiscard]] int GetEvaluation(uint32_t index, ZXmlFunction*& function) const;
     uint32_t GetNumberOfEvaluations() const { return static_cast<uint32_t>(m_evaluations.size()); }
@@ -69,11 +72,15 @@ public:
     // The new group's index, or -1 for null.
     int32_t AddInputChannelGroup(const ZXmlInputChannelGroup* group);
     int32_t AddEvaluationGroup(const ZXmlEvaluationGroup* group);
+    int32_t AddEvaluationGroup(std::unique_ptr<ZXmlEvaluationGroup> group);
     int32_t AddOutputChannelGroup(const ZXmlOutputChannelGroup* group);
     // 0 (null adds nothing), or 1122502 for a function that is not an operation.
     [[nodiscard]] int AddOperation(const ZXmlFunction* function);
+    [[nodiscard]] int AddOperation(std::unique_ptr<ZXmlFunction> function);
     void AddConstant(const ZXmlConstant* constant);
+    void AddConstant(std::unique_ptr<ZXmlConstant> constant);
     void AddVariable(const ZXmlVariable* variable);
+    void AddVariable(std::unique_ptr<ZXmlVariable> variable);
 
     // 0 and the engine's own element, or the list's out-of-range code with
     // the output untouched.

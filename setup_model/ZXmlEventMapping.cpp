@@ -141,6 +141,11 @@ void ZXmlEventMapping::AddEvent(const ZXmlEvent* event)
     if (auto copy = CloneAs(*event)) m_events.push_back(std::move(copy));
 }
 
+void ZXmlEventMapping::AddEvent(std::unique_ptr<ZXmlEvent> event)
+{
+    if (event != nullptr) m_events.push_back(std::move(event));
+}
+
 int ZXmlEventMapping::GetFeedbackChannelGroup(uint32_t index, ZXmlFeedbackChannelGroup*& group) const
 {
     if (index >= m_feedbackChannelGroups.size()) {

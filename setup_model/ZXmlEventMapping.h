@@ -147,6 +147,8 @@ public:
     // Append clones; null is ignored.
     void AddFeedbackChannelGroup(const ZXmlFeedbackChannelGroup* group);
     void AddEvent(const ZXmlEvent* event);
+    // Keeps the event itself; null is ignored.
+    void AddEvent(std::unique_ptr<ZXmlEvent> event);
 
     [[nodiscard]] int GetFeedbackChannelGroup(uint32_t index, ZXmlFeedbackChannelGroup*& group) const;
     [[nodiscard]] int GetEvent(uint32_t index, ZXmlEvent*& event) const;

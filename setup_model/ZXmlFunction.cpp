@@ -1,5 +1,6 @@
 #include "setup_model/ZXmlFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -139,6 +140,8 @@ uint32_t ZXmlFunction::CountParameterOr(uint32_t index, uint32_t fallback) const
 
 void ZXmlFunction::SetOperandsInOrder(std::initializer_list<const ZXmlAbstractOperand*> operands)
 {
+    // Room for them all at once: most functions get their groups here.
+    m_operandGroups.reserve(std::max(m_operandGroups.size(), operands.size()));
     uint32_t index = 0;
     for (const ZXmlAbstractOperand* operand : operands) {
         if (!SetOperandGroup(index, operand)) AddOperandGroup(operand);

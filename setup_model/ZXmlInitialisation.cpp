@@ -93,9 +93,19 @@ int32_t ZXmlInitialisation::AddEvaluationGroup(uint32_t engineNumber, const ZXml
     return GetEngine(engineNumber)->AddEvaluationGroup(group);
 }
 
+int32_t ZXmlInitialisation::AddEvaluationGroup(uint32_t engineNumber, std::unique_ptr<ZXmlEvaluationGroup> group)
+{
+    return GetEngine(engineNumber)->AddEvaluationGroup(std::move(group));
+}
+
 int ZXmlInitialisation::AddOperation(uint32_t engineNumber, const ZXmlFunction* function)
 {
     return GetEngine(engineNumber)->AddOperation(function);
+}
+
+int ZXmlInitialisation::AddOperation(uint32_t engineNumber, std::unique_ptr<ZXmlFunction> function)
+{
+    return GetEngine(engineNumber)->AddOperation(std::move(function));
 }
 
 void ZXmlInitialisation::AddConstant(uint32_t engineNumber, const ZXmlConstant* constant)
@@ -103,33 +113,52 @@ void ZXmlInitialisation::AddConstant(uint32_t engineNumber, const ZXmlConstant* 
     GetEngine(engineNumber)->AddConstant(constant);
 }
 
+void ZXmlInitialisation::AddConstant(uint32_t engineNumber, std::unique_ptr<ZXmlConstant> constant)
+{
+    GetEngine(engineNumber)->AddConstant(std::move(constant));
+}
+
 void ZXmlInitialisation::AddVariable(uint32_t engineNumber, const ZXmlVariable* variable, uint32_t debugMask)
 {
-    ZXmlEngine* engine = GetEngine(engineNumber);
-    engine->AddVariable(variable);
-    if (variable == nullptr || (debugMask & m_debugFlags) == 0) return;
+    ZXmlEngine& engine = *GetEngine(engineNumber);
+    engine.AddVariable(variable);
+    if (variable != nullptr) AddDebugCopy(engine, *variable, debugMask);
+}
+
+void ZXmlInitialisation::AddVariable(uint32_t engineNumber, std::unique_ptr<ZXmlVariable> variable,
+                                     uint32_t debugMask)
+{
+    ZXmlEngine& engine = *GetEngine(engineNumber);
+    const ZXmlVariable* const kept = variable.get();   // the engine's from here on
+    engine.AddVariable(std::move(variable));
+    if (kept != nullptr) AddDebugCopy(engine, *kept, debugMask);
+}
+
+void ZXmlInitialisation::AddDebugCopy(ZXmlEngine& engine, const ZXmlVariable& variable, uint32_t debugMask)
+{
+    if ((debugMask & m_debugFlags) == 0) return;
 
     // Best effort: the measurement runs the same whether or not the copy
     // reaches the debug file.
-    const std::string copyName = "v_" + std::to_string(engine->GetNumberOfVariables());
+    const std::string copyName = "v_" + std::to_string(engine.GetNumberOfVariables());
     const std::string copyId = "Copy " + copyName;
-    const std::string variableId = variable->GetId();
+    const std::string variableId = variable.GetId();
 
     ZXmlOutputChannelGroup* debugGroup = nullptr;
-    for (uint32_t i = 0; i < engine->GetNumberOfOutputChannelGroups() && debugGroup == nullptr; ++i) {
-        ZXmlOutputChannelGroup* group = engine->GetOutputChannelGroup(i);
+    for (uint32_t i = 0; i < engine.GetNumberOfOutputChannelGroups() && debugGroup == nullptr; ++i) {
+        ZXmlOutputChannelGroup* group = engine.GetOutputChannelGroup(i);
         if (group->GetLabel() == kDebugGroupLabel) debugGroup = group;
     }
     if (debugGroup == nullptr) {
         const ZXmlOutputChannelGroup fresh(kDebugGroupLabel);
-        engine->AddOutputChannelGroup(&fresh);
-        debugGroup = engine->GetOutputChannelGroup(engine->GetNumberOfOutputChannelGroups() - 1);
+        engine.AddOutputChannelGroup(&fresh);
+        debugGroup = engine.GetOutputChannelGroup(engine.GetNumberOfOutputChannelGroups() - 1);
     }
 
-    if (std::unique_ptr<ZXmlCopy> copy = MakeCopy(variable->GetValueType(), copyId)) {
+    if (std::unique_ptr<ZXmlCopy> copy = MakeCopy(variable.GetValueType(), copyId)) {
         const ZXmlOperand from(variableId);
         copy->SetOperand(&from);
-        (void)engine->AddOperation(copy.get());   // an operation by construction: cannot be refused
+        (void)engine.AddOperation(std::move(copy));   // an operation by construction: cannot be refused
     }
 
     debugGroup->AddChannel(kDebugDeviceId, static_cast<int32_t>(debugGroup->GetChannelCount()),
@@ -142,7 +171,7 @@ void ZXmlInitialisation::AddVariable(uint32_t engineNumber, const ZXmlVariable* 
     ZXmlOutputDevice* device = nullptr;
     m_outputDevices.GetDevice(kDebugDeviceId, device);
     if (auto* fileDevice = dynamic_cast<ZXmlFileOutputDevice*>(device)) {
-        fileDevice->AddChannel(copyName, static_cast<int32_t>(variable->GetValueType()), 9, true, true, true, true,
+        fileDevice->AddChannel(copyName, static_cast<int32_t>(variable.GetValueType()), 9, true, true, true, true,
                                "", "", "", "", 0, 0, 0.0);
     }
 }

@@ -11,8 +11,9 @@
 //
 // The root owns four device groups (input, output, control, feedback), the
 // engines (made on first use of their number, written in that order), the
-// event mapping (made on first request) and the visualisations. Adders store
-// copies; the caller keeps its own objects. A variable added with a debug
+// event mapping (made on first request) and the visualisations. Adders given
+// a pointer store copies and the caller keeps its own objects; the engine's
+// adders that are handed an element (a unique_ptr) keep that element. A variable added with a debug
 // category that the root's debug flags switch on is also copied, every
 // cycle, into the file "DebugOut" on the service's side.
 //
@@ -64,13 +65,17 @@ public:
     // The group's index in the engine, or -1 for null.
     int32_t AddInputChannelGroup(uint32_t engineNumber, const ZXmlInputChannelGroup* group);
     int32_t AddEvaluationGroup(uint32_t engineNumber, const ZXmlEvaluationGroup* group);
+    int32_t AddEvaluationGroup(uint32_t engineNumber, std::unique_ptr<ZXmlEvaluationGroup> group);
     // 0 (null adds nothing), or the engine's 1122502 for a function that is
     // not an operation.
     [[nodiscard]] int AddOperation(uint32_t engineNumber, const ZXmlFunction* function);
+    [[nodiscard]] int AddOperation(uint32_t engineNumber, std::unique_ptr<ZXmlFunction> function);
     void AddConstant(uint32_t engineNumber, const ZXmlConstant* constant);
+    void AddConstant(uint32_t engineNumber, std::unique_ptr<ZXmlConstant> constant);
     // Adds the variable; when debugMask shares a bit with the debug flags, also
     // a copy operation, a debug output channel and a debug file channel.
     void AddVariable(uint32_t engineNumber, const ZXmlVariable* variable, uint32_t debugMask);
+    void AddVariable(uint32_t engineNumber, std::unique_ptr<ZXmlVariable> variable, uint32_t debugMask);
     // The group's number in the engine, or -1 for null.
     int32_t AddOutputChannelGroup(uint32_t engineNumber, const ZXmlOutputChannelGroup* group);
     // 0 when the group received desiredNumber, else 1222901 (the group stays added).
@@ -86,6 +91,9 @@ public:
     std::unique_ptr<ZXmlBuilderObject> Clone() const override { return std::make_unique<ZXmlInitialisation>(*this); }
 
 private:
+    // The debug copy of a variable of the engine, when debugMask asks for it.
+    void AddDebugCopy(ZXmlEngine& engine, const ZXmlVariable& variable, uint32_t debugMask);
+
     ZXmlInputDeviceGroup m_inputDevices;
     ZXmlOutputDeviceGroup m_outputDevices;
     ZXmlControlDeviceGroup m_controlDevices;

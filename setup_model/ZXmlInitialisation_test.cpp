@@ -233,6 +233,59 @@ TEST(ZXmlInitialisation, PassesOnTheEnginesRefusalOfAnEvaluation)
     EXPECT_EQ(root->GetEngine(0)->GetNumberOfOperations(), 0u);
 }
 
+// The builder hands the elements of a large set-up over instead of having
+// them copied: the root keeps those very elements, refuses the same kinds,
+// makes the same debug copies and writes the same document.
+TEST(ZXmlInitialisation, ElementsHandedOverAreKeptAndWrittenAsCopiesWould)
+{
+    const auto fill = [](ZXmlInitialisation& root, bool handOver) {
+        auto variable = std::make_unique<ZXmlVariable>("V", "T", 3, XVT_STANDARD);
+        auto transform = std::make_unique<ZXmlTransform6D>(XFK_OPERATION, "T");
+        const ZXmlOperand pose("P"), tool("Tool");
+        transform->SetOperands(&pose, &tool);
+        const ZXmlValue1D ninety(90, 0, 0);
+        auto constant = std::make_unique<ZXmlConstant>("C", "", &ninety);
+        auto counter = std::make_unique<ZXmlCircularIncrement>(XFK_EVALUATION, "Counter");
+        auto group = std::make_unique<ZXmlEvaluationGroup>("G", "");
+        auto wrongKind = std::make_unique<ZXmlCopy1D>(XFK_EVALUATION, "E");
+        if (!handOver) {
+            root.AddVariable(0, variable.get(), 0x10);
+            EXPECT_EQ(root.AddOperation(0, transform.get()), 0);
+            root.AddConstant(0, constant.get());
+            EXPECT_EQ(group->AddEvaluation(counter.get()), 0);
+            root.AddEvaluationGroup(0, group.get());
+            EXPECT_EQ(root.AddOperation(0, wrongKind.get()), 1122502);
+            return;
+        }
+        const ZXmlVariable* const keptVariable = variable.get();
+        const ZXmlFunction* const keptTransform = transform.get();
+        root.AddVariable(0, std::move(variable), 0x10);
+        EXPECT_EQ(root.AddOperation(0, std::move(transform)), 0);
+        root.AddConstant(0, std::move(constant));
+        EXPECT_EQ(group->AddEvaluation(std::move(counter)), 0);
+        EXPECT_EQ(root.AddEvaluationGroup(0, std::move(group)), 0);
+        EXPECT_EQ(root.AddOperation(0, std::move(wrongKind)), 1122502);
+        EXPECT_EQ(root.AddOperation(0, std::unique_ptr<ZXmlFunction>()), 0);
+        root.AddVariable(0, std::unique_ptr<ZXmlVariable>(), 0x10);
+
+        ZXmlVariable* variableHeld = nullptr;
+        ZXmlFunction* transformHeld = nullptr;
+        ASSERT_EQ(root.GetEngine(0)->GetVariable(0, variableHeld), 0);
+        ASSERT_EQ(root.GetEngine(0)->GetOperation(1, transformHeld), 0);   // 0: the debug copy
+        EXPECT_EQ(variableHeld, keptVariable);
+        EXPECT_EQ(transformHeld, keptTransform);
+    };
+    auto copied = MakeRoot(0x10);
+    fill(*copied, false);
+    auto handedOver = MakeRoot(0x10);
+    fill(*handedOver, true);
+    // The transform and the variable's debug copy; the refused one is not there.
+    EXPECT_EQ(handedOver->GetEngine(0)->GetNumberOfOperations(), 2u);
+    EXPECT_EQ(handedOver->GetEngine(0)->GetNumberOfVariables(), 1u);
+    EXPECT_EQ(handedOver->WriteXml(), copied->WriteXml());
+    EXPECT_NE(handedOver->WriteXml().find("<Source ref=\"Copy v_1\"/>"), std::string::npos);
+}
+
 // One small set-up of every kind of element this side of the model adds,
 // against a document written by hand.
 std::unique_ptr<ZXmlInitialisation> SmallSetup()

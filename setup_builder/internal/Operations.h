@@ -6,6 +6,7 @@
 //   const ZXmlOperandList leds = Operands({led1, led2, led3});
 //   AddTransformed<ZXmlTransform6D>(root, id, tip, transformation, result, k6D, 0x14);
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,12 @@ void AddTransformed(ZXmlInitialisation& root, const std::string& id, const std::
                     const std::string& transformation, const std::string& result, uint32_t valueType,
                     uint32_t debugMask)
 {
-    Transform transform(XFK_OPERATION, id);
+    auto transform = std::make_unique<Transform>(XFK_OPERATION, id);
     const ZXmlOperand valueOperand(value);
     const ZXmlOperand transformationOperand(transformation);
-    transform.SetOperands(&valueOperand, &transformationOperand);
-    BestEffort(root.AddOperation(0, &transform));
-    const ZXmlVariable variable(result, id, valueType, XVT_STANDARD);
-    root.AddVariable(0, &variable, debugMask);
+    transform->SetOperands(&valueOperand, &transformationOperand);
+    BestEffort(root.AddOperation(0, std::move(transform)));
+    root.AddVariable(0, std::make_unique<ZXmlVariable>(result, id, valueType, XVT_STANDARD), debugMask);
 }
 
 // The operation `id` of engine 0, a switch (ZXmlSwitch3D or ZXmlSwitch6D)

@@ -19,12 +19,12 @@ void AddStatusFeedback(ZXmlInitialisation& root, const std::string& source, Stat
     } else {
         condition = std::make_unique<ZXmlEqualCondition>(&statusWord, &level);
     }
-    ZXmlConditionEvent event(source, condition.get());
+    auto event = std::make_unique<ZXmlConditionEvent>(source, condition.get());
     for (const auto& [message, channel] : feedback) {
         const ZXmlFeedbackAction action(message, channel);
-        event.AddAction(&action);
+        event->AddAction(&action);
     }
-    root.GetEventMapping()->AddEvent(&event);
+    root.GetEventMapping()->AddEvent(std::move(event));
 }
 
 void AddStatusMessage(ZXmlInitialisation& root, const std::string& source, StatusTest test, int32_t status,

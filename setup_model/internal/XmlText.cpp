@@ -105,7 +105,7 @@ void AppendFixed(std::string& out, double value, int digits)
         out.append(std::signbit(value) ? "-nan" : "nan");
         return;
     }
-    out += FixedText(value, digits);
+    AppendFixedText(out, value, digits);
 }
 
 void AppendGeneral(std::string& out, double value)
