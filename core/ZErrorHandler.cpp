@@ -165,6 +165,30 @@ std::string ZErrorHandler::EncodeToString() const
     return encoded;
 }
 
+ZErrorHandler::SavedTree ZErrorHandler::SaveTree() const
+{
+    SavedTree saved;
+    saved.entries.reserve(static_cast<size_t>(m_lastIndex + 1));
+    for (int i = 0; i <= m_lastIndex; ++i) saved.entries.emplace_back(m_codes[i], m_texts[i]);
+    return saved;
+}
+
+void ZErrorHandler::RestoreTree(const SavedTree& saved)
+{
+    // As empty as a handler that never held an error: the root code reads 0.
+    for (int i = 0; i <= m_lastIndex; ++i) {
+        m_codes[i] = 0;
+        m_texts[i].clear();
+    }
+    m_lastIndex = -1;
+    for (const auto& [code, text] : saved.entries) {
+        if (m_lastIndex + 1 >= kMaxEntries) break;
+        ++m_lastIndex;
+        m_codes[m_lastIndex] = code;
+        m_texts[m_lastIndex] = text;
+    }
+}
+
 void ZErrorHandler::DecodeFromString(const std::string& text)
 {
     const std::string_view all(text);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One record of the user-message table: the message shown for its root code
 // when the tree holds the detail code (0: the root code's default message).
@@ -56,6 +58,15 @@ public:
     // Cascade_error record per entry. A text without any 0xA7 changes nothing;
     // a code field without a text after it gets an empty text.
     void DecodeFromString(const std::string& text);
+
+    // The tree as it stands, to be put back on the same handler without a
+    // log record: work done ahead of its turn, whose failure counts only
+    // when it is done again in its turn, leaves the tree as it found it.
+    struct SavedTree {
+        std::vector<std::pair<int32_t, std::string>> entries;
+    };
+    SavedTree SaveTree() const;
+    void RestoreTree(const SavedTree& saved);
 
     // ---- What the user sees ----
     //

@@ -90,6 +90,27 @@ TEST(ZErrorHandler, ListsAndEncodesATreeOfTwo)
     EXPECT_EQ(handler.EncodeToString(), "1122501\xA7" "first\xA7" "1122502\xA7" "second");
 }
 
+// Work done ahead of its turn puts the tree back as it found it, an empty
+// one included, whatever it raised meanwhile.
+TEST(ZErrorHandler, PutsASavedTreeBackAsItWas)
+{
+    ZErrorHandler handler;
+    const ZErrorHandler::SavedTree empty = handler.SaveTree();
+    handler.SetRootError(96929, "no leds");
+    handler.SetError(96916, "create");
+    handler.RestoreTree(empty);
+    EXPECT_EQ(handler.GetErrorCount(), 0);
+    EXPECT_EQ(handler.GetErrorCode(), 0);
+
+    handler.SetRootError(1122501, "first");
+    handler.SetError(1122502, "second");
+    const ZErrorHandler::SavedTree two = handler.SaveTree();
+    handler.SetRootError(96929, "no leds");
+    for (int i = 0; i < ZErrorHandler::kMaxEntries + 5; ++i) handler.SetError(96916, "create");
+    handler.RestoreTree(two);
+    EXPECT_EQ(handler.EncodeToString(), "1122501\xA7" "first\xA7" "1122502\xA7" "second");
+}
+
 TEST(ZErrorHandler, WrapsCodeListAfterColons)
 {
     struct Case {

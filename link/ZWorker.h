@@ -82,6 +82,10 @@ public:
 
     ZSynchronousPyloConnection* GetPyloConnection() { return m_connection.get(); }
     const Clock& GetClock() const { return m_options.clock; }
+    // A state's pause between two steps of its shutdown cycle or its
+    // connection attempts, while the controller gets on: here the clock's
+    // sleep; a worker may put the time to use, within the pause.
+    virtual void PauseBetweenSteps(uint32_t milliseconds) { GetClock().SleepMs(milliseconds); }
     void QueueStateChange(uint32_t state) { m_pendingStateChanges.push_back(state); }
 
 protected:

@@ -134,7 +134,7 @@ uint32_t ZWorkerState::PyloState()
 
 void ZWorkerState::SleepMs(uint32_t milliseconds)
 {
-    m_owner->GetClock().SleepMs(milliseconds);
+    m_owner->PauseBetweenSteps(milliseconds);
 }
 
 int ZWorkerState::UnpackFaultEvent(ZCoreFaultEvent* event)

@@ -1,5 +1,6 @@
 #include "worker/VornWorker.h"
 
+#include <chrono>
 #include <ctime>
 #include <utility>
 
@@ -291,7 +292,16 @@ int VornWorker::ChangeState(uint32_t newState)
 {
     workertrace::LogPoint(kVornWorkerClass, kWorkerChangeStatePoint, static_cast<int32_t>(newState), this);
     const uint32_t oldState = CurrentState();
-    if (ZWorker::ChangeState(newState) != 0) return AddCascadedError(VORNWORKER_CHANGESTATE, this);
+    // IDLE's shutdown pauses for the controller once; the set-up of the
+    // measurement is made in that pause (PauseBetweenSteps).
+    m_setupAhead = SetupAhead{};
+    m_setupAhead.wanted = oldState == kWorkerStateIdle && newState == kWorkerStateMeasuringNormal;
+    const int changed = ZWorker::ChangeState(newState);
+    m_setupAhead.wanted = false;
+    if (changed != 0) {
+        m_setupAhead = SetupAhead{};
+        return AddCascadedError(VORNWORKER_CHANGESTATE, this);
+    }
     workertrace::LogStateChange(kVornWorkerClass, static_cast<int>(CurrentState()), this);
     if (m_shuttingDown) {
         // The orderly end: the command side has ended and the windows are
@@ -527,6 +537,7 @@ int VornWorker::ExecuteCommand(int code)
 
 int VornWorker::UpdateConnectedHardware(const std::string& description)
 {
+    ++m_hardwareNews;
     workertrace::LogPoint(kVornWorkerClass, kWorkerUpdateHardwarePoint, 0, this);
     ConnectedHardware reading;
     if (const int result = ReadHardwareDescription(description, &reading); result != 0) return result;
@@ -539,6 +550,7 @@ int VornWorker::UpdateConnectedHardware(const std::string& description)
 
 int VornWorker::OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event)
 {
+    ++m_hardwareNews;
     const std::string& device = event->GetDeviceName();
     const bool cameras = device == kCameraNetworkDriver;
     const bool probes = device == kProbeFeedbackDriver;
@@ -567,8 +579,43 @@ int VornWorker::OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationCh
     return 0;
 }
 
+void VornWorker::PauseBetweenSteps(uint32_t milliseconds)
+{
+    const Clock& clock = GetClock();
+    if (!m_setupAhead.wanted) {
+        clock.SleepMs(milliseconds);
+        return;
+    }
+    m_setupAhead.wanted = false;
+    const Clock::TimePoint end = clock.Now() + std::chrono::milliseconds(milliseconds);
+    auto* measuring = dynamic_cast<VornWorkerStateMeasuringNormal*>(GetWorkerState(kWorkerStateMeasuringNormal));
+    if (measuring != nullptr) {
+        // The thread's errors are left as they were: a failure is made and
+        // reported again by the set-up step, in its place.
+        ZErrorHandler& errors = *GetThreadErrorHandler();
+        const ZErrorHandler::SavedTree before = errors.SaveTree();
+        std::string xml;
+        if (measuring->MakeSetupXml(xml) == 0) {
+            m_setupAhead.made = true;
+            m_setupAhead.hardwareNews = m_hardwareNews;
+            m_setupAhead.xml = std::move(xml);
+        }
+        errors.RestoreTree(before);
+    }
+    clock.SleepUntil(end);
+}
+
+bool VornWorker::TakeSetupMadeAhead(std::string& xml)
+{
+    const bool current = m_setupAhead.made && m_setupAhead.hardwareNews == m_hardwareNews;
+    if (current) xml = std::move(m_setupAhead.xml);
+    m_setupAhead = SetupAhead{};
+    return current;
+}
+
 int VornWorker::OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event)
 {
+    ++m_hardwareNews;
     if (event != nullptr) m_boundary->SetHardwareAlarm(*event);
     return 0;
 }

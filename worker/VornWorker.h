@@ -100,6 +100,19 @@ public:
     [[nodiscard]] int UpdateConnectedHardware(const std::string& description) override;
     [[nodiscard]] int OnHardwareConfigurationChange(ZCoreDeviceHardwareConfigurationChangeEvent* event) override;
     [[nodiscard]] int OnHardwareAlarm(ZCoreDeviceHardwareAlarmEvent* event) override;
+
+    // A measurement started from IDLE has its set-up made while IDLE's
+    // shutdown pauses for the controller, which the set-up step would
+    // otherwise wait out first: a set-up of hundreds of LEDs takes several
+    // milliseconds to make. The pause is no shorter for it, and longer only
+    // when making the set-up takes longer than the pause.
+    void PauseBetweenSteps(uint32_t milliseconds) override;
+    // The set-up made in that pause, when nothing the set-up is made from
+    // (the connected hardware) has changed since: true with xml set. Either
+    // way it is gone afterwards; on false the caller makes its own. A set-up
+    // that failed in the pause is not kept, and its errors were taken back:
+    // the set-up step makes it again and reports them where it always has.
+    bool TakeSetupMadeAhead(std::string& xml);
     // The tip warning: held message 36 and the block count while the active
     // handheld probe reports no identified tip.
     void CheckProbeTips();
@@ -211,4 +224,15 @@ private:
     // Set-up creation holds message 27 and one block count while a requested
     // dynamic reference cannot be used.
     bool m_setupBlockIndicatorShown = false;
+    // Counts the controller's news of the hardware (descriptions,
+    // configuration changes, alarms): a set-up made ahead of any is made again.
+    uint64_t m_hardwareNews = 0;
+    // The set-up of a START from IDLE, made during IDLE's shutdown pause.
+    struct SetupAhead {
+        bool wanted = false;   // during the transition from IDLE to normal measuring
+        bool made = false;
+        uint64_t hardwareNews = 0;   // m_hardwareNews when it was made
+        std::string xml;
+    };
+    SetupAhead m_setupAhead;
 };

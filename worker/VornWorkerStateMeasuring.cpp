@@ -486,6 +486,12 @@ int VornWorkerStateMeasuringNormal::Go()
 
 int VornWorkerStateMeasuringNormal::CreateXml(std::string& xml)
 {
+    if (Worker()->TakeSetupMadeAhead(xml)) return 0;
+    return MakeSetupXml(xml);
+}
+
+int VornWorkerStateMeasuringNormal::MakeSetupXml(std::string& xml)
+{
     workertrace::LogPoint(kMeasuringNormalClass, kVariantCreateXmlPoint, 0, static_cast<VornWorkerState*>(this));
     return CreateMeasuringXml(Variant::kNormal, xml);
 }

@@ -98,7 +98,11 @@ public:
 
     uint32_t GetStateID() override { return kWorkerStateMeasuringNormal; }
     [[nodiscard]] int Go() override;
+    // The set-up the worker made ahead (VornWorker::TakeSetupMadeAhead), or
+    // one made now.
     [[nodiscard]] int CreateXml(std::string& xml) override;
+    // Makes the normal measurement's set-up.
+    [[nodiscard]] int MakeSetupXml(std::string& xml);
     void OnFeedbackMessage(uint32_t channel, const std::string& message) override;
 };
 

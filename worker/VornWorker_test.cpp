@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "core/testsupport/ManualClock.h"
 #include "core/testsupport/TempFolder.h"
 #include "core/testsupport/ThreadErrors.h"
+#include "link/ZCoreEvent.h"
 #include "link/ZSynchronousPyloConnection.h"
 #include "settings/ZCameraSetup.h"
 #include "settings/ZImageModeSettings.h"
@@ -32,6 +35,7 @@
 #include "sim/ControllerServiceMessages.h"
 #include "core/DebugOutput.h"
 #include "worker/SetupXmlRequest.h"
+#include "worker/VornWorkerStateMeasuring.h"
 #include "worker/testsupport/DataBlockSenderTestAccess.h"
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/WorkerSurroundings.h"
@@ -84,7 +88,12 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
     {
         VornWorker::Options options;
         options.link.connection.client = clientOptions;
+        // The manual clock, and onSleep told of every sleep on it first.
         options.link.clock = clock.Clock();
+        options.link.clock.sleepMs = [this](uint32_t ms) {
+            if (onSleep) onSleep(ms);
+            clock.Advance(std::chrono::milliseconds(ms));
+        };
         options.link.programFolder = folder.Path();
         options.diagnosticsFolder = folder.Path();
         worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
@@ -133,11 +142,14 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
 
     // The scenario's camera with its calibration files, selected in the
     // settings, and the handheld probe's model for its tip.
-    void PrepareMeasurement()
+    // In diagnostic mode a measuring set-up, once made, is also written to
+    // "measuringNormal_xml.xml" in the diagnostics folder.
+    void PrepareMeasurement(bool diagnosticMode = false)
     {
         measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
         VornSettings settings;
         measurement_test::SelectCameraAndProbe(settings);
+        settings.SetDiagnosticMode(diagnosticMode);
         boundary.SetSettings(settings);
     }
 
@@ -175,6 +187,7 @@ struct WorkerTest : testing::Test, WorkerSurroundings {
 
     TempFolder folder;
     ManualClock clock;
+    std::function<void(uint32_t)> onSleep;
     std::unique_ptr<vornsim::ControllerService> service;
     ZPyloConnectionClient::Options clientOptions;
     std::unique_ptr<VornWorker> worker;
@@ -441,6 +454,60 @@ TEST_F(WorkerTest, StartMeasuresAndStopGoesBackToIdle)
     EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateIdle});
     EXPECT_EQ(TakeStateChanges(), std::vector<int>{1});
     EXPECT_EQ(Requests(vornsim::kQueueInputActionStop), 1u);
+}
+
+// IDLE's shutdown pauses 50 ms for the controller before a START's set-up
+// step; the set-up is made in that pause, not after it, and the set-up step
+// sends the one made. A set-up made before news of the hardware came (an
+// alarm here) is made again in the step, from what is known then.
+TEST_F(WorkerTest, StartMakesItsSetUpWhileIdlePausesForTheController)
+{
+    for (const bool hardwareNews : {false, true}) {
+        SCOPED_TRACE(hardwareNews ? "news of the hardware in the pause" : "nothing new");
+        PrepareMeasurement(true);
+        MakeWorker();
+        ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+        const std::string made = worker->DiagnosticsPath("measuringNormal_xml.xml");
+        std::filesystem::remove(made);
+        int pauses = 0;
+        bool madeInThePause = false;
+        onSleep = [&](uint32_t ms) {
+            if (ms != 50 || pauses++ != 0) return;
+            madeInThePause = std::filesystem::exists(made);
+            // A set-up made from here on writes its copy again.
+            std::filesystem::remove(made);
+            if (hardwareNews) {
+                ZCoreDeviceHardwareAlarmEvent alarm(1);
+                EXPECT_EQ(worker->OnHardwareAlarm(&alarm), 0);
+            }
+        };
+        StartMeasuring(7);
+        onSleep = nullptr;
+        EXPECT_EQ(pauses, 1);
+        EXPECT_TRUE(madeInThePause);
+        EXPECT_EQ(std::filesystem::exists(made), hardwareNews);
+        EXPECT_EQ(Execute(kWorkerCommandStop, 8).text, "");
+        worker.reset();
+    }
+}
+
+// A set-up that cannot be made (no camera selected) fails in the set-up
+// step as it always has: its errors once, under the step's, and nothing of
+// the attempt in the pause is left in the tree.
+TEST_F(WorkerTest, AStartWhoseSetUpCannotBeMadeReportsItOnce)
+{
+    measurement_test::WriteMeasurementFiles(folder.Path(), appSettings);
+    boundary.SetSettings(VornSettings());
+    MakeWorker();
+    ASSERT_TRUE(CycleUntil(kWorkerStateIdle)) << ErrorCodeList();
+    const VornWorkerResultItem started = Execute(kWorkerCommandStart, 7);
+    ZErrorHandler tree;
+    tree.DecodeFromString(started.text);
+    const std::string codes = tree.GetErrorCodeList();
+    const std::string step = std::to_string(VORNWORKERSTATEMEASURINGNORMAL_CREATEXML);
+    EXPECT_NE(codes.find(step), std::string::npos) << codes;
+    EXPECT_EQ(codes.find(step), codes.rfind(step)) << codes;
+    EXPECT_EQ(tree.GetErrorCodeList().find(std::to_string(tree.GetErrorCode())), 0u);
 }
 
 // Image mode's 255 LEDs on one input at a cycle slow enough for them: the
