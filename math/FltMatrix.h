@@ -29,6 +29,8 @@
 #include <string>
 #include <utility>
 
+#include "math/internal/GeometryKernels.h"
+
 class IntMatrix;
 class ReturnFltMatrix;
 class ReturnFltArray;
@@ -276,6 +278,23 @@ inline FltMatrix::FltMatrix(ReturnFltMatrix& temporary) noexcept
 inline FltMatrix::FltMatrix(ReturnFltMatrix&& temporary) noexcept
 {
     TakeOver(temporary);
+}
+
+inline ReturnFltMatrix FltMatrix::Product(const FltMatrix& b) const
+{
+    ReturnFltMatrix result;
+    if (geometry::IsFrameShaped(*this) && geometry::IsFrameShaped(b)) {
+        // Frames and other 4 x 4 blocks, in the caller: the new, empty result takes the
+        // product into its inline room without Multiply's second call and size checks, and
+        // the receiver's hand-over is a copy the compiler can see through.
+        result.m_rows = 4;
+        result.m_columns = 4;
+        result.m_elements = result.m_inline;
+        geometry::Multiply4x4(m_elements, b.m_elements, result.m_inline);
+        return result;
+    }
+    result.MultiplyGeneral(*this, b);
+    return result;
 }
 
 // An n x 1 array of doubles.

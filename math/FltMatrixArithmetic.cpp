@@ -381,22 +381,6 @@ FltMatrix& FltMatrix::operator*=(const FltMatrix& b)
     return *this;
 }
 
-ReturnFltMatrix FltMatrix::Product(const FltMatrix& b) const
-{
-    ReturnFltMatrix result;
-    if (geometry::IsFrameShaped(*this) && geometry::IsFrameShaped(b)) {
-        // The result is new and empty: it takes the frame-sized product into its inline
-        // room without Multiply's second call and size checks (a tenth of the product's time).
-        result.m_rows = 4;
-        result.m_columns = 4;
-        result.m_elements = result.m_inline;
-        geometry::Multiply4x4(m_elements, b.m_elements, result.m_inline);
-        return result;
-    }
-    result.MultiplyGeneral(*this, b);
-    return result;
-}
-
 void FltMatrix::Transpose()
 {
     if (m_rows == 1 || m_columns == 1) {
