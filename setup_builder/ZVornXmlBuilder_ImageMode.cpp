@@ -58,11 +58,6 @@ void AddCopy(ZXmlInitialisation& root, const std::string& id, const std::string&
     BestEffort(root.AddOperation(0, std::move(copy)));
 }
 
-void AddVariable3D(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t debugMask)
-{
-    root.AddVariable(0, std::make_unique<ZXmlVariable>(id, source, k3D, kStandard), debugMask);
-}
-
 // The counter of the averaging window: it counts the cycles modulo
 // `window` (at least 1).
 void AddImageModeTimer(ZXmlInitialisation& root, uint32_t window)
@@ -141,19 +136,17 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         const std::string final = BuilderId("Final Image Mode Led %d", i);
         const std::string send = BuilderId("Send Image Mode Led %d Out", i);
 
-        AddVariable3D(root, led, LedInput(cameraIndex, imageModeLeds[index]), 0x12);
+        AddVariable(root, led, LedInput(cameraIndex, imageModeLeds[index]), k3D, 0x12);
         AddTransformed<ZXmlTransform3D>(root, transform, led,
                                         BuilderId("Dynamic Reference Camera %s Transformation", camera), referenced,
                                         k3D, 0x10);
         AddCopy(root, trigger, referenced);
-        AddVariable3D(root, triggered, trigger, 0x20);
+        AddVariable(root, triggered, trigger, k3D, 0x20);
         DefineWorkpieceCenterCompensation3D(&root, triggered, trigger,
                                             BuilderId("Camera %s Workpiece Scale Factor", camera), compensated,
                                             workpieceCenter, 0);
         AddCopy(root, toBuffer, compensated);
-        auto bufferVariable = std::make_unique<ZXmlVariable>(buffer, toBuffer, k3D, kStandard);
-        BestEffort(bufferVariable->SetLength(window));
-        root.AddVariable(0, std::move(bufferVariable), 0x20);
+        AddVariable(root, buffer, toBuffer, k3D, 0x20, window);
 
         auto average = std::make_unique<ZXmlAverageValid3D>(XFK_EVALUATION, copyFinal);
         BestEffort(average->SetAveragingLength(window));
@@ -165,7 +158,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         // The camera marks an LED it could not measure with the status 90.
         AddStatusMessage(root, led, StatusTest::kEquals, 90, "17");
 
-        AddVariable3D(root, final, copyFinal, 0x11);
+        AddVariable(root, final, copyFinal, k3D, 0x11);
         AddCopy(root, send, final);
         AddPyloOutputChannel(kImageOutGroup, BuilderId("Image Mode Led %d Output", i), send, k3D);
     }
@@ -206,7 +199,7 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
         BestEffort(distanceGroup.AddEvaluation(&copy));
         root.AddEvaluationGroup(0, &distanceGroup);
         AddOutput(start, "Start", kDistanceGroup);
-        AddVariable3D(root, kDistanceValue, kDistanceCopy, 0x40);
+        AddVariable(root, kDistanceValue, kDistanceCopy, k3D, 0x40);
         DefineDelayTimer(&root, kDistanceValue, watched, kTimerGroup, cycles, 0, "Start");
         reportEachWindow();
     } else if (triggerType == kTimeTrigger) {

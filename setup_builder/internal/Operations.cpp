@@ -1,5 +1,7 @@
 #include "setup_builder/internal/Operations.h"
 
+#include <memory>
+
 #include "core/Status.h"
 #include "setup_builder/internal/SetupConstants.h"
 
@@ -16,7 +18,8 @@ ZXmlOperandList Operands(const std::vector<std::string>& ids)
 void AddVariable(ZXmlInitialisation& root, const std::string& id, const std::string& source, uint32_t valueType,
                  uint32_t debugMask, uint32_t length)
 {
-    ZXmlVariable variable(id, source, valueType, kStandard);
-    if (length != 1) BestEffort(variable.SetLength(length));
-    root.AddVariable(kEngine, &variable, debugMask);
+    // Made where the root keeps it: a set-up of hundreds of LEDs has thousands.
+    auto variable = std::make_unique<ZXmlVariable>(id, source, valueType, kStandard);
+    if (length != 1) BestEffort(variable->SetLength(length));
+    root.AddVariable(kEngine, std::move(variable), debugMask);
 }
