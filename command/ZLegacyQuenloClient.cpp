@@ -42,9 +42,8 @@ bool IsProcessorUpdating(int state)
 
 // The image-mode command's four numbers, "a,b,c,d" as the scanf form
 // "%d,%d,%d,%d" reads them (blanks and a sign before each number, anything
-// after the fourth). Older versions read them with scanf itself, which
-// wraps a number beyond an int: 4294967301 was read as 5 and 2^63-1 as -1.
-// A number beyond an int, or a negative LED count (a, b or c), is refused.
+// after the fourth), except that a number beyond an int is refused rather
+// than wrapped (4294967301 is not 5), as is a negative LED count (a, b or c).
 bool ReadImageModeNumbers(std::string_view text, int32_t (&numbers)[4])
 {
     size_t at = 0;

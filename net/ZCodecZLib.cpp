@@ -52,8 +52,9 @@ int DecodeFailure(int zlibResult)
 // fills it, never beyond the stated length.
 constexpr size_t kFirstRoom = 16u << 10;
 // The room a compressed stream is given first; it doubles from there as the
-// stream fills it, up to the room older versions offered. The controller
-// link's texts travel only when their stream fits a 16-bit count.
+// stream fills it, up to the room Encode offers for the input's length.
+// The controller link's texts travel only when their stream fits a 16-bit
+// count.
 constexpr size_t kFirstEncodeRoom = 64u << 10;
 
 // Gives up the output's storage, so that a refused text leaves nothing grown
@@ -136,9 +137,9 @@ uint32_t ZCodecZLib::GetMaxDecodedLength()
 int ZCodecZLib::Encode(std::string& output, const std::string& input)
 {
     if (input.size() > std::numeric_limits<uint32_t>::max()) return SetRootErrorQuietly(ZCODECZLIB_ENCODE_BUFERR);
-    // The room older versions offer zlib, kept so that a text that did not fit
-    // there does not fit here either. 1.001 is the single-precision factor
-    // they computed with.
+    // The most room a text's stream may take: (length + 12) x 1.001, the
+    // factor in single precision. A text whose stream does not fit is
+    // refused, so the codec takes exactly the texts its peers' codec takes.
     const double room = (static_cast<double>(input.size()) + 12.0) * 1.0010000467300415 + 0.5;
     const size_t capacity = static_cast<size_t>(room);
     // What compress2 does, all the input at once and finished in one go, with

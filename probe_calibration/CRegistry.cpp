@@ -59,10 +59,9 @@ bool Leading(const std::string& text, T& value)
 
 // The six numbers of a date and time, "day/month/year hour:minute:second",
 // as the scanf form "%d%*c%d%*c%d%*c%d%*c%d%*c%d" reads them: any one
-// character between two numbers. Older versions read them with scanf
-// itself, which wraps a number beyond an int (2147483648 became
-// -2147483648, and the year's "- 1900" then overflowed); such a number is
-// refused.
+// character between two numbers. A number beyond an int is refused rather
+// than wrapped (2147483648 is not -2147483648), so the year's "- 1900"
+// cannot overflow.
 bool ReadDateFields(std::string_view text, int32_t (&fields)[6])
 {
     size_t at = 0;

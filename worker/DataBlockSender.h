@@ -17,11 +17,11 @@
 // allocates, whatever backlog the command side leaves up to that depth. The
 // depth holds kPreparedValues values at most (every slot of the list for
 // blocks of a value or two, fewer slots for larger blocks, at least
-// kLeastPreparedSlots): older versions prepared every slot of the list for
-// the largest block, 4,096 slots of a point per image-mode LED, hundreds of
-// megabytes and seconds of the worker's thread for some hundred LEDs, which
-// the measurement kept whether its cycles ever brought that backlog or not.
-// A deeper backlog now grows the storage in the cycles that bring it, once:
+// kLeastPreparedSlots), never every slot of the list for the largest block:
+// 4,096 slots of a point per image-mode LED would cost hundreds of megabytes
+// and seconds of the worker's thread for some hundred LEDs, whether the
+// cycles ever bring that backlog or not. A deeper backlog grows the storage
+// in the cycles that bring it, once:
 // the blocks the command side gives back keep their values for the cycles
 // after it. A measurement prepares in its set-up, before its first cycle
 // (PrepareFor, with the most values its cycles can bring); a block with

@@ -265,11 +265,10 @@ void VornWorkerStateCalibrateAerotip::ResumeFrames()
 {
     if (m_linkActive) return;
     // Ostrel answers again after a pause that cost a frame (a stopped
-    // process, a debugger, swapping). Older versions sent no live frame
-    // for the rest of the calibration while the life tick kept it going:
-    // Ostrel waited for frames that never came, and nobody was told. The
-    // frames gathered before the pause belong to no position the user
-    // holds now; the rest of one already begun in Ostrel does.
+    // process, a debugger, swapping): live frames go on from here for the
+    // rest of the calibration, since Ostrel waits for them. The frames
+    // gathered before the pause belong to no position the user holds now;
+    // the rest of one already begun in Ostrel does.
     m_frames.clear();
     m_cycleCount = 0;
     m_liveFrameTimer = Worker()->GetClock().Now();
@@ -385,9 +384,8 @@ void VornWorkerStateCalibrateAerotip::SendPositionRest()
         if (m_ostrelLink->Send(SharedMemoryCode::NewData) != 0) {
             // Ostrel takes this frame when it runs again, and counts ten
             // samples to a position: the rest of this one follows once it
-            // answers a life tick (ResumeFrames), and nothing goes before.
-            // Older versions dropped the rest, and every later position
-            // Ostrel formed took samples of two.
+            // answers a life tick (ResumeFrames), and nothing goes before,
+            // so that every position Ostrel forms takes the samples of one.
             m_linkActive = false;
             VornWorkerState* self = this;
             LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATEAEROTIP_ONCYCLE_OSTREL_SEND, self), self);

@@ -29,9 +29,8 @@ constexpr int kRemoteHandlingError = 158107;
 // A client's numbers have 16 bits, so no request of a client ever carries
 // it: each result under it is the server's own, and one that never comes
 // (the processor forgets answers that were lost) leaves nothing behind.
-// Older versions used 0 and counted the results under 0 still to come: a
-// lost answer left the count up for good, and the reply to a client's
-// request numbered 0 was then taken for the server's and dropped.
+// The server counts no results of its own still to come, so a lost answer
+// leaves nothing owed, and a client's request numbered 0 is the client's.
 constexpr uint32_t kOwnRequestNumber = 0x10000;
 
 constexpr int kRemoteStateActive = 1;
