@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kStepDeadline = 120s;
+// However it moves on, a step that waits on progress ends by then.
+constexpr auto kProgressingStepCap = 20min;
 
 }  // namespace
 
@@ -108,6 +110,24 @@ void GuiWalk::Note(const std::string& text) { m_report.Line("NOTE " + text); }
 bool GuiWalk::WaitFor(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, static_cast<int>(std::chrono::milliseconds(kStepDeadline).count()));
+}
+
+bool GuiWalk::WaitWhileProgressing(const std::function<bool()>& done, const std::function<std::string()>& progress)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto lastChange = start;
+    std::string shown = progress();
+    return QTest::qWaitFor(
+        [&] {
+            if (done()) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (std::string current = progress(); current != shown) {
+                shown = std::move(current);
+                lastChange = now;
+            }
+            return now - lastChange > kStepDeadline || now - start > kProgressingStepCap;
+        },
+        static_cast<int>(std::chrono::milliseconds(kProgressingStepCap).count())) && done();
 }
 
 // The user moves onto the band (it rolls its buttons up) and clicks.

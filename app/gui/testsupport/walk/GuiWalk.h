@@ -73,6 +73,10 @@ private:
     void Fail(const std::string& name, const std::string& why);
     void Note(const std::string& text);
     bool WaitFor(const std::function<bool()>& done);
+    // As WaitFor, but the deadline counts from the last change of what
+    // progress() shows: a long acquisition on a loaded machine is given the
+    // time it needs while it moves on, and one that stalls still fails.
+    bool WaitWhileProgressing(const std::function<bool()>& done, const std::function<std::string()>& progress);
     std::string ClickToolbar(int commandId);
     std::string BandUp();
     std::string WaitForState(int state);

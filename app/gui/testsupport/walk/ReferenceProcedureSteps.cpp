@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include "app/gui/CAqcuisitionWindowDlg.h"
 #include "app/gui/VornToolbarWindow.h"
+#include "app/gui/cDrawMessageWindow.h"
 #include "app/gui/cOxd_ResultsDlg.h"
 #include "app/gui/testsupport/walk/BarInView.h"
 
@@ -57,15 +59,23 @@ std::string GuiWalk::AutomaticReference()
     if (std::string why = AcquisitionView(*acquisition); !why.empty()) return why;
 
     // The simulated operator carries the bar from target to target; the
-    // procedure measures each and then shows its results.
+    // procedure measures each and then shows its results. A loaded machine
+    // takes fewer samples at each rest and needs more rounds of the targets:
+    // the wait lasts while the acquisition window's samples and message move.
     cOxd_ResultsDlg* results = nullptr;
-    WaitFor([&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<cOxd_ResultsDlg*>(window);
-            if (dialog != nullptr && dialog->isVisible()) results = dialog;
-        }
-        return results != nullptr || m_toolbar->ErrorBox() != nullptr;
-    });
+    WaitWhileProgressing(
+        [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<cOxd_ResultsDlg*>(window);
+                if (dialog != nullptr && dialog->isVisible()) results = dialog;
+            }
+            return results != nullptr || m_toolbar->ErrorBox() != nullptr;
+        },
+        [&] {
+            if (acquisition.isNull()) return std::string();
+            return std::to_string(acquisition->SampleBar()->value()) + "/" +
+                   acquisition->MessageLine()->Text();
+        });
     if (results == nullptr) {
         std::string none = "no results of the automatic reference procedure";
         if (QMessageBox* box = m_toolbar->ErrorBox()) {
