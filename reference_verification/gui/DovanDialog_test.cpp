@@ -284,10 +284,11 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
 }
 
-TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+// Starts Dovan on the channel, turns the camera by a quarter and has Vorn
+// abort, which ends Dovan through its whole save.
+void TurnAndAbortAsVorn(DovanDialogOptions options, const std::string& channel)
 {
-    DovanDialogOptions options = Options();
-    options.channelBaseName = "DovanDialogAbort_" + std::to_string(::getpid()) + "_";
+    options.channelBaseName = channel + std::to_string(::getpid()) + "_";
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
     dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
@@ -306,10 +307,58 @@ TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
     int code = SharedMemoryCode::None;
     EXPECT_EQ(vorn.Receive(code), 0);
     EXPECT_EQ(code, SharedMemoryCode::Complete);
+}
+
+TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+{
+    TurnAndAbortAsVorn(Options(), "DovanDialogAbort_");
     DovanSettings saved;
     ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", saved));
     EXPECT_EQ(saved.m_cameraOrientation, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+}
+
+// A position whose range does not read ends the list there when Dovan
+// starts; the save at its end keeps that position and every one behind it
+// as the file had them, and still stores what changed.
+TEST_F(DovanDialogTest, SaveKeepsThePositionsItCouldNotRead)
+{
+    struct UnreadCase {
+        const char* name;
+        int position;        // 1-based, as the file numbers them
+        const char* range;
+    };
+    const UnreadCase cases[] = {
+        {"OverflowFirst", 1, "1e309;2"},
+        {"LetterFirst", 1, "2;x"},
+        {"OverflowThird", 3, "1e309;2"},
+    };
+    const std::string path = folder / "settings/Dovan_settings.xml";
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        DovanSettings defaults;
+        ASSERT_TRUE(LoadDovanSettings(path, defaults));   // seven positions, Position1 to Position7
+        std::string file = ReadWholeFile(path);
+        const std::string opening = "<Position" + std::to_string(c.position) + " ";
+        const size_t first = file.find(opening);
+        ASSERT_NE(first, std::string::npos);
+        const std::string defaultRange = "<Range_m>2.0;5.0</Range_m>";
+        const size_t range = file.find(defaultRange, first);
+        ASSERT_NE(range, std::string::npos);
+        file.replace(range, defaultRange.size(), std::string("<Range_m>") + c.range + "</Range_m>");
+        const std::string closing = "</Position7>\r\n";
+        const size_t last = file.find(closing);
+        ASSERT_NE(last, std::string::npos);
+        const std::string unread = file.substr(first, last + closing.size() - first);
+        WriteWholeFile(path, file);
+
+        TurnAndAbortAsVorn(Options(), std::string("DovanDialogUnread") + c.name + "_");
+        const std::string saved = ReadWholeFile(path);
+        EXPECT_NE(saved.find(unread), std::string::npos) << saved;
+        EXPECT_NE(saved.find("<CameraOrientation>1</CameraOrientation>"), std::string::npos) << saved;
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    }
 }
 
 // Dovan is a product of its own: its caption and About box name Dovan with
