@@ -1,8 +1,11 @@
 #include "reference_verification/gui/DovanDialog.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -169,7 +172,8 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
     WriteWholeFile(folder / "settings/Errormap.csv",
                    "1904;0;ZFileHandler Error \xA7\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\r\n"
                    "91702;0;DovanDlg::LoadCameraParameters() Error. \xA7 \t The camera parameters file ${FILE_PATH} "
-                   "was not found \xA7\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)\r\n");
+                   "was not found \xA7\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)\r\n"
+                   "1907;0;The file ${filepath} cannot be written: ${reason}.\r\n");
     // The table as the program finds it beside its folder.
     ASSERT_TRUE(GetThreadErrorHandler()->LoadUserMessages(folder / "bin"));
     std::vector<std::string> shown;
@@ -185,8 +189,27 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         });
     };
 
-    // The TPC file cannot be replaced: a folder stands in its place.
-    {
+    // The TPC file cannot be replaced: a folder stands in its place, or a
+    // file where the camera's folder was, below which no name can be made
+    // whoever runs the program (the system's reason in its words).
+    const std::string tpc = folder / "calib/1234_left.tpc";
+    const auto makeTpc = [&] {
+        std::filesystem::remove_all(folder / "calib");
+        std::filesystem::create_directory(folder / "calib");
+        ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    };
+    const std::function<void()> tpcBlockers[] = {
+        [&] {
+            std::filesystem::remove(tpc);
+            std::filesystem::create_directory(tpc);
+        },
+        [&] {
+            std::filesystem::remove_all(folder / "calib");
+            WriteWholeFile(folder / "calib", "");
+        },
+    };
+    for (const std::function<void()>& blockTpc : tpcBlockers) {
+        ASSERT_NO_FATAL_FAILURE(makeTpc());
         DovanDialogOptions options = Options();
         options.showMessage = nullptr;   // the program's own box
         DovanDialog dialog(options);
@@ -196,16 +219,13 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         MeasurePosition(dialog, -1, 1, -1);
         dialog.NextButton()->click();
         ASSERT_TRUE(dialog.OkButton()->isEnabled());
-        std::filesystem::remove(folder / "calib/1234_left.tpc");
-        std::filesystem::create_directory(folder / "calib/1234_left.tpc");
+        blockTpc();
         takeBox(&dialog);
         dialog.OkButton()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     // The camera parameters are missing.
-    const std::string tpc = folder / "calib/1234_left.tpc";
-    std::filesystem::remove(tpc);
-    ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    ASSERT_NO_FATAL_FAILURE(makeTpc());
     const std::string parameters = folder / "settings/ZCameraParams.xml";
     std::filesystem::remove(parameters);
     {
@@ -218,6 +238,8 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
     EXPECT_EQ(shown, (std::vector<std::string>{
                          "Could not save the TPC file ../calib/1234_left.tpc.\n\nZFileHandler Error \n\t " + tpc +
                              " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 1904",
+                         "Could not save the TPC file ../calib/1234_left.tpc.\n\nThe file " + tpc +
+                             " cannot be written: " + std::strerror(ENOTDIR) + ".\nError Codes: 1907",
                          "Failed to load the camera parameters \nfor the camera Z3Q-1234\n" + parameters +
                              "\n\nDovanDlg::LoadCameraParameters() Error. \n \t The camera parameters file " +
                              parameters + " was not found \n\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)"
