@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -209,6 +210,16 @@ int WriteFileAtomically(const std::string& path, std::string_view bytes)
     if (const int err = writer.Open(path)) return err;
     if (const int err = writer.Write(bytes.data(), bytes.size())) return err;
     return writer.Commit();
+}
+
+int RaiseFileWriteFailure(const std::string& path, int err)
+{
+    // Open refuses these names with EINVAL after raising why.
+    if (err == EINVAL && HasZeroByte(path)) return ZFILEHANDLER_PATH_ZEROBYTE;
+    if (err == EINVAL && IsNonRegularFile(path)) return ZFILEHANDLER_NOTREGULARFILE;
+    return SetRootErrorFromMap(ZFILEHANDLER_WRITEFILE_FAILED, nullptr,
+                               ErrorParameter("$filepath", path) + "," +
+                                   ErrorParameter("$reason", std::generic_category().message(err)));
 }
 
 bool RegularFileExists(const std::string& path)

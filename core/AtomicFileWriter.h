@@ -66,5 +66,16 @@ private:
 // Returns 0 or an errno value.
 [[nodiscard]] int WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// A store that the system refused (a full disk, a folder that cannot be
+// written, a name leading through a file); the text names the file and gives
+// the system's words for the reason.
+constexpr int ZFILEHANDLER_WRITEFILE_FAILED = 1907;
+
+// Raises the failure err that WriteFileAtomically or a writer returned for
+// path in the calling thread's error tree and returns the code raised: 1907
+// with the path and the system's reason, or, for the writer's own refusals of
+// the name that it raised itself, their code (1903, 1904).
+[[nodiscard]] int RaiseFileWriteFailure(const std::string& path, int err);
+
 // True when path names an existing regular file (symbolic links followed).
 bool RegularFileExists(const std::string& path);

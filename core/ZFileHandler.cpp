@@ -160,6 +160,9 @@ std::span<const ErrorText> FileHandlerErrorTexts()
          "(ZFILEHANDLER_READFILE_TOOLARGE)"},
         {ZFILEHANDLER_READFILE_FAILED, true,
          "ReadRegularFile() Error \n\t The file ${filepath} cannot be read. (ZFILEHANDLER_READFILE_FAILED)"},
+        {ZFILEHANDLER_WRITEFILE_FAILED, true,
+         "WriteFileAtomically() Error \n\t The file ${filepath} cannot be written: ${reason}. "
+         "(ZFILEHANDLER_WRITEFILE_FAILED)"},
     };
     return kTexts;
 }

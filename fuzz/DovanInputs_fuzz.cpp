@@ -59,7 +59,9 @@ void CheckSettingsFile(const std::string& text)
     const std::string input = fuzzsupport::Scratch() / "Dovan_settings.xml";
     const std::string once = fuzzsupport::Scratch() / "once.xml";
     const std::string twice = fuzzsupport::Scratch() / "twice.xml";
-    std::remove((input + ".bak").c_str());
+    // A save of settings whose lists were cut short writes into the file it
+    // finds; each run starts without the last run's files.
+    for (const std::string& path : {input + ".bak", once, twice}) std::remove(path.c_str());
     fuzzsupport::WriteFile(input, text);
     DovanSettings probe;
     const bool reads = Load(input, probe) == 0;

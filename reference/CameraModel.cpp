@@ -6,6 +6,7 @@
 
 #include "core/AtomicFileWriter.h"
 #include "core/RegularFile.h"
+#include "core/Status.h"
 #include "core/ZFileHandler.h"
 
 namespace {
@@ -108,7 +109,11 @@ bool WriteTPCFile(const std::string& path, const FltMatrix& M, double h, double 
     std::ostringstream text;
     text << stored << "\n" << h << "\n" << tgAlfa0 << "\n";
     if (!text) return false;
-    return WriteFileAtomically(path, text.str()) == 0;
+    if (const int err = WriteFileAtomically(path, text.str()); err != 0) {
+        BestEffort(RaiseFileWriteFailure(path, err));
+        return false;
+    }
+    return true;
 }
 
 void GetSensorAngles(double x, double y, double z, double h, double tgAlfa0, double angles[3])

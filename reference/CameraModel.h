@@ -49,7 +49,8 @@ struct QidentResult {
 // matrix of at least 3 × 7.
 [[nodiscard]] bool ReadTPCParameters(const std::string& path, FltMatrix& M, double& h, double& tgAlfa0);
 // Writes M (column 0 1-based), h and tgAlfa0, replacing the file whole; false
-// on any failure (the old file then stays).
+// on any failure (the old file then stays, the reason raised with the
+// system's words for it).
 [[nodiscard]] bool WriteTPCFile(const std::string& path, const FltMatrix& M, double h, double tgAlfa0);
 
 // The three sensor angles of a point.

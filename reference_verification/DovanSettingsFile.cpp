@@ -35,7 +35,11 @@ void SetDefaultDovanLists(DovanSettings& settings)
 bool SaveDovanSettings(const std::string& path, DovanSettings& settings)
 {
     ZArchiveXML archive(path);
-    if (archive.OpenNew() != 0) return false;
+    // A list entry the read could not take is not in memory: the settings go
+    // into the file's own document, where it and the entries behind it stay
+    // as they were. A file that no longer reads is then left alone.
+    const bool keepUnread = !settings.UnreadEntries().empty();
+    if ((keepUnread ? archive.Open(false) : archive.OpenNew()) != 0) return false;
     if (settings.WriteObject(archive) != 0) return false;
     return archive.Close() == 0;
 }

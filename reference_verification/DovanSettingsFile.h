@@ -21,5 +21,8 @@ void SetDefaultDovanLists(DovanSettings& settings);
 // as they stand. False when the file cannot be opened for another reason,
 // or cannot be rewritten or backed up.
 [[nodiscard]] bool LoadDovanSettings(const std::string& path, DovanSettings& settings);
-// Replaces the file whole; false (the old file kept) on failure.
+// Replaces the file whole; false (the old file kept) on failure. When the
+// settings were read from a file whose list entries were not all read, the
+// settings are written into that file instead, so that the entries not read
+// stay in it unchanged (false, the file untouched, when it no longer reads).
 [[nodiscard]] bool SaveDovanSettings(const std::string& path, DovanSettings& settings);

@@ -232,9 +232,10 @@ namespace {
 // of each. The first number that does not read ends the list and is no
 // failure of the whole read: files of every version rely on that. An element
 // that is there but fails (another class, a key missing inside) is logged as
-// dismissed, so that the entries a later save no longer holds leave a trace.
+// dismissed and its key added to unread, so that a save can keep it.
 template <class Entry>
-void ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list, const void* owner)
+void ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& list, const void* owner,
+                      std::vector<std::string>& unread)
 {
     Entry working;
     for (size_t n = 1;; ++n) {
@@ -243,7 +244,10 @@ void ReadNumberedList(ZArchive& archive, const char* key, std::vector<Entry>& li
             list.push_back(working);
             continue;
         }
-        if (status != ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) LogDismissedError(status, owner);
+        if (status != ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) {
+            LogDismissedError(status, owner);
+            unread.push_back(Numbered(key, n));
+        }
         return;
     }
 }
@@ -300,8 +304,9 @@ int DovanSettings::ReadObject(ZArchive& archive)
     failure.Note(archive.ReadObject("CreateLogFile", &m_createLogFile));
     failure.Note(archive.ReadObject("CameraOrientation", &m_cameraOrientation));
     failure.Note(archive.ReadObject("Tolerances", static_cast<ZAnyObject&>(m_tolerances)));
-    ReadNumberedList(archive, "Compensation", m_compensations, this);
-    ReadNumberedList(archive, "Position", m_positions, this);
+    m_unreadEntries.clear();
+    ReadNumberedList(archive, "Compensation", m_compensations, this, m_unreadEntries);
+    ReadNumberedList(archive, "Position", m_positions, this, m_unreadEntries);
     failure.Note(archive.ReadObject("OxdSettings", static_cast<ZAnyObject&>(m_oxdSettings)));
     if (!failure.Failed()) return 0;
     failure.Restore();

@@ -125,15 +125,21 @@ public:
     // Every key attempted. The lists "Compensation1", "Compensation2", ...
     // and "Position1", ... end at the first number without an element; they
     // are appended to, never cleared. An entry that is there but cannot be
-    // read ends its list and fails the read, so that a later save never drops
-    // it and everything behind it unnoticed. 0, or 91300; a successful read
-    // still leaves the archive's 1104 of the probe behind each list in the
-    // thread's error handler.
+    // read also ends its list (files of every version rely on that) without
+    // failing the read; its key is kept in UnreadEntries. 0, or 91300; a
+    // successful read still leaves the archive's 1104 of the probe behind
+    // each list in the thread's error handler.
     [[nodiscard]] int ReadObject(ZArchive& archive) override;
-    // Every key written even after a failure; 0, or 91301.
+    // Every key written even after a failure; 0, or 91301. The entries that
+    // the last read left unread are not written: a writer that must keep
+    // them writes into the document they stand in.
     [[nodiscard]] int WriteObject(ZArchive& archive) override;
 
     Oxd_Settings& GetOxdSettings() { return m_oxdSettings; }
+    // The key of each list entry at which the last read ended its list
+    // although the element was there ("Position1"); empty when every list
+    // was read to its end.
+    const std::vector<std::string>& UnreadEntries() const { return m_unreadEntries; }
 
     double m_nominalLength = 1500.0;   // millimetres
     bool m_createLogFile = false;
@@ -144,6 +150,7 @@ public:
 
 private:
     Oxd_Settings m_oxdSettings;
+    std::vector<std::string> m_unreadEntries;
 };
 
 enum : int {

@@ -380,8 +380,13 @@ bool VornApp::LoadSettingsFiles()
 
 void VornApp::KeepUnreadableFile(const std::string& path)
 {
+    // Renamed, never copied: a file refused for its size would otherwise be
+    // copied whole on the GUI thread, however large, and could fill the disk.
+    // Only a regular file is kept; a link or anything else stays where it
+    // is, and the store refuses to replace it.
     std::error_code error;
-    std::filesystem::copy_file(path, path + ".bak", std::filesystem::copy_options::overwrite_existing, error);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) return;
+    std::filesystem::rename(path, path + ".bak", error);
     if (error) Debug("VornApp: " + path + " could not be kept as " + path + ".bak: " + error.message() + "\n");
 }
 

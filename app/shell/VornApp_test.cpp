@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -269,6 +272,62 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptBeforeTheDefaultsReplaceIt)
     EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
                                                          SettingsPath() + ".\nDefault settings will be used."});
     EXPECT_EQ(ReadWholeFile(SettingsPath() + ".bak"), damaged);
+    VornSettings read;
+    EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+}
+
+// While it lives, this process may grow no file beyond the given size: a
+// write past it fails (EFBIG) instead of filling the disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &m_old), 0);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &m_old), 0);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+// A settings file far beyond the loaders' cap is refused, kept as it is
+// under the ".bak" name (the same file, not a copy) and replaced by the
+// defaults, with no byte of it copied.
+TEST_F(VornAppTest, ASettingsFileBeyondTheCapIsKeptWithoutACopy)
+{
+    constexpr off_t kSparseBytes = off_t{100} << 30;
+    struct stat before {};
+    {
+        const int fd = ::open(SettingsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, kSparseBytes), 0);
+        EXPECT_EQ(::fstat(fd, &before), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(before.st_size, kSparseBytes);
+    VornApp& vorn = MakeApp();
+    {
+        const FileSizeLimit limit(rlim_t{16} << 20);
+        ASSERT_TRUE(vorn.InitInstance({}));
+    }
+    EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
+                                                         SettingsPath() + ".\nDefault settings will be used."});
+    struct stat kept {};
+    ASSERT_EQ(::stat((SettingsPath() + ".bak").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_dev, before.st_dev);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_size, kSparseBytes);
     VornSettings read;
     EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
 }

@@ -1,8 +1,11 @@
 #include "reference_verification/gui/DovanDialog.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -169,7 +172,8 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
     WriteWholeFile(folder / "settings/Errormap.csv",
                    "1904;0;ZFileHandler Error \xA7\t ${filepath} is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\r\n"
                    "91702;0;DovanDlg::LoadCameraParameters() Error. \xA7 \t The camera parameters file ${FILE_PATH} "
-                   "was not found \xA7\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)\r\n");
+                   "was not found \xA7\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)\r\n"
+                   "1907;0;The file ${filepath} cannot be written: ${reason}.\r\n");
     // The table as the program finds it beside its folder.
     ASSERT_TRUE(GetThreadErrorHandler()->LoadUserMessages(folder / "bin"));
     std::vector<std::string> shown;
@@ -185,8 +189,27 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         });
     };
 
-    // The TPC file cannot be replaced: a folder stands in its place.
-    {
+    // The TPC file cannot be replaced: a folder stands in its place, or a
+    // file where the camera's folder was, below which no name can be made
+    // whoever runs the program (the system's reason in its words).
+    const std::string tpc = folder / "calib/1234_left.tpc";
+    const auto makeTpc = [&] {
+        std::filesystem::remove_all(folder / "calib");
+        std::filesystem::create_directory(folder / "calib");
+        ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    };
+    const std::function<void()> tpcBlockers[] = {
+        [&] {
+            std::filesystem::remove(tpc);
+            std::filesystem::create_directory(tpc);
+        },
+        [&] {
+            std::filesystem::remove_all(folder / "calib");
+            WriteWholeFile(folder / "calib", "");
+        },
+    };
+    for (const std::function<void()>& blockTpc : tpcBlockers) {
+        ASSERT_NO_FATAL_FAILURE(makeTpc());
         DovanDialogOptions options = Options();
         options.showMessage = nullptr;   // the program's own box
         DovanDialog dialog(options);
@@ -196,16 +219,13 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
         MeasurePosition(dialog, -1, 1, -1);
         dialog.NextButton()->click();
         ASSERT_TRUE(dialog.OkButton()->isEnabled());
-        std::filesystem::remove(folder / "calib/1234_left.tpc");
-        std::filesystem::create_directory(folder / "calib/1234_left.tpc");
+        blockTpc();
         takeBox(&dialog);
         dialog.OkButton()->click();
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     // The camera parameters are missing.
-    const std::string tpc = folder / "calib/1234_left.tpc";
-    std::filesystem::remove(tpc);
-    ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    ASSERT_NO_FATAL_FAILURE(makeTpc());
     const std::string parameters = folder / "settings/ZCameraParams.xml";
     std::filesystem::remove(parameters);
     {
@@ -218,6 +238,8 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
     EXPECT_EQ(shown, (std::vector<std::string>{
                          "Could not save the TPC file ../calib/1234_left.tpc.\n\nZFileHandler Error \n\t " + tpc +
                              " is not a regular file. (ZFILEHANDLER_NOTREGULARFILE)\nError Codes: 1904",
+                         "Could not save the TPC file ../calib/1234_left.tpc.\n\nThe file " + tpc +
+                             " cannot be written: " + std::strerror(ENOTDIR) + ".\nError Codes: 1907",
                          "Failed to load the camera parameters \nfor the camera Z3Q-1234\n" + parameters +
                              "\n\nDovanDlg::LoadCameraParameters() Error. \n \t The camera parameters file " +
                              parameters + " was not found \n\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)"
@@ -284,10 +306,11 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
 }
 
-TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+// Starts Dovan on the channel, turns the camera by a quarter and has Vorn
+// abort, which ends Dovan through its whole save.
+void TurnAndAbortAsVorn(DovanDialogOptions options, const std::string& channel)
 {
-    DovanDialogOptions options = Options();
-    options.channelBaseName = "DovanDialogAbort_" + std::to_string(::getpid()) + "_";
+    options.channelBaseName = channel + std::to_string(::getpid()) + "_";
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
     dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
@@ -306,10 +329,58 @@ TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
     int code = SharedMemoryCode::None;
     EXPECT_EQ(vorn.Receive(code), 0);
     EXPECT_EQ(code, SharedMemoryCode::Complete);
+}
+
+TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
+{
+    TurnAndAbortAsVorn(Options(), "DovanDialogAbort_");
     DovanSettings saved;
     ASSERT_TRUE(LoadDovanSettings(folder / "settings/Dovan_settings.xml", saved));
     EXPECT_EQ(saved.m_cameraOrientation, 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
+}
+
+// A position whose range does not read ends the list there when Dovan
+// starts; the save at its end keeps that position and every one behind it
+// as the file had them, and still stores what changed.
+TEST_F(DovanDialogTest, SaveKeepsThePositionsItCouldNotRead)
+{
+    struct UnreadCase {
+        const char* name;
+        int position;        // 1-based, as the file numbers them
+        const char* range;
+    };
+    const UnreadCase cases[] = {
+        {"OverflowFirst", 1, "1e309;2"},
+        {"LetterFirst", 1, "2;x"},
+        {"OverflowThird", 3, "1e309;2"},
+    };
+    const std::string path = folder / "settings/Dovan_settings.xml";
+    for (const UnreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        DovanSettings defaults;
+        ASSERT_TRUE(LoadDovanSettings(path, defaults));   // seven positions, Position1 to Position7
+        std::string file = ReadWholeFile(path);
+        const std::string opening = "<Position" + std::to_string(c.position) + " ";
+        const size_t first = file.find(opening);
+        ASSERT_NE(first, std::string::npos);
+        const std::string defaultRange = "<Range_m>2.0;5.0</Range_m>";
+        const size_t range = file.find(defaultRange, first);
+        ASSERT_NE(range, std::string::npos);
+        file.replace(range, defaultRange.size(), std::string("<Range_m>") + c.range + "</Range_m>");
+        const std::string closing = "</Position7>\r\n";
+        const size_t last = file.find(closing);
+        ASSERT_NE(last, std::string::npos);
+        const std::string unread = file.substr(first, last + closing.size() - first);
+        WriteWholeFile(path, file);
+
+        TurnAndAbortAsVorn(Options(), std::string("DovanDialogUnread") + c.name + "_");
+        const std::string saved = ReadWholeFile(path);
+        EXPECT_NE(saved.find(unread), std::string::npos) << saved;
+        EXPECT_NE(saved.find("<CameraOrientation>1</CameraOrientation>"), std::string::npos) << saved;
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    }
 }
 
 // Dovan is a product of its own: its caption and About box name Dovan with

@@ -9,7 +9,9 @@
 // arrives; then it stops the measurement and leaves. Exit code 0 when poses
 // were printed and the measurement stopped, 1 otherwise. A request Vorn
 // refuses, or a measurement that does not start or stop, is told on the
-// error output with Vorn's reason, in the words Vorn's own boxes use.
+// error output with Vorn's reason, in the words Vorn's own boxes use; a
+// client Vorn does not admit before --wait runs out, with the reason of
+// Vorn's last refusal.
 //
 //   example-client [--port N] [--data-port N] [--cycles N] [--wait SECONDS]
 
@@ -133,6 +135,25 @@ std::string ReasonOf(const std::optional<RemoteFrame>& reply)
     return tree ? ReasonText(*tree) : "a reply that does not read (class " + std::to_string(reply->classId) + ")";
 }
 
+// Why Vorn's server refused the client, from the admission status of its
+// last answer (none when it never answered).
+std::string RefusalText(std::optional<int> status, uint16_t port)
+{
+    if (!status) return "no answer from Vorn's remote-control server on 127.0.0.1:" + std::to_string(port);
+    const std::string number = "status " + std::to_string(*status);
+    switch (*status) {
+    case 1: return number + ", ALREADYCONNECTED: another client is connected to Vorn";
+    case 2: return number + ", TAKEN: another command source, such as Quenlo, controls Vorn";
+    case 3: return number + ", UNSUPPORTEDPROTOCOL: Vorn does not speak the client's protocol version 2.0";
+    case 4: return number + ", UPDATING: Vorn's settings are being edited";
+    case 5: return number + ", HANDLINGERROR: Vorn is handling an error";
+    case 7:
+        return number + ", OTHER: Vorn refused control for another reason; it does so while a calibration "
+                        "interrupts measuring, as when Ostrel calibrates a probe";
+    default: return number + ": Vorn refused control";
+    }
+}
+
 bool Acknowledged(const std::optional<RemoteFrame>& reply, const char* what)
 {
     if (reply && reply->classId == RemoteControlClient::kServerAcknowledgement) return true;
@@ -161,15 +182,18 @@ int main(int argc, char** argv)
     RemoteControlClient client(arguments.port, arguments.dataPort);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.waitSeconds);
     std::optional<RemoteControlClient::Admission> admission;
+    std::optional<int> refusal;   // the status of Vorn's last refusal
     while (g_stop == 0 && std::chrono::steady_clock::now() < giveUp) {
         admission = client.Connect(RemoteControlClient::Identity(1, 1, "example-client"), "2.0", nullptr,
                                    std::chrono::seconds(2));
         if (admission && admission->status == 0) break;
+        if (admission) refusal = admission->status;
         admission.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     if (!admission) {
-        std::fputs("example-client: Vorn did not admit the client\n", stderr);
+        std::fprintf(stderr, "example-client: Vorn did not admit the client (%s)\n",
+                     RefusalText(refusal, arguments.port).c_str());
         return 1;
     }
 

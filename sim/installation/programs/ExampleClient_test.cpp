@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,5 +180,47 @@ TEST_F(ExampleClientTest, ARefusedStopIsToldWithVornsReason)
               "Error Codes: 153516:153812:158130\n"
               "example-client: 1 poses\n");
 }
+
+// Older versions said only that Vorn did not admit them: the client tells
+// the reason of Vorn's last refusal in words.
+struct RefusalCase {
+    const char* name;
+    std::function<void(SourceHarness&)> refuse;   // puts Vorn where it refuses new clients
+    std::string errors;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
+
+class ExampleClientRefusalTest : public ExampleClientTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ExampleClientRefusalTest, ARefusedAdmissionIsToldInWords)
+{
+    ASSERT_NO_FATAL_FAILURE(GetParam().refuse(*harness));
+    client.emplace(folder.Path(), std::vector<std::string>{"--port", std::to_string(commandPort), "--data-port",
+                                                           std::to_string(dataPort), "--wait", "1"});
+    ASSERT_TRUE(client->Started());
+    const auto until = std::chrono::steady_clock::now() + kDeadline;
+    while (!client->Ended() && std::chrono::steady_clock::now() < until) {
+        harness->Go();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(client->Ended());
+    EXPECT_EQ(client->ExitCode(), 1);
+    EXPECT_EQ(client->Errors(), GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ExampleClientRefusalTest,
+    testing::Values(
+        RefusalCase{"CalibrationInterrupts", [](SourceHarness& vorn) { vorn.Interrupt(); },
+                    "example-client: Vorn did not admit the client (status 7, OTHER: Vorn refused control for another "
+                    "reason; it does so while a calibration interrupts measuring, as when Ostrel calibrates a probe)\n"},
+        RefusalCase{"SettingsEdited", [](SourceHarness& vorn) { ASSERT_EQ(vorn.gui->AcquireCurrentSettings(), 0); },
+                    "example-client: Vorn did not admit the client (status 4, UPDATING: Vorn's settings are being "
+                    "edited)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
