@@ -20,6 +20,8 @@
 #include "reference/ScenovaChannelgroupEncoder.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
+#include "viewer_control/testsupport/SceneTexts.h"
 
 namespace {
 
@@ -174,6 +176,33 @@ TEST_F(ScenovaComponentTest, RefusesASceneBeyondTheBuildBudget)
     EXPECT_NE(tree.find("\xA7" "1290303\xA7"), std::string::npos);
     EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
     EXPECT_TRUE(single.empty());
+}
+
+// A scene of face sets beyond the budget is refused before any of it is
+// built, as a scene of shapes is: its face sets' arrays were weighed only as
+// each was laid out, so that such a scene was built up to the budget first
+// (70 MB of face sets: a quarter of a minute of the host's thread and half a
+// gigabyte).
+TEST_F(ScenovaComponentTest, RefusesFaceSetsBeyondTheBuildBudgetBeforeBuildingThem)
+{
+    NVSGSceneGraph& graph = *GetSceneGraph();
+    auto& builder = dynamic_cast<NVSGSceneGraphBuilder&>(*graph.GetSceneGraphBuilder());
+    const size_t budget = graph.GetBuildBudget();
+    graph.SetBuildBudget(size_t{1} << 20);
+    std::string annotated, groups;
+    // Twenty copies of 1000 triangles, some 290 KB each: three fit.
+    const std::vector<uint8_t> refused =
+        component.InitializeViewer(DescriptionOf(testsupport::FaceSetCopies(20, 1000)), annotated, groups);
+    const size_t madeForRefused = builder.GetBytesMade();
+    const std::vector<uint8_t> three =
+        component.InitializeViewer(DescriptionOf(testsupport::FaceSetCopies(3, 1000)), annotated, groups);
+    graph.SetBuildBudget(budget);
+    const std::string tree(refused.begin(), refused.end());
+    EXPECT_EQ(tree.substr(0, 8), "1290834\xA7");
+    EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
+    EXPECT_EQ(madeForRefused, 0u);   // nothing of it was built
+    EXPECT_TRUE(three.empty());
+    EXPECT_GT(builder.GetBytesMade(), size_t{3} * 268000);
 }
 
 // The viewer in a shown window on an X server with OpenGL; skipped on a
