@@ -3,8 +3,16 @@
 // control does for each group the host sends, beside a program that does the
 // same straight on OpenSceneGraph, in the same run. Allocations per group are
 // reported as a figure for both: the cycle must allocate nothing.
+//
+// Two loads of a scene report their own lines, without anchor: a scene of
+// face sets beyond the build budget, refused (the seconds of the refusal on
+// the calling thread and the resident memory above what it was before), and
+// a large scene replaced by a small one (the resident memory above what it
+// was before the large one).
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -266,9 +274,122 @@ void BM_ViewerCycle_Ours(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+std::string ViewerBenchSceneDescription(const std::string& scene)
+{
+    return "<?xml version=\"1.0\"?>\n<Visualisation>\n<Version>1.0</Version>\n<Scene format=\"VRML97\">"
+           "#VRML V2.0 utf8\n" + scene + "</Scene>\n</Visualisation>\n";
+}
+
+// Face sets on grids of 100 x 100 points, two triangles a cell, until the
+// text holds textBytes: each grid's 10,000 points and 19,602 triangles ask
+// for some 5.5 MB to be built from 0.6 MB of text.
+std::string ViewerBenchFaceSets(size_t textBytes)
+{
+    constexpr int kSide = 100;
+    std::string scene;
+    char number[64];
+    for (int grid = 0; scene.size() < textBytes; ++grid) {
+        scene += "Transform { translation 0 0 " + std::to_string(grid) +
+                 " children [ Shape { geometry IndexedFaceSet { coord Coordinate { point [\n";
+        for (int i = 0; i < kSide * kSide; ++i) {
+            std::snprintf(number, sizeof number, "%.6f %.6f %.6f,\n", 0.01 * (i % kSide), 0.01 * (i / kSide),
+                          0.001 * ((i * 7) % 13));
+            scene += number;
+        }
+        scene += "] } coordIndex [\n";
+        for (int row = 0; row + 1 < kSide; ++row) {
+            for (int column = 0; column + 1 < kSide; ++column) {
+                const int at = row * kSide + column;
+                std::snprintf(number, sizeof number, "%d %d %d -1 %d %d %d -1\n", at, at + 1, at + kSide + 1, at,
+                              at + kSide + 1, at + kSide);
+                scene += number;
+            }
+        }
+        scene += "] } } ] }\n";
+    }
+    return scene;
+}
+
+// The root code of an answer's error tree; empty for none.
+std::string ViewerBenchRootCode(const std::vector<uint8_t>& answer)
+{
+    const std::string tree(answer.begin(), answer.end());
+    return tree.substr(0, tree.find('\xA7'));
+}
+
+// One face set of 2,100,000 triangles over three points: 19 MB of text,
+// 563 MB to build: about the least text a face set beyond the budget needs.
+std::string ViewerBenchTriangles()
+{
+    std::string scene = "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }"
+                        " coordIndex [\n";
+    for (int i = 0; i < 2100000; ++i) scene += "0 1 2 -1\n";
+    return scene + "] } }\n";
+}
+
+// A scene of face sets beyond the 512 MB budget (range(0): 70, the grids of
+// 70 MB, some 640 MB to build; 19, the triangles over three points): the
+// viewer refused it only after it had built it up to the budget (70 MB: 14.5
+// to 20.4 s on the host's thread, 605 MB more resident). The refusal's
+// seconds and the resident memory after it, above what was resident before
+// it, against their targets.
+void BM_ViewerFaceSetRefusal(benchmark::State& state)
+{
+    RegisterViewerControlGuiLibrary();
+    const std::string description = ViewerBenchSceneDescription(
+        state.range(0) == 70 ? ViewerBenchFaceSets(size_t{70} << 20) : ViewerBenchTriangles());
+    ScenovaComponent component;   // no window: the scene is built, nothing drawn
+    std::string annotated, groups;
+    if (ViewerBenchRootCode(component.InitializeViewer(description, annotated, groups)) != "1290834") {
+        return state.SkipWithError("the face sets are not refused for the budget");
+    }
+    const std::string name = "ViewerFaceSetRefusal/" + std::to_string(state.range(0)) + "MB";
+    for (auto _ : state) {
+        const double residentBefore = vornbench::ResidentMb();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<uint8_t> answer = component.InitializeViewer(description, annotated, groups);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        vornbench::AddWorstRatio(name + "/seconds", seconds, 1.0);
+        vornbench::AddWorstRatio(name + "/resident_mb_above", vornbench::ResidentMb() - residentBefore, 64.0);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(description.size()));
+}
+
+// Two scenes of 2,900 spheres (530 MB each to build, within the budget) and
+// then one of a single sphere: the large scenes' memory stayed resident
+// (1,030 MB) until the allocator was asked to give it back (21 MB).
+void BM_ViewerLargeSceneReplaced(benchmark::State& state)
+{
+    RegisterViewerControlGuiLibrary();
+    std::string spheres = "Group { children [ DEF S Shape { geometry Sphere { radius 0.01 } }";
+    for (int i = 1; i < 2900; ++i) spheres += " USE S";
+    spheres += " ] }";
+    const std::string large = ViewerBenchSceneDescription(spheres);
+    const std::string small = ViewerBenchSceneDescription("Shape { geometry Sphere { radius 0.01 } }");
+    ScenovaComponent component;
+    std::string annotated, groups;
+    for (auto _ : state) {
+        if (!component.InitializeViewer(small, annotated, groups).empty()) return state.SkipWithError("no sphere");
+        const double residentBefore = vornbench::ResidentMb();
+        for (int load = 0; load < 2; ++load) {
+            if (!component.InitializeViewer(large, annotated, groups).empty()) {
+                return state.SkipWithError("the spheres do not load");
+            }
+        }
+        const double residentLarge = vornbench::ResidentMb() - residentBefore;
+        if (!component.InitializeViewer(small, annotated, groups).empty()) return state.SkipWithError("no sphere");
+        vornbench::AddWorstRatio("ViewerLargeSceneReplaced/resident_mb_above", vornbench::ResidentMb() - residentBefore,
+                                 64.0);
+        vornbench::ReportFigure("ViewerLargeSceneReplaced/large_resident_mb_above", residentLarge, ">", 0);
+    }
+}
+
 }  // namespace
 
 VORN_RATIO_TARGET(ViewerCycle, "<=", 1.3);
 
 BENCHMARK(BM_ViewerCycle_Anchor)->Arg(7)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ViewerCycle_Ours)->Arg(7)->Arg(64)->Arg(1024);
+BENCHMARK(BM_ViewerFaceSetRefusal)->Arg(70)->Arg(19)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerLargeSceneReplaced)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -52,6 +52,37 @@ bool LayOutAttribute(const FaceSetAttribute& attribute, const std::vector<std::v
     return true;
 }
 
+// The polygons SplitIndexList gives for the list, counted.
+size_t CountPolygons(const std::vector<int32_t>& indices)
+{
+    size_t polygons = 0;
+    bool open = false;
+    for (int32_t value : indices) {
+        if (value == -1) {
+            ++polygons;
+            open = false;
+        } else {
+            open = true;
+        }
+    }
+    return open ? polygons + 1 : polygons;
+}
+
+// The entries LayOutAttribute makes of the attribute (0 or the point count);
+// false where it gives false.
+bool MeasureAttribute(const FaceSetAttribute& attribute, size_t polygons, size_t pointCount, size_t& entries)
+{
+    entries = 0;
+    if (attribute.values == nullptr || attribute.values->empty()) return true;
+    if (attribute.index != nullptr) {
+        const size_t attributePolygons = CountPolygons(*attribute.index);
+        if (attributePolygons == 0) return false;
+        if (attribute.perVertex && attributePolygons != polygons) return false;
+    }
+    entries = pointCount;
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::vector<int32_t>> SplitIndexList(const std::vector<int32_t>& indices)
@@ -95,4 +126,38 @@ bool LayOutFaceSet(const FaceSetInput& input, FaceSetLayout& layout)
         return false;
     }
     return true;
+}
+
+FaceSetLayoutSize MeasureFaceSetLayout(const FaceSetInput& input)
+{
+    if (input.points == nullptr || input.coordIndex == nullptr) return {};
+    const size_t pointCount = input.points->size();
+    FaceSetLayoutSize size;
+    size_t polygons = 0, length = 0;
+    bool drawn = true;
+    // Closes the polygon read so far: drawn when every index names a point.
+    const auto close = [&] {
+        ++polygons;
+        if (drawn && length > 0) {
+            ++size.fans;
+            size.fanIndices += length;
+        }
+        length = 0;
+        drawn = true;
+    };
+    for (int32_t value : *input.coordIndex) {
+        if (value == -1) {
+            close();
+            continue;
+        }
+        ++length;
+        drawn = drawn && IsInRange(value, pointCount);
+    }
+    if (length > 0) close();
+    if (polygons == 0 || !MeasureAttribute(input.normals, polygons, pointCount, size.normals) ||
+        !MeasureAttribute(input.colours, polygons, pointCount, size.colours) || size.fans == 0) {
+        return {};
+    }
+    size.laidOut = true;
+    return size;
 }

@@ -17,8 +17,13 @@
 //   FaceSetLayout layout;
 //   if (LayOutFaceSet(input, layout)) { /* layout.fans: {0 1 2} {2 3 0} */ }
 //
+// A face set's layout can be weighed before it is made: MeasureFaceSetLayout
+// gives the sizes LayOutFaceSet would give, without allocating, so that a
+// scene too large to draw is refused before any of it is laid out.
+//
 // Pure functions.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,3 +59,16 @@ struct FaceSetLayout {
 // another number of polygons than the coordinates have, an index list that
 // is present but empty, or no polygon left to draw.
 [[nodiscard]] bool LayOutFaceSet(const FaceSetInput& input, FaceSetLayout& layout);
+
+// The sizes of the layout LayOutFaceSet makes of an input.
+struct FaceSetLayoutSize {
+    bool laidOut = false;     // what LayOutFaceSet gives
+    size_t fans = 0;          // layout.fans.size()
+    size_t fanIndices = 0;    // their indices together
+    size_t normals = 0;       // layout.normals.size()
+    size_t colours = 0;       // layout.colours.size()
+};
+
+// The sizes of LayOutFaceSet(input), all zero where it gives false; reads the
+// lists once each and allocates nothing.
+[[nodiscard]] FaceSetLayoutSize MeasureFaceSetLayout(const FaceSetInput& input);

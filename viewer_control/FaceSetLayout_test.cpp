@@ -127,4 +127,60 @@ TEST(LayOutFaceSet, LeavesMissingOrStrayEntriesZero)
     EXPECT_EQ(layout.normals, (std::vector<Float3>{zero, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}}));
 }
 
+// The sizes of a layout are counted as it would be made, without making it,
+// so that a face set can be weighed before it is laid out.
+TEST(MeasureFaceSetLayout, CountsWhatLayOutFaceSetMakes)
+{
+    const std::vector<int32_t> empty, onePolygon{0, 1, 2}, stray{0, 1, 2, -1, 0, 2, 99, -1, 4, -7, 0, -1, 4, 1, 0};
+    const std::vector<int32_t> emptyPolygonAndOpenEnd{0, 1, 2, -1, -1, 3, 4}, nothingLeft{7, 8, 9};
+    const std::vector<int32_t> faceList{1, 99};
+    const std::vector<Float3> noPoints;
+    struct MeasureCase {
+        const char* name;
+        const std::vector<Float3>* points;
+        const std::vector<int32_t>* coordIndex;
+        FaceSetAttribute normals, colours;
+        FaceSetLayoutSize size;
+    };
+    const MeasureCase cases[] = {
+        {"ThreeTrianglesColouredPerFace", &kLayoutPoints, &kLayoutCoordIndex, {}, {&kLayoutValues, nullptr, false},
+         {true, 3, 9, 0, 5}},
+        {"StrayPolygonsDropped", &kLayoutPoints, &stray, {}, {&kLayoutValues, nullptr, false}, {true, 2, 6, 0, 5}},
+        {"EmptyPolygonAndOpenEnd", &kLayoutPoints, &emptyPolygonAndOpenEnd, {&kLayoutValues, nullptr, true}, {},
+         {true, 2, 5, 5, 0}},
+        {"FaceListOfOnePolygon", &kLayoutPoints, &kLayoutCoordIndex, {&kLayoutValues, &kLayoutCoordIndex, true},
+         {&kLayoutValues, &faceList, false}, {true, 3, 9, 5, 5}},
+        {"NormalPolygonsOfAnotherCount", &kLayoutPoints, &kLayoutCoordIndex, {&kLayoutValues, &onePolygon, true}, {},
+         {}},
+        {"EmptyColourIndex", &kLayoutPoints, &kLayoutCoordIndex, {}, {&kLayoutValues, &empty, false}, {}},
+        {"NoPointNamed", &kLayoutPoints, &nothingLeft, {}, {}, {}},
+        {"NoPoints", &noPoints, &kLayoutCoordIndex, {}, {}, {}},
+        {"EmptyCoordIndex", &kLayoutPoints, &empty, {}, {}, {}},
+        {"NoCoordIndex", &kLayoutPoints, nullptr, {}, {}, {}},
+    };
+    for (const MeasureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaceSetInput input;
+        input.points = c.points;
+        input.coordIndex = c.coordIndex;
+        input.normals = c.normals;
+        input.colours = c.colours;
+        const FaceSetLayoutSize size = MeasureFaceSetLayout(input);
+        EXPECT_EQ(size.laidOut, c.size.laidOut);
+        EXPECT_EQ(size.fans, c.size.fans);
+        EXPECT_EQ(size.fanIndices, c.size.fanIndices);
+        EXPECT_EQ(size.normals, c.size.normals);
+        EXPECT_EQ(size.colours, c.size.colours);
+        // And as the layout itself comes out.
+        FaceSetLayout layout;
+        EXPECT_EQ(LayOutFaceSet(input, layout), c.size.laidOut);
+        size_t indices = 0;
+        for (const std::vector<uint32_t>& fan : layout.fans) indices += fan.size();
+        EXPECT_EQ(layout.fans.size(), c.size.fans);
+        EXPECT_EQ(indices, c.size.fanIndices);
+        EXPECT_EQ(layout.normals.size(), c.size.normals);
+        EXPECT_EQ(layout.colours.size(), c.size.colours);
+    }
+}
+
 }  // namespace

@@ -3,7 +3,17 @@
 #include <array>
 #include <new>
 
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+#define VORN_SCENOVA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORN_SCENOVA_ASAN 1
+#endif
+#endif
+
+#if defined(VORN_SCENOVA_ASAN)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
@@ -41,16 +51,23 @@ private:
     QWidget* m_window;   // the owner
 };
 
-// Gives the memory that a refused description's reading and the part of
-// its scene built before a limit was met back to the system. The allocator
-// keeps freed memory for the process otherwise: a scene refused at its build
-// budget left half a gigabyte resident in the host.
+// Gives the memory that a load freed back to the system: a refused
+// description's reading, or the scene a new one replaced. The allocator keeps
+// freed memory for the process otherwise: a large scene replaced by a small
+// one left a gigabyte resident in the host. An address-sanitizer build runs on
+// the sanitizer's allocator, which is asked instead.
 void GiveBackFreedMemory()
 {
-#if defined(__GLIBC__)
+#if defined(VORN_SCENOVA_ASAN)
+    __sanitizer_purge_allocator();
+#elif defined(__GLIBC__)
     static_cast<void>(malloc_trim(0));
 #endif
 }
+
+// A load that freed this much gives it back (a few milliseconds for a large
+// heap); below it the allocator keeps it for the next.
+constexpr size_t kGiveBackFromBytes = size_t{16} << 20;
 
 // The scene is in millimetres, the host's texts in metres.
 constexpr double kMetresPerSceneUnit = 0.001;
@@ -92,6 +109,9 @@ void ScenovaComponent::DestroyViewerWindow()
 std::vector<uint8_t> ScenovaComponent::InitializeViewer(const std::string& description, std::string& annotated,
                                                         std::string& neededChannelGroups)
 {
+    // The scene shown goes when a new one is handed over; the reading's
+    // copies and records, some times the description's length, go in any case.
+    const size_t freedByLoad = m_graph.GetSceneBytes() + description.size();
     int result = 0;
     try {
         result = m_reader.Parse(this, description, &annotated, &neededChannelGroups);
@@ -101,7 +121,7 @@ std::vector<uint8_t> ScenovaComponent::InitializeViewer(const std::string& descr
         result = SetRootErrorFromMap(SCENOVACOMPONENT_INITIALIZEVIEWER, this);
     }
     m_graph.Redraw(false);
-    if (result != 0) GiveBackFreedMemory();
+    if (result != 0 || freedByLoad >= kGiveBackFromBytes) GiveBackFreedMemory();
     return ConvertErrorTreeForCOM(result != 0);
 }
 

@@ -1,6 +1,9 @@
 #include "viewer_control/gui/ScenovaComponent.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "reference/ScenovaChannelgroupEncoder.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
+#include "viewer_control/testsupport/SceneTexts.h"
 
 namespace {
 
@@ -174,6 +179,70 @@ TEST_F(ScenovaComponentTest, RefusesASceneBeyondTheBuildBudget)
     EXPECT_NE(tree.find("\xA7" "1290303\xA7"), std::string::npos);
     EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
     EXPECT_TRUE(single.empty());
+}
+
+// A scene of face sets beyond the budget is refused before any of it is
+// built, as a scene of shapes is: its face sets' arrays were weighed only as
+// each was laid out, so that such a scene was built up to the budget first
+// (70 MB of face sets: a quarter of a minute of the host's thread and half a
+// gigabyte).
+TEST_F(ScenovaComponentTest, RefusesFaceSetsBeyondTheBuildBudgetBeforeBuildingThem)
+{
+    NVSGSceneGraph& graph = *GetSceneGraph();
+    auto& builder = dynamic_cast<NVSGSceneGraphBuilder&>(*graph.GetSceneGraphBuilder());
+    const size_t budget = graph.GetBuildBudget();
+    graph.SetBuildBudget(size_t{1} << 20);
+    std::string annotated, groups;
+    // Twenty copies of 1000 triangles, some 290 KB each: three fit.
+    const std::vector<uint8_t> refused =
+        component.InitializeViewer(DescriptionOf(testsupport::FaceSetCopies(20, 1000)), annotated, groups);
+    const size_t madeForRefused = builder.GetBytesMade();
+    const std::vector<uint8_t> three =
+        component.InitializeViewer(DescriptionOf(testsupport::FaceSetCopies(3, 1000)), annotated, groups);
+    graph.SetBuildBudget(budget);
+    const std::string tree(refused.begin(), refused.end());
+    EXPECT_EQ(tree.substr(0, 8), "1290834\xA7");
+    EXPECT_NE(tree.find("\xA7" "1290302\xA7"), std::string::npos);
+    EXPECT_EQ(madeForRefused, 0u);   // nothing of it was built
+    EXPECT_TRUE(three.empty());
+    EXPECT_EQ(graph.GetSceneBytes(), builder.GetBytesMade());
+    EXPECT_GT(graph.GetSceneBytes(), size_t{3} * 268000);
+}
+
+// This process's resident memory in bytes.
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The memory of a large scene goes back to the system when a small one
+// replaces it. The allocator kept it for the process: two scenes of 2,900
+// spheres replaced by one of a single sphere left a gigabyte resident.
+TEST_F(ScenovaComponentTest, GivesALargeScenesMemoryBackWhenItIsReplaced)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator keeps freed memory";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the thread sanitizer's allocator keeps freed memory";
+#endif
+#endif
+    std::string annotated, groups;
+    const std::string small = DescriptionOf("Shape { geometry Sphere { radius 1 } }");
+    ASSERT_TRUE(component.InitializeViewer(small, annotated, groups).empty());
+    const size_t before = ResidentBytes();
+    // 250 spheres: 45 MB of arrays, more with their nodes.
+    ASSERT_TRUE(component.InitializeViewer(DescriptionOf(testsupport::SphereCopies(250)), annotated, groups).empty());
+    const size_t large = GetSceneGraph()->GetSceneBytes();
+    ASSERT_GT(large, size_t{40} << 20);
+    ASSERT_TRUE(component.InitializeViewer(small, annotated, groups).empty());
+    const size_t after = ResidentBytes();
+    // Kept, the freed scene stayed resident (some 2.7 times its weight under
+    // the address sanitizer, which holds freed blocks back).
+    EXPECT_LT(after, before + large / 2) << "large " << large << ", resident before " << before << ", after " << after;
 }
 
 // The viewer in a shown window on an X server with OpenGL; skipped on a

@@ -47,7 +47,7 @@ std::vector<uint8_t> MakeFailedText()
 ScenovaControl::ScenovaControl(QWidget* parent)
 {
     RegisterViewerControlGuiLibrary();
-    m_failedText = MakeFailedText();
+    PrepareFailureAnswers();
     m_component = std::make_unique<ScenovaComponent>();
     m_component->CreateViewerWindow(parent);
 }
@@ -60,16 +60,35 @@ ScenovaControl::~ScenovaControl()
 template <class Call>
 std::vector<uint8_t> ScenovaControl::GuardedText(Call&& call) noexcept
 {
-    return Guarded(
-        [&] {
-            // The text the last failure handed over is made again first,
-            // while memory is there to make it.
-            if (m_failedText.empty()) m_failedText = MakeFailedText();
-            return call();
-        },
-        // Handed over, not copied: a copy would allocate. Empty only when
-        // it could not be made again since the last failure either.
-        [this] { return std::exchange(m_failedText, {}); });
+    // The answers the last failures handed over are made again first, while
+    // memory may be there to make them.
+    PrepareFailureAnswers();
+    return Guarded(call, [this] {
+        std::vector<uint8_t> answer = TakeFailureAnswer();
+        // What the failed call held went with its stack: room, often, for
+        // the next failure's answer.
+        PrepareFailureAnswers();
+        return answer;
+    });
+}
+
+void ScenovaControl::PrepareFailureAnswers() noexcept
+{
+    try {
+        for (; m_readyFailureAnswers < m_failureAnswers.size(); ++m_readyFailureAnswers) {
+            m_failureAnswers[m_readyFailureAnswers] =
+                m_readyFailureAnswers == 0 ? MakeFailedText() : m_failureAnswers.front();
+        }
+    } catch (...) {
+        // Memory ran out: the answers ready so far serve, the rest are made by a later call.
+    }
+}
+
+std::vector<uint8_t> ScenovaControl::TakeFailureAnswer() noexcept
+{
+    if (m_readyFailureAnswers == 0) return {};
+    // Moved, not copied: a copy would allocate.
+    return std::move(m_failureAnswers[--m_readyFailureAnswers]);
 }
 
 bool ScenovaControl::SupportsVersion(int32_t versionNumber)

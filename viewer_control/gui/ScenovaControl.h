@@ -4,14 +4,19 @@
 // handed to the control's component. It makes its window in the host's
 // widget when given one, and takes it down when deleted. No exception leaves
 // a method: one that fails so (out of memory) gives its failure result, the
-// methods returning bytes an error text that was made beforehand (nothing is
-// allocated on the way out).
+// methods returning bytes the control's error text. The text is taken from
+// kScenovaFailureAnswers copies made beforehand, so that a failure needs no
+// memory to answer: that many failures in a row are answered with nothing
+// left to allocate, and each call (a failed one too, once its stack is gone)
+// makes the copies handed over again when memory allows.
 //
 //   std::unique_ptr<ScenovaDispatch> control(CreateScenovaControl(hostWidget));
 //   if (control->SupportsVersion(3)) control->SetViewportManipulationMode(1);
 //
 // One control per window; GUI thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +25,9 @@
 
 class ScenovaComponent;
 class QWidget;
+
+// The failure answers a control keeps ready (some 100 bytes each).
+inline constexpr size_t kScenovaFailureAnswers = 32;
 
 class ScenovaControl final : public ScenovaDispatch {
 public:
@@ -59,12 +67,18 @@ public:
     void SetViewportManipulationMode(uint8_t mode) override;
 
 private:
-    // Runs a method returning bytes; on an exception gives m_failedText.
+    // Runs a method returning bytes; on an exception gives a failure answer.
     template <class Call>
     std::vector<uint8_t> GuardedText(Call&& call) noexcept;
+    // Makes the failure answers that are not ready, as far as memory allows.
+    void PrepareFailureAnswers() noexcept;
+    // Hands over a ready failure answer; empty only when none could be made
+    // since kScenovaFailureAnswers failures.
+    std::vector<uint8_t> TakeFailureAnswer() noexcept;
 
     std::unique_ptr<ScenovaComponent> m_component;
-    // This control's error text for a method that failed with an exception,
-    // kept ready; handed over by such a failure and made again by the next call.
-    std::vector<uint8_t> m_failedText;
+    // This control's error text for a method that failed with an exception;
+    // the first m_readyFailureAnswers hold it.
+    std::array<std::vector<uint8_t>, kScenovaFailureAnswers> m_failureAnswers;
+    size_t m_readyFailureAnswers = 0;
 };

@@ -27,6 +27,7 @@
 #include "reference/ScenovaWrapper.h"
 #include "reference/ZWRLFileHelper.h"
 #include "reference/testsupport/GoldenChannelGroups.h"
+#include "viewer_control/gui/ScenovaControl.h"
 
 namespace {
 
@@ -341,6 +342,37 @@ TEST(ScenovaLibrary, AnswersAFailureWithoutMemoryLeft)
         EXPECT_EQ(Codes(Text(answer)), (std::vector<std::string>{"1290302"}));
         // With memory back, the call gives its own tree.
         EXPECT_EQ(Codes(Text(method.call())), method.ownCodes);
+    }
+}
+
+// Failures in a row inside one shortage each reach the host as the control's
+// failure: the second of two answered with nothing, which the host reads as
+// success, as its one failure text was handed over by the first and could not
+// be made again. Once memory is back, the answers handed over are made again.
+TEST(ScenovaLibrary, AnswersEveryFailureInARowWithoutMemoryLeft)
+{
+    ScenovaInstallation installation;
+    ASSERT_TRUE(installation.Open(false));
+    ScenovaWrapper& viewer = installation.viewer;
+    const std::string pose = GoldenGroup("PoseStdId7Mask5");
+    const std::vector<uint8_t> truncated = Bytes(pose.substr(0, pose.size() - 9));
+    const auto initialise = [&viewer] {
+        std::string description = "<Visualisation>", annotated, groups;   // refused
+        return viewer.InitializeViewer_v1(description, annotated, groups);
+    };
+    const auto send = [&viewer, &truncated] { return viewer.SendChannels_v1(truncated); };
+    for (int shortage = 0; shortage < 2; ++shortage) {
+        SCOPED_TRACE(shortage);
+        std::vector<std::vector<uint8_t>> answers(kScenovaFailureAnswers);   // made before the shortage
+        {
+            AllocationFailure failure(1);
+            for (size_t i = 0; i < answers.size(); ++i) answers[i] = i % 2 == 0 ? initialise() : send();
+        }
+        for (size_t i = 0; i < answers.size(); ++i) {
+            EXPECT_EQ(Codes(Text(answers[i])), (std::vector<std::string>{"1290302"})) << "call " << i;
+        }
+        EXPECT_EQ(Codes(Text(initialise())), (std::vector<std::string>{"1290800", "1290303", "1290302"}));
+        EXPECT_EQ(Codes(Text(send())), (std::vector<std::string>{"1290107", "1290302"}));
     }
 }
 

@@ -56,6 +56,7 @@ SceneCamera MakeViewCamera()
 struct NVSGSceneGraph::Parts {
     bool initialised = false;
     osg::ref_ptr<osg::Node> root;   // the scene's root node
+    size_t rootBytes = 0;           // what the root's build made
     std::array<float, 4> background{0.0f, 0.0f, 0.0f, 1.0f};
     std::unique_ptr<IViewportHolder> holder;
     std::unique_ptr<RenderArea> renderArea;
@@ -203,12 +204,14 @@ int NVSGSceneGraph::BuildScene(VRML::Group& root, std::vector<SceneMappingReques
 void NVSGSceneGraph::HandOverScene()
 {
     m_parts->builder.HandOverScene(*this);
+    if (m_parts->initialised) m_parts->rootBytes = m_parts->builder.GetBytesMade();
 }
 
 void NVSGSceneGraph::SetRootNode(osg::Node* root)
 {
     if (!m_parts->initialised) return;
     m_parts->root = root;
+    m_parts->rootBytes = 0;
     if (m_parts->renderArea) m_parts->renderArea->SetSceneRoot(root);
 }
 
@@ -220,6 +223,11 @@ void NVSGSceneGraph::SetBuildBudget(size_t bytes)
 size_t NVSGSceneGraph::GetBuildBudget() const
 {
     return m_parts->builder.GetBuildBudget();
+}
+
+size_t NVSGSceneGraph::GetSceneBytes() const
+{
+    return m_parts->rootBytes;
 }
 
 osg::Node* NVSGSceneGraph::GetRootNode() const

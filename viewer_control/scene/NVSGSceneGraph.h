@@ -64,6 +64,9 @@ public:
     // scene is refused (NVSGSceneGraphBuilder.h). Applies from the next build.
     void SetBuildBudget(size_t bytes);
     size_t GetBuildBudget() const;
+    // The bytes the build of the scene shown made (NVSGSceneGraphBuilder's
+    // count); 0 for none or a root set from outside.
+    size_t GetSceneBytes() const;
     // Red, green, blue, alpha.
     std::array<float, 4> GetBackgroundColour() const;
     // The view; null without one.

@@ -39,12 +39,6 @@ constexpr size_t kRecordBytes = 2048;
 // What one primitive list of a face set costs beside its indices.
 constexpr size_t kPrimitiveListBytes = 256;
 
-template <class T>
-size_t ArrayBytes(const std::vector<T>& values)
-{
-    return values.size() * sizeof(T);
-}
-
 // One bit per allowed parent type, indexed by the state's own type.
 constexpr uint32_t kAllowedParents[16] = {0x1,   0xF,   0xF,  0xF,   0x100, 0x10F, 0x10F, 0x10F,
                                           0xF,   0xC0,  0x10F, 0xC0, 0x10F, 0x10,  0xC0,  0x10F};
@@ -139,11 +133,45 @@ std::optional<float> SphereRadiusOf(const VRML::Node& record)
     return radius->value * kBuilderMillimetresPerMetre;
 }
 
+// The arrays a face set's records give it, as the build stores them; null
+// for none.
+struct FaceSetArrays {
+    const std::vector<Float3>* points = nullptr;
+    const std::vector<Float3>* normals = nullptr;
+    const std::vector<Float3>* colours = nullptr;
+};
+
+// What the layout of a face set is made from: its arrays and its index fields.
+FaceSetInput FaceSetInputOf(const VRML::Node& faceSet, const FaceSetArrays& arrays)
+{
+    const auto* coordIndex = SlotAs<VRML::MFInt32>(faceSet, VRML::IndexedFaceSet::kCoordIndex);
+    const auto* normalIndex = SlotAs<VRML::MFInt32>(faceSet, VRML::IndexedFaceSet::kNormalIndex);
+    const auto* colourIndex = SlotAs<VRML::MFInt32>(faceSet, VRML::IndexedFaceSet::kColorIndex);
+    FaceSetInput input;
+    input.points = arrays.points;
+    input.coordIndex = coordIndex != nullptr ? &coordIndex->values : nullptr;
+    input.normals = {arrays.normals, normalIndex != nullptr ? &normalIndex->values : nullptr,
+                     FlagIn(faceSet, VRML::IndexedFaceSet::kNormalPerVertex)};
+    input.colours = {arrays.colours, colourIndex != nullptr ? &colourIndex->values : nullptr,
+                     FlagIn(faceSet, VRML::IndexedFaceSet::kColorPerVertex)};
+    return input;
+}
+
+// What a face set's fans make: its points and as many normals (given or
+// generated), a colour with alpha per point when it has colours, and every
+// fan's index list. Zero for a face set that is not laid out.
+size_t FaceSetBytes(size_t pointCount, const FaceSetLayoutSize& size)
+{
+    if (!size.laidOut) return 0;
+    return 2 * pointCount * sizeof(Float3) + size.colours * 4 * sizeof(float) + size.fanIndices * sizeof(uint32_t) +
+           size.fans * kPrimitiveListBytes;
+}
+
 // Weighs a record tree as the builder walks it: the same records under the
-// same parents, the same shapes, without making anything. A face set's
-// arrays are left out: their size is known only once the face set is laid
-// out, which the build does. Recursion as deep as the tree, which the reader
-// bounds; nothing is allocated.
+// same parents, the same shapes and face sets, without making anything; a
+// face set is weighed by the sizes of its layout, counted from its lists.
+// Recursion as deep as the tree, which the reader bounds; nothing is
+// allocated.
 class SceneBuildWeigher final : public VRML::IVRMLVisitor {
 public:
     size_t Bytes() const { return m_bytes; }
@@ -174,18 +202,26 @@ public:
         });
     }
     void Visit(VRML::Material&) override { Enter(kSGStateMaterial, [] {}); }
-    void Visit(VRML::Coordinate&) override { Enter(kSGStateCoordinate, [] {}); }
-    void Visit(VRML::Normal&) override { Enter(kSGStateNormal, [] {}); }
-    void Visit(VRML::Color&) override { Enter(kSGStateColor, [] {}); }
+    void Visit(VRML::Coordinate& node) override
+    {
+        KeepArray<VRML::MFVec3f>(node, VRML::Coordinate::kPoint, kSGStateCoordinate);
+    }
+    void Visit(VRML::Normal& node) override { KeepArray<VRML::MFVec3f>(node, VRML::Normal::kVector, kSGStateNormal); }
+    void Visit(VRML::Color& node) override { KeepArray<VRML::MFColor>(node, VRML::Color::kColor, kSGStateColor); }
     void Visit(VRML::IndexedLineSet&) override { Enter(kSGStateIndexedLineSet, [] {}); }
     void Visit(VRML::IndexedFaceSet& node) override
     {
         Enter(kSGStateIndexedFaceSet, [&] {
             VRML::Node* coord = NodeIn(node, VRML::IndexedFaceSet::kCoord);
             if (coord == nullptr || SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kCoordIndex) == nullptr) return;
+            FaceSetArrays arrays;
+            FaceSetArrays* const outer = std::exchange(m_faceSet, &arrays);
             coord->Accept(this);
             if (VRML::Node* normal = NodeIn(node, VRML::IndexedFaceSet::kNormal)) normal->Accept(this);
             if (VRML::Node* colour = NodeIn(node, VRML::IndexedFaceSet::kColor)) colour->Accept(this);
+            m_faceSet = outer;
+            const size_t pointCount = arrays.points != nullptr ? arrays.points->size() : 0;
+            Add(FaceSetBytes(pointCount, MeasureFaceSetLayout(FaceSetInputOf(node, arrays))));
         });
     }
     void Visit(VRML::Box&) override { Enter(kSGStateBox, [&] { Add(BoxTessellationSize().Bytes()); }); }
@@ -209,6 +245,21 @@ public:
     }
 
 private:
+    // A Coordinate's, Normal's or Color's array, kept for the face set above
+    // it where the builder stores it (StoreArray).
+    template <class Field>
+    void KeepArray(VRML::Node& record, size_t slot, int type)
+    {
+        const bool forFaceSet = m_parentType == kSGStateIndexedFaceSet;
+        Enter(type, [&] {
+            const auto* field = SlotAs<Field>(record, slot);
+            if (!forFaceSet || field == nullptr || field->values.empty()) return;
+            const std::vector<Float3>*& kept = type == kSGStateCoordinate ? m_faceSet->points
+                                               : type == kSGStateNormal   ? m_faceSet->normals
+                                                                          : m_faceSet->colours;
+            kept = &field->values;
+        });
+    }
     // The record counts, and its inside is weighed, where the builder takes it.
     template <class Inside>
     void Enter(int type, Inside&& inside)
@@ -231,6 +282,7 @@ private:
 
     size_t m_bytes = 0;
     int m_parentType = kSGStateGroup;   // the builder's own group above the root record
+    FaceSetArrays* m_faceSet = nullptr;   // the face set being weighed, on the stack
 };
 
 }  // namespace
@@ -639,27 +691,17 @@ void NVSGSceneGraphBuilder::Visit(VRML::IndexedFaceSet& node)
     if (!scope.Entered()) return;
     SGBuilderState& state = scope.State();
     VRML::Node* coord = NodeIn(node, VRML::IndexedFaceSet::kCoord);
-    const auto* coordIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kCoordIndex);
-    if (coord == nullptr || coordIndex == nullptr) return;
+    if (coord == nullptr || SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kCoordIndex) == nullptr) return;
     coord->Accept(this);
     if (VRML::Node* normal = NodeIn(node, VRML::IndexedFaceSet::kNormal)) normal->Accept(this);
     if (VRML::Node* colour = NodeIn(node, VRML::IndexedFaceSet::kColor)) colour->Accept(this);
 
-    const auto* normalIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kNormalIndex);
-    const auto* colourIndex = SlotAs<VRML::MFInt32>(node, VRML::IndexedFaceSet::kColorIndex);
-    FaceSetInput input;
-    input.points = &state.points;
-    input.coordIndex = &coordIndex->values;
-    input.normals = {&state.normals, normalIndex != nullptr ? &normalIndex->values : nullptr,
-                     FlagIn(node, VRML::IndexedFaceSet::kNormalPerVertex)};
-    input.colours = {&state.colours, colourIndex != nullptr ? &colourIndex->values : nullptr,
-                     FlagIn(node, VRML::IndexedFaceSet::kColorPerVertex)};
+    const FaceSetInput input = FaceSetInputOf(node, {&state.points, &state.normals, &state.colours});
+    // Weighed before it is laid out: a face set beyond the budget is never made.
+    const FaceSetLayoutSize size = MeasureFaceSetLayout(input);
+    if (!size.laidOut || !Afford(FaceSetBytes(state.points.size(), size))) return;
     FaceSetLayout layout;
     if (!LayOutFaceSet(input, layout)) return;
-    // Normals generated for a face set without them take as much as given ones.
-    size_t bytes = 2 * ArrayBytes(state.points) + layout.colours.size() * 4 * sizeof(float);
-    for (const std::vector<uint32_t>& fan : layout.fans) bytes += ArrayBytes(fan) + kPrimitiveListBytes;
-    if (!Afford(bytes)) return;
     osg::ref_ptr<osg::Geometry> fans = sgp::CreateTriFans(state.points, layout.normals, layout.colours, layout.fans);
     if (layout.normals.empty()) sgp::GenerateNormals(*fans);
     PlaceDrawable(fans.get(), node.GetDefName());

@@ -20,9 +20,9 @@
 // more is not built at all (Build gives false, and the reader reports that
 // the scene was beyond the budget). Before it makes anything it weighs the
 // record tree as it would build it: every record and shape is known by its
-// fields alone, only a face set's arrays are counted once laid out. A scene
-// whose weight is beyond the budget is refused at once, before any memory is
-// spent; the build still counts the face sets and stops at the budget.
+// fields alone, a face set by the sizes of its layout, counted from its
+// lists. A scene whose weight is beyond the budget is refused at once,
+// before any memory is spent.
 // Running out of memory on the way fails the build as well: no exception
 // leaves Build.
 //
@@ -104,9 +104,8 @@ struct SGBuilderState {
 // Why the last build gave no scene.
 enum class SceneBuildRefusal { kNone, kNoRoot, kBudget, kMemory };
 
-// The bytes a build of the record tree under root would count at least: all
-// of it but the arrays of its face sets. Makes nothing; the walk is as deep
-// as the tree.
+// The bytes a build of the record tree under root counts. Makes nothing; the
+// walk is as deep as the tree.
 size_t EstimateSceneBuild(VRML::Node& root);
 
 class ISGBuilder {

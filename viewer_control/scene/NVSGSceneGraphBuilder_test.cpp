@@ -17,6 +17,7 @@
 #include "archive/ZValue.h"
 #include "math/testsupport/AllocationCounter.h"
 #include "viewer_control/ZSceneMapping.h"
+#include "viewer_control/testsupport/SceneTexts.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
 #include "viewer_control/scene/SceneGraphPlatform.h"
 #include "viewer_control/scene/nvsgSceneMappingBuilder.h"
@@ -231,14 +232,8 @@ TEST(NVSGSceneGraphBuilder, DrawsAFaceSetWithoutItsStrayPolygons)
     EXPECT_NE(fans.getNormalArray(), nullptr);   // generated
 }
 
-// Ten USE copies of a Sphere: each is tessellated anew into 6400 vertices
-// with their normals and 6400 indices, 6400 * (12 + 12 + 4) = 179,200 bytes.
-std::string SphereCopies(int copies)
-{
-    std::string scene = "Group { children [ DEF S Shape { geometry Sphere { radius 1 } }";
-    for (int i = 1; i < copies; ++i) scene += " USE S";
-    return scene + " ] }";
-}
+using testsupport::FaceSetCopies;
+using testsupport::SphereCopies;
 
 TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
 {
@@ -270,8 +265,10 @@ TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
 
 // The weight a build is refused by before it starts is what the build itself
 // counts: records under parents that do not take them, shapes that ask for
-// nothing to draw and the parts a shape draws are weighed alike. A face set's
-// arrays are counted only once the build has laid them out.
+// nothing to draw, the parts a shape draws and the arrays a face set's fans
+// make are weighed alike. A face set's arrays were counted only once the
+// build had laid them out, so that a scene of face sets was built up to the
+// budget before it was refused.
 TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
 {
     struct WeightCase {
@@ -282,6 +279,9 @@ TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
     // 2048 bytes a record, the root's included; a Sphere's 6400 vertices with
     // their normals and 6400 indices, 6400 * 28; a Box's 36, 36 * 28.
     const size_t kRecord = 2048, kSphere = 179200, kBox = 1008;
+    // A face set's fans: 12 bytes a point and as many for its normals, 16 a
+    // colour, and 256 bytes a fan with 4 an index.
+    const size_t kTriangleFan = 256 + 3 * 4;
     const WeightCase cases[] = {
         {"OneSphere", "Shape { geometry Sphere { radius 1 } }", 3 * kRecord + kSphere},
         {"TenCopies", SphereCopies(10), 2 * kRecord + 10 * (2 * kRecord + kSphere)},
@@ -297,6 +297,27 @@ TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
          "Transform { children [ Shape { geometry Cylinder { height 0 } } ] }", 0},
         {"SwitchAndLines",
          "Switch { whichChoice 0 choice [ Shape { geometry IndexedLineSet { coordIndex [ 0 1 ] } } ] }", 0},
+        {"TwoTriangles",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+         " coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }",
+         4 * kRecord + 4 * 24 + 2 * kTriangleFan},
+        // The polygon naming point 9 and the empty one make no fan.
+        {"StrayPolygonsAndColoursPerFace",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+         " coordIndex [ 0 1 2 -1 0 2 9 -1 -1 0 2 3 ] color Color { color [ 1 0 0, 0 1 0, 0 0 1, 1 1 1 ] }"
+         " colorPerVertex FALSE } }",
+         5 * kRecord + 4 * 24 + 4 * 16 + 2 * kTriangleFan},
+        {"GivenNormalsAndAQuad",
+         "Transform { children [ Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0,"
+         " 0 1 0 ] } normal Normal { vector [ 0 0 1 ] } normalIndex [ 0 0 0 0 -1 ] coordIndex [ 0 1 2 3 ] } } ] }",
+         6 * kRecord + 4 * 24 + 256 + 4 * 4},
+        // One normal polygon for two faces, per vertex: nothing is laid out.
+        {"NormalIndexOfAnotherShape",
+         "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }"
+         " normal Normal { vector [ 0 0 1 ] } normalIndex [ 0 0 0 ] coordIndex [ 0 1 2 -1 0 2 3 ] } }",
+         5 * kRecord},
+        {"CoordinatesUnderALineSet",
+         "Shape { geometry IndexedLineSet { coord Coordinate { point [ 0 0 0, 1 0 0 ] } coordIndex [ 0 1 ] } }", 0},
     };
     for (const WeightCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,41 +331,43 @@ TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
             EXPECT_EQ(EstimateSceneBuild(root), c.bytes);
         }
     }
-    // Two triangles of a face set: its records are weighed, its arrays not.
-    VRML::Group faces;
-    ASSERT_EQ(faces.ParseScene("#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point "
-                               "[ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] } coordIndex [ 0 1 2 -1 0 2 3 -1 ] } }"),
-              0);
-    NVSGSceneGraphBuilder builder;
-    ASSERT_TRUE(builder.Build(&faces, nullptr, nullptr, nullptr));
-    EXPECT_EQ(EstimateSceneBuild(faces), 4 * kRecord);
-    EXPECT_GT(builder.GetBytesMade(), EstimateSceneBuild(faces));
 }
 
 // A scene beyond the budget by its weight is refused before anything is
 // made: the build made it up to the budget first (512 MB and seconds of the
-// viewer's thread for the default), and only then gave up.
+// viewer's thread for the default), and only then gave up. Face sets were
+// built so after spheres no longer were.
 TEST(NVSGSceneGraphBuilder, RefusesASceneBeyondItsBudgetBeforeMakingIt)
 {
-    VRML::Group root;
-    ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\n" + SphereCopies(200)), 0);
-    NVSGSceneGraphBuilder builder;
-    builder.SetBuildBudget(size_t{10} << 20);   // some 57 of the 200
-    SwitchPropertyList visibility;
-    MaterialPropertyList properties;
-    bool built = true;
-    size_t allocations = 0;
-    {
-        const AllocationCounter counter;
-        built = builder.Build(&root, nullptr, &visibility, &properties);
-        allocations = counter.GetCount();
+    const struct {
+        const char* name;
+        std::string scene;
+    } cases[] = {
+        {"Spheres", SphereCopies(200)},            // some 57 of the 200 fit
+        {"FaceSets", FaceSetCopies(200, 1000)},    // some 35 of the 200 fit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VRML::Group root;
+        ASSERT_EQ(root.ParseScene("#VRML V2.0 utf8\n" + c.scene), 0);
+        NVSGSceneGraphBuilder builder;
+        builder.SetBuildBudget(size_t{10} << 20);
+        SwitchPropertyList visibility;
+        MaterialPropertyList properties;
+        bool built = true;
+        size_t allocations = 0;
+        {
+            const AllocationCounter counter;
+            built = builder.Build(&root, nullptr, &visibility, &properties);
+            allocations = counter.GetCount();
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(builder.GetRefusal(), SceneBuildRefusal::kBudget);
+        EXPECT_EQ(builder.GetBytesMade(), 0u);
+        EXPECT_LT(allocations, 10u);   // the log line's text; each copy took some 20
+        EXPECT_EQ(builder.GetBuiltRoot(), nullptr);
+        EXPECT_TRUE(visibility.empty());
     }
-    EXPECT_FALSE(built);
-    EXPECT_EQ(builder.GetRefusal(), SceneBuildRefusal::kBudget);
-    EXPECT_EQ(builder.GetBytesMade(), 0u);
-    EXPECT_LT(allocations, 10u);   // the log line's text; each sphere took some 20
-    EXPECT_EQ(builder.GetBuiltRoot(), nullptr);
-    EXPECT_TRUE(visibility.empty());
 }
 
 // A mapping builder whose every mapping runs out of memory.
