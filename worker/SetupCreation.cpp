@@ -3,10 +3,12 @@
 // phase: cameras, LED roles, timing, camera system, probes, references.
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "core/NumberText.h"
 #include "core/Status.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "reference/DovanResults.h"
@@ -18,6 +20,7 @@
 #include "settings/ZProbeSelection.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 #include "settings/ZUserProbeSettings.h"
+#include "setup_builder/ZVornXmlBuilderErrors.h"
 #include "worker/SetupCreation.h"
 #include "worker/VornGuiDocument.h"
 #include "worker/VornWorker.h"
@@ -34,6 +37,23 @@ constexpr int kSetupCreationCreateXmlPoint = 6;
 constexpr int kMessageDynamicReferenceUnusable = 27;
 // A camera without a readable reference check: absolute zero in each slot.
 constexpr double kNoReferenceTemperature = -273.0;
+
+// The codes that only the dynamic reference's loading and definition raise.
+constexpr int kDynamicReferenceErrorCodes[] = {
+    VORNWORKER_LOADDYNREF_NODYNREFFILES,
+    VORNWORKER_LOADDYNREF_FILEOPENERROR,
+    VORNWORKER_LOADDYNREF_CONFIGFILEERROR,
+    VORNWORKER_LOADDYNREF_INCONSISTENTPERIVOREFERENCE,
+    VORNWORKER_LOADDYNREF,
+    VORNWORKER_CREATEXML_INVALIDNUMBEROFLEDSDEFINEDFORPERIVOREFERENCE,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFEREND_DYNAMICREFERENCEALREADYDEFINED,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_DYNAMICREFERENCENEEDSMODEL,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_PERIVOREFERENCENEEDSMODEL,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOSETTINGS,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_NOLEDS,
+    ZVORNXMLBUILDER_DEFINEDYNAMICREFERENCE_INVALIDAVERAGINGCOUNT,
+};
 
 bool IsLedInputPort(int32_t port)
 {
@@ -179,6 +199,12 @@ int MarkDynamicReferenceLeds(SetupWork& work)
 }
 
 }  // namespace
+
+bool IsDynamicReferenceError(const ZErrorHandler& tree)
+{
+    return std::any_of(std::begin(kDynamicReferenceErrorCodes), std::end(kDynamicReferenceErrorCodes),
+                       [&](int code) { return tree.ContainsErrorCode(code); });
+}
 
 int CollectCameras(SetupWork& work)
 {

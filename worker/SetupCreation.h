@@ -51,6 +51,15 @@ enum : int {
     VORNWORKER_CREATEXML_INVALIDPORTNUMBER = 96976,
 };
 
+class ZErrorHandler;
+
+// Whether the error tree holds a failure of the selected camera's dynamic
+// reference itself: its file missing, unreadable or damaged, its walk-around
+// positions, or its definition in the set-up. A set-up that failed for any
+// other reason (another file, a set-up too large for the controller) says
+// nothing about whether the reference can be used.
+[[nodiscard]] bool IsDynamicReferenceError(const ZErrorHandler& tree);
+
 // What a set-up serves (SetupXmlRequest::task).
 enum SetupTask : int {
     kSetupTaskCamerasOnly = 0,

@@ -645,6 +645,8 @@ void VornToolbarWindow::OnSettings(bool saveAppSettings)
                                                          : sheet.exec() == QDialog::Accepted;
         if (accepted) {
             PreferenceWriteBack back(m_app.GetSettings(), m_app.GetAppSettings());
+            bool imageModeTrigger = false;
+            m_app.GetGuiDocument().GetGuiFeedback6(back.imageModeOn, imageModeTrigger);
             const std::vector<PreferencePage*> pages = sheet.Models();
             m_sheetState.Accept(pages, back, owner, saveAppSettings);
             return;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -241,5 +243,50 @@ TEST_F(SettingsSheetOk, KeepsTheUserDefinedProbeAndItsPortOfAPageNeverShown)
     EXPECT_EQ(settings.GetUserDefProbe()->GetPortNumber(), 4);
     EXPECT_EQ(Releases(), std::vector<int>{VornAppGuiBoundary::kRequestReleaseSettingsUnchanged});
 }
+
+// The Image Mode page with image mode on, as the GUI document reports it:
+// an OK with the manual trigger chosen switches image mode off and counts as
+// a change, whether the user chose it now or it was the trigger already;
+// another trigger leaves image mode on and every file as it was.
+struct ImageModeOkCase {
+    const char* name;
+    int storedTrigger;       // TriggerType before the sheet opens
+    bool chooseManual;       // the user clicks "Manual trigger"
+    bool staysOn;            // ImageModeActive after OK
+    int release;             // how the sheet released the settings
+};
+void PrintTo(const ImageModeOkCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsSheetOkWithImageMode : public SettingsSheetOk, public testing::WithParamInterface<ImageModeOkCase> {};
+
+TEST_P(SettingsSheetOkWithImageMode, TheManualTriggerSwitchesImageModeOff)
+{
+    const ImageModeOkCase& c = GetParam();
+    constexpr int kImageModePage = 2;
+    constexpr int kManualTriggerButton = 1250;
+    VornSettings& settings = m_app->GetSettings();
+    settings.GetImageMode()->SetImageModeActive(true);
+    settings.GetImageMode()->SetTriggerType(c.storedTrigger);
+    m_app->GetGuiBoundary().SetSettings(settings);      // as the worker holds them
+    m_app->GetGuiDocument().SetGuiFeedback(6, true);   // the worker's indication of image mode
+    Releases();
+    RunSheet([&](VornSettingsSheet& sheet) {
+        sheet.SelectPage(kImageModePage);
+        if (c.chooseManual) sheet.CurrentPage()->Radio(kManualTriggerButton)->click();
+        sheet.accept();
+        return sheet.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(settings.GetImageMode()->GetImageModeActive(), c.staysOn);
+    EXPECT_EQ(settings.GetImageMode()->GetTriggerType(), c.chooseManual ? 0 : c.storedTrigger);
+    EXPECT_EQ(Releases(), std::vector<int>{c.release});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, SettingsSheetOkWithImageMode,
+    testing::Values(
+        ImageModeOkCase{"ManualChosen", 2, true, false, VornAppGuiBoundary::kRequestReleaseSettingsApplying},
+        ImageModeOkCase{"ManualAlready", 0, false, false, VornAppGuiBoundary::kRequestReleaseSettingsApplying},
+        ImageModeOkCase{"TimeKept", 2, false, true, VornAppGuiBoundary::kRequestReleaseSettingsUnchanged}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -74,6 +74,12 @@ std::vector<PageBinding> CImageSettings::Bindings()
             {1245, &m_ledCount[3]},  {1246, &m_trigger},         {1367, &m_averagingOn}};
 }
 
+void CImageSettings::StoreSettings(PreferenceWriteBack& back)
+{
+    SetImageModeOn(back.imageModeOn);
+    PageForm::StoreSettings(back);
+}
+
 bool CImageSettings::Store(VornSettings& settings) const
 {
     ZImageModeSettings& imageMode = *settings.GetImageMode();

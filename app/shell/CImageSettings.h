@@ -23,6 +23,9 @@ public:
     // distance keeps the digits a float drops. A different marker list
     // counts as a change. AllowProbeInImagemode belongs to CPropImageAdv.
     bool Store(VornSettings& settings) const override;
+    // The sheet's write-back: whether image mode is on is what the GUI
+    // document reports as the sheet closes (PreferenceWriteBack::imageModeOn).
+    void StoreSettings(PreferenceWriteBack& back) override;
 
     // Whether the program's image mode is on when the sheet is closed.
     void SetImageModeOn(bool on) { m_imageModeOn = on; }

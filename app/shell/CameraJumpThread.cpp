@@ -269,8 +269,10 @@ void CameraJumpThread::Load()
             Publish();
         }
     }
-    m_private.exchange(m_shared, CLEAR_JUMP_FILE_CHANGED);
+    // The view first: whoever the cleared flag tells that the file was taken
+    // (the worker's refresh, and through it the command side) finds it shown.
     UpdateView();
+    m_private.exchange(m_shared, CLEAR_JUMP_FILE_CHANGED);
 }
 
 void CameraJumpThread::Reset()

@@ -87,6 +87,7 @@ struct PreferenceWriteBack {
 
     VornSettings& settings;         // the live tree, held by the sheet's owner
     VornAppSettings& appSettings;
+    bool imageModeOn = false;       // the GUI document reports image mode on as the sheet closes
     bool changed = false;                  // the settings are released as changed
     bool dynamicReferenceChanged = false;  // the toolbar's reference list is rebuilt
     bool scriptEdited = false;             // the output protocol ends at once and starts again after release

@@ -18,6 +18,7 @@
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZProbeSettings.h"
 #include "settings/ZTemperatureSettings.h"
+#include "worker/SetupCreation.h"
 #include "worker_boundary/VornWorkerHardwareConfiguration.h"
 #include "worker_boundary/VornHardwareConfigurationFromWorker.h"
 
@@ -190,17 +191,25 @@ void VornGuiController::FollowDynamicReferenceSwitch(uint32_t requestNumber, con
 {
     if (m_dynRefSwitchRequest == 0 || requestNumber != m_dynRefSwitchRequest) return;
     m_dynRefSwitchRequest = 0;
+    const bool answersTheStart = m_dynRefSwitchAwaitsStart;
+    m_dynRefSwitchAwaitsStart = false;
     if (result.empty()) {
         // The change took; while nothing was measured its start tells whether
         // the reference can be used.
-        if (startQueued) m_dynRefSwitchRequest = m_pendingRequestId;
+        if (startQueued) {
+            m_dynRefSwitchRequest = m_pendingRequestId;
+            m_dynRefSwitchAwaitsStart = true;
+        }
         return;
     }
     // An error the user is never shown (no controller yet) says nothing
-    // about the reference.
+    // about the reference; nor does a start that failed for a reason of its
+    // own (a set-up too large, another file) after a change that took.
     ZErrorHandler tree;
     tree.DecodeFromString(result);
-    if (!IsDismissedError(tree)) m_dynRefTakeBack = m_dynRefSwitchCamera;
+    if (IsDismissedError(tree)) return;
+    if (answersTheStart && !IsDynamicReferenceError(tree)) return;
+    m_dynRefTakeBack = m_dynRefSwitchCamera;
 }
 
 int VornGuiController::CameraSetupStep()
@@ -487,6 +496,7 @@ int VornGuiController::ToggleDynamicReference(int which)
     m_pendingRequestId = switchedOn ? NextRequestId() : 0;
     // A switch on is followed to its answer; any other change ends that.
     m_dynRefSwitchRequest = m_pendingRequestId;
+    m_dynRefSwitchAwaitsStart = false;
     m_dynRefSwitchCamera = switchedOn ? camera : std::string();
     if (ReleaseCurrentSettings(true, m_pendingRequestId) != 0) {
         return AddCascadedError(VORNGUICONTROLLER_TOGGLEDYNAMICREFERENCE, this);

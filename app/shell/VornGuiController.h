@@ -10,9 +10,11 @@
 // the boundary, which posts to the main window.
 //
 // A camera's dynamic reference that was switched on but could not be used
-// (its file missing or unreadable, so the answer to the change or to the
-// start that follows it is an error) is switched off again once the error
-// is resumed, so that the settings never keep a switch that failed.
+// (the change was refused, or the start that follows it failed on the
+// reference itself: its file missing or unreadable) is switched off again
+// once the error is resumed, so that the settings never keep a switch that
+// failed. A start that fails for a reason of its own (a set-up too large for
+// the controller) leaves the switch on.
 //
 // It also runs the manual image-mode trigger: once image mode is switched on
 // with the manual trigger type, it waits for the answer to that settings
@@ -171,6 +173,7 @@ private:
     // measured), 0 for none; and the camera whose switch failed and is to be
     // taken back once the processor has left ERROR, empty for none.
     uint16_t m_dynRefSwitchRequest = 0;
+    bool m_dynRefSwitchAwaitsStart = false;   // that request is the start after the change
     std::string m_dynRefSwitchCamera;
     std::string m_dynRefTakeBack;
     VornGuiControllerOptions m_options;

@@ -409,6 +409,9 @@ class DynRefSwitchTest : public GuiControllerTest, public testing::WithParamInte
 const std::string kNoDynRefFile =
     "96925\xA7" "VornWorker::LoadDynRef() Error. The dynamic reference file default.dat could not be found";
 
+const std::string kSetUpTooLarge =
+    "134427\xA7" "ZPyloConnectionClient::QueueGlobalActionInitialise() Error. The measurement's set-up is too large";
+
 // A switch that the worker could not carry out is taken back once the user
 // has resumed the error: the settings the program stores never keep it.
 // Before, the camera's DynamicReferenceActive stayed true after the error.
@@ -453,7 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DynRefSwitchCase{"ChangeWhileMeasuringFails", true, {kNoDynRefFile}, false},
                     DynRefSwitchCase{"StartAfterTheChangeWorks", false, {"", ""}, true},
                     DynRefSwitchCase{"ChangeWhileMeasuringWorks", true, {""}, true},
-                    DynRefSwitchCase{"NoControllerServiceYet", false, {"", "134407\xA7" "no connection"}, true}),
+                    DynRefSwitchCase{"NoControllerServiceYet", false, {"", "134407\xA7" "no connection"}, true},
+                    DynRefSwitchCase{"StartAfterTheChangeTooLarge", false, {"", kSetUpTooLarge}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
