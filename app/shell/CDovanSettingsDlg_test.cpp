@@ -210,8 +210,8 @@ struct ImportCase {
 
 class DovanImportTest : public DovanPage, public testing::WithParamInterface<ImportCase> {};
 
-// Before, the serial number read from the chosen file named the copy as it
-// was: "../x" put it beside the probe folder.
+// The serial number read from the chosen file names the copy only when it is
+// a plain name: "../x" would put it beside the probe folder.
 TEST_P(DovanImportTest, StoresUnderAPlainSerialNameOnly)
 {
     const ImportCase& c = GetParam();

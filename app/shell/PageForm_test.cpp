@@ -367,8 +367,8 @@ struct TypedCase {
 
 class TypedNumberTest : public testing::TestWithParam<TypedCase> {};
 
-// Before, a typed number reached the settings as the locale read it, and out
-// of range: "12,5" became 12 under a point locale, 4294967295 ms became -1.
+// A typed number reaches the settings locale-free and within range, or not
+// at all: "12,5" is not 12 under a point locale, 4294967295 ms is not -1.
 TEST_P(TypedNumberTest, RefusesWhatTheSettingsCannotTake)
 {
     RegisterAppShellLibrary();

@@ -413,8 +413,8 @@ const std::string kSetUpTooLarge =
     "134427\xA7" "ZPyloConnectionClient::QueueGlobalActionInitialise() Error. The measurement's set-up is too large";
 
 // A switch that the worker could not carry out is taken back once the user
-// has resumed the error: the settings the program stores never keep it.
-// Before, the camera's DynamicReferenceActive stayed true after the error.
+// has resumed the error: the settings the program stores never keep it,
+// and the camera's DynamicReferenceActive is false again after the error.
 TEST_P(DynRefSwitchTest, KeepsTheSwitchOnlyWhenItTook)
 {
     const DynRefSwitchCase& c = GetParam();
