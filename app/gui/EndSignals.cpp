@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +23,24 @@ void OnEndSignal(int)
     const char byte = 1;
     const ssize_t ignored = ::write(g_endSignalPipe[1], &byte, 1);
     (void)ignored;
+}
+
+// Whether the program's event loop runs; the exit handler reads it on the
+// thread that calls exit().
+std::atomic<bool> g_endSignalsLoopRunning{false};
+
+// exit() called while the program's event loop runs: the X11 platform does
+// so when its display goes away ("The X11 connection broke"). The program's
+// threads run on and use objects (the settings' key tables among them) that
+// the static destructors after this handler would take away under them. The
+// process ends here, before any of those destructors, with the toolkit's
+// code 1; nothing is written, so every file stays as its last complete write
+// left it.
+void EndSignalsEndFromInsideTheLoop()
+{
+    if (!g_endSignalsLoopRunning.load()) return;
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void SetEndSignalHandler(void (*handler)(int))
@@ -66,7 +87,15 @@ int EndSignals::Exec()
     // A signal during the start-up may have been taken by a box's own loop,
     // where ending the loops left nothing for the program's loop to see.
     if (IsEndRequested()) return 0;
-    return QApplication::exec();
+    // Exit handlers run in reverse order of registration: registered this
+    // late, the handler runs before the destructor of every static that the
+    // start-up made.
+    static const bool exitHandlerRegistered = std::atexit(&EndSignalsEndFromInsideTheLoop) == 0;
+    (void)exitHandlerRegistered;
+    g_endSignalsLoopRunning = true;
+    const int code = QApplication::exec();
+    g_endSignalsLoopRunning = false;
+    return code;
 }
 
 void EndSignals::OnSignal()

@@ -7,6 +7,11 @@
 // and Exec does not start the program's event loop once an end was asked.
 // A box asked for after that (the rest of the start-up) is not shown.
 //
+// A display that goes away ends the program too: the X11 platform calls
+// exit(1) from inside the event loop. The process then ends at once with 1,
+// before the static destructors, which would take objects away from the
+// program's threads that still run; nothing is saved.
+//
 //   QApplication application(argc, argv);
 //   EndSignals endSignals;                 // right after the application
 //   if (!app.InitInstance(arguments)) return app.ExitInstance();
@@ -30,6 +35,7 @@ public:
     // A signal arrived since the object was made; any thread.
     static bool IsEndRequested();
     // The application's event loop, or 0 at once when an end was asked.
+    // An exit() while it runs ends the process at once with 1.
     int Exec();
 
 private:

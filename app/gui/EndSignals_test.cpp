@@ -68,6 +68,25 @@ TEST(EndSignals, ASignalWhileABoxWaitsClosesTheBoxAndEndsTheProgramsLoop)
     EXPECT_TRUE(EndSignals::IsEndRequested());
 }
 
+// The X11 platform answers a lost display with exit(1) from inside the loop.
+// The program's threads still run then, so the process ends before the
+// destructors of the statics that exist before the loop: here an exit
+// handler registered before it stands for them and would end with 3.
+TEST(EndSignals, AnExitFromInsideTheLoopEndsBeforeTheStaticsAreTakenDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestApplication();
+            std::atexit([] { std::_Exit(3); });
+            EndSignals endSignals;
+            QTimer::singleShot(0, [] { std::exit(1); });
+            endSignals.Exec();
+            std::_Exit(4);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
 TEST(EndSignals, BoxesNobodyCanAnswerGoToStandardError)
 {
     // Without a screen (these tests draw off screen) a start-up box would

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "app/gui/ByteText.h"
 #include "app/gui/VornIcons.h"
@@ -29,9 +30,8 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
     m_list->setFrameShape(QFrame::StyledPanel);
     m_list->setFrameShadow(QFrame::Sunken);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The popup is measured to hold every entry; the caption strip and the
-    // frames leave the list a few pixels short of that, which must not
-    // bring up a scroll bar beside two entries.
+    // The popup is measured to hold every entry; a scroll bar would only
+    // narrow the rows.
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_caption = new QLabel(m_bar);
     m_caption->setObjectName("dropDownCaption");
@@ -100,8 +100,17 @@ void VornDropDownList::Measure()
     }
     const DropDownGeometry geometry = MeasureDropDown(m_content, metrics.averageCharWidth(), dpiX, dpiY);
     for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSizeHint(QSize(0, geometry.itemHeight));
-    m_caption->setFixedHeight(metrics.height() + 2);
-    m_bar->setFixedSize(geometry.width, geometry.height);
+    const int captionHeight = metrics.height() + 2;
+    m_caption->setFixedHeight(captionHeight);
+    // The bar holds every row whole: a list even a few pixels short of its
+    // entries scrolls by one row when the lower one is clicked, and every
+    // later opening would start with the first entry out of sight.
+    const QMargins margins = m_bar->layout()->contentsMargins();
+    int rowsHeight = margins.top() + margins.bottom() + captionHeight;
+    if (m_list->count() > 0) {
+        rowsHeight += m_bar->layout()->spacing() + 2 * m_list->frameWidth() + m_list->count() * geometry.itemHeight;
+    }
+    m_bar->setFixedSize(geometry.width, std::max(geometry.height, rowsHeight));
     // The menu keeps the size it measured its entry at until the entry
     // reports a change.
     QActionEvent changed(QEvent::ActionChanged, m_action);

@@ -4,7 +4,9 @@
 // ("Select Camera 2") or, while none is hovered, the button's title. Moving
 // over an entry selects it alone; releasing the mouse on it picks it and
 // closes the popup; a release below the last entry does nothing. The contents
-// and measures are ToolbarDropDown's. GUI thread only.
+// and measures are ToolbarDropDown's; the popup grows past them where the
+// frames and the caption need it, so that every row shows whole. GUI thread
+// only.
 
 #include <QMenu>
 

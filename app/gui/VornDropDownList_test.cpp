@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,70 @@ TEST(VornDropDownList, ShowsTwoEntriesWithoutAScrollBar)
     EXPECT_FALSE(list.List()->verticalScrollBar()->isVisible());
     SaveScreenshot(list, "drop-down list of two entries");
     list.close();
+}
+
+// A click anywhere in a row picks that row and leaves the list where it
+// was: the next opening shows both entries whole, each where it was, whether
+// the pick changed the current entry or not.
+TEST(VornDropDownList, BothEntriesStayInViewAfterEitherIsPicked)
+{
+    TestApplication();
+    struct Height {
+        const char* name;
+        int (*y)(const QRect& row);
+    };
+    const Height heights[] = {
+        {"top", [](const QRect& row) { return row.top(); }},
+        {"middle", [](const QRect& row) { return row.center().y(); }},
+        {"bottom", [](const QRect& row) { return row.bottom(); }},
+    };
+    for (int current = 0; current < 2; ++current) {
+        for (int picked = 0; picked < 2; ++picked) {
+            for (const Height& height : heights) {
+                SCOPED_TRACE("entry " + std::to_string(picked) + " picked at its " + height.name + ", entry " +
+                             std::to_string(current) + " current");
+                QWidget owner;
+                VornDropDownList list(&owner);
+                DropDownContent content;
+                content.entries = {"Left", "Right"};
+                content.title = "Select Camera";
+                content.entryFormat = "Select Camera %d";
+                content.selected = current;
+                // As the toolbar does: a pick of another entry marks it current.
+                QObject::connect(&list, &VornDropDownList::Picked, &list, [&list](int index) {
+                    if (index == list.Content().selected) return;
+                    DropDownContent marked = list.Content();
+                    marked.selected = index;
+                    list.SetContent(std::move(marked));
+                });
+                ASSERT_TRUE(PopUp(owner, list, content));
+                QListWidget* entries = list.List();
+                const QRect viewport = entries->viewport()->rect();
+                const QRect rows[] = {entries->visualItemRect(entries->item(0)),
+                                      entries->visualItemRect(entries->item(1))};
+                for (const QRect& row : rows) EXPECT_TRUE(viewport.contains(row)) << "a row is cut";
+
+                QSignalSpy picks(&list, &VornDropDownList::Picked);
+                const QRect& target = rows[picked];
+                QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, QPoint(target.center().x(), height.y(target)));
+                ASSERT_EQ(picks.count(), 1);
+                EXPECT_EQ(picks.at(0).at(0).toInt(), picked);
+                ASSERT_FALSE(list.isVisible());
+                // The view brings the row pressed into view once the time for
+                // a double click has passed; done here at once.
+                entries->scrollToItem(entries->item(picked));
+
+                list.popup(owner.mapToGlobal(QPoint(0, 0)));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_EQ(entries->visualItemRect(entries->item(i)), rows[i]) << "entry " << i << " moved";
+                    EXPECT_EQ(entries->indexAt(rows[i].center()).row(), i);
+                }
+                if (height.y == heights[2].y) {
+                    SaveScreenshot(list, "drop-down list after entry " + std::to_string(picked) + " was picked");
+                }
+                list.close();
+            }
+        }
+    }
 }

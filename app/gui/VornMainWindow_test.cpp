@@ -195,6 +195,7 @@ struct OpenedList {
     QSize popup;
     QSize bar;   // the list over the caption
     bool entriesShown = true;
+    bool rowsWhole = true;   // every entry's row lies inside the list
     QString caption;
 };
 
@@ -210,6 +211,10 @@ OpenedList OpenDynReferenceList(VornToolbarWindow& toolbar, const std::string& s
         seen.popup = list->size();
         seen.bar = list->List()->parentWidget()->size();
         seen.entriesShown = list->List()->isVisible();
+        for (int i = 0; i < list->List()->count(); ++i) {
+            const QRect row = list->List()->visualItemRect(list->List()->item(i));
+            seen.rowsWhole = seen.rowsWhole && list->List()->viewport()->rect().contains(row);
+        }
         seen.caption = list->Caption();
         if (const char* folder = std::getenv("VORN_SCREENSHOTS"); folder != nullptr && *folder != '\0')
             list->grab().save(QString::fromStdString(std::string(folder) + "/" + screenshot + ".png"));
@@ -261,7 +266,11 @@ TEST_F(WindowTest, DynamicReferenceListWithoutItsFileIsOneCaptionRowAndGrowsWhen
     toolbar->UpdateDynReferenceDropDown(true);
     const OpenedList listed = OpenDynReferenceList(*toolbar, "dynamic reference list");
     EXPECT_TRUE(listed.entriesShown);
-    EXPECT_EQ(listed.bar.height(), 3 * row);   // two entries and the caption
+    // Two entries and the caption, each row whole: the frames and the
+    // caption's own height may take a few pixels more than three rows.
+    EXPECT_TRUE(listed.rowsWhole);
+    EXPECT_GE(listed.bar.height(), 3 * row);
+    EXPECT_LT(listed.bar.height(), 4 * row);
     EXPECT_EQ(listed.popup.height() - listed.bar.height(), empty.popup.height() - empty.bar.height())
         << "the popup follows its content";
     EXPECT_GE(listed.popup.width(), listed.bar.width());

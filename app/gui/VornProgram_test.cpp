@@ -1,15 +1,20 @@
-// The whole program: Vorn started as its own process, without a display,
-// against the simulated controller in this process, driven by a
-// remote-control client; it must measure, and end cleanly on SIGTERM and
-// when its own event loop ends, leaving no lock behind.
+// The whole program: Vorn started as its own process, without a display
+// (or on an X server of the test's own), against the simulated controller in
+// this process, driven by a remote-control client; it must measure, and end
+// cleanly on SIGTERM and when its own event loop ends, leaving no lock
+// behind, and without harm when its display goes away.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -86,7 +91,9 @@ protected:
     }
 
     // Starts the program with the arguments; its output goes to vorn.log.
-    pid_t Start(const std::vector<std::string>& arguments)
+    // With a display named it shows its windows there, otherwise it runs
+    // without any.
+    pid_t Start(const std::vector<std::string>& arguments, const std::string& display = "")
     {
         std::vector<std::string> words{root / "bin/Vorn"};
         words.insert(words.end(), arguments.begin(), arguments.end());
@@ -96,11 +103,21 @@ protected:
         const std::string raceSuppressions = root / "races.supp";
         WriteWholeFile(raceSuppressions, "called_from_lib:libQt6Core.so.6\ncalled_from_lib:libQt6Gui.so.6\n");
         const char* raceOptions = std::getenv("TSAN_OPTIONS");
-        return SpawnProgram(words,
-                            {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + (root / "run"), "HOME=" + root.Path(),
-                             "TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
-                                 ":suppressions=" + raceSuppressions},
-                            {"DISPLAY"}, root / "vorn.log");
+        std::vector<std::string> variables{"XDG_RUNTIME_DIR=" + (root / "run"), "HOME=" + root.Path(),
+                                           "TSAN_OPTIONS=" + std::string(raceOptions != nullptr ? raceOptions : "") +
+                                               ":suppressions=" + raceSuppressions};
+        if (display.empty()) {
+            variables.push_back("QT_QPA_PLATFORM=offscreen");
+            return SpawnProgram(words, variables, {"DISPLAY"}, root / "vorn.log");
+        }
+        // The X keyboard library hands strndup a length past its string's
+        // end, which the strict string check reports; the rest stays checked.
+        const char* addressOptions = std::getenv("ASAN_OPTIONS");
+        variables.push_back("ASAN_OPTIONS=" + std::string(addressOptions != nullptr ? addressOptions : "") +
+                            ":strict_string_checks=0");
+        variables.push_back("QT_QPA_PLATFORM=xcb");
+        variables.push_back("DISPLAY=" + display);
+        return SpawnProgram(words, variables, {}, root / "vorn.log");
     }
 
     // The exit status once the process ended within the deadline.
@@ -170,17 +187,23 @@ protected:
             << RemoteControlClient::TextOf(*started).value_or("");
     }
 
+    // True once that many cycles arrived within the deadline.
+    bool ReadCycles(RemoteControlClient& client, int wanted)
+    {
+        int cycles = 0;
+        const auto until = std::chrono::steady_clock::now() + kDeadline;
+        while (cycles < wanted && std::chrono::steady_clock::now() < until) {
+            const auto frame = client.ReadData(nullptr, 1s);
+            if (frame && RemoteControlClient::CycleOf(*frame)) ++cycles;
+        }
+        return cycles == wanted;
+    }
+
     // Starts, reads cycles and stops.
     void Measure(RemoteControlClient& client, bool endWithClient)
     {
         ASSERT_NO_FATAL_FAILURE(StartMeasuring(client, endWithClient));
-        int cycles = 0;
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (cycles < 10 && std::chrono::steady_clock::now() < until) {
-            const auto frame = client.ReadData(nullptr, 1s);
-            if (frame && RemoteControlClient::CycleOf(*frame)) ++cycles;
-        }
-        EXPECT_EQ(cycles, 10) << ReadWholeFile(root / "vorn.log");
+        EXPECT_TRUE(ReadCycles(client, 10)) << ReadWholeFile(root / "vorn.log");
         ASSERT_TRUE(client.WaitForReply(client.SendQueueStop(2), nullptr, 20s).has_value());
         const auto stopped = ReadResult(client, 2);
         ASSERT_TRUE(stopped.has_value());
@@ -265,6 +288,110 @@ TEST_F(VornProgramTest, AStartUpMessageWithoutAScreenNeitherHangsNorKeepsTheEndA
     const auto status = WaitForEnd(pid);
     ASSERT_TRUE(status.has_value()) << "the program did not end\n" << ReadWholeFile(root / "vorn.log");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << ReadWholeFile(root / "vorn.log");
+}
+
+// An X server of the test's own (Xvfb), on a display number it chooses
+// itself among the free ones; ended with its object unless the test ended it.
+class VornProgramXServer {
+public:
+    // False when the machine has no Xvfb or it did not come up.
+    bool Start(const fs::path& log)
+    {
+        const std::string program = FindProgram("Xvfb");
+        if (program.empty()) return false;
+        int ready[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+        UniqueFd readEnd(ready[0]);
+        UniqueFd writeEnd(ready[1]);
+        // The server writes its display number to descriptor 3 once it
+        // takes clients.
+        m_pid = SpawnProgram({program, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, {}, {},
+                             log, writeEnd.Get());
+        if (m_pid <= 0) return false;
+        writeEnd = UniqueFd();
+        std::string number;
+        char byte = 0;
+        pollfd wait{readEnd.Get(), POLLIN, 0};
+        while (::poll(&wait, 1, static_cast<int>(std::chrono::milliseconds(kDeadline).count())) == 1 &&
+               ::read(readEnd.Get(), &byte, 1) == 1 && byte != '\n') {
+            number += byte;
+        }
+        if (number.empty()) return false;
+        m_display = ":" + number;
+        return true;
+    }
+
+    // Ends the server: every client's connection breaks.
+    bool End()
+    {
+        if (m_pid <= 0 || ::kill(m_pid, SIGTERM) != 0) return false;
+        const bool ended = ::waitpid(m_pid, nullptr, 0) == m_pid;
+        m_pid = -1;
+        return ended;
+    }
+
+    ~VornProgramXServer()
+    {
+        if (m_pid > 0) End();
+    }
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    static std::string FindProgram(const std::string& name)
+    {
+        const char* path = std::getenv("PATH");
+        std::string folders = path != nullptr ? path : "";
+        for (size_t begin = 0; begin <= folders.size();) {
+            const size_t end = std::min(folders.find(':', begin), folders.size());
+            const fs::path candidate = fs::path(folders.substr(begin, end - begin)) / name;
+            if (end > begin && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+            begin = end + 1;
+        }
+        return {};
+    }
+
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+std::map<fs::path, std::string> ReadEveryFile(const fs::path& folder)
+{
+    std::map<fs::path, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().filename()] = ReadWholeFile(entry.path());
+    }
+    return files;
+}
+
+// The display goes away while the program measures: the toolkit ends the
+// process from inside its event loop with 1. It ends there, while its threads
+// still run, without a report of the sanitizers (no undefined behaviour, no
+// destructor of a static object running under a thread that uses it), and
+// leaves every settings file as it was.
+TEST_F(VornProgramTest, EndsWithoutHarmWhenItsDisplayGoesAway)
+{
+    VornProgramXServer server;
+    if (!server.Start(root / "xserver.log")) GTEST_SKIP() << "no X server to start: " << ReadWholeFile(root / "xserver.log");
+    pid = Start({"-nosplash", "-CTRL=tcpserver"}, server.Display());
+    ASSERT_GT(pid, 0);
+    RemoteControlClient client(remoteCommandPort, remoteDataPort);
+    ASSERT_TRUE(Connect(client)) << ReadWholeFile(root / "vorn.log");
+    ASSERT_NO_FATAL_FAILURE(StartMeasuring(client, false));
+    // Measuring, the program runs its event loop.
+    ASSERT_TRUE(ReadCycles(client, 10)) << ReadWholeFile(root / "vorn.log");
+    const std::map<fs::path, std::string> settings = ReadEveryFile(root / "settings");
+
+    ASSERT_TRUE(server.End());
+    const auto status = WaitForEnd(pid);
+    const std::string log = ReadWholeFile(root / "vorn.log");
+    ASSERT_TRUE(status.has_value()) << "the program did not end\n" << log;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+    EXPECT_EQ(ReadEveryFile(root / "settings"), settings);
+    InstanceLock lock;
+    EXPECT_EQ(lock.Acquire(kVornInstanceName, root / "run"), 0);
 }
 
 double LittleEndianDouble(const std::string& bytes, size_t offset)

@@ -2,7 +2,8 @@
 // Starts a program for a whole-program test: the arguments as given, the
 // test's environment with the given variables in place of those of the same
 // name (and without the dropped ones), standard output and error appended to
-// a log file. Returns the process id, or -1.
+// a log file; a descriptor given as passed is the program's descriptor 3.
+// Returns the process id, or -1.
 //
 //   const pid_t pid = SpawnProgram({root / "bin/Vorn", "-nosplash"},
 //                                  {"QT_QPA_PLATFORM=offscreen"}, {"DISPLAY"}, root / "vorn.log");
@@ -16,7 +17,7 @@
 extern char** environ;
 
 inline pid_t SpawnProgram(std::vector<std::string> words, std::vector<std::string> variables,
-                          const std::vector<std::string>& dropped, const std::string& log)
+                          const std::vector<std::string>& dropped, const std::string& log, int passed = -1)
 {
     const auto nameOf = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
     std::vector<std::string> replaced = dropped;
@@ -37,6 +38,7 @@ inline pid_t SpawnProgram(std::vector<std::string> words, std::vector<std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (passed >= 0) posix_spawn_file_actions_adddup2(&actions, passed, 3);
     pid_t started = -1;
     const int error = posix_spawn(&started, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
