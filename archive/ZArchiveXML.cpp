@@ -816,10 +816,11 @@ int ZArchiveXML::ReadPolymorfObject(std::unique_ptr<ZAnyObject>& object, int bas
         ZAnyObject* target = object.get();
         std::unique_ptr<ZAnyObject> created;
         if (target == nullptr || classId != target->GetClassID()) {
-            const bool replaces = target != nullptr && ZAnyObject::IsKindOf(classId, target->GetClassID());
-            if (target != nullptr && !replaces) continue;
-            if (!ZAnyObject::IsKindOf(classId, baseClassId)) continue;
-            created = ZAnyObject::CreateObject(classId);
+            const ZClassInfo* info = ZAnyObject::FindClassInfo(classId);
+            if (info == nullptr) continue;
+            if (target != nullptr && !info->IsKindOf(target->GetClassID())) continue;
+            if (!info->IsKindOf(baseClassId)) continue;
+            created = info->CreateObject();
             if (!created) return SetRootErrorFromMap(ZARCHIVEXML_READOBJECTPOLYMORF_ANYOBJECT_INSTANCE, this);
             target = created.get();
         }

@@ -229,10 +229,12 @@ void BM_ObjectFromClassId_Ours(benchmark::State& state)
     if (probe == nullptr || probe->GetClassID() != kFrameWithTimeId ||
         ZAnyObject::IsKindOf(kFrameWithTimeId, kFrameId) != 1 || ZAnyObject::IsKindOf(kFrameId, kFrameWithTimeId) != 0)
         return state.SkipWithError("the registry does not know the classes");
+    // The receiver's path: one look-up gives the record for both questions.
     for (auto _ : state) {
-        std::unique_ptr<ZAnyObject> object = ZAnyObject::CreateObject(kFrameWithTimeId);
+        const ZClassInfo* info = ZAnyObject::FindClassInfo(kFrameWithTimeId);
+        std::unique_ptr<ZAnyObject> object = info->CreateObject();
         benchmark::DoNotOptimize(object.get());
-        benchmark::DoNotOptimize(ZAnyObject::IsKindOf(kFrameWithTimeId, kFrameId));
+        benchmark::DoNotOptimize(info->IsKindOf(kFrameId));
     }
 }
 

@@ -90,6 +90,11 @@ int ZClassInfo::IsKindOf(int baseClassId) const
     return 0;
 }
 
+std::unique_ptr<ZAnyObject> ZClassInfo::CreateObject() const
+{
+    return m_create == nullptr ? nullptr : m_create();
+}
+
 ZClassRegistrar::ZClassRegistrar(const ZClassInfo& info, int classId)
 {
     ZScopedLock lock(*g_registrySection);
@@ -137,8 +142,7 @@ std::vector<ZClassRefusal> ZAnyObject::GetRefusedRegistrations(int* total)
 std::unique_ptr<ZAnyObject> ZAnyObject::CreateObject(int classId)
 {
     const ZClassInfo* info = FindClassInfo(classId);
-    if (info == nullptr || info->m_create == nullptr) return nullptr;
-    return info->m_create();
+    return info == nullptr ? nullptr : info->CreateObject();
 }
 
 int ZAnyObject::IsKindOf(int classId, int baseClassId)

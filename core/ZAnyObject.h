@@ -42,6 +42,8 @@ struct ZClassInfo {
 
     // 1 when this class or a registered ancestor has that id, else 0.
     int IsKindOf(int baseClassId) const;
+    // A new default-constructed object of the class; null without a factory.
+    std::unique_ptr<ZAnyObject> CreateObject() const;
 
     const char* m_className;     // the type name the XML archive writes
     short m_classId;
@@ -85,7 +87,9 @@ public:
     // 1 when the class is the base class or registered below it; 0 otherwise,
     // also for an unknown class. The base id need not be registered.
     static int IsKindOf(int classId, int baseClassId);
-    // The registry's record of an id, or null.
+    // The registry's record of an id, or null. A record found stays the id's
+    // record for the program's life, so a caller that both checks a class's
+    // kind and creates it asks once and uses the record without the lock.
     static const ZClassInfo* FindClassInfo(int classId);
     // Every registered record in the order of registration.
     static int GetRegisteredClassCount();

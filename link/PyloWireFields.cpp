@@ -211,11 +211,12 @@ void WireGet(WireReader& cursor, PyloEventMember& field)
     field.status = 0;
     uint16_t classId = 0;
     if (!cursor.GetU16(classId)) return;
-    if (ZAnyObject::IsKindOf(classId, ZCoreEvent::ClassInfo().m_classId) != 1) {
+    const ZClassInfo* info = ZAnyObject::FindClassInfo(classId);
+    if (info == nullptr || info->IsKindOf(ZCoreEvent::ClassInfo().m_classId) != 1) {
         field.status = SetRootErrorFromMap(kEventNotDecodable, nullptr);
         return;
     }
-    std::unique_ptr<ZAnyObject> made = ZAnyObject::CreateObject(classId);
+    std::unique_ptr<ZAnyObject> made = info->CreateObject();
     auto* event = dynamic_cast<ZCoreEvent*>(made.get());
     if (event == nullptr) {
         field.status = SetRootErrorFromMap(kEventNotCreatable, nullptr);

@@ -48,9 +48,10 @@ int DecodeFailure(int zlibResult)
     }
 }
 
-// The first room offered to zlib; the output doubles from there as the stream
-// fills it, never beyond the stated length.
-constexpr size_t kFirstRoom = 16u << 10;
+// The most plain bytes a zlib stream yields for each of its own bytes: a
+// length-258 match coded in two bits. A stated length beyond what the
+// stream's bytes can yield is forged, and no room is made for it.
+constexpr size_t kMaxInflateRatio = 1032;
 // The room a compressed stream is given first; it doubles from there as the
 // stream fills it, up to the room Encode offers for the input's length.
 // The controller link's texts travel only when their stream fits a 16-bit
@@ -68,10 +69,15 @@ void Release(std::string& output)
 // the results of zlib's uncompress: a stream that ends early gives what it
 // yielded; one that needs more room than stated fails with 1100205, also when
 // it is cut short just as the room is full; one cut short with room left is
-// damaged (1100206). The output grows only as the stream fills it, so a
-// forged length costs nothing that the stream does not back.
+// damaged (1100206). The room is made once, of the stated length, so that one
+// call of inflate fills it; but never larger than the stream's bytes can
+// yield, so a forged length costs nothing that the stream does not back. The
+// output doubles from there only for a stream that yields more than that.
 int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
 {
+    const size_t firstRoom = streamLength > statedLength / kMaxInflateRatio
+                                 ? statedLength
+                                 : std::max<size_t>(1, streamLength * kMaxInflateRatio);
     z_stream inflater{};
     if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     // uncompress cannot be given no room at all: with nothing stated it lends
@@ -87,7 +93,7 @@ int Inflate(std::string& output, uint32_t statedLength, const char* stream, size
     do {
         if (inflater.avail_out == 0 && output.size() < statedLength) {
             const size_t filled = output.size();
-            const size_t room = std::min<size_t>(statedLength, std::max(kFirstRoom, 2 * filled));
+            const size_t room = std::min<size_t>(statedLength, std::max(firstRoom, 2 * filled));
             try {
                 output.resize(room);
             } catch (const std::bad_alloc&) {

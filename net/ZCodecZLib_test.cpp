@@ -8,6 +8,7 @@
 
 #include "core/ZErrorHandler.h"
 #include "core/ZErrorMap.h"
+#include "math/testsupport/AllocationCounter.h"
 #include "net/testsupport/TestTransports.h"
 
 namespace {
@@ -205,6 +206,50 @@ TEST(ZCodecZLib, GrowsTheOutputOnlyAsTheStreamYields)
         std::string plain;
         EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
         EXPECT_LT(plain.capacity(), 64u << 10);
+    }
+}
+
+TEST(ZCodecZLib, MakesTheRoomOnceForAStatedLength)
+{
+    ZCodecZLib codec(-1);
+    const std::string text = SampleText(300000);
+    std::string packed;
+    ASSERT_EQ(codec.Encode(packed, text), 0);
+    std::string plain;
+    const AllocationCounter counter;
+    EXPECT_EQ(codec.Decode(plain, packed), 0);
+    EXPECT_EQ(counter.GetCount(), 1u);
+    EXPECT_EQ(plain, text);
+}
+
+// 64 MiB stated, within the decode limit, before streams that cannot yield
+// it: the room stays within what each stream's bytes can yield, so no request
+// reaches a megabyte.
+TEST(ZCodecZLib, MakesNoRoomForAForgedLength)
+{
+    ZCodecZLib codec(-1);
+    std::string zeros;
+    ASSERT_EQ(codec.Encode(zeros, std::string(300000, '\0')), 0);
+    ASSERT_LT(zeros.size(), 1000u);
+    struct Case {
+        const char* name;
+        std::string input;
+        int expected;
+        std::string plain;
+    };
+    const Case cases[] = {
+        {"OneByte", FromHex("00 00 00 04 78"), 1100206, ""},
+        {"AShortText", FromHex("00 00 00 04 " + kStoredAbc), 0, "abc"},
+        {"AWrongCheckValue", FromHex("00 00 00 04 78 01 01 03 00 FC FF 61 62 63 02 4D 01 28"), 1100206, ""},
+        {"ALongText", FromHex("00 00 00 04") + zeros.substr(4), 0, std::string(300000, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string plain;
+        const AllocationFailure noMegabyte(1u << 20);
+        EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
+        EXPECT_EQ(plain, c.plain);
+        if (c.expected != 0) ExpectSingleError(c.expected);
     }
 }
 

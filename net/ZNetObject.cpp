@@ -367,12 +367,14 @@ int ZNetObjectEthernet::Receive(std::span<std::unique_ptr<ZMessage>> kept, int& 
 int ZNetObjectEthernet::ReceiveInto(std::unique_ptr<ZMessage>& message, const FrameHeader& header)
 {
     LogTimingPoint(kEthernetClass, 2, header.classId, this);
-    if (!ZAnyObject::IsKindOf(header.classId, kMessageClassId)) {
+    // One look-up for the kind and the object: each takes the registry's lock.
+    const ZClassInfo* info = ZAnyObject::FindClassInfo(header.classId);
+    if (info == nullptr || !info->IsKindOf(kMessageClassId)) {
         ConsumeFrame(header.totalLength);
         return SetRootErrorFromMap(ZNETOBJECTETHERNET_ATTEMPT_TO_RECEIVE_NONMESSAGE_OBJECT, this);
     }
     if (!message || static_cast<uint16_t>(message->GetClassID()) != header.classId) {
-        std::unique_ptr<ZAnyObject> created = ZAnyObject::CreateObject(header.classId);
+        std::unique_ptr<ZAnyObject> created = info->CreateObject();
         auto* fresh = dynamic_cast<ZMessage*>(created.get());
         if (!fresh) {
             ConsumeFrame(header.totalLength);

@@ -120,10 +120,11 @@ struct BoardSettings {
         if (classId == 0) return 0;
         // Only board settings may stand here: the rest of the class treats
         // the object as one, whatever class id a peer sends.
-        if (ZAnyObject::IsKindOf(classId, ZControllerInterfaceSettings::ClassInfo().m_classId) == 0) {
+        const ZClassInfo* info = ZAnyObject::FindClassInfo(classId);
+        if (info == nullptr || info->IsKindOf(ZControllerInterfaceSettings::ClassInfo().m_classId) == 0) {
             return payload_fields::kWrongClass;
         }
-        std::unique_ptr<ZAnyObject> created = ZAnyObject::CreateObject(classId);
+        std::unique_ptr<ZAnyObject> created = info->CreateObject();
         auto* board = dynamic_cast<ZControllerInterfaceSettings*>(created.get());
         if (board == nullptr) return payload_fields::kWrongClass;
         created.release();
