@@ -169,7 +169,7 @@ int ZSharedMemoryCommunication::Send(int code)
         case SharedMemoryCode::NewData:
             // After a time-out the companion may still be reading the previous
             // block; writing over it would hand it a torn payload.
-            if (TestFlag(kPayloadPending)) return 3;
+            if (TestFlag(kPayloadPending)) return kSendRefused;
             if (WritePayload() != 0) return 2;
             std::atomic_ref<uint32_t>(*FlagWord(kPayloadPending)).store(1);
             flag = kNewData;

@@ -18,7 +18,8 @@
 //
 //   DovanCommunication link;
 //   if (!link.Open(false, diagnosticMode)) return;   // companion not started yet: retry
-//   link.Send(SharedMemoryCode::NewData);            // 0 acknowledged, 2 nothing to send, 3 no answer
+//   link.Send(SharedMemoryCode::NewData);            // 0 acknowledged, 2 nothing to send, 3 no answer,
+//                                                    // 4 refused: the companion has the last block still
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,8 @@ public:
     static constexpr size_t kBlockSize = 16384;
     static constexpr int kSendTimeoutMs = 500;
     static constexpr int kReceiveTimeoutMs = 250;
+    // Send's result for a NewData refused unwritten (see Send).
+    static constexpr int kSendRefused = 4;
 
     // Closed. baseName prefixes the shared objects' names (tests use their
     // own, taken as they stand).
@@ -71,10 +74,13 @@ public:
     bool Close();
 
     // Signals code and waits up to 500 ms for its acknowledgement (a late one
-    // for an earlier send is dropped first): 0
-    // acknowledged; 2 nothing to send (NewData only, nothing signalled); 3 not
-    // acknowledged, or a NewData refused because the companion has not yet
-    // taken the previous block; -1 a code this role does not send.
+    // for an earlier send is dropped first): 0 acknowledged; 2 nothing to
+    // send (NewData only, nothing signalled); 3 not acknowledged (a NewData
+    // stays in the block for the companion to take when it runs again);
+    // kSendRefused, a NewData neither written nor signalled because the
+    // companion has not yet taken the previous block (an acknowledgement
+    // that crossed a time-out can pass a send whose block still waits);
+    // -1 a code this role does not send.
     [[nodiscard]] int Send(int code);
     // Takes at most one code from the other side and acknowledges it: 0 (1
     // when the creator's ReadPayload refused the block); code -1 and result 3

@@ -184,9 +184,10 @@ TEST(ZSharedMemoryCommunication, CompanionTakesSignalsInPriorityOrder)
     EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::LifeTick), 3);
     pair.vorn.value = 7;
     EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);
-    // The block has not been read: a second payload must not overwrite it.
+    // The block has not been read: a second payload must not overwrite it,
+    // and its sender learns that it went nowhere, so that it can send it again.
     pair.vorn.value = 8;
-    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), 3);
+    EXPECT_EQ(pair.vorn.Send(SharedMemoryCode::NewData), ZSharedMemoryCommunication::kSendRefused);
 
     int code = 0;
     EXPECT_EQ(pair.companion.Receive(code), 0);

@@ -13,6 +13,12 @@
 
 namespace {
 
+// A point is the probe's tip resting on one bar end: its samples lie within
+// the measuring noise (hundredths of a millimetre) of each other, and the
+// ends the check takes lie hundreds of millimetres apart. A sample this far
+// from its point's first one was measured at another end.
+constexpr double kDovanPointSpreadMm = 10.0;
+
 // The heading of a row as a point index; -1 for an empty or foreign text.
 int HeadingIndex(const std::string& heading)
 {
@@ -81,6 +87,12 @@ void DovanProcedure::SetupResultRows()
 bool DovanProcedure::AddSample(const double temperatures[3], const Vector& point, const VectorArray& leds)
 {
     if (m_pending) return false;
+    if (m_sampleCounter > 0 && !NearFirstSample(point)) {
+        // Vorn lost the rest of the point under way (it did not hear from
+        // Dovan in time) and moved on to the next bar end: that end's
+        // samples start the point afresh, so that no average takes both ends.
+        m_sampleCounter = 0;
+    }
     if (m_pointsTaken == 0 && m_sampleCounter == 0) {
         for (int k = 0; k < 3; ++k) m_temperatures[k] = temperatures[k];
     }
@@ -103,6 +115,17 @@ bool DovanProcedure::AddSample(const double temperatures[3], const Vector& point
         m_orientationLocked = true;
     }
     return true;
+}
+
+bool DovanProcedure::NearFirstSample(const Vector& point) const
+{
+    const VectorArray& samples = m_pointSamples[static_cast<size_t>(m_pointsTaken)];
+    double squared = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double difference = point[axis] - samples(axis, 0);
+        squared += difference * difference;
+    }
+    return !(squared > kDovanPointSpreadMm * kDovanPointSpreadMm);   // a sample without a number restarts nothing
 }
 
 void DovanProcedure::EvaluateCurrentPosition()

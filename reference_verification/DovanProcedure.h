@@ -72,7 +72,9 @@ public:
 
     // The link's sample; true when it completed a point. Dropped (false)
     // while a position is pending. The very first sample's temperatures are
-    // kept for the results.
+    // kept for the results. A sample that lies more than 10 mm from the
+    // first sample of the point under way starts that point afresh: a
+    // point's average never takes samples of two bar ends.
     bool AddSample(const double temperatures[3], const Vector& point, const VectorArray& leds);
     // The peer's delete, and Back: discards the last point (both of an
     // evaluated position take two calls) and restarts the point's samples.
@@ -133,6 +135,8 @@ private:
     };
 
     void PrepareNextPosition();
+    // Whether point lies near the first sample of the point under way.
+    bool NearFirstSample(const Vector& point) const;
     void EvaluateCurrentPosition();
     void SetMeasuredFlags(const std::string& name, bool measured);
     void CalculateCameraParameters(int compensation);

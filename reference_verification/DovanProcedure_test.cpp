@@ -1,5 +1,7 @@
 #include "reference_verification/DovanProcedure.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "reference/CameraModel.h"
@@ -109,6 +111,41 @@ TEST_F(DovanProcedureTest, DropsSamplesWhilePositionIsPending)
     EXPECT_FALSE(Feed(ends[0], 25));
     EXPECT_EQ(procedure.GetPointsTaken(), 2);
     EXPECT_EQ(procedure.GetSampleCounter(), 0);
+}
+
+// Vorn lost the rest of a point (Dovan did not answer in time) and sends the
+// next bar end's twenty samples: they make the point on their own, and the
+// position the two ends make has the bar's length.
+TEST_F(DovanProcedureTest, APointNeverAveragesSamplesOfTwoEnds)
+{
+    BarEndSample ends[2];
+    BarEnds(0, 0, 1, 1500.0, ends);
+    EXPECT_FALSE(Feed(ends[0], 8));
+    ASSERT_TRUE(Feed(ends[1]));
+    EXPECT_EQ(procedure.GetPointsTaken(), 1);
+    EXPECT_EQ(procedure.GetSampleCounter(), 0);
+    ASSERT_TRUE(Feed(ends[0]));
+    ASSERT_TRUE(procedure.IsPending());
+    EXPECT_EQ(procedure.Current().measuredDistance, 1500.0);
+}
+
+// A hand on the probe moves its tip a little: samples of one end some
+// millimetres apart still make one point, averaged.
+TEST_F(DovanProcedureTest, SamplesOfOneEndMillimetresApartMakeOnePoint)
+{
+    BarEndSample ends[2];
+    BarEnds(0, 0, 1, 1500.0, ends);
+    for (int k = 0; k < 19; ++k) {
+        const BarEndSample moved = MakeBarEndSample(k % 2 == 0 ? 3.0 : -3.0, k % 2 == 0 ? 3.0 : -3.0, 2750.0);
+        EXPECT_FALSE(procedure.AddSample(moved.temperatures, moved.point, moved.leds));
+    }
+    EXPECT_EQ(procedure.GetSampleCounter(), 19);
+    const BarEndSample last = MakeBarEndSample(0.0, 0.0, 2750.0);
+    EXPECT_TRUE(procedure.AddSample(last.temperatures, last.point, last.leds));
+    ASSERT_TRUE(Feed(ends[1]));
+    // The first end's average: ten samples at (3, 3), nine at (-3, -3), one
+    // at (0, 0), all at z 2750: (0.15, 0.15, 2750); the second end (0, 0, 4250).
+    EXPECT_NEAR(procedure.Current().measuredDistance, std::sqrt(0.045 + 1500.0 * 1500.0), 1e-9);
 }
 
 TEST_F(DovanProcedureTest, DeleteRestartsTheHalfReceivedPoint)

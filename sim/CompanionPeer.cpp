@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -81,6 +82,8 @@ bool ParseCompanionPeerOptions(const std::vector<std::string>& arguments, Compan
             options.resultsText = value;
         } else if (name == "--log") {
             options.logFile = value;
+        } else if (name == "--pause-after") {
+            good = ReadPeerNumber(value, options.pauseAfter) && options.pauseAfter >= -1;
         } else if (name == "--idle-exit-ms") {
             good = ReadPeerNumber(value, options.idleExitMs) && options.idleExitMs > 0;
         } else {
@@ -100,10 +103,12 @@ std::string CompanionPeerUsage()
 {
     return "usage: vorn_companion_peer [--companion ostrel|dovan] [--channel NAME] [--complete-after N]\n"
            "                           [--end-code 3|4] [--results-file PATH] [--results-text TEXT]\n"
-           "                           [--log PATH] [--idle-exit-ms N] [ARGUMENT...]\n"
+           "                           [--log PATH] [--idle-exit-ms N] [--pause-after N] [ARGUMENT...]\n"
            "Plays Ostrel (the default) or Dovan on the shared-memory channel NAME: acknowledges and\n"
            "logs every code of the worker, one line each; after N blocks of new data (and a first\n"
            "word of the worker) writes the results file and says the end code (3, complete, ends it).\n"
+           "--pause-after N stops the peer's own process (SIGSTOP) once it took N blocks of new data\n"
+           "after the worker's first life tick; it goes on when continued (SIGCONT).\n"
            "Leaves on the worker's abort or after N ms without a word from it (30000).\n";
 }
 
@@ -131,6 +136,7 @@ int RunCompanionPeer(const CompanionPeerOptions& options)
     bool heard = false;   // the worker has the channel open
     bool said = false;
     int taken = 0;        // blocks of new data
+    int takenAfterTick = -1;   // the same since the first life tick; -1 before it
     int result = 2;
     while (PeerClock::now() - lastWord < std::chrono::milliseconds(options.idleExitMs)) {
         if (!said && heard && options.completeAfter >= 0 && taken >= options.completeAfter) {
@@ -153,11 +159,20 @@ int RunCompanionPeer(const CompanionPeerOptions& options)
         lastWord = PeerClock::now();
         heard = true;
         std::string line = "took " + std::to_string(code);
+        if (code == SharedMemoryCode::LifeTick && takenAfterTick < 0) takenAfterTick = 0;
         if (code == SharedMemoryCode::NewData) {
             ++taken;
+            if (takenAfterTick >= 0) ++takenAfterTick;
             line += received == 0 ? DescribeNewData(*link, options.dovan) : " refused";
         }
         log.Line(line);
+        if (code == SharedMemoryCode::NewData && options.pauseAfter >= 0 && takenAfterTick == options.pauseAfter) {
+            // The worker's next send finds nobody to acknowledge it.
+            log.Line("paused");
+            std::raise(SIGSTOP);
+            log.Line("continued");
+            lastWord = PeerClock::now();
+        }
         if (code == SharedMemoryCode::Abort) {
             result = 0;
             break;

@@ -18,6 +18,8 @@
 //                                    payload's mark (Ostrel: group flag; Dovan: first
 //                                    temperature) and Dovan's reference point's x
 //   results /path/Dovan_Results.xml  the results file was written
+//   paused                           it stops its own process now (--pause-after)
+//   continued                        it runs again (SIGCONT)
 //   said 3 0                         its end code and the send's result
 //   closed                           it leaves
 //
@@ -40,6 +42,11 @@ struct CompanionPeerOptions {
     std::string resultsText = "<DovanResults/>\r\n";
     std::string logFile;          // the lines go there (appended) instead of standard output
     int idleExitMs = 30000;       // leaves after this long without a word from the worker
+    // New-data blocks after the worker's first life tick (so that the tick
+    // never meets the stop) after which it stops its own process (SIGSTOP),
+    // once, as job control or a debugger stops a program; it goes on when it
+    // is continued (SIGCONT). -1 never.
+    int pauseAfter = -1;
     std::vector<std::string> passed;   // the arguments that are no option, in order
 };
 

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedPeerCase{"NoSuchCompanion", {"--companion", "tymbrel"}, "option --companion does not take \"tymbrel\""},
         RefusedPeerCase{"EndCodeOfNoCompanion", {"--companion", "dovan", "--end-code", "5"},
                         "option --end-code does not take \"5\""},
-        RefusedPeerCase{"OstrelHasNoConfirm", {"--end-code", "4"}, "only Dovan says end code 4"}),
+        RefusedPeerCase{"OstrelHasNoConfirm", {"--end-code", "4"}, "only Dovan says end code 4"},
+        RefusedPeerCase{"PauseBeforeNothing", {"--pause-after", "-2"}, "option --pause-after does not take \"-2\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompanionPeerOptions, PassesWhatIsNoOptionThroughInOrder)

@@ -186,6 +186,18 @@ struct CompanionProcessTest : testing::Test, CalibrationOnService {
         return CycleUntil([&] { return PeerLogged(peer->Lines(), line); });
     }
 
+    // The camera check with a Dovan peer that stops its own process after
+    // the seventh sample of a position, while the worker sends it (the
+    // first position after the first life tick).
+    void StopDovanAfterSevenSamples(const std::string& test)
+    {
+        UseChannel(test);
+        ASSERT_NO_FATAL_FAILURE(StartCalibration(kWorkerCommandCalibrateCamera));
+        ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--pause-after", "7"}));
+        ASSERT_TRUE(CycleUntilLogged("paused")) << ErrorCodeList();
+        ASSERT_TRUE(peer->WaitUntilStopped());
+    }
+
     const std::string dataFolder = folder / "calibration data";
     std::unique_ptr<CompanionPeerProcess> peer;
     std::string channel;
@@ -241,6 +253,59 @@ TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
     EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 24.0), 20u);
     EXPECT_EQ(CheckConsecutiveBlocks({samples.begin() + 20, samples.begin() + 40}, 24.0), 20u);
     EXPECT_TRUE(TakeSpontaneousCodes().empty());
+}
+
+// Dovan is stopped (as by SIGSTOP) after the seventh of a position's twenty
+// samples, so the eighth send finds nobody to acknowledge it. Continued, it
+// takes the eighth late, and the position's last twelve samples follow at
+// once, before anything else; the next position after them: each of
+// Dovan's points is twenty samples of one window, never the first ones of
+// the next.
+TEST_F(CompanionProcessTest, APositionCutShortByDovansPauseIsCompletedOnceItRunsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StopDovanAfterSevenSamples("DovanPaused"));
+    // The send of the eighth sample ran out while the peer was stopped;
+    // while it stays stopped, the worker goes on without waiting for it.
+    for (int cycle = 0; cycle < 100; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    peer->Continue();
+    ASSERT_TRUE(CycleUntil([&] { return peer->LinesStartingWith("took 0").size() >= 40; })) << ErrorCodeList();
+
+    const std::vector<std::string> samples = peer->LinesStartingWith("took 0");
+    ASSERT_EQ(samples.size(), 40u);
+    EXPECT_EQ(CheckConsecutiveBlocks({samples.begin(), samples.begin() + 20}, 24.0), 20u);
+    EXPECT_EQ(PeerLoggedValue(samples[0], "reference"), 100.0);   // cycle 0
+    // The next position comes from cycles past the first half turn, whose x
+    // names a cycle only up to the turn: next cycles lie one step apart.
+    for (size_t i = 21; i < samples.size(); ++i) {
+        SCOPED_TRACE(samples[i]);
+        EXPECT_EQ(std::abs(CycleOfCircleX(PeerLoggedValue(samples[i], "x")) -
+                           CycleOfCircleX(PeerLoggedValue(samples[i - 1], "x"))),
+                  1);
+    }
+    EXPECT_TRUE(TakeSpontaneousCodes().empty()) << ErrorCodeList();
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateCalibrateCamera});
+}
+
+// Dovan stopped in the middle of a position stays stopped past the next
+// life tick: the check ends with its error for the command side (the box
+// the user sees) and the worker returns to IDLE; continued, Dovan finds the
+// abort and ends.
+TEST_F(CompanionProcessTest, ADovanStillPausedAtTheLifeTickEndsTheCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(StopDovanAfterSevenSamples("DovanSilent"));
+    clock.Advance(2000ms);
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE});
+    peer->Continue();
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+    const std::vector<std::string> lines = peer->Lines();
+    const auto continued = std::find(lines.begin(), lines.end(), "continued");
+    ASSERT_NE(continued, lines.end());
+    const std::vector<std::string> after(continued + 1, lines.end());
+    ASSERT_EQ(after.size(), 3u) << testing::PrintToString(after);   // the late eighth sample, the abort
+    EXPECT_EQ(after[0].rfind("took 0 points=9 ", 0), 0u);
+    EXPECT_EQ(after[1], "took 5");
+    EXPECT_EQ(after[2], "closed");
 }
 
 // Ostrel gets the tip and the probe file, takes a burst of ten calibration

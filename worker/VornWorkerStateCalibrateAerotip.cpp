@@ -380,8 +380,11 @@ void VornWorkerStateCalibrateAerotip::SendPositionRest()
     m_ostrelLink->SetGroupFlag(kAerotipCalibrationFrame);
     while (!m_positionRest.empty()) {
         m_ostrelLink->SetPoints(m_positionRest.front());
-        m_positionRest.pop_front();
-        if (m_ostrelLink->Send(SharedMemoryCode::NewData) != 0) {
+        const int sent = m_ostrelLink->Send(SharedMemoryCode::NewData);
+        // A frame refused unwritten goes again; one that was written but
+        // not acknowledged in time waits in the channel for Ostrel.
+        if (sent != ZSharedMemoryCommunication::kSendRefused) m_positionRest.pop_front();
+        if (sent != 0) {
             // Ostrel takes this frame when it runs again, and counts ten
             // samples to a position: the rest of this one follows once it
             // answers a life tick (ResumeFrames), and nothing goes before,

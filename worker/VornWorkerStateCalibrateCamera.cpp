@@ -1,5 +1,6 @@
 #include "worker/VornWorkerStateCalibrateCamera.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -147,14 +148,21 @@ int VornWorkerStateCalibrateCamera::BeginCalibration()
         return SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_GO_FILENOTFOUND, static_cast<VornWorkerState*>(this),
                                    ErrorParameter("$fileName", program));
     }
-    m_channelGroup = std::make_unique<ZOutputDeviceChannelGroup>(std::vector<int>(kCameraCheckChannels, kValueType3D),
-                                                                 kCameraCheckChannelDepth);
+    MakeChannelGroup();
     // Samples of a window an earlier check left undecided belong to it.
     ClearSamples();
+    m_positionRest.clear();
+    m_samplesHeld = false;
     m_launchStep = 0;
     const ZCameraSpecificSettings* camera = GetSettings().GetCameraSetup()->GetSelectedCamera();
     m_cameraSerialNumber = camera != nullptr ? camera->GetCameraSerialNumber() : std::string();
     return 0;
+}
+
+void VornWorkerStateCalibrateCamera::MakeChannelGroup()
+{
+    m_channelGroup = std::make_unique<ZOutputDeviceChannelGroup>(std::vector<int>(kCameraCheckChannels, kValueType3D),
+                                                                 kCameraCheckChannelDepth);
 }
 
 int VornWorkerStateCalibrateCamera::SubscribeChannels()
@@ -205,6 +213,7 @@ int VornWorkerStateCalibrateCamera::CompanionStep()
     // Dovan's own message first: while it waits for the acknowledgement of
     // its "complete" it cannot acknowledge a life tick, and would seem gone.
     if (const int result = TakeDovanMessage(); result != 0 || !m_dovanLink->IsOpen()) return result;
+    if (m_samplesHeld) SendPositionRest();
     const Clock& clock = Worker()->GetClock();
     if (m_lifeTickStarted && clock.ElapsedMs(m_lifeTickTimer) < kCameraCheckLifeTickMs) return 0;
     m_lifeTickStarted = true;
@@ -278,6 +287,12 @@ void VornWorkerStateCalibrateCamera::OnFeedbackMessage(uint32_t channel, const s
             SendToDovan(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_CONFIRM);
             m_pendingPositions = 0;
         } else if (value == 7 || value == 11 || value == 15 || value == 19) {
+            // Dovan drops the point under way on the delete: its rest goes
+            // nowhere, and that point goes even when the user confirmed since.
+            if (!m_positionRest.empty()) {
+                m_positionRest.clear();
+                m_pendingPositions = std::max(m_pendingPositions, int32_t{1});
+            }
             DeletePendingPositions();
         }
         return;
@@ -299,7 +314,10 @@ void VornWorkerStateCalibrateCamera::OnCycle(uint32_t group, const std::vector<Z
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_UNEXPECTEDGROUP, self), self);
         return;
     }
-    if (!m_dovanLink->IsOpen() || m_pendingPositions >= kCameraCheckMaxPendingPositions || !m_channelGroup) return;
+    if (!m_dovanLink->IsOpen() || m_samplesHeld || m_pendingPositions >= kCameraCheckMaxPendingPositions ||
+        !m_channelGroup) {
+        return;
+    }
     AddToChannelGroup(group, values);
 }
 
@@ -368,17 +386,43 @@ void VornWorkerStateCalibrateCamera::SendPosition()
 {
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
     for (size_t sample = 0; sample < kCameraCheckSamplesPerPosition; ++sample) {
-        m_dovanLink->SetReferencePoint(m_referencePoints.front());
-        m_dovanLink->SetPoints(m_ledSets.front());
-        m_referencePoints.pop_front();
-        m_ledSets.pop_front();
-        if (m_dovanLink->Send(SharedMemoryCode::NewData) != 0) {
-            VornWorkerState* self = this;
-            LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_DOVAN_SEND, self), self);
-            break;
-        }
+        m_positionRest.push_back({m_referencePoints[sample], m_ledSets[sample]});
     }
     ++m_pendingPositions;
+    SendPositionRest();
+}
+
+void VornWorkerStateCalibrateCamera::SendPositionRest()
+{
+    while (!m_positionRest.empty()) {
+        m_dovanLink->SetReferencePoint(m_positionRest.front().referencePoint);
+        m_dovanLink->SetPoints(m_positionRest.front().leds);
+        const int sent = m_dovanLink->Send(SharedMemoryCode::NewData);
+        if (sent == 0) {
+            m_positionRest.pop_front();
+            continue;
+        }
+        // Dovan counts twenty samples to a point: the rest of this one goes
+        // before anything else, else its point would take the first samples
+        // of the next bar end and average both ends.
+        m_samplesHeld = true;
+        // Dovan has not yet taken the sample before (it is stopped, or
+        // busy): this one was not written and goes again at the next step,
+        // which costs no wait.
+        if (sent == ZSharedMemoryCommunication::kSendRefused) return;
+        // Written but not acknowledged in time: Dovan takes it when it runs
+        // again (a stopped process, a debugger, swapping).
+        m_positionRest.pop_front();
+        VornWorkerState* self = this;
+        LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_DOVAN_SEND, self), self);
+        return;
+    }
+    if (!m_samplesHeld) return;
+    // Dovan took the whole point after a pause. The samples and cycles
+    // gathered before belong to no bar end the user holds now.
+    m_samplesHeld = false;
+    ClearSamples();
+    MakeChannelGroup();
 }
 
 void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)

@@ -15,7 +15,10 @@
 // channel within ten seconds, or stops acknowledging the life tick, ends
 // the check with its error on the command side and the worker in IDLE; an
 // open channel gets the abort first, which a Dovan that only paused finds
-// when it runs again.
+// when it runs again. A sample Dovan does not acknowledge holds the samples
+// back: the rest of the position cut short goes, at each step, as soon as
+// Dovan takes samples again, and new positions only after it, so that each
+// of Dovan's points stays twenty samples of one bar end.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes
 // in substates 1, 3, 4 and 100 are public so that a test can play Dovan on a
@@ -126,6 +129,11 @@ private:
     void AddToChannelGroup(uint32_t group, const std::vector<ZValue*>& values);
     void TakeCompleteCycles();
     void SendPosition();
+    // Sends what is left of the position under way; a sample Dovan does not
+    // take holds the samples (new cycles are dropped) until a later call
+    // sends the rest.
+    void SendPositionRest();
+    void MakeChannelGroup();
     void SendToDovan(int code, int errorCode);
     void DeletePendingPositions();
     void ClearSamples();
@@ -144,4 +152,12 @@ private:
     int32_t m_pendingPositions = 0;
     std::deque<VectorArray> m_ledSets;
     std::deque<Vector> m_referencePoints;
+    // The samples of a position whose sending Dovan stopped acknowledging,
+    // oldest first; they go before any other sample once it answers again.
+    struct Sample {
+        Vector referencePoint;
+        VectorArray leds;
+    };
+    std::deque<Sample> m_positionRest;
+    bool m_samplesHeld = false;
 };

@@ -53,6 +53,29 @@ void CompanionPeerProcess::Kill()
     m_pid = -1;
 }
 
+bool CompanionPeerProcess::WaitUntilStopped()
+{
+    if (m_pid <= 0) return false;
+    const auto until = std::chrono::steady_clock::now() + kPeerDeadline;
+    for (;;) {
+        int status = 0;
+        const pid_t changed = ::waitpid(m_pid, &status, WNOHANG | WUNTRACED);
+        if (changed == m_pid) {
+            if (WIFSTOPPED(status)) return true;
+            m_pid = -1;   // it ended instead
+            return false;
+        }
+        if (changed < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CompanionPeerProcess::Continue()
+{
+    if (m_pid > 0) ::kill(m_pid, SIGCONT);
+}
+
 bool CompanionPeerProcess::WaitForExit(int& exitCode)
 {
     exitCode = -1;

@@ -26,6 +26,11 @@ public:
     // Starts the peer with its options (before) and the arguments the worker
     // asked the windows for (after); 0, or the error number of posix_spawn.
     [[nodiscard]] int Start(const std::vector<std::string>& options, const std::vector<std::string>& arguments);
+    // Waits (a generous deadline) until the peer's process is stopped
+    // (SIGSTOP, its --pause-after); false when it does not stop.
+    [[nodiscard]] bool WaitUntilStopped();
+    // Lets a stopped peer go on (SIGCONT).
+    void Continue();
     // Sends SIGKILL (the peer gets no chance to close its channel) and reaps it.
     void Kill();
     // Waits (a generous deadline) until the peer ended; false when it still
