@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -48,12 +49,24 @@ std::string QuoteArgument(const std::string& argument)
     return '"' + argument + '"';
 }
 
+namespace {
+
+// The time left until the deadline, never below zero.
+uint32_t CompanionMsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<uint32_t>(std::clamp<int64_t>(left.count(), 0, UINT32_MAX));
+}
+
+}  // namespace
+
 CompanionProcesses::CompanionProcesses() = default;
 CompanionProcesses::~CompanionProcesses() = default;
 
 int CompanionProcesses::Launch(const std::string& program, const std::string& argumentText, std::string& why)
 {
-    std::erase_if(m_children, [](const std::unique_ptr<ChildProcess>& child) { return !child->IsRunning(); });
+    m_latest = nullptr;
+    std::erase_if(m_children, [](Companion& companion) { return !companion.process->IsRunning(); });
     if (program.empty()) {
         why = "No program to start.";
         return ENOENT;
@@ -63,17 +76,46 @@ int CompanionProcesses::Launch(const std::string& program, const std::string& ar
         why = std::strerror(error);
         return error;
     }
-    m_children.push_back(std::move(child));
+    m_latest = child.get();
+    m_children.push_back(Companion{program, std::move(child)});
     return 0;
 }
 
-void CompanionProcesses::EndAll(uint32_t limitMs)
+void CompanionProcesses::EndLatestLaunch(const std::string& program)
+{
+    for (Companion& companion : m_children) {
+        if (companion.process.get() == m_latest && companion.program == program) companion.process->AskToEnd();
+    }
+}
+
+std::vector<std::string> CompanionProcesses::RunningNames()
+{
+    std::vector<std::string> names;
+    for (Companion& companion : m_children) {
+        if (!companion.process->IsRunning()) continue;
+        const size_t slash = companion.program.find_last_of("/\\");
+        names.push_back(slash == std::string::npos ? companion.program : companion.program.substr(slash + 1));
+    }
+    return names;
+}
+
+bool CompanionProcesses::WaitForAll(uint32_t limitMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (const std::unique_ptr<ChildProcess>& child : m_children) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (child->WaitForEnd(static_cast<uint32_t>(std::max<int64_t>(left.count(), 0)))) continue;
-        child->Terminate();
+    bool allEnded = true;
+    for (Companion& companion : m_children) {
+        if (!companion.process->WaitForEnd(CompanionMsLeft(deadline))) allEnded = false;
+    }
+    return allEnded;
+}
+
+void CompanionProcesses::EndAll(uint32_t graceMs)
+{
+    for (Companion& companion : m_children) companion.process->AskToEnd();
+    const bool allEnded = WaitForAll(graceMs);
+    if (!allEnded) {
+        for (Companion& companion : m_children) companion.process->Terminate();
     }
     m_children.clear();
+    m_latest = nullptr;
 }

@@ -5,7 +5,7 @@
 // line. The text is split into arguments here (blanks separate them, double
 // quotes keep blanks inside one) and the program is started directly, never
 // through a shell, so no text of the worker or of a file name becomes a
-// command. The program runs on its own, and is reaped when it ends;
+// command. The program runs on its own and is reaped as soon as it ends;
 // CompanionProcesses keeps the companions it starts, so that none outlives
 // the program that started it.
 //
@@ -13,7 +13,9 @@
 //   std::string why;
 //   if (companions.Launch("/opt/vorn/bin/Ostrel", "3 \"/data/probe 7.probe\"", why) != 0) ShowError(why);
 //   ...
-//   companions.EndAll(10000);   // at the program's end
+//   companions.EndLatestLaunch("/opt/vorn/bin/Ostrel");   // its channel did not open in time
+//   ...                                                    // at the program's end:
+//   if (!companions.WaitForAll(3000)) companions.EndAll(2000);
 
 #include <cstdint>
 #include <memory>
@@ -39,8 +41,10 @@ std::vector<std::string> SplitArgumentText(const std::string& text);
 std::string QuoteArgument(const std::string& argument);
 
 // The companions one program started. A calibration that ends tells its
-// companion to end (the abort on its channel); one that cannot hear it (a
-// stopped or hung process) must not stay behind when the program ends, as
+// companion to end (the abort on its channel), and the companion may then
+// ask its user whether to keep what it calibrated; one that cannot hear the
+// abort (a stopped or hung process, or one that came up after its
+// calibration gave up on it) must not stay behind when the program ends, as
 // nothing would ever end it. One thread (the GUI thread).
 class CompanionProcesses {
 public:
@@ -55,10 +59,31 @@ public:
     // number, with its text in why. Companions that have ended meanwhile are
     // forgotten.
     [[nodiscard]] int Launch(const std::string& program, const std::string& argumentText, std::string& why);
-    // Waits up to limitMs in all for the companions still running to end on
-    // their own, then kills those that still run and waits for their end.
-    void EndAll(uint32_t limitMs);
+    // Asks the companion of the latest launch to end (SIGTERM, no wait) when
+    // that launch started program and the companion still runs: it missed
+    // its launch, and its calibration is over. A stopped one takes it when it
+    // runs again. Nothing when the latest launch failed or started another
+    // program: an earlier companion of the same program may still be asking
+    // its user.
+    void EndLatestLaunch(const std::string& program);
+    // The file names (without the folder) of the companions still running,
+    // in the order they were started.
+    std::vector<std::string> RunningNames();
+    // Waits up to limitMs in all for the companions to end on their own;
+    // true when none runs any more.
+    bool WaitForAll(uint32_t limitMs);
+    // Asks every companion still running to end (SIGTERM), waits up to
+    // graceMs in all, then kills those that still run and waits for their
+    // end. None is kept afterwards.
+    void EndAll(uint32_t graceMs);
 
 private:
-    std::vector<std::unique_ptr<ChildProcess>> m_children;
+    struct Companion {
+        std::string program;
+        std::unique_ptr<ChildProcess> process;
+    };
+    std::vector<Companion> m_children;
+    // The companion of the latest launch while it is kept; null when that
+    // launch failed.
+    const ChildProcess* m_latest = nullptr;
 };

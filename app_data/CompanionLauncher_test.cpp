@@ -1,5 +1,6 @@
 // Starting a companion program: the argument text split as older command
-// lines were, no shell in between, and a failure that says why.
+// lines were, no shell in between, and a failure that says why; ending the
+// one that missed its launch, and all of them at the program's end.
 
 #include "app_data/CompanionLauncher.h"
 
@@ -15,6 +16,37 @@
 #include "core/testsupport/TempFolder.h"
 
 namespace {
+
+constexpr auto kCompanionGenerous = std::chrono::seconds(60);   // only a broken child waits this long
+
+bool CompanionFileAppears(const std::filesystem::path& path)
+{
+    const auto until = std::chrono::steady_clock::now() + kCompanionGenerous;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Waits until exactly that many companions run (the others ended).
+bool CompanionsLeftRunning(CompanionProcesses& companions, size_t count)
+{
+    const auto until = std::chrono::steady_clock::now() + kCompanionGenerous;
+    while (companions.RunningNames().size() != count) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A companion that notes SIGTERM in its own folder, launched and ready.
+void LaunchTermNoting(CompanionProcesses& companions, const std::filesystem::path& folder)
+{
+    std::string why;
+    ASSERT_EQ(companions.Launch(VORN_ARGV_ECHO, "--until-term " + QuoteArgument(folder.string()), why), 0) << why;
+    ASSERT_TRUE(CompanionFileAppears(folder / "ready.txt"));
+}
 
 TEST(CompanionLauncher, SplitsTheArgumentTextAsACommandLine)
 {
@@ -88,6 +120,66 @@ TEST(CompanionLauncher, AProgramThatIsNotThereSaysWhy)
     EXPECT_NE(companions.Launch(folder.Path() + "/no-such-program", "1 2", why), 0);
     EXPECT_FALSE(why.empty());
     EXPECT_NE(companions.Launch("", "", why), 0);
+}
+
+// The calibration of the latest launch gave up on its companion: that one
+// is told to end, never an earlier one of the same program (which may be
+// asking its user whether to keep its calibration), and nothing when the
+// latest launch failed or started another program.
+TEST(CompanionLauncher, OnlyTheLatestLaunchIsToldItMissedIt)
+{
+    TempFolder folder;
+    const std::filesystem::path earlier = folder / "earlier";
+    const std::filesystem::path latest = folder / "latest";
+    std::filesystem::create_directories(earlier);
+    std::filesystem::create_directories(latest);
+    CompanionProcesses companions;
+    ASSERT_NO_FATAL_FAILURE(LaunchTermNoting(companions, earlier));
+    ASSERT_NO_FATAL_FAILURE(LaunchTermNoting(companions, latest));
+    companions.EndLatestLaunch(folder.Path() + "/Dovan");   // another program
+    companions.EndLatestLaunch(VORN_ARGV_ECHO);
+    EXPECT_TRUE(CompanionFileAppears(latest / "term.txt"));
+    EXPECT_TRUE(CompanionsLeftRunning(companions, 1));
+    EXPECT_FALSE(companions.WaitForAll(0));
+    EXPECT_FALSE(std::filesystem::exists(earlier / "term.txt"));
+
+    std::string why;
+    EXPECT_NE(companions.Launch(folder.Path() + "/no-such-program", "", why), 0);
+    companions.EndLatestLaunch(folder.Path() + "/no-such-program");
+    companions.EndLatestLaunch(VORN_ARGV_ECHO);
+    EXPECT_EQ(companions.RunningNames(), std::vector<std::string>{"platform_argv_echo"});
+    EXPECT_FALSE(std::filesystem::exists(earlier / "term.txt"));
+    companions.EndAll(60000);
+}
+
+// At the program's end a companion is asked to end (SIGTERM) before it is
+// killed: one that handles it ends in order, one deaf to it is killed when
+// the grace is over; none is left running.
+TEST(CompanionLauncher, EndingAllAsksBeforeItKills)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        uint32_t graceMs;
+        bool asked;   // the companion noted SIGTERM
+    };
+    const Case cases[] = {
+        {"HandlesTermination", "--until-term", 60000, true},
+        {"DeafToTermination", "--ignore-term", 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        CompanionProcesses companions;
+        std::string why;
+        ASSERT_EQ(companions.Launch(VORN_ARGV_ECHO, std::string(c.mode) + " " + QuoteArgument(folder.Path()), why), 0);
+        ASSERT_TRUE(CompanionFileAppears(folder / "ready.txt"));
+        EXPECT_FALSE(companions.WaitForAll(0));
+        companions.EndAll(c.graceMs);
+        EXPECT_TRUE(companions.WaitForAll(0));
+        EXPECT_TRUE(companions.RunningNames().empty());
+        EXPECT_EQ(std::filesystem::exists(folder / "term.txt"), c.asked);
+    }
 }
 
 }  // namespace

@@ -1,20 +1,29 @@
 #include "platform/ChildProcess.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+// The child's end as its reaping thread saw it. The thread and the object
+// share it, so a child let go is still reaped after the object went.
+struct ChildProcess::Watch {
+    explicit Watch(int pid) : pid(pid) {}
+    const int pid;
+    std::mutex mutex;
+    std::condition_variable endedChanged;
+    bool ended = false;   // reaped: the pid may belong to another process from now on
+    int status = -1;
+};
 
 namespace {
 
@@ -34,19 +43,28 @@ struct SpawnActions {
     }
 };
 
-// A descriptor that becomes readable when the process ends; -1 where the
-// kernel has none (older than 5.3).
-int OpenProcessDescriptor(int pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
 }  // namespace
+
+// Waits for the child's end, then reaps it under the watch's lock: until it
+// is reaped the pid stays the child's (a zombie), so a signal sent under the
+// same lock while it is not marked ended never reaches another process.
+void ChildProcess::ReapWhenEnded(const std::shared_ptr<Watch>& watch)
+{
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(watch->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(watch->mutex);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(watch->pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        // ECHILD: somebody else reaped it; it has ended all the same.
+        watch->status = done == watch->pid ? status : -1;
+        watch->ended = true;
+    }
+    watch->endedChanged.notify_all();
+}
 
 ChildProcess::~ChildProcess()
 {
@@ -57,6 +75,7 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
                         const std::string& workingFolder)
 {
     Release();
+    m_lastStatus = -1;
     if (program.empty() || HoldsZeroByte(program) || HoldsZeroByte(workingFolder)) return EINVAL;
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
@@ -80,80 +99,67 @@ int ChildProcess::Start(const std::string& program, const std::vector<std::strin
     }
     pid_t child = 0;
     if (int err = ::posix_spawn(&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ)) return err;
-    m_pid = child;
-    m_ended = false;
-    m_status = 0;
-    return 0;
-}
-
-bool ChildProcess::Reap(bool block)
-{
-    if (m_pid <= 0 || m_ended) return true;
-    int status = 0;
-    for (;;) {
-        const pid_t done = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
-        if (done == m_pid) break;
-        if (done == 0) return false;
-        if (errno == EINTR) continue;
-        // ECHILD: somebody else reaped it; it has ended all the same.
-        status = -1;
-        break;
+    auto watch = std::make_shared<Watch>(child);
+    try {
+        std::thread([watch] { ReapWhenEnded(watch); }).detach();
+    } catch (const std::system_error& error) {
+        // Nobody would reap it: it does not stay.
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return error.code().value() != 0 ? error.code().value() : EAGAIN;
     }
-    m_ended = true;
-    m_status = status;
-    return true;
+    m_watch = std::move(watch);
+    return 0;
 }
 
 bool ChildProcess::IsRunning()
 {
-    return !Reap(false);
+    if (!m_watch) return false;
+    std::lock_guard lock(m_watch->mutex);
+    return !m_watch->ended;
 }
 
 bool ChildProcess::WaitForEnd(uint32_t timeoutMs)
 {
-    if (Reap(false)) return true;
-    const int descriptor = OpenProcessDescriptor(m_pid);
-    if (descriptor >= 0) {
-        pollfd entry{descriptor, POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     deadline - std::chrono::steady_clock::now()).count();
-            const int waitMs = static_cast<int>(std::clamp<int64_t>(left, 0, INT32_MAX));
-            if (::poll(&entry, 1, waitMs) >= 0 || errno != EINTR) break;  // a signal: wait on
-        }
-        ::close(descriptor);
-        return Reap(false);
-    }
-    // Without process descriptors: look again every few milliseconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (Reap(false)) return true;
-    }
-    return Reap(false);
+    if (!m_watch) return true;
+    std::unique_lock lock(m_watch->mutex);
+    return m_watch->endedChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [this] { return m_watch->ended; });
+}
+
+void ChildProcess::AskToEnd()
+{
+    if (!m_watch) return;
+    std::lock_guard lock(m_watch->mutex);
+    if (!m_watch->ended) ::kill(m_watch->pid, SIGTERM);
 }
 
 void ChildProcess::Terminate()
 {
-    if (m_pid <= 0) return;
-    if (!m_ended) {
-        ::kill(m_pid, SIGKILL);
-        Reap(true);
-    }
-    m_pid = 0;
+    if (!m_watch) return;
+    std::unique_lock lock(m_watch->mutex);
+    if (!m_watch->ended) ::kill(m_watch->pid, SIGKILL);
+    m_watch->endedChanged.wait(lock, [this] { return m_watch->ended; });
+    m_lastStatus = m_watch->status;
+    lock.unlock();
+    m_watch.reset();
+}
+
+int ChildProcess::GetExitStatus() const
+{
+    if (!m_watch) return m_lastStatus;
+    std::lock_guard lock(m_watch->mutex);
+    return m_watch->ended ? m_watch->status : -1;
+}
+
+int ChildProcess::GetProcessId() const
+{
+    return m_watch ? m_watch->pid : 0;
 }
 
 void ChildProcess::Release()
 {
-    if (m_pid <= 0) return;
-    if (!Reap(false)) {
-        // Left running: a thread of its own reaps it when it ends.
-        std::thread([pid = m_pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
-    m_pid = 0;
+    // A child still running is reaped by its thread when it ends.
+    m_watch.reset();
 }

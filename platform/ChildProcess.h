@@ -6,15 +6,18 @@
 // standard input, output and error. Results are errno values (0 for
 // success). One thread at a time.
 //
-// A child still running when its object goes is left running (companion
-// programs live on their own) and reaped when it ends, so that no finished
-// program stays behind as a zombie.
+// A thread of the object's own reaps the child as soon as it ends, so that a
+// finished program never stays behind as a zombie, whether or not anyone
+// asks after it. A child still running when its object goes is left running
+// (companion programs live on their own) and is reaped all the same.
 //
 //   ChildProcess child;
 //   if (int err = child.Start("/opt/vorn/bin/Ostrel", {"3", "/data/probe 7.probe"})) return Report(err);
+//   child.AskToEnd();                          // SIGTERM: a program that handles it ends in order
 //   if (!child.WaitForEnd(5000)) child.Terminate();
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,23 +36,28 @@ public:
     [[nodiscard]] int Start(const std::string& program, const std::vector<std::string>& arguments,
                             const std::string& workingFolder = {});
     // A child was started and not yet terminated or let go.
-    bool HasProcess() const { return m_pid > 0; }
+    bool HasProcess() const { return m_watch != nullptr; }
     // True while the child has not ended.
     bool IsRunning();
     // Waits at most timeoutMs for the child's end; true when it has ended
     // (also when it had before, or when there is none).
     bool WaitForEnd(uint32_t timeoutMs);
-    // Kills the child, waits for its end and lets it go.
+    // Asks the child to end (SIGTERM) without waiting; a stopped child takes
+    // it as soon as it runs again. Nothing once it has ended.
+    void AskToEnd();
+    // Kills the child (SIGKILL), waits for its end and lets it go.
     void Terminate();
     // The child's wait status once it has ended (see waitpid), else -1.
-    int GetExitStatus() const { return m_ended ? m_status : -1; }
+    int GetExitStatus() const;
+    // The child's process id while it is held, else 0.
+    int GetProcessId() const;
 
 private:
-    // Reaps the child when it has ended; true then.
-    bool Reap(bool block);
+    // Shared with the thread that reaps the child.
+    struct Watch;
+    static void ReapWhenEnded(const std::shared_ptr<Watch>& watch);
     void Release();
 
-    int m_pid = 0;
-    bool m_ended = false;
-    int m_status = 0;
+    std::shared_ptr<Watch> m_watch;
+    int m_lastStatus = -1;   // the status of a child that was terminated
 };

@@ -432,14 +432,79 @@ TEST_P(CompanionEndTest, ACompanionThatCannotStartEndsTheCalibration)
     EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().neverOpenedCode});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Companions, CompanionEndTest,
-    testing::Values(CompanionEndCase{"Dovan", kWorkerCommandCalibrateCamera, "dovan", "Dovan",
-                                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT,
-                                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE},
-                    CompanionEndCase{"Ostrel", kWorkerCommandCalibrateAerotip, "ostrel", "Ostrel",
-                                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT,
-                                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The companion comes up after the worker gave up on it (a machine that
+// held it at its start): the worker asks the windows to end the companion
+// of that launch, and the windows' launcher ends it, where otherwise it
+// would stay open without a calibration. The windows take the end request
+// after the launch request, as they take their messages in order.
+TEST_P(CompanionEndTest, ACompanionThatMissesItsLaunchIsToldToEnd)
+{
+    UseChannel(std::string("Late") + GetParam().name);
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    // The program the worker names is the peer, which stays for good
+    // unless it is told to end.
+    std::filesystem::copy_file(CompanionPeerProcess::ProgramPath(), requestedProgram,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string endRequest;
+    document.TakeEndRequest(endRequest);
+    EXPECT_EQ(endRequest, "");
+    clock.Advance(10001ms);
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    EXPECT_EQ(TakeSpontaneousCodes(), std::vector<int>{GetParam().neverOpenedCode});
+
+    CompanionProcesses companions;
+    std::string why;
+    const std::string peerOptions = "--companion " + std::string(GetParam().companion) + " --channel " + channel +
+                                    " --idle-exit-ms 600000 --log " + QuoteArgument(folder / "late.log");
+    ASSERT_EQ(companions.Launch(requestedProgram, peerOptions + requestedArguments, why), 0) << why;
+    document.TakeEndRequest(endRequest);
+    EXPECT_EQ(endRequest, requestedProgram);
+    companions.EndLatestLaunch(endRequest);
+    EXPECT_TRUE(companions.WaitForAll(60000));
+}
+
+const CompanionEndCase kCompanionEndCases[] = {
+    CompanionEndCase{"Dovan", kWorkerCommandCalibrateCamera, "dovan", "Dovan",
+                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT,
+                     VORNWORKERSTATECALIBRATECAMERA_GO_DOVANCOMMUNICATION_RECEIVE},
+    CompanionEndCase{"Ostrel", kWorkerCommandCalibrateAerotip, "ostrel", "Ostrel",
+                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT,
+                     VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELCOMMUNICATION_RECEIVE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Companions, CompanionEndTest, testing::ValuesIn(kCompanionEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An installation whose programs start slowly gives its companions longer.
+class SlowCompanionLaunchTest : public CompanionEndTest {
+protected:
+    void SetUp() override
+    {
+        companionLaunchLimitMs = 120000;
+        CompanionEndTest::SetUp();
+    }
+};
+
+// The calibration waits for the limit it was given: a companion that opens
+// its channel after ten seconds, within that limit, is taken.
+TEST_P(SlowCompanionLaunchTest, TheCompanionGetsTheLimitOfTheInstallation)
+{
+    UseChannel(std::string("Slow") + GetParam().name);
+    ASSERT_NO_FATAL_FAILURE(StartCalibration(GetParam().command));
+    clock.Advance(119000ms);
+    for (int cycle = 0; cycle < 5; ++cycle) EXPECT_EQ(worker->Go(), 0) << ErrorCodeList();
+    ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", GetParam().companion}));
+    ASSERT_TRUE(CycleUntilOpen(GetParam().companion)) << ErrorCodeList();
+    EXPECT_TRUE(TakeSpontaneousCodes().empty());
+    std::string endRequest;
+    document.TakeEndRequest(endRequest);
+    EXPECT_EQ(endRequest, "");
+    ASSERT_TRUE(boundary.GetCommandQueue().PushBack({2, kWorkerCommandStop}));
+    ASSERT_TRUE(CycleUntilIdle()) << ErrorCodeList();
+    ASSERT_NO_FATAL_FAILURE(ExpectPeerEndedWell());
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, SlowCompanionLaunchTest, testing::ValuesIn(kCompanionEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -136,6 +136,15 @@ void VornGuiDocument::TakeLaunchRequest(std::string& programPath, std::string& a
     m_launchRequests.pop_front();
 }
 
+void VornGuiDocument::TakeEndRequest(std::string& programPath)
+{
+    ZScopedLock lock(m_section);
+    programPath.clear();
+    if (m_endRequests.empty()) return;
+    programPath = std::move(m_endRequests.front());
+    m_endRequests.pop_front();
+}
+
 void VornGuiDocument::TakeOpenDialogRequest(int& dialog)
 {
     dialog = TakeDialogRequest(m_openDialogRequests);
@@ -279,6 +288,15 @@ void VornGuiDocument::RequestLaunchApplication(const std::string& programPath, c
         m_launchRequests.emplace_back(programPath, arguments);
     }
     m_port->Post(kVornGuiMessageLaunchApplication, 0, 0);
+}
+
+void VornGuiDocument::RequestEndApplication(const std::string& programPath)
+{
+    {
+        ZScopedLock lock(m_section);
+        m_endRequests.push_back(programPath);
+    }
+    m_port->Post(kVornGuiMessageEndApplication, 0, 0);
 }
 
 void VornGuiDocument::RequestOpenDialog(int dialog)

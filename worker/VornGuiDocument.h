@@ -80,6 +80,7 @@ public:
     void GetCurrentMessageIndication(int& number) override;
     void IsToolbarCommandEnabled(int bit, bool& enabled) override;
     void TakeLaunchRequest(std::string& programPath, std::string& arguments) override;
+    void TakeEndRequest(std::string& programPath) override;
     void TakeOpenDialogRequest(int& dialog) override;
     void TakeCloseDialogRequest(int& dialog) override;
     void IsToolbarShown(bool& shown) override;
@@ -113,6 +114,11 @@ public:
     void SetToolbarEnableSet(VornToolbarEnableSet enableSet);
     // Queue the request, then post its message (parameters 0, 0).
     void RequestLaunchApplication(const std::string& programPath, const std::string& arguments);
+    // The companion of the latest launch, started from programPath, missed
+    // its launch (its channel did not open in time): the windows tell it to
+    // end, so that one that comes up late does not stay without a
+    // calibration. Queued behind the launch request, it is taken after it.
+    void RequestEndApplication(const std::string& programPath);
     void RequestOpenDialog(int dialog);
     void RequestCloseDialog(int dialog);
     // Posts the probe button message: the button number, and 1 or 0.
@@ -141,6 +147,7 @@ private:
     int m_messageHoldCount[kNumberOfMessageIndications] = {};
     VornToolbarEnableSet m_toolbarEnableSet;
     std::deque<std::pair<std::string, std::string>> m_launchRequests;
+    std::deque<std::string> m_endRequests;
     std::deque<int> m_openDialogRequests;
     std::deque<int> m_closeDialogRequests;
     // Nothing adds to it yet; the GUI's reader is in place for when something does.

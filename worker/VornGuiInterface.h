@@ -35,6 +35,9 @@ public:
     virtual void IsToolbarCommandEnabled(int bit, bool& enabled) = 0;
     // The oldest program launch request, removed; both texts empty for none.
     virtual void TakeLaunchRequest(std::string& programPath, std::string& arguments) = 0;
+    // The oldest request to end the companion of the latest launch, removed:
+    // its program path; empty for none.
+    virtual void TakeEndRequest(std::string& programPath) = 0;
     // The oldest dialog number to open, removed; 0 for none.
     virtual void TakeOpenDialogRequest(int& dialog) = 0;
     // The oldest dialog number to close, removed; 0 for none.

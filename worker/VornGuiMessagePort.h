@@ -6,8 +6,9 @@
 // asks for in the GUI document (one message per queued request).
 //
 // The numbers are those the main window has always handled, user messages 50
-// to 53 above the window system's first user message (0x400): a window layer
-// that maps them to events of its own uses the offset from that base.
+// to 53 above the window system's first user message (0x400), and 54 beside
+// them: a window layer that maps them to events of its own uses the offset
+// from that base.
 
 #include <cstdint>
 
@@ -21,6 +22,8 @@ inline constexpr uint32_t kVornGuiMessageCloseDialog = 0x434;
 // A probe button while the GUI captures them: first parameter the button
 // number, second 1 or 0 (PostProbeButtonEvent).
 inline constexpr uint32_t kVornGuiMessageProbeButtonEvent = 0x435;
+// A companion that missed its launch is to end (RequestEndApplication).
+inline constexpr uint32_t kVornGuiMessageEndApplication = 0x436;
 
 struct VornGuiPostedMessage {
     uint32_t message = 0;

@@ -68,6 +68,10 @@ struct VornWorkerOptions {
     // How long a settings refresh waits for the camera-jump thread to take a
     // new jump file before it goes on without it (and says so).
     uint32_t jumpFileHandOverLimitMs = 2000;
+    // How long a calibration waits for its companion program (Ostrel, Dovan)
+    // to open the channel after asking the windows to start it; then it gives
+    // up (98005, 97920) and the windows tell that companion to end.
+    int64_t companionLaunchLimitMs = 10000;
 };
 
 class VornWorker : public ZWorker {

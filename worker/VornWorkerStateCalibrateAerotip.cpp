@@ -39,7 +39,6 @@ constexpr int kAerotipFramesPerPosition = 10;
 constexpr int kAerotipCyclesPerPosition = 15;
 // A LED position counts up to this status.
 constexpr int kAerotipValidStatus = 40;
-constexpr int64_t kAerotipLaunchTimeoutMs = 10000;
 constexpr int64_t kAerotipLifeTickMs = 2000;
 constexpr int64_t kAerotipLiveFrameMs = 200;
 constexpr int32_t kAerotipFrequency = 40;
@@ -195,7 +194,10 @@ void VornWorkerStateCalibrateAerotip::RequestLaunch()
 
 void VornWorkerStateCalibrateAerotip::TryOpenCompanion()
 {
-    if (Worker()->GetClock().ElapsedMs(m_launchTimer) > kAerotipLaunchTimeoutMs) {
+    if (Worker()->GetClock().ElapsedMs(m_launchTimer) > Worker()->GetOptions().companionLaunchLimitMs) {
+        // An Ostrel that comes up later would wait for this calibration for
+        // good: the windows tell it to end.
+        GetGuiDocument().RequestEndApplication(CompanionProgramPath(GetAppSettings().GetFileLocations().GetOstrelExe()));
         EndBecauseOfCompanion(VORNWORKERSTATECALIBRATEAEROTIP_GO_OSTRELINIT);
         return;
     }

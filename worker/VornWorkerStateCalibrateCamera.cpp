@@ -43,7 +43,6 @@ constexpr int kCameraCheckValidStatus = 40;
 constexpr int32_t kCameraCheckWindowCycles = 30;
 constexpr size_t kCameraCheckSamplesPerPosition = 20;
 constexpr int32_t kCameraCheckMaxPendingPositions = 2;
-constexpr int64_t kCameraCheckLaunchTimeoutMs = 10000;
 constexpr int64_t kCameraCheckLifeTickMs = 2000;
 // Each camera's block of status values; its temperatures are 5 to 7.
 constexpr size_t kCameraStatusBlock = 8;
@@ -194,7 +193,10 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
         return 0;
     }
     if (m_launchStep != 1) return 0;
-    if (clock.ElapsedMs(m_launchTimer) > kCameraCheckLaunchTimeoutMs) {
+    if (clock.ElapsedMs(m_launchTimer) > Worker()->GetOptions().companionLaunchLimitMs) {
+        // A Dovan that comes up later would wait for this check for good:
+        // the windows tell it to end.
+        GetGuiDocument().RequestEndApplication(CompanionProgramPath(GetAppSettings().GetFileLocations().GetDovanExe()));
         EndBecauseOfCompanion(VORNWORKERSTATECALIBRATECAMERA_GO_DOVANINIT);
         return 0;
     }

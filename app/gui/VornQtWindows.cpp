@@ -231,6 +231,46 @@ void VornQtWindows::DestroyMainWindow()
     m_mainWindow.reset();
 }
 
+VornAppWindows::CompanionWait VornQtWindows::WaitForCompanions(const std::string& text,
+                                                               const std::function<bool()>& ended)
+{
+    // Unlike a box of the program's own, this one shows after an end
+    // signal too: the user answers the companion, not the program.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return CompanionWait::kNobodyToAsk;
+    QMessageBox notice(QMessageBox::Information, QObject::tr("Vorn is ending"), QStringFromBytes(text),
+                       QMessageBox::NoButton);
+    notice.addButton(QObject::tr("End now"), QMessageBox::RejectRole);
+    // Not on top and not in the middle, where the companion's own question
+    // shows: the user must see that one first.
+    notice.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        notice.move(area.center().x() - notice.width() / 2, area.top() + area.height() / 10);
+    }
+    // Closed in any way (its button, the window's close, an end signal,
+    // which rejects every dialog): the user does not want to wait longer.
+    bool endNow = false;
+    QObject::connect(&notice, &QDialog::finished, [&endNow] { endNow = true; });
+    m_companionNotice = &notice;
+    notice.show();
+    // The program's event loop has ended, and a new one would end at once:
+    // the events are taken here, waking at least every 100 ms to look.
+    QEventLoop loop;
+    QTimer look;
+    look.start(100);
+    CompanionWait result = CompanionWait::kEndNow;
+    while (!endNow) {
+        if (ended()) {
+            result = CompanionWait::kEnded;
+            break;
+        }
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    m_companionNotice = nullptr;
+    return result;
+}
+
 AcquisitionWindowPort* VornQtWindows::AutomaticReferenceWindows()
 {
     if (!m_referenceWindows) {

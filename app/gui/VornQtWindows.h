@@ -1,7 +1,7 @@
 #pragma once
 // The application object's windows in Qt: message boxes, the main window,
-// the splash, the LED calibration's progress and the translation of the
-// user's language. Made before the application object and destroyed after
+// the splash, the LED calibration's progress, the notice that the program's
+// end waits for its companions, and the translation of the user's language. Made before the application object and destroyed after
 // it; every call on the GUI thread except Wake.
 //
 //   VornQtWindows windows(programFolder);
@@ -20,6 +20,7 @@
 
 class AcquisitionWindowQtPort;
 class CameraJumpDialog;
+class QMessageBox;
 class VornApp;
 class VornMainWindow;
 
@@ -52,6 +53,9 @@ public:
     bool IsCameraJumpDialogBusy() override;
     void ProcessEvents() override;
     void DestroyMainWindow() override;
+    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended) override;
+    // The notice of WaitForCompanions while it shows, else null.
+    QMessageBox* CompanionNotice() const { return m_companionNotice; }
     AcquisitionWindowPort* AutomaticReferenceWindows() override;
 
 protected:
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<CameraJumpDialog> m_jumpDialog;
     std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<AcquisitionWindowQtPort> m_referenceWindows;   // made on first use
+    QMessageBox* m_companionNotice = nullptr;   // points to WaitForCompanions' own notice
     std::atomic<bool> m_drainScheduled{false};
     std::atomic<bool> m_jumpRefreshScheduled{false};
 };

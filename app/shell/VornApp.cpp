@@ -351,6 +351,7 @@ bool VornApp::LoadSettingsFiles()
         // The machine's settings beside them; missing keys keep the defaults.
         BestEffort(m_remoteSettings.Read(archive));
         BestEffort(m_linkSettings.Read(archive));
+        BestEffort(m_companionSettings.Read(archive));
     }
 
     const std::string path = SettingsTreePath();
@@ -436,6 +437,7 @@ void VornApp::SaveSettingsFiles()
     int status = m_appSettings.WriteObject(archive);
     if (status == 0) status = m_remoteSettings.Write(archive);
     if (status == 0) status = m_linkSettings.Write(archive);
+    if (status == 0) status = m_companionSettings.Write(archive);
     if (status == 0) status = archive.Close();
     if (status != 0) Message(kVornErrorCaption, WithPath(kFileNotWritten, appPath), VornAppWindows::Icon::kInformation);
 }
@@ -593,6 +595,7 @@ void VornApp::StartWorkerThread()
     parameters->workerOptions = m_options.workerOptions;
     parameters->commandProcessorEndLimitMs = m_options.commandProcessorEndLimitMs;
     ApplyControllerLinkSettings(m_linkSettings, parameters->workerOptions.link.connection.client.connector);
+    parameters->workerOptions.companionLaunchLimitMs = m_companionSettings.launchLimitMs;
     parameters->productName = m_options.productName;
     parameters->versionText = m_options.versionText;
     // The boundary, not this object: the thread may outlive the application.
@@ -707,10 +710,31 @@ void VornApp::EndEverything()
     // A thread left running may still post: from here on it reaches no window.
     m_guiMessages.DetachWake();
     m_windows.DestroyMainWindow();
-    // The worker's end told a companion at work to abort; one that cannot
-    // hear it (stopped, hung, or left by a calibration that lost it) would
-    // otherwise stay behind with nothing left to end it.
-    m_companions.EndAll(m_options.companionEndLimitMs);
+    EndCompanions();
+}
+
+void VornApp::EndCompanions()
+{
+    // The worker's end told a companion at work to abort, and Ostrel then
+    // asks whether to keep a tip it fitted: cut off, the answer and the tip
+    // would be lost. One that cannot hear the abort (stopped, hung, or come
+    // up after its calibration gave up on it) would otherwise stay behind
+    // with nothing left to end it; the user decides when to stop waiting.
+    if (m_companions.WaitForAll(m_options.companionNoticeMs)) return;
+    std::string names;
+    for (const std::string& name : m_companions.RunningNames()) names += (names.empty() ? "" : ", ") + name;
+    Debug("VornApp::ExitInstance(): waiting for " + names + " to end\n");
+    const VornAppWindows::CompanionWait waited = m_windows.WaitForCompanions(
+        "Vorn ends once " + names + " has ended.\n" + names +
+            " may be asking you a question: answer it there.\n\nEnd now ends " + names + " without an answer.",
+        [this] { return m_companions.WaitForAll(0); });
+    if (waited == VornAppWindows::CompanionWait::kEnded) return;
+    if (waited == VornAppWindows::CompanionWait::kNobodyToAsk &&
+        m_companions.WaitForAll(m_options.companionEndLimitMs)) {
+        return;
+    }
+    Debug("VornApp::ExitInstance(): ending " + names + "\n");
+    m_companions.EndAll(m_options.companionTermGraceMs);
 }
 
 bool VornApp::IsAnyThreadLeftRunning() const
@@ -754,6 +778,9 @@ bool VornApp::HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_
     case 53:
         OnProbeButtonPress(static_cast<int>(wParam), static_cast<int>(lParam));
         return true;
+    case 54:
+        EndMissedApplication();
+        return true;
     default:
         return false;
     }
@@ -772,6 +799,15 @@ void VornApp::LaunchNextApplication()
         return;
     }
     m_options.clock.SleepMs(10);
+}
+
+void VornApp::EndMissedApplication()
+{
+    std::string program;
+    m_guiDocument.TakeEndRequest(program);
+    if (program.empty()) return;
+    Debug("Ending " + program + ": it missed its launch\n");
+    m_companions.EndLatestLaunch(program);
 }
 
 void VornApp::LaunchNextDialog()

@@ -44,6 +44,7 @@
 #include "core/Clock.h"
 #include "link/ZDoubleConnectionConnector.h"
 #include "platform/InstanceLock.h"
+#include "settings/CompanionLaunchSettings.h"
 #include "settings/ControllerLinkSettings.h"
 #include "settings/RemoteControlSettings.h"
 #include "settings/VornSettings.h"
@@ -91,9 +92,17 @@ struct VornAppOptions {
     // How long the worker thread waits for its command-processor thread at
     // its end before it leaves it running.
     uint32_t commandProcessorEndLimitMs = 30000;
-    // How long the program's end waits for its companion programs to end on
-    // their own before it ends them.
+    // The program's end and the companion programs still running: the
+    // worker's end told them to abort, and a companion may then ask its user
+    // whether to keep what it calibrated. For companionNoticeMs they end
+    // unseen; then the windows say that the program waits for them, for as
+    // long as they run, until the user (or another end signal) asks to end
+    // them now. Where nobody can be asked (no display), they get
+    // companionEndLimitMs more. A companion that is to end is asked first
+    // (SIGTERM) and killed when it still runs companionTermGraceMs later.
+    uint32_t companionNoticeMs = 3000;
     uint32_t companionEndLimitMs = 10000;
+    uint32_t companionTermGraceMs = 2000;
     // The worker's cycle pause and link options beyond what the settings say
     // (tests shorten them).
     VornWorkerOptions workerOptions;
@@ -160,10 +169,12 @@ public:
 
     // ---- Requests of the worker and of the main window ----
     // Hands a message the main window took from the GUI message queue to its
-    // handler (user messages 2 to 10 and 50 to 53); false for one the
+    // handler (user messages 2 to 10 and 50 to 54); false for one the
     // application does not handle.
     bool HandleMainWindowMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
     void LaunchNextApplication();
+    // Tells the companion of the latest launch, which missed it, to end.
+    void EndMissedApplication();
     void LaunchNextDialog();
     void CloseNextDialog();
     void SelectCamera(int index);
@@ -224,6 +235,7 @@ private:
     void SaveSettingsFiles();
     void StartAndWaitForThreads();
     void EndEverything();
+    void EndCompanions();
     void Debug(const std::string& line) const;
     void Message(const char* caption, const std::string& text, VornAppWindows::Icon icon);
     void ExportErrorTexts();
@@ -259,6 +271,7 @@ private:
     CDynRefConfiguration m_dropDownDynRef;   // the dynamic-reference file the toolbar lists
     RemoteControlSettings m_remoteSettings;
     ControllerLinkSettings m_linkSettings;
+    CompanionLaunchSettings m_companionSettings;
     VornCommandLine m_commandLine;
     std::string m_language;
     bool m_languageFromCommandLine = false;

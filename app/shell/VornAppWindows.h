@@ -55,6 +55,18 @@ public:
     // the threads start).
     virtual void ProcessEvents() = 0;
     virtual void DestroyMainWindow() = 0;
+    // At the program's end, while companion programs still run: says so with
+    // the text and waits as long as ended() is false while the GUI thread's
+    // events go on. kEnded once ended() is true; kEndNow when the user (or
+    // another end signal) asks not to wait any longer; kNobodyToAsk at once
+    // where nobody would see it (no display).
+    enum class CompanionWait { kEnded, kEndNow, kNobodyToAsk };
+    virtual CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended)
+    {
+        static_cast<void>(text);
+        static_cast<void>(ended);
+        return CompanionWait::kNobodyToAsk;
+    }
     // The window side of the automatic reference procedure: its acquisition
     // window, results dialog and progress on the GUI thread, reached from the
     // procedure's thread. Null where there are no such windows.

@@ -74,6 +74,11 @@ public:
     void ProcessEvents() override {}
     void DestroyMainWindow() override { calls.push_back("destroy"); }
     AcquisitionWindowPort* AutomaticReferenceWindows() override { return referenceWindows; }
+    CompanionWait WaitForCompanions(const std::string& text, const std::function<bool()>& ended) override
+    {
+        companionWaits.push_back(text);
+        return companionWait ? companionWait(ended) : CompanionWait::kNobodyToAsk;
+    }
 
     std::vector<std::string> messages;
     std::vector<std::string> languages;
@@ -83,6 +88,9 @@ public:
     bool answer = true;
     bool jumpBusy = false;
     AcquisitionWindowPort* referenceWindows = nullptr;   // borrowed
+    std::vector<std::string> companionWaits;
+    // What the user does while the notice shows; none: nobody sees it.
+    std::function<CompanionWait(const std::function<bool()>& ended)> companionWait;
 };
 
 class RecordingGuiBoundary : public VornAppGuiBoundary {
@@ -858,36 +866,53 @@ TEST_F(VornAppTest, ACompanionThatDoesNotStartIsReported)
     EXPECT_TRUE(Debugged("Launching " + (root / "bin/NoSuchCompanion") + " -i \"probe 7.probe\" -t 3\n"));
 }
 
-// The processes this test process started from the program file that still
-// run (an ended one that is not yet reaped has no program file any more).
-std::vector<pid_t> RunningChildren(const std::string& program)
+// The children of this test process that keep() takes, given each one's
+// folder under /proc and its state letter ('Z': ended and not reaped).
+std::vector<pid_t> ChildrenWhere(const std::function<bool(const fs::path& folder, char state)>& keep)
 {
-    std::vector<pid_t> running;
+    std::vector<pid_t> children;
     std::error_code error;
-    const fs::path wanted = fs::canonical(program, error);
     for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         pid_t pid = 0;
         if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc()) continue;
-        std::error_code unreadable;
-        if (fs::read_symlink(entry.path() / "exe", unreadable) != wanted || unreadable) continue;
         // "pid (name) state parent ...": the name may hold anything but the last ")".
         const std::string stat = ReadWholeFile(entry.path() / "stat");
         const size_t end = stat.rfind(')');
         if (end == std::string::npos || end + 4 >= stat.size()) continue;
         pid_t parent = 0;
         const char* first = stat.data() + end + 4;
-        if (std::from_chars(first, stat.data() + stat.size(), parent).ec == std::errc() && parent == ::getpid()) {
-            running.push_back(pid);
+        if (std::from_chars(first, stat.data() + stat.size(), parent).ec == std::errc() && parent == ::getpid() &&
+            keep(entry.path(), stat[end + 2])) {
+            children.push_back(pid);
         }
     }
-    return running;
+    return children;
+}
+
+// The processes this test process started from the program file that still
+// run (an ended one that is not yet reaped has no program file any more).
+std::vector<pid_t> RunningChildren(const std::string& program)
+{
+    std::error_code error;
+    const fs::path wanted = fs::canonical(program, error);
+    return ChildrenWhere([&wanted](const fs::path& folder, char) {
+        std::error_code unreadable;
+        return fs::read_symlink(folder / "exe", unreadable) == wanted && !unreadable;
+    });
+}
+
+// The children of this test process that ended and were not reaped.
+std::vector<pid_t> ZombieChildren()
+{
+    return ChildrenWhere([](const fs::path&, char state) { return state == 'Z'; });
 }
 
 // A companion that does not end with the calibration that started it (a
 // stopped or hung program does not hear the abort) does not outlive Vorn.
 TEST_F(VornAppTest, ACompanionLeftRunningEndsWithTheProgram)
 {
+    options.companionNoticeMs = 100;
     options.companionEndLimitMs = 100;
     VornApp& vorn = MakeApp();
     ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
@@ -898,6 +923,90 @@ TEST_F(VornAppTest, ACompanionLeftRunningEndsWithTheProgram)
     const std::vector<pid_t> left = RunningChildren(VORN_ARGV_ECHO);
     EXPECT_TRUE(left.empty());
     for (const pid_t pid : left) ::kill(pid, SIGKILL);   // not to outlive the test either
+}
+
+// Waits (a generous deadline) until the condition holds.
+template <class Condition>
+bool AppEventually(Condition condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Ostrel told to abort by the end asks whether to keep the tip it fitted:
+// the end says that it waits and waits for the answer, which ends Ostrel on
+// its own; it is neither asked to end nor killed.
+TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
+{
+    options.companionNoticeMs = 100;
+    options.companionEndLimitMs = 100;
+    options.companionTermGraceMs = 100;
+    const fs::path answer = root / "answered";
+    windows.companionWait = [&](const std::function<bool()>& ended) {
+        WriteWholeFile(answer, "yes");   // the user answers the companion
+        const bool gone = AppEventually(ended);
+        return gone ? VornAppWindows::CompanionWait::kEnded : VornAppWindows::CompanionWait::kEndNow;
+    };
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.GetGuiDocument().RequestLaunchApplication(
+        VORN_ARGV_ECHO, "--until-file " + QuoteArgument(answer) + " " + QuoteArgument(root.Path()));
+    vorn.LaunchNextApplication();
+    ASSERT_TRUE(AppEventually([&] { return fs::exists(root / "ready.txt"); }));
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    const std::string name = fs::path(VORN_ARGV_ECHO).filename().string();
+    EXPECT_EQ(windows.companionWaits,
+              std::vector<std::string>{"Vorn ends once " + name + " has ended.\n" + name +
+                                       " may be asking you a question: answer it there.\n\nEnd now ends " + name +
+                                       " without an answer."});
+    EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
+    EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
+}
+
+// The user does not wait any longer, or nobody can be asked: the companion
+// is asked to end (SIGTERM) before anything kills it.
+TEST_F(VornAppTest, AtTheEndACompanionIsAskedToEndBeforeItIsKilled)
+{
+    for (const auto wait : {VornAppWindows::CompanionWait::kEndNow, VornAppWindows::CompanionWait::kNobodyToAsk}) {
+        SCOPED_TRACE(wait == VornAppWindows::CompanionWait::kEndNow ? "end now" : "nobody to ask");
+        options.companionNoticeMs = 100;
+        options.companionEndLimitMs = 100;
+        options.companionTermGraceMs = 60000;   // it ends as soon as it is asked
+        windows.companionWait = [wait](const std::function<bool()>&) { return wait; };
+        TempFolder notes;
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+        vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO, "--until-term " + QuoteArgument(notes.Path()));
+        vorn.LaunchNextApplication();
+        ASSERT_TRUE(AppEventually([&] { return fs::exists(notes / "ready.txt"); }));
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        EXPECT_EQ(ReadWholeFile(notes / "term.txt"), "asked to end\n");
+        EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
+        app.reset();
+    }
+}
+
+// The worker gave up on a companion that did not open its channel in time:
+// the companion of that launch is told to end (it takes it as soon as it
+// runs), and one that has ended is reaped at once, not at the next launch.
+TEST_F(VornAppTest, ACompanionThatMissedItsLaunchIsToldToEndAndReaped)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    vorn.GetGuiDocument().RequestLaunchApplication(VORN_ARGV_ECHO, "--until-term " + QuoteArgument(root.Path()));
+    vorn.LaunchNextApplication();
+    ASSERT_TRUE(AppEventually([&] { return fs::exists(root / "ready.txt"); }));
+    vorn.GetGuiDocument().RequestEndApplication(VORN_ARGV_ECHO);
+    EXPECT_TRUE(vorn.HandleMainWindowMessage(kVornGuiUserMessageBase + 54, 0, 0));
+    EXPECT_TRUE(AppEventually([&] { return fs::exists(root / "term.txt"); }));
+    EXPECT_TRUE(AppEventually([&] { return RunningChildren(VORN_ARGV_ECHO).empty() && ZombieChildren().empty(); }));
+    EXPECT_TRUE(Debugged("Ending " + std::string(VORN_ARGV_ECHO) + ": it missed its launch\n"));
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    EXPECT_TRUE(windows.companionWaits.empty());
 }
 
 TEST_F(VornAppTest, APoorDynamicReferenceRefusedLosesItsInitialPointsAndStops)

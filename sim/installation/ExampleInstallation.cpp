@@ -271,7 +271,8 @@ bool WriteCameraFiles(const std::string& folder, std::string& why)
     return true;
 }
 
-bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& ports, std::string& why)
+bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& ports, uint32_t companionLaunchLimitMs,
+                      std::string& why)
 {
     VornAppSettings defaults;
     VornAppSettings settings;
@@ -308,9 +309,11 @@ bool WriteAppSettings(const std::string& root, const ExampleInstallationPorts& p
     remote.configurationPort = ports.remoteConfigurationPort;
 
     const std::string path = root + "/settings/VORN_App_settings.lmx";
+    CompanionLaunchSettings companions;
+    companions.launchLimitMs = companionLaunchLimitMs;
     ZArchiveXML archive(path, 0, true, "");
     if (archive.OpenNew() != 0 || settings.WriteObject(archive) != 0 || link.Write(archive) != 0 ||
-        remote.Write(archive) != 0 || archive.Close() != 0) {
+        remote.Write(archive) != 0 || companions.Write(archive) != 0 || archive.Close() != 0) {
         return Fail(why, path);
     }
     return true;
@@ -502,7 +505,8 @@ void SelectExampleCameraAndProbe(VornSettings& settings)
     settings.GetAerotip()->SetAlwaysReuse(true);
 }
 
-bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports, std::string& why)
+bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports, std::string& why,
+                              uint32_t companionLaunchLimitMs)
 {
     // The settings name every file by its whole path: Vorn resolves a
     // relative one against its own program folder, not where the stage was
@@ -535,8 +539,9 @@ bool WriteExampleInstallation(const std::string& folder, const ExampleInstallati
     }
     const std::string cameraCheck = root + "/data/camera-check-scenario.txt";
     if (WriteFileAtomically(cameraCheck, CameraCheckScenarioText()) != 0) return Fail(why, cameraCheck);
-    if (!WriteAppSettings(root, ports, why) || !WriteReferenceCheckFiles(root, why) || !WriteErrorTexts(root, why) ||
-        !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) || !WriteSceneTemplate(root, why)) {
+    if (!WriteAppSettings(root, ports, companionLaunchLimitMs, why) || !WriteReferenceCheckFiles(root, why) ||
+        !WriteErrorTexts(root, why) || !WriteDynamicReference(root, why) || !WriteReferenceBar(root, why) ||
+        !WriteSceneTemplate(root, why)) {
         return false;
     }
     return WriteLanguageFile(root, why) && WriteSettingsTree(root, why);

@@ -8,7 +8,8 @@
 // data/ script/ as an installation does, with
 //   settings/VORN_App_settings.lmx  the application settings (enciphered), the
 //                                   controller link and the remote-control
-//                                   server on this machine only; every cycle
+//                                   server on this machine only, the companion
+//                                   programs' launch limit; every cycle
 //                                   set with a timing board, which a second
 //                                   camera needs to follow the first
 //   settings/VORN_settings.xml      both cameras, Z740-101 selected, 100 Hz, the probe's
@@ -50,6 +51,8 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/CompanionLaunchSettings.h"
+
 class VornSettings;
 
 namespace vornsim {
@@ -74,9 +77,13 @@ struct ExampleInstallationPorts {
 
 // True when every file was written under the folder (a relative one from
 // the working directory; the settings name every file by its whole path);
-// else why names the first that was not.
-[[nodiscard]] bool WriteExampleInstallation(const std::string& folder, const ExampleInstallationPorts& ports,
-                                            std::string& why);
+// else why names the first that was not. The application settings give the
+// companion programs companionLaunchLimitMs to open their channel (programs
+// built with run-time checks on a busy machine need far longer than a
+// user's).
+[[nodiscard]] bool WriteExampleInstallation(
+    const std::string& folder, const ExampleInstallationPorts& ports, std::string& why,
+    uint32_t companionLaunchLimitMs = CompanionLaunchSettings::kDefaultLaunchLimitMs);
 
 // The camera and the probe's model of the installation, chosen in the
 // settings (as a client chooses them before it starts); the probe's stored

@@ -97,6 +97,31 @@ TEST_F(ExampleInstallationTest, LocatesEveryFileUnderItsRoot)
     EXPECT_FALSE(reference.IsDynRef3Activated());
 }
 
+// The companions' launch limit beside the application settings: the one
+// asked for (the walk's, for programs built with run-time checks), or the
+// ten seconds a user's installation has.
+TEST_F(ExampleInstallationTest, GivesTheCompanionsTheLaunchLimitAskedFor)
+{
+    TempFolder slow;
+    std::string why;
+    ASSERT_TRUE(vornsim::WriteExampleInstallation(slow.Path(), vornsim::ExampleInstallationPorts{}, why, 120000)) << why;
+    const struct {
+        std::string root;
+        uint32_t limitMs;
+    } cases[] = {{root, 10000}, {slow.Path(), 120000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root);
+        ZArchiveXML archive(c.root + "/settings/VORN_App_settings.lmx", 0, true, "");
+        ASSERT_EQ(archive.Open(true), 0);
+        VornAppSettings app;
+        ASSERT_EQ(app.ReadObject(archive), 0);
+        CompanionLaunchSettings companions;
+        companions.launchLimitMs = 1;   // so that a key left unread shows
+        ASSERT_EQ(companions.Read(archive), 0);
+        EXPECT_EQ(companions.launchLimitMs, c.limitMs);
+    }
+}
+
 TEST_F(ExampleInstallationTest, HoldsWhatTheReferenceCheckAndTheErrorBoxesRead)
 {
     double h = 0.0, tgAlfa0 = 0.0;

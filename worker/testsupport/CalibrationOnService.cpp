@@ -40,6 +40,7 @@ void CalibrationOnService::Start(const char* scenario,
     boundary.SetSettings(settings);
 
     VornWorker::Options options;
+    options.companionLaunchLimitMs = companionLaunchLimitMs;
     options.link.connection.client = vornsim::ClientOptionsFor(*service);
     options.link.clock = clock.Clock();
     options.link.programFolder = folder.Path();

@@ -45,6 +45,8 @@ struct CalibrationOnService : WorkerSurroundings {
     // afterwards.
     std::vector<int> TakeSpontaneousCodes();
 
+    // The worker's wait for a companion to open its channel; set before Start.
+    int64_t companionLaunchLimitMs = VornWorker::Options().companionLaunchLimitMs;
     TempFolder folder;
     ManualClock clock;
     std::unique_ptr<vornsim::ControllerService> service;

@@ -13,6 +13,7 @@
 
 #include "app/gui/testsupport/SpawnProgram.h"
 #include "app/gui/testsupport/walk/WalkReport.h"
+#include "app/gui/testsupport/walk/XTopWindows.h"
 #include "app/shell/AppShellRegistration.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// As generous as a step's own deadline.
+constexpr uint32_t kWalkCompanionLaunchLimitMs = 120000;
 
 // The folder of the programs that run from the installation, for every
 // process left running there.
@@ -65,7 +69,12 @@ bool WalkHarness::SetUp()
     m_commandReservation = vornsim::DoubleConnectionConnector::ReservePort(ports.remoteCommandPort);
     m_dataReservation = vornsim::DoubleConnectionConnector::ReservePort(ports.remoteDataPort);
     ports.remoteConfigurationPort = 0;
-    if (!vornsim::WriteExampleInstallation(m_root, ports, error)) return Failed("installation: " + error);
+    // The companions are built with run-time checks and start beside the
+    // other tests of a loaded machine: ten seconds to open their channel
+    // is not a limit they keep there.
+    if (!vornsim::WriteExampleInstallation(m_root, ports, error, kWalkCompanionLaunchLimitMs)) {
+        return Failed("installation: " + error);
+    }
     // The programs of the installation: this one as Vorn (the same
     // program with the walk's driver), the companions and the viewer.
     const std::pair<std::string, std::string> programs[] = {
@@ -123,7 +132,7 @@ void WalkHarness::Run(const std::string& walk, const std::vector<std::string>& a
         Fail("the program ended before the end was asked");
     } else {
         ::kill(pid, SIGTERM);
-        ended = WaitForEnd(pid, status);
+        ended = WaitForEndAnsweringOstrel(pid, status);
         if (!ended) {
             Fail("the program did not end on SIGTERM");
             ::kill(pid, SIGKILL);
@@ -234,6 +243,35 @@ bool WalkHarness::WaitForEnd(pid_t pid, int& status)
     while (std::chrono::steady_clock::now() < until) {
         if (::waitpid(pid, &status, WNOHANG) == pid) return true;
         std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The end aborts the calibration of the first run's Ostrel, which by then
+// has fitted its tip from the scenario's points and asks whether to keep
+// it. Cut off, the answer and the tip would be lost: Vorn says that it
+// waits, and ends once the user answered and Ostrel ended.
+bool WalkHarness::WaitForEndAnsweringOstrel(pid_t pid, int& status)
+{
+    XTopWindows x;
+    bool asked = false;
+    bool answered = false;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            if (asked && !answered) Fail("Vorn ended while Ostrel asked its question");
+            return true;
+        }
+        if (!answered && x.Find("Ostrel - warning") != 0) {
+            asked = true;
+            if (x.Find("Vorn is ending") != 0) {
+                std::printf("NOTE Ostrel asks on its way out; Vorn says that it waits\n");
+                const std::vector<uint32_t> windows = x.FindAll("Ostrel");
+                for (auto window = windows.rbegin(); window != windows.rend(); ++window) x.Close(*window);
+                answered = true;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
     }
     return false;
 }

@@ -55,6 +55,9 @@ private:
     void AnswerAsks(const std::string& report, const std::filesystem::path& answers, int& answered);
     std::string Do(const std::string& what);
     static bool WaitForEnd(pid_t pid, int& status);
+    // WaitForEnd, answering a question Ostrel asks on its way out (No), once
+    // Vorn says that it waits for it; a question Vorn does not wait for fails.
+    bool WaitForEndAnsweringOstrel(pid_t pid, int& status);
     bool Failed(const std::string& why);
     void Fail(const std::string& why);
 
