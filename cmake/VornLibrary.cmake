@@ -35,5 +35,7 @@ function(vorn_library name)
             target_compile_options(${name}_tests PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
         endif()
         add_test(NAME ${name}_tests COMMAND ${name}_tests)
+        # The fonts a fresh machine has, and no others (cmake/VornTestFonts.cmake).
+        set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT "${VORN_TEST_FONTS_ENVIRONMENT}")
     endif()
 endfunction()

@@ -45,6 +45,25 @@ protected:
     }
 };
 
+// The widest number a pose gives (camera coordinates stay within a hundred
+// metres): a sign, five digits and three decimals.
+const QString kOstrelMonitorWidestValue = QStringLiteral("-00000.000");
+
+// The room a text takes in a font on one line, tabs expanded as the labels
+// draw them.
+QSize OstrelMonitorTextSize(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::TextExpandTabs, text).size();
+}
+
+bool OstrelMonitorTextFits(const QFont& font, const QString& text, const QLabel& shownIn)
+{
+    const int margin = shownIn.margin();
+    const QSize room = shownIn.contentsRect().adjusted(margin, margin, -margin, -margin).size();
+    const QSize needed = OstrelMonitorTextSize(font, text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
 }  // namespace
 
 OstrelMonitor::OstrelMonitor(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), m_owner(owner)
@@ -67,18 +86,23 @@ OstrelMonitor::OstrelMonitor(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Win
     ApplyFont();
     // A resize changes the texts' font and nothing else: each text keeps the
     // room it takes in the first font as its least, so that a larger font
-    // never widens the window beyond the width the user gave it (a text the
-    // font makes wider than its room is cut). The values' room takes the
-    // widest number a pose gives (camera coordinates stay within a hundred
-    // metres), so that a value never pushes the labels.
-    const int widestValue = QFontMetrics(m_values[0]->font()).horizontalAdvance(QStringLiteral("-00000.000"));
+    // never widens the window beyond the width the user gave it. The values'
+    // room takes the widest number a pose gives, so that a value never
+    // pushes the labels.
+    const QSize widestValue = OstrelMonitorTextSize(m_values[0]->font(), kOstrelMonitorWidestValue);
     for (int row = 0; row < kRows; ++row) {
         QLabel* label = m_labels[static_cast<size_t>(row)];
         QLabel* value = m_values[static_cast<size_t>(row)];
         label->setMinimumSize(label->minimumSizeHint());
-        value->setMinimumSize(std::max(widestValue, value->minimumSizeHint().width()), value->minimumSizeHint().height());
+        value->setMinimumSize(value->minimumSizeHint().expandedTo(widestValue));
     }
     resize(grid->sizeHint());
+    // From here on the texts' room follows the window's size alone, never
+    // the font's: the font is then fitted to the room (ApplyFont).
+    for (int row = 0; row < kRows; ++row) {
+        m_labels[static_cast<size_t>(row)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        m_values[static_cast<size_t>(row)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
 }
 
 void OstrelMonitor::Toggle()
@@ -132,8 +156,26 @@ void OstrelMonitor::ApplyFont()
     // There they keep the smallest size instead.
     font.setPixelSize(std::max(pixels, kOstrelMonitorSmallestPixels));
     font.setStyleStrategy(QFont::PreferAntialias);
+    // The texts grow with the height only as far as every label with its
+    // unit and the widest value fit the room the window gives them: the
+    // values stand right-aligned, so a value cut short loses its sign and
+    // leading digits and reads as another number.
+    if (m_firstHeight != 0) {
+        while (font.pixelSize() > kOstrelMonitorSmallestPixels && !FitsRoom(font))
+            font.setPixelSize(font.pixelSize() - 1);
+    }
     for (int row = 0; row < kRows; ++row) {
         m_labels[static_cast<size_t>(row)]->setFont(font);
         m_values[static_cast<size_t>(row)]->setFont(font);
     }
+}
+
+bool OstrelMonitor::FitsRoom(const QFont& font) const
+{
+    for (int row = 0; row < kRows; ++row) {
+        const QLabel& label = *m_labels[static_cast<size_t>(row)];
+        if (!OstrelMonitorTextFits(font, label.text(), label)) return false;
+        if (!OstrelMonitorTextFits(font, kOstrelMonitorWidestValue, *m_values[static_cast<size_t>(row)])) return false;
+    }
+    return true;
 }

@@ -4,7 +4,8 @@
 // probe's Z axis in camera coordinates - and the residual, the largest
 // distance of a measured LED from its place in the model, in mm. The main
 // window's timer updates it while it is shown. Its texts grow with its
-// height; its width stays the one the user gives it. GUI thread only;
+// height as far as its width, which stays the one the user gives it, shows
+// them whole. GUI thread only;
 // belongs to the main window, stays on top.
 
 #include <array>
@@ -37,6 +38,8 @@ protected:
 
 private:
     void ApplyFont();
+    // Whether every label and the widest value fit their rooms in the font.
+    bool FitsRoom(const QFont& font) const;
 
     QWidget* m_owner;
     std::array<QLabel*, kRows> m_labels{};   // children of the monitor

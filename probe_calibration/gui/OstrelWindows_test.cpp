@@ -222,6 +222,24 @@ TEST_F(OstrelWindowsTest, MonitorShowsPoseBesideTheWindow)
     EXPECT_FALSE(monitor.isVisible());
 }
 
+// The room the monitor's texts need at a pixel size, labels and values
+// sharing the width half and half: twice the widest of them (a label with its
+// tab expanded, or the widest value), the spacing between and the margins.
+int OstrelMonitorWidthFor(const OstrelMonitor& monitor, int pixels)
+{
+    QFont font = monitor.findChild<QLabel*>()->font();
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    QStringList texts = {QStringLiteral("-00000.000")};
+    for (int row = 0; row < OstrelMonitor::kRows; ++row) texts.append(monitor.Label(row));
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.boundingRect(QRect(0, 0, 100000, 1000), Qt::TextExpandTabs, text).width());
+    const auto* grid = qobject_cast<QGridLayout*>(monitor.layout());
+    const QMargins margins = grid->contentsMargins();
+    return 2 * widest + grid->horizontalSpacing() + margins.left() + margins.right();
+}
+
 TEST_F(OstrelWindowsTest, MonitorTextsGrowWithItsHeightAlone)
 {
     OstrelMainDialog dialog(Options());
@@ -229,26 +247,56 @@ TEST_F(OstrelWindowsTest, MonitorTextsGrowWithItsHeightAlone)
     monitor.Toggle();
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 21);
-    // Twice as high, as wide as before: 21 + (2h - h) * 50 / 2h pixels, and
-    // the width stays the one the user gave it, however wide the texts grow.
+    // Twice as high, and as wide as the texts need at 21 + (2h - h) * 50 / 2h
+    // pixels: they take that size.
     const QSize first = monitor.size();
-    monitor.resize(first.width(), first.height() * 2);
-    QApplication::processEvents();
-    EXPECT_EQ(monitor.TextPixelSize(), 46);
-    EXPECT_EQ(monitor.size(), QSize(first.width(), first.height() * 2));
-    SaveScreenshot(monitor, "ostrel_monitor_twice_as_high");
-    // Widened by the user as far as the larger texts need (labels and values
-    // share the width half and half), it shows them whole.
-    int widest = 0;
-    for (const QLabel* text : monitor.findChildren<QLabel*>()) widest = std::max(widest, text->sizeHint().width());
-    const auto* grid = qobject_cast<QGridLayout*>(monitor.layout());
-    ASSERT_NE(grid, nullptr);
-    const QMargins margins = grid->contentsMargins();
-    monitor.resize(2 * widest + grid->horizontalSpacing() + margins.left() + margins.right(), first.height() * 2);
+    monitor.resize(OstrelMonitorWidthFor(monitor, 46), first.height() * 2);
     QApplication::processEvents();
     EXPECT_EQ(monitor.TextPixelSize(), 46);
     ExpectWhole(monitor, "ostrel_monitor_twice_as_high_widened");
+    // As high, and back to the first width: the width stays the one the user
+    // gave it, however high the window.
+    monitor.resize(first.width(), first.height() * 2);
+    QApplication::processEvents();
+    EXPECT_EQ(monitor.size(), QSize(first.width(), first.height() * 2));
+    EXPECT_LT(monitor.TextPixelSize(), 46);
     monitor.Toggle();
+}
+
+// A taller monitor of the width it had shows every value whole, its sign and
+// leading digits included, and every label with its unit: its texts grow
+// only as far as the width lets them.
+TEST_F(OstrelWindowsTest, TallerMonitorShowsEveryValueWhole)
+{
+    struct Taller {
+        const char* name;
+        int quarters;   // the height in quarters of the first
+    };
+    for (const Taller taller : {Taller{"OneAndAQuarter", 5}, Taller{"OneAndAHalf", 6}, Taller{"Twice", 8}}) {
+        SCOPED_TRACE(taller.name);
+        OstrelMainDialog dialog(Options());
+        OstrelMonitor& monitor = *dialog.Monitor();
+        monitor.Toggle();
+        QApplication::processEvents();
+        const QSize first = monitor.size();
+        monitor.resize(first.width(), first.height() * taller.quarters / 4);
+        QApplication::processEvents();
+        Frame pose;
+        pose(0, 3) = -12345.678;
+        pose(1, 3) = 20.25;
+        pose(2, 3) = -2868.5;
+        pose(0, 2) = -0.72;
+        pose(1, 2) = 0.0;
+        pose(2, 2) = -0.69;
+        monitor.Update(pose, 0.0421);
+        const char* values[OstrelMonitor::kRows] = {"-12345.678", "   20.250", "-2868.500", "   -0.720",
+                                                   "    0.000", "   -0.690", "    0.042"};
+        for (int row = 0; row < OstrelMonitor::kRows; ++row) EXPECT_EQ(monitor.Value(row).toStdString(), values[row]);
+        EXPECT_EQ(monitor.size(), QSize(first.width(), first.height() * taller.quarters / 4));
+        EXPECT_GE(monitor.TextPixelSize(), 21);
+        ExpectWhole(monitor, std::string("ostrel_monitor_taller_") + taller.name);
+        monitor.Toggle();
+    }
 }
 
 TEST_F(OstrelWindowsTest, TipDiameterDialogTakesOnlyHundredMillimetresOrLess)

@@ -123,10 +123,68 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text, cons
     item->setTextAlignment(alignment);
 }
 
+// The pixel size a cell of the current table was given (FitCellFonts draws
+// it smaller where its cell is too small for it).
+constexpr int kDovanCellPixelsRole = Qt::UserRole + 1;
+// The smallest text a fitted cell draws, however small its cell.
+constexpr int kDovanSmallestCellPixels = 6;
+
 void SetCell(QTableWidget* table, int row, int column, const QString& text, int fontPixels,
              Qt::Alignment alignment = Qt::AlignCenter)
 {
     SetCell(table, row, column, text, BoldArial(fontPixels), alignment);
+    Cell(table, row, column)->setData(kDovanCellPixelsRole, fontPixels);
+}
+
+// Whether a cell's text, drawn as the table draws it (wrapped where the
+// table wraps words), fits the part of the cell the table shows: a word no
+// wider than the cell, wrapped lines no higher than it.
+bool CellTextFits(const QTableWidget& table, const QModelIndex& index, const QRect& cell)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(table.viewport());
+    option.rect = cell;
+    option.font = table.font();
+    option.decorationSize = table.iconSize().isValid() ? table.iconSize() : QSize(16, 16);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (table.wordWrap()) option.features |= QStyleOptionViewItem::WrapText;
+    if (!index.data(Qt::DecorationRole).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+    const int shown = std::min(cell.right() + 1, table.viewport()->width()) - std::max(cell.left(), 0);
+    if (table.itemDelegateForIndex(index)->sizeHint(option, index).width() > shown) return false;
+    if (!table.wordWrap()) return true;
+    // One line may stand a few pixels higher than its row (the descent of a
+    // large font), as it does in every table; wrapped lines may not.
+    const QFontMetrics metrics(qvariant_cast<QFont>(index.data(Qt::FontRole)));
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    int width = cell.width() - 2 * margin;
+    if (option.features & QStyleOptionViewItem::HasDecoration) width -= option.decorationSize.width() + 2 * margin;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int high = metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text).height();
+    return high <= metrics.height() || high <= cell.height();
+}
+
+// Each text of the table drawn at the size it was given, or as much smaller
+// as its cell needs in the face the machine gives for Arial: the cells'
+// sizes follow the table's, and a face that runs wider or higher than Arial
+// (DejaVu Sans, for one) must not cut a heading or the leading digits of a
+// value.
+void FitCellFonts(QTableWidget* table)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* item = table->item(row, column);
+            if (item == nullptr || !item->data(kDovanCellPixelsRole).isValid()) continue;
+            QFont font = BoldArial(item->data(kDovanCellPixelsRole).toInt());
+            item->setFont(font);
+            const QModelIndex index = table->model()->index(row, column);
+            const QRect cell = table->visualRect(index);
+            if (item->text().isEmpty() || cell.isEmpty()) continue;
+            while (font.pixelSize() > kDovanSmallestCellPixels && !CellTextFits(*table, index, cell)) {
+                font.setPixelSize(font.pixelSize() - 1);
+                item->setFont(font);
+            }
+        }
+    }
 }
 
 // The results table's one font, of its cells and its headings: bold Arial
@@ -378,6 +436,7 @@ void DovanDialog::LayoutGrids()
         current->setColumnWidth(1, third + 30);
         current->setColumnWidth(2, std::max(width - 2 * third - 30, 0));
     }
+    FitCellFonts(current);
 
     QTableWidget* results = m_resultsTable;
     int first = results->contentsRect().width() - 3 * kResultsColumnWidth;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -423,9 +424,19 @@ TEST_F(DovanDialogTest, CurrentTableFollowsItsSizeAndBoxesTheEvaluatedPosition)
     EXPECT_EQ(current->columnWidth(0), third);
     EXPECT_EQ(current->columnWidth(1), third + 30);
     EXPECT_EQ(current->columnWidth(2), width - 2 * third - 30);
+    // Headings of 20 pixels and values of 45 in Arial's metrics (the face the
+    // tests' fonts give for Arial); a face that runs wider is drawn smaller.
+    const bool arialMetrics = QFontInfo(current->item(3, 0)->font()).family() == "Liberation Sans";
     for (int column = 0; column < 3; ++column) {
-        EXPECT_EQ(current->item(3, column)->font().pixelSize(), 20) << column;
-        EXPECT_EQ(current->item(4, column)->font().pixelSize(), 45) << column;
+        const int heading = current->item(3, column)->font().pixelSize();
+        const int value = current->item(4, column)->font().pixelSize();
+        if (arialMetrics) {
+            EXPECT_EQ(heading, 20) << column;
+            EXPECT_EQ(value, 45) << column;
+        } else {
+            EXPECT_LE(heading, 20) << column;
+            EXPECT_LE(value, 45) << column;
+        }
     }
 
     // The box: the outer edges of rows 3 and 4 and the lines between their cells.
