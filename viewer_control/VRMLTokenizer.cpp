@@ -171,7 +171,13 @@ size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
 size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
 {
     if (pos == kLost) return kLost;
-    return MatchBlock(cursor.text, cursor.Next(opener, pos), cursor.Next(closer, pos), opener, closer);
+    const size_t open = cursor.Next(opener, pos);
+    const size_t close = cursor.Next(closer, pos);
+    Cursor::Matched& matched = cursor.m_matched;
+    if (matched.opener != opener || matched.closer != closer || matched.open != open || matched.close != close) {
+        matched = Cursor::Matched{opener, closer, open, close, MatchBlock(cursor.text, open, close, opener, closer)};
+    }
+    return matched.end;
 }
 
 bool ReadFloat(Cursor& cursor, float& value)
