@@ -2,7 +2,9 @@
 // graph with a route on the first named node of each kind the routes reach.
 // Input: the scene text.
 //
-// Checks: a scene that was read builds, with at least the root's visibility
+// Checks: the weights of the top records, taken as the reader reads them, add
+// up with the root's own to the weight of the scene that the build refuses
+// beyond its budget; a scene that was read builds, with at least the root's visibility
 // switch, unless it would make more than the build budget (a small one here,
 // so that a few kilobytes of USE copies reach it), when nothing of it stays;
 // what a build leaves allocated stays within the budget (as the allocator
@@ -22,6 +24,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "viewer_control/VRMLNode.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
 namespace {
 
@@ -53,13 +56,29 @@ std::vector<SceneMappingRequest> SceneBuildRoutes()
     return routes;
 }
 
+// Adds up the weights of the top records as they are read, as the
+// description reader does to refuse a scene beyond the budget early.
+class SceneBuildTopWeights final : public VRML::ISceneReadWatcher {
+public:
+    bool KeepReading(VRML::Node& topRecord) override
+    {
+        const size_t weight = EstimateSceneBuild(topRecord);
+        bytes = weight > SIZE_MAX - bytes ? SIZE_MAX : bytes + weight;
+        return true;
+    }
+    size_t bytes = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     VRML::Group root;
-    if (root.ParseScene(text) == 0) {
+    SceneBuildTopWeights weights;
+    weights.bytes = EstimateSceneBuild(root);
+    if (root.ParseScene(text, nullptr, &weights) == 0) {
+        FUZZ_CHECK(weights.bytes == EstimateSceneBuild(root));
         NVSGSceneGraph graph;
         graph.Initialize();
         graph.SetBuildBudget(kSceneBuildFuzzBudget);

@@ -165,8 +165,10 @@ public:
     Group();
     // Reads the scene text into this fresh root: 0 when the scene was read,
     // 1 when not (bad header, nothing after it, or a reading limit met; see
-    // VRMLReader.h). limitMet (may be null) receives the limit met.
-    [[nodiscard]] int ParseScene(const std::string& text, SceneLimit* limitMet = nullptr);
+    // VRMLReader.h). limitMet (may be null) receives the limit met; watcher
+    // (may be null) is told of every record at the top of the text.
+    [[nodiscard]] int ParseScene(std::string_view text, SceneLimit* limitMet = nullptr,
+                                 ISceneReadWatcher* watcher = nullptr);
 };
 
 class IndexedFaceSet final : public Record<IndexedFaceSet> {

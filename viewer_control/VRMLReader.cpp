@@ -523,8 +523,9 @@ std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view de
 
 // The scene text's top-level records appended to the list in slot (made
 // there after the header when it holds none): 0, or 1 when not read, with
-// the limit met in limitMet.
-int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot, SceneLimit& limitMet)
+// the limit met in limitMet. The watcher (may be null) sees each top record.
+int ReadVRMLSceneInto(std::string_view text, std::unique_ptr<Field>& slot, SceneLimit& limitMet,
+                      ISceneReadWatcher* watcher)
 {
     SceneReader reader(text);
     Cursor& cursor = reader.GetCursor();
@@ -547,7 +548,13 @@ int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot, Sce
         }
         std::unique_ptr<Node> node = reader.CallReader(FindNodeReader(word), defName);
         if (!defName.empty()) reader.Names().Register(node.get());
+        Node* const read = node.get();
         children.nodes.push_back(std::move(node));
+        if (read != nullptr && watcher != nullptr && reader.LimitMet() == SceneLimit::kNone &&
+            !watcher->KeepReading(*read)) {
+            limitMet = SceneLimit::kBuildBudget;
+            return 1;
+        }
     }
     limitMet = reader.LimitMet();
     if (limitMet != SceneLimit::kNone) return 1;
@@ -556,7 +563,7 @@ int ReadVRMLSceneInto(const std::string& text, std::unique_ptr<Field>& slot, Sce
 
 }  // namespace
 
-int Group::ParseScene(const std::string& text, SceneLimit* limitMet)
+int Group::ParseScene(std::string_view text, SceneLimit* limitMet, ISceneReadWatcher* watcher)
 {
     std::unique_ptr<Field>& slot = m_slots[kChildren].value;
     const auto* before = dynamic_cast<const MFNode*>(slot.get());
@@ -565,7 +572,7 @@ int Group::ParseScene(const std::string& text, SceneLimit* limitMet)
     if (limitMet == nullptr) limitMet = &limit;
     *limitMet = SceneLimit::kNone;
     try {
-        return ReadVRMLSceneInto(text, slot, *limitMet);
+        return ReadVRMLSceneInto(text, slot, *limitMet, watcher);
     } catch (...) {
         // Out of memory (or any other failure of a library call) fails the
         // text; the records it made so far go, those from before stay.

@@ -21,6 +21,11 @@
 // and that budget, and a text that exceeds it is refused the same way. The
 // caller learns which limit a refused text met (SceneLimit). No exception
 // leaves ParseScene; running out of memory fails the text.
+//
+// A caller may watch the records at the top of the text as they are read
+// (ISceneReadWatcher): each is complete and stays in the tree once it is
+// read, so a caller that weighs them can refuse a text as soon as what it has
+// read is too much, without reading the rest (SceneLimit::kBuildBudget).
 
 #include <cstddef>
 
@@ -33,6 +38,17 @@ inline constexpr size_t kMaxSceneCopiedElements = 2000000;
 
 // The reading limit that a refused text met, the first one; kNone for a text
 // refused otherwise or read.
-enum class SceneLimit { kNone, kDepth, kRecords, kCopiedElements };
+enum class SceneLimit { kNone, kDepth, kRecords, kCopiedElements, kBuildBudget };
+
+class Node;
+
+// Told of every record at the top of the scene text as soon as it is read.
+class ISceneReadWatcher {
+public:
+    virtual ~ISceneReadWatcher() = default;
+    // False stops the reading there and refuses the text with
+    // SceneLimit::kBuildBudget.
+    [[nodiscard]] virtual bool KeepReading(Node& topRecord) = 0;
+};
 
 }  // namespace VRML

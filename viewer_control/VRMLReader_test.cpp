@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,53 @@ TEST(VRMLReader, RefusesCopiedArraysBeyondTheirBudget)
         const auto* children = dynamic_cast<const VRML::MFNode*>(root.Slots().GetSlotValue(VRML::Group::kChildren));
         ASSERT_NE(children, nullptr);
         EXPECT_EQ(children->GetCount(), static_cast<size_t>(c.uses) + 1);
+    }
+}
+
+// Refuses the top record it is told of after the given number, and keeps
+// the types of those it is told of.
+class StopAfterTopRecords final : public VRML::ISceneReadWatcher {
+public:
+    explicit StopAfterTopRecords(size_t kept) : m_kept(kept) {}
+    bool KeepReading(VRML::Node& topRecord) override
+    {
+        told.emplace_back(typeid(topRecord).name());
+        return told.size() <= m_kept;
+    }
+    std::vector<std::string> told;
+
+private:
+    size_t m_kept;
+};
+
+TEST(VRMLReader, StopsWhereTheWatcherRefusesATopRecord)
+{
+    // What follows the second record nests deeper than the limit: read, it
+    // refuses the text for its depth.
+    std::string deep;
+    for (size_t i = 0; i <= VRML::kMaxSceneDepth; ++i) deep += "Group { children [\n";
+    deep += "Sphere { radius 1 }";
+    for (size_t i = 0; i <= VRML::kMaxSceneDepth; ++i) deep += " ] }";
+    const std::string text = kHeader + "Sphere { radius 1 }\nWorldInfo { }\nBox { size 1 1 1 }\n" + deep;
+    const struct {
+        size_t kept;
+        size_t told;
+        VRML::SceneLimit limit;
+    } cases[] = {{0, 1, VRML::SceneLimit::kBuildBudget},
+                 {1, 2, VRML::SceneLimit::kBuildBudget},
+                 {2, 2, VRML::SceneLimit::kDepth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        StopAfterTopRecords watcher(c.kept);
+        VRML::Group root;
+        VRML::SceneLimit limit = VRML::SceneLimit::kNone;
+        EXPECT_EQ(root.ParseScene(text, &limit, &watcher), 1);
+        EXPECT_EQ(limit, c.limit);
+        // Told of the records read, the passed-over node not among them.
+        ASSERT_EQ(watcher.told.size(), c.told);
+        EXPECT_EQ(watcher.told[0], typeid(VRML::Sphere).name());
+        if (c.told > 1) EXPECT_EQ(watcher.told[1], typeid(VRML::Box).name());
+        root.ClearFields();
     }
 }
 

@@ -171,7 +171,13 @@ size_t FindBlockEnd(std::string_view text, size_t pos, char opener, char closer)
 size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer)
 {
     if (pos == kLost) return kLost;
-    return MatchBlock(cursor.text, cursor.Next(opener, pos), cursor.Next(closer, pos), opener, closer);
+    const size_t open = cursor.Next(opener, pos);
+    const size_t close = cursor.Next(closer, pos);
+    Cursor::Matched& matched = cursor.m_matched;
+    if (matched.opener != opener || matched.closer != closer || matched.open != open || matched.close != close) {
+        matched = Cursor::Matched{opener, closer, open, close, MatchBlock(cursor.text, open, close, opener, closer)};
+    }
+    return matched.end;
 }
 
 bool ReadFloat(Cursor& cursor, float& value)
@@ -289,11 +295,33 @@ bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
 }
 
 namespace {
-// A list whose elements readElement(cursor, element) reads one at a time.
+// The words between the next "[" and its matching "]", which bound the
+// list's elements (a last element may read on past the "]"); 0 where there is
+// no list. Counted from the text's bytes, never from a number in it.
+size_t CountListWords(const Cursor& cursor)
+{
+    if (cursor.IsLost()) return 0;
+    const size_t open = cursor.Next('[', cursor.pos);
+    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
+    if (end == kLost || end <= open) return 0;
+    size_t words = 0;
+    bool inWord = false;
+    for (size_t i = open + 1; i < end; ++i) {
+        const bool separator = IsSeparator(cursor.text[i]);
+        words += !separator && !inWord ? 1 : 0;
+        inWord = !separator;
+    }
+    return words;
+}
+
+// A list whose elements readElement(cursor, element) reads one at a time,
+// each of wordsPerElement words. The list is given its room at once: growing
+// it element by element copied it again and again.
 template <class TList, class ReadElement>
-std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement)
+std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement, size_t wordsPerElement)
 {
     auto list = std::make_unique<TList>();
+    list->values.reserve((CountListWords(cursor) + wordsPerElement - 1) / wordsPerElement);
     const bool read = ReadList(cursor, [&list, &readElement](Cursor& at) {
         typename decltype(list->values)::value_type element{};
         if (!readElement(at, element)) return false;
@@ -310,10 +338,10 @@ bool ReadVector(Cursor& cursor, Float3& vector)
 }
 }  // namespace
 
-std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor) { return ReadElements<MFInt32>(cursor, ReadInt32); }
+std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor) { return ReadElements<MFInt32>(cursor, ReadInt32, 1); }
 
-std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor) { return ReadElements<MFColor>(cursor, ReadColour); }
+std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor) { return ReadElements<MFColor>(cursor, ReadColour, 3); }
 
-std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor) { return ReadElements<MFVec3f>(cursor, ReadVector); }
+std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor) { return ReadElements<MFVec3f>(cursor, ReadVector, 3); }
 
 }  // namespace VRML

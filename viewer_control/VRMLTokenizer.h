@@ -52,11 +52,22 @@ struct Cursor {
     size_t pos = 0;
 
 private:
+    friend size_t FindBlockEnd(const Cursor& cursor, size_t pos, char opener, char closer);
     struct Found {
         size_t from = kLost;
         size_t at = kLost;
     };
+    // The last block matched: a list is matched by its reader and again to
+    // count its words, and a list of megabytes is scanned once.
+    struct Matched {
+        char opener = 0;
+        char closer = 0;
+        size_t open = kLost;
+        size_t close = kLost;
+        size_t end = kLost;
+    };
     mutable Found m_found[4];
+    mutable Matched m_matched;
 };
 
 // The position of the next word's first character from pos, or kLost. With

@@ -224,4 +224,24 @@ TEST(VRMLTokenizer, ReadsColourAndVectorLists)
     EXPECT_TRUE(broken.IsLost());
 }
 
+TEST(VRMLTokenizer, GivesAListItsRoomAtOnce)
+{
+    // Grown element by element, a list of five held room for eight.
+    Cursor integers("[1, 2, 3, 4, 5] after");
+    const auto integerList = VRML::ReadMFInt32(integers);
+    ASSERT_NE(integerList, nullptr);
+    EXPECT_EQ(integerList->values.capacity(), 5u);
+
+    Cursor vectors("[1 2 3, 4 5 6, 7 8 9, 1 1 1, 2 2 2]");
+    const auto vectorList = VRML::ReadMFVec3f(vectors);
+    ASSERT_NE(vectorList, nullptr);
+    EXPECT_EQ(vectorList->values.capacity(), 5u);
+
+    // A last element that reads on past the "]" still finds its room.
+    Cursor across("[1 2 3, 4 5] 6");
+    const auto acrossList = VRML::ReadMFVec3f(across);
+    ASSERT_NE(acrossList, nullptr);
+    EXPECT_EQ(acrossList->values, (std::vector<VRML::Float3>{{1, 2, 3}, {4, 5, 6}}));
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 #include "viewer_control/VRMLNode.h"
 
 IVisualisationScene::~IVisualisationScene() = default;
+size_t IVisualisationScene::WeighSceneRecord(VRML::Node&) { return 0; }
+size_t IVisualisationScene::GetSceneBuildBudget() const { return SIZE_MAX; }
 ISceneMappingOwner::~ISceneMappingOwner() = default;
 
 namespace {
@@ -69,6 +71,24 @@ std::string Data(pugi::xml_node element)
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) data += child.value();
     }
     return data;
+}
+
+// The same as Data without a copy where the element holds one stretch of
+// text, the usual case: a view into the document's own buffer. Otherwise the
+// stretches are joined in joined, which the view then shows.
+std::string_view DataView(pugi::xml_node element, std::string& joined)
+{
+    const char* only = "";
+    size_t stretches = 0;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) return {};
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            if (stretches++ == 0) only = child.value();
+        }
+    }
+    if (stretches <= 1) return only;
+    joined = Data(element);
+    return joined;
 }
 
 // Positions of elements in the original text, for the annotated copy.
@@ -509,10 +529,35 @@ int SceneLimitCode(VRML::SceneLimit limit)
     case VRML::SceneLimit::kDepth: return ZVISUALISATIONXMLREADER_PARSE_SCENETOODEEP;
     case VRML::SceneLimit::kRecords: return ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYNODES;
     case VRML::SceneLimit::kCopiedElements: return ZVISUALISATIONXMLREADER_PARSE_SCENETOOMANYCOPIEDVALUES;
+    case VRML::SceneLimit::kBuildBudget: return ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET;
     case VRML::SceneLimit::kNone: break;
     }
     return ZVISUALISATIONXMLREADER_PARSE_NOSCENE;
 }
+
+// Weighs the scene's top records as the reader reads them, and stops the
+// reading at the first that takes the scene beyond the build's budget: the
+// build weighs the same records and more, and would refuse it after the whole
+// text was read (seconds for tens of megabytes).
+class SceneBudgetWatcher final : public VRML::ISceneReadWatcher {
+public:
+    SceneBudgetWatcher(IVisualisationScene& scene, VRML::Group& root)
+        : m_scene(scene), m_budget(scene.GetSceneBuildBudget()), m_bytes(scene.WeighSceneRecord(root))
+    {
+    }
+
+    bool KeepReading(VRML::Node& topRecord) override
+    {
+        const size_t bytes = m_scene.WeighSceneRecord(topRecord);
+        m_bytes = bytes > SIZE_MAX - m_bytes ? SIZE_MAX : m_bytes + bytes;
+        return m_bytes <= m_budget;
+    }
+
+private:
+    IVisualisationScene& m_scene;
+    size_t m_budget;
+    size_t m_bytes;   // the root's and the top records' read so far
+};
 
 }  // namespace
 
@@ -553,7 +598,8 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     if (std::string_view(cursor.current.attribute("format").value()) != "VRML97") {
         return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_BADSCENEFORMATATTRIBUTE, cursor.current);
     }
-    const std::string sceneText = Data(cursor.current);
+    std::string joinedSceneText;
+    const std::string_view sceneText = DataView(cursor.current, joinedSceneText);
     if (sceneText.empty()) return reading.Enclose(ZVISUALISATIONXMLREADER_PARSE_NOSCENE, cursor.current);
 
     std::vector<SceneMappingRequest> requests;
@@ -571,7 +617,12 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     auto root = std::make_unique<VRML::Group>();
     const auto sceneStart = std::chrono::steady_clock::now();
     VRML::SceneLimit limit = VRML::SceneLimit::kNone;
-    if (root->ParseScene(sceneText, &limit) != 0) return reading.Fail(SceneLimitCode(limit));
+    SceneBudgetWatcher budgetWatcher(m_scene, *root);
+    if (root->ParseScene(sceneText, &limit, &budgetWatcher) != 0) {
+        // A scene beyond the budget leaves the scene side as its build's refusal does.
+        if (limit == VRML::SceneLimit::kBuildBudget) m_scene.DiscardScene();
+        return reading.Fail(SceneLimitCode(limit));
+    }
     TraceSeconds("Loading of VRML scene took %lf secs.\n", SecondsSince(sceneStart));
 
     m_scene.DiscardScene();

@@ -17,6 +17,7 @@
 // that the user finds the fault in the layout they wrote. Runs on the viewer's
 // one thread; keeps no state between calls.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 namespace VRML {
 class Group;
+class Node;
 }
 
 inline constexpr int ZVISUALISATIONXMLREADER_PARSE_BADXMLFILE = 1290800;
@@ -65,7 +67,8 @@ inline constexpr int ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET = 1290
 class IVisualisationScene {
 public:
     virtual ~IVisualisationScene();
-    // Drops the scene shown, before a new one is built.
+    // Drops the scene shown, before a new one is built, and before a scene
+    // is refused for the budget while its text is read.
     virtual void DiscardScene() = 0;
     // Builds the scene from the record tree and, for each request whose
     // targetNode names a node it builds, sets the request's mapping where it
@@ -76,6 +79,13 @@ public:
     [[nodiscard]] virtual int BuildScene(VRML::Group& root, std::vector<SceneMappingRequest>& requests) = 0;
     // Makes the built scene the one shown.
     virtual void HandOverScene() = 0;
+    // The bytes BuildScene counts for the record as the root it is given, or
+    // as a record at the top of its scene (the same under the root's group);
+    // the weight of a root is its own and its top records' together. Makes
+    // nothing. 0 for a scene side that weighs nothing.
+    [[nodiscard]] virtual size_t WeighSceneRecord(VRML::Node& record);
+    // The bytes beyond which BuildScene refuses a scene for its budget.
+    [[nodiscard]] virtual size_t GetSceneBuildBudget() const;
 };
 
 // The component's side: it owns the mappings of the description shown.
@@ -99,7 +109,10 @@ public:
 
     // 0 when the description was accepted and its scene loaded, otherwise the
     // code of the first fault, set as the thread's root error. A scene text
-    // that meets a limit of the reader or the build gives that limit's code. neededChannelGroups
+    // that meets a limit of the reader or the build gives that limit's code;
+    // a scene beyond the build's budget is refused as soon as the records read
+    // at the top of its text weigh more than the budget, without reading the
+    // rest (a fault further on is then not reported). neededChannelGroups
     // (may be null) receives "[path, group]" for every route that passed its
     // checks; annotated (may be null) receives the marked document when a fault
     // is marked. component (may be null) receives the mappings.

@@ -21,6 +21,7 @@
 #include "archive/ZValue.h"
 #include "math/Vector.h"
 #include "reference/ScenovaChannelgroupEncoder.h"
+#include "viewer_control/VRMLReader.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
 #include "viewer_control/scene/NVSGSceneGraph.h"
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
@@ -207,6 +208,45 @@ TEST_F(ScenovaComponentTest, RefusesFaceSetsBeyondTheBuildBudgetBeforeBuildingTh
     EXPECT_TRUE(three.empty());
     EXPECT_EQ(graph.GetSceneBytes(), builder.GetBytesMade());
     EXPECT_GT(graph.GetSceneBytes(), size_t{3} * 268000);
+}
+
+// A scene is refused for the budget as soon as the records read at the top
+// of its text weigh more than the budget, without reading the rest: 70 MB of
+// face sets took seconds to read before the build refused them. The text
+// after the records read here nests deeper than the reader allows; read, it
+// would refuse the scene for its depth (1290831).
+TEST_F(ScenovaComponentTest, RefusesForTheBudgetBeforeReadingTheRestOfTheScene)
+{
+    std::string tooDeep;
+    for (size_t i = 0; i <= VRML::kMaxSceneDepth; ++i) tooDeep += "Group { children [\n";
+    tooDeep += "Shape { geometry Sphere { radius 1 } }";
+    for (size_t i = 0; i <= VRML::kMaxSceneDepth; ++i) tooDeep += " ] }";
+    // Some 290 KB each to build: three copies fit in 1 MB, six do not.
+    const std::string three = testsupport::FaceSetCopies(3, 1000) + "\n";
+    const struct {
+        const char* name;
+        std::string scene;
+        const char* code;
+    } cases[] = {
+        {"FirstRecordBeyond", testsupport::FaceSetCopies(20, 1000) + "\n" + tooDeep, "1290834"},
+        {"SecondRecordBeyond", three + three + tooDeep, "1290834"},
+        {"WithinUntilTheDeepText", three + tooDeep, "1290831"},
+    };
+    NVSGSceneGraph& graph = *GetSceneGraph();
+    const size_t budget = graph.GetBuildBudget();
+    graph.SetBuildBudget(size_t{1} << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string annotated, groups;
+        const std::vector<uint8_t> answer = component.InitializeViewer(DescriptionOf(c.scene), annotated, groups);
+        const std::string tree(answer.begin(), answer.end());
+        EXPECT_EQ(tree.substr(0, tree.find('\xA7')), c.code);
+    }
+    // Within the budget the same records are built.
+    std::string annotated, groups;
+    const std::vector<uint8_t> built = component.InitializeViewer(DescriptionOf(three), annotated, groups);
+    graph.SetBuildBudget(budget);
+    EXPECT_TRUE(built.empty());
 }
 
 // This process's resident memory in bytes.

@@ -287,9 +287,10 @@ TEST(ScenovaLibrary, MemoryRunningOutReachesTheHostAsAFailure)
     ScenovaInstallation installation;
     ASSERT_TRUE(installation.Open(false));
     ScenovaWrapper& viewer = installation.viewer;
-    // The reader takes its own copy of the 2 MB scene text, which fails.
+    // The reader joins the scene text's two stretches into a copy of 2 MB,
+    // which fails.
     std::string description = "<Visualisation><Version>1.0</Version><Scene format=\"VRML97\">#VRML V2.0 utf8\n#" +
-                              std::string(size_t{2} << 20, 'x') + "\n</Scene></Visualisation>",
+                              std::string(size_t{2} << 20, 'x') + "\n<![CDATA[ ]]></Scene></Visualisation>",
                 annotated, groups;
     std::vector<uint8_t> refused;
     {

@@ -187,6 +187,7 @@ void NVSGSceneGraph::GetBoundingSphere(float& centreX, float& centreY, float& ce
 void NVSGSceneGraph::DiscardScene()
 {
     ReleaseSceneData();
+    m_parts->builder.ForgetLastBuild();
 }
 
 int NVSGSceneGraph::BuildScene(VRML::Group& root, std::vector<SceneMappingRequest>& requests)
@@ -199,6 +200,16 @@ int NVSGSceneGraph::BuildScene(VRML::Group& root, std::vector<SceneMappingReques
     if (built) return 0;
     return parts.builder.GetRefusal() == SceneBuildRefusal::kBudget ? ZVISUALISATIONXMLREADER_PARSE_SCENEBEYONDBUILDBUDGET
                                                                     : ZVISUALISATIONXMLREADER_PARSE_NOSCENE;
+}
+
+size_t NVSGSceneGraph::WeighSceneRecord(VRML::Node& record)
+{
+    return EstimateSceneBuild(record);
+}
+
+size_t NVSGSceneGraph::GetSceneBuildBudget() const
+{
+    return m_parts->builder.GetBuildBudget();
 }
 
 void NVSGSceneGraph::HandOverScene()

@@ -54,6 +54,8 @@ public:
     void DiscardScene() override;
     [[nodiscard]] int BuildScene(VRML::Group& root, std::vector<SceneMappingRequest>& requests) override;
     void HandOverScene() override;
+    size_t WeighSceneRecord(VRML::Node& record) override;
+    size_t GetSceneBuildBudget() const override;
 
     // Makes the node (shared) the root of the scene shown; null leaves the
     // scene without a root. Nothing before Initialize.

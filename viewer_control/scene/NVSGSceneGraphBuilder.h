@@ -105,7 +105,9 @@ struct SGBuilderState {
 enum class SceneBuildRefusal { kNone, kNoRoot, kBudget, kMemory };
 
 // The bytes a build of the record tree under root counts. Makes nothing; the
-// walk is as deep as the tree.
+// walk is as deep as the tree. The weight of a root Group is its own record's
+// and the weights of its children together, each weighed as a root: the
+// weight of the records read so far bounds the whole scene's from below.
 size_t EstimateSceneBuild(VRML::Node& root);
 
 class ISGBuilder {
@@ -145,6 +147,13 @@ public:
     SceneBuildRefusal GetRefusal() const { return m_refusal; }
     // The bytes the last build counted as made (none for a scene refused at once).
     size_t GetBytesMade() const { return m_made; }
+    // Forgets the last build's count and refusal, as for a scene that was
+    // refused before its build.
+    void ForgetLastBuild()
+    {
+        m_made = 0;
+        m_refusal = SceneBuildRefusal::kNone;
+    }
 
     void Visit(VRML::Transform& node) override;
     void Visit(VRML::Switch& node) override;

@@ -1,6 +1,7 @@
 #include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -330,6 +331,16 @@ TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
         if (c.bytes != 0) {
             EXPECT_EQ(EstimateSceneBuild(root), c.bytes);
         }
+        // The root weighs its own record and its top records, each weighed
+        // alone, as the description reader weighs them while it reads.
+        VRML::Group emptyRoot;
+        size_t topRecords = EstimateSceneBuild(emptyRoot);
+        const auto* children = root.Slots().GetSlotValueAs<VRML::MFNode>(VRML::Group::kChildren);
+        ASSERT_NE(children, nullptr);
+        for (const std::unique_ptr<VRML::Node>& child : children->nodes) {
+            if (child) topRecords += EstimateSceneBuild(*child);
+        }
+        EXPECT_EQ(topRecords, EstimateSceneBuild(root));
     }
 }
 
