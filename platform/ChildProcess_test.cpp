@@ -134,7 +134,9 @@ TEST(ChildProcess, AskingToEndLetsTheChildEndInOrder)
             ASSERT_TRUE(ChildEventually([&] { return ChildState(child.GetProcessId()) == 'T'; }));
         }
         child.AskToEnd();
-        if (stopped) ASSERT_EQ(::kill(child.GetProcessId(), SIGCONT), 0);
+        if (stopped) {
+            ASSERT_EQ(::kill(child.GetProcessId(), SIGCONT), 0);
+        }
         ASSERT_TRUE(child.WaitForEnd(kGenerousMs));
         EXPECT_EQ(ReadWholeFile(folder / "term.txt"), "asked to end\n");
         ASSERT_TRUE(WIFEXITED(child.GetExitStatus()));

@@ -306,7 +306,9 @@ TEST(VRMLReader, StopsWhereTheWatcherRefusesATopRecord)
         // Told of the records read, the passed-over node not among them.
         ASSERT_EQ(watcher.told.size(), c.told);
         EXPECT_EQ(watcher.told[0], typeid(VRML::Sphere).name());
-        if (c.told > 1) EXPECT_EQ(watcher.told[1], typeid(VRML::Box).name());
+        if (c.told > 1) {
+            EXPECT_EQ(watcher.told[1], typeid(VRML::Box).name());
+        }
         root.ClearFields();
     }
 }
