@@ -476,6 +476,61 @@ TEST_F(WindowTest, MainWindowHandsPostedMessagesOn)
     EXPECT_EQ(answer, 2);
 }
 
+TEST_F(WindowTest, AMeasurementThatStartsAgainLeavesTheButtonsUnderTheCursor)
+{
+    // A camera picked while measuring starts the measurement again: the
+    // worker passes through idle and asks for the lower view once more while
+    // the cursor rests on the band on its way to the next button. The
+    // buttons stay until the cursor leaves, so the next click is the one the
+    // user aimed.
+    VornToolbarWindow::Options options;
+    options.clock = m_clock.Clock();
+    options.startTimer = false;
+    options.preferenceMessages = &m_messages;
+    VornMainWindow window(*m_app, options);
+    window.LayoutOnDesktop();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    VornToolbarWindow& toolbar = *window.Toolbar();
+    VornGuiDocument& document = m_app->GetGuiDocument();
+    const QPoint inside = window.frameGeometry().center();
+    const QPoint outside(inside.x(), window.frameGeometry().bottom() + 40);
+    const auto workerAsks = [&](int state, bool upperView) {
+        document.SetReportedState(state);
+        document.SetToolbarShown(upperView);
+        m_clock.Advance(milliseconds(250));
+        toolbar.UpdateDialog();
+    };
+
+    workerAsks(4, false);   // measuring, the cursor elsewhere: the status shows
+    window.OnCursor(outside);
+    ASSERT_FALSE(toolbar.IsUpperView());
+    window.OnCursor(inside);   // the cursor comes to pick a camera
+    ASSERT_TRUE(toolbar.IsUpperView());
+    workerAsks(1, true);    // the camera's set-up: idle for a moment
+    workerAsks(4, false);   // measuring again
+    EXPECT_TRUE(toolbar.IsUpperView());
+    EXPECT_EQ(toolbar.y(), 0);
+
+    // The click on the toggle rolls the band down, and it stays down.
+    QTest::mouseClick(toolbar.Button(1109), Qt::LeftButton);
+    window.OnCursor(inside);
+    EXPECT_FALSE(toolbar.IsUpperView());
+    EXPECT_EQ(toolbar.y(), -toolbar.ViewHeight());
+
+    // Once the cursor has left, the worker's wish holds again.
+    window.OnCursor(inside + QPoint(0, 1));
+    toolbar.findChild<QToolButton*>("button1000")->click();
+    ASSERT_TRUE(toolbar.IsUpperView());
+    window.OnCursor(outside);
+    EXPECT_FALSE(toolbar.IsUpperView());
+    workerAsks(1, true);
+    EXPECT_TRUE(toolbar.IsUpperView());
+    workerAsks(4, false);
+    EXPECT_FALSE(toolbar.IsUpperView());
+}
+
 TEST_F(WindowTest, BandStaysBehindAnOpenSettingsSheet)
 {
     // The cursor on the screen's top row brings the band to the front, but

@@ -343,8 +343,12 @@ void VornToolbarWindow::UpdateDialog()
 void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
 {
     if (look.showUpperView) {
+        // A measurement that starts (or starts again, as after a camera pick)
+        // does not roll the buttons away under the cursor: the user is about
+        // to click one. The band's cursor watch rolls them down once the
+        // cursor leaves.
         if (*look.showUpperView) ShowUpperView();
-        else ShowLowerView();
+        else if (!m_upperViewHold || !m_upperViewHold()) ShowLowerView();
     }
     if (look.startShowsStop) {
         QToolButton* start = Button(1110);

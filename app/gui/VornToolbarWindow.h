@@ -64,6 +64,9 @@ public:
     void ShowUpperView();
     void ShowLowerView();
     bool IsUpperView() const { return m_upperView; }
+    // Asked before the worker's wish for the lower view is followed: while it
+    // answers true (the cursor rests on the band) the upper view stays.
+    void SetUpperViewHold(std::function<bool()> holds) { m_upperViewHold = std::move(holds); }
     // The height of one view: the band's height.
     int ViewHeight() const { return sizeHint().height() / 2; }
 
@@ -128,6 +131,7 @@ private:
     bool m_toolbarEnabled = true;
     bool m_workerAtWork = false;   // a measurement or any calibration, as the last refresh saw it
     bool m_upperView = true;
+    std::function<bool()> m_upperViewHold;
     std::map<int, QToolButton*> m_buttons;             // by command, children
     std::map<int, QLabel*> m_statusFields;             // by status command, children
     std::map<int, FeedbackCellBorder> m_fieldBorders;  // by status command

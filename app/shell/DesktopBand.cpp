@@ -121,6 +121,7 @@ BandCursorWatch::Reaction BandCursorWatch::OnCursor(int x, int y, const DesktopR
                                                     const Situation& situation)
 {
     Reaction reaction;
+    m_watching = false;
     if (situation.settingsOpen) return reaction;
     const Clock::TimePoint now = m_clock.Now();
     if (y == 0 && (!m_lastForeground ||
@@ -130,6 +131,7 @@ BandCursorWatch::Reaction BandCursorWatch::OnCursor(int x, int y, const DesktopR
         m_cursorInside = false;
     }
     if (!situation.isForeground || situation.dropDownOpen) return reaction;
+    m_watching = true;
     if (!window.Contains(x, y)) {
         m_cursorInside = false;
         if (situation.workerAtWork) reaction.view = ViewAction::ShowLower;

@@ -95,9 +95,15 @@ public:
 
     explicit BandCursorWatch(Clock clock = {}) : m_clock(std::move(clock)) {}
     Reaction OnCursor(int x, int y, const DesktopRect& window, const Situation& situation);
+    // True while the cursor rests in the window that is in front, as of the
+    // last call: the upper view then stays, and the worker's wish for the
+    // lower view waits until the cursor leaves (leaving during a measurement
+    // rolls the toolbar down).
+    bool HoldsUpperView() const { return m_watching && m_cursorInside; }
 
 private:
     Clock m_clock;
     std::optional<Clock::TimePoint> m_lastForeground;
     bool m_cursorInside = false;
+    bool m_watching = false;   // the last call followed the cursor
 };

@@ -178,20 +178,26 @@ TEST(BandCursorWatch, RollsTheToolbarWithTheCursor)
     ManualClock manual;
     BandCursorWatch watch(manual.Clock());
     const DesktopRect window{0, 500, 1920, 561};
-    struct Step { const char* name; int y; BandCursorWatch::Situation situation; View view; };
+    // holds: the cursor keeps the upper view against the worker's wish.
+    struct Step { const char* name; int y; BandCursorWatch::Situation situation; View view; bool holds; };
     const Step steps[] = {
-        {"EnterInFront", 520, {false, true, false, false}, View::ShowUpper},
-        {"StayInside", 530, {false, true, false, false}, View::None},
-        {"LeaveIdle", 700, {false, true, false, false}, View::None},
-        {"LeaveMeasuring", 700, {false, true, false, true}, View::ShowLower},
-        {"EnterBehind", 520, {false, false, false, true}, View::None},
-        {"EnterDropDownOpen", 520, {false, true, true, true}, View::None},
-        {"EnterSettingsOpen", 520, {true, true, false, true}, View::None},
-        {"EnterAgain", 520, {false, true, false, true}, View::ShowUpper},
+        {"EnterInFront", 520, {false, true, false, false}, View::ShowUpper, true},
+        {"StayInside", 530, {false, true, false, false}, View::None, true},
+        {"LeaveIdle", 700, {false, true, false, false}, View::None, false},
+        {"LeaveMeasuring", 700, {false, true, false, true}, View::ShowLower, false},
+        {"EnterBehind", 520, {false, false, false, true}, View::None, false},
+        {"EnterDropDownOpen", 520, {false, true, true, true}, View::None, false},
+        {"EnterSettingsOpen", 520, {true, true, false, true}, View::None, false},
+        {"EnterAgain", 520, {false, true, false, true}, View::ShowUpper, true},
+        {"InsideDropDownOpen", 520, {false, true, true, true}, View::None, false},
+        {"InsideBehind", 520, {false, false, false, true}, View::None, false},
+        {"InsideInFrontAgain", 520, {false, true, false, true}, View::None, true},
+        {"LeaveAgain", 700, {false, true, false, true}, View::ShowLower, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(watch.OnCursor(10, step.y, window, step.situation).view, step.view);
+        EXPECT_EQ(watch.HoldsUpperView(), step.holds);
     }
 }
 
