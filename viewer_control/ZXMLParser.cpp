@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include <pugixml.hpp>
 
 #include "core/DebugOutput.h"
@@ -30,6 +32,37 @@ constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_escapes | pug
 
 constexpr std::string_view kBeginComment = "<!--begin_offending_input-->\r\n";
 constexpr std::string_view kEndComment = "<!--end_offending_input-->\r\n";
+
+// The description's copy that the XML parser reads in place. A large one
+// lies on huge pages where the system offers them: a scene of tens of
+// megabytes otherwise costs a page fault for every 4 KiB of its copy, which
+// took a quarter of the time it took to refuse one.
+class XmlParseBuffer {
+public:
+    explicit XmlParseBuffer(std::string_view text) : m_size(text.size())
+    {
+        if (text.size() < kHugePageBytes) return;
+        void* memory = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;   // pugixml then copies the text itself
+        static_cast<void>(::madvise(memory, text.size(), MADV_HUGEPAGE));   // a hint only
+        m_data = static_cast<char*>(memory);
+        std::copy(text.begin(), text.end(), m_data);
+    }
+    ~XmlParseBuffer()
+    {
+        if (m_data != nullptr) ::munmap(m_data, m_size);
+    }
+    XmlParseBuffer(const XmlParseBuffer&) = delete;
+    XmlParseBuffer& operator=(const XmlParseBuffer&) = delete;
+
+    // The copy, or null where the text is small or no room was mapped.
+    char* Data() const { return m_data; }
+
+private:
+    static constexpr size_t kHugePageBytes = size_t{2} << 20;
+    char* m_data = nullptr;
+    size_t m_size;
+};
 
 // Where the reader stands among the elements: the parent whose children it
 // moves among and the element found last (none right after going in).
@@ -572,9 +605,12 @@ int ZXMLParser::Parse(ISceneMappingOwner* component, const std::string& xmlDescr
     if (neededChannelGroups != nullptr) neededChannelGroups->clear();
     DescriptionReading reading(this, xmlDescription, xmlDescriptionAnnotated);
 
+    const XmlParseBuffer buffer(xmlDescription);   // outlives the document that points into it
     pugi::xml_document document;
     const pugi::xml_parse_result parsed =
-        document.load_buffer(xmlDescription.data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8);
+        buffer.Data() != nullptr
+            ? document.load_buffer_inplace(buffer.Data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8)
+            : document.load_buffer(xmlDescription.data(), xmlDescription.size(), kParseOptions, pugi::encoding_utf8);
     if (!parsed || !document.document_element()) return reading.Fail(ZVISUALISATIONXMLREADER_PARSE_BADXMLFILE);
     ElementCursor cursor{document, pugi::xml_node()};
     if (std::string_view(document.document_element().name()) != "Visualisation" || !cursor.Find("Visualisation")) {

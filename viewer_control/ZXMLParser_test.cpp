@@ -42,6 +42,7 @@ class Recorder final : public IVisualisationScene, public ISceneMappingOwner {
 public:
     std::vector<std::string> log;
     std::vector<SceneMappingRequest> requests;   // copies of what BuildScene saw, without mappings
+    std::vector<std::string> builtNames;         // the DEF names of the tree BuildScene saw
     int buildResult = 0;
 
     void DiscardScene() override { log.push_back("discard"); }
@@ -50,6 +51,7 @@ public:
         log.push_back("build");
         std::vector<std::string> names;
         CollectNames(root, names);
+        builtNames = names;
         for (SceneMappingRequest& request : built) {
             SceneMappingRequest copy;
             copy.targetNode = request.targetNode;
@@ -170,6 +172,22 @@ TEST(ZXMLParser, LoadsTheSceneOfADescriptionWithoutRoutes)
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"discard", "build", "clear", "hand over"}));
 }
 
+TEST(ZXMLParser, ReadsADescriptionOfMegabytesAsASmallOne)
+{
+    // A large description is read from a copy of its own; entities resolve
+    // and the scene reads as in a small one.
+    std::string scene = "<Scene format=\"VRML97\">#VRML V2.0 utf8\n";
+    for (int line = 0; line < 40000; ++line) scene += "# a comment line of the scene &amp; its text, 64 bytes long\n";
+    scene += "DEF L&amp;mp Transform { scale 1 1 1 }</Scene>";
+    ASSERT_GT(scene.size(), size_t{2} << 20);
+    Recorder recorder;
+    ZXMLParser parser(recorder);
+    std::string groups = "stale";
+    ASSERT_EQ(parser.Parse(&recorder, Document("<Version>1.0</Version>" + scene), nullptr, &groups), 0);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"discard", "build", "clear", "hand over"}));
+    EXPECT_EQ(recorder.builtNames, std::vector<std::string>{"L&mp"});
+}
+
 TEST(ZXMLParser, KeepsTheSceneShownWhenTheSceneOrItsBuildFails)
 {
     for (const bool buildFails : {false, true}) {
@@ -237,6 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SecondVisualisation",
                   "[B]<Visualisation>" + kV + kScene + "<Visualisation></Visualisation></Visualisation>[E]\n", 1290818},
         FaultCase{"SecondLabel", Document("<Label>a</Label>\n[B]<Label>b</Label>[E]\n" + kV + kScene), 1290819},
+        // Megabytes before the fault: a large description is read from a copy
+        // of its own, and the marks still fall where the fault is.
+        FaultCase{"SecondLabelAfterMegabytes",
+                  Document("<!--" + std::string(size_t{3} << 20, 'x') +
+                           "-->\n<Label>a</Label>\n[B]<Label>b</Label>[E]\n" + kV + kScene),
+                  1290819},
+        FaultCase{"NotWellFormedAfterMegabytes",
+                  "<Visualisation><!--" + std::string(size_t{3} << 20, 'x') + "--><Version>1.0</Version>", 1290800},
         FaultCase{"NoVersion", "<Visualisation>[B][E]" + kScene + "</Visualisation>", 1290827},
         FaultCase{"NoVersionAfterLabel", "<Visualisation>\n[B][E]<Label>a</Label>\n" + kScene + "</Visualisation>",
                   1290827},
