@@ -147,12 +147,23 @@ size_t MatchBlock(std::string_view text, size_t open, size_t close, char opener,
 {
     if (close == kLost) return kLost;
     if (open == kLost || close < open) return close + 1;
+    // The next opener and the next closer are looked for apart, each again
+    // only once it is passed: a list of megabytes is crossed at the speed of
+    // a byte search, not one comparison after another.
+    const auto next = [text](char c, size_t from) {
+        const size_t at = text.find(c, from);
+        return at == std::string_view::npos ? kLost : at;
+    };
     size_t depth = 1;
-    for (size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] == opener) {
+    size_t nextOpen = next(opener, open + 1);
+    size_t nextClose = next(closer, open + 1);
+    while (nextClose != kLost) {
+        if (nextOpen < nextClose) {
             ++depth;
-        } else if (text[i] == closer && --depth == 0) {
-            return i + 1;
+            nextOpen = next(opener, nextOpen + 1);
+        } else {
+            if (--depth == 0) return nextClose + 1;
+            nextClose = next(closer, nextClose + 1);
         }
     }
     return kLost;

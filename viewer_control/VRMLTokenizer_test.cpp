@@ -100,7 +100,9 @@ TEST(VRMLTokenizer, FindsTheEndOfABlock)
 {
     struct Case { std::string text; size_t end; };
     for (const Case& c : std::vector<Case>{{"x { a { b } c } d", 15}, {"x } { }", 3}, {"x { ", VRML::kLost},
-                                           {"x { # } \n }", 7}, {"no closer", VRML::kLost}}) {
+                                           {"x { # } \n }", 7}, {"no closer", VRML::kLost},
+                                           {"x { { } { { } } } {", 17}, {"x { a } { b }", 7},
+                                           {"x { { }", VRML::kLost}, {"x {{}}{", 6}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(VRML::FindBlockEnd(c.text, 0, '{', '}'), c.end);
     }
