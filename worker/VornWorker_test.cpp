@@ -60,11 +60,12 @@ void KeepDebugLine(const std::string& line)
     DebugLines().push_back(line);
 }
 
-std::unique_ptr<vornsim::ControllerService> MakeService(const vornsim::ControllerServiceSettings& settings)
+std::unique_ptr<vornsim::ControllerService> MakeService(const vornsim::ControllerServiceSettings& settings,
+                                                        const std::string& scenarioText = kWorkerScenario)
 {
     vornsim::ControllerServiceScenario scenario;
     std::string error;
-    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(kWorkerScenario, scenario, error)) << error;
+    EXPECT_TRUE(vornsim::ControllerServiceScenario::Parse(scenarioText, scenario, error)) << error;
     return std::make_unique<vornsim::ControllerService>(scenario, settings);
 }
 
@@ -609,7 +610,11 @@ TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
         slotsAtTheFirstCycle = VornThreadInterfaceTestAccess::GetProbeFrameSlots();
         listSlotsAtTheFirstCycle = ZLockedListTestAccess::SlotCount(boundary.GetChannelDataQueue());
     };
-    service = MakeService(noting);
+    // Cycles at 50 Hz: at the scenario's 500 Hz, 200 LEDs a cycle came
+    // faster than a loaded core under the sanitizers decodes them, and the
+    // worker never left the data connection to take START's answer.
+    service = MakeService(noting, std::string(measurement_test::kHandheldHardwareText) +
+                                      "cycle-period-us 20000\npose circle 0 0 1500 radius 100 cycles 400\n");
     std::string error;
     ASSERT_TRUE(service->Start(error)) << error;
     clientOptions = vornsim::ClientOptionsFor(*service);
