@@ -278,7 +278,11 @@ std::unique_ptr<SFColor> ReadSFColor(Cursor& cursor)
     return std::make_unique<SFColor>(colour);
 }
 
-bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
+namespace {
+// ReadList's walk, with the element's reader called directly: a list of
+// millions of numbers reads them without a call through std::function each.
+template <class ReadElement>
+bool ReadListWith(Cursor& cursor, ReadElement&& readElement)
 {
     if (cursor.IsLost()) return false;
     const size_t open = cursor.Next('[', cursor.pos);
@@ -303,6 +307,12 @@ bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
     }
     cursor.pos = end;
     return true;
+}
+}  // namespace
+
+bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
+{
+    return ReadListWith(cursor, readElement);
 }
 
 namespace {
@@ -333,7 +343,7 @@ std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement, siz
 {
     auto list = std::make_unique<TList>();
     list->values.reserve((CountListWords(cursor) + wordsPerElement - 1) / wordsPerElement);
-    const bool read = ReadList(cursor, [&list, &readElement](Cursor& at) {
+    const bool read = ReadListWith(cursor, [&list, &readElement](Cursor& at) {
         typename decltype(list->values)::value_type element{};
         if (!readElement(at, element)) return false;
         list->values.push_back(element);
