@@ -13,6 +13,7 @@
 #include "core/ZFileHandler.h"
 #include "core/testsupport/LoadedFileCap.h"
 #include "core/testsupport/ScratchFolder.h"
+#include "core/testsupport/TempFolder.h"
 
 namespace {
 
@@ -152,4 +153,13 @@ TEST(RegularFile, EachKindOfFileHasItsOwnCap)
         EXPECT_EQ(bytes, c.code == 0 ? std::string(80, 'f') : "untouched");
     }
     EXPECT_EQ(GetMaxLoadedFileBytes(), 100u);
+}
+
+// The tests' own reader gives an empty text for a read that fails midway (a
+// folder here; a process that ends while its /proc folder is read in the
+// companion tests), rather than throwing out of the test.
+TEST(TestFileReading, AReadThatFailsGivesAnEmptyText)
+{
+    TempFolder folder;
+    EXPECT_EQ(ReadWholeFile(folder.Path()), "");
 }

@@ -46,7 +46,13 @@ private:
 inline std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    try {
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream's buffer throws when a read fails midway, as for a
+        // process that ends while its folder under /proc is read.
+        return {};
+    }
 }
 
 // Replaces the file by the bytes; throws when that fails, so a test's set-up never
