@@ -387,8 +387,9 @@ void VornWorkerStateCalibrateCamera::TakeCompleteCycles()
 void VornWorkerStateCalibrateCamera::SendPosition()
 {
     if (GetSettings().GetWindowsBeepOnTrigger()) DebugLine("\a");
+    // The samples move into the rest; the caller clears what is left of them.
     for (size_t sample = 0; sample < kCameraCheckSamplesPerPosition; ++sample) {
-        m_positionRest.push_back({m_referencePoints[sample], m_ledSets[sample]});
+        m_positionRest.push_back({std::move(m_referencePoints[sample]), std::move(m_ledSets[sample])});
     }
     ++m_pendingPositions;
     SendPositionRest();
