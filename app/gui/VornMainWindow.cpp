@@ -48,6 +48,7 @@ VornMainWindow::VornMainWindow(VornApp& app, VornToolbarWindow::Options toolbarO
     connect(m_toolbar, &VornToolbarWindow::ViewChanged, this, &VornMainWindow::PlaceToolbar);
     connect(m_toolbar, &VornToolbarWindow::LayoutRequested, this, &VornMainWindow::LayoutOnDesktop);
     m_toolbar->SetUpperViewHold([this] { return m_cursorWatch.HoldsUpperView(); });
+    connect(m_toolbar, &VornToolbarWindow::ViewToggled, this, [this] { m_cursorWatch.NoteCursorInside(); });
     resize(m_toolbar->sizeHint().width(), m_toolbar->ViewHeight());
     PlaceToolbar();
 

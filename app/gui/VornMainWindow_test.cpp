@@ -531,6 +531,37 @@ TEST_F(WindowTest, AMeasurementThatStartsAgainLeavesTheButtonsUnderTheCursor)
     EXPECT_FALSE(toolbar.IsUpperView());
 }
 
+TEST_F(WindowTest, TheToggleThatBringsTheBandToTheFrontRollsItOnce)
+{
+    // Another window is in front; the cursor rests on the band behind it,
+    // and a click on the view toggle brings the band to the front as it
+    // rolls it. The cursor did not enter the band then: the toolbar stays in
+    // the view the click chose.
+    VornToolbarWindow::Options options;
+    options.clock = m_clock.Clock();
+    options.startTimer = false;
+    options.preferenceMessages = &m_messages;
+    VornMainWindow window(*m_app, options);
+    window.LayoutOnDesktop();
+    window.show();
+    QWidget other;
+    other.setGeometry(200, 300, 200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    VornToolbarWindow& toolbar = *window.Toolbar();
+    const QPoint inside = window.frameGeometry().center();
+    window.OnCursor(inside);   // behind: the band does not follow the cursor
+    ASSERT_TRUE(toolbar.IsUpperView());
+
+    QTest::mouseClick(toolbar.Button(1109), Qt::LeftButton);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.OnCursor(inside);
+    EXPECT_FALSE(toolbar.IsUpperView());
+    EXPECT_EQ(toolbar.y(), -toolbar.ViewHeight());
+}
+
 TEST_F(WindowTest, BandStaysBehindAnOpenSettingsSheet)
 {
     // The cursor on the screen's top row brings the band to the front, but

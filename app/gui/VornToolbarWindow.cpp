@@ -188,7 +188,10 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     toUpper->setIconSize(QSize(kIconSize - 12, kIconSize - 12));
     toUpper->setIcon(DrawToolbarIcon(1109, false, kIconSize - 12));
     toUpper->setToolTip(Tooltip(1109));
-    connect(toUpper, &QToolButton::clicked, this, &VornToolbarWindow::ShowUpperView);
+    connect(toUpper, &QToolButton::clicked, this, [this] {
+        ShowUpperView();
+        emit ViewToggled();
+    });
     auto* feedbackColumn = new QVBoxLayout;
     feedbackColumn->setContentsMargins(0, 0, 0, 0);
     feedbackColumn->setSpacing(2);
@@ -419,7 +422,10 @@ void VornToolbarWindow::OnCommand(int commandId)
     case 1117: PushGuarded(commandId, kCmdToggleDynRef); break;
     case 1118: PushGuarded(commandId, kCmdToggleWorkpiece); break;
     case 1120: PushGuarded(commandId, kCmdToggleImageMode); break;
-    case 1109: ShowLowerView(); break;
+    case 1109:
+        ShowLowerView();
+        emit ViewToggled();
+        break;
     case 1121:
         m_sheetState.ChooseFirstPage();
         m_app.AcquireSettings();

@@ -98,6 +98,8 @@ public:
 signals:
     void BringToForegroundRequested();
     void ViewChanged();
+    // The user clicked a view toggle: the cursor is on the band.
+    void ViewToggled();
     // The toolbar's position changed: the band moves to the other edge.
     void LayoutRequested();
 

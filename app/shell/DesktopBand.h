@@ -100,6 +100,10 @@ public:
     // lower view waits until the cursor leaves (leaving during a measurement
     // rolls the toolbar down).
     bool HoldsUpperView() const { return m_watching && m_cursorInside; }
+    // The user clicked on the window (a view toggle): the cursor is inside,
+    // and the click that brought the window to the front is no entry that
+    // rolls the toolbar back.
+    void NoteCursorInside() { m_cursorInside = true; }
 
 private:
     Clock m_clock;
