@@ -81,6 +81,15 @@ protected:
         options.preferenceMessages = &m_messages;
         return std::make_unique<VornToolbarWindow>(*m_app, options);
     }
+    // The main window's toolbar on the test's clock, refreshed by the test.
+    VornToolbarWindow::Options BandOptions()
+    {
+        VornToolbarWindow::Options options;
+        options.clock = m_clock.Clock();
+        options.startTimer = false;
+        options.preferenceMessages = &m_messages;
+        return options;
+    }
     VornAppControllerBoundary& Boundary() { return static_cast<VornAppControllerBoundary&>(m_app->GetGuiBoundary()); }
     std::vector<int> TakeRequests()
     {
@@ -483,11 +492,7 @@ TEST_F(WindowTest, AMeasurementThatStartsAgainLeavesTheButtonsUnderTheCursor)
     // the cursor rests on the band on its way to the next button. The
     // buttons stay until the cursor leaves, so the next click is the one the
     // user aimed.
-    VornToolbarWindow::Options options;
-    options.clock = m_clock.Clock();
-    options.startTimer = false;
-    options.preferenceMessages = &m_messages;
-    VornMainWindow window(*m_app, options);
+    VornMainWindow window(*m_app, BandOptions());
     window.LayoutOnDesktop();
     window.show();
     window.activateWindow();
@@ -537,11 +542,7 @@ TEST_F(WindowTest, TheToggleThatBringsTheBandToTheFrontRollsItOnce)
     // and a click on the view toggle brings the band to the front as it
     // rolls it. The cursor did not enter the band then: the toolbar stays in
     // the view the click chose.
-    VornToolbarWindow::Options options;
-    options.clock = m_clock.Clock();
-    options.startTimer = false;
-    options.preferenceMessages = &m_messages;
-    VornMainWindow window(*m_app, options);
+    VornMainWindow window(*m_app, BandOptions());
     window.LayoutOnDesktop();
     window.show();
     QWidget other;
