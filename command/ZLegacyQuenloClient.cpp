@@ -1,5 +1,6 @@
 #include "command/ZLegacyQuenloClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -224,12 +225,13 @@ void ZLegacyQuenloClient::HandleCommand(const std::string& command)
         }
         break;
     case kStop:
-        if (m_lastProcessorState == ACTIVE) BestEffort(QueueStop(0));
+        if (m_lastProcessorState == ACTIVE) BestEffort(QueueStop(AwaitAnswer()));
         break;
     case kQuit:
         QuitApplication();
         break;
     case kImageMode:
+        // Answered once, with the result of the start that follows.
         if (m_lastProcessorState == ACTIVE) BestEffort(QueueStop(0));
         SetImageMode(parameter);
         break;
@@ -291,10 +293,18 @@ void ZLegacyQuenloClient::SwitchImageModeOff()
     BestEffort(ReleaseCurrentSettings(wasOn, 0));
 }
 
+uint16_t ZLegacyQuenloClient::AwaitAnswer()
+{
+    if (m_awaitedAnswers.size() >= kMaxAwaitedAnswers) m_awaitedAnswers.erase(m_awaitedAnswers.begin());
+    m_awaitedAnswers.push_back(NextRequestId());
+    return m_awaitedAnswers.back();
+}
+
 void ZLegacyQuenloClient::QueueStartWithAnswer()
 {
-    m_startRequestNumber = NextRequestId();
-    BestEffort(QueueStart(m_startRequestNumber));
+    const uint16_t requestNumber = AwaitAnswer();
+    if (!m_answering) m_startRequestNumber = requestNumber;
+    BestEffort(QueueStart(requestNumber));
 }
 
 void ZLegacyQuenloClient::Send(const std::string& text)
@@ -319,11 +329,18 @@ void ZLegacyQuenloClient::QuitApplication()
 
 int ZLegacyQuenloClient::OnResult(uint32_t requestNumber, const std::string& result)
 {
-    // Only the start's own result answers the Quenlo application: older
-    // versions answered any result (a RESUME's after a worker error), so that
-    // "ready;" came before the start had run, or for a start that failed.
-    if (m_startRequestNumber == 0 || requestNumber != m_startRequestNumber) return 0;
-    m_startRequestNumber = 0;
+    // The Quenlo application hears of its own starts and stops only, once
+    // each: a RESUME or a settings change (request number 0) never answers,
+    // and nothing answers before the result of the start that opens the
+    // answers, so that "ready;" never comes before a start has run.
+    const auto awaited = std::find(m_awaitedAnswers.begin(), m_awaitedAnswers.end(), requestNumber);
+    if (requestNumber == 0 || awaited == m_awaitedAnswers.end()) return 0;
+    m_awaitedAnswers.erase(awaited);
+    if (!m_answering) {
+        if (requestNumber != m_startRequestNumber) return 0;
+        m_answering = true;
+        m_startRequestNumber = 0;
+    }
     if (result.empty()) {
         Send("ready;");
     } else {
@@ -336,8 +353,12 @@ int ZLegacyQuenloClient::OnResult(uint32_t requestNumber, const std::string& res
 int ZLegacyQuenloClient::OnError(const std::string& errorTree)
 {
     DebugLine("ZLegacyQuenloClient::OnError()\n");
-    if (m_startRequestNumber != 0) {
+    // An error ends the answers until the next start: its user message
+    // answers the command that failed, whose own result then stays unanswered.
+    if (m_answering || m_startRequestNumber != 0) {
+        m_answering = false;
         m_startRequestNumber = 0;
+        m_awaitedAnswers.clear();
         GetThreadErrorHandler()->DecodeFromString(errorTree);
         SendUserMessage();
     }

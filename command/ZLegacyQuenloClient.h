@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command/VornMonitorSource.h"
 #include "core/Clock.h"
@@ -66,9 +67,10 @@ public:
     [[nodiscard]] int OnVornStateChange(int processorState) override;
     [[nodiscard]] int OnVornSettingsChange() override;
     [[nodiscard]] int OnError(const std::string& errorTree) override;
-    // Answers the result of the start it queued, once: "ready;", or the
-    // failure's user message. Results of other requests (its RESUMEs) and a
-    // second result of the same number are not answered.
+    // Answers the result of a start or stop it queued, once: "ready;", or
+    // the failure's user message. Nothing is answered before the first
+    // start's own result, nor after an error until the next start; results of
+    // its RESUMEs and settings changes are never answered.
     [[nodiscard]] int OnResult(uint32_t requestNumber, const std::string& result) override;
     // Takes control with its own settings.
     [[nodiscard]] int GrantControl(VornSettings** settings) override;
@@ -95,13 +97,18 @@ private:
     void SwitchImageModeOff();
     void Send(const std::string& text);
     void SendUserMessage();
+    // A request number whose result answers the Quenlo application.
+    uint16_t AwaitAnswer();
     void QueueStartWithAnswer();
     void QuitApplication();
 
     int m_lastProcessorState = kNoProcessorState;
     int m_connectionState = kNotConfigured;
     std::unique_ptr<ZSocketTCP> m_socket;  // null while not connected
-    uint16_t m_startRequestNumber = 0;     // the start whose result is answered
+    static constexpr size_t kMaxAwaitedAnswers = 64;
+    uint16_t m_startRequestNumber = 0;     // the start whose result opens the answers
+    bool m_answering = false;              // from that result until an error
+    std::vector<uint16_t> m_awaitedAnswers;  // oldest first
     Clock m_clock;
     Clock::TimePoint m_lastAttempt{};
     bool m_attempted = false;

@@ -113,6 +113,36 @@ TEST_F(QuenloClientTest, OnlyTheStartsOwnResultAnswersAfterAWorkerError)
     EXPECT_EQ(answers, "|8:|0:ready;");
 }
 
+// After the start's own result, each start and stop of the Quenlo
+// application is answered with its own result: "ready;" or the failure's
+// user message. The failure ends the answers until the next start.
+TEST_F(QuenloClientTest, StartsAndStopsAfterTheFirstStartAreAnswered)
+{
+    // Takes the one command the client queued, checks its code, answers it
+    // with the result and gives what reached the Quenlo application.
+    const auto answer = [this](const std::string& code, const std::string& result) {
+        const std::string queued = TakeCommands(harness->worker);
+        EXPECT_EQ(queued.substr(0, queued.find('/')), code) << queued;
+        EXPECT_EQ(quenlo.ReceiveAvailable(), "");
+        if (queued.find('/') == std::string::npos) return std::string("nothing queued");
+        PushResult(harness->worker, static_cast<uint32_t>(std::stoul(queued.substr(queued.find('/') + 1))), result);
+        harness->Go();
+        harness->Go();
+        return code == "8" ? quenlo.ReceiveAvailable() : quenlo.Receive(result.empty() ? 6 : 1, kQuenloDeadline);
+    };
+    Deliver("start;");
+    EXPECT_EQ(answer("0", ""), "ready;");
+    Deliver("stop;");
+    EXPECT_EQ(answer("1", ""), "ready;");
+    Deliver("start;");
+    EXPECT_EQ(answer("0", ""), "ready;");
+    Deliver("stop;");
+    const std::string failure = answer("1", "990001\xA7Simulated worker failure.");
+    EXPECT_EQ(failure.substr(0, 19), "Error Codes: 990001") << failure;
+    // The client resumes after the error; the RESUME's result answers nothing.
+    EXPECT_EQ(answer("8", ""), "");
+}
+
 TEST_F(QuenloClientTest, StartWhileActiveAnswersReadyAtOnce)
 {
     harness->MakeActive();

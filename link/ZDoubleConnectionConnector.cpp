@@ -43,6 +43,20 @@ void RegisterConnectorNames()
     logger->RegisterTimingPointName(kConnectorClass, kPointRouteSkipped, "AddRoute(): router helper off, no route asked");
 }
 
+// Whether a failed router helper request's tree shows that the service did
+// not answer: the socket did not open, the wait ran out, or a receive failed.
+// A service that answered with its own error leaves a failed reaction above
+// the receive instead.
+bool RouterHelperDidNotAnswer(const ZErrorHandler& errors)
+{
+    using message_event_handler::kErrWaitForReply;
+    using message_event_handler::kErrWaitForReplyTimeout;
+    if (errors.ContainsErrorCode(kErrWaitForReplyTimeout) || errors.ContainsErrorCode(kErrRouterHelperOpenSockets)) {
+        return true;
+    }
+    return errors.ContainsErrorCode(kErrWaitForReply) && !errors.ContainsErrorCode(kErrRouterHelperReactToEvent);
+}
+
 // The text of the root element's child, "" when the text is no XML or has none.
 std::string ChildText(const std::string& xml, const char* child)
 {
@@ -338,6 +352,11 @@ int ZDoubleConnectionConnector::AddRoute(const std::string& configAddress, const
     }
     linkreport::LogTimingPoint(kConnectorClass, kPointAddRoute, 0, this);
     if (m_routerHelper->AddRoute(configAddress, remoteAddress) != 0) {
+        // A service that answered with its own error ("route table is full")
+        // is told as it answered.
+        if (!RouterHelperDidNotAnswer(*GetThreadErrorHandler())) {
+            return AddCascadedError(ZDOUBLECONNECTIONCONNECTOR_ADDROUTE, this);
+        }
         // Machines without the helper service are common: say which setting
         // to change rather than leave a bare route failure.
         LogDismissedError(static_cast<int>(GetThreadErrorHandler()->GetErrorCode()), this);

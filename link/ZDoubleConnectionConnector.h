@@ -133,8 +133,9 @@ protected:
     // Asks the router helper to reach the configuration address through the
     // interface that has the remote address; with the helper off, notes in the
     // log that no route was asked for and returns 0. When the helper is on and
-    // its service does not take the request: 142116, which names the setting
-    // that switches it off, then 142114.
+    // its service does not answer: 142116, which names the setting that
+    // switches it off, then 142114; when the service answers with its own
+    // error, or the request fails otherwise: the helper's tree, then 142114.
     [[nodiscard]] int AddRoute(const std::string& configAddress, const std::string& remoteAddress);
     // A version-2 echo reply from configAddress: a route, unless the service
     // runs on this machine.

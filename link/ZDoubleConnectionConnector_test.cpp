@@ -11,6 +11,7 @@
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
 #include "core/testsupport/ManualClock.h"
+#include "core/testsupport/ThreadErrors.h"
 #include "link/ZPyloClientInfo.h"
 #include "link/ZNetObjectPyloConfig.h"
 #include "link/ZPyloClientInfo.h"
@@ -19,6 +20,7 @@
 #include "net/ZNetObject.h"
 #include "net/ZSocket.h"
 #include "net/testsupport/LoopbackSocket.h"
+#include "sim/RouterHelperService.h"
 
 namespace {
 
@@ -511,6 +513,54 @@ TEST_F(ConnectorScenario, NamesTheRouterHelperSettingWhenNoHelperAnswers)
     const std::string text = GetThreadErrorHandler()->GetRootErrorText();
     EXPECT_NE(text.find("RouterHelperEnabled"), std::string::npos) << text;
     EXPECT_NE(text.find("$port=\"" + std::to_string(options.routerHelperPort) + "\""), std::string::npos) << text;
+}
+
+// A version-2 reply from a service on another machine during a search asks
+// the router helper (the simulated service on loopback) for a route. A
+// helper that answers with its own error is told with its whole tree; only a
+// helper that does not answer is named with the setting that switches it off.
+TEST_F(ConnectorScenario, TellsTheRouterHelpersOwnErrorAsItAnswered)
+{
+    using Helper = vornsim::RouterHelperService;
+    const struct {
+        const char* name;
+        Helper::Answer answer;
+        const char* helperAddress;   // where the proxy sends its request
+        std::vector<int> codes;      // the whole tree, root first
+        std::string rootText;
+        size_t requests;             // what reached the helper
+        int32_t replyTimeoutMs;      // generous where an answer comes
+    } kCases[] = {
+        {"OwnError", Helper::Answer::Error, "127.0.0.1",
+         {5001, 94301, 93306, 17001, 93304, 94401, 93300, 142114, 142109}, "Route table is full", 1, 10000},
+        {"Silent", Helper::Answer::Silent, "127.0.0.1", {142116, 142114, 142109}, "", 1, 50},
+        {"NoSocket", Helper::Answer::Normal, "127.0.0.300", {142116, 142114, 142109}, "", 0, 50},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Helper helper;
+        ASSERT_TRUE(helper.IsRunning());
+        helper.Script({{Helper::Noise::None, c.answer}});
+        helper.SetErrorTree("5001\xA7Route table is full");
+        options.routerHelperEnabled = true;
+        options.routerHelperAddress = c.helperAddress;
+        options.routerHelperPort = helper.GetPort();
+        options.routerHelperReplyTimeoutMs = c.replyTimeoutMs;
+        RoutingConnector connector(&client, info, options);
+        const Datagram request = Scan(connector);
+        const std::string reply = "<Reply><Version>2</Version><IpAddressRemote>10.0.0.7</IpAddressRemote></Reply>";
+        // 192.0.2.200: a documentation address, nobody's; the failed route
+        // sends nothing to it.
+        EXPECT_EQ(connector.OnEchoReplyVersion2("192.0.2.200", 10002, U16At(request.bytes, 4), reply), 142109);
+        EXPECT_EQ(ErrorCodeSequence(), c.codes);
+        if (!c.rootText.empty()) {
+            EXPECT_EQ(GetThreadErrorHandler()->GetRootErrorText(), c.rootText);
+        }
+        if (c.requests > 0) {
+            EXPECT_TRUE(helper.WaitForRequests(c.requests, 5s));
+        }
+        EXPECT_EQ(helper.GetRequests().size(), c.requests);
+    }
 }
 
 TEST(ZPyloClientInfo, DescribesItselfInAnEmptyArchive)

@@ -17,9 +17,9 @@ constexpr int kErrTestNetworkConnection = 93302;
 constexpr int kErrNetworkDown = 93303;
 constexpr int kErrWaitForReply = 93304;
 constexpr int kErrProxyUpdateGateway = 93305;
-constexpr int kErrReactToEvent = 93306;
+constexpr int kErrReactToEvent = kErrRouterHelperReactToEvent;
 constexpr int kErrReactToAllPending = 93307;
-constexpr int kErrOpenSockets = 93308;
+constexpr int kErrOpenSockets = kErrRouterHelperOpenSockets;
 constexpr int kErrProxySetLANname = 93310;
 constexpr int kErrProxyDeleteRoutes = 93312;
 

@@ -23,6 +23,13 @@
 class ZMessage;
 class ZNetObjectEthernetUDP;
 
+// In a failed operation's error tree: the proxy's socket did not open, so no
+// request went out.
+constexpr int kErrRouterHelperOpenSockets = 93308;
+// In a failed operation's error tree: an answer of the service came and its
+// reaction failed, as the service's own error answer does.
+constexpr int kErrRouterHelperReactToEvent = 93306;
+
 class ZRouterHelperBase {
 public:
     ZRouterHelperBase();

@@ -238,10 +238,14 @@ void ScriptOutputCommand::WriteChecksum(std::string& out) const
     if (m_checksumFormat.empty()) return;
     const std::string text =
         script_format::FormatInteger(m_checksumFormat, static_cast<int>(checksum), kMaxScriptPieceChars);
-    // The checksum keeps to the placeholder's width: a longer one would
-    // overwrite the characters after the placeholder.
-    const size_t count = std::min({text.size(), m_checksumWidth, out.size() - placeholder});
-    out.replace(placeholder, count, text, 0, count);
+    // The placeholder is as wide as the layout's text for 0; a wider checksum
+    // ("%X" of 0x66) is written whole and moves the characters after it on.
+    size_t width = 0;
+    while (width < m_checksumWidth && placeholder + width < out.size() &&
+           out[placeholder + width] == kScriptChecksumPlaceholder) {
+        ++width;
+    }
+    out.replace(placeholder, width, text);
 }
 
 bool ScriptOutputCommand::Execute()

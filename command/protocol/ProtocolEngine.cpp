@@ -63,7 +63,6 @@ ProtocolEngine::ProtocolEngine(ProtocolEngineOptions options) : m_options(std::m
     m_runtime.triggerFrame = &m_triggerFrame;
     m_runtime.folders = m_options.folders;
     m_runtime.clock = m_options.clock;
-    m_runtime.maxWaitMs = m_options.maxWaitMs;
     // A wait ends as soon as the application asks the thread to stop.
     m_runtime.stopRequested = [this] { return m_parameters != nullptr && m_parameters->RunState.load() != kProtocolRun; };
     m_runtime.bufferChanged = [this] { SyncBufferCounters(); };

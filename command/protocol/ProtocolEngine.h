@@ -58,7 +58,6 @@ struct ProtocolEngineOptions {
     ScriptMessageSink pendingMessages;
     // Debugger lines ("ProtocolThread Starts" ...); empty: none.
     std::function<void(const std::string& line)> debugLine;
-    uint32_t maxWaitMs = kDefaultMaxScriptWaitMs;         // the longest a script's wait lasts
 };
 
 // Thread messages of the TCP notifications, as the protocol thread has always

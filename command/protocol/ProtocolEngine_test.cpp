@@ -1,9 +1,12 @@
 #include "command/protocol/ProtocolEngine.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,57 +108,161 @@ protected:
     std::vector<std::string> echoes;
 };
 
-class ProtocolEngineHostTest : public ProtocolEngineTest, public testing::WithParamInterface<Host> {};
+// The engine with a host of the case's kind: a pseudo-terminal as serial
+// device, a loopback client of the engine's server, or a loopback server the
+// engine connects to.
+class ProtocolEngineHostTest : public ProtocolEngineTest, public testing::WithParamInterface<Host> {
+protected:
+    // Points the settings at the host; false when no pseudo-terminal opened.
+    bool ChooseHost()
+    {
+        switch (GetParam()) {
+        case Host::kSerial:
+            parameters.ScriptSettings.SetSerialDevicePath(pty.SlavePath());
+            return pty.IsOpen();
+        case Host::kTcpServer:
+            parameters.ScriptSettings.SetConnectionType(0);
+            parameters.ScriptSettings.SetQuenloCmdPort(-1);
+            parameters.ScriptSettings.SetConnectionPort(0);
+            return true;
+        case Host::kTcpClient:
+            parameters.ScriptSettings.SetConnectionType(0);
+            parameters.ScriptSettings.SetQuenloCmdPort(50000);
+            parameters.ScriptSettings.SetConnectionPort(listener.Bind(true));
+            parameters.ScriptSettings.SetIPAddress("127.0.0.1");
+            return true;
+        }
+        return false;
+    }
+    // Connects the host to the initialised engine; false when it did not.
+    bool ConnectHost(ProtocolEngine& engine)
+    {
+        if (GetParam() == Host::kSerial) return true;
+        if (GetParam() == Host::kTcpServer && !host.Connect(engine.GetConnection().GetLocalPort())) return false;
+        if (GetParam() == Host::kTcpClient) host = listener.Accept();
+        return StepUntil([&] { BestEffort(engine.RunOnce()); }, [&] { return engine.GetConnection().IsConnected(); });
+    }
+    // What the host received, at least count bytes unless the deadline passed.
+    std::string Received(size_t count)
+    {
+        return GetParam() == Host::kSerial ? pty.ReadAtLeast(count) : host.ReceiveAtLeast(count);
+    }
+
+    PseudoTerminal pty;
+    LoopbackSocket listener;
+    LoopbackSocket host;
+};
 
 TEST_P(ProtocolEngineHostTest, SendsTheScriptsBytesToItsHost)
 {
     WriteScript(kTickScript);
-    PseudoTerminal pty;
-    LoopbackSocket listener;
-    switch (GetParam()) {
-    case Host::kSerial:
-        ASSERT_TRUE(pty.IsOpen());
-        parameters.ScriptSettings.SetSerialDevicePath(pty.SlavePath());
-        break;
-    case Host::kTcpServer:
-        parameters.ScriptSettings.SetConnectionType(0);
-        parameters.ScriptSettings.SetQuenloCmdPort(-1);
-        parameters.ScriptSettings.SetConnectionPort(0);
-        break;
-    case Host::kTcpClient:
-        parameters.ScriptSettings.SetConnectionType(0);
-        parameters.ScriptSettings.SetQuenloCmdPort(50000);
-        parameters.ScriptSettings.SetConnectionPort(listener.Bind(true));
-        parameters.ScriptSettings.SetIPAddress("127.0.0.1");
-        break;
-    }
+    ASSERT_TRUE(ChooseHost());
     ProtocolEngine engine(options);
     ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
     EXPECT_TRUE(parameters.ActiveEvent.IsSignalled());
-
-    LoopbackSocket host;
-    if (GetParam() == Host::kTcpServer) {
-        ASSERT_TRUE(host.Connect(engine.GetConnection().GetLocalPort()));
-    }
-    if (GetParam() == Host::kTcpClient) host = listener.Accept();
-    if (GetParam() != Host::kSerial) {
-        ASSERT_TRUE(StepUntil([&] { BestEffort(engine.RunOnce()); },
-                              [&] { return engine.GetConnection().IsConnected(); }));
-    }
+    ASSERT_TRUE(ConnectHost(engine));
     for (int tick = 0; tick < 2; ++tick) {
         clock.Advance(std::chrono::milliseconds(1000));
         ASSERT_EQ(engine.RunOnce(), 0);
         BestEffort(engine.RunOnce());  // no tick without time passing
     }
-    const std::string sent =
-        GetParam() == Host::kSerial ? pty.ReadAtLeast(kTickBytes.size()) : host.ReceiveAtLeast(kTickBytes.size());
-    EXPECT_EQ(sent, kTickBytes);
+    EXPECT_EQ(Received(kTickBytes.size()), kTickBytes);
     EXPECT_EQ(echoes, (std::vector<std::string>{"ready", "count=1.5", "count=3.0"}));
     EXPECT_EQ(ReadWholeFile(parameters.LogFile), "1.5;3.0;");
     EXPECT_EQ(messages, std::vector<std::string>{});
     engine.Shutdown();
     EXPECT_FALSE(parameters.ActiveEvent.IsSignalled());
     EXPECT_EQ(parameters.RunState.load(), kProtocolStopped);
+}
+
+// A checksum layout with the text around it; the checksum covers every byte
+// after the first, as %XOR(0, ...) asks.
+struct ChecksumLayout {
+    const char* layout;
+    std::string before;  // one character, left out of the checksum
+    std::string between;
+    std::string after;
+};
+
+const ChecksumLayout kChecksumLayouts[] = {
+    {"%X", "$", "*", "\r\n"},
+    {"%x", "<", "=", ">\n"},
+    {"%d", "#", " ", " end\r\n"},
+    {"%02X", "$", "*", "\r\n"},
+    {"%03d", "[", ":", "]\r\n"},
+};
+
+// The text as a script's string constant writes it.
+std::string ScriptEscaped(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '\r') escaped += "\\r";
+        else if (c == '\n') escaped += "\\n";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+unsigned XorOf(const std::string& bytes)
+{
+    unsigned sum = 0;
+    for (const char c : bytes) sum ^= static_cast<unsigned char>(c);
+    return sum;
+}
+
+// Two bytes a script's string constant can hold whose XOR is wanted.
+std::string PayloadWithXor(unsigned wanted)
+{
+    const auto allowed = [](unsigned byte) {
+        return byte >= 0x20 && byte <= 0xFD && byte != '"' && byte != '%' && byte != '\\';
+    };
+    for (unsigned first = 0x20; first <= 0xFD; ++first) {
+        const unsigned second = first ^ wanted;
+        if (allowed(first) && allowed(second)) {
+            return std::string{static_cast<char>(first), static_cast<char>(second)};
+        }
+    }
+    return std::string();
+}
+
+TEST_P(ProtocolEngineHostTest, WritesEveryChecksumWhole)
+{
+    // One line per layout and checksum 0..255, each sent by its own send.
+    std::string script = "time(1000)\n";
+    std::string expected;
+    for (const ChecksumLayout& c : kChecksumLayouts) {
+        for (unsigned checksum = 0; checksum < 256; ++checksum) {
+            const std::string payload = PayloadWithXor(checksum ^ XorOf(c.between + c.after));
+            ASSERT_EQ(XorOf(payload + c.between + c.after), checksum);
+            script += "    send(\"" + c.before + "%s" + c.between + "%XOR(0,0," + c.layout + ")" +
+                      ScriptEscaped(c.after) + "\", \"" + payload + "\");\n";
+            char digits[16];
+            ASSERT_GT(std::snprintf(digits, sizeof digits, c.layout, checksum), 0);
+            expected += c.before + payload + c.between + digits + c.after;
+        }
+    }
+    WriteScript(script + "end\n");
+    ASSERT_TRUE(ChooseHost());
+    ProtocolEngine engine(options);
+    ASSERT_EQ(engine.Initialise(parameters), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_TRUE(ConnectHost(engine));
+    // The host reads while the engine writes, so that no buffer fills.
+    std::string received;
+    std::thread reader([&] { received = Received(expected.size()); });
+    clock.Advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(engine.RunOnce(), 0);
+    reader.join();
+    // Line by line, so that a failure names the first wrong line.
+    for (size_t lineStart = 0; lineStart < expected.size();) {
+        const size_t lineEnd = expected.find('\n', lineStart) + 1;
+        ASSERT_EQ(received.substr(std::min(lineStart, received.size()), lineEnd - lineStart),
+                  expected.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd;
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    engine.Shutdown();
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ProtocolEngineHostTest,
@@ -501,7 +608,6 @@ TEST_F(ProtocolThreadRunnerTest, EndsWithOneWhenTheScriptIsMissing)
 TEST_F(ProtocolThreadRunnerTest, StopEndsAScriptsLongWait)
 {
     WriteWholeFile(parameters.ScriptFile, "idle echo(\"waiting\"); wait(30000); end");
-    options.maxWaitMs = 30000;
     ProtocolThreadRunner runner(options);
     ASSERT_EQ(runner.Start(parameters), 0);
     ASSERT_TRUE(WaitUntil([&] { return !echoes.Lines().empty(); }));

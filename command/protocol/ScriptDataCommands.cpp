@@ -43,7 +43,7 @@ bool CWaitCommandClass::Execute()
 {
     // Short slices, so that a stop request ends the pause within one.
     constexpr int64_t kWaitSliceMs = 10;
-    const int64_t total = std::clamp<int64_t>(m_durationMs, 0, m_runtime.maxWaitMs);
+    const int64_t total = std::max<int64_t>(m_durationMs, 0);
     const Clock::TimePoint start = m_runtime.clock.Now();
     for (;;) {
         if (m_runtime.stopRequested && m_runtime.stopRequested()) break;

@@ -33,8 +33,8 @@ private:
 
 // "wait(ms)": pauses the protocol thread. The duration is read once, when
 // the script is parsed (a variable that is no Number is reported and waits
-// 0 ms); the pause ends early when the protocol is asked to stop, and lasts
-// at most the runtime's maxWaitMs.
+// 0 ms); the pause lasts what the script asks for, however long, and ends
+// within one short slice when the protocol is asked to stop.
 class CWaitCommandClass : public CCommandClass {
 public:
     CWaitCommandClass(ScriptRuntime& runtime, std::string eventName, CVarClass& duration);

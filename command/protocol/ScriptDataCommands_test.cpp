@@ -46,8 +46,10 @@ TEST_P(WaitCommandTest, PausesForItsDuration)
 INSTANTIATE_TEST_SUITE_P(Durations, WaitCommandTest,
                          testing::Values(WaitCase{"TruncatedTowardZero", "initialise wait(2.9); end", -1, 2},
                                          WaitCase{"Negative", "initialise wait(-5); end", -1, 0},
-                                         WaitCase{"CappedAtTheLimit", "initialise wait(1e9); end", -1, 10000},
-                                         WaitCase{"EndsOnStopRequest", "initialise wait(5000); end", 3, 30}),
+                                         WaitCase{"LongerThanTenSeconds", "initialise wait(20000); end", -1, 20000},
+                                         WaitCase{"EndsOnStopRequest", "initialise wait(5000); end", 3, 30},
+                                         WaitCase{"LongWaitEndsOnStopRequest", "initialise wait(1e9); end", 2500,
+                                                  25000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaitCommand, OnAStringReportsAndWaitsNothing)

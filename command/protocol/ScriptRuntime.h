@@ -28,10 +28,6 @@ ScriptFolders GetProgramScriptFolders();
 // file itself need not exist.
 bool IsInsideScriptFolders(const std::string& path, const ScriptFolders& folders);
 
-// The longest pause a script's wait makes, whatever it asks for: the
-// protocol thread must stay able to stop.
-constexpr uint32_t kDefaultMaxScriptWaitMs = 10000;
-
 struct ScriptRuntime {
     ProtocolSharedState* shared = &GetProtocolSharedState();
     ScriptVariableTable* variables = nullptr;  // the engine's table
@@ -39,7 +35,6 @@ struct ScriptRuntime {
     ScriptFolders folders = GetProgramScriptFolders();
     Clock clock;                               // wait sleeps on it
     std::function<bool()> stopRequested;       // a wait ends early once true
-    uint32_t maxWaitMs = kDefaultMaxScriptWaitMs;
     // Called after a command took frames from the probe-frame buffer or
     // emptied it, so that #BufferSize and #BufferFilled show it at once.
     std::function<void()> bufferChanged;

@@ -133,13 +133,22 @@ int VornTCPConnectionServer::HandleEvents()
 {
     if (!IsConnected()) return 0;
     if (m_command->IsClosed() || m_data->IsClosed()) m_closing = true;
+    if (m_closing) {
+        CloseAndCheckShutDown();
+        return 0;
+    }
+    // Every message that has arrived is handled, also those behind a
+    // disconnect in the same read; the closing flag is looked at only once
+    // no further message waits.
     for (;;) {
-        if (m_closing) {
-            CloseAndCheckShutDown();
-            return 0;
-        }
         std::unique_ptr<ZMessage> message;
         if (m_command->Receive(message) != 0) {
+            // A client that closes its end right behind its disconnect ends
+            // the connection; that is no error.
+            if (m_closing) {
+                CloseAndCheckShutDown();
+                return 0;
+            }
             // A request that was read but not understood may still be owed
             // an answer (settings that could not be inflated).
             if (message && AnswerUndecodedRequest(*message, this) != 0) {

@@ -9,8 +9,9 @@
 //   if (client.ConnectToClient(std::move(command), std::move(data)) != 0) ...
 //   for (;;) { if (client.HandleEvents() != 0) ...; if (!client.IsConnected()) break; }
 //
-// A client that goes (disconnect, a broken connection) or stops reading is
-// marked closing and closed on the next pass. A send that fails on either
+// A client that says disconnect is closed once the requests that came with it
+// in the same read are handled; one that goes otherwise (a broken
+// connection) or stops reading is marked closing and closed on the next pass. A send that fails on either
 // connection after the transport closed it (the peer went, or did not read
 // within the send time-out, so that the socket's buffers stayed full) drops
 // the client with a log line and is no error: a stalled client costs one
@@ -96,8 +97,9 @@ public:
     [[nodiscard]] int DisconnectFromClient();
     void CloseConnection();
     bool IsConnected() const { return m_command != nullptr; }
-    // One pass: every whole request waiting, in arrival order; closes a
-    // connection found closed. 153500 when a receive or a reaction failed.
+    // One pass: every whole request waiting, in arrival order, then closes
+    // after a disconnect; closes a connection found closed. 153500 when a
+    // receive or a reaction failed, except a receive behind a disconnect.
     [[nodiscard]] int HandleEvents();
     [[nodiscard]] int ReactToEvent(ZMessage& message);
 

@@ -305,6 +305,49 @@ TEST_F(RemoteServerTest, DisconnectRenouncesAndTheSettingsMayEndTheProgram)
     EXPECT_EQ(quitRequests, 1);
 }
 
+// The client's disconnect and the request behind it arrive in one write:
+// the request is handled and answered, then the connection closes.
+TEST_F(RemoteServerTest, RequestBehindADisconnectIsHandledBeforeTheClose)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    const uint16_t disconnect = client.NextSequenceNumber();
+    const uint16_t start = client.NextSequenceNumber();
+    ASSERT_TRUE(client.SendRawCommand(
+        RemoteControlClient::Frame(RemoteControlClient::kDisconnect, disconnect, 0, "") +
+        RemoteControlClient::Frame(RemoteControlClient::kQueueStart, start, 0, RemoteControlClient::U16(5))));
+    const auto acknowledged = client.WaitForReply(start, Pump());
+    ASSERT_TRUE(acknowledged.has_value());
+    EXPECT_EQ(acknowledged->classId, RemoteControlClient::kServerAcknowledgement);
+    const auto commands = TakeCommands();
+    EXPECT_NE(std::find_if(commands.begin(), commands.end(),
+                           [](const VornWorkerCommandItem& item) { return item.code == kWorkerCommandStart; }),
+              commands.end());
+    EXPECT_TRUE(client.WaitCommandClosed(Pump()));
+    for (int pass = 0; pass < 3; ++pass) processor->Go();
+    EXPECT_FALSE(m_server->HasClient());
+}
+
+// A client that closes its socket right behind its disconnect makes the
+// receive after the disconnect fail: the end of the connection, no error
+// (which would put the processor in its error state and queue a RESUME).
+TEST_F(RemoteServerTest, ClientClosingRightBehindItsDisconnectEndsWithoutAnError)
+{
+    RemoteControlClient client(commandPort, dataPort);
+    ASSERT_NO_FATAL_FAILURE(Admit(client));
+    ASSERT_TRUE(client.SendRawCommand(
+        RemoteControlClient::Frame(RemoteControlClient::kDisconnect, client.NextSequenceNumber(), 0, "")));
+    client.CloseCommand();
+    size_t resumes = 0;
+    for (int pass = 0; pass < 5; ++pass) {
+        processor->Go();
+        for (const auto& item : TakeCommands()) resumes += item.code == kWorkerCommandResume ? 1 : 0;
+    }
+    EXPECT_FALSE(m_server->HasClient());
+    EXPECT_EQ(resumes, 0u);
+    EXPECT_EQ(processor->GetCurrentStateId(), INACTIVE);
+}
+
 TEST_F(RemoteServerTest, SecondClientFindsTheProgramBusyAndTheFirstGoesOn)
 {
     RemoteControlClient first(commandPort, dataPort);
