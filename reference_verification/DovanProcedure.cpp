@@ -387,9 +387,8 @@ DovanRowDeletion DovanProcedure::DeleteResultRow(int row)
         m_rows.erase(m_rows.begin() + row);
     } else {
         DovanResultRow& target = m_rows[static_cast<size_t>(row)];
-        ResetCell(target.cells[1]);
-        ResetCell(target.cells[2]);
-        // The row shows no accepted position any more.
+        // The row shows no accepted position any more, nor its deviations.
+        for (size_t column = 1; column <= 3; ++column) ResetCell(target.cells[column]);
         target.heading.clear();
         if (other < 0) SetMeasuredFlags(name, false);
     }
@@ -421,13 +420,20 @@ bool DovanProcedure::WriteCorrectedTpc(const std::string& path) const
 }
 
 bool DovanProcedure::WriteResultFiles(const std::string& resultsPath, const std::string& logPath,
-                                      const std::tm& localTime) const
+                                      const std::tm& localTime,
+                                      const std::function<void(const std::string& path)>& failed) const
 {
     const int compensation = FindApplicableCompensation();
     const std::string name =
         compensation >= 0 ? m_settings.m_compensations[static_cast<size_t>(compensation)].m_name
                           : kUndefinedCompensationName;
-    bool written = WriteResultsFile(resultsPath, name, m_results, m_temperatures, localTime);
-    if (m_settings.m_createLogFile) written = WritePositionsLog(logPath, name, m_results, localTime) && written;
+    const auto check = [&failed](bool written, const std::string& path) {
+        if (!written && failed) failed(path);
+        return written;
+    };
+    bool written = check(WriteResultsFile(resultsPath, name, m_results, m_temperatures, localTime), resultsPath);
+    if (m_settings.m_createLogFile) {
+        written = check(WritePositionsLog(logPath, name, m_results, localTime), logPath) && written;
+    }
     return written;
 }

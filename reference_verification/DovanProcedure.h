@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,12 @@ public:
     // matrix: the correction is never added twice.
     [[nodiscard]] bool WriteCorrectedTpc(const std::string& path) const;
     // The results file and, when the settings ask for it, the positions log.
+    // failed is called at once with the path of each file that could not be
+    // written (the thread's error report then says why); the other file is
+    // written all the same. Whether every file was written.
     [[nodiscard]] bool WriteResultFiles(const std::string& resultsPath, const std::string& logPath,
-                                        const std::tm& localTime) const;
+                                        const std::tm& localTime,
+                                        const std::function<void(const std::string& path)>& failed = {}) const;
 
     int GetPointsTaken() const { return m_pointsTaken; }
     int GetSampleCounter() const { return m_sampleCounter; }

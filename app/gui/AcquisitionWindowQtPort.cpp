@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -12,7 +13,9 @@
 
 #include "app/gui/ByteText.h"
 #include "app/gui/CAqcuisitionWindowDlg.h"
+#include "app/gui/StatusColourQt.h"
 #include "app/gui/cOxd_ResultsDlg.h"
+#include "platform/KeyStore.h"
 
 AcquisitionWindowQtPort::AcquisitionWindowQtPort(std::string tablePath, std::string programFolder, double scale)
     : m_tablePath(std::move(tablePath)), m_programFolder(std::move(programFolder)), m_scale(scale),
@@ -86,7 +89,7 @@ void AcquisitionWindowQtPort::Shutdown()
 
 std::unique_ptr<AcquisitionWindowView> AcquisitionWindowQtPort::CreateWindow()
 {
-    return std::make_unique<CAqcuisitionWindowDlg>(m_tablePath, m_programFolder);
+    return std::make_unique<CAqcuisitionWindowDlg>(m_tablePath, m_programFolder, KeyStore::DefaultPath());
 }
 
 void AcquisitionWindowQtPort::ShowResultsDialog(const OxdResultsInput& input,
@@ -126,6 +129,10 @@ void AcquisitionWindowQtPort::ShowInitProgress(int32_t percent, const std::strin
         m_progress->setMinimumDuration(0);
         m_progress->setAutoClose(false);
         m_progress->setAutoReset(false);
+        auto* bar = new QProgressBar;
+        bar->setTextVisible(false);
+        SetProgressBarColour(*bar, kInitProgressGreen);
+        m_progress->setBar(bar);   // the dialog owns it
     }
     if (!text.empty()) {
         // The step's text was the dialog's title; the label shows it too,

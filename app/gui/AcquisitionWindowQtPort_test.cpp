@@ -1,6 +1,7 @@
 #include "app/gui/AcquisitionWindowQtPort.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -29,6 +31,7 @@
 #include "app/shell/cAcquisitionWindowProxy.h"
 #include "core/testsupport/TempFolder.h"
 #include "platform/ComponentTable.h"
+#include "platform/KeyStore.h"
 #include "platform/ScenovaDispatch.h"
 
 namespace {
@@ -86,13 +89,14 @@ ZAutoDovanData Measurement()
     return data;
 }
 
-// The staged parts of one publication: target 1 of 3, its fifth sample of five.
-void PublishOneSample(cAcquisitionWindowProxy& proxy)
+// The staged parts of one publication: by default target 1 of 3 with all
+// its five samples taken.
+void PublishOneSample(cAcquisitionWindowProxy& proxy, int target = 1, int samples = 5)
 {
     proxy.SetRequiredSamples(5);
-    proxy.SetCurrentTarget(1);
+    proxy.SetCurrentTarget(target);
     proxy.SetAtTarget(true);
-    proxy.SetSampleCounter(4);
+    proxy.SetSampleCounter(samples);
     AcquisitionDeviation deviation;
     deviation.distance = 250.7;
     deviation.angle = std::numbers::pi / 2;
@@ -247,6 +251,122 @@ TEST(AcquisitionWindowQtPort, WorksWithoutAViewer)
         EXPECT_EQ(window.MessageLine()->Text(), "Measuring position 2 of 3...");
         SaveScreenshot(window, "acquisition-window");
     });
+}
+
+// The procedure publishes a target's state every refresh period and once
+// more at its last sample; the position is complete (the beep, the bar back
+// to 0, "Position N complete") at that last sample only, and once, however
+// often the window shows that state again. One short of the required
+// samples is still measuring.
+TEST(AcquisitionWindowQtPort, PositionIsCompleteOnceAtItsLastSample)
+{
+    struct Step {
+        int target, samples;
+        const char* message;   // after the refresh
+        bool complete;
+        int bar;               // the sample progress
+    };
+    const Step steps[] = {
+        {0, 3, "Measuring position 1 of 3...", false, 3},
+        {0, 4, "Measuring position 1 of 3...", false, 4},   // required - 1
+        {0, 4, "Measuring position 1 of 3...", false, 4},   // and again, the bar out of tolerance
+        {0, 5, "Position 1 complete", true, 0},
+        {0, 5, "Measuring position 1 of 3...", false, 0},   // shown again: told once
+        {1, 2, "Measuring position 2 of 3...", false, 2},
+        {1, 5, "Position 2 complete", true, 0},
+    };
+    const int count = static_cast<int>(std::size(steps));
+    TestApplication();
+    TempFolder folder;
+    AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
+    std::atomic<cAqcuisitionWindowDlgThread*> windowThread{nullptr};
+    ProcedureRun run([&](ProcedureRun& procedure) {
+        OxdThreadMessageQueue messages;
+        cAcquisitionWindowProxy proxy(ProxyOptions(port, messages));
+        windowThread = &proxy.GetWindowThread();
+        EXPECT_TRUE(proxy.SetTargetPositions(Targets()));
+        EXPECT_TRUE(proxy.SetCompleteMessageTime(60000));
+        EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
+        for (int i = 0; i < count; ++i) {
+            PublishOneSample(proxy, steps[i].target, steps[i].samples);
+            procedure.Reach(i + 1);
+        }
+    });
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        run.ServeUntil(i + 1);
+        auto* window = dynamic_cast<CAqcuisitionWindowDlg*>(windowThread.load()->GetWindow());
+        ASSERT_NE(window, nullptr);
+        window->RefreshTick();   // the window's timer may have come first
+        EXPECT_EQ(window->MessageLine()->Text(), steps[i].message);
+        EXPECT_EQ(window->IsCompleteMessageShown(), steps[i].complete);
+        EXPECT_EQ(window->SampleBar()->value(), steps[i].bar);
+        // The message's time is up before the next sample.
+        if (window->IsCompleteMessageShown()) window->CompleteMessageTick();
+        run.Continue();
+    }
+    run.ServeUntil(ProcedureRun::kDone);
+}
+
+// The first target's own LED pair is highlighted from its first sample on.
+TEST(AcquisitionWindowQtPort, FirstTargetHighlightsItsOwnPair)
+{
+    TestApplication();
+    TempFolder folder;
+    AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
+    ServeWindow(port, [](cAcquisitionWindowProxy& proxy) {
+        std::vector<OxdTargetPositionID> targets = Targets();
+        std::swap(targets[0], targets[2]);   // "Z1" first
+        EXPECT_TRUE(proxy.SetTargetPositions(targets));
+        EXPECT_TRUE(proxy.ShowAcquisitionWindow(true));
+        PublishOneSample(proxy, 0, 1);
+    }, [](CAqcuisitionWindowDlg& window) {
+        window.RefreshTick();
+        EXPECT_EQ(window.Leds()->HighlightedPair(), 2);   // "Z1", "Z2"
+        EXPECT_EQ(window.MessageLine()->Text(), "Measuring position 1 of 3...");
+    });
+}
+
+// The window opens where the user last left it, in a later run too, and
+// maximised when nothing is remembered.
+TEST(AcquisitionWindowQtPort, WindowOpensWhereTheUserLastLeftIt)
+{
+    TestApplication();
+    TempFolder folder;
+    const std::string keys = folder / "keys.xml";
+    {
+        CAqcuisitionWindowDlg window("", folder.Path(), keys);
+        window.ShowAcuisitionWindow(true);
+        EXPECT_TRUE(window.isMaximized());
+        window.showNormal();
+        window.setGeometry(60, 70, 640, 480);
+        window.ShowAcuisitionWindow(false);
+    }
+    KeyStore::Value stored;
+    EXPECT_EQ(KeyStore(keys).GetValue("HKEY_CURRENT_USER\\Software\\Halvec\\Vorn\\Aqcuisition Window",
+                                      "WindowPlacement", stored),
+              0);
+    CAqcuisitionWindowDlg again("", folder.Path(), keys);
+    again.ShowAcuisitionWindow(true);
+    EXPECT_FALSE(again.isMaximized());
+    EXPECT_EQ(again.geometry(), QRect(60, 70, 640, 480));
+    SaveScreenshot(again, "acquisition-window-restored");
+}
+
+// The initialisation's bar is the procedure's solid green.
+TEST(AcquisitionWindowQtPort, InitialisationProgressIsGreen)
+{
+    TestApplication();
+    TempFolder folder;
+    AcquisitionWindowQtPort port(folder / "no-table.txt", folder.Path(), 1.0);
+    port.ShowInitProgress(50, "Reading the camera's calibration");
+    ASSERT_NE(port.InitProgress(), nullptr);
+    auto* bar = port.InitProgress()->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QImage drawn = bar->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 4, drawn.height() / 2), QColor(0, 192, 0));
+    SaveScreenshot(*port.InitProgress(), "acquisition-init-progress");
+    port.CloseInitProgress();
 }
 
 // The procedure's proxy waits, when it goes, for the window side to destroy

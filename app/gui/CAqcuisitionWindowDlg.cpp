@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "app/gui/ByteText.h"
 #include "app/gui/StatusColourQt.h"
+#include "app/gui/WindowPlacementQt.h"
 #include "app/gui/ZLedIndicatorsWnd.h"
 #include "app/gui/cDrawMessageWindow.h"
 #include "app/gui/cPieCtrlWnd.h"
@@ -26,13 +28,9 @@
 namespace {
 
 constexpr int kRefreshMs = 100;
+// The section of the window's placement, by the name older versions gave it in the registry.
+constexpr const char* kAcquisitionWindowSection = "Aqcuisition Window";
 constexpr const char* kLedLabels[6] = {"X1", "X2", "D1", "D2", "Z1", "Z2"};
-
-void SetGaugeColour(QProgressBar& gauge, StatusColour colour)
-{
-    const QString sheet = QString("QProgressBar::chunk { background: %1; }").arg(ToQColor(colour).name());
-    if (gauge.styleSheet() != sheet) gauge.setStyleSheet(sheet);
-}
 
 std::unique_ptr<ZValue6D> FrameValue(const Frame& frame, int status)
 {
@@ -45,8 +43,8 @@ std::unique_ptr<ZValue6D> FrameValue(const Frame& frame, int status)
 }  // namespace
 
 CAqcuisitionWindowDlg::CAqcuisitionWindowDlg(const std::string& tablePath, const std::string& programFolder,
-                                             QWidget* parent)
-    : QDialog(parent)
+                                             std::string keyStorePath, QWidget* parent)
+    : QDialog(parent), m_keyStorePath(std::move(keyStorePath))
 {
     setWindowTitle("Initializing...");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -58,13 +56,18 @@ CAqcuisitionWindowDlg::CAqcuisitionWindowDlg(const std::string& tablePath, const
     m_completeTimer.setSingleShot(true);
     connect(&m_completeTimer, &QTimer::timeout, this, [this] { CompleteMessageTick(); });
 
+    m_placementRestored =
+        RestoreWindowPlacement(*this, m_keyStorePath, kAcquisitionWindowSection, PlacementRestore::kWithState);
     SetCameraOrientation(0);
     NextViewpoint();
     m_refreshTimer.start();
     EnableWindowInput(false);
 }
 
-CAqcuisitionWindowDlg::~CAqcuisitionWindowDlg() = default;
+CAqcuisitionWindowDlg::~CAqcuisitionWindowDlg()
+{
+    if (m_shown) SaveWindowPlacement(*this, m_keyStorePath, kAcquisitionWindowSection);
+}
 
 void CAqcuisitionWindowDlg::BuildLayout(const std::string& tablePath, const std::string& programFolder)
 {
@@ -101,7 +104,7 @@ void CAqcuisitionWindowDlg::BuildLayout(const std::string& tablePath, const std:
     m_distanceGauge->setRange(0, 1000);
     m_distanceGauge->setValue(0);
     m_distanceGauge->setFixedWidth(70);
-    SetGaugeColour(*m_distanceGauge, kStatusRed);
+    SetProgressBarColour(*m_distanceGauge, kStatusRed);
 
     m_angleGauge = new cPieCtrlWnd(this);
     m_angleGauge->SetFullCircle(false);
@@ -159,7 +162,13 @@ void CAqcuisitionWindowDlg::SetHooks(std::function<void()> destroyed, std::funct
 void CAqcuisitionWindowDlg::ShowAcuisitionWindow(bool show)
 {
     if (show) {
-        showMaximized();
+        // A remembered placement holds whether the window was maximised.
+        if (m_placementRestored) {
+            this->show();
+        } else {
+            showMaximized();
+        }
+        m_shown = true;
         raise();
     } else {
         hide();
@@ -172,15 +181,23 @@ bool CAqcuisitionWindowDlg::SetTargetPositions(const std::vector<OxdTargetPositi
     m_targets.clear();
     m_targetTypes.clear();
     m_targetCount = static_cast<int>(positions.size());
+    bool usable = true;
     for (const OxdTargetPositionID& position : positions) {
         Frame frame;
         // A zero axis ends the list; the count stays as given, and every use
         // of a target checks the list it holds.
-        if (!MakeOxdTargetFrame(position, frame)) return false;
+        if (!MakeOxdTargetFrame(position, frame)) {
+            usable = false;
+            break;
+        }
         m_targets.push_back(frame);
         m_targetTypes.push_back(OxdTargetType(position.m_id));
     }
-    return !m_targets.empty();
+    // The target already current (the first, before any was set) shows its
+    // own LED pair.
+    TakeCurrentTargetType();
+    m_targetChanged = true;
+    return usable && !m_targets.empty();
 }
 
 bool CAqcuisitionWindowDlg::SetVisualisationXML(const std::string& description)
@@ -248,9 +265,16 @@ void CAqcuisitionWindowDlg::SetCurrentTarget(int32_t index)
 {
     if (index == m_currentTarget) return;
     m_currentTarget = index;
-    m_currentType = index >= 0 && index < static_cast<int>(m_targetTypes.size()) ? m_targetTypes[static_cast<size_t>(index)] : 0;
+    m_completeTold = false;
+    TakeCurrentTargetType();
     m_targetChanged = true;
     update();
+}
+
+void CAqcuisitionWindowDlg::TakeCurrentTargetType()
+{
+    const bool known = m_currentTarget >= 0 && m_currentTarget < static_cast<int>(m_targetTypes.size());
+    m_currentType = known ? m_targetTypes[static_cast<size_t>(m_currentTarget)] : 0;
 }
 
 void CAqcuisitionWindowDlg::SetAtTarget(bool atTarget)
@@ -347,7 +371,11 @@ void CAqcuisitionWindowDlg::UpdateDisplay(const ZAutoDovanData& data)
         m_targetChanged = false;
     }
 
-    UpdatePositionMessage(m_sampleCounter == m_requiredSamples - 1);
+    // A target's position is complete once its last sample came; the window
+    // tells it once, however often that state is shown again.
+    const bool complete = IsPositionComplete(m_sampleCounter, m_requiredSamples);
+    UpdatePositionMessage(complete && !m_completeTold);
+    m_completeTold = complete;
     UpdateGauges();
     if (m_currentTarget > 0) m_rotateButton->setEnabled(false);
 }
@@ -375,7 +403,7 @@ void CAqcuisitionWindowDlg::UpdatePositionMessage(bool complete)
 
 void CAqcuisitionWindowDlg::UpdateGauges()
 {
-    SetGaugeColour(*m_distanceGauge, GaugeColour((m_toleranceBits & 1) != 0, m_nearFlag != 0));
+    SetProgressBarColour(*m_distanceGauge, GaugeColour((m_toleranceBits & 1) != 0, m_nearFlag != 0));
     m_distancePosition = DistanceGaugePosition(m_distance, m_distancePosition);
     m_distanceGauge->setValue(m_distancePosition);
     m_angleGauge->SetValueColour(ToQColor(GaugeColour((m_toleranceBits & 2) != 0, m_nearFlag != 0)));

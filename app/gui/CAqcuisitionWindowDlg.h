@@ -39,8 +39,11 @@ class CAqcuisitionWindowDlg : public QDialog, public AcquisitionWindowView {
     Q_OBJECT
 public:
     // tablePath: the component table that names the viewer control (a
-    // relative library path in it is taken from programFolder).
-    CAqcuisitionWindowDlg(const std::string& tablePath, const std::string& programFolder, QWidget* parent = nullptr);
+    // relative library path in it is taken from programFolder). The window
+    // opens where the user last left it, as the key store at keyStorePath
+    // remembers (empty: nowhere), else maximised.
+    CAqcuisitionWindowDlg(const std::string& tablePath, const std::string& programFolder,
+                          std::string keyStorePath = {}, QWidget* parent = nullptr);
     ~CAqcuisitionWindowDlg() override;
 
     // A close by the user only hides the window (after the cancel callback
@@ -124,7 +127,12 @@ private:
     void SendGroup(const Slot& slot, const std::vector<ZValue*>& values);
     void UpdatePositionMessage(bool complete);
     void UpdateGauges();
+    // The current target's LED pair, from the target list.
+    void TakeCurrentTargetType();
 
+    std::string m_keyStorePath;
+    bool m_placementRestored = false;   // a remembered placement was taken
+    bool m_shown = false;               // the window has a placement of its own to remember
     ScenovaWrapper m_viewer;
     ScenovaChannelgroupEncoder m_encoder;
     Slot m_barSlot, m_targetSlot, m_cameraSlot, m_ledFrameSlot;
@@ -147,6 +155,7 @@ private:
     int m_toleranceBits = 0;
     int m_nearFlag = 0;
     bool m_targetChanged = false;
+    bool m_completeTold = false;   // the current target's completion was shown
     bool m_inputEnabled = false;
     bool m_skipOnLastPosition = false;
     bool m_closing = false;

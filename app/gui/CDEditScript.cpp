@@ -3,21 +3,23 @@
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRect>
 #include <QVBoxLayout>
+#include <utility>
+
+#include "app/gui/WindowPlacementQt.h"
+#include "core/Status.h"
+#include "platform/KeyStore.h"
 
 namespace {
 
-// Where the dialog was last closed in this run; empty before.
-QRect& LastScriptDialogGeometry()
-{
-    static QRect geometry;
-    return geometry;
-}
+constexpr const char* kScriptDialogSection = "ScriptDialog";
 
 }  // namespace
 
-CDEditScript::CDEditScript(QWidget* parent) : QDialog(parent), m_edit(new QPlainTextEdit(this))
+CDEditScript::CDEditScript(QWidget* parent) : CDEditScript(parent, KeyStore::DefaultPath()) {}
+
+CDEditScript::CDEditScript(QWidget* parent, std::string keyStorePath)
+    : QDialog(parent), m_edit(new QPlainTextEdit(this)), m_keyStorePath(std::move(keyStorePath))
 {
     setWindowTitle("Edit script");
     setSizeGripEnabled(true);
@@ -34,7 +36,7 @@ CDEditScript::CDEditScript(QWidget* parent) : QDialog(parent), m_edit(new QPlain
     layout->addWidget(m_edit, 1);
     layout->addWidget(buttons);
     resize(520, 400);
-    if (!LastScriptDialogGeometry().isEmpty()) setGeometry(LastScriptDialogGeometry());
+    BestEffort(RestoreWindowPlacement(*this, m_keyStorePath, kScriptDialogSection, PlacementRestore::kRectOnly));
 }
 
 CDEditScript::~CDEditScript() = default;
@@ -51,6 +53,6 @@ QString CDEditScript::ScriptText() const
 
 void CDEditScript::done(int result)
 {
-    LastScriptDialogGeometry() = geometry();
+    SaveWindowPlacement(*this, m_keyStorePath, kScriptDialogSection);
     QDialog::done(result);
 }

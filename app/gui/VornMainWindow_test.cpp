@@ -36,6 +36,7 @@
 #include "app/gui/VornSettingsSheet.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/ThreadlessVornApp.h"
 
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/VornApp.h"
@@ -63,13 +64,7 @@ protected:
     WindowTest()
     {
         TestApplication();
-        RegisterAppShellLibrary();
-        VornAppOptions options;
-        options.programFolder = m_folder.Path();
-        m_app = std::make_unique<VornApp>(
-            m_windows,
-            [](VornGuiMessagePort* port) { return std::make_unique<VornAppControllerBoundary>(port); },
-            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+        m_app = MakeThreadlessVornApp(m_windows, m_folder.Path());
     }
 
     std::unique_ptr<VornToolbarWindow> MakeToolbar(std::function<bool(VornSettingsSheet&)> runSheet = {})

@@ -49,6 +49,34 @@ constexpr int kSeparatorWidth = 8;
 constexpr int kRefreshMs = 50;
 constexpr int kSeparator = 0;
 constexpr int kViewHeight = 56;
+// The status line: the severity bitmap's cell and the message's, framed in
+// black, and the strip of the grid's bottom edge under them.
+constexpr int kSeverityBitmapSize = 45;
+constexpr int kStatusLineHeight = kSeverityBitmapSize + 2;   // the bitmap and the frame's two lines
+constexpr int kStatusBottomEdge = 3;
+constexpr int kStatusFieldSpacing = 2;
+
+// The status texts' font: Arial bold of 16 pixels (the installation's face
+// that stands in for Arial, metric for metric, where Arial is not there).
+QFont StatusFont()
+{
+    QFont font("Arial");
+    font.setBold(true);
+    font.setPixelSize(kStatusTextPixels);
+    return font;
+}
+
+// A cell of the feedback grid: its background, with a black frame line on the sides given.
+QString FramedCellStyle(bool left, bool top, bool right, bool bottom, const QString& background)
+{
+    return QString("background-color: %1; border-style: solid; border-color: black; border-left-width: %2px; "
+                   "border-top-width: %3px; border-right-width: %4px; border-bottom-width: %5px;")
+        .arg(background)
+        .arg(left ? 1 : 0)
+        .arg(top ? 1 : 0)
+        .arg(right ? 1 : 0)
+        .arg(bottom ? 1 : 0);
+}
 
 // The toolbar's items in order; 0 is a separator.
 constexpr int kToolbarItems[] = {1109, 1110, kSeparator, 1111, 1112, 1113, 1114, 1115, kSeparator,
@@ -141,43 +169,56 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
         else toolbar->addWidget(m_buttons[commandId]);
     }
     toolbar->addStretch();
+    // Both views as high as the lower one needs: the status fields' row, the
+    // status line and its bottom edge.
+    const int row0 = static_cast<int>(std::ceil(app.GetScreenScaleFactor() * 20.0));
+    const int viewHeight = std::max(kViewHeight, row0 + kStatusFieldSpacing + kStatusLineHeight + kStatusBottomEdge);
     auto* upper = new QWidget(this);
-    upper->setFixedHeight(kViewHeight);
+    upper->setFixedHeight(viewHeight);
     upper->setLayout(toolbar);
 
     m_feedback = new QWidget(this);
-    const int row0 = static_cast<int>(std::ceil(app.GetScreenScaleFactor() * 20.0));
     m_feedback->setFixedHeight(row0);
     for (int commandId : kStatusButtonCommands) {
         auto* field = new QLabel(m_feedback);
         field->setAlignment(Qt::AlignCenter);
         field->setToolTip(StatusFieldTooltip(commandId));
         field->setAutoFillBackground(true);
+        field->setFont(StatusFont());
         m_statusFields[commandId] = field;
     }
 
+    // Cell (0,2): the severity bitmap, framed left, top and bottom; cell
+    // (1,2): the message, framed top, right and bottom; cell (0,3): the
+    // bottom edge under both, framed left, right and bottom.
     m_statusIcon = new QLabel(this);
-    m_statusIcon->setFixedSize(30, 30);
+    m_statusIcon->setObjectName("statusIcon");
+    m_statusIcon->setFixedSize(kButtonSize, kStatusLineHeight);
+    m_statusIcon->setAlignment(Qt::AlignCenter);
     m_statusIcon->setToolTip("Measurement Information Field");
+    m_statusIcon->setStyleSheet(FramedCellStyle(true, true, false, true, "white"));
     m_statusText = new QLabel(this);
     m_statusText->setObjectName("statusText");
     m_statusText->setToolTip("Measurement Information Field");
-    QFont font("Arial");
-    font.setBold(true);
-    font.setPixelSize(kStatusTextPixels);
-    m_statusText->setFont(font);
+    m_statusText->setFont(StatusFont());
     m_statusText->setMinimumWidth(200);
+    m_statusText->setFixedHeight(kStatusLineHeight);
+    m_statusText->setStyleSheet(FramedCellStyle(false, true, true, true, "white") + " padding-left: 4px;");
+    auto* bottomEdge = new QWidget(this);
+    bottomEdge->setObjectName("statusBottomEdge");
+    bottomEdge->setAttribute(Qt::WA_StyledBackground);
+    bottomEdge->setFixedHeight(kStatusBottomEdge);
+    bottomEdge->setStyleSheet(FramedCellStyle(true, false, true, true, "palette(button)"));
     auto* statusLine = new QHBoxLayout;
-    statusLine->setContentsMargins(12, 0, 4, 2);
-    statusLine->setSpacing(4);
+    statusLine->setContentsMargins(0, 0, 0, 0);
+    statusLine->setSpacing(0);
     statusLine->addWidget(m_statusIcon);
     statusLine->addWidget(m_statusText, 1);
-    QPalette white = m_statusText->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    for (QLabel* label : {m_statusIcon, m_statusText}) {
-        label->setAutoFillBackground(true);
-        label->setPalette(white);
-    }
+    auto* statusArea = new QVBoxLayout;
+    statusArea->setContentsMargins(12, 0, 4, 0);
+    statusArea->setSpacing(0);
+    statusArea->addLayout(statusLine);
+    statusArea->addWidget(bottomEdge);
 
     // The lower view: the toggle back to the buttons, the status fields and
     // the status line.
@@ -194,16 +235,16 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     });
     auto* feedbackColumn = new QVBoxLayout;
     feedbackColumn->setContentsMargins(0, 0, 0, 0);
-    feedbackColumn->setSpacing(2);
+    feedbackColumn->setSpacing(kStatusFieldSpacing);
     feedbackColumn->addWidget(m_feedback);
-    feedbackColumn->addLayout(statusLine);
+    feedbackColumn->addLayout(statusArea);
     auto* lowerLayout = new QHBoxLayout;
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     lowerLayout->setSpacing(0);
     lowerLayout->addWidget(toUpper, 0, Qt::AlignVCenter);
     lowerLayout->addLayout(feedbackColumn, 1);
     auto* lower = new QWidget(this);
-    lower->setFixedHeight(kViewHeight);
+    lower->setFixedHeight(viewHeight);
     lower->setLayout(lowerLayout);
 
     // Twice as high as the band that shows it: the band shows one view.
@@ -240,7 +281,7 @@ VornToolbarWindow::VornToolbarWindow(VornApp& app, Options options, QWidget* par
     for (auto& [commandId, button] : m_buttons) {
         button->setEnabled(commandId == 1109 || commandId == 1124 || commandId == kManualCommand);
     }
-    m_statusIcon->setPixmap(DrawSeverityIcon(0, 28));
+    m_statusIcon->setPixmap(DrawSeverityIcon(0, kSeverityBitmapSize));
 
     if (options.startTimer) {
         auto* timer = new QTimer(this);
@@ -375,7 +416,7 @@ void VornToolbarWindow::ApplyLook(const ToolbarLook& look)
         m_statusText->setText(statusText);
         FitStatusText();
     }
-    m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, 28));
+    m_statusIcon->setPixmap(DrawSeverityIcon(look.statusLine.severity, kSeverityBitmapSize));
     if (look.bringToForeground) emit BringToForegroundRequested();
 
     VornProbeAssistantWindow* assistant = EnsureAssistant();
@@ -597,13 +638,7 @@ void VornToolbarWindow::StyleStatusField(int commandId)
     const FeedbackCellBorder& border = m_fieldBorders[commandId];
     const QString background = m_fieldGreen[commandId] ? QString("rgb(0, 192, 0)") : QString("palette(button)");
     m_statusFields[commandId]->setStyleSheet(
-        QString("background-color: %1; border-style: solid; border-color: black; border-left-width: %2px; "
-                "border-top-width: %3px; border-right-width: %4px; border-bottom-width: %5px;")
-            .arg(background)
-            .arg(border.left ? 1 : 0)
-            .arg(border.top ? 1 : 0)
-            .arg(border.right ? 1 : 0)
-            .arg(border.bottom ? 1 : 0));
+        FramedCellStyle(border.left, border.top, border.right, border.bottom, background));
 }
 
 // ---- The settings sheet ----

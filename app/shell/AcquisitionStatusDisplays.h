@@ -31,6 +31,8 @@ inline constexpr StatusColour kLedBad{192, 0, 0};
 inline constexpr StatusColour kLedBackground{110, 110, 110};
 inline constexpr StatusColour kLedHighlight{255, 255, 151};
 inline constexpr StatusColour kGaugeRest{128, 128, 128};
+// The bar of the procedure's initialisation progress.
+inline constexpr StatusColour kInitProgressGreen{0, 192, 0};
 
 struct StatusPoint {
     int x = 0;

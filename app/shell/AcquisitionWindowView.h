@@ -53,6 +53,12 @@ struct AcquisitionSnapshot {
     int32_t currentTarget = 0;
 };
 
+// Whether a target's samples are all taken: its position is complete.
+inline bool IsPositionComplete(int32_t sampleCounter, int32_t requiredSamples)
+{
+    return requiredSamples > 0 && sampleCounter >= requiredSamples;
+}
+
 // The window's three callbacks into the procedure; each runs on the window
 // thread. Cancel answers whether the procedure stops (false keeps the window
 // open); rotate gets the new orientation index (0 to 3).

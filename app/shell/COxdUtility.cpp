@@ -507,8 +507,12 @@ void COxdUtility::TakeRecord(DovanCycleBlock& record, ZAutoDovanData& measuremen
             ++taken;
             resultsFlag = true;
         }
-        if (m_options.clock.ElapsedMs(started) >= nextRefresh) {
-            nextRefresh += m_options.refreshPeriodMs;
+        // The window follows every refresh period, and learns of a target's
+        // last sample at once: it counts the position complete only then.
+        const bool complete = static_cast<unsigned>(taken) >= m_samplesPerTarget;
+        const bool due = m_options.clock.ElapsedMs(started) >= nextRefresh;
+        if (due) nextRefresh += m_options.refreshPeriodMs;
+        if (due || complete) {
             m_proxy->SetSampleCounter(taken);
             m_proxy->SetAtTarget(pair >= 0);
             if (!m_proxy->UpdateAcquisitionProgress(measurement)) errorFlag = true;

@@ -388,6 +388,9 @@ bool cAcquisitionWindowProxy::UpdateAcquisitionProgress(const ZAutoDovanData& me
         return false;
     }
     std::lock_guard lock(m_publishLock);
+    // A target's last snapshot is what completes its position in the
+    // window: a later one never replaces it before the window took it.
+    if (m_newData && IsPositionComplete(m_published.sampleCounter, m_published.requiredSamples)) m_finals.push_back(m_published);
     m_published = m_staging;
     m_newData = true;
     return true;
@@ -396,6 +399,11 @@ bool cAcquisitionWindowProxy::UpdateAcquisitionProgress(const ZAutoDovanData& me
 bool cAcquisitionWindowProxy::TakePublished(AcquisitionSnapshot& target)
 {
     std::lock_guard lock(m_publishLock);
+    if (!m_finals.empty()) {
+        target = std::move(m_finals.front());
+        m_finals.pop_front();
+        return true;
+    }
     if (!m_newData) return false;
     target = m_published;
     m_newData = false;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -173,7 +174,10 @@ public:
     // the staged parts start afresh.
     [[nodiscard]] bool UpdateAcquisitionProgress(const ZAutoDovanData& measurement);
     // The published snapshot into target when one is new since the last take
-    // (the window thread's refresh); false otherwise.
+    // (the window thread's refresh); false otherwise. A target's last
+    // snapshot (its sample counter at the required samples) that a later
+    // publication found untaken comes first, one per take, so the window
+    // sees every position complete.
     [[nodiscard]] bool TakePublished(AcquisitionSnapshot& target);
 
     // ---- the other windows of the procedure on the window thread ----
@@ -230,6 +234,9 @@ private:
     std::mutex m_publishLock;                  // guards what follows
     AcquisitionSnapshot m_published;
     bool m_newData = false;
+    // Last snapshots of targets, untaken when the next came: at most one per
+    // visited target.
+    std::deque<AcquisitionSnapshot> m_finals;
 
     std::mutex m_errorLock;                    // guards what follows
     std::vector<int> m_errors{0};              // first entry always 0

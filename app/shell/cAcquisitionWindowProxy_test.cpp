@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,32 @@ TEST(cAcquisitionWindowProxy, WindowShowsAPublishedSnapshotInItsOrderOnce)
     EXPECT_EQ(shown, (std::vector<std::string>{"target 4", "required 250", "tolerance 7", "distance 12.500000",
                                                "angle -1.000000", "near 1", "samples 17", "at target 1",
                                                "display"}));
+}
+
+// A target's last snapshot completes its position in the window: a later
+// publication (the next target's) never replaces it before the window took
+// it; the snapshots between are the live view, and only the newest counts.
+TEST(cAcquisitionWindowProxy, LastSnapshotOfATargetWaitsForTheWindow)
+{
+    ProxyBench bench;
+    cAcquisitionWindowProxy& proxy = bench.Make();
+    const auto publish = [&proxy](int target, int counter) {
+        proxy.SetRequiredSamples(5);
+        proxy.SetCurrentTarget(target);
+        proxy.SetAtTarget(true);
+        proxy.SetSampleCounter(counter);
+        proxy.SetDeviation(AcquisitionDeviation{});
+        EXPECT_TRUE(proxy.UpdateAcquisitionProgress(ZAutoDovanData{}));
+    };
+    publish(0, 4);
+    publish(0, 5);   // target 0 complete
+    publish(1, 5);   // target 1 complete
+    publish(2, 1);
+    publish(2, 2);
+    std::vector<std::pair<int, int>> taken;
+    AcquisitionSnapshot snapshot;
+    while (proxy.TakePublished(snapshot)) taken.emplace_back(snapshot.currentTarget, snapshot.sampleCounter);
+    EXPECT_EQ(taken, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 2}}));
 }
 
 TEST(cAcquisitionWindowProxy, RequestsAfterTheUserClosedTheWindowDoNothing)

@@ -163,6 +163,28 @@ TEST(cOxdUtilityThread, WholeRunWritesTheTpcFileThenTheResultFile)
     EXPECT_FALSE(run.thread.IsRunning());
 }
 
+// Each target's last sample reaches the window, however long the refresh
+// period: the window sees every position complete, with its counter at the
+// required samples (never one short).
+TEST(cOxdUtilityThread, WindowSeesEveryTargetsLastSample)
+{
+    OxdRun run;
+    run.bench.port.resultsAnswer = AcceptResults;
+    run.refreshPeriodMs = 3600000;   // no refresh falls due within the run
+    std::vector<std::string> shown;  // the window thread's, read after the run
+    run.bench.port.hook = [&](const std::string& seen) {
+        if (seen != "results 3 rows") return;
+        FakeAcquisitionView& window = *run.bench.port.window;
+        for (int refresh = 0; refresh < 4; ++refresh) window.Refresh();
+        for (const std::string& display : window.displays) {
+            if (display.starts_with("target ") || display.starts_with("samples ")) shown.push_back(display);
+        }
+    };
+    EXPECT_EQ(run.Run(OxdRun::EveryTarget()), "");
+    EXPECT_EQ(shown, (std::vector<std::string>{"target 0", "samples 5", "target 1", "samples 5", "target 2",
+                                               "samples 5"}));
+}
+
 TEST(cOxdUtilityThread, StopOrSkipAtEachWait)
 {
     struct Case {

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "core/DebugOutput.h"
+#include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "reference/CameraModel.h"
 #include "reference_verification/CExecImageVersion.h"
@@ -59,6 +60,28 @@ public:
         if (sides & kBoxTop) painter->fillRect(cell.left(), cell.top(), cell.width(), kBoxLine, Qt::black);
         if (sides & kBoxRight) painter->fillRect(cell.right() + 1 - kBoxLine, cell.top(), kBoxLine, cell.height(), Qt::black);
         if (sides & kBoxBottom) painter->fillRect(cell.left(), cell.bottom() + 1 - kBoxLine, cell.width(), kBoxLine, Qt::black);
+    }
+};
+
+// A results cell's text colour while it is selected (a QColor).
+constexpr int kHighlightedTextRole = Qt::UserRole + 1;
+const QColor kSelectedBackground(230, 230, 230);
+
+// A selected results cell keeps the meaning of its colour: its own
+// highlighted text colour on light grey, never the style's selection colours.
+class ResultsCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->state & QStyle::State_Selected)) return;
+        option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        option->backgroundBrush = kSelectedBackground;
+        const QVariant highlighted = index.data(kHighlightedTextRole);
+        if (highlighted.canConvert<QColor>()) option->palette.setColor(QPalette::Text, highlighted.value<QColor>());
     }
 };
 
@@ -395,7 +418,7 @@ void DovanDialog::SetupCurrentTable()
     results->setSelectionMode(QAbstractItemView::SingleSelection);
     results->setSelectionBehavior(QAbstractItemView::SelectItems);
     results->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    results->setStyleSheet("QTableWidget { selection-background-color: rgb(230, 230, 230); selection-color: black; }");
+    results->setItemDelegate(new ResultsCellDelegate(results));
     // A table's new size (the dialog's, or a scroll bar that came or went)
     // lays the columns and rows out again.
     table->viewport()->installEventFilter(this);
@@ -526,6 +549,7 @@ void DovanDialog::RefreshResultsTable()
             SetCell(table, row, column, FromBytes(cell.text), cellFont);
             Cell(table, row, column)->setForeground(FromRgb(cell.textColour));
             Cell(table, row, column)->setBackground(FromRgb(cell.backColour));
+            Cell(table, row, column)->setData(kHighlightedTextRole, FromRgb(cell.highlightedTextColour));
         }
         if (entry.joined) table->setSpan(row, 0, 1, 4);
         table->setRowHeight(row, kResultsRowHeight);
@@ -641,12 +665,14 @@ void DovanDialog::accept()
     if (m_finished || !m_procedure || !m_procedure->IsOkEnabled()) return;
     // The results go out first: Vorn keeps them even when the TPC file
     // cannot be written and the user gives up.
+    // Each file that fails is named in a box of its own, with its reason.
     ForgetEarlierErrors();
-    if (!m_procedure->WriteResultFiles(ProgramPath(kDovanResultsFile), ProgramPath(kDovanPositionsLogFile),
-                                       LocalTimeNow())) {
-        ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(ProgramPath(kDovanResultsFile))) +
-                    FailureReason());
-    }
+    BestEffort(m_procedure->WriteResultFiles(ProgramPath(kDovanResultsFile), ProgramPath(kDovanPositionsLogFile),
+                                             LocalTimeNow(), [this](const std::string& path) {
+                                                 ShowMessage(tr("Failed to write to file %1.").arg(QString::fromStdString(path)) +
+                                                             FailureReason());
+                                                 ForgetEarlierErrors();
+                                             }));
     ForgetEarlierErrors();
     if (!m_procedure->WriteCorrectedTpc(ProgramPath(m_options.commandLine.tpcPath))) {
         ShowMessage(tr("Could not save the TPC file %1.").arg(FromBytes(m_options.commandLine.tpcPath)) +

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -246,6 +248,129 @@ TEST_F(DovanDialogTest, FailureBoxesFillTheMessageOfTheErrorTree)
                              parameters + " was not found \n\t (LOADCAMERAPARAMETERS_ZCAMERAPARAMSETTINGS_FILENOTFOUND)"
                                           "\nError Codes: 91702"}));
     FreeThreadErrorHandlers();   // the next tests find no table
+}
+
+// The dialog shown while the user measures Z (its bar zLength long) and D1,
+// accepting each with Next.
+class DovanDialogGridTest : public DovanDialogTest {
+protected:
+    static void AcceptZAndD1(DovanDialog& dialog, double zLength)
+    {
+        dialog.resize(900, 700);
+        dialog.show();
+        MeasurePosition(dialog, 0, 0, 1, zLength);
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        MeasurePosition(dialog, -1, 1, -1);
+        QTest::mouseClick(dialog.NextButton(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+// With the positions log asked for but not writable, OK writes the results
+// file and names the log, not the results file, in its box.
+TEST_F(DovanDialogGridTest, OkNamesTheFileThatCouldNotBeWritten)
+{
+    const std::string settingsPath = folder / "settings/Dovan_settings.xml";
+    {
+        DovanDialog first(Options());
+        ASSERT_TRUE(first.Initialise());   // the settings file with its defaults
+        first.CancelButton()->click();
+    }
+    DovanSettings settings;
+    ASSERT_TRUE(LoadDovanSettings(settingsPath, settings));
+    settings.m_createLogFile = true;
+    ASSERT_TRUE(SaveDovanSettings(settingsPath, settings));
+    // A folder in the log's place: nothing can be appended to it.
+    std::filesystem::create_directory(folder / "data/DovanPositions.log");
+
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    AcceptZAndD1(dialog, 1500.1);
+    ASSERT_TRUE(dialog.OkButton()->isEnabled());
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Failed to write to file ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("data/DovanPositions.log."), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("Dovan_Results.xml"), std::string::npos) << messages[0];
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "data/Dovan_Results.xml"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);   // the TPC file was written
+}
+
+// The cell's rectangle in the results table's viewport, drawn as the user sees it.
+QImage DrawnCell(QTableWidget& table, int row, int column)
+{
+    const QRect rect = table.visualRect(table.model()->index(row, column));
+    return table.viewport()->grab(rect).toImage();
+}
+
+bool HasPixelNear(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) <=
+                24)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A cell the user selects keeps the colour of its tolerance on the
+// selection's light grey: the red or green of a compensation's row, the red
+// of a deviation beyond its tolerance and the green of one within it.
+TEST_F(DovanDialogGridTest, SelectedCellKeepsItsToleranceColour)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    AcceptZAndD1(dialog, 1500.3);   // Z beyond its tolerance, D1 within
+    QTableWidget& table = *dialog.ResultsTable();
+    const std::vector<DovanResultRow>& rows = dialog.Procedure().ResultRows();
+    int checked = 0;
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const DovanResultCell& cell = rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+            if (cell.text.empty() || cell.highlightedTextColour == DovanColour::kBlack) continue;
+            if (rows[static_cast<size_t>(row)].joined && column > 0) continue;
+            SCOPED_TRACE(cell.text);
+            const QRect rect = table.visualRect(table.model()->index(row, column));
+            QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, rect.center());
+            ASSERT_TRUE(table.item(row, column)->isSelected());
+            const QImage drawn = DrawnCell(table, row, column);
+            const uint32_t rgb = cell.highlightedTextColour;
+            EXPECT_TRUE(HasPixelNear(drawn, QColor(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF)));
+            EXPECT_TRUE(HasPixelNear(drawn, QColor(230, 230, 230)));
+            if (checked == 0) SaveScreenshot(dialog, "DovanDialogSelectedCell");
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 4);   // two compensations' rows, a red and a green deviation
+}
+
+// A deleted position's row keeps nothing of it: its current deviation goes
+// with its initial deviation and tolerance.
+TEST_F(DovanDialogGridTest, DeletedRowKeepsNoDeviation)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    AcceptZAndD1(dialog, 1500.1);
+    QTableWidget& table = *dialog.ResultsTable();
+    int row = -1;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        if (table.item(r, 0) != nullptr && table.item(r, 0)->text() == "D1") row = r;
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(table.item(row, 3)->text().isEmpty());   // the compensation applies
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(row, 1)).center());
+    QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(table.item(row, 0)->text(), "D1");
+    for (int column = 1; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(table.item(row, column)->text(), "");
+    }
+    SaveScreenshot(dialog, "DovanDialogDeletedRow");
 }
 
 TEST_F(DovanDialogTest, CancelWritesNothing)
