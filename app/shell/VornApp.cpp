@@ -60,6 +60,11 @@ constexpr const char* kInstanceLockNotMade =
 // Ours: why the lock's folder is refused (another user could take the lock first).
 constexpr const char* kInstanceLockFolderShared =
     "the folder is not this user's own, or others may write into it (it must be writable by its owner alone)";
+// Ours: what a Vorn that ends leaves in its lock, and what a second Vorn
+// started meanwhile says.
+constexpr const char* kEndingNote = "ending";
+constexpr const char* kStillEnding =
+    "Vorn is still ending: it may be waiting for Ostrel or Dovan to end.\nStart Vorn again once it has ended.";
 // Ours: a reconnection refused while the last connection's command processor,
 // held by a command source that does not end, still runs.
 constexpr const char* kCommandProcessorStillRuns =
@@ -245,12 +250,16 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
     Debug("VornApp::InitInstance()\n");
     m_scaleFactor = m_windows.ScreenScaleFactor();
 
-    // One copy per user: a second one ends at once, silently, touching no file.
+    // One copy per user: a second one ends at once, silently, touching no
+    // file; while the first one ends, it says so.
     // Any other failure is named with its folder and its reason: nothing else
     // would tell the user why Vorn does not start.
     if (const int locked = m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder); locked != 0) {
         if (locked == EWOULDBLOCK) {
             m_secondInstance = true;
+            if (m_instanceLock.HolderNote() == kEndingNote) {
+                Message(kVornWarningCaption, kStillEnding, VornAppWindows::Icon::kInformation);
+            }
             return false;
         }
         const std::string folder =
@@ -731,6 +740,11 @@ int VornApp::ExitInstance()
 void VornApp::EndEverything()
 {
     Debug("VornApp::ExitInstance()\n");
+    // The lock is held until the companions have ended: a second Vorn
+    // started while this one waits would meet them on the same channel.
+    if (m_instanceLock.IsHeld() && m_instanceLock.SetNote(kEndingNote) != 0) {
+        Debug("VornApp::ExitInstance(): the lock does not tell that Vorn is ending\n");
+    }
     StopAutomaticReference(30000);
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
@@ -740,7 +754,6 @@ void VornApp::EndEverything()
     }
     if (m_startupCompleted) {
         SaveAppSettings();
-        m_instanceLock.Release();
     } else if (!m_secondInstance) {
         Debug("*** WARNING ***\n Settings not saved to prevent possible file corruption!!!\n");
     }
@@ -748,6 +761,7 @@ void VornApp::EndEverything()
     m_guiMessages.DetachWake();
     m_windows.DestroyMainWindow();
     EndCompanions();
+    m_instanceLock.Release();
 }
 
 void VornApp::EndCompanions()

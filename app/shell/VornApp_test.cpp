@@ -1046,6 +1046,36 @@ TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
     EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
 }
 
+// Vorn keeps its lock while it waits for a companion that asks its user: a
+// second Vorn started meanwhile says that Vorn is still ending and touches
+// no file; once the wait has ended, Vorn can start again.
+TEST_F(VornAppTest, ASecondVornStartedWhileTheFirstWaitsForItsCompanionSaysItIsStillEnding)
+{
+    RecordingWindows secondWindows;
+    std::optional<bool> secondStarted;
+    bool secondIsSecond = false;
+    VornApp& vorn = StartWithACompanionThatAsks([&] {
+        VornApp second(
+            secondWindows, [](VornGuiMessagePort*) { return std::make_unique<RecordingGuiBoundary>(); },
+            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+        secondStarted = second.InitInstance({"-nosplash"});
+        secondIsSecond = second.IsSecondInstance();
+        EXPECT_EQ(second.ExitInstance(), 0);
+    });
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    ASSERT_EQ(windows.companionWaits.size(), 1u);
+    ASSERT_TRUE(secondStarted.has_value());
+    EXPECT_FALSE(*secondStarted);
+    EXPECT_TRUE(secondIsSecond);
+    EXPECT_EQ(secondWindows.messages,
+              std::vector<std::string>{"Vorn - Warning|Vorn is still ending: it may be waiting for Ostrel or Dovan to "
+                                       "end.\nStart Vorn again once it has ended."});
+    EXPECT_EQ(secondWindows.calls, std::vector<std::string>{"destroy"}) << "it made no window";
+    EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
+    InstanceLock next;
+    EXPECT_EQ(next.Acquire(kVornInstanceName, root / "lock"), 0);
+}
+
 // The user does not wait any longer, or nobody can be asked: the companion
 // is asked to end (SIGTERM) before anything kills it.
 TEST_F(VornAppTest, AtTheEndACompanionIsAskedToEndBeforeItIsKilled)
