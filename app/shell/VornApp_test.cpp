@@ -324,8 +324,8 @@ TEST_F(VornAppTest, ASettingsFileBeyondTheCapIsKeptWithoutACopy)
 
 // An unreadable settings file at the edges: kept under the next free
 // backup name beside an earlier one, or, where it cannot be moved aside (a
-// link, a rename that fails, every backup name taken), left byte for byte as
-// it is through the start and the end. The box says which.
+// link, a folder, a rename that fails, every backup name taken), left byte
+// for byte as it is through the start and the end. The box says which.
 TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
 {
     std::string half;
@@ -344,7 +344,7 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
         std::function<void(const std::string& path)> prepare;
         std::string told;                       // below the box's first text; @ stands for the file's path
         std::map<std::string, std::string> files;   // what is there at the end, below settings/
-        bool linkStays = false;
+        fs::file_type stays = fs::file_type::regular;   // what the settings file's name holds at the end
     };
     const EdgeCase cases[] = {
         {"ALinkToAFileCutInHalf", "VORN_settings.xml",
@@ -355,7 +355,9 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
          },
          "It is a link to ../elsewhere/real.xml.\nVorn leaves the link and the file it leads to as they are: the "
          "settings of this session will not be saved.",
-         {{"../elsewhere/real.xml", half}}, true},
+         {{"../elsewhere/real.xml", half}}, fs::file_type::symlink},
+        {"AFolder", "VORN_settings.xml", [](const std::string& path) { fs::create_directory(path); },
+         "It is no regular file." + leftAlone, {}, fs::file_type::directory},
         {"AFolderInTheBackupsPlace", "VORN_settings.xml",
          [&](const std::string& path) {
              WriteWholeFile(path, half);
@@ -402,9 +404,9 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
         EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
                                                              path + ".\nDefault settings will be used.\n\n" + told});
         for (const auto& [name, bytes] : edge.files) EXPECT_EQ(ReadWholeFile(root / ("settings/" + name)), bytes) << name;
-        EXPECT_EQ(fs::is_symlink(path), edge.linkStays);
-        if (edge.linkStays) EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");
-        if (edge.files.count(edge.settingsFile) == 0 && !edge.linkStays) {
+        EXPECT_EQ(fs::symlink_status(path).type(), edge.stays);
+        if (edge.stays == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");
+        if (edge.files.count(edge.settingsFile) == 0 && edge.stays == fs::file_type::regular) {
             VornSettings read;   // moved aside: the defaults, then the end's save, took its place
             ASSERT_EQ(read.LoadSettingsFile(path), 0);
             EXPECT_EQ(read.GetMeasurementFrequency(), 40);
