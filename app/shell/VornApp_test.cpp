@@ -405,7 +405,9 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
                                                              path + ".\nDefault settings will be used.\n\n" + told});
         for (const auto& [name, bytes] : edge.files) EXPECT_EQ(ReadWholeFile(root / ("settings/" + name)), bytes) << name;
         EXPECT_EQ(fs::symlink_status(path).type(), edge.stays);
-        if (edge.stays == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");
+        if (edge.stays == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");
+        }
         if (edge.files.count(edge.settingsFile) == 0 && edge.stays == fs::file_type::regular) {
             VornSettings read;   // moved aside: the defaults, then the end's save, took its place
             ASSERT_EQ(read.LoadSettingsFile(path), 0);
