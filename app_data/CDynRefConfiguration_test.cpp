@@ -3,18 +3,16 @@
 
 #include "app_data/CDynRefConfiguration.h"
 
-#include <csignal>
 #include <functional>
 #include <locale>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include "app_data/testsupport/AppDocuments.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ScratchFolder.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -123,28 +121,6 @@ TEST(CDynRefConfiguration, StoresAFileWholeAndReadsItBack)
     ASSERT_EQ(read.ReadObject(archive), 0);
     EXPECT_EQ(WriteRoot(read), kStoredFile);
 }
-
-// While it lives, files cannot grow beyond maxBytes: a write fails midway.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t maxBytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = maxBytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(CDynRefConfiguration, FailedStoreLeavesTheOldFile)
 {

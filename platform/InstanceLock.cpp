@@ -31,6 +31,15 @@ int CheckFolder(const std::string& folder)
     return 0;
 }
 
+// What the holder wrote into the lock file, read through the refused descriptor.
+std::string ReadNote(int fd)
+{
+    char bytes[InstanceLock::kMaxNoteBytes];
+    const ssize_t got = ::pread(fd, bytes, sizeof bytes, 0);
+    if (got <= 0) return {};
+    return std::string(bytes, static_cast<size_t>(got));
+}
+
 }  // namespace
 
 InstanceLock::~InstanceLock()
@@ -62,6 +71,7 @@ std::string InstanceLock::ScopeTag(const std::string& folder)
 int InstanceLock::Acquire(const std::string& name, const std::string& folder)
 {
     Release();
+    m_holderNote.clear();
     if (!IsPlainFileName(name)) return EINVAL;
     std::string where = folder.empty() ? RuntimeFolder() : folder;
     if (where.empty()) return ENOENT;
@@ -78,12 +88,30 @@ int InstanceLock::Acquire(const std::string& name, const std::string& folder)
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+        if (error == EWOULDBLOCK) m_holderNote = ReadNote(fd);
+        ::close(fd);
+        return error;
+    }
+    // The note of the last holder is read only while a holder runs: each one
+    // clears it when it takes the lock.
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
         ::close(fd);
         return error;
     }
     m_fd = fd;
     m_path = path;
     return 0;
+}
+
+int InstanceLock::SetNote(const std::string& note)
+{
+    if (m_fd < 0) return EBADF;
+    if (note.size() > kMaxNoteBytes || note.find('\0') != std::string::npos) return EINVAL;
+    if (::ftruncate(m_fd, 0) != 0) return errno;
+    const ssize_t written = ::pwrite(m_fd, note.data(), note.size(), 0);
+    if (written < 0) return errno;
+    return static_cast<size_t>(written) == note.size() ? 0 : EIO;
 }
 
 void InstanceLock::Release()

@@ -27,6 +27,14 @@ public:
     [[nodiscard]] int Acquire(const std::string& name, const std::string& folder = {});
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    // A short word for a refused program to read (HolderNote), such as that
+    // the holder is ending; errno value, EBADF while the lock is not held.
+    // The next holder clears it when it takes the lock.
+    [[nodiscard]] int SetNote(const std::string& note);
+    // After Acquire gave EWOULDBLOCK: the holder's note (at most
+    // kMaxNoteBytes of it), empty when it set none.
+    const std::string& HolderNote() const { return m_holderNote; }
+    static constexpr size_t kMaxNoteBytes = 64;
     const std::string& Path() const { return m_path; }
 
     // The user's runtime folder: $XDG_RUNTIME_DIR, else $HOME/.cache; empty
@@ -42,4 +50,5 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    std::string m_holderNote;
 };

@@ -30,6 +30,30 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)
     EXPECT_EQ(second.Acquire(kName, folder.Path()), 0);
 }
 
+// The holder leaves a word for a program it refuses (that it is ending);
+// the next holder starts without it.
+TEST(InstanceLock, ARefusedProgramReadsTheHoldersNote)
+{
+    TempFolder folder;
+    InstanceLock first;
+    EXPECT_EQ(first.SetNote("ending"), EBADF);
+    ASSERT_EQ(first.Acquire(kName, folder.Path()), 0);
+    InstanceLock second;
+    EXPECT_EQ(second.Acquire(kName, folder.Path()), EWOULDBLOCK);
+    EXPECT_EQ(second.HolderNote(), "");
+    ASSERT_EQ(first.SetNote("ending"), 0);
+    EXPECT_EQ(second.Acquire(kName, folder.Path()), EWOULDBLOCK);
+    EXPECT_EQ(second.HolderNote(), "ending");
+    EXPECT_EQ(first.SetNote(std::string(InstanceLock::kMaxNoteBytes + 1, 'x')), EINVAL);
+
+    first.Release();
+    ASSERT_EQ(second.Acquire(kName, folder.Path()), 0);
+    EXPECT_EQ(second.HolderNote(), "");
+    InstanceLock third;
+    EXPECT_EQ(third.Acquire(kName, folder.Path()), EWOULDBLOCK);
+    EXPECT_EQ(third.HolderNote(), "") << "the last holder's note went with it";
+}
+
 TEST(InstanceLock, AHolderThatDiesLeavesNoStaleLock)
 {
     TempFolder folder;

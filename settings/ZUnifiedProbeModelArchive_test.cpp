@@ -3,16 +3,14 @@
 // typed iteration.
 
 #include <climits>
-#include <csignal>
 #include <string>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include "archive/ZArchiveM.h"
 #include "archive/ZArchiveXML.h"
 #include "core/ZErrorHandler.h"
+#include "core/testsupport/ScratchFolder.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
 
@@ -71,30 +69,6 @@ void WriteEnciphered(const std::string& path, const std::string& text)
     ASSERT_EQ(archive.SetContents(text, false), 0);
     ASSERT_EQ(archive.Close(), 0);
 }
-
-// While it lives, writing a file past maxBytes fails instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t maxBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = m_old;
-        limit.rlim_cur = maxBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(ZUnifiedProbeModelArchive, StoresTheGoldenDocumentEnciphered)
 {

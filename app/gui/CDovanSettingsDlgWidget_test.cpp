@@ -5,12 +5,18 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +27,11 @@
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/testsupport/StoredAccessLevel.h"
 #include "archive/ZArchiveXML.h"
+#include "core/ZErrorHandler.h"
+#include "core/testsupport/ScratchFolder.h"
 #include "core/testsupport/TempFolder.h"
+#include "math/FltMatrix.h"
+#include "reference/CameraModel.h"
 #include "reference/DovanResults.h"
 #include "settings/DovanSettings.h"
 #include "settings/ZUnifiedProbeModelArchive.h"
@@ -169,6 +179,51 @@ TEST_F(DovanPageWidget, ReportThatCannotBeWrittenIsShown)
                                                            (m_folder / "missing-folder/report.htm") +
                                                            " \nVerify if the file is not marked as read-only and "
                                                            "retry."));
+}
+
+// Reset cannot write the camera's compensation file (here the disk takes
+// no more bytes): the box gives the system's reason below its text, as the
+// installation's error table words it, and the file stays as it was.
+TEST_F(DovanPageWidget, ResetThatCannotWriteTheCompensationFileGivesTheReason)
+{
+    std::filesystem::create_directory(m_folder / "bin");
+    std::filesystem::create_directory(m_folder / "settings");
+    WriteWholeFile(m_folder / "settings/VORN_errormap.cfg", "..\\settings\\Errormap.csv\r\n");
+    WriteWholeFile(m_folder / "settings/Errormap.csv", "1907;0;The file ${filepath} cannot be written: ${reason}.\r\n");
+    ASSERT_TRUE(GetThreadErrorHandler()->LoadUserMessages(m_folder / "bin"));
+    const std::string tpc = m_folder / "calib/C5015_Dovan.tpc";
+    ASSERT_TRUE(WriteTPCFile(tpc, FltMatrix(3, 7), 900.0, 0.1579));
+    const std::string before = ReadWholeFile(tpc);
+
+    PreferenceMessages boxes;   // the program's own box
+    CDovanSettingsDlg page(m_settings, m_locations, m_folder / "Dovan_settings.xml");
+    CDovanSettingsDlgWidget widget(page, boxes);
+    widget.resize(560, 420);
+    widget.Initialize();
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ASSERT_EQ(widget.CameraList()->currentText(), "C5015");
+    QString shown;
+    std::optional<FileSizeLimit> full;
+    QTimer::singleShot(0, &widget, [&shown, &full] {
+        full.reset();   // the write has failed; the picture may be kept
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(box->windowTitle(), "Vorn -  Error");
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            shown = box->text();
+            SaveScreenshot(*box, "dovan-page-reset-box");
+            box->accept();
+        }
+    });
+    full.emplace(16);
+    QTest::mouseClick(widget.Control(CDovanSettingsDlg::kReset), Qt::LeftButton);
+    full.reset();
+    EXPECT_EQ(shown.toStdString(), "Failed writing the file " + tpc +
+                                       " \nVerify if the file is not marked as read-only and retry.\n\nThe file " +
+                                       tpc + " cannot be written: " + std::strerror(EFBIG) + ".\nError Codes: 1907");
+    EXPECT_EQ(ReadWholeFile(tpc), before);
+    EXPECT_TRUE(widget.Control(CDovanSettingsDlg::kReset)->isEnabled()) << "the user may try again";
+    FreeThreadErrorHandlers();   // the next tests find no table
 }
 
 // The LED bar chosen while no serial number is listed: OK says what is

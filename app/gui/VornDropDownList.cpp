@@ -3,6 +3,7 @@
 #include <QActionEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
@@ -33,6 +34,9 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
     // The popup is measured to hold every entry; a scroll bar would only
     // narrow the rows.
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The popup takes the keys itself: the list's own would move a current
+    // row apart from the highlight.
+    m_list->setFocusPolicy(Qt::NoFocus);
     m_caption = new QLabel(m_bar);
     m_caption->setObjectName("dropDownCaption");
     m_caption->setAlignment(Qt::AlignCenter);
@@ -49,12 +53,13 @@ VornDropDownList::VornDropDownList(QWidget* parent) : QMenu(parent)
 
     connect(m_list, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { Hover(m_list->row(item)); });
     // A click lands only on an entry: the empty rest of the list picks nothing.
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int row = m_list->row(item);
-        close();
-        emit Picked(row);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Pick(m_list->row(item)); });
+    // Whatever was hovered the last time, the list opens on the current
+    // entry, so that Enter keeps it.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        Hover(-1);
+        Highlight(m_content.selected);
     });
-    connect(this, &QMenu::aboutToShow, this, [this] { Hover(-1); });
     // Until its owner fills it (the dynamic-reference list never is while
     // its file is missing) the list is empty and measured as such.
     SetContent({});
@@ -83,10 +88,47 @@ QString VornDropDownList::Caption() const
 
 void VornDropDownList::Hover(int row)
 {
-    if (row >= 0) {
-        for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSelected(i == row);
-    }
+    if (row >= 0) Highlight(row);
     m_caption->setText(QStringFromBytes(DropDownCaption(m_content, row)));
+}
+
+void VornDropDownList::Highlight(int row)
+{
+    m_highlighted = row >= 0 && row < m_list->count() ? row : -1;
+    for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setSelected(i == m_highlighted);
+}
+
+void VornDropDownList::Pick(int row)
+{
+    close();
+    emit Picked(row);
+}
+
+void VornDropDownList::keyPressEvent(QKeyEvent* event)
+{
+    const int count = m_list->count();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (count > 0) {
+            const int step = event->key() == Qt::Key_Up ? -1 : 1;
+            const int from = m_highlighted >= 0 ? m_highlighted : (step > 0 ? -1 : count);
+            Hover(std::clamp(from + step, 0, count - 1));
+        }
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_highlighted >= 0) {
+            Pick(m_highlighted);
+        } else {
+            close();
+        }
+        event->accept();
+        return;
+    default:
+        QMenu::keyPressEvent(event);
+    }
 }
 
 void VornDropDownList::Measure()

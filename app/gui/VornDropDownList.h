@@ -5,8 +5,10 @@
 // over an entry selects it alone; releasing the mouse on it picks it and
 // closes the popup; a release below the last entry does nothing. The contents
 // and measures are ToolbarDropDown's; the popup grows past them where the
-// frames and the caption need it, so that every row shows whole. GUI thread
-// only.
+// frames and the caption need it, so that every row shows whole. It opens
+// with the current entry highlighted: the arrow keys move the highlight as
+// hovering does, and Enter picks the highlighted entry (at once, the current
+// one). GUI thread only.
 
 #include <QMenu>
 
@@ -29,8 +31,14 @@ public:
 signals:
     void Picked(int index);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void Hover(int row);
+    // Selects the row alone (none for -1), the caption unchanged.
+    void Highlight(int row);
+    void Pick(int row);
     void Measure();
 
     DropDownContent m_content;
@@ -38,4 +46,5 @@ private:
     QWidget* m_bar;          // child: the list over the caption
     QListWidget* m_list;     // child of the bar
     QLabel* m_caption;       // child of the bar
+    int m_highlighted = -1;
 };

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,17 @@ DropDownContent ThreeCameras()
     content.title = "Select Camera";
     content.entryFormat = "Select Camera %d";
     content.selected = 2;
+    return content;
+}
+
+// The installation's two cameras, the one given current.
+DropDownContent TwoCameras(int current)
+{
+    DropDownContent content;
+    content.entries = {"Left", "Right"};
+    content.title = "Select Camera";
+    content.entryFormat = "Select Camera %d";
+    content.selected = current;
     return content;
 }
 
@@ -70,6 +82,58 @@ TEST(VornDropDownList, HoverNamesTheEntryAndAReleaseOnItPicksIt)
     QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, second);
     ASSERT_EQ(picks.count(), 1);
     EXPECT_EQ(picks.at(0).at(0).toInt(), 1);
+    EXPECT_FALSE(list.isVisible());
+}
+
+// The list opens with the current entry highlighted, whatever was hovered
+// the last time: Enter keeps it. The arrow keys move the highlight and name
+// the entry, and Enter picks the one highlighted.
+TEST(VornDropDownList, OpensOnTheCurrentEntryAndEnterPicksTheHighlightedOne)
+{
+    TestApplication();
+    QWidget owner;
+    VornDropDownList list(&owner);
+    const DropDownContent content = TwoCameras(1);
+    QSignalSpy picks(&list, &VornDropDownList::Picked);
+    QListWidget* entries = list.List();
+    const auto highlighted = [entries] {
+        std::vector<int> rows;
+        for (int i = 0; i < entries->count(); ++i) {
+            if (entries->item(i)->isSelected()) rows.push_back(i);
+        }
+        return rows;
+    };
+
+    ASSERT_TRUE(PopUp(owner, list, content));
+    EXPECT_EQ(highlighted(), std::vector<int>{1});
+    EXPECT_EQ(list.Caption(), "Select Camera");
+    SaveScreenshot(list, "drop-down list opened on the current entry");
+    QTest::keyClick(list.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_EQ(picks.at(0).at(0).toInt(), 1) << "Enter keeps the current camera";
+    EXPECT_FALSE(list.isVisible());
+
+    // "Left" hovered, the list closed without a pick: the next opening is
+    // on the current entry again.
+    list.popup(owner.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QTest::mouseMove(entries->viewport(), entries->visualItemRect(entries->item(0)).center());
+    emit entries->itemEntered(entries->item(0));   // offscreen windows get no hover of their own
+    EXPECT_EQ(highlighted(), std::vector<int>{0});
+    QTest::keyClick(list.windowHandle(), Qt::Key_Escape);
+    ASSERT_FALSE(list.isVisible());
+    list.popup(owner.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(highlighted(), std::vector<int>{1});
+
+    QTest::keyClick(list.windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(highlighted(), std::vector<int>{0});
+    EXPECT_EQ(list.Caption(), "Select Camera 1");
+    QTest::keyClick(list.windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(highlighted(), std::vector<int>{0}) << "the first entry stays highlighted";
+    QTest::keyClick(list.windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(picks.count(), 2);
+    EXPECT_EQ(picks.at(1).at(0).toInt(), 0);
     EXPECT_FALSE(list.isVisible());
 }
 
@@ -133,11 +197,7 @@ TEST(VornDropDownList, BothEntriesStayInViewAfterEitherIsPicked)
                              std::to_string(current) + " current");
                 QWidget owner;
                 VornDropDownList list(&owner);
-                DropDownContent content;
-                content.entries = {"Left", "Right"};
-                content.title = "Select Camera";
-                content.entryFormat = "Select Camera %d";
-                content.selected = current;
+                const DropDownContent content = TwoCameras(current);
                 // As the toolbar does: a pick of another entry marks it current.
                 QObject::connect(&list, &VornDropDownList::Picked, &list, [&list](int index) {
                     if (index == list.Content().selected) return;

@@ -8,6 +8,7 @@
 #include "app/shell/internal/ProbeFileList.h"
 #include "archive/ZArchiveXML.h"
 #include "core/Status.h"
+#include "core/ZErrorHandler.h"
 #include "core/ZErrorReport.h"
 #include "core/ZFileHandler.h"
 #include "math/FltMatrix.h"
@@ -275,7 +276,10 @@ int CDovanSettingsDlg::ResetCompensation(std::string& message)
         for (int column = model.GetColumns() - 2; column < model.GetColumns(); ++column) model(row, column) = 0.0;
     }
     if (!WriteTPCFile(tpcFile, model, h, tgAlfa0)) {
-        message = "Failed writing the file " + tpcFile + " \nVerify if the file is not marked as read-only and retry.";
+        // The system's reason below the text, as the installation's table
+        // words it: read-only is only one of the reasons a write fails.
+        message = "Failed writing the file " + tpcFile + " \nVerify if the file is not marked as read-only and retry." +
+                  "\n\n" + GetThreadErrorHandler()->GetUserMessage(-1);
         return AddCascadedError(CDOVANSETTINGSDLG_RESET_WRITE, this);
     }
     // The new model stands; old results that cannot go are in the error report.

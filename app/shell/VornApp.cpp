@@ -60,11 +60,18 @@ constexpr const char* kInstanceLockNotMade =
 // Ours: why the lock's folder is refused (another user could take the lock first).
 constexpr const char* kInstanceLockFolderShared =
     "the folder is not this user's own, or others may write into it (it must be writable by its owner alone)";
+// Ours: what a Vorn that ends leaves in its lock, and what a second Vorn
+// started meanwhile says.
+constexpr const char* kEndingNote = "ending";
+constexpr const char* kStillEnding =
+    "Vorn is still ending: it may be waiting for Ostrel or Dovan to end.\nStart Vorn again once it has ended.";
 // Ours: a reconnection refused while the last connection's command processor,
 // held by a command source that does not end, still runs.
 constexpr const char* kCommandProcessorStillRuns =
     "Vorn cannot connect again yet: the command processor of the last connection has not ended (one of its "
     "command sources does not answer). Try again later, or end Vorn and start it again.";
+// Ours: how many unreadable settings files are kept beside the settings file.
+constexpr int kKeptSettingsFiles = 9;
 constexpr const char* kPoorDynamicReference =
     "The shape of the current Dynamic Reference is not optimal.\nContinue anyway?";
 
@@ -243,12 +250,16 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
     Debug("VornApp::InitInstance()\n");
     m_scaleFactor = m_windows.ScreenScaleFactor();
 
-    // One copy per user: a second one ends at once, silently, touching no file.
+    // One copy per user: a second one ends at once, silently, touching no
+    // file; while the first one ends, it says so.
     // Any other failure is named with its folder and its reason: nothing else
     // would tell the user why Vorn does not start.
     if (const int locked = m_instanceLock.Acquire(kVornInstanceName, m_options.instanceLockFolder); locked != 0) {
         if (locked == EWOULDBLOCK) {
             m_secondInstance = true;
+            if (m_instanceLock.HolderNote() == kEndingNote) {
+                Message(kVornWarningCaption, kStillEnding, VornAppWindows::Icon::kInformation);
+            }
             return false;
         }
         const std::string folder =
@@ -360,15 +371,18 @@ bool VornApp::LoadSettingsFiles()
         Message(kVornWarningCaption, WithPath(kSettingsMissing, path), VornAppWindows::Icon::kInformation);
         rewrite = true;
     } else if (m_settings.LoadSettingsFile(path) != 0) {
-        Message(kVornWarningCaption, WithPath(kSettingsNotRead, path), VornAppWindows::Icon::kInformation);
-        // What could not be read is kept before the defaults replace it.
-        KeepUnreadableFile(path);
+        // What could not be read is kept before the defaults replace it;
+        // what cannot be kept is never replaced.
+        std::string told;
+        m_settingsFileLeftAlone = !KeepUnreadableFile(path, told);
+        Message(kVornWarningCaption, WithPath(kSettingsNotRead, path) + "\n\n" + told,
+                VornAppWindows::Icon::kInformation);
         rewrite = true;
     }
     if (ZFileLocations* locations = m_settings.GetFileLocations(); locations != nullptr && locations->ResolvePaths()) {
         rewrite = true;
     }
-    if (rewrite && !WriteSettingsTree(path)) {
+    if (rewrite && !m_settingsFileLeftAlone && !WriteSettingsTree(path)) {
         Message(kVornErrorCaption, WithPath(kDefaultSettingsNotWritten, path), VornAppWindows::Icon::kInformation);
     }
 
@@ -379,16 +393,46 @@ bool VornApp::LoadSettingsFiles()
     return true;
 }
 
-void VornApp::KeepUnreadableFile(const std::string& path)
+bool VornApp::KeepUnreadableFile(const std::string& path, std::string& told)
 {
+    namespace fs = std::filesystem;
+    const std::string leftAlone = "\nVorn leaves it as it is: the settings of this session will not be saved.";
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    // Through a link the defaults would replace the bytes it leads to.
+    if (!error && fs::is_symlink(status)) {
+        const fs::path target = fs::read_symlink(path, error);
+        told = "It is a link to " + (error ? std::string("a file that cannot be named") : target.string()) +
+               ".\nVorn leaves the link and the file it leads to as they are: the settings of this session will "
+               "not be saved.";
+        return false;
+    }
+    if (error || !fs::is_regular_file(status)) {
+        told = "It is no regular file." + leftAlone;
+        return false;
+    }
     // Renamed, never copied: a file refused for its size would otherwise be
     // copied whole on the GUI thread, however large, and could fill the disk.
-    // Only a regular file is kept; a link or anything else stays where it
-    // is, and the store refuses to replace it.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) return;
-    std::filesystem::rename(path, path + ".bak", error);
-    if (error) Debug("VornApp: " + path + " could not be kept as " + path + ".bak: " + error.message() + "\n");
+    // A file kept at an earlier start is never replaced: the next free name
+    // of ".bak", ".bak2" ... ".bak9" takes it. One Vorn runs at a time (the
+    // instance lock), so no other program of ours takes the name between the
+    // look and the rename.
+    for (int number = 1; number <= kKeptSettingsFiles; ++number) {
+        const std::string kept = path + ".bak" + (number == 1 ? std::string() : std::to_string(number));
+        std::error_code looked;
+        if (fs::exists(fs::symlink_status(kept, looked)) && !looked) continue;
+        fs::rename(path, kept, error);
+        if (!error) {
+            told = "It is kept as " + kept + ".";
+            return true;
+        }
+        Debug("VornApp: " + path + " could not be kept as " + kept + ": " + error.message() + "\n");
+        told = "It could not be kept as " + kept + ": " + error.message() + "." + leftAlone;
+        return false;
+    }
+    told = "It could not be kept: " + path + ".bak to " + path + ".bak" + std::to_string(kKeptSettingsFiles) +
+           " are all taken." + leftAlone;
+    return false;
 }
 
 bool VornApp::WriteSettingsTree(const std::string& path)
@@ -420,7 +464,9 @@ void VornApp::SaveSettingsFiles()
     saved.Copy(m_settings);
     if (m_commandLine.connection.mode == 2) saved.SetScript(m_scriptSnapshot);
     const std::string path = SettingsTreePath();
-    if (saved.SaveSettingsFile(path) != 0) {
+    if (m_settingsFileLeftAlone) {
+        Debug("VornApp: the settings are not saved into " + path + ", which did not read and could not be kept\n");
+    } else if (saved.SaveSettingsFile(path) != 0) {
         Message(kVornErrorCaption, WithPath(kFileNotWritten, path), VornAppWindows::Icon::kInformation);
         return;
     }
@@ -694,6 +740,11 @@ int VornApp::ExitInstance()
 void VornApp::EndEverything()
 {
     Debug("VornApp::ExitInstance()\n");
+    // The lock is held until the companions have ended: a second Vorn
+    // started while this one waits would meet them on the same channel.
+    if (m_instanceLock.IsHeld() && m_instanceLock.SetNote(kEndingNote) != 0) {
+        Debug("VornApp::ExitInstance(): the lock does not tell that Vorn is ending\n");
+    }
     StopAutomaticReference(30000);
     BestEffort(EndVornWorkerThread());
     BestEffort(EndProtocolThread());
@@ -703,7 +754,6 @@ void VornApp::EndEverything()
     }
     if (m_startupCompleted) {
         SaveAppSettings();
-        m_instanceLock.Release();
     } else if (!m_secondInstance) {
         Debug("*** WARNING ***\n Settings not saved to prevent possible file corruption!!!\n");
     }
@@ -711,6 +761,7 @@ void VornApp::EndEverything()
     m_guiMessages.DetachWake();
     m_windows.DestroyMainWindow();
     EndCompanions();
+    m_instanceLock.Release();
 }
 
 void VornApp::EndCompanions()

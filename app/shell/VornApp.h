@@ -241,7 +241,11 @@ private:
     void ExportErrorTexts();
     void ChooseLanguage();
     [[nodiscard]] bool WriteSettingsTree(const std::string& path);
-    void KeepUnreadableFile(const std::string& path);
+    // Moves the unreadable settings file aside under a free backup name and
+    // gives true; told says where. False (told says why) when it stays where
+    // it is: a link, no regular file, no free name, a failed rename; then
+    // nothing may be written over it while Vorn runs.
+    bool KeepUnreadableFile(const std::string& path, std::string& told);
     void ClearInitialDynamicReference();
     // The selected camera's dynamic-reference file, or empty when its name is refused.
     std::string SelectedDynRefPath();
@@ -289,6 +293,9 @@ private:
     CompanionProcesses m_companions;   // Ostrel and Dovan as the worker asked for them
     bool m_secondInstance = false;
     bool m_startupCompleted = false;
+    // The settings file did not read and could not be moved aside: it is
+    // left as it is, and the settings are never saved into it.
+    bool m_settingsFileLeftAlone = false;
     std::atomic<bool> m_startingThreads{false};   // read by the output-protocol thread
     std::mutex m_startingSection;                  // with the signal: the protocol thread waits for the start's end
     std::condition_variable m_startingChanged;

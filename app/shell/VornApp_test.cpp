@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 #include "core/Status.h"
 #include "core/ZCrashHandler.h"
 #include "core/testsupport/LoadedFileCap.h"
+#include "core/testsupport/ScratchFolder.h"
 #include "core/testsupport/TempFolder.h"
 #include "settings/CToolbarConfig.h"
 #include "settings/ZCameraSetup.h"
@@ -193,6 +193,11 @@ protected:
     // held in a pass, and a short limit for the worker's end.
     VornApp& StartHeldWorker(HeldSources& held, uint32_t workerEndLimitMs = 50);
 
+    // An application that has started a companion which asks its user (it
+    // ends once the answer file is there) and a short notice; the user
+    // answers while the end waits, after doing whatever meanwhile gives.
+    VornApp& StartWithACompanionThatAsks(const std::function<void()>& meanwhile = {});
+
     VornApp& MakeApp(VornApp::SourceFactoryMaker makeSources = [](VornApp&) {
         return std::unique_ptr<CommandSourceFactory>();
     })
@@ -278,36 +283,12 @@ TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptBeforeTheDefaultsReplaceIt)
     VornApp& vorn = MakeApp();
     ASSERT_TRUE(vorn.InitInstance({}));
     EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
-                                                         SettingsPath() + ".\nDefault settings will be used."});
+                                                         SettingsPath() + ".\nDefault settings will be used.\n\nIt "
+                                                         "is kept as " + SettingsPath() + ".bak."});
     EXPECT_EQ(ReadWholeFile(SettingsPath() + ".bak"), damaged);
     VornSettings read;
     EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
 }
-
-// While it lives, this process may grow no file beyond the given size: a
-// write past it fails (EFBIG) instead of filling the disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &m_old), 0);
-        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~FileSizeLimit()
-    {
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &m_old), 0);
-        std::signal(SIGXFSZ, m_oldSignal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_oldSignal)(int) = SIG_DFL;
-};
 
 // A settings file far beyond the loaders' cap is refused, kept as it is
 // under the ".bak" name (the same file, not a copy) and replaced by the
@@ -330,7 +311,8 @@ TEST_F(VornAppTest, ASettingsFileBeyondTheCapIsKeptWithoutACopy)
         ASSERT_TRUE(vorn.InitInstance({}));
     }
     EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
-                                                         SettingsPath() + ".\nDefault settings will be used."});
+                                                         SettingsPath() + ".\nDefault settings will be used.\n\nIt "
+                                                         "is kept as " + SettingsPath() + ".bak."});
     struct stat kept {};
     ASSERT_EQ(::stat((SettingsPath() + ".bak").c_str(), &kept), 0);
     EXPECT_EQ(kept.st_dev, before.st_dev);
@@ -338,6 +320,100 @@ TEST_F(VornAppTest, ASettingsFileBeyondTheCapIsKeptWithoutACopy)
     EXPECT_EQ(kept.st_size, kSparseBytes);
     VornSettings read;
     EXPECT_EQ(read.LoadSettingsFile(SettingsPath()), 0);
+}
+
+// An unreadable settings file at the edges: kept under the next free
+// backup name beside an earlier one, or, where it cannot be moved aside (a
+// link, a folder, a rename that fails, every backup name taken), left byte
+// for byte as it is through the start and the end. The box says which.
+TEST_F(VornAppTest, AnUnreadableSettingsFileIsKeptOrLeftAloneAndTheBoxSaysWhich)
+{
+    std::string half;
+    {
+        VornSettings defaults;
+        ASSERT_EQ(defaults.SaveSettingsFile(root / "whole.xml"), 0);
+        const std::string whole = ReadWholeFile(root / "whole.xml");
+        half = whole.substr(0, whole.size() / 2);
+    }
+    const std::string leftAlone = "\nVorn leaves it as it is: the settings of this session will not be saved.";
+    // A name the folder takes, that no backup name fits beside.
+    const std::string longName = std::string(251, 'n') + ".xml";
+    struct EdgeCase {
+        const char* name;
+        std::string settingsFile;               // below settings/
+        std::function<void(const std::string& path)> prepare;
+        std::string told;                       // below the box's first text; @ stands for the file's path
+        std::map<std::string, std::string> files;   // what is there at the end, below settings/
+        fs::file_type stays = fs::file_type::regular;   // what the settings file's name holds at the end
+    };
+    const EdgeCase cases[] = {
+        {"ALinkToAFileCutInHalf", "VORN_settings.xml",
+         [&](const std::string& path) {
+             fs::create_directory(root / "elsewhere");
+             WriteWholeFile(root / "elsewhere/real.xml", half);
+             fs::create_symlink("../elsewhere/real.xml", path);
+         },
+         "It is a link to ../elsewhere/real.xml.\nVorn leaves the link and the file it leads to as they are: the "
+         "settings of this session will not be saved.",
+         {{"../elsewhere/real.xml", half}}, fs::file_type::symlink},
+        {"AFolder", "VORN_settings.xml", [](const std::string& path) { fs::create_directory(path); },
+         "It is no regular file." + leftAlone, {}, fs::file_type::directory},
+        {"AFolderInTheBackupsPlace", "VORN_settings.xml",
+         [&](const std::string& path) {
+             WriteWholeFile(path, half);
+             fs::create_directory(path + ".bak");
+         },
+         "It is kept as @.bak2.", {{"VORN_settings.xml.bak2", half}}},
+        {"AnEarlierBackup", "VORN_settings.xml",
+         [&](const std::string& path) {
+             WriteWholeFile(path, half);
+             WriteWholeFile(path + ".bak", "kept at an earlier start");
+         },
+         "It is kept as @.bak2.",
+         {{"VORN_settings.xml.bak", "kept at an earlier start"}, {"VORN_settings.xml.bak2", half}}},
+        {"EveryBackupNameTaken", "VORN_settings.xml",
+         [&](const std::string& path) {
+             WriteWholeFile(path, half);
+             WriteWholeFile(path + ".bak", "one");
+             for (int n = 2; n <= 9; ++n) fs::create_directory(path + ".bak" + std::to_string(n));
+         },
+         "It could not be kept: @.bak to @.bak9 are all taken." + leftAlone,
+         {{"VORN_settings.xml", half}, {"VORN_settings.xml.bak", "one"}}},
+        {"ARenameThatFails", longName, [&](const std::string& path) { WriteWholeFile(path, half); },
+         "It could not be kept as @.bak: " + std::string(std::strerror(ENAMETOOLONG)) + "." + leftAlone,
+         {{longName, half}}},
+    };
+    for (const EdgeCase& edge : cases) {
+        SCOPED_TRACE(edge.name);
+        fs::remove_all(root / "elsewhere");
+        for (const auto& entry : fs::directory_iterator(root / "settings")) {
+            if (entry.path().filename() != "VORN_App_settings.lmx") fs::remove_all(entry.path());
+        }
+        const std::string path = root / ("settings/" + edge.settingsFile);
+        edge.prepare(path);
+        windows.messages.clear();
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance({"-nosplash", "-i", "../settings/" + edge.settingsFile}));
+        boundary->settings.SetMeasurementFrequency(40);   // a change the end would save
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+        app.reset();
+        std::string told = edge.told;
+        for (size_t at = told.find('@'); at != std::string::npos; at = told.find('@', at + path.size())) {
+            told.replace(at, 1, path);
+        }
+        EXPECT_EQ(windows.messages, std::vector<std::string>{"Vorn - Warning|Failed to read Vorn settings \nin file " +
+                                                             path + ".\nDefault settings will be used.\n\n" + told});
+        for (const auto& [name, bytes] : edge.files) EXPECT_EQ(ReadWholeFile(root / ("settings/" + name)), bytes) << name;
+        EXPECT_EQ(fs::symlink_status(path).type(), edge.stays);
+        if (edge.stays == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(path), "../elsewhere/real.xml");
+        }
+        if (edge.files.count(edge.settingsFile) == 0 && edge.stays == fs::file_type::regular) {
+            VornSettings read;   // moved aside: the defaults, then the end's save, took its place
+            ASSERT_EQ(read.LoadSettingsFile(path), 0);
+            EXPECT_EQ(read.GetMeasurementFrequency(), 40);
+        }
+    }
 }
 
 TEST_F(VornAppTest, ASettingsFileThatCannotBeWrittenStopsTheSaveBeforeTheApplicationSettings)
@@ -940,23 +1016,30 @@ bool AppEventually(Condition condition)
 // Ostrel told to abort by the end asks whether to keep the tip it fitted:
 // the end says that it waits and waits for the answer, which ends Ostrel on
 // its own; it is neither asked to end nor killed.
-TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
+VornApp& VornAppTest::StartWithACompanionThatAsks(const std::function<void()>& meanwhile)
 {
     options.companionNoticeMs = 100;
     options.companionEndLimitMs = 100;
     options.companionTermGraceMs = 100;
     const fs::path answer = root / "answered";
-    windows.companionWait = [&](const std::function<bool()>& ended) {
+    windows.companionWait = [answer, meanwhile](const std::function<bool()>& ended) {
+        if (meanwhile) meanwhile();
         WriteWholeFile(answer, "yes");   // the user answers the companion
         const bool gone = AppEventually(ended);
         return gone ? VornAppWindows::CompanionWait::kEnded : VornAppWindows::CompanionWait::kEndNow;
     };
     VornApp& vorn = MakeApp();
-    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    EXPECT_TRUE(vorn.InitInstance({"-nosplash"}));
     vorn.GetGuiDocument().RequestLaunchApplication(
         VORN_ARGV_ECHO, "--until-file " + QuoteArgument(answer) + " " + QuoteArgument(root.Path()));
     vorn.LaunchNextApplication();
-    ASSERT_TRUE(AppEventually([&] { return fs::exists(root / "ready.txt"); }));
+    EXPECT_TRUE(AppEventually([&] { return fs::exists(root / "ready.txt"); }));
+    return vorn;
+}
+
+TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
+{
+    VornApp& vorn = StartWithACompanionThatAsks();
     EXPECT_EQ(vorn.ExitInstance(), 0);
     const std::string name = fs::path(VORN_ARGV_ECHO).filename().string();
     EXPECT_EQ(windows.companionWaits,
@@ -965,6 +1048,36 @@ TEST_F(VornAppTest, TheEndWaitsForACompanionThatAsksItsUser)
                                        " without an answer."});
     EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
     EXPECT_TRUE(RunningChildren(VORN_ARGV_ECHO).empty());
+}
+
+// Vorn keeps its lock while it waits for a companion that asks its user: a
+// second Vorn started meanwhile says that Vorn is still ending and touches
+// no file; once the wait has ended, Vorn can start again.
+TEST_F(VornAppTest, ASecondVornStartedWhileTheFirstWaitsForItsCompanionSaysItIsStillEnding)
+{
+    RecordingWindows secondWindows;
+    std::optional<bool> secondStarted;
+    bool secondIsSecond = false;
+    VornApp& vorn = StartWithACompanionThatAsks([&] {
+        VornApp second(
+            secondWindows, [](VornGuiMessagePort*) { return std::make_unique<RecordingGuiBoundary>(); },
+            [](VornApp&) { return std::unique_ptr<CommandSourceFactory>(); }, options);
+        secondStarted = second.InitInstance({"-nosplash"});
+        secondIsSecond = second.IsSecondInstance();
+        EXPECT_EQ(second.ExitInstance(), 0);
+    });
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+    ASSERT_EQ(windows.companionWaits.size(), 1u);
+    ASSERT_TRUE(secondStarted.has_value());
+    EXPECT_FALSE(*secondStarted);
+    EXPECT_TRUE(secondIsSecond);
+    EXPECT_EQ(secondWindows.messages,
+              std::vector<std::string>{"Vorn - Warning|Vorn is still ending: it may be waiting for Ostrel or Dovan to "
+                                       "end.\nStart Vorn again once it has ended."});
+    EXPECT_EQ(secondWindows.calls, std::vector<std::string>{"destroy"}) << "it made no window";
+    EXPECT_EQ(ReadWholeFile(root / "ended.txt"), "on its own\n");
+    InstanceLock next;
+    EXPECT_EQ(next.Acquire(kVornInstanceName, root / "lock"), 0);
 }
 
 // The user does not wait any longer, or nobody can be asked: the companion

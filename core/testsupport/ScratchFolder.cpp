@@ -1,7 +1,6 @@
 #include "core/testsupport/ScratchFolder.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,19 +18,4 @@ std::string ScratchFolder::ListNames() const
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : ";") + name;
     return joined;
-}
-
-FileSizeLimit::FileSizeLimit(rlim_t maxBytes)
-{
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = m_old;
-    limit.rlim_cur = maxBytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
 }

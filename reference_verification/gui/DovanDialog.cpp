@@ -25,6 +25,7 @@
 #include "core/Status.h"
 #include "core/ZErrorHandler.h"
 #include "reference/CameraModel.h"
+#include "reference/DovanResults.h"
 #include "reference_verification/CExecImageVersion.h"
 #include "reference_verification/DovanEvaluation.h"
 #include "reference_verification/DovanProcedure.h"
@@ -697,7 +698,16 @@ void DovanDialog::Shutdown()
     if (m_intake) m_intake->Stop();
     if (!m_procedure) return;
     DovanSettings settings = m_procedure->Settings();
+    ForgetEarlierErrors();
     if (!SaveDovanSettings(m_settingsPath, settings)) {
         DebugLine("Dovan: the settings file " + m_settingsPath + " could not be saved\n");
+        // The camera orientation is what a check changes in the file: the
+        // user is told that the next check starts without it.
+        std::string orientation;
+        GetCameraOrientationText(settings.m_cameraOrientation, orientation);
+        ShowMessage(tr("The settings could not be saved into the file %1; the file is left as it is.\n"
+                       "Not saved: the camera orientation (%2).")
+                        .arg(FromBytes(m_settingsPath), FromBytes(orientation)) +
+                    FailureReason());
     }
 }

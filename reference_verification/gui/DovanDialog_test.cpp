@@ -432,14 +432,17 @@ TEST_F(DovanDialogTest, CancelEndsTheLinkThreadAndTellsVorn)
     EXPECT_EQ(dialog.Procedure().GetSampleCounter(), 0);
 }
 
-// Starts Dovan on the channel, turns the camera by a quarter and has Vorn
-// abort, which ends Dovan through its whole save.
-void TurnAndAbortAsVorn(DovanDialogOptions options, const std::string& channel)
+// Starts Dovan on the channel, turns the camera by a quarter, runs the
+// step given (if any) and has Vorn abort, which ends Dovan through its whole
+// save.
+void TurnAndAbortAsVorn(DovanDialogOptions options, const std::string& channel,
+                        const std::function<void()>& whileRunning = {})
 {
     options.channelBaseName = channel + std::to_string(::getpid()) + "_";
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
     dialog.OrientationButton()->click();   // the camera hangs turned by a quarter
+    if (whileRunning) whileRunning();
     DovanCommunication vorn(options.channelBaseName);
     ASSERT_TRUE(OpenAsVorn(vorn));
     bool finished = false;
@@ -466,6 +469,28 @@ TEST_F(DovanDialogTest, VornsAbortEndsDovanKeepingOnlyTheSettings)
     EXPECT_FALSE(std::filesystem::exists(folder / "data/Dovan_Results.xml"));
 }
 
+// Writes a new settings file whose position (1-based, as the file numbers
+// them) holds the range given, which does not read; unread: the text from
+// that position to the last.
+void WriteWithUnreadPosition(const std::string& path, int position, const char* range, std::string& unread)
+{
+    std::filesystem::remove(path);
+    DovanSettings defaults;
+    ASSERT_TRUE(LoadDovanSettings(path, defaults));   // seven positions, Position1 to Position7
+    std::string file = ReadWholeFile(path);
+    const size_t first = file.find("<Position" + std::to_string(position) + " ");
+    ASSERT_NE(first, std::string::npos);
+    const std::string defaultRange = "<Range_m>2.0;5.0</Range_m>";
+    const size_t at = file.find(defaultRange, first);
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, defaultRange.size(), std::string("<Range_m>") + range + "</Range_m>");
+    const std::string closing = "</Position7>\r\n";
+    const size_t last = file.find(closing);
+    ASSERT_NE(last, std::string::npos);
+    unread = file.substr(first, last + closing.size() - first);
+    WriteWholeFile(path, file);
+}
+
 // A position whose range does not read ends the list there when Dovan
 // starts; the save at its end keeps that position and every one behind it
 // as the file had them, and still stores what changed.
@@ -484,28 +509,49 @@ TEST_F(DovanDialogTest, SaveKeepsThePositionsItCouldNotRead)
     const std::string path = folder / "settings/Dovan_settings.xml";
     for (const UnreadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(path);
-        DovanSettings defaults;
-        ASSERT_TRUE(LoadDovanSettings(path, defaults));   // seven positions, Position1 to Position7
-        std::string file = ReadWholeFile(path);
-        const std::string opening = "<Position" + std::to_string(c.position) + " ";
-        const size_t first = file.find(opening);
-        ASSERT_NE(first, std::string::npos);
-        const std::string defaultRange = "<Range_m>2.0;5.0</Range_m>";
-        const size_t range = file.find(defaultRange, first);
-        ASSERT_NE(range, std::string::npos);
-        file.replace(range, defaultRange.size(), std::string("<Range_m>") + c.range + "</Range_m>");
-        const std::string closing = "</Position7>\r\n";
-        const size_t last = file.find(closing);
-        ASSERT_NE(last, std::string::npos);
-        const std::string unread = file.substr(first, last + closing.size() - first);
-        WriteWholeFile(path, file);
+        std::string unread;
+        ASSERT_NO_FATAL_FAILURE(WriteWithUnreadPosition(path, c.position, c.range, unread));
 
         TurnAndAbortAsVorn(Options(), std::string("DovanDialogUnread") + c.name + "_");
         const std::string saved = ReadWholeFile(path);
         EXPECT_NE(saved.find(unread), std::string::npos) << saved;
         EXPECT_NE(saved.find("<CameraOrientation>1</CameraOrientation>"), std::string::npos) << saved;
         EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    }
+}
+
+// The save at Dovan's end goes into the file's own document (it holds
+// positions Dovan could not read), and the file no longer reads by then
+// (cut in half, or a zero byte first): the file is left byte for byte, and a
+// box names it and the orientation the user chose, which is not saved.
+TEST_F(DovanDialogTest, ASaveIntoAFileThatNoLongerReadsNamesTheFileAndWhatIsLost)
+{
+    struct Damage {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+    };
+    const Damage damages[] = {
+        {"CutInHalf", [](const std::string& file) { return file.substr(0, file.size() / 2); }},
+        {"AZeroByteFirst", [](const std::string& file) { return std::string(1, '\0') + file.substr(1); }},
+    };
+    const std::string path = folder / "settings/Dovan_settings.xml";
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::string unread;
+        ASSERT_NO_FATAL_FAILURE(WriteWithUnreadPosition(path, 3, "1e309;2", unread));
+        messages.clear();
+        std::string damaged;
+        TurnAndAbortAsVorn(Options(), std::string("DovanDialogDamaged") + d.name + "_", [&] {
+            damaged = d.damage(ReadWholeFile(path));
+            WriteWholeFile(path, damaged);
+        });
+        EXPECT_EQ(ReadWholeFile(path), damaged);
+        const std::string told = "The settings could not be saved into the file " + path +
+                                 "; the file is left as it is.\nNot saved: the camera orientation (vertical, handle "
+                                 "right).\n\n";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].substr(0, told.size()), told);
+        EXPECT_GT(messages[0].size(), told.size()) << "the reason follows";
     }
 }
 
