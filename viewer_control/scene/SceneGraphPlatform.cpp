@@ -288,9 +288,22 @@ osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, con
         for (const Float3& c : colours) colourArray->push_back(osg::Vec4(c[0], c[1], c[2], 1.0f));
         geometry->setColorArray(colourArray.get(), osg::Array::BIND_PER_VERTEX);
     }
+    // Every fan's triangles (v0, vi, vi+1) in one list: a face set is one
+    // primitive set however many polygons it has, since the steps after the
+    // build (bounds, normals, drawing, release) pass over every set.
+    size_t triangles = 0;
+    for (const std::vector<uint32_t>& fan : fans) triangles += fan.size() >= 3 ? fan.size() - 2 : 0;
+    if (triangles == 0) return geometry;
+    osg::ref_ptr<osg::DrawElementsUInt> elements = new osg::DrawElementsUInt(GL_TRIANGLES);
+    elements->reserve(3 * triangles);
     for (const std::vector<uint32_t>& fan : fans) {
-        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLE_FAN, fan.begin(), fan.end()));
+        for (size_t i = 1; i + 1 < fan.size(); ++i) {
+            elements->push_back(fan[0]);
+            elements->push_back(fan[i]);
+            elements->push_back(fan[i + 1]);
+        }
     }
+    geometry->addPrimitiveSet(elements.get());
     return geometry;
 }
 

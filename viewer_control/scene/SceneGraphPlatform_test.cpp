@@ -7,6 +7,10 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/Switch>
+#include <osg/TriangleIndexFunctor>
+
+#include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,14 +164,41 @@ TEST(SceneGraphPlatform, StateSetLightsBothSidesCullsNothingAndBlends)
     EXPECT_EQ(blend->getDestination(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
 }
 
+// The triangles a geometry draws, as OpenSceneGraph hands them to its users.
+struct CollectTriangles {
+    std::vector<std::array<unsigned, 3>>* triangles = nullptr;
+    void operator()(unsigned a, unsigned b, unsigned c) const { triangles->push_back({a, b, c}); }
+};
+
+std::vector<std::array<unsigned, 3>> TrianglesOf(osg::Geometry& geometry)
+{
+    std::vector<std::array<unsigned, 3>> triangles;
+    osg::TriangleIndexFunctor<CollectTriangles> collect;
+    collect.triangles = &triangles;
+    geometry.accept(collect);
+    return triangles;
+}
+
+TEST(SceneGraphPlatform, FansDrawTheirTrianglesInOnePrimitiveSet)
+{
+    const std::vector<Float3> points(12, Float3{0, 0, 0});
+    // A triangle, a quad, a pentagon, and two fans that draw nothing.
+    const std::vector<std::vector<uint32_t>> fans{{0, 1, 2}, {3, 4, 5, 6}, {}, {7, 8, 9, 10, 11}, {0, 1}};
+    osg::ref_ptr<osg::Geometry> geometry = sgp::CreateTriFans(points, {}, {}, fans);
+    EXPECT_EQ(TrianglesOf(*geometry), (std::vector<std::array<unsigned, 3>>{
+                                          {0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {7, 8, 9}, {7, 9, 10}, {7, 10, 11}}));
+    EXPECT_EQ(geometry->getNumPrimitiveSets(), 1u);
+
+    std::vector<std::vector<uint32_t>> many(1000, std::vector<uint32_t>{0, 1, 2, 3});
+    EXPECT_EQ(sgp::CreateTriFans(points, {}, {}, many)->getNumPrimitiveSets(), 1u);
+    EXPECT_EQ(sgp::CreateTriFans(points, {}, {}, {{}, {4, 5}})->getNumPrimitiveSets(), 0u);
+}
+
 TEST(SceneGraphPlatform, FansCarryColoursAndGetNormalsWhenGenerated)
 {
     const std::vector<Float3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     osg::ref_ptr<osg::Geometry> fans =
         sgp::CreateTriFans(points, {}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}, {{0, 1, 2, 3}, {}});
-    ASSERT_EQ(fans->getNumPrimitiveSets(), 2u);
-    EXPECT_EQ(fans->getPrimitiveSet(0)->getMode(), static_cast<GLenum>(GL_TRIANGLE_FAN));
-    EXPECT_EQ(fans->getPrimitiveSet(0)->getNumIndices(), 4u);
     EXPECT_EQ(fans->getColorArray()->getNumElements(), 4u);
     EXPECT_EQ(fans->getColorArray()->getBinding(), osg::Array::BIND_PER_VERTEX);
     sgp::GenerateNormals(*fans);
