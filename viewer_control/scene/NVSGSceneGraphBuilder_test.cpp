@@ -268,9 +268,8 @@ TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
 // The weight a build is refused by before it starts is what the build itself
 // counts: records under parents that do not take them, shapes that ask for
 // nothing to draw, the parts a shape draws and the arrays a face set's fans
-// make are weighed alike. A face set's arrays were counted only once the
-// build had laid them out, so that a scene of face sets was built up to the
-// budget before it was refused.
+// make are weighed alike, a face set's arrays from its lists before they are
+// laid out.
 TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
 {
     struct WeightCase {
