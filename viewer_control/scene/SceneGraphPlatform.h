@@ -161,7 +161,9 @@ osg::ref_ptr<osg::Geometry> CreateQuads(const TessellatedPrimitive& primitive);
 osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, const std::vector<Float3>& normals,
                                           const std::vector<Float3>& colours,
                                           const std::vector<std::vector<uint32_t>>& fans);
-// Smooth normals from the faces, for geometry that came without them.
+// Smooth normals from the faces, for geometry that came without them: one per
+// point, the unit sum of the face normals (each as long as twice its face's
+// area) around every point at the same place.
 void GenerateNormals(osg::Geometry& geometry);
 
 }  // namespace SceneGraphPlatform
