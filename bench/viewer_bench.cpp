@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -405,6 +406,21 @@ void BM_ViewerLargeSceneReplaced(benchmark::State& state)
     }
 }
 
+// Glibc's malloc gives the top of the heap back to the system as soon as a
+// large free leaves enough of it unused, and then each build faults its
+// pages in again: in one process a build of 80,000 polygons took 46 ms or
+// 250-320 ms in turn, as the allocator had kept the room of the build before
+// or not, while one of 5,000 always found its room kept. With both
+// thresholds raised (which also stops their adjusting themselves) freed
+// memory stays in the arena, so that the face-set lines measure the builds
+// on a settled allocator. Called at the start of each; idempotent. A load
+// through the component still gives its memory back (malloc_trim).
+void SettleAllocator()
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 // One face set of polygons of three, four and five corners in turn, each
 // around its own points on a unit circle, the polygons in rows of 300 one
 // metre apart: its points (metres) and coordIndex.
@@ -454,6 +470,7 @@ std::string ViewerBenchFaceSetText(const ViewerBenchPolygons& polygons)
 // them as InitializeViewer does and releases it.
 void BM_ViewerFaceSet_Ours(benchmark::State& state)
 {
+    SettleAllocator();
     const ViewerBenchPolygons polygons = MakeViewerBenchPolygons(static_cast<int>(state.range(0)));
     VRML::Group root;
     if (root.ParseScene(ViewerBenchFaceSetText(polygons)) != 0) return state.SkipWithError("the scene is not read");
@@ -504,6 +521,7 @@ osg::ref_ptr<osg::Group> ViewerAnchorFaceSet(const ViewerBenchPolygons& polygons
 
 void BM_ViewerFaceSet_Anchor(benchmark::State& state)
 {
+    SettleAllocator();
     const ViewerBenchPolygons polygons = MakeViewerBenchPolygons(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         osg::ref_ptr<osg::Group> built = ViewerAnchorFaceSet(polygons);
@@ -526,6 +544,7 @@ double ViewerBenchThreadSeconds()
 // each that makes the allocator's room.
 void BM_ViewerFaceSetScaling(benchmark::State& state)
 {
+    SettleAllocator();
     struct Size {
         ViewerBenchPolygons polygons;
         VRML::Group root;
