@@ -359,8 +359,12 @@ void BM_ViewerFaceSetRefusal(benchmark::State& state)
         return state.SkipWithError("the face sets are not refused for the budget");
     }
     const std::string name = "ViewerFaceSetRefusal/" + std::to_string(state.range(0)) + "MB";
-    // The text's own size, and as much again for the parser's copy, with room.
-    const double peakTarget = 2.5 * static_cast<double>(description.size()) / (1024.0 * 1024.0);
+    // The parser's copy of the text and the records read before the refusal,
+    // with room: the grids' records weigh little beside their text; the
+    // triangles' text is its index list, whose 4 bytes an index come to
+    // almost twice the text.
+    const double textMb = static_cast<double>(description.size()) / (1024.0 * 1024.0);
+    const double peakTarget = (state.range(0) == 70 ? 2.5 : 4.0) * textMb;
     for (auto _ : state) {
         if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak resident memory cannot be reset");
         const double residentBefore = vornbench::ResidentMb();
