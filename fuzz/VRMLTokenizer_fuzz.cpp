@@ -2,10 +2,11 @@
 // also choose what is read at each step.
 //
 // Checks: a word is never longer than its limit, never empty, holds no
-// separator and lies inside the text; the cursor only moves forward (a
-// boolean's word may be handed back once); a block's end lies after its
-// start and inside the text; a list in brackets is there only when the
-// cursor is not lost, and colours lie within 0 to 1.
+// separator and lies inside the text; the cursor never moves back, and moves
+// forward except for a boolean's word handed back and a list field with no
+// value; a block's end lies after its start and inside the text; a list in
+// brackets is there only when the cursor is not lost, and colours lie within
+// 0 to 1.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         }
-        // Only a boolean that is no boolean hands its word back.
-        FUZZ_CHECK(cursor.IsLost() || cursor.pos > before || (choice % 8 == 2 && cursor.pos == before));
+        // Only a boolean that is no boolean hands its word back, and a list
+        // field with no value leaves the cursor at what follows.
+        const bool mayStay = choice % 8 == 2 || choice % 8 >= 6;
+        FUZZ_CHECK(cursor.IsLost() || cursor.pos > before || (mayStay && cursor.pos >= before));
     }
     return 0;
 }

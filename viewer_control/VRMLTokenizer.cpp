@@ -343,8 +343,10 @@ bool ReadListWith(Cursor& cursor, ReadElement&& readElement, StartsElement&& sta
         }
         return true;
     }
+    // Matched from its own "[": a bracket inside a comment before it is not
+    // the list's.
     const size_t open = at;
-    const size_t end = FindBlockEnd(cursor, cursor.pos, '[', ']');
+    const size_t end = FindBlockEnd(cursor, open, '[', ']');
     if (end == kLost) {
         cursor.Lose();
         return false;
@@ -387,7 +389,7 @@ size_t CountListWords(const Cursor& cursor)
 {
     if (cursor.IsLost()) return 0;
     const size_t open = ListOpen(cursor);
-    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
+    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, open, '[', ']');
     if (end == kLost || end <= open) return 0;
     size_t words = 0;
     bool inWord = false;

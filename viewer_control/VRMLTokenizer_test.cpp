@@ -189,6 +189,7 @@ TEST(VRMLTokenizer, ReadsIntegerLists)
         {"[ \"1 2\" ] after", true, {}, "after"},
         {"[1, 2, 3,] after", true, {1, 2, 3}, "after"},
         {"# a comment\n[4 5]after", true, {4, 5}, "after"},
+        {"# a ] [ comment\n[4 5]after", true, {4, 5}, "after"},
         {"[1 2 # ] 7\n 3] x", true, {1, 2}, "7"},
         {"[1 2 x 4] after", false, {}, ""},
         {"[1 2", false, {}, ""},
