@@ -197,6 +197,26 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+bool ResetPeakResident()
+{
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return static_cast<bool>(clearRefs);
+}
+
+double PeakResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) != 0) continue;
+        const double kilobytes = std::strtod(line.c_str() + 6, nullptr);
+        return kilobytes / 1024.0;
+    }
+    return 0;
+}
+
 double Percentile(std::vector<double> values, double share)
 {
     if (values.empty()) return 0;

@@ -40,6 +40,12 @@ void AddWorstRatio(const std::string& name, double value, double target);
 
 // The resident set of this process in MB, from /proc/self/statm; 0 when unread.
 double ResidentMb();
+// Sets the peak of the resident set to the resident set now (writes "5" to
+// /proc/self/clear_refs); false when the system does not allow it.
+bool ResetPeakResident();
+// The peak of the resident set since the process began or the last reset, in
+// MB, from VmHWM in /proc/self/status; 0 when unread.
+double PeakResidentMb();
 
 // The value below which the share (0.5, 0.99) of the values lie: the
 // nearest-rank percentile; 0 for none.

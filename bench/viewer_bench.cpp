@@ -4,12 +4,21 @@
 // same straight on OpenSceneGraph, in the same run. Allocations per group are
 // reported as a figure for both: the cycle must allocate nothing.
 //
-// Two loads of a scene report their own lines, without anchor: a scene of
-// face sets beyond the build budget, refused (the seconds of the refusal on
-// the calling thread and the resident memory above what it was before), and
-// a large scene replaced by a small one (the resident memory above what it
-// was before the large one).
+// One face set of 20,000 and of 80,000 polygons (triangles, quads and
+// pentagons) is built from its records and released, beside the leanest
+// program that builds the same triangles straight on OpenSceneGraph; the time
+// per triangle at 80,000 polygons is set against that at 5,000.
+//
+// Loads of a scene report their own lines, without anchor: a scene of face
+// sets beyond the build budget, refused (the seconds of the refusal on the
+// calling thread, the resident memory above what it was before, and the peak
+// of the resident memory during the call above that), a large scene replaced
+// by a small one (the resident memory above what it was before the large
+// one), and a text of many list fields without brackets before one large
+// list (its seconds per byte at four times the text set against those of the
+// smaller text, and its peak resident memory).
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +28,9 @@
 #include <string_view>
 #include <vector>
 
+#include <malloc.h>
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -26,6 +38,7 @@
 #include <osg/MatrixTransform>
 #include <osg/StateSet>
 #include <osg/Switch>
+#include <osgUtil/SmoothingVisitor>
 
 #include "archive/ZValue.h"
 #include "bench/BenchAllocations.h"
@@ -33,7 +46,9 @@
 #include "math/Vector.h"
 #include "reference/ScenovaChannelgroupEncoder.h"
 #include "viewer_control/gui/ScenovaComponent.h"
+#include "viewer_control/VRMLNode.h"
 #include "viewer_control/gui/ViewerGuiRegistration.h"
+#include "viewer_control/scene/NVSGSceneGraphBuilder.h"
 
 namespace {
 
@@ -328,11 +343,11 @@ std::string ViewerBenchTriangles()
 }
 
 // A scene of face sets beyond the 512 MB budget (range(0): 70, the grids of
-// 70 MB, some 640 MB to build; 19, the triangles over three points): the
-// viewer refused it only after it had built it up to the budget (70 MB: 14.5
-// to 20.4 s on the host's thread, 605 MB more resident). The refusal's
-// seconds and the resident memory after it, above what was resident before
-// it, against their targets.
+// 70 MB, some 640 MB to build; 19, the triangles over three points) is
+// refused before any of it is built. The refusal's seconds, the resident
+// memory after it above what was resident before it, and the peak resident
+// memory during it above that (most of it the description's copies of the
+// text), against their targets.
 void BM_ViewerFaceSetRefusal(benchmark::State& state)
 {
     RegisterViewerControlGuiLibrary();
@@ -344,21 +359,31 @@ void BM_ViewerFaceSetRefusal(benchmark::State& state)
         return state.SkipWithError("the face sets are not refused for the budget");
     }
     const std::string name = "ViewerFaceSetRefusal/" + std::to_string(state.range(0)) + "MB";
+    // The parser's copy of the text and the records read before the refusal,
+    // with room: the grids' records weigh little beside their text; the
+    // triangles' text is its index list, whose 4 bytes an index come to
+    // almost twice the text.
+    const double textMb = static_cast<double>(description.size()) / (1024.0 * 1024.0);
+    const double peakTarget = (state.range(0) == 70 ? 2.5 : 4.0) * textMb;
     for (auto _ : state) {
+        if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak resident memory cannot be reset");
         const double residentBefore = vornbench::ResidentMb();
         const auto start = std::chrono::steady_clock::now();
         std::vector<uint8_t> answer = component.InitializeViewer(description, annotated, groups);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double peak = vornbench::PeakResidentMb();
         vornbench::AddWorstRatio(name + "/seconds", seconds, 1.0);
         vornbench::AddWorstRatio(name + "/resident_mb_above", vornbench::ResidentMb() - residentBefore, 64.0);
+        vornbench::AddWorstRatio(name + "/peak_resident_mb_above", peak - residentBefore, peakTarget);
         benchmark::DoNotOptimize(answer);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(description.size()));
 }
 
 // Two scenes of 2,900 spheres (530 MB each to build, within the budget) and
-// then one of a single sphere: the large scenes' memory stayed resident
-// (1,030 MB) until the allocator was asked to give it back (21 MB).
+// then one of a single sphere: the large scenes' memory goes back to the
+// system once the small scene replaces them (some 1,030 MB resident would
+// otherwise stay).
 void BM_ViewerLargeSceneReplaced(benchmark::State& state)
 {
     RegisterViewerControlGuiLibrary();
@@ -385,11 +410,233 @@ void BM_ViewerLargeSceneReplaced(benchmark::State& state)
     }
 }
 
+// Glibc's malloc gives the top of the heap back to the system as soon as a
+// large free leaves enough of it unused, and then each build faults its
+// pages in again: in one process a build of 80,000 polygons took 46 ms or
+// 250-320 ms in turn, as the allocator had kept the room of the build before
+// or not, while one of 5,000 always found its room kept. With both
+// thresholds raised (which also stops their adjusting themselves) freed
+// memory stays in the arena, so that the face-set lines measure the builds
+// on a settled allocator. Called at the start of each; idempotent. A load
+// through the component still gives its memory back (malloc_trim).
+void SettleAllocator()
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
+// One face set of polygons of three, four and five corners in turn, each
+// around its own points on a unit circle, the polygons in rows of 300 one
+// metre apart: its points (metres) and coordIndex.
+struct ViewerBenchPolygons {
+    std::vector<VRML::Float3> points;
+    std::vector<int32_t> coordIndex;
+    size_t triangles = 0;
+};
+
+ViewerBenchPolygons MakeViewerBenchPolygons(int polygons)
+{
+    ViewerBenchPolygons made;
+    for (int p = 0; p < polygons; ++p) {
+        const int corners = 3 + p % 3;
+        const float x = static_cast<float>(p % 300);
+        const float y = static_cast<float>(p / 300);
+        for (int c = 0; c < corners; ++c) {
+            const double angle = 2.0 * 3.14159265358979 * c / corners;
+            made.coordIndex.push_back(static_cast<int32_t>(made.points.size()));
+            made.points.push_back({x + 0.4f * static_cast<float>(std::cos(angle)),
+                                   y + 0.4f * static_cast<float>(std::sin(angle)), 0.0f});
+        }
+        made.coordIndex.push_back(-1);
+        made.triangles += static_cast<size_t>(corners - 2);
+    }
+    return made;
+}
+
+std::string ViewerBenchFaceSetText(const ViewerBenchPolygons& polygons)
+{
+    std::string scene = "#VRML V2.0 utf8\nShape { appearance Appearance { material Material { diffuseColor 0 1 0 } }"
+                        " geometry IndexedFaceSet { coord Coordinate { point [\n";
+    char number[96];
+    for (const VRML::Float3& point : polygons.points) {
+        std::snprintf(number, sizeof number, "%.6g %.6g %.6g,\n", point[0], point[1], point[2]);
+        scene += number;
+    }
+    scene += "] } coordIndex [\n";
+    for (const int32_t index : polygons.coordIndex) {
+        scene += std::to_string(index);
+        scene += index < 0 ? "\n" : " ";
+    }
+    return scene + "] } }\n";
+}
+
+// Ours: the scene's records read once; each iteration builds the scene from
+// them as InitializeViewer does and releases it.
+void BM_ViewerFaceSet_Ours(benchmark::State& state)
+{
+    SettleAllocator();
+    const ViewerBenchPolygons polygons = MakeViewerBenchPolygons(static_cast<int>(state.range(0)));
+    VRML::Group root;
+    if (root.ParseScene(ViewerBenchFaceSetText(polygons)) != 0) return state.SkipWithError("the scene is not read");
+    for (auto _ : state) {
+        NVSGSceneGraphBuilder builder;
+        SwitchPropertyList visibility;
+        MaterialPropertyList properties;
+        if (!builder.Build(&root, nullptr, &visibility, &properties)) return state.SkipWithError("not built");
+        benchmark::DoNotOptimize(builder.GetBuiltRoot());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(polygons.triangles));
+}
+
+// The anchor: the leanest build of the same triangles straight on
+// OpenSceneGraph from the same lists: the points in millimetres, each
+// polygon's fan triangles in one list, normals made from the faces, a
+// material, all under a group; then released.
+osg::ref_ptr<osg::Group> ViewerAnchorFaceSet(const ViewerBenchPolygons& polygons)
+{
+    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
+    vertices->reserve(polygons.points.size());
+    for (const VRML::Float3& p : polygons.points) vertices->push_back(osg::Vec3(p[0], p[1], p[2]) * 1000.0f);
+    osg::ref_ptr<osg::DrawElementsUInt> triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
+    triangles->reserve(3 * polygons.triangles);
+    size_t first = 0;
+    for (size_t i = 0; i < polygons.coordIndex.size(); ++i) {
+        if (polygons.coordIndex[i] >= 0) continue;
+        for (size_t c = first + 1; c + 1 < i; ++c) {
+            triangles->push_back(static_cast<GLuint>(polygons.coordIndex[first]));
+            triangles->push_back(static_cast<GLuint>(polygons.coordIndex[c]));
+            triangles->push_back(static_cast<GLuint>(polygons.coordIndex[c + 1]));
+        }
+        first = i + 1;
+    }
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices.get());
+    geometry->addPrimitiveSet(triangles.get());
+    osgUtil::SmoothingVisitor::smooth(*geometry);
+    osg::ref_ptr<osg::Material> material = new osg::Material;
+    material->setDiffuse(osg::Material::FRONT_AND_BACK, osg::Vec4(0, 1, 0, 1));
+    geometry->getOrCreateStateSet()->setAttributeAndModes(material.get(), osg::StateAttribute::ON);
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    geode->addDrawable(geometry.get());
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    group->addChild(geode.get());
+    return group;
+}
+
+void BM_ViewerFaceSet_Anchor(benchmark::State& state)
+{
+    SettleAllocator();
+    const ViewerBenchPolygons polygons = MakeViewerBenchPolygons(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        osg::ref_ptr<osg::Group> built = ViewerAnchorFaceSet(polygons);
+        benchmark::DoNotOptimize(built.get());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(polygons.triangles));
+}
+
+// The processor time of this thread in seconds: what a build costs, without
+// the time other programs of a loaded machine take from it.
+double ViewerBenchThreadSeconds()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Our build's time per triangle at 80,000 polygons against that at 5,000:
+// the least processor time of several builds of each, in turn, after one of
+// each that makes the allocator's room.
+void BM_ViewerFaceSetScaling(benchmark::State& state)
+{
+    SettleAllocator();
+    struct Size {
+        ViewerBenchPolygons polygons;
+        VRML::Group root;
+        double fastest = 0;
+    };
+    Size sizes[2];
+    const int counts[2] = {5000, 80000};
+    for (int i = 0; i < 2; ++i) {
+        sizes[i].polygons = MakeViewerBenchPolygons(counts[i]);
+        if (sizes[i].root.ParseScene(ViewerBenchFaceSetText(sizes[i].polygons)) != 0) {
+            return state.SkipWithError("the scene is not read");
+        }
+    }
+    for (auto _ : state) {
+        for (int round = 0; round <= 5; ++round) {
+            for (Size& size : sizes) {
+                const double start = ViewerBenchThreadSeconds();
+                {
+                    NVSGSceneGraphBuilder builder;
+                    if (!builder.Build(&size.root, nullptr, nullptr, nullptr)) return state.SkipWithError("not built");
+                }
+                const double seconds = ViewerBenchThreadSeconds() - start;
+                if (round == 1 || (round > 1 && seconds < size.fastest)) size.fastest = seconds;
+            }
+        }
+        const double perTriangleSmall = sizes[0].fastest / static_cast<double>(sizes[0].polygons.triangles);
+        const double perTriangleLarge = sizes[1].fastest / static_cast<double>(sizes[1].polygons.triangles);
+        vornbench::AddWorstRatio("ViewerFaceSetScaling/80000_over_5000_per_triangle", perTriangleLarge / perTriangleSmall,
+                                 1.5);
+    }
+}
+
+// Transforms whose list fields are written without brackets (the one child,
+// an empty point list, one index) before one face set of five polygons per
+// Transform: each field reads its own words, never the far list. The
+// seconds per byte of reading the text with 10,000 such Transforms against
+// those of the text with 2,500 (both within the limit of records), and the
+// peak resident memory above the start while the larger is read.
+std::string ViewerBenchBracketless(int records)
+{
+    std::string scene = "#VRML V2.0 utf8\n";
+    for (int i = 0; i < records; ++i) {
+        scene += "Transform { children Shape { geometry IndexedFaceSet { coord Coordinate { point } coordIndex 0 } } }\n";
+    }
+    const std::string large = ViewerBenchFaceSetText(MakeViewerBenchPolygons(5 * records));
+    return scene + large.substr(large.find('\n') + 1);
+}
+
+void BM_ViewerBracketlessFields(benchmark::State& state)
+{
+    const std::string texts[2] = {ViewerBenchBracketless(2500), ViewerBenchBracketless(10000)};
+    for (auto _ : state) {
+        double perByte[2] = {0, 0};
+        double peak = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 2; ++i) {
+                if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak cannot be reset");
+                const double residentBefore = vornbench::ResidentMb();
+                const auto start = std::chrono::steady_clock::now();
+                {
+                    VRML::Group root;
+                    if (root.ParseScene(texts[i]) != 0) return state.SkipWithError("the scene is not read");
+                }
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (i == 1) peak = std::max(peak, vornbench::PeakResidentMb() - residentBefore);
+                const double value = seconds / static_cast<double>(texts[i].size());
+                if (round == 0 || value < perByte[i]) perByte[i] = value;
+            }
+        }
+        vornbench::AddWorstRatio("ViewerBracketlessFields/seconds_per_byte_4x_over_1x", perByte[1] / perByte[0], 1.5);
+        vornbench::ReportFigure("ViewerBracketlessFields/large_text_mb",
+                                static_cast<double>(texts[1].size()) / (1024.0 * 1024.0), ">", 0);
+        // The records and arrays of the text, some 5 times its size.
+        vornbench::AddWorstRatio("ViewerBracketlessFields/peak_resident_mb_above", peak,
+                                 8.0 * static_cast<double>(texts[1].size()) / (1024.0 * 1024.0));
+    }
+}
+
 }  // namespace
 
 VORN_RATIO_TARGET(ViewerCycle, "<=", 1.3);
+VORN_RATIO_TARGET(ViewerFaceSet, "<=", 1.3);
 
 BENCHMARK(BM_ViewerCycle_Anchor)->Arg(7)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ViewerCycle_Ours)->Arg(7)->Arg(64)->Arg(1024);
 BENCHMARK(BM_ViewerFaceSetRefusal)->Arg(70)->Arg(19)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerLargeSceneReplaced)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFaceSet_Anchor)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFaceSet_Ours)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerFaceSetScaling)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewerBracketlessFields)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,10 +2,11 @@
 // also choose what is read at each step.
 //
 // Checks: a word is never longer than its limit, never empty, holds no
-// separator and lies inside the text; the cursor only moves forward (a
-// boolean's word may be handed back once); a block's end lies after its
-// start and inside the text; a list's values are there only when the cursor
-// is not lost, and colours lie within 0 to 1.
+// separator and lies inside the text; the cursor never moves back, and moves
+// forward except for a boolean's word handed back and a list field with no
+// value; a block's end lies after its start and inside the text; a list in
+// brackets is there only when the cursor is not lost, and colours lie within
+// 0 to 1.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (choice % 8) {
         case 0: {
             std::string_view word;
-            if (VRML::ReadWord(cursor, choice % 3 == 0 ? VRML::kNumberWordLimit : VRML::kBodyWordLimit, word)) {
-                FUZZ_CHECK(!word.empty() && word.size() <= VRML::kBodyWordLimit);
+            const size_t limit = choice % 3 == 0 ? VRML::kNumberWordLimit : VRML::kBodyWordLimit;
+            if (VRML::ReadWord(cursor, limit, word)) {
+                FUZZ_CHECK(!word.empty() && word.size() <= limit);
                 FUZZ_CHECK(word.data() >= whole.data() && word.data() + word.size() <= whole.data() + whole.size());
                 FUZZ_CHECK(word.find_first_of(" \t\n\v\f\r,;[]{}#") == std::string_view::npos);
             }
@@ -65,13 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 for (const VRML::Float3& colour : colours->values) FUZZ_CHECK(InRange(colour));
             }
             break;
-        default:
-            if (VRML::ReadMFInt32(cursor)) FUZZ_CHECK(!cursor.IsLost());
-            if (VRML::ReadMFVec3f(cursor)) FUZZ_CHECK(!cursor.IsLost());
+        default: {
+            // A value without brackets may run to the end of the text.
+            const auto inBrackets = [&whole](size_t from) {
+                const size_t at = VRML::SkipBlanks(whole, from);
+                return at != VRML::kLost && whole[at] == '[';
+            };
+            bool bracketed = inBrackets(cursor.pos);
+            if (VRML::ReadMFInt32(cursor)) FUZZ_CHECK(!cursor.IsLost() || !bracketed);
+            bracketed = inBrackets(cursor.pos);
+            if (VRML::ReadMFVec3f(cursor)) FUZZ_CHECK(!cursor.IsLost() || !bracketed);
             break;
         }
-        // Only a boolean that is no boolean hands its word back.
-        FUZZ_CHECK(cursor.IsLost() || cursor.pos > before || (choice % 8 == 2 && cursor.pos == before));
+        }
+        // Only a boolean that is no boolean hands its word back, and a list
+        // field with no value leaves the cursor at what follows.
+        const bool mayStay = choice % 8 == 2 || choice % 8 >= 6;
+        FUZZ_CHECK(cursor.IsLost() || cursor.pos > before || (mayStay && cursor.pos >= before));
     }
     return 0;
 }

@@ -16,13 +16,14 @@ namespace VRML {
 namespace {
 
 // The readers of the node-type table: the fifteen built types, then the one
-// that passes a node over, then the one that passes a ROUTE statement.
+// that passes a node over, then those that pass a statement over whole.
 enum class Reader {
     kAppearance, kBox, kColor, kCone, kCoordinate, kCylinder, kGroup, kIndexedFaceSet, kIndexedLineSet,
-    kMaterial, kNormal, kShape, kSphere, kSwitch, kTransform, kSkipUnbuilt, kSkipRoute, kNone
+    kMaterial, kNormal, kShape, kSphere, kSwitch, kTransform, kSkipUnbuilt, kSkipRoute, kSkipProto,
+    kSkipExternProto, kNone
 };
 
-constexpr std::array<std::pair<std::string_view, Reader>, 55> kNodeTypeTable = {{
+constexpr std::array<std::pair<std::string_view, Reader>, 57> kNodeTypeTable = {{
     {"Appearance", Reader::kAppearance}, {"Box", Reader::kBox}, {"Color", Reader::kColor},
     {"Cone", Reader::kCone}, {"Coordinate", Reader::kCoordinate}, {"Cylinder", Reader::kCylinder},
     {"Group", Reader::kGroup}, {"IndexedFaceSet", Reader::kIndexedFaceSet},
@@ -45,9 +46,9 @@ constexpr std::array<std::pair<std::string_view, Reader>, 55> kNodeTypeTable = {
     {"TextureCoordinate", Reader::kSkipUnbuilt}, {"TextureTransform", Reader::kSkipUnbuilt},
     {"TimeSensor", Reader::kSkipUnbuilt}, {"TouchSensor", Reader::kSkipUnbuilt}, {"Viewpoint", Reader::kSkipUnbuilt},
     {"VisibilitySensor", Reader::kSkipUnbuilt}, {"WorldInfo", Reader::kSkipUnbuilt},
-    // Older readers took a ROUTE for an unknown node and passed the next block
-    // with it, losing the node after the statement.
-    {"ROUTE", Reader::kSkipRoute},
+    // Statements are passed over as their own words and blocks, never with
+    // the node that follows them.
+    {"ROUTE", Reader::kSkipRoute}, {"PROTO", Reader::kSkipProto}, {"EXTERNPROTO", Reader::kSkipExternProto},
 }};
 
 Reader FindNodeReader(std::string_view type)
@@ -306,6 +307,9 @@ private:
     std::unique_ptr<MFNode> ReadMFNode();
     std::unique_ptr<Node> SkipUnbuiltNode();
     std::unique_ptr<Node> SkipRoute();
+    std::unique_ptr<Node> SkipProto(bool external);
+    // Moves the cursor past the block that the next opener starts.
+    void PassBlock(char opener, char closer);
     std::unique_ptr<Node> Copy(const Node& source);
     void StopAtLimit(SceneLimit limit)
     {
@@ -330,14 +334,48 @@ std::unique_ptr<Node> SceneReader::CallReader(Reader reader, std::string_view de
 {
     if (reader == Reader::kSkipUnbuilt) return SkipUnbuiltNode();
     if (reader == Reader::kSkipRoute) return SkipRoute();
+    if (reader == Reader::kSkipProto || reader == Reader::kSkipExternProto) {
+        return SkipProto(reader == Reader::kSkipExternProto);
+    }
     return ReadRecord(reader, defName);
+}
+
+void SceneReader::PassBlock(char opener, char closer)
+{
+    if (m_cursor.IsLost()) return;
+    const size_t open = m_cursor.Next(opener, m_cursor.pos);
+    m_cursor.pos = open == kLost ? kLost : FindBlockEnd(m_cursor, m_cursor.pos, opener, closer);
 }
 
 std::unique_ptr<Node> SceneReader::SkipUnbuiltNode()
 {
-    if (m_cursor.IsLost()) return nullptr;
-    const size_t open = m_cursor.Next('{', m_cursor.pos);
-    m_cursor.pos = open == kLost ? kLost : FindBlockEnd(m_cursor, m_cursor.pos, '{', '}');
+    PassBlock('{', '}');
+    return nullptr;
+}
+
+// PROTO name [ interface ] { body }, or EXTERNPROTO name [ interface ] and
+// its URL: one quoted string, one word, or a list of strings in brackets.
+std::unique_ptr<Node> SceneReader::SkipProto(bool external)
+{
+    std::string_view name;
+    if (m_cursor.IsLost() || !ReadWord(m_cursor, kTopWordLimit, name)) return nullptr;
+    PassBlock('[', ']');
+    if (!external) {
+        PassBlock('{', '}');
+        return nullptr;
+    }
+    const size_t at = SkipBlanks(m_cursor.text, m_cursor.pos);
+    if (at == kLost) {
+        m_cursor.Lose();
+    } else if (m_cursor.text[at] == '[') {
+        m_cursor.pos = FindBlockEnd(m_cursor, at, '[', ']');
+    } else if (m_cursor.text[at] == '"') {
+        const size_t close = m_cursor.text.find('"', at + 1);
+        m_cursor.pos = close == std::string_view::npos ? kLost : close + 1;
+    } else {
+        std::string_view url;
+        static_cast<void>(ReadWord(m_cursor, kTopWordLimit, url));
+    }
     return nullptr;
 }
 
@@ -495,8 +533,12 @@ std::unique_ptr<Node> SceneReader::ReadRecord(Reader reader, std::string_view de
     const NodeRules& rules = RulesOf(reader);
     std::vector<bool> read(rules.fields.size(), false);
     m_cursor.pos = open + 1;
+    const size_t firstWord = SkipSeparators(m_cursor.text, m_cursor.pos);
     bool failed = false;
-    for (size_t fields = 1;; ++fields) {
+    // An empty body gives the node with its defaults.
+    const bool empty = firstWord == kLost || firstWord >= bodyEnd;
+    if (empty) m_cursor.pos = bodyEnd;
+    for (size_t fields = 1; !empty; ++fields) {
         if (!ReadField(*record, rules, read)) {
             failed = true;
             break;

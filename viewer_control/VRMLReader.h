@@ -6,9 +6,14 @@
 // Group, IndexedFaceSet, IndexedLineSet, Material, Normal, Shape, Sphere,
 // Switch and Transform. Every other node type, and every word that names no
 // type, is passed over with the next brace-delimited block and leaves an
-// empty entry where a node would stand; a ROUTE statement is passed over as
-// its own four words. Fields may be written as in VRML97 (radius 2) or as
-// interface declarations (field SFFloat radius 2). Values that do not convert
+// empty entry where a node would stand. ROUTE, PROTO and EXTERNPROTO
+// statements are passed over whole (a ROUTE's four words; a PROTO's name,
+// interface and body; an EXTERNPROTO's name, interface and URL), each leaving
+// an empty entry. Fields may be written as in VRML97 (radius 2) or as
+// interface declarations (field SFFloat radius 2). A list field holds one
+// value without brackets (children Shape { ... }) or none at all (point
+// before the body's "}"); a node with an empty body (Material { }) is made
+// with its defaults. Number words are read whole. Values that do not convert
 // take their defaults or stay absent, and reading goes on; a node that fails
 // on its own body is dropped and reading resumes after the enclosing list.
 //

@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Appearance{material=Material{diffuseColor=0 1 0}}]"},
         SceneCase{"GeometryOfAnUnbuiltType", kHeader + "Shape { geometry Text { string \"x\" } }", 0,
                   "[Shape{geometry=NULL}]"},
-        SceneCase{"EmptyBox", kHeader + "Box {}", 0, "[NULL]"},
-        SceneCase{"EmptyGroup", kHeader + "Group {}", 0, "[NULL]"},
+        SceneCase{"EmptyBox", kHeader + "Box {}", 0, "[Box{}]"},
+        SceneCase{"EmptyGroup", kHeader + "Group { # nothing }\n}", 0, "[Group{}]"},
         SceneCase{"BillboardIsPassedOver",
                   kHeader + "Billboard { children [ Shape { geometry Sphere {radius 1} } Shape {} ] }", 0, "[NULL]"},
         SceneCase{"FieldsAfterTheLimitAreNotRead",
@@ -144,17 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0, "[Group{children=[Shape{appearance=Appearance{material=NULL}}]}, Sphere{radius=5}]"},
         SceneCase{"LostCursorEndsTheTopLevel", kHeader + "Sphere { radius 1 } Cylinder { height 1 height 2 } Sphere { radius 2 }",
                   0, "[Sphere{radius=1}, NULL]"},
-        // Older readers took ROUTE for an unknown node and passed the next
-        // block with it: the Shape after the statement was lost.
         SceneCase{"RouteKeepsTheNodeAfterIt",
                   kHeader + "DEF T Transform { scale 2 2 2 }\nROUTE A.value_changed TO T.set_translation\n"
                             "Shape { geometry Sphere { radius 1 } }",
                   0, "[Transform#T{scale=2 2 2}, NULL, Shape{geometry=Sphere{radius=1}}]"},
         SceneCase{"RouteAtTheEnd", kHeader + "Sphere { radius 1 }\nROUTE A.value_changed TO T.set_translation", 0,
                   "[Sphere{radius=1}, NULL]"},
-        SceneCase{"ProtoIsPassedFromItsFirstBrace",
-                  kHeader + "PROTO P [ field SFFloat r 1 ] { Sphere { radius 1 } }\nSphere { radius 2 }", 0,
-                  "[NULL, Sphere{radius=2}]"}),
+        SceneCase{"ProtoAtTheEnd", kHeader + "Sphere { radius 1 }\nPROTO P [ field SFFloat r 1 ] { Sphere { } }", 0,
+                  "[Sphere{radius=1}, NULL]"},
+        SceneCase{"ExternProtoAtTheEnd", kHeader + "Sphere { radius 1 }\nEXTERNPROTO P [ ] \"p.wrl\"", 0,
+                  "[Sphere{radius=1}, NULL]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string ReadTestFile(const char* name)

@@ -1,5 +1,6 @@
 #include "viewer_control/VRMLTokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,9 @@ bool IsSeparator(char c)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters that end a word: the separators and "#".
+constexpr std::string_view kWordEnds{" \t\n\v\f\r,;[]{}#"};
 
 // The unsigned part of a number word after its optional sign, or empty when
 // the word does not start with one (as scanf's %f and %d see it: decimal only,
@@ -45,8 +49,7 @@ bool ConvertFloat(std::string_view word, float& value)
     double parsed = 0.0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
                                         std::chars_format::general);
-    // A word of at most 14 characters overflows only with a large exponent;
-    // such a value is refused rather than made infinite.
+    // A value beyond the float range is refused rather than made infinite.
     if (result.ec != std::errc() || std::fabs(parsed) > std::numeric_limits<float>::max()) return false;
     value = static_cast<float>(negative ? -parsed : parsed);
     return true;
@@ -94,6 +97,24 @@ bool ReadColour(Cursor& cursor, Float3& colour)
 }
 
 }  // namespace
+
+size_t SkipBlanks(std::string_view text, size_t pos)
+{
+    if (pos == kLost) return kLost;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '#') {
+            const size_t lineEnd = text.find('\n', pos);
+            if (lineEnd == std::string_view::npos) return kLost;
+            pos = lineEnd + 1;
+        } else if (IsSeparator(c) && c != '[' && c != ']' && c != '{' && c != '}') {
+            ++pos;
+        } else {
+            return pos;
+        }
+    }
+    return kLost;
+}
 
 size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes)
 {
@@ -279,14 +300,53 @@ std::unique_ptr<SFColor> ReadSFColor(Cursor& cursor)
 }
 
 namespace {
+// Where a list value starts from the cursor: the position of its "[" when
+// the value is written in brackets; kLost otherwise.
+size_t ListOpen(const Cursor& cursor)
+{
+    const size_t at = SkipBlanks(cursor.text, cursor.pos);
+    return at != kLost && cursor.text[at] == '[' ? at : kLost;
+}
+
 // ReadList's walk, with the element's reader called directly: a list of
 // millions of numbers reads them without a call through std::function each.
-template <class ReadElement>
-bool ReadListWith(Cursor& cursor, ReadElement&& readElement)
+// startsElement(word) tells whether a value written without brackets starts
+// with the word.
+template <class ReadElement, class StartsElement>
+bool ReadListWith(Cursor& cursor, ReadElement&& readElement, StartsElement&& startsElement)
 {
     if (cursor.IsLost()) return false;
-    const size_t open = cursor.Next('[', cursor.pos);
-    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
+    const size_t at = SkipBlanks(cursor.text, cursor.pos);
+    if (at == kLost) {
+        cursor.Lose();
+        return false;
+    }
+    if (cursor.text[at] == '}' || cursor.text[at] == ']') {
+        // A field with no value before the end of its body: an empty list.
+        cursor.pos = at;
+        return true;
+    }
+    if (cursor.text[at] != '[') {
+        // One value without brackets is a list of one. A word that cannot
+        // start it is no value: the list is empty and the word is read next.
+        const size_t first = SkipSeparators(cursor.text, at);
+        if (first == kLost) {
+            cursor.Lose();
+            return false;
+        }
+        const size_t wordEnd = std::min(cursor.text.find_first_of(kWordEnds, first), cursor.text.size());
+        cursor.pos = first;
+        if (!startsElement(cursor.text.substr(first, wordEnd - first))) return true;
+        if (!readElement(cursor)) {
+            cursor.Lose();
+            return false;
+        }
+        return true;
+    }
+    // Matched from its own "[": a bracket inside a comment before it is not
+    // the list's.
+    const size_t open = at;
+    const size_t end = FindBlockEnd(cursor, open, '[', ']');
     if (end == kLost) {
         cursor.Lose();
         return false;
@@ -308,22 +368,28 @@ bool ReadListWith(Cursor& cursor, ReadElement&& readElement)
     cursor.pos = end;
     return true;
 }
+
+bool StartsNumber(std::string_view word)
+{
+    float value = 0.0f;
+    return ConvertFloat(word, value);
+}
 }  // namespace
 
 bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement)
 {
-    return ReadListWith(cursor, readElement);
+    return ReadListWith(cursor, readElement, [](std::string_view) { return true; });
 }
 
 namespace {
-// The words between the next "[" and its matching "]", which bound the
-// list's elements (a last element may read on past the "]"); 0 where there is
-// no list. Counted from the text's bytes, never from a number in it.
+// The words between the list's "[" and its matching "]", which bound the
+// list's elements (a last element may read on past the "]"); 0 for a value
+// without brackets. Counted from the text's bytes, never from a number in it.
 size_t CountListWords(const Cursor& cursor)
 {
     if (cursor.IsLost()) return 0;
-    const size_t open = cursor.Next('[', cursor.pos);
-    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, cursor.pos, '[', ']');
+    const size_t open = ListOpen(cursor);
+    const size_t end = open == kLost ? kLost : FindBlockEnd(cursor, open, '[', ']');
     if (end == kLost || end <= open) return 0;
     size_t words = 0;
     bool inWord = false;
@@ -343,12 +409,15 @@ std::unique_ptr<TList> ReadElements(Cursor& cursor, ReadElement readElement, siz
 {
     auto list = std::make_unique<TList>();
     list->values.reserve((CountListWords(cursor) + wordsPerElement - 1) / wordsPerElement);
-    const bool read = ReadListWith(cursor, [&list, &readElement](Cursor& at) {
-        typename decltype(list->values)::value_type element{};
-        if (!readElement(at, element)) return false;
-        list->values.push_back(element);
-        return true;
-    });
+    const bool read = ReadListWith(
+        cursor,
+        [&list, &readElement](Cursor& at) {
+            typename decltype(list->values)::value_type element{};
+            if (!readElement(at, element)) return false;
+            list->values.push_back(element);
+            return true;
+        },
+        StartsNumber);
     return read ? std::move(list) : nullptr;
 }
 

@@ -31,8 +31,9 @@ namespace VRML {
 
 inline constexpr size_t kLost = std::string_view::npos;
 
-// Word limits of the places where words are read.
-inline constexpr size_t kNumberWordLimit = 14;
+// Word limits of the places where words are read. A number word is read
+// whole: "-4.3709481e-017" is one number, however long its word.
+inline constexpr size_t kNumberWordLimit = std::string_view::npos;
 inline constexpr size_t kBoolWordLimit = 6;
 inline constexpr size_t kBodyWordLimit = 254;
 inline constexpr size_t kTopWordLimit = 1022;
@@ -73,6 +74,10 @@ private:
 // The position of the next word's first character from pos, or kLost. With
 // passQuotes a double-quoted stretch counts as a separator too.
 size_t SkipSeparators(std::string_view text, size_t pos, bool passQuotes = false);
+// The position of the first character from pos that is neither white space,
+// a comma, a semicolon nor a comment: braces and brackets stop it. kLost at
+// the end of the text.
+size_t SkipBlanks(std::string_view text, size_t pos);
 // The next word, cut to limit (the rest is still passed over); the cursor
 // moves after it, and is lost when the word reaches the end of the text.
 // false with the cursor lost when no word is left.
@@ -104,15 +109,19 @@ std::unique_ptr<SFRotation> ReadSFRotation(Cursor& cursor);
 // null with the cursor lost.
 std::unique_ptr<SFColor> ReadSFColor(Cursor& cursor);
 
-// Lists between the next "[" and its matching "]"; reading resumes after the
-// "]". An element that fails gives null with the cursor lost.
+// Lists between the "[" that follows and its matching "]"; reading resumes
+// after the "]". A value written without brackets is a list of one element;
+// a field with no value (the body or list closes next, or the next word
+// cannot start an element) is an empty list, and reading resumes there. An
+// element that fails gives null with the cursor lost.
 std::unique_ptr<MFInt32> ReadMFInt32(Cursor& cursor);
 std::unique_ptr<MFColor> ReadMFColor(Cursor& cursor);
 std::unique_ptr<MFVec3f> ReadMFVec3f(Cursor& cursor);
 
 // The frame of every list: finds it, tests it for emptiness and calls
 // readElement(cursor) -> bool for each element. true with the cursor after
-// the "]" when the list was read; false with the cursor lost otherwise.
+// the "]" (after the one element of a value without brackets) when the list
+// was read; false with the cursor lost otherwise.
 bool ReadList(Cursor& cursor, const std::function<bool(Cursor&)>& readElement);
 
 }  // namespace VRML

@@ -34,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FloatCase{"Exponent", "1.5e2 ", true, 150.0f}, FloatCase{"TrailingLetters", "12abc ", true, 12.0f},
                     FloatCase{"Letters", "abc ", false, 0.0f}, FloatCase{"Negative", "-0.25,", true, -0.25f},
                     FloatCase{"PlusSign", "+3}", true, 3.0f}, FloatCase{"LeadingPoint", ".5 ", true, 0.5f},
-                    FloatCase{"CutToFourteen", "3.141592653589793 ", true, 3.141592653589f},
-                    FloatCase{"CutBeforeExponent", "1.000000000000e5 ", true, 1.0f},
+                    FloatCase{"FourteenCharacters", "3.141592653589 ", true, 3.141592653589f},
+                    FloatCase{"LongWordWhole", "1.000000000000e5 ", true, 1.0e5f},
+                    FloatCase{"LongExponentWhole", "-4.3709481e-017 ", true, -4.3709481e-17f},
                     FloatCase{"NoInfinity", "inf ", false, 0.0f}, FloatCase{"NoNan", "nan ", false, 0.0f},
                     FloatCase{"HexIsZero", "0x10 ", true, 0.0f}, FloatCase{"TwoSigns", "+-1 ", false, 0.0f},
                     FloatCase{"BeyondFloatRange", "1e300 ", false, 0.0f},
@@ -46,7 +47,8 @@ TEST(VRMLTokenizer, ReadsIntegersAsScanfDoes)
 {
     struct Case { std::string text; bool ok; int32_t value; };
     for (const Case& c : std::vector<Case>{{"0x1F ", true, 0}, {"7.9 ", true, 7}, {"-12 ", true, -12},
-                                           {"+5 ", true, 5}, {"x1 ", false, 0}, {"99999999999 ", false, 0}}) {
+                                           {"+5 ", true, 5}, {"x1 ", false, 0}, {"99999999999 ", false, 0},
+                                           {"000000000000000042 ", true, 42}}) {
         SCOPED_TRACE(c.text);
         Cursor cursor(c.text);
         int32_t value = -1;
@@ -186,11 +188,20 @@ TEST(VRMLTokenizer, ReadsIntegerLists)
         {"[] after", true, {}, "after"},
         {"[ \"1 2\" ] after", true, {}, "after"},
         {"[1, 2, 3,] after", true, {1, 2, 3}, "after"},
-        {"skipped [4 5]after", true, {4, 5}, "after"},
+        {"# a comment\n[4 5]after", true, {4, 5}, "after"},
+        {"# a ] [ comment\n[4 5]after", true, {4, 5}, "after"},
         {"[1 2 # ] 7\n 3] x", true, {1, 2}, "7"},
         {"[1 2 x 4] after", false, {}, ""},
-        {"no list", false, {}, ""},
         {"[1 2", false, {}, ""},
+        // One value without brackets is a list of one; none is an empty list,
+        // and a word that is no number is left to be read next.
+        {"7 8 [9]", true, {7}, "8"},
+        {"-4, after", true, {-4}, "after"},
+        {"5", true, {5}, ""},
+        {"} [4 5]", true, {}, "4"},
+        {"] after", true, {}, "after"},
+        {"solid FALSE [4 5]", true, {}, "solid"},
+        {"", false, {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -203,6 +214,10 @@ TEST(VRMLTokenizer, ReadsIntegerLists)
         }
         EXPECT_EQ(list->values, c.values);
         EXPECT_EQ(list->GetCount(), c.values.size());
+        if (c.next.empty()) {
+            EXPECT_TRUE(cursor.IsLost());
+            continue;
+        }
         std::string_view word;
         ASSERT_TRUE(VRML::ReadWord(cursor, VRML::kBodyWordLimit, word));
         EXPECT_EQ(word, c.next);
@@ -224,6 +239,15 @@ TEST(VRMLTokenizer, ReadsColourAndVectorLists)
     Cursor broken("[1 2 3, 4 5 y]");
     EXPECT_EQ(VRML::ReadMFVec3f(broken), nullptr);
     EXPECT_TRUE(broken.IsLost());
+
+    Cursor single("0 0.5 1 }");
+    const auto singleColour = VRML::ReadMFColor(single);
+    ASSERT_NE(singleColour, nullptr);
+    EXPECT_EQ(singleColour->values, (std::vector<VRML::Float3>{{0, 0.5f, 1}}));
+
+    Cursor shortSingle("1 2 } x");
+    EXPECT_EQ(VRML::ReadMFVec3f(shortSingle), nullptr);
+    EXPECT_TRUE(shortSingle.IsLost());
 }
 
 TEST(VRMLTokenizer, GivesAListItsRoomAtOnce)

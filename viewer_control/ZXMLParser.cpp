@@ -34,9 +34,9 @@ constexpr std::string_view kBeginComment = "<!--begin_offending_input-->\r\n";
 constexpr std::string_view kEndComment = "<!--end_offending_input-->\r\n";
 
 // The description's copy that the XML parser reads in place. A large one
-// lies on huge pages where the system offers them: a scene of tens of
-// megabytes otherwise costs a page fault for every 4 KiB of its copy, which
-// took a quarter of the time it took to refuse one.
+// lies on huge pages where the system offers them, so that a scene of tens
+// of megabytes costs a page fault for every 2 MiB of its copy, not for
+// every 4 KiB.
 class XmlParseBuffer {
 public:
     explicit XmlParseBuffer(std::string_view text) : m_size(text.size())

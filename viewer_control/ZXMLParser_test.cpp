@@ -11,6 +11,7 @@
 #include "core/testsupport/ThreadErrors.h"
 #include "viewer_control/VRMLNode.h"
 #include "viewer_control/ViewerControlRegistration.h"
+#include "viewer_control/testsupport/VRMLDump.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ public:
     std::vector<std::string> log;
     std::vector<SceneMappingRequest> requests;   // copies of what BuildScene saw, without mappings
     std::vector<std::string> builtNames;         // the DEF names of the tree BuildScene saw
+    std::string builtTree;                       // the root's children BuildScene saw, as DumpVRML writes them
     int buildResult = 0;
 
     void DiscardScene() override { log.push_back("discard"); }
@@ -52,6 +54,7 @@ public:
         std::vector<std::string> names;
         CollectNames(root, names);
         builtNames = names;
+        builtTree = testsupport::DumpVRMLField(root.Slots().GetSlotValue(VRML::Group::kChildren));
         for (SceneMappingRequest& request : built) {
             SceneMappingRequest copy;
             copy.targetNode = request.targetNode;
@@ -187,6 +190,73 @@ TEST(ZXMLParser, ReadsADescriptionOfMegabytesAsASmallOne)
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"discard", "build", "clear", "hand over"}));
     EXPECT_EQ(recorder.builtNames, std::vector<std::string>{"L&mp"});
 }
+
+// Valid VRML97 that other tools write, one construct a case: the records,
+// points and indices each gives, read alone and as a description's scene.
+struct ConstructCase {
+    const char* name;
+    std::string scene;   // after the header
+    std::string tree;    // the root's children, as testsupport::DumpVRML writes them
+};
+
+class SceneConstructTest : public testing::TestWithParam<ConstructCase> {};
+
+TEST_P(SceneConstructTest, ReadsTheConstructWhole)
+{
+    const std::string text = "#VRML V2.0 utf8\n" + GetParam().scene;
+    VRML::Group root;
+    EXPECT_EQ(root.ParseScene(text), 0);
+    EXPECT_EQ(testsupport::DumpVRMLField(root.Slots().GetSlotValue(VRML::Group::kChildren)), GetParam().tree);
+    root.ClearFields();
+
+    Recorder recorder;
+    ZXMLParser parser(recorder);
+    std::string groups;
+    const std::string scene = "<Version>1.0</Version><Scene format=\"VRML97\">" + text + "</Scene>";
+    ASSERT_EQ(parser.Parse(&recorder, Document(scene), nullptr, &groups), 0);
+    EXPECT_EQ(recorder.builtTree, GetParam().tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constructs, SceneConstructTest,
+    testing::Values(
+        ConstructCase{"OneChildWithoutBrackets",
+                      "Transform { translation 1 0 0 children Shape { geometry Box { size 1 2 3 } } }\n"
+                      "Group { children [ Sphere { radius 4 } ] }",
+                      "[Transform{children=[Shape{geometry=Box{size=1 2 3}}]; translation=1 0 0}, "
+                      "Group{children=[Sphere{radius=4}]}]"},
+        ConstructCase{"OneUseWithoutBrackets",
+                      "DEF B Box { size 1 1 1 } Group { children USE B } Group { children [ Sphere { } ] }",
+                      "[Box#B{size=1 1 1}, Group{children=[Box{size=1 1 1}]}, Group{children=[Sphere{}]}]"},
+        ConstructCase{"PointAndIndexWithoutBrackets",
+                      "IndexedFaceSet { coord Coordinate { point 1 2 3 } coordIndex 0 }\n"
+                      "Coordinate { point [ 4 5 6, 7 8 9 ] }",
+                      "[IndexedFaceSet{coord=Coordinate{point=[1 2 3]}; coordIndex=[0]}, "
+                      "Coordinate{point=[4 5 6, 7 8 9]}]"},
+        ConstructCase{"FieldsWithNoValue",
+                      "IndexedFaceSet { coord Coordinate { point } coordIndex solid FALSE colorIndex }\n"
+                      "Group { children }\nCoordinate { point [ 4 5 6 ] }",
+                      "[IndexedFaceSet{coord=Coordinate{point=[]}; colorIndex=[]; coordIndex=[]}, "
+                      "Group{children=[]}, Coordinate{point=[4 5 6]}]"},
+        ConstructCase{"EmptyBodies",
+                      "Shape { appearance Appearance { material Material { } } geometry Sphere { } }\n"
+                      "Shape { appearance Appearance { } geometry Box { size 1 1 1 } }\nGroup { }",
+                      "[Shape{appearance=Appearance{material=Material{}}; geometry=Sphere{}}, "
+                      "Shape{appearance=Appearance{}; geometry=Box{size=1 1 1}}, Group{}]"},
+        ConstructCase{"ProtoWithNodesInItsInterface",
+                      "PROTO P [ field SFNode n Box { } field MFVec3f v [ 0 0 0 ] ] { Group { children IS n } }\n"
+                      "Sphere { radius 2 } P { }",
+                      "[NULL, Sphere{radius=2}, NULL]"},
+        ConstructCase{"ExternProtoWithOneUrl",
+                      "EXTERNPROTO E [ field SFFloat r ] \"e.wrl#E\"\nSphere { radius 2 }",
+                      "[NULL, Sphere{radius=2}]"},
+        ConstructCase{"ExternProtoWithUrls",
+                      "EXTERNPROTO E [ ] [ \"a.wrl\" \"b.wrl\" ] Box { size 1 1 1 } E { }",
+                      "[NULL, Box{size=1 1 1}, NULL]"},
+        ConstructCase{"NumbersReadWhole",
+                      "Coordinate { point [ -4.3709481e-017 1.000000000000e5 2, 0.12345678901234567 3 4 ] }",
+                      "[Coordinate{point=[-4.37095e-17 100000 2, 0.123457 3 4]}]"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ZXMLParser, KeepsTheSceneShownWhenTheSceneOrItsBuildFails)
 {

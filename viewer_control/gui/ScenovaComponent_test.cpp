@@ -183,10 +183,9 @@ TEST_F(ScenovaComponentTest, RefusesASceneBeyondTheBuildBudget)
 }
 
 // A scene of face sets beyond the budget is refused before any of it is
-// built, as a scene of shapes is: its face sets' arrays were weighed only as
-// each was laid out, so that such a scene was built up to the budget first
-// (70 MB of face sets: a quarter of a minute of the host's thread and half a
-// gigabyte).
+// built, as a scene of shapes is: each face set's arrays are weighed from its
+// lists before anything is laid out, so that the host's thread neither builds
+// nor holds any part of a scene it will not get.
 TEST_F(ScenovaComponentTest, RefusesFaceSetsBeyondTheBuildBudgetBeforeBuildingThem)
 {
     NVSGSceneGraph& graph = *GetSceneGraph();

@@ -347,9 +347,9 @@ TEST(ScenovaLibrary, AnswersAFailureWithoutMemoryLeft)
 }
 
 // Failures in a row inside one shortage each reach the host as the control's
-// failure: the second of two answered with nothing, which the host reads as
-// success, as its one failure text was handed over by the first and could not
-// be made again. Once memory is back, the answers handed over are made again.
+// failure, never as an empty answer, which the host reads as success: each
+// takes one of the failure answers made beforehand, up to as many as the
+// control keeps. Once memory is back, the answers handed over are made again.
 TEST(ScenovaLibrary, AnswersEveryFailureInARowWithoutMemoryLeft)
 {
     ScenovaInstallation installation;

@@ -206,7 +206,6 @@ TEST(NVSGSceneGraphBuilder, SkipsWhatCannotBeBuiltAndKeepsTheSiblings)
 
 TEST(NVSGSceneGraphBuilder, SkipsARecordWhereItsTypeIsNotAllowed)
 {
-    // Records with empty braces are read as none, so each here has a field.
     // A Material directly in a Group, and a Shape inside a Shape's geometry slot.
     BuiltScene scene("Group { children [ Material { shininess 0.2 } Shape { geometry Shape { geometry Box { size 2 2 2 } } } ] }");
     EXPECT_TRUE(GeometriesOf(scene.Top()).empty());
@@ -222,9 +221,11 @@ TEST(NVSGSceneGraphBuilder, DrawsAFaceSetWithoutItsStrayPolygons)
     const std::vector<osg::Geometry*> geometries = GeometriesOf(scene.Top());
     ASSERT_EQ(geometries.size(), 1u);
     osg::Geometry& fans = *geometries[0];
-    ASSERT_EQ(fans.getNumPrimitiveSets(), 2u);
-    EXPECT_EQ(fans.getPrimitiveSet(1)->index(0), 0u);
-    EXPECT_EQ(fans.getPrimitiveSet(1)->index(2), 3u);
+    ASSERT_EQ(fans.getNumPrimitiveSets(), 1u);
+    const osg::PrimitiveSet& triangles = *fans.getPrimitiveSet(0);
+    ASSERT_EQ(triangles.getNumIndices(), 6u);
+    EXPECT_EQ(triangles.index(3), 0u);
+    EXPECT_EQ(triangles.index(5), 3u);
     const auto* colours = dynamic_cast<const osg::Vec4Array*>(fans.getColorArray());
     ASSERT_NE(colours, nullptr);
     EXPECT_EQ((*colours)[3], osg::Vec4(1, 1, 1, 1));   // the fourth face (after the empty one) takes colour 3
@@ -267,9 +268,8 @@ TEST(NVSGSceneGraphBuilder, RefusesASceneThatWouldMakeMoreThanItsBudget)
 // The weight a build is refused by before it starts is what the build itself
 // counts: records under parents that do not take them, shapes that ask for
 // nothing to draw, the parts a shape draws and the arrays a face set's fans
-// make are weighed alike. A face set's arrays were counted only once the
-// build had laid them out, so that a scene of face sets was built up to the
-// budget before it was refused.
+// make are weighed alike, a face set's arrays from its lists before they are
+// laid out.
 TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
 {
     struct WeightCase {

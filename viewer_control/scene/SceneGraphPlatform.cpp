@@ -1,5 +1,9 @@
 #include "viewer_control/scene/SceneGraphPlatform.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <osg/BlendFunc>
 #include <osg/CullFace>
 #include <osg/Geode>
@@ -9,7 +13,7 @@
 #include <osg/MatrixTransform>
 #include <osg/StateSet>
 #include <osg/Switch>
-#include <osgUtil/SmoothingVisitor>
+#include <osg/TriangleIndexFunctor>
 
 #include "core/NoDestructor.h"
 #include "viewer_control/SlabPool.h"
@@ -288,15 +292,79 @@ osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, con
         for (const Float3& c : colours) colourArray->push_back(osg::Vec4(c[0], c[1], c[2], 1.0f));
         geometry->setColorArray(colourArray.get(), osg::Array::BIND_PER_VERTEX);
     }
+    // Every fan's triangles (v0, vi, vi+1) in one list: a face set is one
+    // primitive set however many polygons it has, since the steps after the
+    // build (bounds, normals, drawing, release) pass over every set.
+    size_t triangles = 0;
+    for (const std::vector<uint32_t>& fan : fans) triangles += fan.size() >= 3 ? fan.size() - 2 : 0;
+    if (triangles == 0) return geometry;
+    osg::ref_ptr<osg::DrawElementsUInt> elements = new osg::DrawElementsUInt(GL_TRIANGLES);
+    elements->reserve(3 * triangles);
     for (const std::vector<uint32_t>& fan : fans) {
-        geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_TRIANGLE_FAN, fan.begin(), fan.end()));
+        for (size_t i = 1; i + 1 < fan.size(); ++i) {
+            elements->push_back(fan[0]);
+            elements->push_back(fan[i]);
+            elements->push_back(fan[i + 1]);
+        }
     }
+    geometry->addPrimitiveSet(elements.get());
     return geometry;
 }
 
+namespace {
+// Adds each triangle's face normal, as long as twice its area, to the sum of
+// the place of each of its corners.
+struct AccumulateFaceNormals {
+    const osg::Vec3Array* vertices = nullptr;
+    const std::vector<uint32_t>* placeOf = nullptr;
+    std::vector<osg::Vec3>* sums = nullptr;
+
+    void operator()(unsigned a, unsigned b, unsigned c) const
+    {
+        const size_t count = vertices->size();
+        if (a >= count || b >= count || c >= count) return;
+        const osg::Vec3& v1 = (*vertices)[a];
+        const osg::Vec3 normal = ((*vertices)[b] - v1) ^ ((*vertices)[c] - v1);
+        (*sums)[(*placeOf)[a]] += normal;
+        (*sums)[(*placeOf)[b]] += normal;
+        (*sums)[(*placeOf)[c]] += normal;
+    }
+};
+}  // namespace
+
 void GenerateNormals(osg::Geometry& geometry)
 {
-    osgUtil::SmoothingVisitor::smooth(geometry);
+    auto* vertices = dynamic_cast<osg::Vec3Array*>(geometry.getVertexArray());
+    if (vertices == nullptr || vertices->empty()) return;
+    // Points at the same place share one normal, the sum of the face normals
+    // around any of them made unit length: the normals OpenSceneGraph's
+    // smoothing gives. The places are found by one sort of the points, which
+    // keeps a face set of 100,000 polygons to a fraction of a second.
+    const size_t count = vertices->size();
+    std::vector<std::pair<osg::Vec3, uint32_t>> sorted(count);
+    for (size_t i = 0; i < count; ++i) sorted[i] = {(*vertices)[i], static_cast<uint32_t>(i)};
+    std::sort(sorted.begin(), sorted.end(), [](const auto& left, const auto& right) {
+        return left.first < right.first || (!(right.first < left.first) && left.second < right.second);
+    });
+    std::vector<uint32_t> placeOf(count);
+    uint32_t places = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && sorted[i - 1].first < sorted[i].first) ++places;
+        placeOf[sorted[i].second] = places;
+    }
+    std::vector<osg::Vec3> sums(static_cast<size_t>(places) + 1, osg::Vec3(0.0f, 0.0f, 0.0f));
+    osg::TriangleIndexFunctor<AccumulateFaceNormals> accumulate;
+    accumulate.vertices = vertices;
+    accumulate.placeOf = &placeOf;
+    accumulate.sums = &sums;
+    geometry.accept(accumulate);
+    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array(count);
+    for (size_t i = 0; i < count; ++i) {
+        osg::Vec3 normal = sums[placeOf[i]];
+        normal.normalize();
+        (*normals)[i] = normal;
+    }
+    geometry.setNormalArray(normals.get(), osg::Array::BIND_PER_VERTEX);
 }
 
 }  // namespace SceneGraphPlatform

@@ -153,13 +153,17 @@ void SetOpacity(osg::Material& material, float opacity);
 // and indices, as the tessellation made them.
 osg::ref_ptr<osg::Geometry> CreateTriangles(const TessellatedPrimitive& primitive);
 osg::ref_ptr<osg::Geometry> CreateQuads(const TessellatedPrimitive& primitive);
-// One triangle fan per index list over the points; normals and colours, when
-// not empty, hold one entry per point. Fans are taken as given: the caller
-// has checked every index against the points.
+// The triangles of one fan per index list over the points, (v0, vi, vi+1)
+// for each fan, drawn together as one list of triangles (none for fans of
+// fewer than three indices); normals and colours, when not empty, hold one
+// entry per point. Fans are taken as given: the caller has checked every
+// index against the points.
 osg::ref_ptr<osg::Geometry> CreateTriFans(const std::vector<Float3>& points, const std::vector<Float3>& normals,
                                           const std::vector<Float3>& colours,
                                           const std::vector<std::vector<uint32_t>>& fans);
-// Smooth normals from the faces, for geometry that came without them.
+// Smooth normals from the faces, for geometry that came without them: one per
+// point, the unit sum of the face normals (each as long as twice its face's
+// area) around every point at the same place.
 void GenerateNormals(osg::Geometry& geometry);
 
 }  // namespace SceneGraphPlatform

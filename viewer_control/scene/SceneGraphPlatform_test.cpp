@@ -7,6 +7,11 @@
 #include <osg/Material>
 #include <osg/MatrixTransform>
 #include <osg/Switch>
+#include <osg/TriangleIndexFunctor>
+#include <osgUtil/SmoothingVisitor>
+
+#include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -160,14 +165,90 @@ TEST(SceneGraphPlatform, StateSetLightsBothSidesCullsNothingAndBlends)
     EXPECT_EQ(blend->getDestination(), static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA));
 }
 
+// The triangles a geometry draws, as OpenSceneGraph hands them to its users.
+struct CollectTriangles {
+    std::vector<std::array<unsigned, 3>>* triangles = nullptr;
+    void operator()(unsigned a, unsigned b, unsigned c) const { triangles->push_back({a, b, c}); }
+};
+
+std::vector<std::array<unsigned, 3>> TrianglesOf(osg::Geometry& geometry)
+{
+    std::vector<std::array<unsigned, 3>> triangles;
+    osg::TriangleIndexFunctor<CollectTriangles> collect;
+    collect.triangles = &triangles;
+    geometry.accept(collect);
+    return triangles;
+}
+
+TEST(SceneGraphPlatform, FansDrawTheirTrianglesInOnePrimitiveSet)
+{
+    const std::vector<Float3> points(12, Float3{0, 0, 0});
+    // A triangle, a quad, a pentagon, and two fans that draw nothing.
+    const std::vector<std::vector<uint32_t>> fans{{0, 1, 2}, {3, 4, 5, 6}, {}, {7, 8, 9, 10, 11}, {0, 1}};
+    osg::ref_ptr<osg::Geometry> geometry = sgp::CreateTriFans(points, {}, {}, fans);
+    EXPECT_EQ(TrianglesOf(*geometry), (std::vector<std::array<unsigned, 3>>{
+                                          {0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {7, 8, 9}, {7, 9, 10}, {7, 10, 11}}));
+    EXPECT_EQ(geometry->getNumPrimitiveSets(), 1u);
+
+    std::vector<std::vector<uint32_t>> many(1000, std::vector<uint32_t>{0, 1, 2, 3});
+    EXPECT_EQ(sgp::CreateTriFans(points, {}, {}, many)->getNumPrimitiveSets(), 1u);
+    EXPECT_EQ(sgp::CreateTriFans(points, {}, {}, {{}, {4, 5}})->getNumPrimitiveSets(), 0u);
+}
+
+// The generated normals are those of OpenSceneGraph's own smoothing, to the
+// bit: points at one place (0 and -0 alike) share the faces around them, a
+// face with no area adds nothing, a point that no face touches stays zero.
+TEST(SceneGraphPlatform, GeneratesTheNormalsOfOpenSceneGraphsSmoothing)
+{
+    std::vector<Float3> points;
+    std::vector<std::vector<uint32_t>> fans;
+    // A bent strip of quads whose shared edges repeat their points, with
+    // steps of irregular size so that sums round differently in any other order.
+    const auto x = [](int i) { return 0.37f * static_cast<float>(i * i % 11 + 3 * i); };
+    const auto z = [](int i) { return 0.21f * static_cast<float>(i % 7); };
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t first = static_cast<uint32_t>(points.size());
+        points.push_back({x(i), 0.0f, z(i)});
+        points.push_back({x(i + 1), 0.0f, z(i + 1)});
+        points.push_back({x(i + 1), 1.3f, 0.5f * z(i + 1)});
+        points.push_back({x(i), 1.3f, 0.5f * z(i)});
+        fans.push_back({first, first + 1, first + 2, first + 3});
+    }
+    points.push_back({0.0f, 0.0f, 0.0f});
+    points.push_back({-0.0f, 0.0f, -0.0f});
+    points.push_back({0.0f, 2.0f, 1.0f});
+    points.push_back({3.0f, 0.0f, 1.0f});
+    points.push_back({9.0f, 9.0f, 9.0f});   // in no face
+    const uint32_t last = static_cast<uint32_t>(points.size());
+    fans.push_back({last - 5, last - 2, last - 3});
+    fans.push_back({last - 4, last - 3, last - 2, last - 4});
+    fans.push_back({last - 5, last - 5, last - 3});   // no area
+
+    osg::ref_ptr<osg::Geometry> ours = sgp::CreateTriFans(points, {}, {}, fans);
+    sgp::GenerateNormals(*ours);
+    osg::ref_ptr<osg::Geometry> theirs = sgp::CreateTriFans(points, {}, {}, fans);
+    osgUtil::SmoothingVisitor::smooth(*theirs);
+    const auto* ourNormals = dynamic_cast<const osg::Vec3Array*>(ours->getNormalArray());
+    const auto* theirNormals = dynamic_cast<const osg::Vec3Array*>(theirs->getNormalArray());
+    ASSERT_NE(ourNormals, nullptr);
+    ASSERT_NE(theirNormals, nullptr);
+    EXPECT_EQ(ours->getNormalBinding(), osg::Array::BIND_PER_VERTEX);
+    ASSERT_EQ(ourNormals->size(), points.size());
+    ASSERT_EQ(theirNormals->size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((*ourNormals)[i], (*theirNormals)[i]);
+    }
+    EXPECT_EQ((*ourNormals)[last - 1], osg::Vec3(0, 0, 0));
+    EXPECT_EQ((*ourNormals)[last - 5], (*ourNormals)[last - 4]);
+    EXPECT_EQ((*ourNormals)[1], (*ourNormals)[4]);   // one place, two quads
+}
+
 TEST(SceneGraphPlatform, FansCarryColoursAndGetNormalsWhenGenerated)
 {
     const std::vector<Float3> points{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     osg::ref_ptr<osg::Geometry> fans =
         sgp::CreateTriFans(points, {}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}, {{0, 1, 2, 3}, {}});
-    ASSERT_EQ(fans->getNumPrimitiveSets(), 2u);
-    EXPECT_EQ(fans->getPrimitiveSet(0)->getMode(), static_cast<GLenum>(GL_TRIANGLE_FAN));
-    EXPECT_EQ(fans->getPrimitiveSet(0)->getNumIndices(), 4u);
     EXPECT_EQ(fans->getColorArray()->getNumElements(), 4u);
     EXPECT_EQ(fans->getColorArray()->getBinding(), osg::Array::BIND_PER_VERTEX);
     sgp::GenerateNormals(*fans);
