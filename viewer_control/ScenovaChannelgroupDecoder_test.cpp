@@ -320,8 +320,8 @@ TEST_F(ChannelgroupDecoderTest, RefusesOccupiedChannelsByType)
                                                      SCENOVACHANNELGROUPDECODER_REGISTER}));
 }
 
-// A channel number from a description used to size the tables: a huge one
-// asked for billions of entries.
+// A channel number beyond the last a group can carry is refused before it
+// sizes anything: the tables never grow to billions of entries.
 TEST_F(ChannelgroupDecoderTest, RefusesChannelsBeyondTheLastAGroupCanCarry)
 {
     Recording1D scalar("scalar", &log);

@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Sphere#A{radius=1}, NULL, NULL]"},
         SceneCase{"NodeCannotUseItself", kHeader + "DEF A Group { children [ USE A ] }", 0,
                   "[Group#A{children=[NULL]}]"},
-        // Older readers kept the name of a node that was freed with its failed
-        // parent and copied freed memory at the next USE.
+        // A node freed with its failed parent takes its name with it: a later
+        // USE of that name finds nothing rather than the freed node.
         SceneCase{"NameOfAFreedNodeIsForgotten",
                   kHeader + "Group { children [ Shape { geometry DEF A Box { size 1 1 1 } bogus 1 } ] }\n"
                             "Group { children [ USE A ] }",
