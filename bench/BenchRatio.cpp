@@ -126,7 +126,7 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            m_times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            m_times[run.run_name.str()].push_back(TimePerIteration(run));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -160,6 +160,16 @@ public:
     }
 
 private:
+    // The processor time of the benchmark's threads per iteration: on a
+    // loaded machine a thread waits for its processor for as long again as it
+    // runs, and that wait, the system's and not the code's, is in the real
+    // time alone. A pair whose work happens on other threads or waits for a
+    // peer (UseRealTime) is timed by the clock on the wall.
+    static double TimePerIteration(const Run& run)
+    {
+        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+    }
+
     // The fastest, 25th percentile, median and worst of a side's repetitions
     // and their number.
     static std::string Spread(const std::vector<double>& times)

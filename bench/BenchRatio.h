@@ -3,7 +3,10 @@
 // arguments, same run) and prints one line per pair after the run:
 //   ratio <Path>[/args] <value> target <= <number>
 // For a "<=" target the value is ours/anchor in time per iteration; for a ">="
-// target (a throughput share) it is anchor time / our time.
+// target (a throughput share) it is anchor time / our time. The time is the
+// processor time of the benchmark's threads, which the waits of a loaded
+// machine leave out; a pair whose work happens on other threads or waits for
+// a peer asks for the real time (->UseRealTime() on both sides).
 //
 //   VORN_RATIO_TARGET(Codec, "<=", 1.05);   // at namespace scope in a *_bench.cpp
 //

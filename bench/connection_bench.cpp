@@ -331,10 +331,10 @@ void BM_RoundTripPercentilesTcp(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RoundTripUdp_Anchor);
-BENCHMARK(BM_RoundTripUdp_Ours);
-BENCHMARK(BM_RoundTripTcp_Anchor);
-BENCHMARK(BM_RoundTripTcp_Ours);
+BENCHMARK(BM_RoundTripUdp_Anchor)->UseRealTime();
+BENCHMARK(BM_RoundTripUdp_Ours)->UseRealTime();
+BENCHMARK(BM_RoundTripTcp_Anchor)->UseRealTime();
+BENCHMARK(BM_RoundTripTcp_Ours)->UseRealTime();
 BENCHMARK(BM_RoundTripPercentilesUdp)->Iterations(1);
 BENCHMARK(BM_RoundTripPercentilesTcp)->Iterations(1);
 VORN_RATIO_TARGET(RoundTripUdp, "<=", 2.0);

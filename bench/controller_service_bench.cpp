@@ -276,6 +276,6 @@ void BM_ControllerServiceCycles_Anchor(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ControllerServiceCycles_Anchor)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_ControllerServiceCycles_Ours)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_ControllerServiceCycles_Anchor)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+BENCHMARK(BM_ControllerServiceCycles_Ours)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
 VORN_RATIO_TARGET(ControllerServiceCycles, "<=", 2.0);
