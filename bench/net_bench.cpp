@@ -40,6 +40,10 @@ const bool kRegistered = (RegisterNetLibrary(), true);
 // The largest payload one frame carries (a 64 KiB payload does not fit).
 constexpr int kLargestPayload = 65535 - 8;
 constexpr uint32_t kMaximumMessageSize = 65535;
+// Each repetition of a transfer runs this long: a batch of messages takes
+// milliseconds, and a repetition of a few batches would be one moment of the
+// machine's load rather than the code's pace.
+constexpr double kTransferSeconds = 0.25;
 // Where a transfer's sender and reader run (see the top).
 constexpr int kSenderProcessor = 0;
 constexpr int kReaderProcessor = 1;
@@ -464,10 +468,10 @@ VORN_RATIO_TARGET(FramedUdp, ">=", 0.5);
 VORN_RATIO_TARGET(CodecEncode, "<=", 1.05);
 VORN_RATIO_TARGET(CodecDecode, "<=", 1.05);
 
-BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
-BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
-BENCHMARK(BM_FramedUdp_Anchor)->Arg(16)->Arg(1024)->UseRealTime();
-BENCHMARK(BM_FramedUdp_Ours)->Arg(16)->Arg(1024)->UseRealTime();
+BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedUdp_Anchor)->Arg(16)->Arg(1024)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedUdp_Ours)->Arg(16)->Arg(1024)->UseRealTime()->MinTime(kTransferSeconds);
 BENCHMARK(BM_CodecEncode_Anchor);
 BENCHMARK(BM_CodecEncode_Ours);
 BENCHMARK(BM_CodecDecode_Anchor);
