@@ -163,8 +163,8 @@ private:
     // The processor time of the benchmark's threads per iteration: on a
     // loaded machine a thread waits for its processor for as long again as it
     // runs, and that wait, the system's and not the code's, is in the real
-    // time alone. A pair whose work happens on other threads or waits for a
-    // peer (UseRealTime) is timed by the clock on the wall.
+    // time alone. A pair whose work happens on other threads (UseRealTime)
+    // is timed by the clock on the wall.
     static double TimePerIteration(const Run& run)
     {
         return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();

@@ -5,8 +5,8 @@
 // For a "<=" target the value is ours/anchor in time per iteration; for a ">="
 // target (a throughput share) it is anchor time / our time. The time is the
 // processor time of the benchmark's threads, which the waits of a loaded
-// machine leave out; a pair whose work happens on other threads or waits for
-// a peer asks for the real time (->UseRealTime() on both sides).
+// machine leave out; a pair whose work happens on other threads asks for the
+// real time (->UseRealTime() on both sides).
 //
 //   VORN_RATIO_TARGET(Codec, "<=", 1.05);   // at namespace scope in a *_bench.cpp
 //
