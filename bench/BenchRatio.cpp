@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +41,7 @@ struct LatencySamples {
     std::vector<double> relay;
     double factor = 1;
     double allowanceUs = 0;
+    bool withMedianRatio = false;
 };
 
 std::map<std::string, LatencySamples>& Latencies()
@@ -96,6 +99,9 @@ void PrintLatencies()
         // How many samples, over every repetition, the percentiles were taken from.
         std::printf("%s\n", FigureLine(name + "/ours_samples", static_cast<double>(samples.ours.size()), ">=", 1).c_str());
         std::printf("%s\n", FigureLine(name + "/relay_samples", static_cast<double>(samples.relay.size()), ">=", 1).c_str());
+        if (samples.withMedianRatio && relayP50 > 0) {
+            std::printf("ratio %s/p50 %.3f target <= %.3f\n", name.c_str(), oursP50 / relayP50, targetP50 / relayP50);
+        }
         if (relayP99 > 0) {
             std::printf("ratio %s/p99 %.3f target <= %.3f\n", name.c_str(), oursP99 / relayP99, targetP99 / relayP99);
         }
@@ -104,6 +110,10 @@ void PrintLatencies()
         std::printf("ratio %s %.3f target <= %g\n", name.c_str(), ratio.value, ratio.target);
     }
 }
+
+// The percentile of each side's repetitions that a ratio compares (see
+// BenchRatio.h).
+constexpr double kEstimatorShare = 0.25;
 
 // Collects the time per iteration of every repetition while the console
 // reporter prints as usual.
@@ -116,7 +126,7 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            m_times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            m_times[run.run_name.str()].push_back(TimePerIteration(run));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -134,13 +144,15 @@ public:
             const std::string suffix = name.substr(oursAt + 5);
             const auto target = Targets().find(path);
             if (target == Targets().end()) continue;
-            const double ours = Median(times);
-            const double anchorTime = Median(anchor->second);
+            const double ours = Percentile(times, kEstimatorShare);
+            const double anchorTime = Percentile(anchor->second, kEstimatorShare);
             if (ours <= 0 || anchorTime <= 0) continue;
             const bool higherIsBetter = target->second.op == ">=";
             const double ratio = higherIsBetter ? anchorTime / ours : ours / anchorTime;
             std::printf("ratio %s%s %.3f target %s %g\n", path.c_str(), suffix.c_str(), ratio,
                         target->second.op.c_str(), target->second.value);
+            std::printf("spread %s%s ours %s anchor %s\n", path.c_str(), suffix.c_str(), Spread(times).c_str(),
+                        Spread(anchor->second).c_str());
         }
         for (const std::string& line : Figures()) std::printf("%s\n", line.c_str());
         PrintLatencies();
@@ -148,11 +160,24 @@ public:
     }
 
 private:
-    static double Median(std::vector<double> values)
+    // The processor time of the benchmark's threads per iteration: on a
+    // loaded machine a thread waits for its processor for as long again as it
+    // runs, and that wait, the system's and not the code's, is in the real
+    // time alone. A pair whose work happens on other threads (UseRealTime)
+    // is timed by the clock on the wall.
+    static double TimePerIteration(const Run& run)
     {
-        if (values.empty()) return 0;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+    }
+
+    // The fastest, 25th percentile, median and worst of a side's repetitions
+    // and their number.
+    static std::string Spread(const std::vector<double>& times)
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "min %.4g p25 %.4g p50 %.4g worst %.4g n %zu", Percentile(times, 0),
+                      Percentile(times, 0.25), Percentile(times, 0.5), Percentile(times, 1), times.size());
+        return text;
     }
 
     std::map<std::string, std::vector<double>> m_times;
@@ -173,19 +198,63 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 }
 
 void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs)
+                       const std::vector<double>& relayUs, double factor, double allowanceUs, bool withMedianRatio)
 {
     LatencySamples& samples = Latencies()[name];
     samples.ours.insert(samples.ours.end(), oursUs.begin(), oursUs.end());
     samples.relay.insert(samples.relay.end(), relayUs.begin(), relayUs.end());
     samples.factor = factor;
     samples.allowanceUs = allowanceUs;
+    samples.withMedianRatio = withMedianRatio;
 }
 
 void AddWorstRatio(const std::string& name, double value, double target)
 {
     const auto [entry, added] = WorstRatios().try_emplace(name, WorstRatio{value, target});
     if (!added) entry->second.value = std::max(entry->second.value, value);
+}
+
+namespace {
+
+// The processors the process may use, read before any benchmark pins a thread.
+const cpu_set_t* ProcessProcessors()
+{
+    static const cpu_set_t* const processors = [] {
+        static cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 ? &set : nullptr;
+    }();
+    return processors;
+}
+
+}  // namespace
+
+struct PinnedToProcessor::Saved {
+    cpu_set_t old;
+};
+
+PinnedToProcessor::PinnedToProcessor(int n)
+{
+    const cpu_set_t* processors = ProcessProcessors();
+    if (processors == nullptr || n < 0) return;
+    const int count = CPU_COUNT(processors);
+    if (count == 0) return;
+    auto saved = std::make_unique<Saved>();
+    if (pthread_getaffinity_np(pthread_self(), sizeof saved->old, &saved->old) != 0) return;
+    int seen = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, processors) || seen++ != n % count) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0) m_saved = std::move(saved);
+        return;
+    }
+}
+
+PinnedToProcessor::~PinnedToProcessor()
+{
+    if (m_saved) pthread_setaffinity_np(pthread_self(), sizeof m_saved->old, &m_saved->old);
 }
 
 double ResidentMb()
@@ -232,9 +301,12 @@ double Percentile(std::vector<double> values, double share)
 int main(int argc, char** argv)
 {
     // Ours and the anchors alternate over repetitions so that a change in the
-    // machine's load hits both alike; the medians are compared.
+    // machine's load hits both alike; a low percentile of each side's
+    // repetitions is compared. Ten of each give every side several chances
+    // to run in a calm moment.
+    static_cast<void>(vornbench::ProcessProcessors());
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=10";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string minTime = "--benchmark_min_time=0.05";
     // Plain output, so that a script finds every "ratio" line at a line start.

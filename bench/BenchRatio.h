@@ -3,13 +3,25 @@
 // arguments, same run) and prints one line per pair after the run:
 //   ratio <Path>[/args] <value> target <= <number>
 // For a "<=" target the value is ours/anchor in time per iteration; for a ">="
-// target (a throughput share) it is anchor time / our time.
+// target (a throughput share) it is anchor time / our time. The time is the
+// processor time of the benchmark's threads, which the waits of a loaded
+// machine leave out; a pair whose work happens on other threads asks for the
+// real time (->UseRealTime() on both sides).
 //
 //   VORN_RATIO_TARGET(Codec, "<=", 1.05);   // at namespace scope in a *_bench.cpp
 //
 // The binary's main() lives in BenchRatio.cpp: it runs ours and the anchors
-// interleaved over several repetitions and compares medians.
+// interleaved, repetition by repetition, and compares the 25th percentile of
+// each side's repetitions (the third fastest of ten). A slow phase of the
+// machine (another process on the core, a slow clock, a cold cache) only
+// ever adds time to a repetition, so a low percentile of each side is what
+// such phases touched least and their ratio is the code's; the very fastest
+// would instead reward a lucky moment (a contended pair whose other thread
+// was away). Every repetition is printed as it runs; after the run a
+// "spread <Path>[/args] ours ... anchor ..." line beside each ratio gives each
+// side's fastest, 25th percentile, median and worst repetition (ns).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +41,11 @@ void ReportFigure(const std::string& name, double value, const char* op, double 
 // percentiles, the worst sample of each side (ours against the same rule on
 // the relay's worst), and a ratio line of the 99th percentiles with that
 // target.
+// With withMedianRatio, a ratio line of the 50th percentiles follows, with
+// the same rule.
 void AddLatencySamples(const std::string& name, const std::vector<double>& oursUs,
-                       const std::vector<double>& relayUs, double factor, double allowanceUs = 0);
+                       const std::vector<double>& relayUs, double factor, double allowanceUs = 0,
+                       bool withMedianRatio = false);
 
 // Reports a value without an anchor that several repetitions measure as one
 // ratio line after the run ("ratio <name> <value> target <= <target>"), with
@@ -46,6 +61,24 @@ bool ResetPeakResident();
 // The peak of the resident set since the process began or the last reset, in
 // MB, from VmHWM in /proc/self/status; 0 when unread.
 double PeakResidentMb();
+
+// Pins the calling thread to the n-th processor (counted modulo their number)
+// of those the process may use when the benchmark starts, and puts the
+// thread's old set back when it goes. The two sides of a pair that uses
+// threads place them alike with it: a thread a pinned thread starts runs
+// where its maker runs. Where pinning is not allowed the thread stays where
+// the system puts it.
+class PinnedToProcessor {
+public:
+    explicit PinnedToProcessor(int n);
+    ~PinnedToProcessor();
+    PinnedToProcessor(const PinnedToProcessor&) = delete;
+    PinnedToProcessor& operator=(const PinnedToProcessor&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;   // the old set; null when nothing was changed
+};
 
 // The value below which the share (0.5, 0.99) of the values lie: the
 // nearest-rank percentile; 0 for none.

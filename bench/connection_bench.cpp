@@ -1,15 +1,21 @@
 // One small request and its answer over loopback through the real framed
 // connections (non-blocking TCP and UDP) and the message event handler, beside
 // a raw socket ping-pong of the same frames against the same echo thread (the
-// physical limit here). Besides the ratio of the mean times, the 50th and 99th
-// percentile round trips are reported in microseconds, ours and raw measured
-// alternately, with a ratio line for the 99th percentile (target 2).
+// physical limit here). The ratio of the pair is that of the client's own
+// processor time per round trip (the echo thread is the same for both, and
+// the wait for it is the machine's); the round trips' latency is in the 50th
+// and 99th percentiles over every repetition, reported in microseconds, ours
+// and raw measured alternately, with ratio lines for both (target 2).
+//
+// Placement: the echo service's threads run on the second processor and the
+// clients on the first, ours and raw alike, so that every round trip of
+// either crosses between the same two processors; a service thread that the
+// system put beside one client and away from the other made one side's
+// round trips several times the other's.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +44,9 @@ constexpr uint16_t kEmptyClassId = 151;
 constexpr uint16_t kAcknowledgementClassId = 152;
 constexpr int32_t kReplyTimeoutMs = 1000;
 constexpr int kPercentileSamples = 4000;
+// Where the echo threads and the clients run (see the top).
+constexpr int kServiceProcessor = 1;
+constexpr int kClientProcessor = 0;
 
 // The acknowledgement that answers a frame: it references the frame's
 // sequence number, as the services do.
@@ -66,6 +75,7 @@ public:
 private:
     void Run()
     {
+        const vornbench::PinnedToProcessor placed(kServiceProcessor);
         uint8_t frame[256];
         while (!m_stop) {
             pollfd p{m_fd.Get(), POLLIN, 0};
@@ -119,6 +129,7 @@ private:
     }
     void Serve(UniqueFd fd)
     {
+        const vornbench::PinnedToProcessor placed(kServiceProcessor);
         uint8_t frame[8];
         size_t have = 0;
         while (!m_stop) {
@@ -263,12 +274,6 @@ private:
     }
 };
 
-double Percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
-}
-
 template <class Client>
 double TimedRoundTripUs(Client& client, bool& answered)
 {
@@ -280,6 +285,7 @@ double TimedRoundTripUs(Client& client, bool& answered)
 template <class Client>
 void RunRoundTrips(benchmark::State& state)
 {
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
     Client client;
     if (!client.IsValid() || !client.RoundTrip()) return state.SkipWithError("no answer from the echo service");
     for (auto _ : state) {
@@ -292,11 +298,12 @@ void BM_RoundTripUdp_Anchor(benchmark::State& state) { RunRoundTrips<RawUdpClien
 void BM_RoundTripTcp_Ours(benchmark::State& state) { RunRoundTrips<OurTcpClient>(state); }
 void BM_RoundTripTcp_Anchor(benchmark::State& state) { RunRoundTrips<RawTcpClient>(state); }
 
-// The spread of single round trips, ours and raw alternating; reported once
-// per transport.
+// The spread of single round trips, ours and raw alternating; every
+// repetition's samples go into the percentiles of the transport.
 template <class Ours, class Raw>
 void RunPercentiles(benchmark::State& state, const char* name)
 {
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
     Ours ours;
     Raw raw;
     if (!ours.IsValid() || !raw.IsValid()) return state.SkipWithError("no connection to the echo service");
@@ -311,19 +318,7 @@ void RunPercentiles(benchmark::State& state, const char* name)
             if (!oursAnswered || !rawAnswered) return state.SkipWithError("a round trip went unanswered");
         }
     }
-    const double oursP50 = Percentile(oursUs, 0.50);
-    const double oursP99 = Percentile(oursUs, 0.99);
-    const double rawP50 = Percentile(rawUs, 0.50);
-    const double rawP99 = Percentile(rawUs, 0.99);
-    static std::set<std::string> printed;
-    if (!printed.insert(name).second) return;
-    const std::string prefix = name;
-    vornbench::ReportFigure(prefix + "/ours_p50_us", oursP50, "<=", 2 * rawP50);
-    vornbench::ReportFigure(prefix + "/ours_p99_us", oursP99, "<=", 2 * rawP99);
-    vornbench::ReportFigure(prefix + "/raw_p50_us", rawP50, ">", 0);
-    vornbench::ReportFigure(prefix + "/raw_p99_us", rawP99, ">", 0);
-    std::printf("ratio %s/p50 %.3f target <= 2\n", name, oursP50 / rawP50);
-    std::printf("ratio %s/p99 %.3f target <= 2\n", name, oursP99 / rawP99);
+    vornbench::AddLatencySamples(name, oursUs, rawUs, 2, 0, true);
 }
 
 void BM_RoundTripPercentilesUdp(benchmark::State& state)

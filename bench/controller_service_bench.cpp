@@ -10,6 +10,11 @@
 // does when it runs back to back: 64 cycles a batch, one write per cycle, the
 // batch corked so that it leaves in full segments. Both thus put the same
 // segments on the wire.
+//
+// Placement: the sending thread of either side (the service's loop, the raw
+// sender) is started while its maker runs on the second processor, and so
+// runs there; the reader runs on the first. Both sides thus hand their bytes
+// between the same two processors.
 
 #include <atomic>
 #include <chrono>
@@ -240,22 +245,37 @@ void ReadCycles(benchmark::State& state, Source& source)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(first.size()));
 }
 
+// Where the senders and the reader run (see the top).
+constexpr int kSenderProcessor = 1;
+constexpr int kReaderProcessor = 0;
+
+// A source whose sending thread is started on the sender's processor.
+template <class Source, class Argument>
+std::unique_ptr<Source> StartOnSenderProcessor(const Argument& argument)
+{
+    const vornbench::PinnedToProcessor placed(kSenderProcessor);
+    return std::make_unique<Source>(argument);
+}
+
 void BM_ControllerServiceCycles_Ours(benchmark::State& state)
 {
-    ServiceSource source(static_cast<int>(state.range(0)));
-    ReadCycles(state, source);
+    const std::unique_ptr<ServiceSource> source =
+        StartOnSenderProcessor<ServiceSource>(static_cast<int>(state.range(0)));
+    const vornbench::PinnedToProcessor placed(kReaderProcessor);
+    ReadCycles(state, *source);
 }
 
 void BM_ControllerServiceCycles_Anchor(benchmark::State& state)
 {
     const std::string& frame = CycleFrame(static_cast<int>(state.range(0)));
     if (frame.empty()) return state.SkipWithError("the service sent no cycle to copy");
-    RawSource source(frame);
-    ReadCycles(state, source);
+    const std::unique_ptr<RawSource> source = StartOnSenderProcessor<RawSource>(frame);
+    const vornbench::PinnedToProcessor placed(kReaderProcessor);
+    ReadCycles(state, *source);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ControllerServiceCycles_Anchor)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(BM_ControllerServiceCycles_Ours)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_ControllerServiceCycles_Anchor)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+BENCHMARK(BM_ControllerServiceCycles_Ours)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
 VORN_RATIO_TARGET(ControllerServiceCycles, "<=", 2.0);

@@ -5,9 +5,6 @@
 // section beside std::recursive_mutex, alone and contended; creating an object
 // from its class id and asking its kind beside an unordered_map of factories.
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -31,39 +28,7 @@
 
 namespace {
 
-// ---- Pinning: two threads that truly run at once ----
-
-// Pins the calling benchmark thread to the n-th processor it may use, and puts
-// its old set back when it goes. Where pinning is not allowed the thread stays
-// where the system puts it.
-class PinnedToProcessor {
-public:
-    explicit PinnedToProcessor(int n)
-    {
-        m_saved = pthread_getaffinity_np(pthread_self(), sizeof m_old, &m_old) == 0;
-        if (!m_saved) return;
-        int seen = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &m_old)) continue;
-            if (seen++ != n) continue;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-            return;
-        }
-    }
-    ~PinnedToProcessor()
-    {
-        if (m_saved) pthread_setaffinity_np(pthread_self(), sizeof m_old, &m_old);
-    }
-    PinnedToProcessor(const PinnedToProcessor&) = delete;
-    PinnedToProcessor& operator=(const PinnedToProcessor&) = delete;
-
-private:
-    cpu_set_t m_old{};
-    bool m_saved = false;
-};
+using vornbench::PinnedToProcessor;
 
 // ---- Logger ----
 

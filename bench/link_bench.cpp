@@ -359,7 +359,7 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LinkRequest_Anchor);
-BENCHMARK(BM_LinkRequest_Ours);
+BENCHMARK(BM_LinkRequest_Anchor)->UseRealTime();
+BENCHMARK(BM_LinkRequest_Ours)->UseRealTime();
 BENCHMARK(BM_LinkRequestPercentiles)->Iterations(1);
 VORN_RATIO_TARGET(LinkRequest, "<=", 1.6);

@@ -1,7 +1,9 @@
 // Message throughput over loopback through the real non-blocking framed
 // connections, TCP and UDP, each beside a raw socket pump with the same frame
 // sizes (TCP with TCP_NODELAY; the physical limit here), and the
-// compressed-text codec beside direct zlib calls.
+// compressed-text codec beside direct zlib calls. The sender of every
+// transfer runs on the first processor and its reader on the second, ours and
+// raw alike.
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +40,13 @@ const bool kRegistered = (RegisterNetLibrary(), true);
 // The largest payload one frame carries (a 64 KiB payload does not fit).
 constexpr int kLargestPayload = 65535 - 8;
 constexpr uint32_t kMaximumMessageSize = 65535;
+// Each repetition of a transfer runs this long: a batch of messages takes
+// milliseconds, and a repetition of a few batches would be one moment of the
+// machine's load rather than the code's pace.
+constexpr double kTransferSeconds = 0.25;
+// Where a transfer's sender and reader run (see the top).
+constexpr int kSenderProcessor = 0;
+constexpr int kReaderProcessor = 1;
 
 int MessagesPerBatch(int payload)
 {
@@ -128,6 +137,7 @@ int ReceiveBlock(ZNetObject& connection, std::unique_ptr<ZMessage>& slot)
 
 void BM_FramedTcp_Ours(benchmark::State& state)
 {
+    const vornbench::PinnedToProcessor placed(kSenderProcessor);
     const int payload = static_cast<int>(state.range(0));
     FramedTcpPair pair;
     if (!pair.ok) return state.SkipWithError("no loopback connection");
@@ -145,6 +155,7 @@ void BM_FramedTcp_Ours(benchmark::State& state)
     std::atomic<int64_t> received{0};
     std::atomic<bool> failed{false};
     std::thread reader([&] {
+        const vornbench::PinnedToProcessor readerPlaced(kReaderProcessor);
         ZNetObjectEthernetTCP& receiver = *pair.receiver;
         for (;;) {
             slot->SetSequenceNumber(0);
@@ -180,6 +191,7 @@ void BM_FramedTcp_Ours(benchmark::State& state)
 
 void BM_FramedTcp_Anchor(benchmark::State& state)
 {
+    const vornbench::PinnedToProcessor placed(kSenderProcessor);
     const int payload = static_cast<int>(state.range(0));
     const size_t frame = static_cast<size_t>(payload) + 8;
     LoopbackPair pair;
@@ -191,6 +203,7 @@ void BM_FramedTcp_Anchor(benchmark::State& state)
     std::atomic<int64_t> receivedBytes{0};
     std::atomic<bool> failed{false};
     std::thread reader([&] {
+        const vornbench::PinnedToProcessor readerPlaced(kReaderProcessor);
         std::vector<char> buffer(kMaximumMessageSize);
         for (;;) {
             const ssize_t n = ::recv(receiverHandle, buffer.data(), buffer.size(), 0);
@@ -229,6 +242,7 @@ void BM_FramedTcp_Anchor(benchmark::State& state)
 // in windows that the receiver's buffer holds whole.
 void BM_FramedUdp_Ours(benchmark::State& state)
 {
+    const vornbench::PinnedToProcessor placed(kSenderProcessor);
     const int payload = static_cast<int>(state.range(0));
     const UdpConnectionOptions options{.sendBufferSize = 2048, .maximumMessageSize = 2048, .localAddress = "127.0.0.1"};
     ZNetObjectEthernetUDP receiver(nullptr, 0, options);
@@ -243,6 +257,7 @@ void BM_FramedUdp_Ours(benchmark::State& state)
     std::atomic<bool> failed{false};
     std::atomic<bool> done{false};
     std::thread reader([&] {
+        const vornbench::PinnedToProcessor readerPlaced(kReaderProcessor);
         while (!done) {
             slot->SetSequenceNumber(0);
             if (receiver.Receive(slot) != 0) {
@@ -279,6 +294,7 @@ void BM_FramedUdp_Ours(benchmark::State& state)
 
 void BM_FramedUdp_Anchor(benchmark::State& state)
 {
+    const vornbench::PinnedToProcessor placed(kSenderProcessor);
     const int payload = static_cast<int>(state.range(0));
     const size_t frame = static_cast<size_t>(payload) + 8;
     const UniqueFd receiver(loopback::BindLoopback(SOCK_DGRAM, 0));
@@ -291,6 +307,7 @@ void BM_FramedUdp_Anchor(benchmark::State& state)
     std::atomic<bool> failed{false};
     std::atomic<bool> done{false};
     std::thread reader([&] {
+        const vornbench::PinnedToProcessor readerPlaced(kReaderProcessor);
         std::vector<char> buffer(2048);
         while (!done) {
             pollfd p{receiver.Get(), POLLIN, 0};
@@ -451,10 +468,10 @@ VORN_RATIO_TARGET(FramedUdp, ">=", 0.5);
 VORN_RATIO_TARGET(CodecEncode, "<=", 1.05);
 VORN_RATIO_TARGET(CodecDecode, "<=", 1.05);
 
-BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
-BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime();
-BENCHMARK(BM_FramedUdp_Anchor)->Arg(16)->Arg(1024)->UseRealTime();
-BENCHMARK(BM_FramedUdp_Ours)->Arg(16)->Arg(1024)->UseRealTime();
+BENCHMARK(BM_FramedTcp_Anchor)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedTcp_Ours)->Arg(16)->Arg(1024)->Arg(kLargestPayload)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedUdp_Anchor)->Arg(16)->Arg(1024)->UseRealTime()->MinTime(kTransferSeconds);
+BENCHMARK(BM_FramedUdp_Ours)->Arg(16)->Arg(1024)->UseRealTime()->MinTime(kTransferSeconds);
 BENCHMARK(BM_CodecEncode_Anchor);
 BENCHMARK(BM_CodecEncode_Ours);
 BENCHMARK(BM_CodecDecode_Anchor);

@@ -20,8 +20,8 @@
 inline constexpr const char* kConverterVersion = "v6.5.31.46275";
 
 // The first line a converter prints: its name and version ("Tymbrel
-// v6.5.31.46275"). Older versions put a second "v" before the version text,
-// which already starts with one.
+// v6.5.31.46275"), the same version text as its calibration records name.
+// The version text brings its own "v"; the banner adds none.
 inline std::string ConverterBanner(const std::string& program)
 {
     return program + " " + kConverterVersion;

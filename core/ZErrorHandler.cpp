@@ -62,15 +62,32 @@ void ZErrorHandler::SetRootError(int code, const std::string& text)
 
 void ZErrorHandler::SetError(int code, const std::string& text)
 {
+    if (std::string* entry = NextEntry(code)) *entry = text;
+}
+
+void ZErrorHandler::SetRootErrorWithMapText(int code)
+{
+    m_codes[0] = code;
+    ZErrorMap::GetInstance().CopyErrorText(code, m_texts[0]);
+    m_lastIndex = 0;
+}
+
+void ZErrorHandler::SetErrorWithMapText(int code)
+{
+    if (std::string* entry = NextEntry(code)) ZErrorMap::GetInstance().CopyErrorText(code, *entry);
+}
+
+std::string* ZErrorHandler::NextEntry(int code)
+{
     if (m_lastIndex + 1 >= kMaxEntries) {
         m_lastIndex = kMaxEntries - 1;
         m_codes[m_lastIndex] = ERRORTREE_MAX_REACHED;
         m_texts[m_lastIndex] = kMaxReachedText;
-        return;
+        return nullptr;
     }
     ++m_lastIndex;
     m_codes[m_lastIndex] = code;
-    m_texts[m_lastIndex] = text;
+    return &m_texts[m_lastIndex];
 }
 
 int ZErrorHandler::GetErrorCode() const

@@ -32,6 +32,11 @@ public:
     // its last entry as code 2 ("Maximum Number of Error Messages exceeded.")
     // and drops the new error.
     void SetError(int code, const std::string& text);
+    // The same two with the code's text from ZErrorMap, copied into the
+    // entry's own string: an entry that has held a text as long takes it
+    // without allocating, so that raising an error in a loop allocates nothing.
+    void SetRootErrorWithMapText(int code);
+    void SetErrorWithMapText(int code);
 
     // The root code; 0 for a tree that never held an error.
     int GetErrorCode() const;
@@ -99,6 +104,10 @@ public:
     bool WriteUserMessageFile(const std::string& filePath);
 
 private:
+    // Appends an entry of the code and gives its text to fill; null when the
+    // tree is full (its last entry then says so).
+    std::string* NextEntry(int code);
+
     std::array<int32_t, kMaxEntries> m_codes{};
     std::array<std::string, kMaxEntries> m_texts;
     int32_t m_lastIndex = -1;

@@ -63,6 +63,27 @@ TEST(ZErrorHandler, RootErrorStartsANewTree)
     EXPECT_FALSE(handler.ContainsErrorCode(3));
 }
 
+// The setters that take the text from the map put the map's text (or its
+// default for a code without one) in place of a longer text the entry held,
+// start a new tree or append as the setters given a text do, and keep a full
+// tree's marker.
+TEST(ZErrorHandler, TakesTheMapsTextIntoItsEntries)
+{
+    static_cast<void>(ZErrorMap::GetInstance().AddEntry(96917, "short", true));
+    const std::string undocumented = ZErrorMap::GetInstance().GetErrorText(96918);
+    ZErrorHandler handler;
+    handler.SetRootError(1, std::string(200, 'x'));
+    handler.SetError(2, std::string(200, 'y'));
+    handler.SetRootErrorWithMapText(96917);
+    handler.SetErrorWithMapText(96918);
+    EXPECT_EQ(handler.GetErrorCodeList(), "96917:96918");
+    EXPECT_EQ(handler.GetErrorTextAt(0), "short");
+    EXPECT_EQ(handler.GetErrorTextAt(1), undocumented);
+    for (int i = 0; i < ZErrorHandler::kMaxEntries; ++i) handler.SetErrorWithMapText(96917);
+    EXPECT_EQ(handler.GetErrorCount(), ZErrorHandler::kMaxEntries);
+    EXPECT_EQ(handler.GetErrorCodeAt(ZErrorHandler::kMaxEntries - 1), 2);
+}
+
 TEST(ZErrorHandler, ReadsEntriesAndModules)
 {
     ZErrorHandler handler;

@@ -55,6 +55,13 @@ std::string ZErrorMap::GetErrorText(int code) const
     return found->second;
 }
 
+void ZErrorMap::CopyErrorText(int code, std::string& text) const
+{
+    ZScopedLock lock(m_section);
+    const auto found = m_texts.find(code);
+    text.assign(found == m_texts.end() || found->second.empty() ? m_defaultText : found->second);
+}
+
 std::string ZErrorMap::GetErrorTextWithParameters(int code, const std::string& parameters) const
 {
     return GetErrorText(code) + "(" + parameters + ")";

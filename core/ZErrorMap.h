@@ -79,6 +79,9 @@ public:
     bool IsRegistered(int code) const;
     // The code's text, or "Undocumented error code".
     std::string GetErrorText(int code) const;
+    // The same into text, which keeps its room: a caller that reuses one
+    // string allocates nothing once it holds the longest text.
+    void CopyErrorText(int code, std::string& text) const;
     // The text (or the default) followed by "(", the parameters unchanged, ")".
     // Parameters are written as $name="value" pairs joined by ",".
     std::string GetErrorTextWithParameters(int code, const std::string& parameters) const;

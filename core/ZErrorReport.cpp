@@ -15,16 +15,18 @@ namespace error_report_detail {
 
 int SetRootError(int code, const void* object, const std::string& parameters, const ErrorSite& where)
 {
-    const ZErrorMap& map = ZErrorMap::GetInstance();
-    GetThreadErrorHandler()->SetRootError(
-        code, parameters.empty() ? map.GetErrorText(code) : map.GetErrorTextWithParameters(code, parameters));
+    if (parameters.empty()) {
+        GetThreadErrorHandler()->SetRootErrorWithMapText(code);
+    } else {
+        GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorTextWithParameters(code, parameters));
+    }
     LogError(kLogRootError, code, object, where);
     return code;
 }
 
 int AddCascaded(int code, const void* object, const ErrorSite& where)
 {
-    GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    GetThreadErrorHandler()->SetErrorWithMapText(code);
     LogError(kLogCascadeError, code, object, where);
     return code;
 }
@@ -38,12 +40,12 @@ void LogDismissed(int code, const void* object, const ErrorSite& where)
 
 int SetRootErrorQuietly(int code)
 {
-    GetThreadErrorHandler()->SetRootError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    GetThreadErrorHandler()->SetRootErrorWithMapText(code);
     return code;
 }
 
 int AddCascadedErrorQuietly(int code)
 {
-    GetThreadErrorHandler()->SetError(code, ZErrorMap::GetInstance().GetErrorText(code));
+    GetThreadErrorHandler()->SetErrorWithMapText(code);
     return code;
 }

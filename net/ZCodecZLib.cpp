@@ -52,6 +52,14 @@ int DecodeFailure(int zlibResult)
 // length-258 match coded in two bits. A stated length beyond what the
 // stream's bytes can yield is forged, and no room is made for it.
 constexpr size_t kMaxInflateRatio = 1032;
+// The first room of a decode: the stated length up to this size, which one
+// request serves whatever the stream holds.
+constexpr size_t kSmallFirstRoom = 64u << 10;
+// Beyond that, the plain bytes a usual stream yields for each of its own
+// (texts of numbers and tags compress a few times over): a longer text grows
+// its room as the stream yields it, so a stated length costs no more than
+// the stream's bytes back.
+constexpr size_t kUsualInflateRatio = 16;
 // The room a compressed stream is given first; it doubles from there as the
 // stream fills it, up to the room Encode offers for the input's length.
 // The controller link's texts travel only when their stream fits a 16-bit
@@ -65,19 +73,26 @@ void Release(std::string& output)
     std::string().swap(output);
 }
 
-// Inflates the stream into output with the stated length as the room, with
+// The room a stream is first given: the stated length when it is small or
+// when a usual stream of these bytes yields it, otherwise what a usual stream
+// of these bytes yields; never more than the bytes can yield.
+size_t FirstRoom(uint32_t statedLength, size_t streamLength)
+{
+    const size_t usual = std::max(kSmallFirstRoom, streamLength * kUsualInflateRatio);
+    const size_t most = std::max<size_t>(1, streamLength * kMaxInflateRatio);
+    return std::min({static_cast<size_t>(statedLength), usual, most});
+}
+
+// Inflates the stream into output with the stated length as the limit, with
 // the results of zlib's uncompress: a stream that ends early gives what it
 // yielded; one that needs more room than stated fails with 1100205, also when
 // it is cut short just as the room is full; one cut short with room left is
-// damaged (1100206). The room is made once, of the stated length, so that one
-// call of inflate fills it; but never larger than the stream's bytes can
-// yield, so a forged length costs nothing that the stream does not back. The
-// output doubles from there only for a stream that yields more than that.
+// damaged (1100206). The first room is what a usual stream of these bytes
+// fills (FirstRoom), so that one call of inflate fills it; the room doubles
+// from there, up to the stated length, only as the stream yields more.
 int Inflate(std::string& output, uint32_t statedLength, const char* stream, size_t streamLength)
 {
-    const size_t firstRoom = streamLength > statedLength / kMaxInflateRatio
-                                 ? statedLength
-                                 : std::max<size_t>(1, streamLength * kMaxInflateRatio);
+    const size_t firstRoom = FirstRoom(statedLength, streamLength);
     z_stream inflater{};
     if (inflateInit(&inflater) != Z_OK) return SetRootErrorQuietly(ZCODECZLIB_DECODE_MEMERR);
     // uncompress cannot be given no room at all: with nothing stated it lends

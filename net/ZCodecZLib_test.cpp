@@ -209,17 +209,71 @@ TEST(ZCodecZLib, GrowsTheOutputOnlyAsTheStreamYields)
     }
 }
 
-TEST(ZCodecZLib, MakesTheRoomOnceForAStatedLength)
+// A text of numbers in tags, as set-ups and results are: its stream yields
+// a few plain bytes for each of its own.
+std::string NumberText(size_t size)
+{
+    std::string text;
+    uint32_t state = 4711;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += "<row>" + std::to_string(state % 100000) + "." + std::to_string((state >> 8) % 1000) + "</row>\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+// A usual text's stream fills its first room: one request, whatever its length.
+TEST(ZCodecZLib, MakesTheRoomOnceForAUsualStream)
+{
+    for (const size_t size : {size_t{1000}, size_t{60000}, size_t{300000}}) {
+        SCOPED_TRACE(size);
+        ZCodecZLib codec(-1);
+        const std::string text = NumberText(size);
+        std::string packed;
+        ASSERT_EQ(codec.Encode(packed, text), 0);
+        ASSERT_LT(text.size(), 16 * (packed.size() - 4));
+        std::string plain;
+        const AllocationCounter counter;
+        EXPECT_EQ(codec.Decode(plain, packed), 0);
+        EXPECT_EQ(counter.GetCount(), 1u);
+        EXPECT_EQ(plain, text);
+    }
+}
+
+// A 64 KiB stream that states 64 MiB and turns out to be junk: the room is
+// first 16 times the stream's bytes and grows only as far as the stream
+// yields, so no request goes above that first room (and its string's
+// terminating zero) before the junk is found.
+TEST(ZCodecZLib, MakesNoRequestAboveTheFirstRoomForAJunkStream)
 {
     ZCodecZLib codec(-1);
-    const std::string text = SampleText(300000);
-    std::string packed;
-    ASSERT_EQ(codec.Encode(packed, text), 0);
-    std::string plain;
-    const AllocationCounter counter;
-    EXPECT_EQ(codec.Decode(plain, packed), 0);
-    EXPECT_EQ(counter.GetCount(), 1u);
-    EXPECT_EQ(plain, text);
+    std::string noisy;
+    ASSERT_EQ(codec.Encode(noisy, NoisyText(64u << 10)), 0);
+    std::string wrongCheck = FromHex("00 00 00 04") + noisy.substr(4);
+    wrongCheck.back() = static_cast<char>(wrongCheck.back() ^ 1);
+    const std::string cutShort = wrongCheck.substr(0, wrongCheck.size() - 4);
+    const std::string junk = FromHex("00 00 00 04 78 DA") + NoisyText(64u << 10);
+    struct Case {
+        const char* name;
+        std::string input;
+        int expected;
+    };
+    const Case cases[] = {
+        {"AWrongCheckValue", wrongCheck, 1100206},
+        {"CutShortBeforeItsCheckValue", cutShort, 1100206},
+        {"JunkAfterTheHeader", junk, 1100206},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t firstRoom = 16 * (c.input.size() - 4);
+        ASSERT_LT(firstRoom, 2u << 20);
+        std::string plain;
+        const AllocationFailure aboveTheFirstRoom(firstRoom + 2);
+        EXPECT_EQ(codec.Decode(plain, c.input), c.expected);
+        EXPECT_EQ(plain, "");
+        ExpectSingleError(c.expected);
+    }
 }
 
 // 64 MiB stated, within the decode limit, before streams that cannot yield

@@ -230,12 +230,6 @@ std::unique_ptr<ZMessage> MakeCycle(uint16_t handle, uint32_t group, uint16_t fi
     return std::make_unique<ZMessagePyloServer2PyloClient_cycle>(handle, group, std::move(table));
 }
 
-ZValue* GetCycleValue(ZMessage& cycle, size_t index)
-{
-    // The table is the message's; its values stay writable through their owners.
-    return static_cast<ZMessagePyloServer2PyloClient_cycle&>(cycle).GetTable().samples.at(0).at(index).get();
-}
-
 std::unique_ptr<ZMessage> MakeEchoReply(const std::string& text, uint16_t referenceNumber)
 {
     return std::make_unique<ZMessagePyloConfig2Remote_echoReply>(text, referenceNumber);

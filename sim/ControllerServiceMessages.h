@@ -82,8 +82,6 @@ std::unique_ptr<ZMessage> MakeFeedback(uint16_t handle, uint32_t channel, const 
 // One sample of the values, which the message takes over.
 std::unique_ptr<ZMessage> MakeCycle(uint16_t handle, uint32_t group, uint16_t fieldMask,
                                     std::vector<std::unique_ptr<ZValue>> values);
-// Value i of a cycle made by MakeCycle, to be refilled for the next cycle.
-ZValue* GetCycleValue(ZMessage& cycle, size_t index);
 std::unique_ptr<ZMessage> MakeEchoReply(const std::string& text, uint16_t referenceNumber);
 // The text of an echo request or route message.
 bool ReadConfigText(ZMessage& message, std::string& text);

@@ -481,6 +481,31 @@ TEST_F(ControllerServiceTest, SendsNoLedsPerCameraWithoutABar)
     }
 }
 
+// A set-up whose link output device has one channel group of n 3D channels.
+std::string SetupWithPoints(int n)
+{
+    std::string setup = "<Initialisation>\n<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n"
+                        "<Settings>\n<BufferSize>1</BufferSize>\n<ChannelGroup>\n";
+    for (int i = 0; i < n; ++i) {
+        setup += "<Channel>\n<Number>" + std::to_string(i) + "</Number>\n<DataType>3D</DataType>\n</Channel>\n";
+    }
+    return setup + "</ChannelGroup>\n</Settings>\n</OutputDevice>\n</Initialisation>\n";
+}
+
+// 2000 points of 33 bytes each: the group's cycle is longer than a frame's
+// 16-bit length counts. The service sends no cycle of it and ends the
+// subscriber's session when the first one is due.
+TEST_F(ControllerServiceTest, EndsASessionWhoseGroupsCycleMakesNoFrame)
+{
+    const uint16_t handle = Initialise(SetupWithPoints(2000));
+    ASSERT_NE(handle, 0);
+    SubscribeAndArm(handle, {0});
+    ZMessagePyloClient2PyloServer_queueInputActionStart start(handle, 4);
+    m_client.Send(start);
+    EXPECT_TRUE(m_service.WaitForNoClients(kDeadline));
+    EXPECT_FALSE(m_client.Expect<ZMessagePyloServer2PyloClient_cycle>(true));
+}
+
 TEST_F(ControllerServiceTest, RunsAMeasurementFromSetUpToDisconnect)
 {
     ZMessagePyloClient2PyloServer_queueGlobalActionDescribe describe(1);

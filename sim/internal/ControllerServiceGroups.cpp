@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 
 #include "archive/ZValue.h"
+#include "archive/ZValueEncoding.h"
+#include "net/WireCursor.h"
 #include "sim/ControllerServiceMessages.h"
+#include "sim/internal/WireFrame.h"
 
 // The served groups: the set-up's output groups and the controller's own,
 // their cycle messages, and which of them go to which subscriber and when.
@@ -19,6 +22,9 @@ namespace vornsim {
 namespace {
 
 constexpr uint16_t kCycleFieldMask = 1 | 4 | 8;  // payload, status, time stamp
+constexpr uint16_t kCycleClassId = 1373;
+// The most payload a frame's u16 length counts beside its 8-byte header.
+constexpr uint32_t kMaxCyclePayload = 65535 - 8;
 // The controller's own output groups: the tracked LEDs as each camera sees
 // them (the reference bar's six per camera) and each camera's status block
 // (eight values, its temperatures at 5 to 7, in degrees Celsius).
@@ -26,6 +32,37 @@ constexpr uint32_t kLedsPerCameraGroup = static_cast<uint32_t>(-1);
 constexpr uint32_t kCameraStatusGroup = static_cast<uint32_t>(-3);
 
 }  // namespace
+
+// The frame the link makes of the group's cycle message; the values are its
+// last bytes, each its type byte and the fields of the cycle's mask.
+void ControllerServiceLoop::MakeGroupCycle(GroupCycle& cycle, uint32_t group, const std::vector<int>& types) const
+{
+    cycle.made = true;
+    cycle.frame.clear();
+    cycle.valueAt.clear();
+    std::vector<std::unique_ptr<ZValue>> owned;
+    std::vector<size_t> valueBytes;
+    size_t allValueBytes = 0;
+    for (const int type : types) {
+        owned.push_back(NewValue(type));
+        valueBytes.push_back(static_cast<size_t>(GetEncodedSizeOfValue(kCycleFieldMask, *owned.back())));
+        allValueBytes += valueBytes.back();
+    }
+    const std::unique_ptr<ZMessage> message = MakeCycle(m_handle, group, kCycleFieldMask, std::move(owned));
+    // A cycle that makes no frame (one longer than a frame can count) stays
+    // without one: its sessions are closed when it is due.
+    const uint32_t payloadSize = message->GetEncodedSize();
+    if (payloadSize < allValueBytes || payloadSize > kMaxCyclePayload) return;
+    std::string payload(payloadSize, '\0');
+    WireWriter writer(reinterpret_cast<uint8_t*>(payload.data()), payload.size());
+    if (message->Encode(writer) != 0 || writer.Overrun() || writer.Written() != payload.size()) return;
+    cycle.frame = EncodeFrame(WireFrame{kCycleClassId, 0, message->GetReferenceNumber(), payload});
+    size_t at = cycle.frame.size() - allValueBytes;
+    for (const size_t bytes : valueBytes) {
+        cycle.valueAt.push_back(at);
+        at += bytes;
+    }
+}
 
 std::unique_ptr<ZValue> ControllerServiceLoop::NewValue(int type)
 {
@@ -59,29 +96,28 @@ size_t ControllerServiceLoop::GroupIndex(uint32_t group) const
     return m_groups.size();
 }
 
-ZMessage& ControllerServiceLoop::FillCycle(uint32_t group)
+std::string& ControllerServiceLoop::FillCycle(uint32_t group)
 {
-    if (m_cycleMessages.size() < m_groups.size()) {
-        m_cycleMessages.resize(m_groups.size());
-        m_cycleValues.resize(m_groups.size());
-    }
+    if (m_cycles.size() < m_groups.size()) m_cycles.resize(m_groups.size());
     const size_t index = GroupIndex(group);
-    std::unique_ptr<ZMessage>& message = m_cycleMessages[index];
-    const std::vector<int>& types = m_groups[index].valueTypes;
-    std::vector<ZValue*>& values = m_cycleValues[index];
-    if (!message) {
-        std::vector<std::unique_ptr<ZValue>> owned;
-        for (const int type : types) owned.push_back(NewValue(type));
-        message = MakeCycle(m_handle, group, kCycleFieldMask, std::move(owned));
-        values.clear();
-        for (size_t i = 0; i < types.size(); ++i) values.push_back(GetCycleValue(*message, i));
-    }
+    GroupCycle& cycle = m_cycles[index];
+    if (!cycle.made) MakeGroupCycle(cycle, group, m_groups[index].valueTypes);
+    if (cycle.frame.empty()) return cycle.frame;
+    const std::vector<char*>& values = ValuePlaces(cycle);
     if (index >= m_outputGroups) {
         FillControllerGroup(index, values);
     } else {
         FillOutputGroup(m_groups[index], values);
     }
-    return *message;
+    return cycle.frame;
+}
+
+const std::vector<char*>& ControllerServiceLoop::ValuePlaces(GroupCycle& cycle)
+{
+    m_valuePlaces.resize(cycle.valueAt.size());
+    char* const frame = cycle.frame.data();
+    for (size_t i = 0; i < cycle.valueAt.size(); ++i) m_valuePlaces[i] = frame + cycle.valueAt[i];
+    return m_valuePlaces;
 }
 
 bool ControllerServiceLoop::Updated(uint32_t group, bool triggered) const
@@ -140,8 +176,8 @@ int ControllerServiceLoop::CyclesThatFit(int wanted)
 long ControllerServiceLoop::CycleBytes(uint32_t group)
 {
     const size_t index = GroupIndex(group);
-    if (index >= m_cycleMessages.size() || !m_cycleMessages[index]) FillCycle(group);
-    return static_cast<long>(m_cycleMessages[index]->GetEncodedSize()) + 8;
+    if (index >= m_cycles.size() || !m_cycles[index].made) return static_cast<long>(FillCycle(group).size());
+    return static_cast<long>(m_cycles[index].frame.size());
 }
 
 void ControllerServiceLoop::SendCycles()
@@ -189,11 +225,11 @@ void ControllerServiceLoop::SendCycle()
     bool writing = false;
     const auto send = [&](Session& session, uint32_t group) {
         const size_t index = GroupIndex(group);
-        ZMessage& cycle = filled[index] ? *m_cycleMessages[index] : FillCycle(group);
+        std::string& frame = filled[index] ? m_cycles[index].frame : FillCycle(group);
         filled[index] = true;
         if (!writing && m_settings.onCycleSending) m_settings.onCycleSending(m_cycle, m_measurementCycle);
         writing = true;
-        SendTo(session, cycle, true);
+        SendCycleFrame(session, frame);
     };
     for (auto& session : m_sessions) {
         // The controller's own groups go first, the LEDs per camera before

@@ -118,6 +118,17 @@ private:
         Outgoing outgoing;
     };
 
+    // A group's cycle for the current handle, made once per run: the frame
+    // that the link's cycle message of the group makes. Only the values
+    // change from cycle to cycle, so each cycle writes them over their places
+    // in the frame and stamps the connection's sequence number: nothing else
+    // is encoded again.
+    struct GroupCycle {
+        bool made = false;
+        std::string frame;             // header and payload; empty when the cycle makes no frame
+        std::vector<size_t> valueAt;   // where each value's bytes begin in frame
+    };
+
     // The pose of the cycle being sent, worked out once for all its values.
     struct CyclePose {
         ControllerServicePose pose;
@@ -151,6 +162,10 @@ private:
     void RemoveClosedSessions();
     void ReadSession(Session& session);
     bool SendTo(Session& session, ZMessage& message, bool onData = false);
+    // Sends a cycle's frame on the session's data connection under the
+    // connection's next sequence number, waiting for room up to the send
+    // time-out; a failed send closes the session.
+    bool SendCycleFrame(Session& session, std::string& frame);
     void Deliver(Outgoing& outgoing);
     // Sends now, unless messages are held back: then it queues behind them, so
     // that answers keep the order of their requests.
@@ -187,13 +202,15 @@ private:
     // names: the LEDs as each camera sees them (-1) and each camera's status
     // values (-3), after the output groups in m_groups.
     void AddControllerGroups();
-    // The index in m_groups, m_cycleMessages and m_cycleValues of a group
-    // number as clients name it; m_groups.size() for a group the service does
-    // not send.
+    // The index in m_groups and m_cycles of a group number as clients name
+    // it; m_groups.size() for a group the service does not send.
     size_t GroupIndex(uint32_t group) const;
-    // The cycle message of a group, made once per run and refilled for every
-    // cycle, so that measuring allocates nothing.
-    ZMessage& FillCycle(uint32_t group);
+    // The cycle of a group, made once per run and refilled for every cycle,
+    // so that measuring allocates nothing; gives its frame.
+    std::string& FillCycle(uint32_t group);
+    void MakeGroupCycle(GroupCycle& cycle, uint32_t group, const std::vector<int>& types) const;
+    // The places of the cycle's values in its frame, for the fill.
+    const std::vector<char*>& ValuePlaces(GroupCycle& cycle);
     // The group exists and a cycle updates it: a group that only sampled
     // evaluations feed (a trigger's output) only in the cycle after a press
     // of the probe's button fired the trigger.
@@ -226,26 +243,28 @@ private:
     // are the exception: their pose follows m_measurementCycle instead, while
     // the time stamps go on with the clock.
     void StartMeasuringClock();
+    // The fill writes each value's bytes in its cycle's frame: value points
+    // at the value's type byte.
     // Writes a point of cycle m_cycle into a 3D value.
-    void FillPoint(ZValue& value, double x, double y, double z, int32_t status) const;
+    void FillPoint(char* value, double x, double y, double z, int32_t status) const;
     // The status of a point of a pose's probe or bar: a hidden one is not
     // seen whatever its LED's own status; a seen one keeps the LED's.
     static int32_t PointStatus(const ControllerServicePose& pose, int32_t own);
     // Writes fixed LED number led (counted round the scenario's LEDs), which
     // stands still whatever the probe does.
-    void FillInputLed(ZValue& value, size_t led) const;
+    void FillInputLed(char* value, size_t led) const;
     // Cycle m_cycle of a controller group (its index in m_groups): the bar's
     // LEDs as every camera sees them (all cameras see the world alike here)
     // with the bar's pose's time stamp, or each camera's status block: zeros,
     // then its temperatures.
-    void FillControllerGroup(size_t index, const std::vector<ZValue*>& values) const;
+    void FillControllerGroup(size_t index, const std::vector<char*>& values) const;
     // Cycle m_cycle of an output group of the set-up: the probe's pose and
     // markers, the bar's pose where a channel carries it, the fixed LEDs of
     // the LED inputs, the cycle's number and time.
-    void FillOutputGroup(const ControllerServiceChannelGroup& group, const std::vector<ZValue*>& values);
+    void FillOutputGroup(const ControllerServiceChannelGroup& group, const std::vector<char*>& values);
     // Writes cycle m_cycle's value into a value of the channel's type, but for
     // a 3D channel (FillOutputGroup writes the probe's markers itself).
-    void FillValue(ZValue& value, int type, const CyclePose& at) const;
+    void FillValue(char* value, int type, const CyclePose& at) const;
 
     ControllerService& m_owner;
     ControllerServiceScenario m_scenario;
@@ -271,8 +290,7 @@ private:
     // The set-up's output groups, then the controller's own groups.
     std::vector<ControllerServiceChannelGroup> m_groups;
     size_t m_outputGroups = 0;
-    std::vector<std::unique_ptr<ZMessage>> m_cycleMessages;  // by group index, for the current handle
-    std::vector<std::vector<ZValue*>> m_cycleValues;         // by group index: the values inside those messages
+    std::vector<GroupCycle> m_cycles;  // by group index, for the current handle
     uint64_t m_cycle = 0;              // on the scenario's clock: the pose and time stamp it sends
     uint64_t m_measurementCycle = 0;   // since the measurement's start: when its feedback texts go,
                                        // and the pose of stops that restart
@@ -291,6 +309,7 @@ private:
         int32_t status = 0;
     };
     std::vector<PlacedPoint> m_placedPoints;
+    std::vector<char*> m_valuePlaces;   // the group being filled: where its values lie in its frame
 };
 
 }  // namespace vornsim

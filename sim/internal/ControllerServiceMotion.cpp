@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "archive/ZValue.h"
+#include <cstring>
 
 // The scenario's motion: the clock that cycles follow, and what each value of
 // a cycle holds (the probe's pose and markers, the bar, the fixed LEDs and the
@@ -17,15 +16,27 @@ namespace {
 constexpr size_t kCameraFirstTemperature = 5;
 constexpr double kCameraTemperature = 24.0;
 
-// A point of a cycle into a 3D value, with the cycle's number as its time stamp.
-inline void WritePoint(ZValue& value, double x, double y, double z, int32_t status, uint64_t cycle)
+// A value's place in its cycle's frame: its type byte, then the payload, the
+// status and the time stamp (the cycle's fields). The fill writes straight
+// into those bytes; the type byte stays as the frame was made.
+template <typename T>
+inline void Store(char* at, T value)
 {
-    double* position = static_cast<ZValue3D&>(value).GetValue().GetElements();
-    position[0] = x;
-    position[1] = y;
-    position[2] = z;
-    position[3] = 1.0;
-    value.SetStatusAndTimestamp({status, static_cast<int32_t>(cycle)});
+    std::memcpy(at, &value, sizeof value);
+}
+
+inline void StoreStatusAndTime(char* value, size_t payloadBytes, int32_t status, uint64_t cycle)
+{
+    Store(value + 1 + payloadBytes, status);
+    Store(value + 5 + payloadBytes, static_cast<int32_t>(cycle));
+}
+
+// A point of a cycle (x, y, z), with the cycle's number as its time stamp.
+inline void WritePoint(char* value, double x, double y, double z, int32_t status, uint64_t cycle)
+{
+    const double point[3] = {x, y, z};
+    std::memcpy(value + 1, point, sizeof point);
+    StoreStatusAndTime(value, sizeof point, status, cycle);
 }
 
 }  // namespace
@@ -44,7 +55,7 @@ void ControllerServiceLoop::StartMeasuringClock()
     m_nextCycle = now;
 }
 
-void ControllerServiceLoop::FillPoint(ZValue& value, double x, double y, double z, int32_t status) const
+void ControllerServiceLoop::FillPoint(char* value, double x, double y, double z, int32_t status) const
 {
     WritePoint(value, x, y, z, status, m_cycle);
 }
@@ -54,13 +65,13 @@ int32_t ControllerServiceLoop::PointStatus(const ControllerServicePose& pose, in
     return pose.status != 0 ? pose.status : own;
 }
 
-void ControllerServiceLoop::FillInputLed(ZValue& value, size_t led) const
+void ControllerServiceLoop::FillInputLed(char* value, size_t led) const
 {
     const ControllerServiceMarker& fixed = m_scenario.leds[led % m_scenario.leds.size()];
     FillPoint(value, fixed.x, fixed.y, fixed.z, fixed.status);
 }
 
-void ControllerServiceLoop::FillControllerGroup(size_t index, const std::vector<ZValue*>& values) const
+void ControllerServiceLoop::FillControllerGroup(size_t index, const std::vector<char*>& values) const
 {
     if (index == m_outputGroups) {
         const ControllerServicePose bar = m_scenario.BarPoseAt(m_cycle);
@@ -70,7 +81,7 @@ void ControllerServiceLoop::FillControllerGroup(size_t index, const std::vector<
             const size_t led = i % kBarLedsPerCamera;
             double x = 0, y = 0, z = 0;
             m_scenario.BarLedAt(bar, cosine, sine, led, x, y, z);
-            FillPoint(*values[i], x, y, z,
+            FillPoint(values[i], x, y, z,
                       PointStatus(bar, m_scenario.barLeds[led % m_scenario.barLeds.size()].status));
         }
         return;
@@ -80,13 +91,13 @@ void ControllerServiceLoop::FillControllerGroup(size_t index, const std::vector<
         const double value = place < kCameraFirstTemperature
                                  ? 0.0
                                  : kCameraTemperature + 0.5 * static_cast<double>(place - kCameraFirstTemperature);
-        static_cast<ZValue1D&>(*values[i]).SetValue(value);
-        values[i]->SetStatusAndTimestamp({0, static_cast<int32_t>(m_cycle)});
+        Store(values[i] + 1, value);
+        StoreStatusAndTime(values[i], sizeof value, 0, m_cycle);
     }
 }
 
 void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup& group,
-                                            const std::vector<ZValue*>& values)
+                                            const std::vector<char*>& values)
 {
     CyclePose at;
     at.pose = m_scenario.PoseAt(m_scenario.path.restart ? m_measurementCycle : m_cycle);
@@ -119,7 +130,7 @@ void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup&
     size_t leds = 0;
     for (size_t i = 0; i < count; ++i) {
         const int type = types[i];
-        ZValue& value = *values[i];
+        char* const value = values[i];
         if (type == 2) {
             if (fixedLeds && i < group.inputLeds.size() && group.inputLeds[i]) {
                 FillInputLed(value, leds++);
@@ -135,13 +146,14 @@ void ControllerServiceLoop::FillOutputGroup(const ControllerServiceChannelGroup&
     }
 }
 
-void ControllerServiceLoop::FillValue(ZValue& value, int type, const CyclePose& at) const
+void ControllerServiceLoop::FillValue(char* value, int type, const CyclePose& at) const
 {
-    int32_t status = 0;
     switch (type) {
-    case 1: static_cast<ZValue1D&>(value).SetValue(static_cast<double>(m_cycle)); break;
+    case 1:
+        Store(value + 1, static_cast<double>(m_cycle));
+        StoreStatusAndTime(value, sizeof(double), 0, m_cycle);
+        break;
     case 3: {
-        status = at.pose.status;
         // The rotation about the pose's axis k turns axes i = k + 1 and j = k + 2 (mod 3).
         const int axis = at.pose.axis >= 0 && at.pose.axis < 3 ? at.pose.axis : 2;
         const int i = (axis + 1) % 3;
@@ -151,17 +163,20 @@ void ControllerServiceLoop::FillValue(ZValue& value, int type, const CyclePose& 
         rows[i][j] = -at.sine;
         rows[j][i] = at.sine;
         rows[j][j] = at.cosine;
-        Frame& frame = static_cast<ZValue6D&>(value).GetValue();
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 0; column < 4; ++column) frame(row, column) = rows[row][column];
+        // On the wire: the origin (column 3), then the x, y and z axes (columns 0 to 2).
+        double columns[12];
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 3; ++row) columns[((column + 1) % 4) * 3 + row] = rows[row][column];
         }
+        std::memcpy(value + 1, columns, sizeof columns);
+        StoreStatusAndTime(value, sizeof columns, at.pose.status, m_cycle);
         break;
     }
     default:
-        static_cast<ZValueTime&>(value).SetValue(static_cast<int64_t>(m_cycle) * m_scenario.cyclePeriodUs);
+        Store(value + 1, static_cast<int64_t>(m_cycle) * m_scenario.cyclePeriodUs);
+        StoreStatusAndTime(value, sizeof(int64_t), 0, m_cycle);
         break;
     }
-    value.SetStatusAndTimestamp({status, static_cast<int32_t>(m_cycle)});
 }
 
 }  // namespace vornsim

@@ -136,8 +136,7 @@ void ControllerServiceLoop::Revoke(std::vector<Outgoing>& answer)
     m_setupBlock.clear();
     m_groups.clear();
     m_outputGroups = 0;
-    m_cycleMessages.clear();
-    m_cycleValues.clear();
+    m_cycles.clear();
 }
 
 void ControllerServiceLoop::HandleRequest(Session& session, ZMessage& message)
@@ -256,8 +255,7 @@ void ControllerServiceLoop::Act(Session& session, ControllerServiceRequestFields
         }
         m_groups = std::move(groups);
         AddControllerGroups();
-        m_cycleMessages.clear();
-        m_cycleValues.clear();
+        m_cycles.clear();
         m_setupBlock = std::move(request.setupBlock);
         m_handle = ++m_lastHandle == 0 ? ++m_lastHandle : m_lastHandle;
         SetState(1, answer);

@@ -1,6 +1,7 @@
 #include "sim/internal/ControllerServiceLoop.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include <poll.h>
@@ -376,6 +377,44 @@ bool ControllerServiceLoop::SendTo(Session& session, ZMessage& message, bool onD
     if (!onData || message.GetClassID() != 1373) {
         Log("client " + std::to_string(session.id) + ": sent " + MessageName(message.GetClassID()) + " ref " +
             std::to_string(message.GetReferenceNumber()));
+    }
+    return true;
+}
+
+bool ControllerServiceLoop::SendCycleFrame(Session& session, std::string& frame)
+{
+    if (session.closed) return false;
+    if (frame.size() < 8) {
+        CloseSession(session, "the cycle makes no frame");
+        return false;
+    }
+    const uint16_t sequence = session.data.net->NextSequenceNumber();
+    frame[4] = static_cast<char>(sequence & 0xFF);
+    frame[5] = static_cast<char>(sequence >> 8);
+    std::optional<SteadyClock::time_point> blockedSince;
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        const ssize_t count = ::send(session.data.fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        if (count > 0) {
+            sent += static_cast<size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The room test lets a cycle wait here only in a rare moment: it
+            // waits for room as long as the send time-out allows.
+            const SteadyClock::time_point now = SteadyClock::now();
+            if (!blockedSince) blockedSince = now;
+            const auto left = m_settings.sendTimeout - (now - *blockedSince);
+            if (left > SteadyClock::duration::zero()) {
+                pollfd writable{session.data.fd, POLLOUT, 0};
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1;
+                static_cast<void>(::poll(&writable, 1, static_cast<int>(std::min<long long>(ms, 1000))));
+                continue;
+            }
+        }
+        CloseSession(session, "send failed");
+        return false;
     }
     return true;
 }

@@ -181,8 +181,8 @@ TEST_F(ExampleClientTest, ARefusedStopIsToldWithVornsReason)
               "example-client: 1 poses\n");
 }
 
-// Older versions said only that Vorn did not admit them: the client tells
-// the reason of Vorn's last refusal in words.
+// A client that Vorn does not admit tells the reason of Vorn's last refusal
+// in words, not only that it was refused.
 struct RefusalCase {
     const char* name;
     std::function<void(SourceHarness&)> refuse;   // puts Vorn where it refuses new clients
