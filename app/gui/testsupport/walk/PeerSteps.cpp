@@ -59,20 +59,27 @@ std::string GuiWalk::ControllerRestartedAfterItsBox()
 
 // The user stops the controller and starts it as asked; Vorn is idle
 // again. Vorn may be idle or measuring when it goes (the installation
-// starts measuring by itself after a calibration): an idle Vorn waits
-// for its controller without a word, a measuring one shows the lost
-// link in a box, which the user closes.
+// starts measuring by itself after a calibration): a measuring one shows
+// the lost link in a box, which the user closes, and then waits for its
+// controller; an idle one waits for it without a word. The step waits for
+// what follows the stop, the box itself, not for its first sign (the
+// worker's error, or its wait after a box that has yet to open).
 std::string GuiWalk::SwitchController(const char* start)
 {
     if (std::string why = IdleOrMeasuring("before the controller is stopped"); !why.empty()) return why;
-    Note(std::string("the controller stopped while Vorn is ") + (State() == kStateIdle ? "idle" : "measuring"));
+    const bool measuring = State() == kStateMeasuring;
+    Note(std::string("the controller stopped while Vorn is ") + (measuring ? "measuring" : "idle"));
     if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
-    if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr || State() == kStateNotConnected; })) {
-        return "Vorn does not notice the lost controller (state " + std::to_string(State()) + ")";
-    }
-    if (m_toolbar->ErrorBox() != nullptr) {
+    if (measuring) {
+        if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr; })) {
+            return "no box for the lost controller (state " + std::to_string(State()) + ")";
+        }
         if (std::string why = CloseErrorBox(); !why.empty()) return why;
     }
+    if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr || State() == kStateNotConnected; })) {
+        return "Vorn does not wait for the lost controller (state " + std::to_string(State()) + ")";
+    }
+    if (m_toolbar->ErrorBox() != nullptr) return VornBox("after the controller's stop");
     if (std::string why = AskOutside(start); !why.empty()) return why;
     if (std::string why = IdleOrMeasuring("after the controller's start"); !why.empty()) return why;
     if (State() == kStateMeasuring) return StopMeasuring();
