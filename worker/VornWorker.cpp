@@ -656,6 +656,7 @@ void VornWorker::ReleaseIndications()
         GetGuiDocument().ReleaseMessageIndication(kMessageNoIdentifiedTip);
         LowerBlockCount();
     }
+    SetSetupBlock(false);
 }
 
 void VornWorker::SwitchActiveProbe()
