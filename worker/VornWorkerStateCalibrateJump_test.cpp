@@ -122,7 +122,9 @@ TEST_P(CalibrateJumpFeedbackTest, RelaysTheControllersFeedback)
     const JumpFeedbackCase& c = GetParam();
     state->OnFeedbackMessage(c.channel, c.text);
     EXPECT_EQ(RootCode(), c.error);
-    if (c.message >= 0) EXPECT_EQ(ShownMessage(), c.message);
+    if (c.message >= 0) {
+        EXPECT_EQ(ShownMessage(), c.message);
+    }
     EXPECT_TRUE(TakeResultCodes().empty());
     EXPECT_TRUE(worker->TakePendingStateChanges().empty());
 }
@@ -132,11 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         JumpFeedbackCase{"Message12", 0, "12", 12, 0}, JumpFeedbackCase{"Message45", 0, " 45", 45, 0},
         JumpFeedbackCase{"NoNumberIsMessage0", 0, "x7", 0, 0},
-        JumpFeedbackCase{"Message46", 0, "46", -1, VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE},
+        JumpFeedbackCase{"Message46", 0, "46", -1,
+                         VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE},
         JumpFeedbackCase{"MessageMinus1", 0, "-1", -1,
                          VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADMESSAGEFEEDBACKVALUE},
         JumpFeedbackCase{"GuiFeedback6", 1, "6", -1, 0},
-        JumpFeedbackCase{"GuiFeedback7", 1, "7", -1, VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE},
+        JumpFeedbackCase{"GuiFeedback7", 1, "7", -1,
+                         VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_BADGUIFEEDBACKVALUE},
         JumpFeedbackCase{"Channel2", 2, "1", -1, VORNWORKERSTATECALIBRATEJUMP_ONFEEDBACKMESSAGE_UNEXPECTED}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -238,7 +238,10 @@ public:
     {
         m_commandSide.SetHardwareConfiguration(configuration);
     }
-    void SetHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent& alarm) override { m_commandSide.SetHardwareAlarm(alarm); }
+    void SetHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent& alarm) override
+    {
+        m_commandSide.SetHardwareAlarm(alarm);
+    }
     WakeSignal& GetWorkerWakeSignal() override { return m_own.GetWorkerWakeSignal(); }
 
     void DeliverResults() { Move(m_own.GetResultQueue(), m_commandSide.GetResultQueue()); }
