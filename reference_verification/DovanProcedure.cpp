@@ -89,9 +89,12 @@ bool DovanProcedure::AddSample(const double temperatures[3], const Vector& point
     if (m_pending) return false;
     if (m_sampleCounter > 0 && !NearFirstSample(point)) {
         // Vorn lost the rest of the point under way (it did not hear from
-        // Dovan in time) and moved on to the next bar end: that end's
-        // samples start the point afresh, so that no average takes both ends.
+        // Dovan in time) and moved on to the next bar end, or the bar moved
+        // within one window of samples: the new end's samples start the
+        // point afresh, so that no average takes both ends. The user is told.
         m_sampleCounter = 0;
+        m_pointRestarted = true;
+        ++m_restarts;
     }
     if (m_pointsTaken == 0 && m_sampleCounter == 0) {
         for (int k = 0; k < 3; ++k) m_temperatures[k] = temperatures[k];
@@ -108,6 +111,7 @@ bool DovanProcedure::AddSample(const double temperatures[3], const Vector& point
     m_ledSamples[index][static_cast<size_t>(m_sampleCounter)] = leds;
     if (++m_sampleCounter < kSamplesPerPoint) return false;
     m_sampleCounter = 0;
+    m_pointRestarted = false;
     ++m_pointsTaken;
     if (m_pointsTaken % 2 == 0) {
         EvaluateCurrentPosition();
@@ -142,6 +146,7 @@ void DovanProcedure::DeleteCurrentPoint()
     // its first sample. (Older versions kept counting and closed the next
     // point early with samples of the deleted one.)
     m_sampleCounter = 0;
+    m_pointRestarted = false;
     if (m_pointsTaken == 0 || (m_pointsTaken % 2 == 0 && !m_pending)) return;
     DebugLine("DovanDlg::OnDeleteCurrentPosition\n");
     --m_pointsTaken;

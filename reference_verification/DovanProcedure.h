@@ -118,6 +118,11 @@ public:
 
     int GetPointsTaken() const { return m_pointsTaken; }
     int GetSampleCounter() const { return m_sampleCounter; }
+    // The point under way started afresh because the bar moved (a sample
+    // more than 10 mm from its first one); until it completes or is deleted.
+    bool IsPointRestarted() const { return m_pointRestarted; }
+    // How often a point started afresh so far.
+    int GetRestartCount() const { return m_restarts; }
     bool IsPending() const { return m_pending; }
     // "1/2" while the first point of a position is measured, "2/2" for the second.
     std::string PointCounterText() const { return m_pointsTaken % 2 == 0 ? "1/2" : "2/2"; }
@@ -162,6 +167,8 @@ private:
     std::vector<std::vector<VectorArray>> m_ledSamples;    // per point, 20 LED sets
     int m_pointsTaken = 0;
     int m_sampleCounter = 0;
+    bool m_pointRestarted = false;
+    int m_restarts = 0;
     bool m_pending = false;
     bool m_orientationLocked = false;
     double m_temperatures[3] = {20.0, 20.0, 20.0};

@@ -2,6 +2,7 @@
 // recorded by a builder that writes them down, with the camera, probe and
 // reference files in the test's own folder.
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <fstream>
@@ -609,6 +610,25 @@ TEST_F(DynamicReferenceTest, UnusableReferenceBlocksOnceUntilASetupWithoutIt)
     EXPECT_FALSE(worker->IsMeasuringBlocked());
     // Its LEDs still count: 9 of the probe, then three on input 3.
     EXPECT_EQ(builder.cycle.GetPulsesToSendToStroberPort(3), 3);
+}
+
+// The unusable reference holds message 27 while the worker runs; the worker
+// lets go of it as it ends, so that the windows do not show it for good.
+TEST_F(DynamicReferenceTest, TheBlocksMessageGoesWithTheWorker)
+{
+    UseReference(2, false, 3);
+    const auto held = [&] {
+        guiClock.Advance(std::chrono::seconds(5));   // past every timed message
+        int shown = 0;
+        document.GetCurrentMessageIndication(shown);
+        return shown == 27;
+    };
+    RecordingBuilder builder;
+    ASSERT_EQ(Create(builder), 0) << ErrorCodeList();
+    ASSERT_TRUE(worker->IsMeasuringBlocked());
+    EXPECT_TRUE(held());
+    worker.reset();
+    EXPECT_FALSE(held());
 }
 
 TEST_F(DynamicReferenceTest, AveragesOverFrequencyTimesLength)

@@ -1,7 +1,9 @@
 #include "worker/VornWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <utility>
 
 #include "app_data/CDynRefConfiguration.h"
@@ -514,10 +516,20 @@ int VornWorker::ExecuteCommand(int code)
         RefreshCurrentUserSettings();
         return ChangeState(target);
     }
-    case kWorkerCommandResume:
-        if (state != kWorkerStateError) return 0;
+    case kWorkerCommandResume: {
+        // RESUME answers the error the worker reported. The report goes out
+        // at once and the change to ERROR only with the next cycle's queued
+        // changes, so a quick command side can resume before the change: it
+        // is made first, and the RESUME ends it as it ends every error.
+        const std::deque<uint32_t>& pending = PendingStateChanges();
+        if (state != kWorkerStateError &&
+            std::find(pending.begin(), pending.end(), uint32_t{kWorkerStateError}) != pending.end()) {
+            BestEffort(HandleQueuedStateChanges());   // a failed change is reported there
+        }
+        if (CurrentState() != kWorkerStateError) return 0;
         return ChangeState(GetPyloConnection()->GetPyloState() == kPyloConnectionLost ? kWorkerStateNotConnected
                                                                                        : kWorkerStateIdle);
+    }
     case kWorkerCommandTrigger:
     case kWorkerCommandImageModeTrigger: {
         if (state != kWorkerStateMeasuringNormal && state != kWorkerStateMeasuringScanning) return 0;
@@ -644,6 +656,7 @@ void VornWorker::ReleaseIndications()
         GetGuiDocument().ReleaseMessageIndication(kMessageNoIdentifiedTip);
         LowerBlockCount();
     }
+    SetSetupBlock(false);
 }
 
 void VornWorker::SwitchActiveProbe()

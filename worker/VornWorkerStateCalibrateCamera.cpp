@@ -201,6 +201,7 @@ int VornWorkerStateCalibrateCamera::LaunchStep()
         return 0;
     }
     m_dovanLink = std::make_unique<DovanCommunication>(m_channelName);
+    m_dovanLink->SetClock(m_companionClock);
     // Dovan creates the channel as it starts: until then, try again.
     if (!m_dovanLink->Open(false, GetSettings().GetDiagnosticMode())) return 0;
     m_dovanLink->SetPoints(VectorArray(kCameraCheckLeds, 1.0));
@@ -289,12 +290,7 @@ void VornWorkerStateCalibrateCamera::OnFeedbackMessage(uint32_t channel, const s
             SendToDovan(SharedMemoryCode::Confirm, VORNWORKERSTATECALIBRATECAMERA_ONFEEDBACKMESSAGE_DOVAN_CONFIRM);
             m_pendingPositions = 0;
         } else if (value == 7 || value == 11 || value == 15 || value == 19) {
-            // Dovan drops the point under way on the delete: its rest goes
-            // nowhere, and that point goes even when the user confirmed since.
-            if (!m_positionRest.empty()) {
-                m_positionRest.clear();
-                m_pendingPositions = std::max(m_pendingPositions, int32_t{1});
-            }
+            DropPositionRest();
             DeletePendingPositions();
         }
         return;
@@ -316,8 +312,10 @@ void VornWorkerStateCalibrateCamera::OnCycle(uint32_t group, const std::vector<Z
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_UNEXPECTEDGROUP, self), self);
         return;
     }
-    if (!m_dovanLink->IsOpen() || m_samplesHeld || m_pendingPositions >= kCameraCheckMaxPendingPositions ||
-        !m_channelGroup) {
+    // While Dovan holds the samples back, the user's rests are gathered all
+    // the same: a complete one waits behind the rest under way, bounded as
+    // every position is by the positions Dovan has not answered.
+    if (!m_dovanLink->IsOpen() || m_pendingPositions >= kCameraCheckMaxPendingPositions || !m_channelGroup) {
         return;
     }
     AddToChannelGroup(group, values);
@@ -420,12 +418,22 @@ void VornWorkerStateCalibrateCamera::SendPositionRest()
         LogDismissedError(SetRootErrorFromMap(VORNWORKERSTATECALIBRATECAMERA_ONCYCLE_DOVAN_SEND, self), self);
         return;
     }
-    if (!m_samplesHeld) return;
-    // Dovan took the whole point after a pause. The samples and cycles
-    // gathered before belong to no bar end the user holds now.
+    // Dovan took every point held back. The cycles gathered meanwhile are
+    // those of the bar end the user holds now, gathered without a gap: they
+    // stay, and the window under way goes on.
     m_samplesHeld = false;
-    ClearSamples();
-    MakeChannelGroup();
+}
+
+void VornWorkerStateCalibrateCamera::DropPositionRest()
+{
+    if (m_positionRest.empty()) return;
+    // Dovan drops the point under way on the delete: its rest goes nowhere,
+    // and that point goes even when the user confirmed since. Whole points
+    // waiting behind it never reached Dovan: they go without a delete.
+    const size_t waiting = (m_positionRest.size() - 1) / kCameraCheckSamplesPerPosition;
+    m_positionRest.clear();
+    m_samplesHeld = false;
+    m_pendingPositions = std::max(m_pendingPositions - static_cast<int32_t>(waiting), int32_t{1});
 }
 
 void VornWorkerStateCalibrateCamera::BuildSetupRequest(SetupXmlRequest& request)

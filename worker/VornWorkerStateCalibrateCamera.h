@@ -17,8 +17,9 @@
 // open channel gets the abort first, which a Dovan that only paused finds
 // when it runs again. A sample Dovan does not acknowledge holds the samples
 // back: the rest of the position cut short goes, at each step, as soon as
-// Dovan takes samples again, and new positions only after it, so that each
-// of Dovan's points stays twenty samples of one bar end.
+// Dovan takes samples again, and the positions the user completed meanwhile
+// follow it in order, so that each of Dovan's points stays twenty samples
+// of one bar end, the one the user held for it.
 //
 // Worker thread only; created and owned by the worker. The steps Go takes
 // in substates 1, 3, 4 and 100 are public so that a test can play Dovan on a
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Clock.h"
 #include "link/ZPyloConnection.h"
 #include "link/ZWorkerStateRunning.h"
 #include "math/Vector.h"
@@ -114,6 +116,9 @@ public:
     // The shared objects' base name of the channel to Dovan (the system's own
     // by default); taken when the channel next opens.
     void SetCompanionChannelName(std::string name) { m_channelName = std::move(name); }
+    // The time base of the channel's waits for Dovan's acknowledgements (the
+    // steady clock by default); taken when the channel next opens.
+    void SetCompanionClock(Clock clock) { m_companionClock = std::move(clock); }
     // Where Dovan writes its results: "../data/Dovan_Results.xml" beside the
     // Dovan program unless set.
     std::string DovanResultsFile();
@@ -129,10 +134,12 @@ private:
     void AddToChannelGroup(uint32_t group, const std::vector<ZValue*>& values);
     void TakeCompleteCycles();
     void SendPosition();
-    // Sends what is left of the position under way; a sample Dovan does not
-    // take holds the samples (new cycles are dropped) until a later call
-    // sends the rest.
+    // Sends what is left of the positions under way, oldest first; a sample
+    // Dovan does not take holds the rest back until a later call sends it.
     void SendPositionRest();
+    // The user's delete: the samples held back go, and so do the points
+    // Dovan had begun.
+    void DropPositionRest();
     void MakeChannelGroup();
     void SendToDovan(int code, int errorCode);
     void DeletePendingPositions();
@@ -144,6 +151,7 @@ private:
     std::unique_ptr<DovanCommunication> m_dovanLink;
     std::unique_ptr<ZOutputDeviceChannelGroup> m_channelGroup;
     std::string m_channelName;
+    Clock m_companionClock;
     std::string m_dovanResultsFile;
     int32_t m_launchStep = 0;
     std::string m_cameraSerialNumber;
@@ -152,8 +160,9 @@ private:
     int32_t m_pendingPositions = 0;
     std::deque<VectorArray> m_ledSets;
     std::deque<Vector> m_referencePoints;
-    // The samples of a position whose sending Dovan stopped acknowledging,
-    // oldest first; they go before any other sample once it answers again.
+    // The samples of the positions whose sending Dovan stopped
+    // acknowledging, oldest first, twenty to a position (the first one
+    // possibly cut short); they go in order once it answers again.
     struct Sample {
         Vector referencePoint;
         VectorArray leds;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using PlayedDovan = PlayedCompanion<DovanCommunication>;
+using SteppedDovan = SteppedCompanion<DovanCommunication>;
 
 constexpr uint32_t kCameraCheckStatusGroup = static_cast<uint32_t>(-3);
 
@@ -51,20 +53,59 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
     {
         dovan.reset();
         state.reset();
+        stepped.reset();
+        state.reset();
     }
 
+    // The probe the buttons come from: an Aerotip, connected and active.
+    void ConnectAerotip()
+    {
+        ProbeRecord probe;
+        probe.serialNumber = "A-1";
+        probe.probeClass = PROBECLASS_AEROTIP;
+        HardwareChange changes = 0;
+        worker->GetHardwareConfiguration().SetConnectedAerotipProbes({probe}, changes, appSettings);
+        ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveProbe("A-1", changes, appSettings));
+    }
     // Dovan started on the test's channel, the channel opened and the
     // camera's status block located.
     void OpenCompanion(const std::string& test)
     {
+        dovan = std::make_unique<PlayedDovan>(CompanionChannelName("Camera" + test));
+        OpenChannel(test, [&] { return dovan->Start(); });
+    }
+    // The same with a Dovan that runs only while the channel waits for it,
+    // and can pause.
+    void OpenSteppedCompanion(const std::string& test)
+    {
+        stepped = std::make_unique<SteppedDovan>(CompanionChannelName("Camera" + test));
+        state->SetCompanionClock(stepped->ChannelClock());
+        OpenChannel(test, [&] { return stepped->Start(); });
+    }
+    void OpenChannel(const std::string& test, const std::function<bool()>& startDovan)
+    {
         ASSERT_EQ(state->BeginCalibration(), 0);
         ASSERT_EQ(state->LocateCamera(), 0);
         state->SetCompanionChannelName(CompanionChannelName("Camera" + test));
-        dovan = std::make_unique<PlayedDovan>(CompanionChannelName("Camera" + test));
-        ASSERT_TRUE(dovan->Start());
+        ASSERT_TRUE(startDovan());
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_EQ(state->LaunchStep(), 0);
         ASSERT_TRUE(state->IsCompanionOpen());
+    }
+    // The first x of each sample Dovan took, in order.
+    std::vector<double> TakenSamples() const
+    {
+        std::vector<double> samples;
+        for (const TakenBlock& block : stepped->Taken()) {
+            if (block.code == SharedMemoryCode::NewData) samples.push_back(block.firstX);
+        }
+        return samples;
+    }
+    int TakenCount(int code) const
+    {
+        int count = 0;
+        for (const TakenBlock& block : stepped->Taken()) count += block.code == code ? 1 : 0;
+        return count;
     }
     // One cycle of every group: the camera's temperatures, the pose with the
     // given status and the nine LEDs, LED 0 at x = first.
@@ -96,6 +137,7 @@ struct CalibrateCameraTest : testing::Test, CalibrationWorker {
 
     std::unique_ptr<VornWorkerStateCalibrateCamera> state;
     std::unique_ptr<PlayedDovan> dovan;
+    std::unique_ptr<SteppedDovan> stepped;   // outlives the state's channel
 };
 
 TEST_F(CalibrateCameraTest, AsksTheWindowsToStartDovanWithTpcFileAndSerial)
@@ -150,12 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, CalibrateCameraWindowTest,
 // button takes back both.
 TEST_F(CalibrateCameraTest, WaitsForTheUserAfterTwoPositions)
 {
-    ProbeRecord probe;
-    probe.serialNumber = "A-1";
-    probe.probeClass = PROBECLASS_AEROTIP;
-    HardwareChange changes = 0;
-    worker->GetHardwareConfiguration().SetConnectedAerotipProbes({probe}, changes, appSettings);
-    ASSERT_TRUE(worker->GetHardwareConfiguration().SetActiveProbe("A-1", changes, appSettings));
+    ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
     OpenCompanion("Pending");
     Cycles(60, 60);
     ASSERT_EQ(dovan->TakenBy(40).size(), 40u);
@@ -233,6 +270,80 @@ TEST_F(CalibrateCameraTest, LeavingWithoutResultsKeepsNothingAndWithoutACameraFa
     EXPECT_EQ(state->Reset(), VORNWORKERSTATECALIBRATECAMERA_RESET);
     EXPECT_EQ(ErrorCodeSequence(), (std::vector<int>{VORNWORKERCALIBRATECAMERA_SAVECALIBRATIONRESULTS_NOACTIVECAMERA,
                                                      VORNWORKERSTATECALIBRATECAMERA_RESET}));
+}
+
+// The x of a point's samples: those of cycles first, first + 1, ...
+std::vector<double> PointOf(double first)
+{
+    std::vector<double> samples;
+    for (int k = 0; k < 20; ++k) samples.push_back(first + k);
+    return samples;
+}
+std::vector<double> Joined(std::vector<double> a, const std::vector<double>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Dovan stops after the first sample of the bar's first end (x 100) while
+// the user rests on the second end (x 200) and then on the next position's
+// first end (x 300). The second end's rest waits behind the first end's
+// rest and both go, in order, once Dovan runs again; the rest on the next
+// position's end, beyond the two points Dovan has not answered, goes
+// nowhere: neither of Dovan's points takes a bar end the user did not
+// hold for it.
+TEST_F(CalibrateCameraTest, ARestMadeWhileDovanIsHeldGoesAfterTheHeldOne)
+{
+    OpenSteppedCompanion("HeldRest");
+    stepped->PauseAfter(1);
+    Cycles(30, 30, 100.0);
+    Cycles(30, 30, 200.0);
+    Cycles(30, 30, 300.0);
+    EXPECT_EQ(TakenSamples(), std::vector<double>{100.0});
+    stepped->Resume();
+    ASSERT_EQ(state->CompanionStep(), 0);
+    Cycles(30, 30, 300.0);   // the user still rests there
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(TakenSamples(), Joined(PointOf(100.0), PointOf(200.0)));
+    EXPECT_EQ(state->GetPendingPositions(), 2);
+}
+
+// The user's rest on the second end begins while Dovan is held and ends
+// after Dovan took the held rest: its cycles were gathered without a gap,
+// and the window goes on across the moment Dovan answered.
+TEST_F(CalibrateCameraTest, ARestUnderWayWhenDovanAnswersStaysWhole)
+{
+    OpenSteppedCompanion("HeldWindow");
+    stepped->PauseAfter(1);
+    Cycles(30, 30, 100.0);
+    Cycles(15, 15, 200.0);
+    stepped->Resume();
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(TakenSamples(), PointOf(100.0));
+    Cycles(15, 15, 215.0);
+    EXPECT_EQ(TakenSamples(), Joined(PointOf(100.0), PointOf(200.0)));
+}
+
+// Dovan runs again with the rest of the bar's first end and the second end
+// (which the user completed meanwhile) still held back, and the user
+// deletes: Dovan drops the point under way, so the rest of it never goes,
+// nor does the point behind it, which Dovan never began: one delete, for
+// the point Dovan began. The next rest is a point of its own.
+TEST_F(CalibrateCameraTest, TheUsersDeleteDropsTheHeldRest)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectAerotip());
+    OpenSteppedCompanion("HeldDelete");
+    stepped->PauseAfter(1);
+    Cycles(30, 30, 100.0);
+    Cycles(30, 30, 200.0);
+    stepped->Resume();
+    state->OnFeedbackMessage(2, "11");
+    ASSERT_EQ(state->CompanionStep(), 0);
+    EXPECT_EQ(TakenSamples(), (std::vector<double>{100.0, 101.0}));   // the second was written before
+    EXPECT_EQ(TakenCount(SharedMemoryCode::Delete), 1);
+    EXPECT_EQ(state->GetPendingPositions(), 0);
+    Cycles(30, 30, 400.0);
+    EXPECT_EQ(TakenSamples(), Joined({100.0, 101.0}, PointOf(400.0)));
 }
 
 }  // namespace

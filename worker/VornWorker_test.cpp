@@ -326,6 +326,77 @@ TEST_F(WorkerTest, CommandsWhileNotConnected)
     EXPECT_EQ(DebugLines().front(), "Command execute: START\n");
 }
 
+// The commands a measuring worker takes, each answered at once with an
+// empty text: the calibrations and RESUME change nothing; the triggers go
+// to the controller as control messages (the image-mode one shows message
+// 18); START and REFRESH measure again, with a new start of the inputs.
+TEST_F(WorkerTest, CommandsWhileMeasuring)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    StartMeasuring(1);
+    TakeStateChanges();
+    const struct {
+        const char* what;
+        int code;
+        size_t controlMessages;   // sent to the controller
+        size_t starts;            // new starts of the inputs
+        int message;              // the message shown, -1: none asked for
+        std::vector<int> reported;   // the states reported on the way
+    } cases[] = {
+        {"CALIBRATECAMERA", kWorkerCommandCalibrateCamera, 0, 0, -1, {}},
+        {"CALIBRATECAMERA_OXD", kWorkerCommandCalibrateCameraOxd, 0, 0, -1, {}},
+        {"CALIBRATELEDS", kWorkerCommandCalibrateLeds, 0, 0, -1, {}},
+        {"CALIBRATEJUMP", kWorkerCommandCalibrateJump, 0, 0, -1, {}},
+        {"CALIBRATEAEROTIP", kWorkerCommandCalibrateAerotip, 0, 0, -1, {}},
+        {"RESUME", kWorkerCommandResume, 0, 0, -1, {}},
+        {"TRIGGER", kWorkerCommandTrigger, 1, 0, -1, {}},
+        {"IMAGEMODE TRIGGER", kWorkerCommandImageModeTrigger, 1, 0, 18, {}},
+        {"START", kWorkerCommandStart, 0, 1, -1, {kWorkerReportedMeasuring}},
+        {"REFRESH", kWorkerCommandRefresh, 0, 1, -1, {kWorkerReportedIdle, kWorkerReportedMeasuring}},
+    };
+    uint32_t id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t messagesBefore = Requests(vornsim::kControlMessage);
+        const size_t startsBefore = Requests(vornsim::kQueueInputActionStart);
+        const VornWorkerResultItem result = Execute(c.code, id++);
+        ZErrorHandler tree;
+        tree.DecodeFromString(result.text);
+        EXPECT_EQ(result.text, "") << tree.GetErrorCodeList();
+        if (c.message >= 0) {
+            int shown = -1;
+            document.GetCurrentMessageIndication(shown);
+            EXPECT_EQ(shown, c.message);
+        }
+        EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateMeasuringNormal});
+        EXPECT_TRUE(worker->GetState(kWorkerStateMeasuringNormal)->IsInTargetSubState());
+        EXPECT_TRUE(service->WaitForRequest(vornsim::kControlMessage, messagesBefore + c.controlMessages, 5s));
+        EXPECT_EQ(Requests(vornsim::kControlMessage), messagesBefore + c.controlMessages);
+        EXPECT_EQ(Requests(vornsim::kQueueInputActionStart), startsBefore + c.starts);
+        EXPECT_EQ(TakeStateChanges(), c.reported);
+    }
+}
+
+// CALIBRATEJUMP while the jump is measured starts its measurement again:
+// the state is left through its shutdown and entered anew, with a new run.
+TEST_F(WorkerTest, CalibrateJumpTwiceStartsTheJumpMeasurementAgain)
+{
+    PrepareMeasurement();
+    MakeWorker();
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateIdle)) << ErrorCodeList();
+    EXPECT_EQ(Execute(kWorkerCommandCalibrateJump, 1).text, "");
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateCalibrateJump)) << ErrorCodeList();
+    const size_t starts = Requests(vornsim::kQueueInputActionStart);
+    TakeStateChanges();
+    EXPECT_EQ(Execute(kWorkerCommandCalibrateJump, 2).text, "");
+    EXPECT_EQ(TakeStateChanges(), std::vector<int>{kWorkerReportedCalibrateJump});
+    ASSERT_TRUE(CycleUntilSettled(kWorkerStateCalibrateJump)) << ErrorCodeList();
+    EXPECT_EQ(Requests(vornsim::kQueueInputActionStart), starts + 1);
+    EXPECT_TRUE(TakeResults().empty());
+}
+
 TEST_F(WorkerTest, TwoQueuedCommandsRunInTwoCyclesOldestFirst)
 {
     service->Stop();
@@ -592,9 +663,8 @@ TEST_F(WorkerTest, ALostConnectionWhileMeasuringLosesNoValueItHad)
 // slots a long piece of work), and a second START finds them made. The data
 // list gets as many slots as hold DataBlockSender::kPreparedValues values
 // (every slot for the probe alone, the ring as the list made it for 200
-// LEDs): older versions prepared every slot of the list (4,096) for any
-// block, which for 200 LEDs took seconds of the worker's thread and some
-// 170 MB.
+// LEDs), never every slot of the list (4,096) whatever the block: for 200
+// LEDs that takes seconds of the worker's thread and some 170 MB.
 TEST_F(WorkerTest, StartPreparesTheDataListBeforeTheFirstCycle)
 {
     // The frame buffer's slots as the controller sends a measurement's first

@@ -22,15 +22,20 @@ constexpr uint32_t kCycleSleepMs = 2;
 constexpr uint32_t kStartPollMs = 2;
 constexpr uint32_t kEndPollMs = 10;
 constexpr uint32_t kPriorityDelayMs = 10;
-// "Above normal" for the whole process; back to normal (0) when the worker ends.
+// "Above normal" for the worker's thread while it works; back to normal (0)
+// when the worker ends.
 constexpr int kAboveNormalNice = -5;
 
+// On Linux a nice value belongs to one thread: setpriority(PRIO_PROCESS, 0)
+// changes the calling thread only (threads it starts later inherit it). So
+// the worker thread, which measures, runs above normal; the command
+// processor's thread, started before, and the windows keep their priority.
 // Raising needs a privilege a user may not have: the worker runs at normal
 // priority then, and says so once.
-void SetProcessPriority(int nice)
+void SetWorkerThreadPriority(int nice)
 {
     if (::setpriority(PRIO_PROCESS, 0, nice) != 0) {
-        DebugLine("WorkerThread: the process priority stays as it is (" + std::to_string(errno) + ").\n");
+        DebugLine("WorkerThread: the worker thread's priority stays as it is (" + std::to_string(errno) + ").\n");
     }
 }
 
@@ -129,7 +134,7 @@ int RunWorkerThread(const std::shared_ptr<WorkerThreadParameters>& sharedParamet
     const bool processorStarted = processorThread->Create() == 0;
 
     clock.SleepMs(kPriorityDelayMs);
-    SetProcessPriority(kAboveNormalNice);
+    SetWorkerThreadPriority(kAboveNormalNice);
     while (processorStarted && !processorBoundary.IsCommandProcessorThreadActive() &&
            threadBoundary.GetWorkerThreadRun()) {
         clock.SleepMs(kStartPollMs);
@@ -163,7 +168,7 @@ int RunWorkerThread(const std::shared_ptr<WorkerThreadParameters>& sharedParamet
     }
 
     const bool processorEnded = EndCommandProcessor(*parameters, processorBoundary);
-    SetProcessPriority(0);
+    SetWorkerThreadPriority(0);
     threadBoundary.SignalWorkerThreadEnded();
     worker.reset();
     // A thread that ended is joined at once; one that did not is left with

@@ -1,7 +1,7 @@
 #pragma once
 // The worker thread ("Vorn Worker Thread"): it owns the worker command
 // boundary and the worker, starts the command-processor thread and waits
-// until it runs, raises the process's priority while it works, runs one
+// until it runs, raises its own priority while it works, runs one
 // worker cycle every 2 ms until the application clears the run flag, and then
 // takes everything down in a fixed order: the command-processor thread, the
 // priority, the active mark, the worker, the boundaries.

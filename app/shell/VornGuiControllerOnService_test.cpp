@@ -1,7 +1,8 @@
 // The GUI controller as the command processor's default source in front of
 // the real worker and the simulated controller service, both pumped on the
 // test's thread: what a switch of the dynamic reference on leaves in the
-// settings when the start that follows it fails.
+// settings when the start that follows it fails, and how an idle Vorn meets
+// the controller's loss whatever the order in which its news arrive.
 
 #include <chrono>
 #include <functional>
@@ -35,8 +36,11 @@
 #include "worker/testsupport/MeasurementScenario.h"
 #include "worker/testsupport/SetupFiles.h"
 #include "worker/testsupport/WorkerSurroundings.h"
+#include "worker_boundary/VornWorkerCommandBoundaryInterfaceForWorker.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The measuring camera of the scenario and the name of its reference file.
 constexpr const char* kOnServiceCamera = "101";
@@ -50,12 +54,12 @@ struct OnServiceSwitchCase {
 };
 void PrintTo(const OnServiceSwitchCase& c, std::ostream* os) { *os << c.name; }
 
-class GuiControllerOnServiceTest : public testing::TestWithParam<OnServiceSwitchCase>, protected WorkerSurroundings {
+template <class Case>
+class OnServiceTest : public testing::TestWithParam<Case>, protected WorkerSurroundings {
 protected:
     void SetUp() override
     {
         RegisterAppShellLibrary();
-        vornsim::ControllerServiceScenario scenario;
         std::string error;
         ASSERT_TRUE(vornsim::ControllerServiceScenario::Parse(measurement_test::kScenarioText, scenario, error))
             << error;
@@ -102,7 +106,8 @@ protected:
         setup_test::WriteDynRefFile(folder / (std::string(kOnServiceReference) + ".dat"), configuration);
     }
 
-    void MakeProgram(const VornSettings& initial)
+    // The worker meets workerSide, or the boundary the processor meets.
+    void MakeProgram(const VornSettings& initial, VornWorkerCommandBoundaryInterfaceForWorker* workerSide = nullptr)
     {
         guiBoundary.SetSettings(&initial);
         VornSettingsOperations operations;
@@ -117,8 +122,8 @@ protected:
         options.link.clock = workerClock.Clock();
         options.link.programFolder = folder.Path();
         options.diagnosticsFolder = folder.Path();
-        worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", &boundary, &threadBoundary, appSettings,
-                                              options);
+        worker = std::make_unique<VornWorker>(2600, "Vorn", "1.0.0.0", workerSide ? workerSide : &boundary,
+                                              &threadBoundary, appSettings, options);
     }
 
     // Both threads' loops, once each, until the condition holds (false when
@@ -129,6 +134,7 @@ protected:
         while (!condition()) {
             if (std::chrono::steady_clock::now() >= end) return false;
             BestEffort(worker->Go());   // its failures reach the controller as errors
+            if (handOver) handOver();
             processor->Go();
         }
         return true;
@@ -140,6 +146,15 @@ protected:
         });
     }
     void Gui(int code) { ASSERT_TRUE(guiBoundary.GetGuiCommandQueue().PushBack(code)); }
+    // The ports of the running service, for one started again after a stop.
+    vornsim::ControllerServiceSettings PinnedService() const
+    {
+        vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+        settings.commandPort = service->GetCommandPort();
+        settings.dataPort = service->GetDataPort();
+        settings.discoveryPort = service->GetDiscoveryPort();
+        return settings;
+    }
 
     static bool ReferenceActive(VornSettings& settings)
     {
@@ -147,6 +162,8 @@ protected:
             ->GetDynamicReferenceActive();
     }
 
+    vornsim::ControllerServiceScenario scenario;
+    std::function<void()> handOver;   // between the worker's and the processor's pass, when set
     TempFolder folder;
     ManualClock workerClock;
     RecordingMessagePort window;
@@ -156,6 +173,8 @@ protected:
     std::unique_ptr<VornCommandProcessor> processor;
     std::unique_ptr<VornWorker> worker;
 };
+
+using GuiControllerOnServiceTest = OnServiceTest<OnServiceSwitchCase>;
 
 // The user switches the reference on while nothing is measured; the change
 // takes and the start that follows it fails. Only a start that failed on the
@@ -195,5 +214,149 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OnServiceSwitchCase{"SetUpTooLargeAfterASwitchThatTook", true, "134427", true},
                     OnServiceSwitchCase{"ReferenceFileMissing", false, "96925", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The worker's side of the boundary, stepped by the test: the worker's
+// commands, results and state changes wait in lists of their own until the
+// test hands them across, in the order a case names. Data blocks, button
+// events, the settings and the hardware go straight through.
+class SteppedWorkerBoundary : public VornWorkerCommandBoundaryInterfaceForWorker {
+public:
+    // Borrows the processor's boundary, which outlives this one.
+    explicit SteppedWorkerBoundary(VornWorkerCommandBoundary& commandSide) : m_commandSide(commandSide) {}
+
+    ZLockedList<VornWorkerCommandItem>& GetCommandQueue() override
+    {
+        if (beforeCommandTaken && beforeCommandTaken()) beforeCommandTaken = nullptr;
+        return m_own.GetCommandQueue();
+    }
+    ZLockedList<VornWorkerResultItem>& GetResultQueue() override { return m_own.GetResultQueue(); }
+    ZLockedList<int>& GetStateChangeQueue() override { return m_own.GetStateChangeQueue(); }
+    ZLockedList<VornWorkerDataBlock>& GetChannelDataQueue() override { return m_commandSide.GetChannelDataQueue(); }
+    ZLockedList<int>& GetButtonEventQueue() override { return m_commandSide.GetButtonEventQueue(); }
+    void GetSettings(VornSettings& out) override { m_commandSide.GetSettings(out); }
+    void SetHardwareConfiguration(const VornWorkerHardwareConfiguration& configuration) override
+    {
+        m_commandSide.SetHardwareConfiguration(configuration);
+    }
+    void SetHardwareAlarm(const ZCoreDeviceHardwareAlarmEvent& alarm) override
+    {
+        m_commandSide.SetHardwareAlarm(alarm);
+    }
+    WakeSignal& GetWorkerWakeSignal() override { return m_own.GetWorkerWakeSignal(); }
+
+    void DeliverResults() { Move(m_own.GetResultQueue(), m_commandSide.GetResultQueue()); }
+    void DeliverStateChanges() { Move(m_own.GetStateChangeQueue(), m_commandSide.GetStateChangeQueue()); }
+    void DeliverCommands() { Move(m_commandSide.GetCommandQueue(), m_own.GetCommandQueue()); }
+    void DeliverAll()
+    {
+        DeliverStateChanges();
+        DeliverResults();
+        DeliverCommands();
+    }
+    bool HoldsResults() const { return m_own.GetResultQueue().GetCount() > 0; }
+    bool HoldsStateChanges() const { return m_own.GetStateChangeQueue().GetCount() > 0; }
+
+    // Runs as the worker looks for its next command (after its step, in the
+    // same pass) until it answers true.
+    std::function<bool()> beforeCommandTaken;
+
+private:
+    template <class T>
+    static void Move(ZLockedList<T>& from, ZLockedList<T>& to)
+    {
+        T item{};
+        while (from.PopFront(item)) EXPECT_TRUE(to.PushBack(std::move(item)));
+    }
+
+    VornWorkerCommandBoundary& m_commandSide;
+    mutable VornWorkerCommandBoundary m_own;
+};
+
+// What reaches the command side first once the controller has gone: the
+// worker's error, its change to ERROR, and the RESUME the GUI controller
+// answers the error with.
+enum class LostLinkOrder {
+    ErrorResumeChange,   // the RESUME reaches the worker in the pass that reported the error
+    ErrorChangeResume,
+    ChangeErrorResume,
+};
+struct LostLinkCase {
+    const char* name;
+    LostLinkOrder order;
+};
+void PrintTo(const LostLinkCase& c, std::ostream* os) { *os << c.name; }
+
+using LostControllerTest = OnServiceTest<LostLinkCase>;
+
+// The controller goes away while Vorn is idle. Whatever the order in which
+// the error, the worker's change to ERROR and the RESUME arrive, Vorn waits
+// for its controller without a box and is idle again when it is back.
+TEST_P(LostControllerTest, AnIdleVornWaitsForItsControllerInAnyOrder)
+{
+    SteppedWorkerBoundary stepped(boundary);
+    handOver = [&] { stepped.DeliverAll(); };
+    VornSettings settings;
+    measurement_test::SelectCameraAndProbe(settings);
+    MakeProgram(settings, &stepped);
+    ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId();
+
+    const vornsim::ControllerServiceSettings pinned = PinnedService();
+    service->Stop();
+    workerClock.Advance(2s);   // the next step checks the link
+    handOver = nullptr;
+    const auto answerTheError = [&] {
+        stepped.DeliverResults();
+        processor->Go();   // the controller hears of the error and queues its RESUME
+        processor->Go();
+    };
+    const auto stepWorkerUntil = [&](const std::function<bool()>& condition) {
+        for (int pass = 0; pass < 1000 && !condition(); ++pass) BestEffort(worker->Go());
+        return condition();
+    };
+    switch (GetParam().order) {
+    case LostLinkOrder::ErrorResumeChange:
+        stepped.beforeCommandTaken = [&] {
+            if (!stepped.HoldsResults()) return false;
+            answerTheError();
+            stepped.DeliverCommands();
+            return true;
+        };
+        ASSERT_TRUE(stepWorkerUntil([&] { return !stepped.beforeCommandTaken; }));
+        break;
+    case LostLinkOrder::ErrorChangeResume:
+        ASSERT_TRUE(stepWorkerUntil([&] { return stepped.HoldsResults(); }));
+        answerTheError();
+        ASSERT_TRUE(stepWorkerUntil([&] { return stepped.HoldsStateChanges(); }));
+        stepped.DeliverStateChanges();
+        processor->Go();
+        stepped.DeliverCommands();
+        break;
+    case LostLinkOrder::ChangeErrorResume:
+        ASSERT_TRUE(stepWorkerUntil([&] { return stepped.HoldsStateChanges(); }));
+        stepped.DeliverStateChanges();
+        processor->Go();
+        answerTheError();
+        stepped.DeliverCommands();
+        break;
+    }
+    handOver = [&] { stepped.DeliverAll(); };
+    PendingErrorMessageQueue& shown = *guiBoundary.GetPendingErrorMessages();
+    ASSERT_TRUE(PumpUntil([&] {
+        return processor->GetCurrentStateId() == INACTIVE && worker->GetCurrentState() == kWorkerStateNotConnected;
+    })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
+    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+
+    service = std::make_unique<vornsim::ControllerService>(scenario, pinned);
+    std::string error;
+    ASSERT_TRUE(service->Start(error)) << error;
+    ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
+    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LostControllerTest,
+                         testing::Values(LostLinkCase{"ErrorResumeChange", LostLinkOrder::ErrorResumeChange},
+                                         LostLinkCase{"ErrorChangeResume", LostLinkOrder::ErrorChangeResume},
+                                         LostLinkCase{"ChangeErrorResume", LostLinkOrder::ChangeErrorResume}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

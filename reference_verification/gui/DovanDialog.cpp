@@ -490,6 +490,11 @@ void DovanDialog::RefreshCurrentTable()
     const std::string next = procedure.NextPositionName();
     SetCell(table, 0, 2, FromBytes(next), 45, Qt::AlignHCenter | Qt::AlignBottom);
     SetCell(table, 1, 2, QString::fromStdString(procedure.PointCounterText()), 45);
+    // A point that started afresh says why, until it is taken.
+    const bool restarted = procedure.IsPointRestarted();
+    SetCell(table, 1, 1, restarted ? tr("The bar moved:\nthe point starts again") : tr("Take Point"), 24,
+            Qt::AlignRight | Qt::AlignVCenter);
+    Cell(table, 1, 1)->setForeground(restarted ? QColor(200, 0, 0) : palette().color(QPalette::Text));
 
     // The preview of the position to measure, with the camera as it is turned.
     const QPixmap* preview = nullptr;
@@ -565,7 +570,18 @@ void DovanDialog::OnSample(const double temperatures[3], const Vector& point, co
     QMetaObject::invokeMethod(
         this,
         [this, copied, point, leds] {
-            if (!m_finished && m_procedure && m_procedure->AddSample(copied.data(), point, leds)) Refresh();
+            if (m_finished || !m_procedure) return;
+            const int restarts = m_procedure->GetRestartCount();
+            const bool completed = m_procedure->AddSample(copied.data(), point, leds);
+            if (m_procedure->GetRestartCount() != restarts) {
+                // The bar moved inside a point: Vorn counted the samples it
+                // sent as a point and waits for this one; the answer lets it
+                // send the user's next rest, which the point needs now.
+                if (m_intake) m_intake->RequestReferenceConfirm();
+                Refresh();
+            } else if (completed) {
+                Refresh();
+            }
         },
         Qt::QueuedConnection);
 }

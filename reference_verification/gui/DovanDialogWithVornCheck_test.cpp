@@ -8,10 +8,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "app/gui/testsupport/TestApplication.h"
@@ -54,11 +57,11 @@ struct DovanDialogWithVornCheck : testing::Test, CalibrationWorker {
     }
     ~DovanDialogWithVornCheck() override { state.reset(); }
 
-    // Thirty cycles of the probe's tip resting on one bar end: the pose at
-    // the end and nine LEDs around it.
-    void RestOnEnd(const double end[3])
+    // Thirty cycles (or as many as given) of the probe's tip resting on one
+    // bar end: the pose at the end and nine LEDs around it.
+    void RestOnEnd(const double end[3], int cycles = 30)
     {
-        for (int cycle = 0; cycle < 30; ++cycle) {
+        for (int cycle = 0; cycle < cycles; ++cycle) {
             std::vector<ZValue1D> temperatures(8);
             std::vector<ZValue*> statusValues;
             for (size_t i = 0; i < temperatures.size(); ++i) {
@@ -97,26 +100,43 @@ struct DovanDialogWithVornCheck : testing::Test, CalibrationWorker {
         return true;
     }
 
+    DovanDialogOptions Options(const char* test)
+    {
+        DovanDialogOptions options;
+        options.programFolder = folder / "bin";
+        options.commandLine.tpcPath = folder / "101_left.tpc";   // as Vorn starts Dovan
+        options.commandLine.cameraSerial = 101;
+        options.channelBaseName = CompanionChannelName(test);
+        options.showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        return options;
+    }
+    void OpenChannel(const DovanDialogOptions& options)
+    {
+        ASSERT_EQ(state->BeginCalibration(), 0);
+        ASSERT_EQ(state->LocateCamera(), 0);
+        state->SetCompanionChannelName(options.channelBaseName);
+        ASSERT_TRUE(ProcessUntil([&] { return state->LaunchStep() == 0 && state->IsCompanionOpen(); }));
+    }
+    // Vorn's steps with Dovan until it has taken Dovan's answer.
+    bool TakeDovansAnswer()
+    {
+        return ProcessUntil([&] {
+            EXPECT_EQ(state->CompanionStep(), 0);
+            return state->GetPendingPositions() == 0;
+        });
+    }
+
+    std::vector<std::string> messages;
     std::unique_ptr<VornWorkerStateCalibrateCamera> state;
 };
 
 TEST_F(DovanDialogWithVornCheck, UserConfirmsAndVornKeepsTheResults)
 {
-    const std::string channel = CompanionChannelName("DovanDialogWithVorn");
-    DovanDialogOptions options;
-    options.programFolder = folder / "bin";
-    options.commandLine.tpcPath = folder / "101_left.tpc";   // as Vorn starts Dovan
-    options.commandLine.cameraSerial = 101;
-    options.channelBaseName = channel;
-    std::vector<std::string> messages;
-    options.showMessage = [&messages](const QString& text) { messages.push_back(text.toStdString()); };
+    const DovanDialogOptions options = Options("DovanDialogWithVorn");
     DovanDialog dialog(options);
     ASSERT_TRUE(dialog.Initialise());
+    ASSERT_NO_FATAL_FAILURE(OpenChannel(options));
 
-    ASSERT_EQ(state->BeginCalibration(), 0);
-    ASSERT_EQ(state->LocateCamera(), 0);
-    state->SetCompanionChannelName(channel);
-    ASSERT_TRUE(ProcessUntil([&] { return state->LaunchStep() == 0 && state->IsCompanionOpen(); }));
 
     // Z, 0.1 mm long, then D1: the "Z-compensation" applies.
     const double d = 750.0 / std::sqrt(3.0);
@@ -150,6 +170,38 @@ TEST_F(DovanDialogWithVornCheck, UserConfirmsAndVornKeepsTheResults)
     double h = 0.0, tgAlfa0 = 0.0;
     ASSERT_TRUE(ReadTPCParameters(folder / "101_left.tpc", model, h, tgAlfa0));
     EXPECT_NEAR(model(0, 6), dialog.Procedure().Corrections()[0], 1e-9);
+}
+
+// The bar moves inside the window of one point: its first end's samples
+// after those of a place 100 mm away. Dovan starts the point afresh and
+// tells the user why, and answers Vorn, which counted the window as a
+// point and would otherwise wait for the user with no point to confirm:
+// the user's next rests make the position, of the bar's length.
+TEST_F(DovanDialogWithVornCheck, ABarMovedInsideAPointIsToldAndThePositionComes)
+{
+    const DovanDialogOptions options = Options("DovanBarMoved");
+    DovanDialog dialog(options);
+    ASSERT_TRUE(dialog.Initialise());
+    ASSERT_NO_FATAL_FAILURE(OpenChannel(options));
+
+    const double away[3] = {0, 100, 2749.95};
+    const double ends[2][3] = {{0, 0, 2749.95}, {0, 0, 4250.05}};
+    RestOnEnd(away, 10);
+    RestOnEnd(ends[0], 20);
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.Procedure().IsPointRestarted(); }));
+    const QTableWidgetItem* told = dialog.CurrentTable()->item(1, 1);
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(), "The bar moved:\nthe point starts again");
+    ASSERT_TRUE(TakeDovansAnswer());
+    RestOnEnd(ends[0]);
+    RestOnEnd(ends[1]);
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.Procedure().GetRestartCount() == 2; }));
+    ASSERT_TRUE(TakeDovansAnswer());
+    RestOnEnd(ends[1]);
+    ASSERT_TRUE(ProcessUntil([&] { return dialog.Procedure().IsPending(); }));
+    EXPECT_NEAR(dialog.Procedure().Current().measuredDistance, 1500.1, 1e-6);
+    EXPECT_EQ(dialog.CurrentTable()->item(1, 1)->text(), "Take Point");
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

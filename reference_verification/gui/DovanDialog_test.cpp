@@ -675,4 +675,25 @@ TEST_F(DovanDialogTest, NoTextIsCut)
     SaveScreenshot(dialog, "dovan-position");
 }
 
+// The bar moved inside a point: the point starts again and the table says
+// why, in full, until the point is taken.
+TEST_F(DovanDialogTest, APointStartedAgainSaysTheBarMoved)
+{
+    DovanDialog dialog(Options());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    BarEndSample ends[2];
+    BarEnds(0.0, 0.0, 1.0, 1500.0, ends);
+    for (int k = 0; k < 8; ++k) dialog.OnSample(ends[0].temperatures, ends[0].point, ends[0].leds);
+    dialog.OnSample(ends[1].temperatures, ends[1].point, ends[1].leds);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.CurrentTable()->item(1, 1)->text(), "The bar moved:\nthe point starts again");
+    EXPECT_EQ(CutTexts(dialog), std::vector<std::string>{});
+    SaveScreenshot(dialog, "dovan-point-started-again");
+    for (int k = 0; k < 19; ++k) dialog.OnSample(ends[1].temperatures, ends[1].point, ends[1].leds);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.Procedure().GetPointsTaken(), 1);
+    EXPECT_EQ(dialog.CurrentTable()->item(1, 1)->text(), "Take Point");
+}
+
 }  // namespace

@@ -59,19 +59,25 @@ std::string GuiWalk::ControllerRestartedAfterItsBox()
 
 // The user stops the controller and starts it as asked; Vorn is idle
 // again. Vorn may be idle or measuring when it goes (the installation
-// starts measuring by itself after a calibration): an idle Vorn waits
-// for its controller without a word, a measuring one shows the lost
-// link in a box, which the user closes.
+// starts measuring by itself after a calibration, also just after the step
+// looked): a measuring one shows the lost link in a box, which the user
+// closes, an idle one waits without a word. Either way the step waits for
+// what follows the stop, Vorn waiting for its controller, and not only for
+// the first sign of it: a box is closed and the wait goes on.
 std::string GuiWalk::SwitchController(const char* start)
 {
     if (std::string why = IdleOrMeasuring("before the controller is stopped"); !why.empty()) return why;
     Note(std::string("the controller stopped while Vorn is ") + (State() == kStateIdle ? "idle" : "measuring"));
     if (std::string why = AskOutside(kAskStopController); !why.empty()) return why;
-    if (!WaitFor([&] { return m_toolbar->ErrorBox() != nullptr || State() == kStateNotConnected; })) {
-        return "Vorn does not notice the lost controller (state " + std::to_string(State()) + ")";
-    }
-    if (m_toolbar->ErrorBox() != nullptr) {
+    const auto waiting = [&] { return m_toolbar->ErrorBox() != nullptr || State() == kStateNotConnected; };
+    if (!WaitFor(waiting)) return "Vorn does not notice the lost controller (state " + std::to_string(State()) + ")";
+    if (QMessageBox* box = m_toolbar->ErrorBox()) {
+        Note("box of the lost controller: \"" + box->text().toStdString() + "\"");
         if (std::string why = CloseErrorBox(); !why.empty()) return why;
+        if (!WaitFor(waiting)) {
+            return "Vorn does not wait for its controller after the box (state " + std::to_string(State()) + ")";
+        }
+        if (m_toolbar->ErrorBox() != nullptr) return VornBox("a second box after the controller's stop");
     }
     if (std::string why = AskOutside(start); !why.empty()) return why;
     if (std::string why = IdleOrMeasuring("after the controller's start"); !why.empty()) return why;
