@@ -268,7 +268,8 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
     ASSERT_FALSE(m_app->GetSettings().GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive());
     RunSheet([&](VornSettingsSheet& sheet) {
         sheet.SelectPage(0);
-        sheet.CurrentPage()->Check(CPSettingsDynRef::kActive)->click();
+        sheet.show();
+        ClickButton(*sheet.CurrentPage()->Check(CPSettingsDynRef::kActive));
         sheet.accept();
         return sheet.result() == QDialog::Accepted;
     });
@@ -321,7 +322,8 @@ TEST_P(SettingsSheetOkWithImageMode, TheManualTriggerSwitchesImageModeOff)
     Releases();
     RunSheet([&](VornSettingsSheet& sheet) {
         sheet.SelectPage(kImageModePage);
-        if (c.chooseManual) sheet.CurrentPage()->Radio(kManualTriggerButton)->click();
+        sheet.show();
+        if (c.chooseManual) ClickButton(*sheet.CurrentPage()->Radio(kManualTriggerButton));
         sheet.accept();
         return sheet.result() == QDialog::Accepted;
     });
