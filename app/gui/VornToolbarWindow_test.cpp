@@ -46,6 +46,7 @@
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
 #include "settings/ZProbeSettings.h"
+#include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
 #include "settings/ZUserProbeSettings.h"
 #include "sim/installation/ExampleInstallation.h"
@@ -443,6 +444,12 @@ std::string ProbeUsed(OnDisk& disk)
            ElementText(disk.treeText, "SelectedUserDefinedProbe");
 }
 
+// The script connection: its type (1 serial, 0 TCP) and port.
+std::string Connection(OnDisk& disk)
+{
+    return Text(disk.tree.GetScript()->GetConnectionType()) + " " + Text(disk.tree.GetScript()->GetConnectionPort());
+}
+
 // A toolbar switch as the next start's toolbar reads it.
 UserMoveCase ToolbarSwitch(const char* name, int control, int32_t (CToolbarConfig::*get)(int*) const,
                            const char* shown, const char* stored)
@@ -642,7 +649,15 @@ INSTANTIATE_TEST_SUITE_P(
         UserMoveCase{"VolumeLow", 10, 1267, Click(), "1",
                      [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetProbeVolume()); }, "0"},
         UserMoveCase{"ButtonNoFunction", 12, 1222, Click(), "1",
-                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "0"}),
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "0"},
+        // Dynamic Reference::Advanced (the averaging is hidden at its level 64).
+        UserMoveCase{"ReferenceDeformation", 1, 1303, Type("1.25"), "1.25",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxResidu()); }, "1.25"},
+        UserMoveCase{"ReferenceDisplacement", 1, 1304, Type("3.5"), "3.50",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxMovement()); }, "3.5"},
+        // Hardware Configuration::Configuration (the installation's: serial, COM1).
+        UserMoveCase{"ConnectionComPort", 14, 1213, Type("5"), "5", Connection, "1 5"},
+        UserMoveCase{"ConnectionTcp", 14, 1515, Click(), "1", Connection, "0 1024"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A value outside its field's bounds, typed by the user: OK shows the page's
@@ -695,7 +710,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "2147483647.",
                     WithPreTouchButton},
         RefusedCase{"ImageLedsOnPort4", 2, 1245, "256",
-                    "Incorrect value entered for 'Port 4'\r\nEnter a value between 0 and 255."}),
+                    "Incorrect value entered for 'Port 4'\r\nEnter a value between 0 and 255."},
+        RefusedCase{"ReferenceDisplacement", 1, 1304, "10.5",
+                    "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
+        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
