@@ -42,6 +42,7 @@
 #include "core/testsupport/TempFolder.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "settings/ZDynRefSettings.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
@@ -650,6 +651,12 @@ INSTANTIATE_TEST_SUITE_P(
                      [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetProbeVolume()); }, "0"},
         UserMoveCase{"ButtonNoFunction", 12, 1222, Click(), "1",
                      [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "0"},
+        // Dynamic Reference, for the selected camera.
+        UserMoveCase{"ReferenceActive", 0, 1225, Click(), "1",
+                     [](OnDisk& d) {
+                         return Text(d.tree.GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive());
+                     },
+                     "1"},
         // Dynamic Reference::Advanced (the averaging is hidden at its level 64).
         UserMoveCase{"ReferenceDeformation", 1, 1303, Type("1.25"), "1.25",
                      [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxResidu()); }, "1.25"},
