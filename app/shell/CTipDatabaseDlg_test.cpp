@@ -133,7 +133,9 @@ TEST_P(TipDatabaseStoreTest, AppliesTheProbeChoice)
     EXPECT_EQ(selection.GetSelectedUserDefinedProbe(), c.userProbe);
     EXPECT_EQ(m_settings.GetUserDefProbe()->GetPortNumber(), c.portNumber);
     EXPECT_EQ(selection.GetProbeModel(ZProbeSelection::kUserDefined) != nullptr, c.modelLoaded);
-    if (c.type == 1) EXPECT_EQ(selection.GetSelectedActiveProbeSerialNumber(), c.userProbe);
+    if (c.type == 1) {
+        EXPECT_EQ(selection.GetSelectedActiveProbeSerialNumber(), c.userProbe);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
