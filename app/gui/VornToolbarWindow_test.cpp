@@ -657,6 +657,9 @@ INSTANTIATE_TEST_SUITE_P(
                          return Text(d.tree.GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive());
                      },
                      "1"},
+        // Dovan (the installation's: the LED bar).
+        UserMoveCase{"DovanStandardBar", 8, 1455, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAutoDovanBar()->GetAutoZoltSelected()); }, "0"},
         // Dynamic Reference::Advanced (the averaging is hidden at its level 64).
         UserMoveCase{"ReferenceDeformation", 1, 1303, Type("1.25"), "1.25",
                      [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxResidu()); }, "1.25"},
