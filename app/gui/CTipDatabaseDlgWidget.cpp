@@ -112,6 +112,12 @@ void CTipDatabaseDlgWidget::WriteFields()
     ShowGrid();
 }
 
+bool CTipDatabaseDlgWidget::ReadFields()
+{
+    m_page.StoreUserProbeSelection(m_userProbes->currentIndex());
+    return true;
+}
+
 void CTipDatabaseDlgWidget::ShowGrid()
 {
     const CTipDatabaseDlg::TipGrid& grid = m_page.Grid();

@@ -22,8 +22,9 @@ public:
     CTipDatabaseDlgWidget(std::unique_ptr<CTipDatabaseDlg> page, PreferenceMessages& messages);
 
     void WriteFields() override;
-    // Nothing is typed on this page; the choices reach the page as they are made.
-    [[nodiscard]] bool ReadFields() override { return true; }
+    // Nothing is typed on this page; the choices reach the page as they are
+    // made, and the user-defined probe the list shows when the page is left.
+    [[nodiscard]] bool ReadFields() override;
 
     QComboBox* AerotipList() const { return m_aerotips; }
     QComboBox* UserProbeList() const { return m_userProbes; }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int kLabelWidth = 150;
 constexpr int kFieldWidth = 90;
+// How often the visibility bar follows the LED count being typed.
+constexpr int kVisibilityRefreshMs = 200;
 
 }  // namespace
 
@@ -116,6 +120,9 @@ void FormPageWidget::Build()
             auto* slider = Add(item.id, new QSlider(Qt::Horizontal, frame));
             slider->setRange(static_cast<int>(item.minimum), static_cast<int>(item.maximum));
             slider->setTickPosition(QSlider::TicksBelow);
+            // A click on the groove moves the handle one position towards
+            // the click, as a key press does; held, it goes on to the click.
+            slider->setPageStep(1);
             layout->addWidget(slider);
             sliderEnds = new QHBoxLayout();
             layout->addLayout(sliderEnds);
@@ -138,6 +145,7 @@ void FormPageWidget::Build()
 
 void FormPageWidget::WriteFields()
 {
+    const QScopedValueRollback<bool> writing(m_writingFields, true);
     for (const PageFieldText& field : m_page.MemberTexts()) {
         const QString text = QString::fromStdString(field.text);
         if (const auto group = m_radioGroups.find(field.controlId); group != m_radioGroups.end()) {
@@ -185,23 +193,33 @@ bool FormPageWidget::ReadFields()
 void FormPageWidget::ConnectPageActions()
 {
     if (auto* optimisation = dynamic_cast<CPropOptimization*>(&m_page)) {
+        // The slider's value, once it has changed: a drag (followed as it
+        // moves), a click on the groove, the wheel and the keys all end here.
+        // The page's own writes into the sliders are not the user's moves.
         const auto slidersMoved = [this, optimisation] {
-            if (!ReadFields()) return;
+            if (m_writingFields || !ReadFields()) return;
             optimisation->SlidersChanged();
             WriteFields();
         };
         for (int id : {1319, 1321}) {
-            connect(qobject_cast<QSlider*>(Control(id)), &QSlider::sliderReleased, this, slidersMoved);
-            connect(qobject_cast<QSlider*>(Control(id)), &QSlider::actionTriggered, this,
-                    [slidersMoved](int) { slidersMoved(); });
+            connect(qobject_cast<QSlider*>(Control(id)), &QSlider::valueChanged, this, slidersMoved);
         }
         connect(qobject_cast<QPushButton*>(Control(1096)), &QPushButton::clicked, this, [this, optimisation] {
             optimisation->ResetToDefaults();
             WriteFields();
         });
         Edit(1311)->installEventFilter(this);
+        m_visibilityTimer = new QTimer(this);
+        m_visibilityTimer->setInterval(kVisibilityRefreshMs);
+        connect(m_visibilityTimer, &QTimer::timeout, this, &FormPageWidget::RefreshVisibilityWhileTyping);
     }
     if (dynamic_cast<CWorkpieceParams*>(&m_page) != nullptr) Edit(1289)->installEventFilter(this);
+}
+
+void FormPageWidget::OnInitDialog()
+{
+    PreferencePageWidget::OnInitDialog();
+    if (m_visibilityTimer != nullptr) m_visibilityTimer->start();
 }
 
 bool FormPageWidget::eventFilter(QObject* watched, QEvent* event)
@@ -232,13 +250,25 @@ void FormPageWidget::showEvent(QShowEvent* event)
 
 void FormPageWidget::RefreshVisibility()
 {
-    auto* optimisation = dynamic_cast<CPropOptimization*>(&m_page);
-    auto* bar = qobject_cast<QProgressBar*>(Control(1320));
-    if (optimisation == nullptr || bar == nullptr) return;
-    if (const auto value = optimisation->Visibility()) {
-        bar->setValue(std::clamp(*value, CPropOptimization::kBarMinimum, CPropOptimization::kBarMaximum));
-        bar->setFormat(QString::number(CPropOptimization::VisibilityPercent(*value)) + " %");
+    if (auto* optimisation = dynamic_cast<CPropOptimization*>(&m_page)) ShowVisibility(optimisation->Visibility());
+}
+
+void FormPageWidget::RefreshVisibilityWhileTyping()
+{
+    // The count as it stands in the field, before the field is left and its
+    // count brought into range; the field itself is left as typed, so the
+    // user's cursor and selection stay where they are.
+    if (auto* optimisation = dynamic_cast<CPropOptimization*>(&m_page)) {
+        ShowVisibility(optimisation->VisibilityWhileTyping(Edit(1311)->text().trimmed().toStdString()));
     }
+}
+
+void FormPageWidget::ShowVisibility(std::optional<int> value)
+{
+    auto* bar = qobject_cast<QProgressBar*>(Control(1320));
+    if (bar == nullptr || !value) return;   // no value: the bar stays as it was
+    bar->setValue(std::clamp(*value, CPropOptimization::kBarMinimum, CPropOptimization::kBarMaximum));
+    bar->setFormat(QString::number(CPropOptimization::VisibilityPercent(*value)) + " %");
 }
 
 void FormPageWidget::AfterAccessApplied()

@@ -7,18 +7,23 @@
 // number reaches the page only when the page accepts it.
 //
 // The optimisation page's sliders, bar and button and the workpiece page's
-// custom field act as those pages describe.
+// custom field act as those pages describe: a slider moved by the mouse
+// (drag, click on the groove, wheel) or the keys recomputes the frequency
+// and the averaging from its new position, and while the page is shown a
+// timer keeps the visibility bar in step with the LED count as it is typed.
 //
 // GUI thread only; the sheet owns the widget, the widget borrows the page.
 
 #include <QButtonGroup>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/gui/PreferencePageWidget.h"
 #include "app/shell/PageForm.h"
 
 class QLayout;
+class QTimer;
 
 class FormPageWidget : public PreferencePageWidget {
     Q_OBJECT
@@ -34,6 +39,7 @@ public:
     std::vector<PageFieldText> FieldTexts() const;
 
 protected:
+    void OnInitDialog() override;
     void AfterAccessApplied() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -42,8 +48,12 @@ private:
     void Build();
     void ConnectPageActions();
     void RefreshVisibility();
+    void RefreshVisibilityWhileTyping();
+    void ShowVisibility(std::optional<int> value);
 
     std::unique_ptr<PageForm> m_owned;   // null when the page is borrowed
     PageForm& m_page;
     std::map<int, QButtonGroup*> m_radioGroups;   // first button's id -> its group
+    QTimer* m_visibilityTimer = nullptr;           // child; the optimisation page only
+    bool m_writingFields = false;                  // the controls follow the page, not the user
 };

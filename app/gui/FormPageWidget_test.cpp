@@ -10,14 +10,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
 #include "app_data/VornAppSettings.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/CImageSettings.h"
 #include "app/shell/CMeasureParams.h"
 #include "app/shell/CPScan.h"
@@ -86,9 +89,9 @@ TEST(FormPageWidget, ProbeAssistantPage)
     CPropProbeAssistant page(settings, app);
     RecordingPreferenceMessages messages;
     FormPageWidget widget(page, messages);
-    widget.Initialize();
+    widget.show();
     EXPECT_TRUE(widget.Radio(1319)->isChecked());
-    widget.Radio(1320)->setChecked(true);
+    ClickButton(*widget.Radio(1320));
     ASSERT_TRUE(widget.ReadFields());
     EXPECT_EQ(page.m_probeAssistantSetting, 2);
     SaveScreenshot(widget, "page-ProbeAssistant");
@@ -101,14 +104,14 @@ TEST(FormPageWidget, RefusedNumberKeepsThePageAndItsMember)
     CImageSettings page(settings);
     RecordingPreferenceMessages messages;
     FormPageWidget widget(page, messages);
-    widget.Initialize();
-    widget.Edit(1249)->setText("30001");
-    widget.Check(1367)->setChecked(true);
+    widget.show();
+    TypeInto(*widget.Edit(1249), "30001");
+    ClickButton(*widget.Check(1367));
     EXPECT_FALSE(widget.OnKillActive());
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(messages.errors[0], "Incorrect value entered for 'Time step'\r\nEnter a value between 0 and 30000.");
     EXPECT_EQ(page.m_averagingOn, 0);
-    widget.Edit(1249)->setText("30000");
+    TypeInto(*widget.Edit(1249), "30000");
     EXPECT_TRUE(widget.OnKillActive());
     EXPECT_EQ(page.m_timeStep, 30000);
     EXPECT_EQ(page.m_averagingOn, 1);
@@ -131,8 +134,26 @@ TEST(FormPageWidget, AccessLevelsReachTheBuiltControls)
     EXPECT_TRUE(widget.Check(1282)->isEnabled());
 }
 
-TEST(FormPageWidget, OptimisationSlidersAndReset)
+// The optimisation page's two sliders as a user moves them: dragged by the
+// handle, clicked on the groove, stepped with an arrow key. Each move
+// recomputes the frequency and the averaging from the new positions and the
+// visibility bar follows (12 LEDs: ((1000000 / f - 72) / 2 - 24) / 12).
+struct SliderMoveCase {
+    const char* name;
+    int slider;
+    std::function<void(QSlider&)> move;
+    int position;
+    int frequency;
+    int averaging;
+    int bar;
+};
+void PrintTo(const SliderMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class OptimisationSliderTest : public testing::TestWithParam<SliderMoveCase> {};
+
+TEST_P(OptimisationSliderTest, MovesAndRecomputesTheFrequencyAndTheAveraging)
 {
+    const SliderMoveCase& c = GetParam();
     TestApplication();
     VornSettings settings;
     settings.SetMeasurementFrequency(10);
@@ -140,17 +161,67 @@ TEST(FormPageWidget, OptimisationSlidersAndReset)
     CPropOptimization page(settings);
     RecordingPreferenceMessages messages;
     FormPageWidget widget(page, messages);
-    widget.Initialize();
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* slider = qobject_cast<QSlider*>(widget.Control(c.slider));
     auto* bar = qobject_cast<QProgressBar*>(widget.Control(1320));
-    EXPECT_EQ(bar->format(), "100 %");   // 4161 us per LED fills the bar
-    auto* frequency = qobject_cast<QSlider*>(widget.Control(1319));
-    frequency->setValue(3);
-    frequency->triggerAction(QSlider::SliderNoAction);
-    EXPECT_EQ(page.m_triggerAveraging, 18);
-    EXPECT_EQ(page.m_measurementFrequency, 30);
-    qobject_cast<QPushButton*>(widget.Control(1096))->click();
-    EXPECT_EQ(frequency->value(), 1);
+    EXPECT_EQ(bar->value(), 2500);   // 4161 us per LED, held at the bar's end
+    EXPECT_EQ(bar->format(), "100 %");
+    c.move(*slider);
+    EXPECT_EQ(slider->value(), c.position);
+    EXPECT_EQ(page.m_measurementFrequency, c.frequency);
+    EXPECT_EQ(page.m_triggerAveraging, c.averaging);
+    EXPECT_EQ(bar->value(), c.bar);
+    EXPECT_TRUE(messages.errors.empty());
+    ASSERT_TRUE(widget.ReadFields());
+    EXPECT_EQ(page.m_measurementFrequency, c.frequency) << "the controls keep the moved position";
+
+    QTest::mouseClick(qobject_cast<QPushButton*>(widget.Control(1096)), Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QSlider*>(widget.Control(1319))->value(), 1);
+    EXPECT_EQ(qobject_cast<QSlider*>(widget.Control(1321))->value(), 2);
+    EXPECT_EQ(page.m_measurementFrequency, 10);
     EXPECT_EQ(page.m_triggerAveraging, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, OptimisationSliderTest,
+    testing::Values(
+        SliderMoveCase{"FrequencyDragged", 1319, [](QSlider& s) { DragSlider(s, 3); }, 3, 30, 18, 1383},
+        SliderMoveCase{"FrequencyGrooveClicked", 1319, [](QSlider& s) { ClickSliderGroove(s, 4); }, 2, 20, 12, 2078},
+        SliderMoveCase{"FrequencyArrowKey", 1319, [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Right); }, 2, 20,
+                       12, 2078},
+        SliderMoveCase{"AveragingDragged", 1321, [](QSlider& s) { DragSlider(s, 4); }, 4, 10, 30, 2500},
+        SliderMoveCase{"AveragingGrooveClicked", 1321, [](QSlider& s) { ClickSliderGroove(s, 1); }, 1, 10, 1, 2500},
+        SliderMoveCase{"AveragingArrowKey", 1321, [](QSlider& s) { QTest::keyClick(&s, Qt::Key_Right); }, 3, 10,
+                       10, 2500}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the LED count is typed the bar follows it within moments, before
+// the field is left: 24 LEDs at 40 Hz give ((25000 - 72) / 2 - 48) / 24 = 517.
+TEST(FormPageWidget, VisibilityBarFollowsTheLedCountAsItIsTyped)
+{
+    TestApplication();
+    VornSettings settings;
+    settings.SetMeasurementFrequency(40);
+    settings.SetTriggerAveraging(24);
+    settings.SetOptimizeNbrMarkers(12);
+    CPropOptimization page(settings);
+    RecordingPreferenceMessages messages;
+    FormPageWidget widget(page, messages);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    auto* bar = qobject_cast<QProgressBar*>(widget.Control(1320));
+    EXPECT_EQ(bar->value(), 1036);
+    TypeInto(*widget.Edit(1311), "24");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 517; }, 10000)) << bar->value();
+    EXPECT_EQ(bar->format(), "33 %");
+    EXPECT_EQ(widget.Edit(1311)->text(), "24");
+    EXPECT_EQ(widget.Edit(1311)->cursorPosition(), 2) << "the field is left as typed";
+    // A count below the field's range still shows while it is typed: the
+    // field brings it to 9 only when it is left.
+    TypeInto(*widget.Edit(1311), "5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 2490; }, 10000)) << bar->value();
+    EXPECT_TRUE(messages.errors.empty());
 }
 
 TEST(FormPageWidget, VolumePageAppliesItsLevelsOnTheFirstDisplayOnly)

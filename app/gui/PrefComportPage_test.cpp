@@ -12,6 +12,7 @@
 #include "app/gui/CDEditScript.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "core/testsupport/TempFolder.h"
 
@@ -60,11 +61,11 @@ TEST(PrefComportPage, ShowsTheConnectionAndLanguages)
     EXPECT_EQ(f.Languages()->currentText(), "Francais");
     EXPECT_TRUE(f.Languages()->isEnabled());
 
-    f.page->Radio(CPComport::kTcp)->click();
+    ClickButton(*f.page->Radio(CPComport::kTcp));
     EXPECT_FALSE(f.page->Control(CPComport::kComPort)->isEnabled());
     EXPECT_TRUE(f.page->Control(CPComport::kDataPort)->isEnabled());
-    f.page->Edit(CPComport::kDataPort)->setText("50000");
-    f.Languages()->setCurrentIndex(0);
+    TypeInto(*f.page->Edit(CPComport::kDataPort), "50000");
+    ASSERT_TRUE(ChooseInList(*f.Languages(), "Deutsch"));
     ASSERT_TRUE(f.page->ReadFields());
     EXPECT_EQ(f.page->Values().m_connection, 1);
     EXPECT_EQ(f.page->Values().m_dataPort, 50000);
@@ -98,7 +99,9 @@ TEST(PrefComportPage, RefusesPortsOutOfRange)
         SCOPED_TRACE(c.text);
         f.messages.errors.clear();
         f.page->WriteFields();
-        f.page->Edit(c.field)->setText(c.text);
+        // The field is open only with its kind of connection chosen.
+        ClickButton(*f.page->Radio(c.field == CPComport::kDataPort ? CPComport::kTcp : CPComport::kSerial));
+        TypeInto(*f.page->Edit(c.field), c.text);
         EXPECT_FALSE(f.page->OnKillActive());
         ASSERT_EQ(f.messages.errors.size(), 1u);
         EXPECT_EQ(f.messages.errors[0].toStdString(), c.message);

@@ -9,6 +9,7 @@
 
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ TEST(PrefDynRefAdvancedPage, ShowsTheSettingsWithTwoDecimals)
     EXPECT_EQ(f.page->Edit(CPDynRefAdvancedSettings::kAveragingLength)->text(), "12.00");
     EXPECT_TRUE(f.page->Check(CPDynRefAdvancedSettings::kAveraging)->isChecked());
     EXPECT_FALSE(f.page->Check(CPDynRefAdvancedSettings::kSemiAutomatic)->isChecked());
-    f.page->Check(CPDynRefAdvancedSettings::kAveraging)->click();
+    f.page->show();
+    ClickButton(*f.page->Check(CPDynRefAdvancedSettings::kAveraging));
     EXPECT_FALSE(f.page->Control(CPDynRefAdvancedSettings::kAveragingLength)->isEnabled());
     EXPECT_EQ(f.values->m_averaging, 0);
 }

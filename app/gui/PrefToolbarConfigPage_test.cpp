@@ -8,6 +8,7 @@
 #include "app_data/VornAppSettings.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(PrefToolbarConfigPage, ShowsTheConfigurationAndReadsItBack)
     CPropToolbarConfig& values = *model;
     RecordingPreferenceMessages messages;
     PrefToolbarConfigPage page(std::move(model), messages);
-    page.Initialize();
+    page.show();
 
     EXPECT_TRUE(page.Radio(CPropToolbarConfig::kBottomOfScreen)->isChecked());
     EXPECT_TRUE(page.Check(CPropToolbarConfig::kShowTopMost)->isChecked());
@@ -36,10 +37,10 @@ TEST(PrefToolbarConfigPage, ShowsTheConfigurationAndReadsItBack)
     EXPECT_TRUE(page.Check(1284)->isChecked());    // assistant, at 2
     EXPECT_FALSE(page.Check(1321)->isChecked());   // pre-touch, off by default
 
-    page.Check(1326)->setChecked(true);
-    page.Check(1324)->setChecked(false);           // Dovan
-    page.Radio(CPropToolbarConfig::kTopOfScreen)->setChecked(true);
-    page.Check(CPropToolbarConfig::kAutoScroll)->setChecked(true);
+    ClickButton(*page.Check(1326));                // jump on
+    ClickButton(*page.Check(1324));                // Dovan off
+    ClickButton(*page.Radio(CPropToolbarConfig::kTopOfScreen));
+    ClickButton(*page.Check(CPropToolbarConfig::kAutoScroll));
     ASSERT_TRUE(page.ReadFields());
     EXPECT_EQ(values.m_switches[CPropToolbarConfig::kJump], 1);
     EXPECT_EQ(values.m_switches[CPropToolbarConfig::kDovan], 0);

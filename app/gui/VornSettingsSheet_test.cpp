@@ -16,6 +16,7 @@
 #include "app/gui/PreferencePageWidget.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "core/testsupport/TempFolder.h"
 
 namespace {
@@ -80,14 +81,15 @@ TEST(VornSettingsSheet, PageWithARefusedValueKeepsTheTree)
     RecordingPreferenceMessages messages;
     const PreferenceSheetInputs inputs{settings, appSettings, "", false, folder.Path(), messages};
     VornSettingsSheet sheet(inputs, 1.0);
+    sheet.show();
     sheet.SelectPage(1);
-    sheet.CurrentPage()->Edit(1304)->setText("11");
+    TypeInto(*sheet.CurrentPage()->Edit(1304), "11");
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
     QApplication::processEvents();   // the mark returns once the choice is done
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(1));
     EXPECT_EQ(sheet.Tree()->currentItem(), sheet.Tree()->topLevelItem(0)->child(0));
     EXPECT_EQ(messages.errors.size(), 1u);
-    sheet.CurrentPage()->Edit(1304)->setText("1");
+    TypeInto(*sheet.CurrentPage()->Edit(1304), "1");
     sheet.Tree()->setCurrentItem(sheet.Tree()->topLevelItem(7)->child(4));
     EXPECT_EQ(sheet.CurrentPage(), sheet.Page(13));
 }

@@ -1,6 +1,7 @@
 #include "app/gui/VornToolbarWindow.h"
 
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,7 +13,13 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +28,7 @@
 #include "app/gui/VornSettingsSheet.h"
 #include "app/gui/testsupport/PreferenceTestMessages.h"
 #include "app/gui/testsupport/TestApplication.h"
+#include "app/gui/testsupport/UserInput.h"
 #include "app/shell/AppShellRegistration.h"
 #include "app/shell/CPSettingsDynRef.h"
 #include "app/shell/VornApp.h"
@@ -34,11 +42,14 @@
 #include "core/testsupport/TempFolder.h"
 #include "settings/VornSettings.h"
 #include "settings/ZAutoDovanSettings.h"
+#include "settings/ZCameraSetup.h"
 #include "settings/ZDynRefSettings.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
 #include "settings/ZProbeSettings.h"
+#include "settings/ZScriptSettings.h"
 #include "settings/ZTemperatureSettings.h"
+#include "settings/ZUserProbeSettings.h"
 #include "sim/installation/ExampleInstallation.h"
 
 namespace {
@@ -55,6 +66,13 @@ std::string FirstDifference(const std::string& before, const std::string& after)
     };
     return "\"" + line(before) + "\" became \"" + line(after) + "\"";
 }
+
+// The two settings files as the next start reads them.
+struct OnDisk {
+    VornSettings tree;
+    VornAppSettings app;
+    std::string treeText;   // the tree's file as written
+};
 
 // The toolbar of an application object without threads over the example
 // installation, whose settings are read as the program reads them and then
@@ -158,6 +176,39 @@ protected:
         return files;
     }
 
+    // Settings before the sheet opens, stored as the program stores them.
+    void Prepare(const std::function<void(VornSettings&, VornAppSettings&)>& prepare)
+    {
+        if (!prepare) return;
+        VornSettings& settings = m_app->GetSettings();
+        prepare(settings, m_app->GetAppSettings());
+        m_app->GetGuiBoundary().SetSettings(settings);
+        m_app->SaveAppSettings();
+    }
+
+    std::unique_ptr<OnDisk> ReadOnDisk()
+    {
+        auto disk = std::make_unique<OnDisk>();
+        EXPECT_EQ(disk->tree.LoadSettingsFile(m_root / "settings/VORN_settings.xml"), 0);
+        disk->treeText = ReadWholeFile(m_root / "settings/VORN_settings.xml");
+        ZArchiveXML archive(m_root / "settings/VORN_App_settings.lmx", 0, true, "");
+        EXPECT_EQ(archive.Open(true), 0);
+        EXPECT_EQ(disk->app.ReadObject(archive), 0);
+        EXPECT_EQ(archive.Close(), 0);
+        return disk;
+    }
+
+    void ExpectStoredFilesAsBefore(const std::map<std::string, std::string>& before)
+    {
+        const std::map<std::string, std::string> after = StoredFiles();
+        for (const auto& [name, bytes] : before) {
+            const auto kept = after.find(name);
+            ASSERT_NE(kept, after.end()) << name << " is gone";
+            EXPECT_TRUE(kept->second == bytes) << name << " changed: " << FirstDifference(bytes, kept->second);
+        }
+        for (const auto& [name, bytes] : after) EXPECT_EQ(before.count(name), 1u) << name << " is new";
+    }
+
     // How the sheet released the settings.
     std::vector<int> Releases()
     {
@@ -219,7 +270,8 @@ TEST_F(SettingsSheetOk, KeepsTheLedBarWhenOnlyTheFirstPageWasEdited)
     ASSERT_FALSE(m_app->GetSettings().GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive());
     RunSheet([&](VornSettingsSheet& sheet) {
         sheet.SelectPage(0);
-        sheet.CurrentPage()->Check(CPSettingsDynRef::kActive)->click();
+        sheet.show();
+        ClickButton(*sheet.CurrentPage()->Check(CPSettingsDynRef::kActive));
         sheet.accept();
         return sheet.result() == QDialog::Accepted;
     });
@@ -272,7 +324,8 @@ TEST_P(SettingsSheetOkWithImageMode, TheManualTriggerSwitchesImageModeOff)
     Releases();
     RunSheet([&](VornSettingsSheet& sheet) {
         sheet.SelectPage(kImageModePage);
-        if (c.chooseManual) sheet.CurrentPage()->Radio(kManualTriggerButton)->click();
+        sheet.show();
+        if (c.chooseManual) ClickButton(*sheet.CurrentPage()->Radio(kManualTriggerButton));
         sheet.accept();
         return sheet.result() == QDialog::Accepted;
     });
@@ -287,6 +340,390 @@ INSTANTIATE_TEST_SUITE_P(
         ImageModeOkCase{"ManualChosen", 2, true, false, VornAppGuiBoundary::kRequestReleaseSettingsApplying},
         ImageModeOkCase{"ManualAlready", 0, false, false, VornAppGuiBoundary::kRequestReleaseSettingsApplying},
         ImageModeOkCase{"TimeKept", 2, false, true, VornAppGuiBoundary::kRequestReleaseSettingsUnchanged}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ---- Every control of the sheet moved as a user moves it ----
+
+namespace {
+
+std::string Text(double value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+std::string Text(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+std::string Text(int64_t value) { return std::to_string(value); }
+std::string Text(int32_t value) { return std::to_string(value); }
+std::string Text(bool value) { return value ? "1" : "0"; }
+
+using Gesture = std::function<void(QWidget&)>;
+Gesture Click()
+{
+    return [](QWidget& control) { ClickButton(*qobject_cast<QAbstractButton*>(&control)); };
+}
+Gesture Type(const char* text)
+{
+    return [text](QWidget& control) { TypeInto(*qobject_cast<QLineEdit*>(&control), text); };
+}
+Gesture Drag(int value)
+{
+    return [value](QWidget& control) { DragSlider(*qobject_cast<QSlider*>(&control), value); };
+}
+Gesture Groove(int value)
+{
+    return [value](QWidget& control) { ClickSliderGroove(*qobject_cast<QSlider*>(&control), value); };
+}
+Gesture Key(Qt::Key key)
+{
+    return [key](QWidget& control) { QTest::keyClick(&control, key); };
+}
+
+// One control moved on its page away from what the installation holds:
+// what the control shows after OK and when the sheet opens again, and what
+// the settings files then hold (typed from the page's description).
+struct UserMoveCase {
+    const char* name;
+    int page;
+    int control;
+    Gesture move;
+    const char* shown;
+    std::function<std::string(OnDisk&)> stored;
+    const char* storedText;
+    // Settings before the sheet opens, where the installation's would keep
+    // the control locked or at the value moved to.
+    std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
+    int shownControl = 0;   // where the move shows, when not on the control moved
+};
+void PrintTo(const UserMoveCase& c, std::ostream* os) { *os << c.name; }
+
+// The optimisation page at 10 Hz with averaging 6 (sliders at 1 and 2).
+void AtTenHertz(VornSettings& settings, VornAppSettings&)
+{
+    settings.SetMeasurementFrequency(10);
+    settings.SetTriggerAveraging(6);
+}
+std::string FrequencyAndAveraging(OnDisk& disk)
+{
+    return Text(disk.tree.GetMeasurementFrequency()) + " " + Text(disk.tree.GetTriggerAveraging());
+}
+// The pre-touch page is locked while the toolbar has no pre-touch button.
+void WithPreTouchButton(VornSettings& settings, VornAppSettings& app)
+{
+    settings.GetToolbarConfiguration()->SetEnablePreTouch(1);
+    app.GetToolbarConfiguration().SetEnablePreTouch(1);
+}
+// The user-defined probe file "Wand" lies in the probe folder, but no name
+// is stored and the Aerotip and Veliq probes are in use.
+void NoUserProbeChosen(VornSettings& settings, VornAppSettings&)
+{
+    ZProbeSelection& probes = *settings.GetProbeSelection();
+    probes.SetSelectedProbeType(0);
+    probes.SetSelectedUserDefinedProbe("");
+    probes.SetSelectedActiveProbe("", ZProbeSelection::kVeliq);
+}
+// The text of the file's first element of that name; "?" for none.
+std::string ElementText(const std::string& file, const std::string& name)
+{
+    const std::string open = "<" + name + ">";
+    const size_t start = file.find(open);
+    const size_t end = start == std::string::npos ? start : file.find("</" + name + ">", start);
+    return end == std::string::npos ? "?" : file.substr(start + open.size(), end - start - open.size());
+}
+// The probe selection as the file keeps it (its reduced form: the type and
+// the user-defined probe's name).
+std::string ProbeUsed(OnDisk& disk)
+{
+    return ElementText(disk.treeText, "SelectedProbeType") + " " +
+           ElementText(disk.treeText, "SelectedUserDefinedProbe");
+}
+
+// The script connection: its type (1 serial, 0 TCP) and port.
+std::string Connection(OnDisk& disk)
+{
+    return Text(disk.tree.GetScript()->GetConnectionType()) + " " + Text(disk.tree.GetScript()->GetConnectionPort());
+}
+
+// A toolbar switch as the next start's toolbar reads it.
+UserMoveCase ToolbarSwitch(const char* name, int control, int32_t (CToolbarConfig::*get)(int*) const,
+                           const char* shown, const char* stored)
+{
+    return {name, 13, control, Click(), shown,
+            [get](OnDisk& disk) { return Text((disk.app.GetToolbarConfiguration().*get)(nullptr)); }, stored};
+}
+
+// The sheet shown, its page chosen in the tree with the mouse.
+void OpenOn(VornSettingsSheet& sheet, int page)
+{
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    const PreferencePageEntry* entry = nullptr;
+    for (const PreferencePageEntry& candidate : PreferencePageEntries()) {
+        if (candidate.index == page) entry = &candidate;
+    }
+    ASSERT_NE(entry, nullptr);
+    QTreeWidget& tree = *sheet.Tree();
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& name : QString(entry->caption).split("::")) {
+        QTreeWidgetItem* parent = item;
+        item = nullptr;
+        const int count = parent != nullptr ? parent->childCount() : tree.topLevelItemCount();
+        for (int i = 0; i < count && item == nullptr; ++i) {
+            QTreeWidgetItem* child = parent != nullptr ? parent->child(i) : tree.topLevelItem(i);
+            if (child->text(0) == name) item = child;
+        }
+        ASSERT_NE(item, nullptr) << entry->caption;
+    }
+    tree.scrollToItem(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    QApplication::processEvents();
+    ASSERT_EQ(sheet.CurrentPage(), sheet.Page(page)) << entry->caption;
+}
+
+// Closes the sheet with a click on the button; whether it closed with OK.
+bool Press(VornSettingsSheet& sheet, QDialogButtonBox::StandardButton which)
+{
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+    return sheet.result() == QDialog::Accepted;
+}
+
+// The control of the page shown, when the user can reach it.
+QWidget* ReachableControl(VornSettingsSheet& sheet, int id)
+{
+    QWidget* control = sheet.CurrentPage() != nullptr ? sheet.CurrentPage()->Control(id) : nullptr;
+    if (control == nullptr || !control->isVisible() || !control->isEnabled()) {
+        ADD_FAILURE() << "control " << id << " is missing or locked";
+        return nullptr;
+    }
+    return control;
+}
+
+class SettingsSheetByUser : public SettingsSheetOk, public testing::WithParamInterface<UserMoveCase> {
+protected:
+    void SetUp() override { Prepare(GetParam().prepare); }
+};
+
+TEST_P(SettingsSheetByUser, StoresWhatTheControlShows)
+{
+    const UserMoveCase& c = GetParam();
+    const int shownId = c.shownControl != 0 ? c.shownControl : c.control;
+
+    // Cancel after the move leaves every file as it was.
+    const std::map<std::string, std::string> before = StoredFiles();
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, c.page);
+        QWidget* control = ReachableControl(sheet, c.control);
+        if (control == nullptr) return false;
+        c.move(*control);
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+    ExpectStoredFilesAsBefore(before);
+
+    // OK after the move stores what the control shows.
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, c.page);
+        QWidget* control = ReachableControl(sheet, c.control);
+        if (control == nullptr) return false;
+        c.move(*control);
+        const bool accepted = Press(sheet, QDialogButtonBox::Ok);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(shownId)), c.shown);
+        return accepted;
+    });
+    EXPECT_TRUE(m_messages.errors.empty()) << m_messages.errors.front().toStdString();
+    EXPECT_EQ(c.stored(*ReadOnDisk()), c.storedText);
+
+    // The sheet opened again shows it.
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, c.page);
+        EXPECT_EQ(ShownText(*sheet.CurrentPage()->Control(shownId)), c.shown);
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryControl, SettingsSheetByUser,
+    testing::Values(
+        // Preferences::Aerotip Optimization: f = 10 x frequency position; the
+        // averaging 1, 6f/10, f or 3f at its positions 1 to 4.
+        UserMoveCase{"FrequencyDragged", 11, 1319, Drag(3), "3", FrequencyAndAveraging, "30 18", AtTenHertz},
+        UserMoveCase{"FrequencyGrooveClicked", 11, 1319, Groove(4), "2", FrequencyAndAveraging, "20 12", AtTenHertz},
+        UserMoveCase{"FrequencyArrowKey", 11, 1319, Key(Qt::Key_Right), "2", FrequencyAndAveraging, "20 12",
+                     AtTenHertz},
+        UserMoveCase{"AveragingDragged", 11, 1321, Drag(4), "4", FrequencyAndAveraging, "10 30", AtTenHertz},
+        UserMoveCase{"AveragingGrooveClicked", 11, 1321, Groove(3), "3", FrequencyAndAveraging, "10 10",
+                     AtTenHertz},
+        UserMoveCase{"AveragingArrowKey", 11, 1321, Key(Qt::Key_Left), "1", FrequencyAndAveraging, "10 1",
+                     AtTenHertz},
+        UserMoveCase{"LedCountTyped", 11, 1311, Type("24"), "24",
+                     [](OnDisk& d) { return Text(d.tree.GetOptimizeNbrMarkers()); }, "24"},
+        UserMoveCase{"LedCountBelowRangeBroughtIn", 11, 1311, Type("5"), "9",
+                     [](OnDisk& d) { return Text(d.tree.GetOptimizeNbrMarkers()); }, "9"},
+        // Hardware Configuration::Probe Configuration.
+        UserMoveCase{"UserProbeAsTheListShowsIt", 15, 1433, Click(), "Wand", ProbeUsed, "1 Wand", NoUserProbeChosen,
+                     1434},
+        UserMoveCase{"AerotipProbeChosen", 15, 1432, Click(), "1", ProbeUsed, "0 Wand"},
+        UserMoveCase{"UserProbeOnPort3", 15, 1438, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetUserDefProbe()->GetPortNumber()); }, "3"},
+        // Preferences::Toolbar Configuration: the switches reach the
+        // application settings file.
+        ToolbarSwitch("ToolbarStart", 1322, &CToolbarConfig::GetEnableStart, "0", "0"),
+        ToolbarSwitch("ToolbarOstrel", 1323, &CToolbarConfig::GetEnableOstrel, "0", "0"),
+        ToolbarSwitch("ToolbarDovan", 1324, &CToolbarConfig::GetEnableDovan, "0", "0"),
+        ToolbarSwitch("ToolbarInitMarkers", 1325, &CToolbarConfig::GetEnableInitMarkers, "0", "0"),
+        ToolbarSwitch("ToolbarJump", 1326, &CToolbarConfig::GetEnableJump, "0", "0"),
+        ToolbarSwitch("ToolbarPreTouch", 1321, &CToolbarConfig::GetEnablePreTouch, "1", "1"),
+        ToolbarSwitch("ToolbarDynRef", 1280, &CToolbarConfig::GetEnableDynRef, "0", "0"),
+        ToolbarSwitch("ToolbarWorkPiece", 1281, &CToolbarConfig::GetEnableWorkPiece, "0", "0"),
+        ToolbarSwitch("ToolbarImageMode", 1283, &CToolbarConfig::GetEnableImageMode, "0", "0"),
+        ToolbarSwitch("ToolbarAssistant", 1284, &CToolbarConfig::GetEnableAssistant, "0", "0"),
+        ToolbarSwitch("ToolbarExit", 1285, &CToolbarConfig::GetEnableExit, "0", "0"),
+        UserMoveCase{"ToolbarAtTheBottom", 13, 1358, Click(), "1",
+                     [](OnDisk& d) { return Text(d.app.GetToolbarPosTop()); }, "0"},
+        UserMoveCase{"ToolbarTopMostOnError", 13, 1368, Click(), "1",
+                     [](OnDisk& d) { return Text(d.app.GetAutoShowToolbarTopMost()); }, "1"},
+        UserMoveCase{"ToolbarAutoScroll", 13, 1369, Click(), "0",
+                     [](OnDisk& d) { return Text(d.app.GetAutoScrollToolbar()); }, "0"},
+        // Image Mode (the installation's trigger is the time trigger).
+        UserMoveCase{"ImageLedsOnPort3", 2, 1244, Type("7"), "7",
+                     [](OnDisk& d) { return Text(int64_t{d.tree.GetImageMode()->GetMarkerList()->GetAmount(3)}); },
+                     "7"},
+        UserMoveCase{"ImageDistanceTrigger", 2, 1246, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerType()); }, "1"},
+        UserMoveCase{"ImageDistanceStep", 2, 1247, Type("12.5"), "12.50",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerDistance_mm()); }, "12.5"},
+        UserMoveCase{"ImagePostTriggerTime", 2, 1251, Type("1500"), "1500",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetDistanceTriggerDelay_ms()); }, "1500"},
+        UserMoveCase{"ImageTimeStep", 2, 1249, Type("400"), "400",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetTriggerTime_ms()); }, "400"},
+        UserMoveCase{"ImageAveraging", 2, 1367, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetAllowAveraging()); }, "0"},
+        // Image Mode::Advanced.
+        UserMoveCase{"ImageModeProbe", 3, 1315, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetImageMode()->GetAllowProbeInImagemode()); }, "0"},
+        // Pre-Touch Point.
+        UserMoveCase{"PreTouchOff", 4, 1510, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetPreTouchPointMode()); }, "0",
+                     WithPreTouchButton},
+        UserMoveCase{"PreTouchTime", 4, 1311, Type("0"), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetPreTouchpointDelay_ms()); }, "0",
+                     WithPreTouchButton},
+        // Scanning.
+        UserMoveCase{"ScanContinuously", 5, 1298, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanTriggerMode()); }, "0"},
+        UserMoveCase{"ScanTimeStep", 5, 1265, Type("250"), "250",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanTimeStep_ms()); }, "250"},
+        UserMoveCase{"ScanDistanceStep", 5, 1264, Type("3.75"), "3.75",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanPositionStep_mm()); }, "3.75"},
+        // Workpiece temperature compensation (the installation's: on, custom 17).
+        UserMoveCase{"WorkpieceCompensationOff", 6, 1284, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceCompensation()); }, "0"},
+        UserMoveCase{"WorkpieceSteel", 6, 1286, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceExpansionSelection()); },
+                     "0"},
+        UserMoveCase{"WorkpieceCustomCoefficient", 6, 1289, Type("11.5"), "11.50",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceExpansionCoeff()); },
+                     "1.15e-05"},
+        UserMoveCase{"WorkpieceReferenceTemperature", 6, 1291, Type("22.5"), "22.50",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceReferenceTemperature()); },
+                     "22.5"},
+        UserMoveCase{"WorkpieceTemperature", 6, 1292, Type("19.25"), "19.25",
+                     [](OnDisk& d) { return Text(d.tree.GetTemperatures()->GetWorkpieceTemperature()); }, "19.25"},
+        // Aerotip Assistant (application settings).
+        UserMoveCase{"AssistantAlways", 7, 1320, Click(), "1",
+                     [](OnDisk& d) { return Text(d.app.GetProbeAssistantSetting()); }, "2"},
+        // Preferences::Measurement Parameters.
+        UserMoveCase{"OrangeLedsRefused", 9, 1282, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetAllowOrangeMeasurements()); }, "0"},
+        UserMoveCase{"InvisiblesNotAsOrigin", 9, 1283, Click(), "0",
+                     [](OnDisk& d) { return Text(d.tree.GetSendInvisiblesAsOrigin()); }, "0"},
+        UserMoveCase{"AutoStartOn", 9, 1285, Click(), "1", [](OnDisk& d) { return Text(d.tree.GetAutoStart()); },
+                     "1"},
+        // Preferences::Aerotip Volume and Button Configuration.
+        UserMoveCase{"VolumeLow", 10, 1267, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetProbeVolume()); }, "0"},
+        UserMoveCase{"ButtonNoFunction", 12, 1222, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAerotip()->GetScanButtonMode()); }, "0"},
+        // Dynamic Reference, for the selected camera.
+        UserMoveCase{"ReferenceActive", 0, 1225, Click(), "1",
+                     [](OnDisk& d) {
+                         return Text(d.tree.GetCameraSetup()->GetSelectedCamera()->GetDynamicReferenceActive());
+                     },
+                     "1"},
+        // Dovan (the installation's: the LED bar).
+        UserMoveCase{"DovanStandardBar", 8, 1455, Click(), "1",
+                     [](OnDisk& d) { return Text(d.tree.GetAutoDovanBar()->GetAutoZoltSelected()); }, "0"},
+        // Dynamic Reference::Advanced (the averaging is hidden at its level 64).
+        UserMoveCase{"ReferenceDeformation", 1, 1303, Type("1.25"), "1.25",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxResidu()); }, "1.25"},
+        UserMoveCase{"ReferenceDisplacement", 1, 1304, Type("3.5"), "3.50",
+                     [](OnDisk& d) { return Text(d.tree.GetDynamicReference()->GetMaxMovement()); }, "3.5"},
+        // Hardware Configuration::Configuration (the installation's: serial, COM1).
+        UserMoveCase{"ConnectionComPort", 14, 1213, Type("5"), "5", Connection, "1 5"},
+        UserMoveCase{"ConnectionTcp", 14, 1515, Click(), "1", Connection, "0 1024"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A value outside its field's bounds, typed by the user: OK shows the page's
+// message, keeps the sheet open on the page and stores nothing.
+struct RefusedCase {
+    const char* name;
+    int page;
+    int field;
+    const char* typed;
+    const char* message;
+    std::function<void(VornSettings&, VornAppSettings&)> prepare = nullptr;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsSheetRefusedValue : public SettingsSheetOk, public testing::WithParamInterface<RefusedCase> {
+protected:
+    void SetUp() override { Prepare(GetParam().prepare); }
+};
+
+TEST_P(SettingsSheetRefusedValue, ShowsThePagesMessageAndStoresNothing)
+{
+    const RefusedCase& c = GetParam();
+    const std::map<std::string, std::string> before = StoredFiles();
+    RunSheet([&](VornSettingsSheet& sheet) {
+        OpenOn(sheet, c.page);
+        auto* field = qobject_cast<QLineEdit*>(ReachableControl(sheet, c.field));
+        if (field == nullptr) return false;
+        TypeInto(*field, c.typed);
+        EXPECT_FALSE(Press(sheet, QDialogButtonBox::Ok));
+        EXPECT_EQ(sheet.CurrentPage(), sheet.Page(c.page)) << "the page keeps the user";
+        EXPECT_TRUE(sheet.isVisible());
+        return Press(sheet, QDialogButtonBox::Cancel);
+    });
+    ASSERT_EQ(m_messages.errors.size(), 1u);
+    EXPECT_EQ(m_messages.errors[0].toStdString(), c.message);
+    ExpectStoredFilesAsBefore(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutOfBounds, SettingsSheetRefusedValue,
+    testing::Values(
+        RefusedCase{"ImageTimeStep", 2, 1249, "30001",
+                    "Incorrect value entered for 'Time step'\r\nEnter a value between 0 and 30000."},
+        RefusedCase{"ImageDistanceStep", 2, 1247, "1000.5",
+                    "Incorrect value entered for 'Distance step'\r\nEnter a value between 0 and 1000."},
+        RefusedCase{"ScanTimeStep", 5, 1265, "99.9",
+                    "Incorrect value entered for 'Time step'\r\nEnter a value between 100 and 1e+308."},
+        RefusedCase{"PreTouchTime", 4, 1311, "-1",
+                    "Incorrect value entered for 'PreTouch Active Time [s]'\r\nEnter a value between 0 and "
+                    "2147483647.",
+                    WithPreTouchButton},
+        RefusedCase{"ImageLedsOnPort4", 2, 1245, "256",
+                    "Incorrect value entered for 'Port 4'\r\nEnter a value between 0 and 255."},
+        RefusedCase{"ReferenceDisplacement", 1, 1304, "10.5",
+                    "Incorrect value entered for 'Maximum displacement'\r\nEnter a value between 0 and 10."},
+        RefusedCase{"ComPort", 14, 1213, "9", "Incorrect value entered for 'COM Port'\r\nEnter a value between 1 and 8."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/shell/CPropImageAdv.h"
 
 #include "settings/VornSettings.h"
+#include "settings/ZImageModeSettings.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ std::span<const PageItem> CPropImageAdv::Items() const { return kCPropImageAdvIt
 
 bool CPropImageAdv::Store(VornSettings& settings) const
 {
-    settings.GetImageMode()->SetAllowProbeInImagemode(m_allowProbeInImageMode != 0);
-    return false;
+    // A change counts, so that it reaches the worker and the settings file:
+    // both take the settings from the worker's copy.
+    ZImageModeSettings& imageMode = *settings.GetImageMode();
+    const bool allowed = m_allowProbeInImageMode != 0;
+    if (imageMode.GetAllowProbeInImagemode() == allowed) return false;
+    imageMode.SetAllowProbeInImagemode(allowed);
+    return true;
 }

@@ -50,6 +50,18 @@ int PositionFromAveraging(int averaging, int frequency)
     }
 }
 
+// The bar's value for n LEDs at f Hz; none where the bar stays as it was.
+std::optional<int> VisibilityOf(int n, int f)
+{
+    if (n <= 0 || n > kMaxLeds || f <= 0) return std::nullopt;
+    // The cycle time in microseconds less the camera's fixed 72 us, halved
+    // for the two exposures, shared by the LEDs; unsigned as the older
+    // versions computed it, so a cycle too short for the LEDs wraps.
+    const auto cycle = static_cast<unsigned>(static_cast<int>(1000000.0 / f));
+    const unsigned perLed = ((cycle - 72u) / 2u - 2u * static_cast<unsigned>(n)) / static_cast<unsigned>(n);
+    return static_cast<int>(perLed);
+}
+
 }  // namespace
 
 CPropOptimization::CPropOptimization(const VornSettings& settings)
@@ -103,15 +115,16 @@ std::string CPropOptimization::LedCountLeft(const std::string& typed)
 
 std::optional<int> CPropOptimization::Visibility() const
 {
-    const int n = m_optimizeNbrMarkers;
-    const int f = m_measurementFrequency;
-    if (n <= 0 || n > kMaxLeds || f <= 0) return std::nullopt;
-    // The cycle time in microseconds less the camera's fixed 72 us, halved
-    // for the two exposures, shared by the LEDs; unsigned as the older
-    // versions computed it, so a cycle too short for the LEDs wraps.
-    const auto cycle = static_cast<unsigned>(static_cast<int>(1000000.0 / f));
-    const unsigned perLed = ((cycle - 72u) / 2u - 2u * static_cast<unsigned>(n)) / static_cast<unsigned>(n);
-    return static_cast<int>(perLed);
+    return VisibilityOf(m_optimizeNbrMarkers, m_measurementFrequency);
+}
+
+std::optional<int> CPropOptimization::VisibilityWhileTyping(const std::string& typed) const
+{
+    int count = 0;
+    const char* end = typed.data() + typed.size();
+    const auto [stop, error] = std::from_chars(typed.data(), end, count);
+    if (typed.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return VisibilityOf(count, m_measurementFrequency);
 }
 
 int CPropOptimization::VisibilityPercent(int value)

@@ -5,6 +5,7 @@
 // probe's LEDs stay at that frequency. See PageForm.h.
 
 #include <optional>
+#include <string>
 
 #include "app/shell/PageForm.h"
 
@@ -27,6 +28,10 @@ public:
     // The bar's value for the current frequency and LED count; none for an
     // LED count of 0 or above 1000 (the bar stays as it was).
     std::optional<int> Visibility() const;
+    // The bar's value while the LED count is being typed, before the field
+    // is left: the count as typed, unclamped, at the current frequency; none
+    // for a text that is no whole number, and as Visibility otherwise.
+    std::optional<int> VisibilityWhileTyping(const std::string& typed) const;
     // The bar's text for that value: the share of the bar it fills, in
     // percent (the value held within the bar's range first), "%d %%" as the
     // bar's kit formats it. The value itself is microseconds of light per LED,

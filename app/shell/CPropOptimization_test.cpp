@@ -70,6 +70,27 @@ TEST(CPropOptimization, VisibilityOfTheLeds)
     EXPECT_FALSE(page.Visibility().has_value());
 }
 
+// While the count is typed, before the field brings it into range: the
+// count as typed, none for a text that is no count or a count the bar skips.
+TEST(CPropOptimization, VisibilityWhileTheCountIsTyped)
+{
+    struct TypedCase {
+        const char* typed;
+        int value;   // hand-computed at 40 Hz; -1 for none
+    };
+    const TypedCase cases[] = {{"24", 517}, {"5", 2490}, {"", -1}, {"5x", -1}, {"0", -1}, {"1001", -1}, {"-3", -1}};
+    VornSettings settings;
+    CPropOptimization page(settings);
+    page.m_measurementFrequency = 40;
+    page.m_optimizeNbrMarkers = 12;
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<int> value = page.VisibilityWhileTyping(c.typed);
+        EXPECT_EQ(value.value_or(-1), c.value);
+    }
+    EXPECT_EQ(page.m_optimizeNbrMarkers, 12) << "the page's count changes only when the field is left";
+}
+
 TEST(CPropOptimization, BarTextIsTheShareOfTheBarFilled)
 {
     // The bar runs from -500 to 2500: (value + 500) * 100 / 3000, truncated,

@@ -107,6 +107,13 @@ void CTipDatabaseDlg::SelectUserProbe(int index)
     if (index >= 0 && index < static_cast<int>(m_userProbes.size())) m_chosenUserProbe = m_userProbes[index];
 }
 
+void CTipDatabaseDlg::StoreUserProbeSelection(int shownIndex)
+{
+    if (shownIndex < 0 || shownIndex >= static_cast<int>(m_userProbes.size())) return;
+    m_userProbeIndex = shownIndex;
+    m_chosenUserProbe = m_userProbes[static_cast<size_t>(shownIndex)];
+}
+
 void CTipDatabaseDlg::UpdateProbeTypeControls()
 {
     if (m_userProbes.empty()) {
@@ -154,10 +161,12 @@ void CTipDatabaseDlg::StoreSettings(PreferenceWriteBack& back)
 {
     ZProbeSelection& selection = *back.settings.GetProbeSelection();
     const std::string aerotip = selection.GetSelectedAerotipSerialNumber();
+    bool chosenNow = false;   // the user-defined probe replaces the Aerotip or Veliq probe
     if (m_probeType == 1 && selection.GetSelectedProbeType() == 0) {
         selection.SetSelectedProbeType(1);
         selection.SetSelectedActiveProbe(m_chosenUserProbe, ZProbeSelection::kUserDefined);
         back.changed = true;
+        chosenNow = true;
     } else if (m_probeType == 0 && selection.GetSelectedProbeType() == 1) {
         selection.SetSelectedProbeType(0);
         if (!aerotip.empty()) {
@@ -168,7 +177,9 @@ void CTipDatabaseDlg::StoreSettings(PreferenceWriteBack& back)
         back.changed = true;
     }
     if (m_probeType != 1) return;
-    if (selection.GetSelectedUserDefinedProbe() != m_chosenUserProbe) {
+    // A probe chosen now is measured with at the next start, also when its
+    // name was stored before: its model is loaded unless it is held already.
+    if (chosenNow || selection.GetSelectedUserDefinedProbe() != m_chosenUserProbe) {
         selection.SetSelectedUserDefinedProbe(m_chosenUserProbe);
         selection.SetSelectedActiveProbe(m_chosenUserProbe, ZProbeSelection::kUserDefined);
         selection.LoadUserProbeModel(m_chosenUserProbe, back.appSettings.GetFileLocations().GetOstrelSearchPath());

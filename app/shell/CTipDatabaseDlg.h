@@ -9,7 +9,7 @@
 //   CTipDatabaseDlg page(settings, appSettings.GetFileLocations());
 //   page.Initialize();                   // lists, tip grid, control levels
 //   page.SetProbeType(1);                // the window's radio buttons
-//   page.SelectUserProbe(0);
+//   page.StoreUserProbeSelection(shown); // the page is left, or OK pressed on it
 //   ... on OK: page.StoreSettings(back);
 //
 // GUI thread only.
@@ -40,9 +40,14 @@ public:
     void SelectAerotip(int index);
     void SelectUserProbe(int index);
     void SetPortChoice(int choice) { m_portChoice = choice == 0 ? 0 : 1; }
+    // Leaving the page (also OK while it is shown): the entry the user-probe
+    // list shows is the chosen user probe, whatever name was read before;
+    // with no entry shown (-1, or past the list) the name read is kept.
+    void StoreUserProbeSelection(int shownIndex);
 
     // After OK: the probe type, the user-defined probe and its port into the
-    // tree, each counted as a change only when it differs.
+    // tree, each counted as a change only when it differs. A user-defined
+    // probe chosen is made the active probe and its model loaded.
     void StoreSettings(PreferenceWriteBack& back) override;
 
     // The tip grid as shown: headings (one empty heading while the chosen

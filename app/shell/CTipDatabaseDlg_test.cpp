@@ -1,6 +1,7 @@
 #include "app/shell/CTipDatabaseDlg.h"
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -90,9 +91,12 @@ TEST_F(TipDatabasePage, StoredNamesThatMatchNothingSelectTheFirstEntry)
     EXPECT_EQ(page.m_aerotipIndex, 0);
 }
 
+// OK after the page was left: the user-probe list showed its first entry,
+// "Wand", whatever name was stored.
 struct StoreCase {
     const char* name;
     int storedType;
+    const char* storedName;   // SelectedUserDefinedProbe before, no model held
     int pageType;
     int port;
     bool changed;
@@ -100,7 +104,10 @@ struct StoreCase {
     int activeKind;
     const char* userProbe;
     int portNumber;
+    bool modelLoaded;
 };
+
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 
 class TipDatabaseStoreTest : public TipDatabasePage, public testing::WithParamInterface<StoreCase> {};
 
@@ -109,12 +116,14 @@ TEST_P(TipDatabaseStoreTest, AppliesTheProbeChoice)
     const StoreCase& c = GetParam();
     WriteUserProbe("Wand");
     m_settings.GetProbeSelection()->SetSelectedProbeType(c.storedType);
+    m_settings.GetProbeSelection()->SetSelectedUserDefinedProbe(c.storedName);
     m_settings.GetUserDefProbe()->SetPortNumber(3);
+    m_app.SetFileLocations(m_locations);
     CTipDatabaseDlg page(m_settings, m_locations);
     page.Initialize();
     page.SetProbeType(c.pageType);
-    page.SelectUserProbe(0);
     page.SetPortChoice(c.port);
+    page.StoreUserProbeSelection(0);   // the page is left showing the list's first entry
     PreferenceWriteBack back(m_settings, m_app);
     page.StoreSettings(back);
     const ZProbeSelection& selection = *m_settings.GetProbeSelection();
@@ -123,12 +132,35 @@ TEST_P(TipDatabaseStoreTest, AppliesTheProbeChoice)
     EXPECT_EQ(selection.GetProbeModelType(), c.activeKind);
     EXPECT_EQ(selection.GetSelectedUserDefinedProbe(), c.userProbe);
     EXPECT_EQ(m_settings.GetUserDefProbe()->GetPortNumber(), c.portNumber);
+    EXPECT_EQ(selection.GetProbeModel(ZProbeSelection::kUserDefined) != nullptr, c.modelLoaded);
+    if (c.type == 1) {
+        EXPECT_EQ(selection.GetSelectedActiveProbeSerialNumber(), c.userProbe);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, TipDatabaseStoreTest,
-    testing::Values(StoreCase{"UserProbeOnPort4", 0, 1, 1, true, 1, ZProbeSelection::kUserDefined, "Wand", 4},
-                    StoreCase{"BackToTheVeliqProbe", 1, 0, 1, true, 0, ZProbeSelection::kVeliq, "", 3}),
+    testing::Values(
+        StoreCase{"UserProbeOnPort4", 0, "", 1, 1, true, 1, ZProbeSelection::kUserDefined, "Wand", 4, true},
+        StoreCase{"BackToTheVeliqProbe", 1, "", 0, 1, true, 0, ZProbeSelection::kVeliq, "", 3, false},
+        StoreCase{"StoredNameOfNoFile", 1, "Gone", 1, 0, true, 1, ZProbeSelection::kUserDefined, "Wand", 3, true},
+        StoreCase{"NameStoredBeforeChosenAgain", 0, "Wand", 1, 0, true, 1, ZProbeSelection::kUserDefined, "Wand", 3,
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Leaving the page with no entry shown keeps the name read.
+TEST_F(TipDatabasePage, LeavingWithoutAShownEntryKeepsTheStoredName)
+{
+    WriteUserProbe("Wand");
+    m_settings.GetProbeSelection()->SetSelectedUserDefinedProbe("Gone");
+    CTipDatabaseDlg page(m_settings, m_locations);
+    page.Initialize();
+    for (int shown : {-1, 1}) {
+        page.StoreUserProbeSelection(shown);
+        EXPECT_EQ(page.m_chosenUserProbe, "Gone");
+    }
+    page.StoreUserProbeSelection(0);
+    EXPECT_EQ(page.m_chosenUserProbe, "Wand");
+}
 
 }  // namespace

@@ -478,7 +478,7 @@ void VornApp::SaveSettingsFiles()
         return;
     }
     if (const CToolbarConfig* toolbar = m_settings.GetToolbarConfiguration(); toolbar != nullptr) {
-        m_appSettings.GetToolbarConfiguration().Assign(*toolbar);
+        m_appSettings.GetToolbarConfiguration().Copy(*toolbar);
     }
     int status = m_appSettings.WriteObject(archive);
     if (status == 0) status = m_remoteSettings.Write(archive);

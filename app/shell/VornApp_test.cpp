@@ -775,6 +775,34 @@ TEST_F(VornAppTest, ExitSavesTheSettingsAndGivesTheLockBack)
     EXPECT_EQ(next.Acquire(kVornInstanceName, root / "lock"), 0);
 }
 
+// The toolbar's button switches, changed in the settings tree, reach the
+// application settings file and the next start's toolbar.
+TEST_F(VornAppTest, TheToolbarsButtonSwitchesAreKeptForTheNextStart)
+{
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    CToolbarConfig& changed = *boundary->settings.GetToolbarConfiguration();
+    ASSERT_EQ(changed.GetEnableExit(), 1);
+    ASSERT_EQ(changed.GetEnablePreTouch(), 0);
+    changed.SetEnableExit(0);
+    changed.SetEnablePreTouch(1);
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+
+    VornAppSettings stored;
+    ZArchiveXML archive(root / "settings/VORN_App_settings.lmx", 0, true, "");
+    ASSERT_EQ(archive.Open(true), 0);
+    ASSERT_EQ(stored.ReadObject(archive), 0);
+    EXPECT_EQ(stored.GetToolbarConfiguration().GetEnableExit(), 0);
+    EXPECT_EQ(stored.GetToolbarConfiguration().GetEnablePreTouch(), 1);
+
+    app.reset();
+    VornApp& next = MakeApp();
+    ASSERT_TRUE(next.InitInstance({"-nosplash"}));
+    EXPECT_EQ(next.GetSettings().GetToolbarConfiguration()->GetEnableExit(), 0);
+    EXPECT_EQ(next.GetSettings().GetToolbarConfiguration()->GetEnablePreTouch(), 1);
+    EXPECT_EQ(next.ExitInstance(), 0);
+}
+
 TEST_F(VornAppTest, ConnectionArgumentsOfTheCommandLineAreNeverSaved)
 {
     VornApp& vorn = MakeApp();

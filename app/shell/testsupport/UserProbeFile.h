@@ -1,6 +1,7 @@
 #pragma once
 // A probe file that holds one user-defined probe of three LEDs under the
-// name, as Ostrel stores one.
+// name, as Ostrel stores one: with a serial number (the name), without which
+// the file holds no model to measure with.
 
 #include <string>
 
@@ -12,6 +13,7 @@ inline int WriteUserProbeFile(const std::string& path, const std::string& name)
 {
     ZUnifiedProbeModelArchive archive;
     archive.SetProbeName(name);
+    archive.SetProbeSerialNumber(name);
     ZUnifiedUserProbeModel model;
     model.GetMarkers() = VectorArray(3, 1.0);
     archive.AddProbeModel(model);
