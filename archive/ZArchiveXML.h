@@ -286,6 +286,9 @@ private:
     // Steps into the current child and back out, whatever the body does to the position.
     template <class Body>
     int InsideChild(Body&& body);
+    // The cells of an array or matrix, inside the element just added or replaced.
+    template <class Body>
+    int InsideCells(int count, Body&& cells);
 
     template <class T>
     int WriteArrayOf(const std::string& settingName, const T* values, int size);
