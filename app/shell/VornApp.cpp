@@ -352,6 +352,8 @@ bool VornApp::LoadSettingsFiles()
         BestEffort(m_remoteSettings.Read(archive));
         BestEffort(m_linkSettings.Read(archive));
         BestEffort(m_companionSettings.Read(archive));
+        // Before the settings tree below is read: its DiagnosticMode compares against it.
+        BestEffort(VornSettings::ReadDiagnosticModeWord(archive));
     }
 
     const std::string path = SettingsTreePath();
