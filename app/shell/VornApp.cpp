@@ -1000,7 +1000,10 @@ void VornApp::TakeOverJumpFile()
     for (size_t begin = 0; begin < text.size();) {
         const size_t newline = text.find('\n', begin);
         const size_t end = newline == std::string::npos ? text.size() : newline;
-        if (end - begin >= 255) break;   // a line too long ends the reading, as older versions' line buffer did
+        // A line of more than 255 characters (its line end, "\n" or "\r\n", not
+        // counted) ends the reading, as older versions' line buffer did.
+        const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
+        if (length > 255) break;
         if (text.compare(begin, 2, "[]") == 0) ++emptyLists;
         begin = end + 1;
     }

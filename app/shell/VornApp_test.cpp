@@ -1147,8 +1147,9 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
         {"first camera", 2, 0, oneEmpty, false, true},
         {"index past the cameras", 2, 2, oneEmpty, false, false},
         {"past the loaders' cap", 2, 1, oneEmpty, false, true, true},
-        {"after a line of 254 characters", 2, 1, std::string(254, 'x') + "\n" + oneEmpty, true, true},
-        {"after a line of 255 characters", 2, 1, std::string(255, 'x') + "\n" + oneEmpty, false, true},
+        {"after a line of 255 characters", 2, 1, std::string(255, 'x') + "\n" + oneEmpty, true, true},
+        {"after a line of 255 characters and CR LF", 2, 1, std::string(255, 'x') + "\r\n" + oneEmpty, true, true},
+        {"after a line of 256 characters", 2, 1, std::string(256, 'x') + "\n" + oneEmpty, false, true},
     };
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.name);
