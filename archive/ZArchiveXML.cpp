@@ -818,6 +818,9 @@ int ZArchiveXML::ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyO
     if (acceptsCreated != nullptr && !acceptsCreated(*created)) {
         return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID, this);
     }
+    // A created object whose fields fail to read is dropped and the caller's
+    // pointer stays null: a failed read leaves the caller as it was, and no
+    // half-read object passes for a read one.
     const int status = InsideChild([&] { return created->ReadObject(*this); });
     if (status != 0) return AddCascadedError(ZARCHIVEXML_READOBJECT_ANYOBJECT, this);
     object = std::move(created);

@@ -405,6 +405,9 @@ int ZArchiveXML::ReadContainer(std::string settingName, Container& container)
     if (int status = BeginContainerRead(settingName, ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND)) return status;
     Container entries;
     int status = 0;
+    // The list ends where the next index is missing, found by looking, not
+    // by a read that fails: a container read whole leaves no error (no 1113)
+    // in the thread's tree.
     for (int index = 0; status == 0 && FindContainerEntry("value" + std::to_string(index)); ++index) {
         std::string text;
         status = ReadObject("value" + std::to_string(index), &text);

@@ -421,6 +421,9 @@ void VornApp::SaveSettingsFiles()
     VornSettings saved;
     saved.Copy(m_settings);
     if (m_commandLine.connection.mode == 2) saved.SetScript(m_scriptSnapshot);
+    // A settings tree that cannot be stored ends the save: the application
+    // settings (whose toolbar is taken from this tree) are never stored ahead
+    // of the tree they belong with, and both old files stay a matching pair.
     const std::string path = SettingsTreePath();
     if (saved.SaveSettingsFile(path) != 0) {
         Message(kVornErrorCaption, WithPath(kFileNotWritten, path), VornAppWindows::Icon::kInformation);
