@@ -57,7 +57,9 @@ TEST(ZArchiveXMLFile, RefusesArraysAndMatricesWithoutADocument)
     for (const bool opened : {false, true}) {
         SCOPED_TRACE(opened ? "failed read-only Open" : "never opened");
         ZArchiveXML archive(path);
-        if (opened) ASSERT_EQ(archive.Open(true), ZARCHIVEXML_OPEN_NOFILEFORREADING);
+        if (opened) {
+            ASSERT_EQ(archive.Open(true), ZARCHIVEXML_OPEN_NOFILEFORREADING);
+        }
         const int32_t values[] = {1, 2, 3, 4};
         EXPECT_EQ(archive.WriteArray("A", values, 4), ZARCHIVEXML_WRITEARRAY);
         EXPECT_EQ(ErrorCodeList(), "1115:1116");
