@@ -121,6 +121,9 @@ CameraJump::NewJumpResult CameraJump::NewJump()
 {
     if (m_points.size() < kFewestJumpPoints) return kTooFewPoints;
     m_jumpMode = true;
+    // The nominal points keep each point's state: only the points' own states
+    // count (the fit, the list's look), so the nominal states are a record of
+    // the points before the move, and a reader of the jump file ignores them.
     m_nominal = m_points;
     for (Point& point : m_points) {
         if (point.state != kDisabled) point.state = kNotMeasured;
@@ -198,6 +201,9 @@ bool CameraJump::ComputeJump(Frame& frame, std::vector<double>& residuals) const
         }
     }
     // The frame maps the measurement after the move onto the nominal points.
+    // The residuals must move the same points with the same frame: the
+    // measured ones first, then the nominal ones they land on. With the two
+    // lists the other way round each residual would count the jump twice.
     Frame fitted;
     if (BestFitFrame(now, nominal, fitted, nullptr, 0.0) == 0) return false;
     const FltArray distances = FitResiduals(now, nominal, fitted);

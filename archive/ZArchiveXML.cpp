@@ -6,6 +6,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "archive/internal/ValueText.h"
@@ -357,6 +358,22 @@ int ZArchiveXML::InsideChild(Body&& body)
     return status;
 }
 
+// A read-only archive refuses an array's or matrix's first cell. Without a
+// document (never opened, or a read-only Open that failed) there is no element
+// to step into and no cell is tried, so the refusal is made here: such an
+// archive never answers a write with success.
+template <class Body>
+int ZArchiveXML::InsideCells(int count, Body&& cells)
+{
+    const archive_internal::XmlCursor::Position saved = m_document->SavePos();
+    const bool enterable = m_document->IntoElem();
+    m_document->RestorePos(saved);
+    if (!enterable && count > 0 && m_readOnly) {
+        return SetRootErrorFromMap(ZARCHIVEXML_WRITEOBJECT_READONLY_ARCHIVE, this);
+    }
+    return InsideChild(std::forward<Body>(cells));
+}
+
 // ---- Writing ----
 
 int ZArchiveXML::CheckWritable(std::string_view tag)
@@ -487,7 +504,7 @@ int ZArchiveXML::WriteArrayOf(const std::string& settingName, const T* values, i
     NextElementNumber();
     if (!FindReplacePos(tag, {})) m_document->AddChildElem(tag, {});
     MarkUnnamed(settingName);
-    const int status = InsideChild([&] {
+    const int status = InsideCells(size, [&] {
         for (int i = 0; i < size; ++i) {
             if (int cell = WriteObject("cell" + std::to_string(i), values[i])) return cell;
         }
@@ -502,7 +519,7 @@ int ZArchiveXML::WriteMatrixRows(std::string settingName, int rowCount, const st
     NextElementNumber();
     if (!FindReplacePos(tag, {})) m_document->AddChildElem(tag, {});
     MarkUnnamed(settingName);
-    const int status = InsideChild([&] {
+    const int status = InsideCells(rowCount, [&] {
         for (int r = 0; r < rowCount; ++r) {
             if (int row = WriteObject("row" + std::to_string(r), rowTexts[r])) return row;
         }
@@ -801,6 +818,9 @@ int ZArchiveXML::ReadObjectOfKind(std::string settingName, std::unique_ptr<ZAnyO
     if (acceptsCreated != nullptr && !acceptsCreated(*created)) {
         return SetRootErrorFromMap(ZARCHIVEXML_READOBJECT_ANYOBJECT_WRONGCLASSID, this);
     }
+    // A created object whose fields fail to read is dropped and the caller's
+    // pointer stays null: a failed read leaves the caller as it was, and no
+    // half-read object passes for a read one.
     const int status = InsideChild([&] { return created->ReadObject(*this); });
     if (status != 0) return AddCascadedError(ZARCHIVEXML_READOBJECT_ANYOBJECT, this);
     object = std::move(created);

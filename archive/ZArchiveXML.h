@@ -286,6 +286,9 @@ private:
     // Steps into the current child and back out, whatever the body does to the position.
     template <class Body>
     int InsideChild(Body&& body);
+    // The cells of an array or matrix, inside the element just added or replaced.
+    template <class Body>
+    int InsideCells(int count, Body&& cells);
 
     template <class T>
     int WriteArrayOf(const std::string& settingName, const T* values, int size);
@@ -402,6 +405,9 @@ int ZArchiveXML::ReadContainer(std::string settingName, Container& container)
     if (int status = BeginContainerRead(settingName, ZARCHIVEXML_READCONTAINER_OBJECTNOTFOUND)) return status;
     Container entries;
     int status = 0;
+    // The list ends where the next index is missing, found by looking, not
+    // by a read that fails: a container read whole leaves no error (no 1113)
+    // in the thread's tree.
     for (int index = 0; status == 0 && FindContainerEntry("value" + std::to_string(index)); ++index) {
         std::string text;
         status = ReadObject("value" + std::to_string(index), &text);

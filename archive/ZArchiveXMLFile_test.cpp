@@ -47,6 +47,32 @@ TEST(ZArchiveXMLFile, CreatesAMissingFileWhenWritable)
     EXPECT_EQ(unnamed.OpenNew(), ZARCHIVEXML_OPEN_NOFILENAME);
 }
 
+// A never-opened archive, and one whose read-only Open failed, have no
+// document: array and matrix writes are refused as every other write is, and
+// Close stores nothing.
+TEST(ZArchiveXMLFile, RefusesArraysAndMatricesWithoutADocument)
+{
+    TempFolder folder;
+    const std::string path = folder / "missing.xml";
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "failed read-only Open" : "never opened");
+        ZArchiveXML archive(path);
+        if (opened) {
+            ASSERT_EQ(archive.Open(true), ZARCHIVEXML_OPEN_NOFILEFORREADING);
+        }
+        const int32_t values[] = {1, 2, 3, 4};
+        EXPECT_EQ(archive.WriteArray("A", values, 4), ZARCHIVEXML_WRITEARRAY);
+        EXPECT_EQ(ErrorCodeList(), "1115:1116");
+        EXPECT_EQ(archive.WriteMatrix("M", values, 2, 4), ZARCHIVEXML_WRITEMATRIX);
+        EXPECT_EQ(ErrorCodeList(), "1115:1118:1118");
+        const std::string texts[] = {"a"};
+        EXPECT_EQ(archive.WriteArray("", texts, 1), ZARCHIVEXML_WRITEARRAY);
+        EXPECT_EQ(ErrorCodeList(), "1115:1116");
+        EXPECT_EQ(archive.Close(), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
 TEST(ZArchiveXMLFile, UpdatesAStoredFileAndKeepsWhatIsNotWritten)
 {
     TempFolder folder;

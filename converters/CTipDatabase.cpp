@@ -214,7 +214,6 @@ int CTipDatabase::LoadText(std::string_view text)
         m_records.push_back(std::move(record));
     }
     if (!reader.Failed()) return 0;
-    RemoveAll();
     m_problem = reader.Problem();
     return SetRootErrorFromMap(reader.Code(), this, ErrorParameter("$problem", m_problem));
 }

@@ -51,13 +51,14 @@ public:
     // The longest line older versions wrote, without its line end.
     static constexpr size_t kMaxLineLength = 1999;
 
-    // Reads every record of the file. Older versions kept the records before
-    // a damaged or cut-off one and dropped the rest silently; here the whole
-    // database is refused instead, so that a conversion is all or nothing:
-    // 0, or CONVERTER_OPEN_INPUT above the file handler's error,
+    // Reads the records of the file up to the first damaged or cut-off one.
+    // The complete records before it stay in the database, as older versions
+    // kept them; unlike those, the stop is not silent: 0 when every record is
+    // complete, or CONVERTER_OPEN_INPUT above the file handler's error,
     // CONVERTER_LINE_TOO_LONG, CONVERTER_INPUT_REFUSED (positions that are no
-    // point list), CONVERTER_BAD_VALUE or CONVERTER_RECORD_INCOMPLETE; the
-    // database then holds no records and GetProblem says where and what.
+    // point list), CONVERTER_BAD_VALUE or CONVERTER_RECORD_INCOMPLETE. Then
+    // record GetCount() + 1 is where reading stopped, neither it nor any
+    // record after it is held, and GetProblem says where and what.
     [[nodiscard]] int Load(const std::string& path);
     // The same on the file's bytes.
     [[nodiscard]] int LoadText(std::string_view text);

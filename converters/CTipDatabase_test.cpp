@@ -72,7 +72,7 @@ TEST(CTipDatabase, ReadsNumbersTheSameUnderADecimalCommaLocale)
 struct TipDatabaseCase {
     const char* name;
     std::string text;
-    int records;   // records read
+    int records;   // the complete records before a failure
     int code;      // 0, or the failure's code
 };
 
@@ -84,7 +84,7 @@ void PrintTo(const TipDatabaseCase& tipCase, std::ostream* out)
 
 class TipDatabaseText : public testing::TestWithParam<TipDatabaseCase> {};
 
-TEST_P(TipDatabaseText, ReadsWholeRecordsOrRefuses)
+TEST_P(TipDatabaseText, KeepsTheWholeRecordsBeforeAFailure)
 {
     CTipDatabase database;
     const int status = database.LoadText(GetParam().text);
@@ -110,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         TipDatabaseCase{"LongestLine", Replaced(kRecord, "Probe A", std::string(1999, 'n')), 1, 0},
         TipDatabaseCase{"LineTooLong", Replaced(kRecord, "Probe A", std::string(2000, 'n')), 0,
                         CONVERTER_LINE_TOO_LONG},
-        TipDatabaseCase{"LastRecordWithoutLambdas", kRecord + OldTipRecord{}.TextUpTo("[LAMBDAS]"), 0,
+        TipDatabaseCase{"LastRecordWithoutLambdas", kRecord + OldTipRecord{}.TextUpTo("[LAMBDAS]"), 1,
                         CONVERTER_RECORD_INCOMPLETE},
         TipDatabaseCase{"CutInsideLambdas", OldTipRecord{}.TextUpTo("5.5"), 0, CONVERTER_RECORD_INCOMPLETE},
+        TipDatabaseCase{"SecondOfThreeDamaged", kRecord + Replaced(kRecord, "1234", "abc") + kRecord, 1,
+                        CONVERTER_BAD_VALUE},
         TipDatabaseCase{"PositionsNoPointList",
                         Replaced(kRecord, OldTipRecord{}.positions, "[0, 10, 20; 0, 0, 5; 1, 1, 1]"), 0,
                         CONVERTER_INPUT_REFUSED},

@@ -254,14 +254,16 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
                                      const std::string& outputFolder)
 {
     const std::string input = PathInFolder(folder, "tipdb.tdb");
-    // The whole database is read before the first probe file is written.
+    // The database is read up to its first damaged record before the first
+    // probe file is written.
     CTipDatabase database;
-    if (database.Load(input) != 0) {
+    const int loaded = database.Load(input);
+    if (loaded == CONVERTER_OPEN_INPUT) {
         return MirralReport(console, input + ": " + database.GetProblem() + "; nothing converted");
     }
     // An empty file, or one without a single tip record, is not a tip
     // database: older versions reported success and wrote nothing.
-    if (database.GetCount() == 0) {
+    if (loaded == 0 && database.GetCount() == 0) {
         return MirralFailure(console, CONVERTER_INPUT_REFUSED, input + ": no tip record in it; nothing converted",
                              input);
     }
@@ -281,6 +283,15 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
         if (StoreProbeModel(console, PathInFolder(outputFolder, serial + ".probe"), header, sameTip, model) != 0) {
             return kConverterFailure;
         }
+    }
+    if (loaded != 0) {
+        // The complete records before a damaged one are converted, as older
+        // versions did; that the rest was not is told, and the run fails.
+        const std::string stopped = std::to_string(database.GetCount() + 1);
+        return MirralFailure(console, loaded,
+                             input + ": reading stopped in record " + stopped + ", " + database.GetProblem() +
+                                 "; record " + stopped + " and the records after it were not converted",
+                             input);
     }
     return kConverterSuccess;
 }

@@ -19,7 +19,10 @@
 // (the scanner's Algorithm 2 models, the record's tip). A probe file that
 // exists but cannot be read is never replaced; every file is stored through a
 // temporary file. A tip database that holds no complete record (an empty or
-// foreign file) is a failure, not an empty success.
+// foreign file) is a failure, not an empty success. A damaged or cut-off
+// record stops the reading: the complete records before it are converted,
+// and the run fails with a message that names the record where reading
+// stopped.
 
 #include <ctime>
 #include <string>

@@ -210,4 +210,34 @@ TEST(Mirral, ProgramConvertsInItsFolder)
     EXPECT_EQ(probe.GetNumberOfProbeModels(), 1);
 }
 
+// A database cut inside its last record: the complete records before it are
+// converted, the message names the record where reading stopped, and the run
+// fails.
+TEST(Mirral, ProgramConvertsTheRecordsBeforeACutOne)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "old");
+    std::filesystem::create_directory(folder / "out");
+    OldTipRecord other;
+    other.serialNumber = 5678;
+    OldTipRecord cut;
+    cut.serialNumber = 9999;
+    WriteWholeFile(folder / "old/tipdb.tdb", OldTipRecord{}.Text() + other.Text() + cut.TextUpTo("[LAMBDAS]"));
+
+    const ProgramRun run = RunProgramIn(folder.Path(), VORN_MIRRAL_PROGRAM, {"old", "out"});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Mirral - Error: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("tipdb.tdb: reading stopped in record 3, line 89: the record ends before its section "
+                              "[LAMBDAS]; record 3 and the records after it were not converted"),
+              std::string::npos)
+        << run.output;
+    for (const char* name : {"UXD-1234.probe", "UXD-5678.probe"}) {
+        ZUnifiedProbeModelArchive probe;
+        ASSERT_EQ(probe.ReadFromFile(folder / ("out/" + std::string(name))), 0) << name;
+        EXPECT_EQ(probe.GetNumberOfProbeModels(), 1) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out/UXD-9999.probe"));
+}
+
 }  // namespace

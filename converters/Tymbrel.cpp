@@ -102,6 +102,11 @@ int RunTymbrel(const std::vector<std::string>& arguments, ConverterConsole& cons
         AddCascadedError(CONVERTER_WRITE_OUTPUT);
         return TymbrelError(console, "Failed to open output settingsfile", output);
     }
+    // The output is a settings file, so it takes the settings file's form,
+    // the one Vorn stores itself: the probe selection reduced, no toolbar.
+    // The full probe selection and the toolbar elements belong to the text
+    // exchanged with remote-control clients; a settings file's reader skips
+    // them (the toolbar comes from the application settings).
     if (settings.WriteSettings(outputArchive) != 0) {
         AddCascadedError(CONVERTER_WRITE_OUTPUT);
         return TymbrelError(console, "Failed to write output settingsfile", output);

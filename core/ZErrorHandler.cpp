@@ -289,6 +289,9 @@ bool ParseUserMessageLine(std::string_view line, int32_t& rootCode, ZErrorMapFil
     separator = line.find(';');
     entry.message.clear();
     if (separator == std::string_view::npos) return true;
+    // The message is the whole rest of the line, however long: older
+    // versions read at most 4095 characters of it and took the rest for a
+    // record of its own. The table file's size cap bounds it instead.
     entry.message.assign(line.substr(separator + 1));
     for (char& c : entry.message)
         if (c == kTreeSeparator) c = '\n';

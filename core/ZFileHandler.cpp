@@ -712,6 +712,10 @@ bool ZFileHandler::MakeNumberedFileName(std::string& path, int digits, int first
     const std::string prefix = directory.empty() ? name : Child(directory, name);
     for (;;) {
         // The last number tried is the limit itself, one digit longer, as before.
+        // A series whose highest number already reached the limit is full:
+        // nothing beyond the limit is handed out (with log99.txt and two digits
+        // the answer is false, never log101.txt), so the numbers of a series
+        // stay within one digit of the width asked for.
         if (n + 1 > limit) return false;
         const std::string numberText = Padded(n + 1, digits);
         // A name longer than the file system takes could never be created.

@@ -26,6 +26,11 @@ TEST(LinkRegistration, EveryClassCreatesItself)
         EXPECT_EQ(ZAnyObject::IsKindOf(id, 150), isMessage ? 1 : 0);
         EXPECT_EQ(ZAnyObject::IsKindOf(id, 1146), (id == 1146 || (id >= 1291 && id <= 1308)) ? 1 : 0);
     }
+    // Two requests register another parent than their C++ base.
+    EXPECT_EQ(ZAnyObject::IsKindOf(1384, 151), 1);   // joinMeasurementRun: ZMessageEmpty
+    EXPECT_EQ(ZAnyObject::IsKindOf(1385, 153), 1);   // controlMessage: ZMessageString
+    EXPECT_EQ(ZAnyObject::IsKindOf(1384, 153), 0);
+    EXPECT_EQ(ZAnyObject::IsKindOf(1385, 151), 0);
 }
 
 // Every table registers a text for each of its codes.

@@ -81,8 +81,10 @@ double ZCycleTiming::GetCyclePeriod(uint32_t ledCount, uint32_t measureMode, boo
 
 int32_t ZCycleTiming::GetSlotForPeriod(double period, uint32_t ledCount, uint32_t measureMode, bool extendedTiming)
 {
+    // Measure mode 2 has its extra slot even without LEDs: only a cycle of
+    // no slot at all has no slot length.
     const uint32_t k = SlotCount(ledCount, measureMode);
-    if (k == 0 || ledCount == 0) {
+    if (k == 0) {
         SetRootErrorFromMap(ZCYCLETIMING_NOLEDS, nullptr, Parameter("period", period));
         return -1;
     }

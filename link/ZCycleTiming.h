@@ -12,10 +12,11 @@
 // and lengthens the minimum slot. Units (1 or more): each one beyond the first
 // lengthens the dead time by 5 us once that passes the fixed minimum.
 //
-// Stateless; any thread. Input that has no cycle (no LEDs, a slot shorter than
-// its dead time, a rate whose period the overhead swallows) records a root
-// error in the calling thread's error tree and returns the value named below,
-// never a quotient by zero or a wrapped unsigned number.
+// Stateless; any thread. Input that has no cycle (no slot: no LEDs outside
+// measure mode 2; a slot shorter than its dead time; a rate whose period the
+// overhead swallows) records a root error in the calling thread's error tree
+// and returns the value named below, never a quotient by zero or a wrapped
+// unsigned number.
 
 #include <cstdint>
 
@@ -35,10 +36,11 @@ public:
     static double GetMaximumCyclePeriod();
     // Never below 1000.0 (4000.0 with extended timing); 0 LEDs gives the floor.
     static double GetCyclePeriod(uint32_t ledCount, uint32_t measureMode, bool extendedTiming, uint32_t units);
-    // Truncated toward zero; -1 with 170900 for 0 LEDs.
+    // Truncated toward zero; -1 with 170900 for 0 LEDs, except in measure mode
+    // 2, whose extra slot makes one slot of a cycle without LEDs.
     static int32_t GetSlotForPeriod(double period, uint32_t ledCount, uint32_t measureMode, bool extendedTiming);
     // -1 when the period is too short for the LEDs (no error recorded), or
-    // with 170900 for 0 LEDs.
+    // with 170900 for 0 LEDs outside measure mode 2.
     static int32_t GetExposureForPeriod(double period, uint32_t ledCount, uint32_t measureMode, bool extendedTiming,
                                         uint32_t units);
     static int32_t GetSlotForPeriodExposure(double period, uint32_t ledCount, uint32_t measureMode,

@@ -47,6 +47,17 @@ TEST(ZCycleTiming, WorkedExampleForAFixedPeriod)
     EXPECT_EQ(ZCycleTiming::GetSlotForPeriodExposure(5000.0, 10, 0, false, 1), 485);
 }
 
+// Measure mode 2 without LEDs keeps its own slot, k = 1: (5000 - 122) / 1 - 2
+// = 4876, the exposure 4826 capped at 12 % = 600, the exposure period 50 + 600.
+TEST(ZCycleTiming, ModeTwoWithoutLedsHasOneSlot)
+{
+    GetThreadErrorHandler()->SetRootError(1, "earlier");
+    EXPECT_EQ(ZCycleTiming::GetSlotForPeriod(5000.0, 0, 2, false), 4876);
+    EXPECT_EQ(ZCycleTiming::GetExposureForPeriod(5000.0, 0, 2, false, 1), 600);
+    EXPECT_EQ(ZCycleTiming::GetSlotForPeriodExposure(5000.0, 0, 2, false, 1), 650);
+    EXPECT_EQ(GetThreadErrorHandler()->GetErrorCodeList(), "1");
+}
+
 TEST(ZCycleTiming, EdgeCases)
 {
     // Units 0 and 1 share the dead time; the fifth unit is still under the minimum.

@@ -8,14 +8,20 @@
 #include "core/ZErrorReport.h"
 #include "link/ZPyloConnectionClient.h"
 #include "link/internal/LinkReport.h"
+#include "net/ZMessageEmpty.h"
+#include "net/ZMessageString.h"
 #include "net/ZNetObject.h"
 
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_ping, ZMessageEmpty, 1380)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_disconnect, ZMessageEmpty, 1381)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_acknowledgment, ZMessageAcknowledgement, 1382)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_subscribeToNotifications, ZMessageUnsignedShort, 1383)
-VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_joinMeasurementRun, ZMessageUnsignedShort, 1384)
-VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_controlMessage, ZMessageUnsignedShort, 1385)
+// These two register another parent than their C++ base, as the registries
+// of every version have them: joinMeasurementRun below ZMessageEmpty (151),
+// controlMessage below ZMessageString (153). Kind tests by class id follow
+// the registered parent.
+VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_joinMeasurementRun, ZMessageEmpty, 1384)
+VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_controlMessage, ZMessageString, 1385)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_queueGlobalActionEnumerate, ZMessageUnsignedShort, 1386)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_queueGlobalActionDescribe, ZMessageUnsignedShort, 1387)
 VORN_DEFINE_CLASS(ZMessagePyloClient2PyloServer_queueGlobalActionInitialise, ZMessageUnsignedShort, 1388)

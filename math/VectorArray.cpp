@@ -191,7 +191,11 @@ bool VectorArray::Read(std::istream& stream)
 {
     if (!FltMatrix::Read(stream)) return false;
     if (!stream.good()) return false;
-    if (GetRows() == 0) return false;   // "[]": no vectors, and no fault of the stream
+    // "[]": no vectors, and no fault of the stream. The array stays 0 x 0,
+    // the one shape of an empty matrix here (a zero dimension always
+    // collapses); no caller can tell it from a 4 x 0 array, as the read
+    // answers false and an empty array has no vector to look at.
+    if (GetRows() == 0) return false;
     if (GetColumns() == 4 && GetRows() > 4) Transpose();
     if (GetRows() != 4) {
         matrixtext::SetReadFailure(stream);

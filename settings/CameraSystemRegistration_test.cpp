@@ -23,7 +23,7 @@ TEST(CameraSystemRegistration, EveryClassIdCreatesItsObject)
     const Class classes[] = {
         {89, "ZControllerInterfaceSettings", 150}, {88, "ZThingsToObserve", 10},
         {83, "ZZ740CycleSettings", 150},           {84, "ZZ740SensorSettings", 150},
-        {85, "ZZ740CameraSettings", 150},          {91, "ZDataExchangeMode", 10},
+        {85, "ZZ740CameraSettings", 84},           {91, "ZDataExchangeMode", 10},
         {92, "ZTimingBoardSettings", 89},
     };
     for (const Class& c : classes) {
@@ -36,6 +36,9 @@ TEST(CameraSystemRegistration, EveryClassIdCreatesItsObject)
     }
     EXPECT_EQ(ZAnyObject::IsKindOf(92, 150), 1);
     EXPECT_EQ(ZAnyObject::IsKindOf(88, 89), 0);
+    // The camera settings register the sensor settings as parent: a kind, not a base.
+    EXPECT_EQ(ZAnyObject::IsKindOf(85, 150), 1);
+    EXPECT_EQ(ZAnyObject::IsKindOf(84, 85), 0);
 }
 
 TEST(CameraSystemRegistration, EveryCodeHasItsText)

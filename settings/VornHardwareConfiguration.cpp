@@ -57,6 +57,9 @@ void VornHardwareConfiguration::UpdateCameraSetup(ZCameraSetup& setup, bool* cha
     bool& isChanged = changed != nullptr ? *changed : dummy;
     isChanged = false;
 
+    // A new camera comes after the largest priority, and never below 0: a
+    // camera of negative priority drops out of the camera walk, and a set-up
+    // whose cameras all hold priorities below -1 must not pass that on.
     int32_t nextPriority = 0;
     for (int i = 0; i < setup.GetNumberOfCameras(); ++i) {
         nextPriority = std::max(nextPriority, setup.GetCameraSpecificSettingsByIndex(i)->GetPriority() + 1);

@@ -65,6 +65,8 @@ GuardedWord& DiagnosticModeWordStore()
     return *store;
 }
 
+constexpr const char* kDiagnosticModeWordKey = "DiagnosticModeWord";
+
 std::string DiagnosticModeWord()
 {
     GuardedWord& store = DiagnosticModeWordStore();
@@ -86,6 +88,14 @@ void VornSettings::SetDiagnosticModeWord(std::string word)
     GuardedWord& store = DiagnosticModeWordStore();
     std::lock_guard<std::mutex> lock(store.lock);
     store.word = std::move(word);
+}
+
+int VornSettings::ReadDiagnosticModeWord(ZArchive& archive)
+{
+    std::string word;
+    if (const int status = archive.ReadObject(kDiagnosticModeWordKey, &word)) return status;
+    if (!word.empty()) SetDiagnosticModeWord(std::move(word));
+    return 0;
 }
 
 void VornSettings::Copy(const VornSettings& other)

@@ -142,8 +142,16 @@ public:
     [[nodiscard]] int SaveSettingsFile(const std::string& path = {});
 
     // The word that switches the diagnostic mode on; a setting of the
-    // installation, never shown or logged.
+    // installation, never shown or logged. Every settings object of the
+    // process compares against the one word; the built-in word holds until
+    // the installation's settings name another.
     static void SetDiagnosticModeWord(std::string word);
+    // Takes the word from the installation's key "DiagnosticModeWord" at the
+    // archive's current level (the application's own settings file, which
+    // clients never reach). A key that is missing, cannot be read or is empty
+    // leaves the word as it is. 0, or the archive's code when the key could
+    // not be read.
+    [[nodiscard]] static int ReadDiagnosticModeWord(ZArchive& archive);
 
 private:
     [[nodiscard]] int ReadCustom(ZArchive& archive, size_t index) override;

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <ostream>
 
+#include "settings/ZZ740SensorSettings.h"
 #include "settings/internal/PayloadFields.h"
 
-VORN_DEFINE_CLASS(ZZ740CameraSettings, ZMessage, 85)
+// Registered below the sensor settings, not its C++ base ZMessage: every
+// version's registry has it so, and a kind test by class id (84) answers
+// for the camera settings too.
+VORN_DEFINE_CLASS(ZZ740CameraSettings, ZZ740SensorSettings, 85)
 
 namespace {
 

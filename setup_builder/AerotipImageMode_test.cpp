@@ -33,7 +33,7 @@ protected:
 
     ZVornXmlBuilder builder{0};
     ZVornXmlBuilderTestAccess access{builder};
-    TestCameraSystem cameras{{"C1", "C2"}};   // 8 LEDs per camera, cycle period 10000 us
+    TestCameraSystem cameras{{"C1", "C2"}, kAerotipPulses};   // 9 LEDs per camera, cycle period 10000 us
     ZProbeSettings probe;
     ZTemperatureSettings temperature;
 };
@@ -313,7 +313,7 @@ TEST(AerotipImageModeDebug, CopiesTheVariablesOfEachCategory)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.flag));
         ZVornXmlBuilder builder(c.flag);
-        TestCameraSystem cameras({"C1"});
+        TestCameraSystem cameras({"C1"}, kAerotipPulses);
         ASSERT_EQ(cameras.Define(builder), 0);
         ASSERT_EQ(builder.AerotipImageMode("C1", "A1", 1, ZProbeSettings(), ZTemperatureSettings(), 10, true), 0);
         const std::string document = ZVornXmlBuilderTestAccess(builder).Document();

@@ -1,6 +1,11 @@
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "core/ZLogger.h"
+#include "core/testsupport/LoggedRecords.h"
 #include "math/Vector.h"
 #include "math/VectorArray.h"
 #include "setup_builder/ZVornXmlBuilder.h"
@@ -110,6 +115,39 @@ TEST(DefineAutoZolt, UsesTheCameraSystemsLedInputs)
     ASSERT_EQ(builder.DefineAutoZolt("C2", "B", BarMarkers(6), kOddIndices, 50, 0.2, 8), 0);
     const std::string document = ZVornXmlBuilderTestAccess(builder).Document();
     EXPECT_NE(document.find("<Variable id=\"Ezq B Led 6\">\n<Source ref=\"Led 23 in\"/>"), std::string::npos);
+}
+
+// How often the logger holds a dismissed 1230089.
+int LoggedConditionToleranceWarnings()
+{
+    int count = 0;
+    for (const ZLogRecord& record : ZLogger::GetInstance()->CopyRing().records) {
+        if (record.eventType == kLogDismissedError && record.code == 1230089) ++count;
+    }
+    return count;
+}
+
+// A condition tolerance the registration cannot take does not stop the bar:
+// the registration keeps its default 4 and the log records the warning.
+TEST(DefineAutoZolt, BuildsWithTheDefaultConditionToleranceWhenTheSettingIsUnusable)
+{
+    ZLogger::CreateInstance();
+    for (const double tolerance : {1.0, 0.5, -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(tolerance);
+        UserProbeTestBuilder builder({"C1"}, 8, 10000);
+        GetThreadErrorHandler()->SetRootError(1, "before");
+        const int warnings = LoggedConditionToleranceWarnings();
+        ASSERT_EQ(builder.DefineAutoZolt("C1", "B", BarMarkers(6), kOddIndices, 50, 0.2, tolerance), 0);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCount(), 1);
+        EXPECT_EQ(GetThreadErrorHandler()->GetErrorCode(), 1);
+        EXPECT_EQ(LoggedConditionToleranceWarnings(), warnings + 1);
+        EXPECT_NE(ZVornXmlBuilderTestAccess(builder).Document().find(
+                      "<Function>RegisterPoseFiltered</Function>\n<Parameter>6.000000</Parameter>\n"
+                      "<Parameter>0.000010</Parameter>\n<Parameter>4.000000</Parameter>\n"
+                      "<Parameter>50.000000</Parameter>\n"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

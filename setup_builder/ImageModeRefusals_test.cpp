@@ -4,12 +4,16 @@
 
 #include "setup_builder/ZVornXmlBuilder.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/ZErrorHandler.h"
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderRecords.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
@@ -18,12 +22,19 @@ namespace {
 
 struct ImageModeRefusal {
     const char* name;
-    bool defineCameras;   // C1, C2 with 8 LEDs each and a cycle of 10000 us
+    bool defineCameras;   // C1, C2 with the LEDs of `pulses` and a cycle of 10000 us
     std::function<int(ZVornXmlBuilder&)> call;
     int code;
     std::string text;     // the root error text with its parameters
     std::function<void(ZVornXmlBuilder&)> prepare = {};   // after the cameras, before the call
+    std::array<uint16_t, 5> pulses = kAerotipPulses;       // 9 LEDs a camera
 };
+
+// Names the case in a failure report instead of dumping its bytes.
+void PrintTo(const ImageModeRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.name;
+}
 
 class ImageModeRefusalTest : public testing::TestWithParam<ImageModeRefusal> {};
 
@@ -32,7 +43,7 @@ TEST_P(ImageModeRefusalTest, ReportsAndLeavesEverythingAsItWas)
     const ImageModeRefusal& refusal = GetParam();
     ZVornXmlBuilder builder(0);
     ZVornXmlBuilderTestAccess access(builder);
-    TestCameraSystem cameras({"C1", "C2"});
+    TestCameraSystem cameras({"C1", "C2"}, refusal.pulses);
     if (refusal.defineCameras) {
         ASSERT_EQ(cameras.Define(builder), 0);
         // A probe already in the records, which a refusal must not touch.
@@ -107,6 +118,9 @@ const std::string kInactiveCamera =
 const std::string kButtonDelay =
     "ZVornXmlBuilder::DefineAerotip() Error \n\t The scanning button delay ${scanningButtonDelay} is negative. \n\t "
     "(ZVORNXMLBUILDER_DEFINEAEROTIP_NEGATIVEBUTTONDELAY)";
+const std::string kFewLeds =
+    "ZVornXmlBuilder::DefineAerotip() Error \n\t The camera ${cameraSerial} has ${numberOfLeds} leds, an Aerotip "
+    "needs 9. \n\t (ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA)";
 const std::string kAerotipImageCamera =
     "ZVornXmlBuilder::AerotipImageMode() Error. \n\t The camera ${cameraSerial} is not defined. \n\t "
     "(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED)";
@@ -139,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
         ImageModeRefusal{"AerotipImageModeCameraBeforeCount", true,
                 [](auto& b) { return AerotipImageMode(b, "C9", 4294967295u); }, 1230039,
                 kAerotipImageCamera + "(&cameraSerial=\"C9\")"},
+        // LED 3 of triplet 3 would read the next camera's first LED channel.
+        ImageModeRefusal{"AerotipImageModeCameraOfEightLeds", true,
+                [](auto& b) { return AerotipImageMode(b, "C1", 10, -1); }, 1230050,
+                kFewLeds + "(&cameraSerial=\"C1\",$numberOfLeds=\"8\")", {}, {5, 3, 0, 0, 0}},
         // 1.5 x 4294967295 does not fit the buffer length.
         ImageModeRefusal{"AerotipImageModeBufferTooLong", true,
                 [](auto& b) { return AerotipImageMode(b, "C1", 4294967295u); }, 1230068,
@@ -184,7 +202,7 @@ namespace {
 TEST(AerotipImageModeLimits, TakesTheLargestCountThatFits)
 {
     ZVornXmlBuilder builder(0);
-    TestCameraSystem cameras({"C1"});
+    TestCameraSystem cameras({"C1"}, kAerotipPulses);
     ASSERT_EQ(cameras.Define(builder), 0);
     ASSERT_EQ(AerotipImageMode(builder, "C1", 143165576u), 0);
     const std::string document = ZVornXmlBuilderTestAccess(builder).Document();

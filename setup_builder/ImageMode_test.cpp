@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup_builder/testsupport/AerotipProbe.h"
 #include "setup_builder/testsupport/BuilderTestAccess.h"
 #include "setup_builder/testsupport/CameraSystem.h"
 #include "setup_builder/testsupport/DocumentText.h"
@@ -173,8 +174,12 @@ TEST_F(ImageModeTest, CommandTriggerNeedsNoCyclePeriod)
 
 // Each listed LED adds a channel to the image group; those of the Aerotip
 // image mode, made earlier, keep the first numbers.
-TEST_F(ImageModeTest, ChannelsFollowThoseOfTheAerotipImageMode)
+TEST(ImageModeAfterAerotipImageMode, ChannelsFollowThoseOfTheAerotipImageMode)
 {
+    ZVornXmlBuilder builder(0);
+    ZVornXmlBuilderTestAccess access(builder);
+    TestCameraSystem cameras({"C1", "C2"}, kAerotipPulses);
+    ASSERT_EQ(cameras.Define(builder), 0);
     ASSERT_EQ(builder.AerotipImageMode("C1", "A1", 1, ZProbeSettings(), ZTemperatureSettings(), 10, true), 0);
     ASSERT_EQ(builder.DefineImageMode("C2", Trigger(0), {1, 7}, kOrigin, 6), 0);
     const std::vector<std::string> channels = OutputChannelLines(access.Root(), 2);

@@ -173,7 +173,7 @@ std::span<const ErrorText> SetupBuilderErrorTexts()
         {ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS, true,
          "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The Ezq model needs at least 6 markers and 6 exposure indices. \n\t The model has ${numberOfMarkers} markers and ${numberOfExposureIndices} exposure indices. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)"},
         {ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE, true,
-         "ZVornXmlBuilder::DefineAutoZolt() Error \n\t The maximal mapping condition tolerance ${maxMappingConditionTolerance} is not above 1. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)"},
+         "ZVornXmlBuilder::DefineAutoZolt() Warning \n\t The maximal mapping condition tolerance is not above 1: the registration keeps its default 4. \n\t (ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)"},
 
     };
     return kTexts;

@@ -399,17 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         UserProbeRefusal{"AutoZoltFiveExposureIndices",
                 [](auto& b) { return b.DefineAutoZolt("C1", "B", kSixMarkers, {1, 2, 3, 4, 5}, 50, 0.2, 8); },
                 1230088, "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS)",
-                "&numberOfMarkers=\"6\",&numberOfExposureIndices=\"5\""},
-        UserProbeRefusal{"AutoZoltConditionToleranceOne",
-                [](auto& b) { return b.DefineAutoZolt("C1", "B", kSixMarkers, kSixIndices, 50, 0.2, 1.0); }, 1230089,
-                "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)", "&maxMappingConditionTolerance=\"1\""},
-        UserProbeRefusal{"AutoZoltConditionToleranceNaN",
-                [](auto& b) {
-                    return b.DefineAutoZolt("C1", "B", kSixMarkers, kSixIndices, 50, 0.2,
-                                            std::numeric_limits<double>::quiet_NaN());
-                },
-                1230089, "(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE)",
-                "&maxMappingConditionTolerance=\"nan\""}),
+                "&numberOfMarkers=\"6\",&numberOfExposureIndices=\"5\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefineUserProbe, RefusesDelayShorterThanOneCycle)

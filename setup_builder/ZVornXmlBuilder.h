@@ -190,8 +190,9 @@ public:
     // nine LEDs, averages them (at least `averaging` valid, 0 read as 1) and
     // streams each LED's trigger buffer on a channel of "Vorn Image Out".
     // `leaveOutStatus40` drops the two events on the status 40 (orange).
-    // Refuses an averaging count whose buffer or acquisition time would not
-    // fit a 32-bit signed number.
+    // Refuses an unknown camera, a camera of fewer than nine LEDs (1230050),
+    // a negative button delay, and an averaging count whose buffer or
+    // acquisition time would not fit a 32-bit signed number.
     [[nodiscard]] int AerotipImageMode(std::string cameraSerial, std::string probeSerial, int32_t tip,
                                        const ZProbeSettings& probeSettings,
                                        const ZTemperatureSettings& temperatureSettings, uint32_t averaging,
@@ -297,8 +298,9 @@ public:
     // six LEDs (input picked by their exposure indices) registered to the
     // model, streamed on "Vorn Oxd Tracking Out", and its LED and pose status
     // reported on "Vorn Message Feedback". Refuses a camera that is not
-    // defined (1230048), a model with fewer than six markers or exposure
-    // indices (1230088) and a condition tolerance not above 1 (1230089).
+    // defined (1230048) and a model with fewer than six markers or exposure
+    // indices (1230088). A condition tolerance not above 1 (or NaN) is not
+    // used: the registration keeps its default 4, and the log records 1230089.
     [[nodiscard]] int DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
                                      const std::vector<int>& exposureIndices, double minMappingModelDiameter,
                                      double maxMappingResidualTolerance, double maxMappingConditionTolerance);
@@ -404,6 +406,10 @@ protected:
     // operation that describes an Aerotip shares.
     [[nodiscard]] int RefuseNegativeButtonDelay(const ZProbeSettings& probeSettings,
                                                 ErrorSite where = ErrorSite::Current()) const;
+    // 0, or the refusal (1230050) of a camera with fewer LED channels than an
+    // Aerotip has LEDs, which every operation that reads an Aerotip's LEDs shares.
+    [[nodiscard]] int RefuseCameraOfTooFewLeds(const std::string& cameraSerial,
+                                               ErrorSite where = ErrorSite::Current()) const;
     // Describes the Aerotip on "Probe Feedback" unless a description with its
     // serial is there; true when one was there already.
     bool DescribeAerotipOnce(const std::string& probeSerial, int32_t tip, const ZProbeSettings& probeSettings,

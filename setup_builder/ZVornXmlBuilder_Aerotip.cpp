@@ -550,6 +550,17 @@ void AddAerotipCheckEvents(ZXmlInitialisation& root, const std::string& serial, 
 
 }  // namespace
 
+int ZVornXmlBuilder::RefuseCameraOfTooFewLeds(const std::string& cameraSerial, ErrorSite where) const
+{
+    // With fewer LED channels per camera than the probe has LEDs, its LED
+    // variables would read the next camera's channels (or none at all).
+    if (m_numberOfLeds >= static_cast<uint32_t>(kLedsPerProbe)) return 0;
+    return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA,
+                ParameterItem("&cameraSerial", cameraSerial) + "," +
+                    ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)),
+                where);
+}
+
 int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial, int32_t tipNumber,
                                    const VectorArray& ledModel, const VectorArray& orientationModel,
                                    const ZProbeSettings& probeSettings,
@@ -566,13 +577,7 @@ int ZVornXmlBuilder::DefineAerotip(std::string cameraSerial, std::string serial,
     if (orientationModel.GetCount() < 3) {
         return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSINORIENTATIONMODEL);
     }
-    // With fewer LED channels per camera than the probe has LEDs, its LED
-    // variables would read the next camera's channels (or none at all).
-    if (m_numberOfLeds < static_cast<uint32_t>(kLedsPerProbe)) {
-        return Fail(ZVORNXMLBUILDER_DEFINEAEROTIP_NOTENOUGHLEDSPERCAMERA,
-                    ParameterItem("&cameraSerial", cameraSerial) + "," +
-                        ParameterItem("$numberOfLeds", std::to_string(m_numberOfLeds)));
-    }
+    if (int refused = RefuseCameraOfTooFewLeds(cameraSerial)) return refused;
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
     if (dynamic_cast<ZXmlProbeFeedbackDevice*>(
             m_pInitialisation->GetFeedbackDeviceGroup()->GetDevice(kProbeFeedback)) == nullptr) {

@@ -172,6 +172,7 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     if (!IsCameraDefined(cameraSerial)) {
         return Fail(ZVORNXMLBUILDER_AEROTIPIMAGEMODE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
     }
+    if (int refused = RefuseCameraOfTooFewLeds(cameraSerial)) return refused;
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
     // Older versions computed these in 32 bits and wrapped for huge counts;
     // the buffer length and the beeper time must stay positive 32-bit numbers.

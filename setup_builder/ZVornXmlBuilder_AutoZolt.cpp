@@ -1,12 +1,12 @@
 // The automatic reference bar (the Ezq): a bar with LEDs at known positions
 // whose pose the controller finds every cycle from its first six LEDs.
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/Status.h"
+#include "core/ZErrorReport.h"
 #include "setup_builder/ZVornXmlBuilder.h"
 #include "setup_builder/internal/BuilderIds.h"
 #include "setup_builder/internal/MarkerLeds.h"
@@ -26,13 +26,6 @@ namespace {
 // The bar's pose always comes from its first six LEDs.
 constexpr int kBarLeds = 6;
 
-std::string NumberText(double value)
-{
-    char text[32];   // the shortest form of a double takes 24 characters at most
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
-}
-
 }  // namespace
 
 int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSerial, const VectorArray& markers,
@@ -49,12 +42,12 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
                     ParameterItem("&numberOfMarkers", std::to_string(markers.GetCount())) + "," +
                         ParameterItem("&numberOfExposureIndices", std::to_string(exposureIndices.size())));
     }
-    // The registration refuses such a tolerance and would keep its default
-    // while the set-up went out as if it held the setting.
-    if (!(maxMappingConditionTolerance > 1)) {
-        return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE,
-                    ParameterItem("&maxMappingConditionTolerance", NumberText(maxMappingConditionTolerance)));
-    }
+    // The registration takes only a condition tolerance above 1. The bar is
+    // still set up with the registration's own default (4), so that a bad
+    // reference-check setting does not stop the bar's calibration; the log
+    // tells that the setting was not used.
+    const bool conditionToleranceUsable = maxMappingConditionTolerance > 1;   // false for NaN too
+    if (!conditionToleranceUsable) LogDismissedError(ZVORNXMLBUILDER_DEFINEAUTOZOLT_INVALIDCONDITIONTOLERANCE, this);
 
     ZXmlInitialisation& root = *m_pInitialisation;
     const int64_t cameraIndex = GetCameraIndex(cameraSerial);
@@ -84,7 +77,7 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
         MarkerRegistration(root, mapping, BuilderId("Ezq %s Max Mapping Residual", s), maxMappingResidualTolerance,
                            modelSource, positions, model, static_cast<uint32_t>(markers.GetCount()));
     BestEffort(registration.SetDiameterTolerance(minMappingModelDiameter));
-    BestEffort(registration.SetConditionTolerance(maxMappingConditionTolerance));
+    if (conditionToleranceUsable) BestEffort(registration.SetConditionTolerance(maxMappingConditionTolerance));
     BestEffort(root.AddOperation(0, &registration));
 
     const std::string position = BuilderId("Ezq %s Position", s);

@@ -552,7 +552,21 @@ int VornWorker::UpdateConnectedHardware(const std::string& description)
     ++m_hardwareNews;
     workertrace::LogPoint(kVornWorkerClass, kWorkerUpdateHardwarePoint, 0, this);
     ConnectedHardware reading;
-    if (const int result = ReadHardwareDescription(description, &reading); result != 0) return result;
+    if (const int result = ReadHardwareDescription(description, &reading); result != 0) {
+        // A description with a value outside its range (a tip beyond 0 to 255,
+        // more than 1024 markers, ...) is refused whole, and the link drops
+        // the connection and tries again for as long as the service answers
+        // so. The reason goes to the log once, not at every retry.
+        const std::string reason = GetThreadErrorHandler()->GetRootErrorText();
+        if (reason != m_refusedDescriptionReason) {
+            m_refusedDescriptionReason = reason;
+            DebugLine("VornWorker: the controller's hardware description is refused, the connection is tried "
+                      "again until the service describes its hardware within range: " +
+                      reason + "\n");
+        }
+        return result;
+    }
+    m_refusedDescriptionReason.clear();
     if (StoreDescription(reading, m_hardware, m_appSettings, m_settings) != 0) {
         m_boundary->SetHardwareConfiguration(m_hardware);
         CheckProbeTips();

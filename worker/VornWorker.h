@@ -231,6 +231,9 @@ private:
     // Counts the controller's news of the hardware (descriptions,
     // configuration changes, alarms): a set-up made ahead of any is made again.
     uint64_t m_hardwareNews = 0;
+    // The reason the last description was refused, logged once; empty after
+    // a description was taken.
+    std::string m_refusedDescriptionReason;
     // The set-up of a START from IDLE, made during IDLE's shutdown pause.
     struct SetupAhead {
         bool wanted = false;   // during the transition from IDLE to normal measuring

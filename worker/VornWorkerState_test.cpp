@@ -279,4 +279,43 @@ TEST_F(StateFrameTest, ARefreshWithoutACameraJumpThreadEndsAfterItsLimit)
     EXPECT_EQ(hub.JumpFileChanged, 1);   // still waiting for its taker
 }
 
+std::vector<std::string>& RefusalLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepRefusalLine(const std::string& line)
+{
+    if (line.find("hardware description is refused") != std::string::npos) RefusalLines().push_back(line);
+}
+
+// A describe answer out of range is refused at every retry of the link, but
+// its reason is logged once, and once more only after a description was taken
+// or the reason changed.
+TEST_F(StateFrameTest, ARefusedDescriptionSaysWhyOnce)
+{
+    const auto description = [](const std::string& tip, const std::string& markers) {
+        return "<Input><InputDevice><Identity>Z-Network driver</Identity><Configuration><Controller><Identity>C1"
+               "</Identity><IpAddress>10.0.0.1</IpAddress><Camera><Identity>S1</Identity></Camera></Controller>"
+               "</Configuration></InputDevice></Input><Feedback><FeedbackDevice><Identity>Probe feedback driver"
+               "</Identity><Configuration><Probe><Identity>P1</Identity><Class>Aerotip</Class><Tip>" +
+               tip + "</Tip><NumberOfMarkers>" + markers +
+               "</NumberOfMarkers><MarkerOffset>0</MarkerOffset><PortNumber>1</PortNumber><IpAddress>10.0.1.1"
+               "</IpAddress></Probe></Configuration></FeedbackDevice></Feedback>";
+    };
+    RefusalLines().clear();
+    const DebugOutputFunction previous = SetDebugOutput(&KeepRefusalLine);
+    EXPECT_NE(worker->UpdateConnectedHardware(description("256", "9")), 0);
+    EXPECT_NE(worker->UpdateConnectedHardware(description("256", "9")), 0);
+    ASSERT_EQ(RefusalLines().size(), 1u);
+    EXPECT_NE(RefusalLines()[0].find("256"), std::string::npos) << RefusalLines()[0];
+    EXPECT_NE(worker->UpdateConnectedHardware(description("3", "1025")), 0);
+    EXPECT_EQ(RefusalLines().size(), 2u);
+    EXPECT_EQ(worker->UpdateConnectedHardware(description("3", "9")), 0);
+    EXPECT_NE(worker->UpdateConnectedHardware(description("3", "1025")), 0);
+    EXPECT_EQ(RefusalLines().size(), 3u);
+    SetDebugOutput(previous);
+}
+
 }  // namespace

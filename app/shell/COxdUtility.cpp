@@ -206,6 +206,10 @@ int COxdUtility::Init(int* action)
         return 0;
     }
     if (int status = LoadReferenceSettings()) return status;
+    // The settings tree, and with it the selected camera, comes through the
+    // owner: without the owner or the application's settings nothing below can
+    // be checked, so that is told first (1340504 also when no camera is
+    // selected either).
     if (!m_options.owner || !m_options.fileLocations)
         return SetRootErrorFromMap(VORNOXDUTILITY_INIT_CAN_NOT_REACH_APP_SETTINGS, this);
     m_options.owner->GetSettings(&m_settings);

@@ -363,6 +363,8 @@ bool VornApp::LoadSettingsFiles()
         BestEffort(m_remoteSettings.Read(archive));
         BestEffort(m_linkSettings.Read(archive));
         BestEffort(m_companionSettings.Read(archive));
+        // Before the settings tree below is read: its DiagnosticMode compares against it.
+        BestEffort(VornSettings::ReadDiagnosticModeWord(archive));
     }
 
     const std::string path = SettingsTreePath();
@@ -463,6 +465,9 @@ void VornApp::SaveSettingsFiles()
     VornSettings saved;
     saved.Copy(m_settings);
     if (m_commandLine.connection.mode == 2) saved.SetScript(m_scriptSnapshot);
+    // A settings tree that cannot be stored ends the save: the application
+    // settings (whose toolbar is taken from this tree) are never stored ahead
+    // of the tree they belong with, and both old files stay a matching pair.
     const std::string path = SettingsTreePath();
     if (m_settingsFileLeftAlone) {
         Debug("VornApp: the settings are not saved into " + path + ", which did not read and could not be kept\n");
@@ -1049,7 +1054,10 @@ void VornApp::TakeOverJumpFile()
     for (size_t begin = 0; begin < text.size();) {
         const size_t newline = text.find('\n', begin);
         const size_t end = newline == std::string::npos ? text.size() : newline;
-        if (end - begin >= 255) break;   // a line too long ends the reading, as older versions' line buffer did
+        // A line of more than 255 characters (its line end, "\n" or "\r\n", not
+        // counted) ends the reading, as older versions' line buffer did.
+        const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
+        if (length > 255) break;
         if (text.compare(begin, 2, "[]") == 0) ++emptyLists;
         begin = end + 1;
     }

@@ -260,6 +260,34 @@ TEST_F(VornAppTest, StartsWithoutASettingsFileAndCreatesOne)
     EXPECT_EQ(posted[0].message, kVornGuiUserMessageBase + 5);
 }
 
+// The word that switches the diagnostic mode on is the installation's: the
+// application settings name it, and the settings tree is read against it.
+TEST_F(VornAppTest, TheInstallationNamesTheDiagnosticModeWord)
+{
+    {
+        ZArchiveXML archive(root / "settings/VORN_App_settings.lmx", 0, true, "");
+        ASSERT_EQ(archive.Open(false), 0);
+        ASSERT_EQ(archive.WriteObject("DiagnosticModeWord", std::string("quarrel")), 0);
+        ASSERT_EQ(archive.Close(), 0);
+    }
+    VornSettings tree;
+    tree.SetDiagnosticMode(true);   // written with the built-in word
+    ASSERT_EQ(tree.SaveSettingsFile(SettingsPath()), 0);
+    std::string text = ReadWholeFile(SettingsPath());
+    const size_t at = text.find("<DiagnosticMode>vemblor</DiagnosticMode>");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string("<DiagnosticMode>vemblor</DiagnosticMode>").size(),
+                 "<DiagnosticMode>quarrel</DiagnosticMode>");
+    WriteWholeFile(SettingsPath(), text);
+
+    VornApp& vorn = MakeApp();
+    const bool started = vorn.InitInstance({"-nosplash"});
+    const bool on = vorn.GetSettings().GetDiagnosticMode();
+    VornSettings::SetDiagnosticModeWord("vemblor");   // the process-wide word, for the tests after this one
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(on);
+}
+
 TEST_F(VornAppTest, WithoutApplicationSettingsTheProgramEndsAndWritesNothing)
 {
     fs::remove(root / "settings/VORN_App_settings.lmx");
@@ -1260,8 +1288,9 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
         {"first camera", 2, 0, oneEmpty, false, true},
         {"index past the cameras", 2, 2, oneEmpty, false, false},
         {"past the loaders' cap", 2, 1, oneEmpty, false, true, true},
-        {"after a line of 254 characters", 2, 1, std::string(254, 'x') + "\n" + oneEmpty, true, true},
-        {"after a line of 255 characters", 2, 1, std::string(255, 'x') + "\n" + oneEmpty, false, true},
+        {"after a line of 255 characters", 2, 1, std::string(255, 'x') + "\n" + oneEmpty, true, true},
+        {"after a line of 255 characters and CR LF", 2, 1, std::string(255, 'x') + "\r\n" + oneEmpty, true, true},
+        {"after a line of 256 characters", 2, 1, std::string(256, 'x') + "\n" + oneEmpty, false, true},
     };
     for (const JumpCase& c : cases) {
         SCOPED_TRACE(c.name);

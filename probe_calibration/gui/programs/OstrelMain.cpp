@@ -52,6 +52,10 @@ int main(int argc, char** argv)
         return 0;
     }
     RegisterProbeCalibrationLibrary();
+    // Ostrel opens no error log ("ERROR.LOG"): a fatal error of the probe
+    // library no longer ends the program, it is shown to the user and goes
+    // into the thread's error tree, so there is no end that only a file on
+    // disk could explain. ErrorLogSession stays for a tool that wants the log.
     std::string programFolder;
     if (!GetDirectoryPart(ReadProgramPath(), programFolder)) programFolder.assign(1, '.');
 
