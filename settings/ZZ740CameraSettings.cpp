@@ -26,9 +26,8 @@ struct DigitalLines : payload_fields::Scalar<Camera, uint8_t, uint8_t, uint8_t> 
         if (const int status = archive.ReadFixedArray(key.name, cells.data(), static_cast<int>(kDigitalLines))) {
             return status;
         }
-        // Older readers took only the lowest bit of each cell, so lines 1 to
-        // 3 were lost on every save and load; any non-zero cell switches its
-        // line on.
+        // Each cell is one line's switch: any non-zero cell switches its
+        // line on, so lines 1 to 3 keep their state through a save and load.
         uint8_t lines = 0;
         for (size_t i = 0; i < kDigitalLines; ++i) {
             if (cells[i] != 0) lines |= static_cast<uint8_t>(1u << i);
