@@ -62,6 +62,10 @@ struct ControllerServiceSettings {
     // dropped; also how long a subscriber may lack room for the next cycle
     // before it is dropped and the cycles go on for the others.
     std::chrono::milliseconds sendTimeout{1000};
+    // The send buffer of each data connection, in bytes as setsockopt takes
+    // them; 0 leaves the system's own, which grows with the traffic. A small
+    // one makes a reader that stops reading lack room after a few cycles.
+    int dataSendBufferBytes = 0;
     // The clock the slow-reader time-out runs on (the steady clock unless
     // set). Tests move one by hand; its hooks are called from the service's
     // thread.

@@ -1115,6 +1115,9 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     vornsim::ControllerServiceScenario scenario = Scenario();
     scenario.cyclePeriodUs = 0;   // back to back: the silent client fills at once
     vornsim::ControllerServiceSettings settings = vornsim::LoopbackServiceSettings();
+    // A send buffer the system does not grow: the silent client's connection
+    // is full after a few hundred cycles, not after megabytes.
+    settings.dataSendBufferBytes = 16384;
     auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
     settings.clock.now = [elapsedMs] {
         return std::chrono::steady_clock::time_point(std::chrono::milliseconds(elapsedMs->load()));
@@ -1153,8 +1156,16 @@ TEST(ControllerServiceSlowReader, IsDroppedAfterTheSendTimeoutAndTheCyclesGoOn)
     // The reader keeps its connection empty; the silent client's stays full,
     // and while it does no cycle goes out to anybody.
     EXPECT_TRUE(service.WaitForReadersWithoutRoom({2}, kDeadline));
-    elapsedMs->store(settings.sendTimeout.count() + 1);
-    EXPECT_TRUE(service.WaitForConnectedClients(1, kDeadline));
+    // The clock passes the send time-out in steps: the system may still make
+    // a little room on the full connection, and the cycle that then goes out
+    // starts the client's time without room anew.
+    bool dropped = false;
+    const auto dropDeadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!dropped && std::chrono::steady_clock::now() < dropDeadline) {
+        elapsedMs->fetch_add(settings.sendTimeout.count() + 1);
+        dropped = service.WaitForConnectedClients(1, 100ms);
+    }
+    EXPECT_TRUE(dropped);
     const size_t atDrop = cycles;
     const auto until = std::chrono::steady_clock::now() + kDeadline;
     while (cycles < atDrop + 100 && std::chrono::steady_clock::now() < until) std::this_thread::yield();

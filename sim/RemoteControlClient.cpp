@@ -292,6 +292,15 @@ std::optional<std::string> RemoteControlClient::TextOf(const RemoteFrame& frame)
     return text;
 }
 
+std::optional<std::string> RemoteControlClient::FailureTextOf(const RemoteFrame& frame)
+{
+    PayloadReader reader(frame.payload);
+    uint16_t request = 0;
+    std::string text;
+    if (!reader.ReadU16(request) || !reader.ReadText(text) || !reader.AtEnd()) return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> RemoteControlClient::SettingsTextOf(const RemoteFrame& frame)
 {
     PayloadReader reader(frame.payload);

@@ -129,6 +129,8 @@ public:
     // Payload readers; nothing when the payload does not have the layout.
     static std::optional<uint16_t> U16Of(const RemoteFrame& frame);
     static std::optional<std::string> TextOf(const RemoteFrame& frame);
+    // The text of a resultFailure, after its request number.
+    static std::optional<std::string> FailureTextOf(const RemoteFrame& frame);
     // The inflated settings text of a sendSettings.
     static std::optional<std::string> SettingsTextOf(const RemoteFrame& frame);
     static std::optional<Cycle> CycleOf(const RemoteFrame& frame);

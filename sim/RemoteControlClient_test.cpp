@@ -205,6 +205,18 @@ TEST_F(RemoteClientTest, FailedRequestIsAnsweredWithTheError)
     EXPECT_EQ(RemoteControlClient::TextOf(*reply), "153514\xA7VornTCPConnectionServer::OnStartMessage(): Error \n \t (VORNTCPCONNECTIONSERVER_ONSTARTMESSAGE)");
 }
 
+TEST_F(RemoteClientTest, AFailedResultCarriesItsTextAfterTheRequestNumber)
+{
+    Admit();
+    ZMessageVornServer2VornClient_resultFailure failure(5, "153514\xA7Start failed.", 0);
+    ASSERT_EQ(failure.GenerateEvent(static_cast<VornTCPConnectionServer*>(&server)), 0);
+    const auto reply = client.ReadCommand(server.Pump());
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->classId, RemoteControlClient::kResultFailure);
+    EXPECT_EQ(RemoteControlClient::U16Of(*reply), 5);
+    EXPECT_EQ(RemoteControlClient::FailureTextOf(*reply), "153514\xA7Start failed.");
+}
+
 TEST_F(RemoteClientTest, RequestSentInPiecesIsAnswered)
 {
     Admit();

@@ -174,7 +174,7 @@ void RemoteEndToEndTest::AdmitSubscribeAndStart(RemoteControlClient& client, std
     ASSERT_EQ(acknowledged->classId, RemoteControlClient::kServerAcknowledgement);
     const auto started = ReadResult(client, 5);
     ASSERT_TRUE(started.has_value());
-    ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess) << RemoteControlClient::TextOf(*started).value_or("");
+    ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess) << RemoteControlClient::FailureTextOf(*started).value_or("");
 }
 
 TEST_F(RemoteEndToEndTest, ClientStartsAMeasurementAndReadsEveryCycleInOrder)

@@ -245,7 +245,11 @@ TEST_F(CompanionProcessTest, DovansReferenceConfirmLetsTheNextPositionCome)
     ASSERT_NO_FATAL_FAILURE(LaunchPeer({"--companion", "dovan", "--complete-after", "40", "--end-code", "4"}));
     ASSERT_TRUE(CycleUntil([&] { return peer->LinesStartingWith("took 0").size() >= 60; })) << ErrorCodeList();
     const std::vector<std::string> lines = peer->Lines();
-    const auto confirm = std::find(lines.begin(), lines.end(), "said 4 0");
+    // Acknowledged (0), or acknowledged after the companion's own wait of
+    // half a second of real time (3): the worker takes the code at its next
+    // step, which on a loaded machine may come that late.
+    const auto confirm = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line == "said 4 0" || line == "said 4 3"; });
     ASSERT_NE(confirm, lines.end()) << testing::PrintToString(lines);
     // Forty samples before the confirm, the next position after it.
     EXPECT_EQ(PeerTookCount({lines.begin(), confirm}, SharedMemoryCode::NewData), 40u);

@@ -184,7 +184,7 @@ protected:
         const auto started = ReadResult(client, 1);
         ASSERT_TRUE(started.has_value()) << ReadWholeFile(root / "vorn.log");
         ASSERT_EQ(started->classId, RemoteControlClient::kResultSuccess)
-            << RemoteControlClient::TextOf(*started).value_or("");
+            << RemoteControlClient::FailureTextOf(*started).value_or("") << '\n' << ReadWholeFile(root / "vorn.log");
     }
 
     // True once that many cycles arrived within the deadline.

@@ -18,7 +18,7 @@
 //   options.port = &port;  options.messages = &messages;
 //   cAcquisitionWindowProxy proxy(options);
 //   BestEffort(proxy.SetTitle("Dovan"));
-//   if (!proxy.ShowAcquisitionWindow(true)) ...              // waits up to 30 s
+//   if (!proxy.ShowAcquisitionWindow(true)) ...              // waits until the window answers
 //   proxy.SetAtTarget(true); proxy.SetSampleCounter(3); proxy.SetDeviation(deviation);
 //   BestEffort(proxy.UpdateAcquisitionProgress(measurement)); // the window shows it on its next refresh
 
@@ -124,7 +124,11 @@ public:
         // queue; empty: the message is dropped, as a thread message without a
         // window always was.
         std::function<void(int)> dispatch;
-        uint32_t showTimeoutMs = 30000;
+        // How long ShowAcquisitionWindow waits for the window thread. The
+        // window thread never blocks on the procedure, so it answers once it
+        // has built the window's scene, which on a loaded machine may take
+        // longer than any fixed time; the user's stop ends the wait.
+        uint32_t showTimeoutMs = kOxdWaitInfinite;
     };
 
     // Queues the window's creation and waits for it (a stop ends that wait);
@@ -137,8 +141,8 @@ public:
     // Each request below returns false, doing nothing, once the window thread
     // is gone (the user closed the window, or the port takes no more tasks).
 
-    // Waits up to the show time-out (a stop ends the wait early): true when
-    // the window thread handled it in time.
+    // Waits for the window thread up to the show time-out (none unless set;
+    // a stop ends the wait early): true when the window thread handled it.
     [[nodiscard]] bool ShowAcquisitionWindow(bool show);
     // An empty list makes the window report 1340600.
     [[nodiscard]] bool SetTargetPositions(const std::vector<OxdTargetPositionID>& positions);

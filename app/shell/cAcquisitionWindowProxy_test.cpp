@@ -234,10 +234,39 @@ TEST(cAcquisitionWindowProxy, StopEndsAWaitAndIsConsumed)
     bench.port.Release();
 }
 
-TEST(cAcquisitionWindowProxy, ShowGivesUpAfterItsTimeOut)
+// A window thread busy building the window's scene for minutes (a loaded
+// machine) keeps the procedure waiting, not failing.
+TEST(cAcquisitionWindowProxy, ShowWaitsForABusyWindowThreadAsLongAsItTakes)
+{
+    // The procedure's clock runs a hundred times fast: each 1 ms sleep of the
+    // wait loop passes 100 ms.
+    auto elapsedMs = std::make_shared<std::atomic<int64_t>>(0);
+    Clock clock;
+    clock.now = [elapsedMs] { return Clock::TimePoint(std::chrono::hours(1) + std::chrono::milliseconds(elapsedMs->load())); };
+    clock.sleepMs = [elapsedMs](uint32_t ms) { elapsedMs->fetch_add(int64_t{ms} * 100); };
+    ProxyBench bench(clock);
+    cAcquisitionWindowProxy& proxy = bench.Make();
+    bench.port.Hold();
+    // From here only the show's wait moves the clock.
+    const int64_t begin = elapsedMs->load();
+    std::atomic<int> shown{-1};
+    std::thread procedure([&] { shown = proxy.ShowAcquisitionWindow(true) ? 1 : 0; });
+    const auto until = std::chrono::steady_clock::now() + kProxyTestDeadline;
+    while (elapsedMs->load() - begin < 120000 && shown == -1 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    EXPECT_GE(elapsedMs->load() - begin, 120000);
+    EXPECT_EQ(shown.load(), -1);   // still waiting after two minutes
+    bench.port.Release();
+    procedure.join();
+    EXPECT_EQ(shown.load(), 1);
+}
+
+TEST(cAcquisitionWindowProxy, ShowGivesUpAfterATimeOutSet)
 {
     ManualClock clock;
     ProxyBench bench(clock.Clock());
+    bench.options.showTimeoutMs = 30000;
     cAcquisitionWindowProxy& proxy = bench.Make();
     bench.port.Hold();
     EXPECT_FALSE(proxy.ShowAcquisitionWindow(true));

@@ -301,6 +301,13 @@ void CIPConnection::SendData(const char* bytes, int length)
 
 void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool requeue)
 {
+    // Fresh bytes never overtake bytes still waiting in the queue: while it
+    // holds any, they go behind them (or are refused when it is full) and
+    // leave as the send handler drains it.
+    if (!requeue && !m_sendQueue.empty()) {
+        QueueFreshBytes(std::string(bytes, length));
+        return;
+    }
     size_t sent = 0;
     while (sent < length) {
         const ssize_t count = ::send(m_socket, bytes + sent, length - sent, MSG_NOSIGNAL);
@@ -314,17 +321,24 @@ void CIPConnection::DoAsyncSendBuff(const char* bytes, size_t length, bool reque
             std::string rest(bytes + sent, length - sent);
             if (requeue) {
                 m_sendQueue.push_front(std::move(rest));
-            } else if (m_sendQueue.size() >= kMaxSendQueue) {
-                t_lastSocketError = kSocketWouldBlock;
-                BestEffort(OnError(kSocketWouldBlock, {}));
             } else {
-                m_sendQueue.push_back(std::move(rest));
+                QueueFreshBytes(std::move(rest));
             }
             return;
         }
         BestEffort(OnError(NoteSocketError(errno), {}));
         return;
     }
+}
+
+void CIPConnection::QueueFreshBytes(std::string bytes)
+{
+    if (m_sendQueue.size() >= kMaxSendQueue) {
+        t_lastSocketError = kSocketWouldBlock;
+        BestEffort(OnError(kSocketWouldBlock, {}));
+        return;
+    }
+    m_sendQueue.push_back(std::move(bytes));
 }
 
 bool CIPConnection::HasReceivedData() const

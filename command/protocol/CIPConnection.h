@@ -101,8 +101,10 @@ public:
     // The port the socket is bound to locally; 0 when there is none.
     int GetLocalPort() const;
 
-    // Sends at once while connected; while listening the bytes wait in the
-    // send queue for a host. length -1: up to the first zero byte.
+    // Sends at once while connected and nothing waits in the send queue;
+    // otherwise the bytes join the queue behind what waits (refused with
+    // 10035 once kMaxSendQueue packets wait while connected); while listening
+    // they wait there for a host. length -1: up to the first zero byte.
     void SendData(const char* bytes, int length);
     bool HasReceivedData() const;
     // Copies at most maximum bytes of the oldest packet; the rest of a longer
@@ -141,6 +143,9 @@ public:
 
 private:
     void DoAsyncSendBuff(const char* bytes, size_t length, bool requeue);
+    // Appends bytes a fresh send could not pass on to the send queue; with
+    // kMaxSendQueue packets waiting they are refused (would block) instead.
+    void QueueFreshBytes(std::string bytes);
     void OnAccept();
     void OnConnect(int error);
     void OnReceive();

@@ -160,6 +160,32 @@ TEST_F(CIPConnectionTest, DataSentWhileListeningWaitsForAHost)
     EXPECT_EQ(host.ReceiveAtLeast(5), "early");
 }
 
+// Bytes sent while others still wait in the queue go behind them, though
+// the socket would take them at once: the host reads them in sending order.
+TEST_F(CIPConnectionTest, BytesSentWhileOthersWaitGoBehindThem)
+{
+    ASSERT_EQ(connection.ListenOnPort(0), 0);
+    // Eighty packets wait for a host; the poll that accepts it passes on one
+    // packet per round, fewer than eighty.
+    std::string expected;
+    for (int i = 0; i < 80; ++i) {
+        const std::string packet = "<" + std::to_string(i) + ">";
+        connection.SendData(packet.data(), static_cast<int>(packet.size()));
+        expected += packet;
+    }
+    LoopbackSocket host;
+    ASSERT_TRUE(host.Connect(connection.GetLocalPort()));
+    ASSERT_TRUE(PollUntil([&] { return connection.IsConnected(); }));
+    ASSERT_GT(connection.GetSendQueueSize(), 0u);
+    ASSERT_LT(connection.GetSendQueueSize(), CIPConnection::kMaxSendQueue);
+    connection.SendData("tail", -1);
+    expected += "tail";
+    CIPConnectionException exception;
+    EXPECT_FALSE(connection.TakeException(exception));
+    ASSERT_TRUE(PollUntil([&] { return connection.GetSendQueueSize() == 0; }));
+    EXPECT_EQ(host.ReceiveAtLeast(expected.size()), expected);
+}
+
 TEST_F(CIPConnectionTest, RefusesThe33rdPacketThatMustWait)
 {
     ASSERT_EQ(connection.ListenOnPort(0), 0);

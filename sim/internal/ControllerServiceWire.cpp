@@ -162,6 +162,11 @@ void ControllerServiceLoop::AcceptConnections()
     for (;;) {
         std::unique_ptr<ZSocketTCP> socket;
         if (m_dataServer.AcceptConnection(socket, 0, 0) != 0 || !socket) break;
+        const int bytes = m_settings.dataSendBufferBytes;
+        if (bytes > 0 && ::setsockopt(socket->GetHandle(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) != 0) {
+            Log("accept: cannot set the data connection's send buffer");
+            continue;
+        }
         Connection data = Wrap(std::move(socket));
         if (data.net) m_pendingData.push_back({std::move(data), SteadyClock::now() + m_settings.handshakeTimeout});
     }
