@@ -281,6 +281,13 @@ int VornSettings::LoadSettingsFile(const std::string& path)
     return ReadSettings(archive);
 }
 
+int VornSettings::ReadStoredProbeSelection(const std::string& path, ZProbeSelectionRedux& stored)
+{
+    ZArchiveXML archive(SettingsFilePath(path));
+    if (int status = archive.Open(true)) return status;
+    return archive.ReadObject(kVornSettingsKeys[kProbeSelection].name, stored);
+}
+
 int VornSettings::SaveSettingsFile(const std::string& path)
 {
     // A new document: cameras or keys removed since the last save must not

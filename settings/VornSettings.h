@@ -137,6 +137,10 @@ public:
     // Reads the settings file (empty path: kVornSettingsFile in the program's
     // folder) with ReadSettings. 0 or the archive's or ReadSettings' code.
     [[nodiscard]] int LoadSettingsFile(const std::string& path = {});
+    // The reduced probe selection the settings file holds (the user-defined
+    // probe chosen, and whether it is measured with), which reading the file
+    // never gives the live selection. 0 or the archive's code.
+    [[nodiscard]] static int ReadStoredProbeSelection(const std::string& path, ZProbeSelectionRedux& stored);
     // Writes a new settings file with WriteSettings: the old file is replaced
     // whole, and stays as it was when anything fails.
     [[nodiscard]] int SaveSettingsFile(const std::string& path = {});

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZArchiveXML.h"
+#include "core/AtomicFileWriter.h"
 #include "core/ZErrorHandler.h"
 #include "core/RegularFile.h"
 #include "core/ZErrorMap.h"
@@ -319,6 +320,33 @@ TEST(VornSettings, FileProbeSelectionNeverChangesTheLiveOne)
     std::string without = file;
     without.erase(begin, file.find("</ProbeSelection>") + 18 - begin);
     EXPECT_EQ(ReadFileKeys(without, settings), 90002);
+}
+
+// The file's reduced selection is read on its own; a file without one, or
+// none at all, gives its reader's code.
+TEST(VornSettings, TheStoredProbeSelectionIsReadOnItsOwn)
+{
+    TempFolder folder;
+    const std::string path = folder / "VORN_settings.xml";
+    VornSettings settings;
+    settings.GetProbeSelection()->SetSelectedProbeType(1);
+    settings.GetProbeSelection()->SetSelectedUserDefinedProbe("Wand");
+    ASSERT_EQ(settings.SaveSettingsFile(path), 0);
+    VornSettings live;
+    ASSERT_EQ(live.LoadSettingsFile(path), 0);
+    EXPECT_EQ(live.GetProbeSelection()->GetSelectedUserDefinedProbe(), "");
+    ZProbeSelectionRedux stored;
+    ASSERT_EQ(VornSettings::ReadStoredProbeSelection(path, stored), 0);
+    EXPECT_EQ(stored.GetSelectedProbeType(), 1);
+    EXPECT_EQ(stored.GetSelectedUserDefinedProbe(), "Wand");
+
+    const std::string file = ReadWholeFile(path);
+    const size_t begin = file.find("<ProbeSelection ");
+    std::string without = file;
+    without.erase(begin, file.find("</ProbeSelection>") + 18 - begin);
+    ASSERT_EQ(WriteFileAtomically(path, without), 0);
+    EXPECT_NE(VornSettings::ReadStoredProbeSelection(path, stored), 0);
+    EXPECT_NE(VornSettings::ReadStoredProbeSelection(folder / "none.xml", stored), 0);
 }
 
 std::string WriteText(VornSettings& settings)

@@ -178,11 +178,12 @@ void CTipDatabaseDlg::StoreSettings(PreferenceWriteBack& back)
     }
     if (m_probeType != 1) return;
     // A probe chosen now is measured with at the next start, also when its
-    // name was stored before: its model is loaded unless it is held already.
+    // name was stored before: its model is loaded unless it is held already,
+    // from the folder the list shows.
     if (chosenNow || selection.GetSelectedUserDefinedProbe() != m_chosenUserProbe) {
         selection.SetSelectedUserDefinedProbe(m_chosenUserProbe);
         selection.SetSelectedActiveProbe(m_chosenUserProbe, ZProbeSelection::kUserDefined);
-        selection.LoadUserProbeModel(m_chosenUserProbe, back.appSettings.GetFileLocations().GetOstrelSearchPath());
+        selection.LoadUserProbeModel(m_chosenUserProbe, m_probeFolder);
         back.changed = true;
     }
     ZUserProbeSettings& userProbe = *back.settings.GetUserDefProbe();

@@ -73,6 +73,7 @@ private:
     void UpdateProbeTypeControls();
     void ShowTipDatabase();
 
+    // The folder the lists show and the chosen model is read from.
     std::string m_probeFolder;
     // (serial number or probe name, probe file), Aerotip files first.
     std::vector<std::pair<std::string, std::string>> m_entries;

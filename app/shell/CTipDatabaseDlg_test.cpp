@@ -163,4 +163,24 @@ TEST_F(TipDatabasePage, LeavingWithoutAShownEntryKeepsTheStoredName)
     EXPECT_EQ(page.m_chosenUserProbe, "Wand");
 }
 
+// The chosen user-defined probe's model is read from the folder the list
+// shows, whatever folder the application settings name as they stand.
+TEST_F(TipDatabasePage, TheChosenModelIsReadFromTheFolderTheListShows)
+{
+    WriteUserProbe("Wand");
+    VornAppFileLocations elsewhere;
+    elsewhere.SetOstrelSearchPath("../data");
+    m_app.SetFileLocations(elsewhere);
+    CTipDatabaseDlg page(m_settings, m_locations);
+    page.Initialize();
+    page.SetProbeType(1);
+    page.StoreUserProbeSelection(0);
+    PreferenceWriteBack back(m_settings, m_app);
+    page.StoreSettings(back);
+    const ZProbeSelection& selection = *m_settings.GetProbeSelection();
+    EXPECT_EQ(selection.GetSelectedUserDefinedProbe(), "Wand");
+    EXPECT_NE(selection.GetProbeModel(ZProbeSelection::kUserDefined), nullptr);
+    EXPECT_EQ(selection.GetProbeModelsLocation(ZProbeSelection::kUserDefined), 0);
+}
+
 }  // namespace

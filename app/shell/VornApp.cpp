@@ -25,6 +25,7 @@
 #include "settings/ZDynRefSettings.h"
 #include "settings/ZFileLocations.h"
 #include "settings/ZImageModeSettings.h"
+#include "settings/ZProbeSelection.h"
 
 namespace {
 
@@ -380,6 +381,8 @@ bool VornApp::LoadSettingsFiles()
         Message(kVornWarningCaption, WithPath(kSettingsNotRead, path) + "\n\n" + told,
                 VornAppWindows::Icon::kInformation);
         rewrite = true;
+    } else {
+        RestoreUserProbeChoice(path);
     }
     if (ZFileLocations* locations = m_settings.GetFileLocations(); locations != nullptr && locations->ResolvePaths()) {
         rewrite = true;
@@ -393,6 +396,19 @@ bool VornApp::LoadSettingsFiles()
         imageMode->SetImageModeActive(false);
     }
     return true;
+}
+
+void VornApp::RestoreUserProbeChoice(const std::string& settingsPath)
+{
+    ZProbeSelectionRedux stored;
+    if (VornSettings::ReadStoredProbeSelection(settingsPath, stored) != 0) return;
+    const std::string name = stored.GetSelectedUserDefinedProbe();
+    if (stored.GetSelectedProbeType() != 1 || name.empty()) return;
+    // The serial numbers and the models of the other probes stay as they are.
+    ZProbeSelection& selection = *m_settings.GetProbeSelection();
+    selection.SetSelectedProbeType(1);
+    selection.LoadUserProbeModel(name, ProgramPath(m_appSettings.GetFileLocations().GetOstrelSearchPath()));
+    selection.SetSelectedActiveProbe(name, ZProbeSelection::kUserDefined);
 }
 
 bool VornApp::KeepUnreadableFile(const std::string& path, std::string& told)

@@ -232,6 +232,10 @@ private:
     [[nodiscard]] bool Guarded(const char* where, const std::function<void()>& body);
     bool StartUp(const std::vector<std::string>& arguments);
     bool LoadSettingsFiles();
+    // The user-defined probe the settings file names as the one measured
+    // with becomes the live choice, the active probe, and its model is read
+    // from the probe folder; any other stored choice changes nothing.
+    void RestoreUserProbeChoice(const std::string& settingsPath);
     void SaveSettingsFiles();
     void StartAndWaitForThreads();
     void EndEverything();

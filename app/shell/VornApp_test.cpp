@@ -28,9 +28,11 @@
 #include "app_data/CDynRefConfiguration.h"
 #include "core/ZFileHandler.h"
 #include "app/shell/AppShellRegistration.h"
+#include "app/shell/CTipDatabaseDlg.h"
 #include "app/shell/VornAppGuiBoundary.h"
 #include "app/shell/testsupport/FakeAcquisitionWindow.h"
 #include "app/shell/testsupport/OxdProcedureBench.h"
+#include "app/shell/testsupport/UserProbeFile.h"
 #include "archive/ZArchiveXML.h"
 #include "command/CommandProcessorThread.h"
 #include "command/testsupport/CommandFakes.h"
@@ -829,6 +831,91 @@ TEST_F(VornAppTest, TheToolbarsButtonSwitchesAreKeptForTheNextStart)
     EXPECT_EQ(next.GetSettings().GetToolbarConfiguration()->GetEnableExit(), 0);
     EXPECT_EQ(next.GetSettings().GetToolbarConfiguration()->GetEnablePreTouch(), 1);
     EXPECT_EQ(next.ExitInstance(), 0);
+}
+
+// The probe page as the settings sheet makes it: its files listed from the
+// probe folder of the application settings, found beside the program.
+std::unique_ptr<CTipDatabaseDlg> ProbePage(VornApp& vorn, const VornSettings& settings)
+{
+    VornAppFileLocations locations = vorn.GetAppSettings().GetFileLocations();
+    locations.SetOstrelSearchPath(vorn.ProgramPath(locations.GetOstrelSearchPath()));
+    auto page = std::make_unique<CTipDatabaseDlg>(settings, locations);
+    page->Initialize();
+    return page;
+}
+
+// "User defined probe" with "Wand" chosen on the probe page, OK, Vorn ended
+// and started again: the worker measures with Wand, its model loaded, and
+// the page shows it chosen.
+TEST_F(VornAppTest, TheChosenUserProbeIsMeasuredWithAfterTheNextStart)
+{
+    ASSERT_EQ(WriteUserProbeFile(root / "data/Stylus.probe", "Stylus"), 0);
+    ASSERT_EQ(WriteUserProbeFile(root / "data/Wand.probe", "Wand"), 0);
+    VornApp& vorn = MakeApp();
+    ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+    {
+        VornSettings worker;
+        boundary->GetSettings(worker);
+        const std::unique_ptr<CTipDatabaseDlg> page = ProbePage(vorn, worker);
+        ASSERT_EQ(page->m_userProbes, (std::vector<std::string>{"Stylus", "Wand"}));
+        page->SetProbeType(1);
+        page->StoreUserProbeSelection(1);
+        PreferenceWriteBack back(worker, vorn.GetAppSettings());
+        page->StoreSettings(back);
+        ASSERT_TRUE(back.changed);
+        boundary->SetSettings(worker);
+    }
+    EXPECT_EQ(vorn.ExitInstance(), 0);
+
+    app.reset();
+    VornApp& next = MakeApp();
+    ASSERT_TRUE(next.InitInstance({"-nosplash"}));
+    VornSettings worker;
+    boundary->GetSettings(worker);
+    const ZProbeSelection& used = *worker.GetProbeSelection();
+    EXPECT_EQ(used.GetSelectedProbeType(), 1);
+    EXPECT_EQ(used.GetSelectedUserDefinedProbe(), "Wand");
+    EXPECT_EQ(used.GetSelectedActiveProbeSerialNumber(), "Wand");
+    EXPECT_EQ(used.GetProbeModelType(), ZProbeSelection::kUserDefined);
+    EXPECT_NE(used.GetProbeModel(ZProbeSelection::kUserDefined), nullptr);
+    EXPECT_EQ(used.GetProbeModelsLocation(ZProbeSelection::kUserDefined), 0);
+    const std::unique_ptr<CTipDatabaseDlg> page = ProbePage(next, worker);
+    EXPECT_EQ(page->m_probeType, 1);
+    ASSERT_EQ(page->m_userProbeIndex, 1);
+    EXPECT_EQ(page->m_userProbes[1], "Wand");
+    EXPECT_EQ(next.ExitInstance(), 0);
+}
+
+// A settings file that names a user-defined probe without choosing it, or
+// chooses one without a name, leaves the probe selection as the worker
+// starts with it.
+TEST_F(VornAppTest, NoUserProbeChoiceStoredChangesNoProbe)
+{
+    struct Stored {
+        int type;
+        const char* name;
+    };
+    ASSERT_EQ(WriteUserProbeFile(root / "data/Wand.probe", "Wand"), 0);
+    for (const Stored& stored : {Stored{0, "Wand"}, Stored{1, ""}}) {
+        SCOPED_TRACE(stored.name);
+        VornApp& vorn = MakeApp();
+        ASSERT_TRUE(vorn.InitInstance({"-nosplash"}));
+        ZProbeSelection& chosen = *boundary->settings.GetProbeSelection();
+        chosen.SetSelectedProbeType(stored.type);
+        chosen.SetSelectedUserDefinedProbe(stored.name);
+        EXPECT_EQ(vorn.ExitInstance(), 0);
+
+        app.reset();
+        VornApp& next = MakeApp();
+        ASSERT_TRUE(next.InitInstance({"-nosplash"}));
+        const ZProbeSelection& used = *next.GetSettings().GetProbeSelection();
+        EXPECT_EQ(used.GetSelectedProbeType(), 0);
+        EXPECT_EQ(used.GetSelectedUserDefinedProbe(), "");
+        EXPECT_EQ(used.GetSelectedActiveProbeSerialNumber(), "");
+        EXPECT_EQ(used.GetProbeModelType(), ZProbeSelection::kNone);
+        EXPECT_EQ(next.ExitInstance(), 0);
+        app.reset();
+    }
 }
 
 TEST_F(VornAppTest, ConnectionArgumentsOfTheCommandLineAreNeverSaved)
