@@ -48,6 +48,11 @@ constexpr auto kAnswerLimit = std::chrono::seconds(1);
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kHostMask = "255.255.255.255";
 constexpr const char* kNoNetwork = "0.0.0.0";
+// Both sides' clients ask from the first processor and the service answers on the second,
+// so that neither side's round trips meet the service on one processor and the other's
+// across two.
+constexpr int kServiceProcessor = 1;
+constexpr int kClientProcessor = 0;
 
 void PutU16(uint8_t* at, uint16_t value)
 {
@@ -149,6 +154,8 @@ class Simulated {
 public:
     Simulated()
     {
+        // The service's threads run where the thread that starts them runs.
+        const vornbench::PinnedToProcessor placed(kServiceProcessor);
         vornsim::ControllerServiceScenario scenario;
         std::string error;
         if (!vornsim::ControllerServiceScenario::Parse("cycle-period-us 2000\n", scenario, error)) return;
@@ -311,6 +318,7 @@ template <class Client>
 void BM_LinkRequest(benchmark::State& state)
 {
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
     Client client;
     if (!client.RoundTrip()) return state.SkipWithError("no answer from the simulated service");
     for (auto _ : state) {
@@ -334,6 +342,7 @@ void BM_LinkRequestPercentiles(benchmark::State& state)
     constexpr int kSamples = 4000;
     static bool reported = false;
     if (!Service().Ready()) return state.SkipWithError("the simulated service did not start");
+    const vornbench::PinnedToProcessor placed(kClientProcessor);
     OurClient ours;
     RawClient raw;
     std::vector<double> oursUs;

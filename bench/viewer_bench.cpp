@@ -10,13 +10,13 @@
 // per triangle at 80,000 polygons is set against that at 5,000.
 //
 // Loads of a scene report their own lines, without anchor: a scene of face
-// sets beyond the build budget, refused (the seconds of the refusal on the
-// calling thread, the resident memory above what it was before, and the peak
-// of the resident memory during the call above that), a large scene replaced
-// by a small one (the resident memory above what it was before the large
-// one), and a text of many list fields without brackets before one large
-// list (its seconds per byte at four times the text set against those of the
-// smaller text, and its peak resident memory).
+// sets beyond the build budget, refused (the processor seconds of the refusal
+// on the calling thread, the resident memory above what it was before, and
+// the peak of the resident memory during the call above that), a large scene
+// replaced by a small one (the resident memory above what it was before the
+// large one), and a text of many list fields without brackets before one
+// large list (its seconds per byte at four times the text set against those
+// of the smaller text, and its peak resident memory).
 
 #include <algorithm>
 #include <chrono>
@@ -325,6 +325,15 @@ std::string ViewerBenchFaceSets(size_t textBytes)
     return scene;
 }
 
+// The processor time of this thread in seconds: what a build costs, without
+// the time other programs of a loaded machine take from it.
+double ViewerBenchThreadSeconds()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // The root code of an answer's error tree; empty for none.
 std::string ViewerBenchRootCode(const std::vector<uint8_t>& answer)
 {
@@ -344,10 +353,11 @@ std::string ViewerBenchTriangles()
 
 // A scene of face sets beyond the 512 MB budget (range(0): 70, the grids of
 // 70 MB, some 640 MB to build; 19, the triangles over three points) is
-// refused before any of it is built. The refusal's seconds, the resident
-// memory after it above what was resident before it, and the peak resident
-// memory during it above that (most of it the description's copies of the
-// text), against their targets.
+// refused before any of it is built. The refusal's processor seconds on this
+// thread, where all of it runs (a loaded machine's waits left out), the
+// resident memory after it above what was resident before it, and the peak
+// resident memory during it above that (most of it the description's copies
+// of the text), against their targets.
 void BM_ViewerFaceSetRefusal(benchmark::State& state)
 {
     RegisterViewerControlGuiLibrary();
@@ -368,9 +378,9 @@ void BM_ViewerFaceSetRefusal(benchmark::State& state)
     for (auto _ : state) {
         if (!vornbench::ResetPeakResident()) return state.SkipWithError("the peak resident memory cannot be reset");
         const double residentBefore = vornbench::ResidentMb();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ViewerBenchThreadSeconds();
         std::vector<uint8_t> answer = component.InitializeViewer(description, annotated, groups);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ViewerBenchThreadSeconds() - start;
         const double peak = vornbench::PeakResidentMb();
         vornbench::AddWorstRatio(name + "/seconds", seconds, 1.0);
         vornbench::AddWorstRatio(name + "/resident_mb_above", vornbench::ResidentMb() - residentBefore, 64.0);
@@ -532,15 +542,6 @@ void BM_ViewerFaceSet_Anchor(benchmark::State& state)
         benchmark::DoNotOptimize(built.get());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(polygons.triangles));
-}
-
-// The processor time of this thread in seconds: what a build costs, without
-// the time other programs of a loaded machine take from it.
-double ViewerBenchThreadSeconds()
-{
-    timespec now{};
-    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Our build's time per triangle at 80,000 polygons against that at 5,000:

@@ -155,17 +155,6 @@ bool Frame::IsNearIdentity(double translationTolerance, double rotationTolerance
            std::fabs(f(0, 2)) < rotationTolerance && std::fabs(f(1, 2)) < rotationTolerance;
 }
 
-ReturnFrame Frame::Compose(const Frame& other) const
-{
-    ReturnFrame result(ForOverwrite{});
-    if (!IsFrameShaped(*this) || !IsFrameShaped(other)) {
-        result.FltMatrix::SetSize(0, 0);
-        return result;
-    }
-    Multiply4x4(GetElements(), other.GetElements(), result.GetElements());
-    return result;
-}
-
 ReturnFrame Frame::ComposeInverse(const Frame& other) const
 {
     ReturnFrame result(ForOverwrite{});

@@ -155,6 +155,23 @@ inline Frame::Frame(ReturnFrame&& temporary) noexcept
     TakeOver(temporary);
 }
 
+// In the caller: the result is built in place and the receiver's hand-over is a copy the
+// compiler can see through.
+inline ReturnFrame Frame::Compose(const Frame& other) const
+{
+    ReturnFrame result(ForOverwrite{});
+    if (!geometry::IsFrameShaped(*this) || !geometry::IsFrameShaped(other)) {
+        result.FltMatrix::SetSize(0, 0);
+        return result;
+    }
+    if (geometry::HasPointFrameBottomRow(other.GetElements())) {
+        geometry::MultiplyByPointFrame4x4(GetElements(), other.GetElements(), result.GetElements());
+    } else {
+        geometry::Multiply4x4(GetElements(), other.GetElements(), result.GetElements());
+    }
+    return result;
+}
+
 // The inverse by transposition; a frame whose (3, 3) is 0 gives a zero column 3.
 ReturnFrame Inverse(const Frame& frame);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "math/RandomNumbers.h"
 #include "math/RotationRepresentation.h"
 #include "math/testsupport/AllocationCounter.h"
 #include "math/testsupport/Angles.h"
@@ -73,6 +74,39 @@ TEST(Frame, OperationsAllocateNothing)
     EXPECT_EQ(counter.GetCount(), 0u);
     ExpectColumn(movedPoint, 0, 2, 0, 0, 1);
     EXPECT_TRUE(composed.IsEqual(Inverse(a).Compose(b), 1e-15));
+}
+
+// A composition has the bits of the general product of the two matrices, which sums from 0.0,
+// whatever the frames hold: a right frame with the bottom row (0, 0, 0, 1) (either zero's
+// sign) as every frame that maps points has, or any other. Signed zeros, infinities and
+// elements that are not numbers tell the summations apart. The general product comes from a
+// 4 x 5 right operand, whose first four columns are the frame.
+TEST(Frame, ComposesWithTheBitsOfTheGeneralProduct)
+{
+    const double values[] = {-0.0, 0.0, -1.0, 1.0, 2.5, -3.0e-310, 1.0e308, INFINITY, NAN};
+    SeedRandomInteger(11);
+    for (int trial = 0; trial < 3000; ++trial) {
+        SCOPED_TRACE(trial);
+        // Every other trial without not-a-number elements, so that the bits can be compared.
+        const int choices = trial % 2 == 1 ? 8 : 9;
+        Frame a;
+        FltMatrix wide(4, 5);
+        for (int k = 0; k < 16; ++k) a.GetElements()[k] = values[RandomInteger() % choices];
+        for (int k = 0; k < 20; ++k) wide.GetElements()[k] = values[RandomInteger() % choices];
+        if (trial % 3 != 0) {
+            for (int j = 0; j < 3; ++j) wide(3, j) = values[RandomInteger() % 2];
+            wide(3, 3) = 1.0;
+        }
+        const Frame b(wide.GetSubMatrix(0, 3, 0, 3));
+        const FltMatrix general = FltMatrix(a.Product(wide)).GetSubMatrix(0, 3, 0, 3);
+        const Frame composed = a.Compose(b);
+        if (trial % 2 == 1) {
+            EXPECT_EQ(FltMatrix(composed), general);   // byte-identical: -0.0 is not 0.0
+        } else {
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ(std::isnan(composed.GetElements()[k]), std::isnan(general.GetElements()[k])) << k;
+        }
+    }
 }
 
 // Inverses and products with an inverse, against values worked out by hand: the quarter turn

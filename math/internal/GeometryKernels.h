@@ -45,8 +45,12 @@ bool IsFrameShaped(const Matrix& m)
 
 // out = a * b for 4 x 4 column-major blocks; out may be a or b. Every element comes out with
 // the bits of the general matrix product, which sums its products for k = 0, 1, 2, 3 in order
-// from 0.0.
-inline void Multiply4x4(const double* a, const double* b, double* out)
+// from 0.0. With rightIsPointFrame, b's bottom row must be (0, 0, 0, 1) (either zero's sign):
+// a's column 3 scaled by b(3, j) and added to 0.0 is then a * 0.0 + 0.0 for each of the first
+// three columns (+0.0, or not a number where a is not finite, whichever sign the zero has) and
+// a + 0.0 for the last, the same bits formed once instead of per column.
+template <bool rightIsPointFrame>
+inline void Multiply4x4Columns(const double* a, const double* b, double* out)
 {
     // Two rows at a time in one register: each column of out is four columns of a, each scaled
     // by one element of b. a is loaded once and each column of b read before its column of out
@@ -62,15 +66,42 @@ inline void Multiply4x4(const double* a, const double* b, double* out)
     const Pair a00 = left[0], a01 = left[1], a10 = left[2], a11 = left[3];
     const Pair a20 = left[4], a21 = left[5], a30 = left[6], a31 = left[7];
     const Pair zero = {0.0, 0.0};
+    const Pair scaledTop = a30 * zero + zero, scaledBottom = a31 * zero + zero;
+    const Pair originTop = a30 + zero, originBottom = a31 + zero;
     for (int j = 0; j < 4; ++j) {
         const double* bj = b + j * 4;
         const Pair b0 = {bj[0], bj[0]}, b1 = {bj[1], bj[1]}, b2 = {bj[2], bj[2]}, b3 = {bj[3], bj[3]};
-        const Pair top = a00 * b0 + a10 * b1 + a20 * b2 + (a30 * b3 + zero);
-        const Pair bottom = a01 * b0 + a11 * b1 + a21 * b2 + (a31 * b3 + zero);
+        Pair top = a00 * b0 + a10 * b1 + a20 * b2;
+        Pair bottom = a01 * b0 + a11 * b1 + a21 * b2;
+        if constexpr (rightIsPointFrame) {
+            top += j == 3 ? originTop : scaledTop;
+            bottom += j == 3 ? originBottom : scaledBottom;
+        } else {
+            top += a30 * b3 + zero;
+            bottom += a31 * b3 + zero;
+        }
         auto* column = reinterpret_cast<UnalignedPair*>(out + j * 4);
         column[0] = top;
         column[1] = bottom;
     }
+}
+
+inline void Multiply4x4(const double* a, const double* b, double* out)
+{
+    Multiply4x4Columns<false>(a, b, out);
+}
+
+// Whether the 4 x 4 column-major block m has the bottom row (0, 0, 0, 1) of a frame that
+// maps points (either zero's sign).
+inline bool HasPointFrameBottomRow(const double* m)
+{
+    return m[3] == 0.0 && m[7] == 0.0 && m[11] == 0.0 && m[15] == 1.0;
+}
+
+// Multiply4x4 for a b that HasPointFrameBottomRow, with the same bits and aliasing.
+inline void MultiplyByPointFrame4x4(const double* a, const double* b, double* out)
+{
+    Multiply4x4Columns<true>(a, b, out);
 }
 
 // Keeps the argument of asin and acos inside [-1, 1], where rounding may push it out.
