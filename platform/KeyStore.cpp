@@ -123,12 +123,28 @@ int Load(const std::string& path, size_t maxBytes, pugi::xml_document& document,
     return 0;
 }
 
+// Makes every missing folder of path, each for the user alone: a new user's
+// home may lack the configuration folder that holds the store's own.
+int MakeFolders(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return 0;
+    size_t end = 0;
+    do {
+        end = folder.find('/', end + 1);
+        const std::string part = folder.substr(0, end);   // the whole folder at the end
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    } while (end != std::string::npos);
+    if (::stat(folder.c_str(), &status) != 0) return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
 // Writes text to a temporary file beside path and renames it over path.
 int StoreWhole(const std::string& path, const std::string& text)
 {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    if (const int error = MakeFolders(folder)) return error;
     std::string temporary = folder + "/.keys-tmp-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return errno;

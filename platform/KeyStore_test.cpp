@@ -75,6 +75,28 @@ TEST(KeyStore, StoresValuesUnderKeysInItsFile)
     EXPECT_EQ(store.GetValue(kOstrel + "\\Missing", "Toolbar", value), ENOENT);
 }
 
+// A new user's home may lack the configuration folder itself: every folder
+// on the way to the file is made, for the user alone; a regular file in the
+// way is an error and stays as it is.
+TEST(KeyStore, MakesEveryMissingFolderOnTheWayToItsFile)
+{
+    Scratch scratch;
+    KeyStore store(scratch / "home/.config/vorn/keys.xml");
+    ASSERT_EQ(store.SetValue(kOstrel, "Count", {"dword", "7"}), 0);
+    KeyStore::Value value;
+    ASSERT_EQ(KeyStore(scratch / "home/.config/vorn/keys.xml").GetValue(kOstrel, "Count", value), 0);
+    EXPECT_EQ(value.data, "7");
+    for (const char* folder : {"home", "home/.config", "home/.config/vorn"}) {
+        const std::filesystem::perms perms = std::filesystem::status(scratch / folder).permissions();
+        EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all) << folder;
+    }
+
+    Write(scratch / "plain", "not a folder");
+    KeyStore blocked(scratch / "plain/vorn/keys.xml");
+    EXPECT_EQ(blocked.SetValue(kOstrel, "Count", {"dword", "7"}), ENOTDIR);
+    EXPECT_EQ(Read(scratch / "plain"), "not a folder");
+}
+
 TEST(KeyStore, KeepsBinaryBytesAsHexadecimal)
 {
     Scratch scratch;
