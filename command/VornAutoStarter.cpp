@@ -25,7 +25,12 @@ int VornAutoStarter::HandleEvents()
             m_probeModelReady = true;
         }
     }
-    if (m_state == ARMED && m_hardwareReady && m_probeModelReady && m_lastProcessorState == INACTIVE) {
+    // The START waits, armed, until the worker is known to be idle: after
+    // an error (a controller lost in a calibration's last moments) the
+    // worker may be on its way to NOTCONNECTED, which no START leaves, and
+    // it follows once the controller is back and the worker idle.
+    if (m_state == ARMED && m_hardwareReady && m_probeModelReady && m_lastProcessorState == INACTIVE &&
+        IsWorkerKnownIdle()) {
         // A refused START is not followed up: the user starts by hand then.
         BestEffort(QueueStart(0));
         m_state = DONE;

@@ -1,7 +1,7 @@
 #pragma once
 // Starts measuring by itself when the setting AutoStart is on: once cameras
-// are connected and available, a probe model is selected and the processor
-// is INACTIVE, it queues one START. When the processor comes back from an
+// are connected and available, a probe model is selected, the processor is
+// INACTIVE and the worker is known to be idle, it queues one START. When the processor comes back from an
 // interruption (INACTIVEINTERRUPTED, then INACTIVE) it arms itself again, so
 // that a measurement interrupted by a calibration starts anew. It never
 // takes control, shows nothing and raises no error.

@@ -137,4 +137,48 @@ TEST_F(AutoStarterTest, SwitchedOffLaterItDoesNotRearm)
     EXPECT_EQ(starter->GetState(), VornAutoStarter::DONE);
 }
 
+// Armed, everything ready and the processor INACTIVE, the START still
+// waits while the worker is not known to be idle: it reported another state
+// (a controller gone leaves it NOTCONNECTED, which no START leaves), a
+// change it reported is not read yet, or the RESUME that ended an error is
+// not answered yet (the worker reports where it leads before it answers).
+TEST_F(AutoStarterTest, WaitsUntilTheWorkerIsKnownIdle)
+{
+    // The worker's IDLE has been read; its NOTCONNECTED has not.
+    harness.WorkerReports(kWorkerReportedNotConnected);
+    harness.ChangeSettings([](VornSettings&) {});
+    ASSERT_EQ(starter->HandleEvents(), 0);
+    EXPECT_EQ(harness.Commands(), "");
+    EXPECT_EQ(starter->GetState(), VornAutoStarter::ARMED);
+    harness.Go();
+    EXPECT_EQ(harness.Commands(), "");
+
+    harness.WorkerReports(kWorkerReportedIdle);
+    harness.Go();
+    EXPECT_EQ(harness.Commands(), "0");
+    EXPECT_EQ(starter->GetState(), VornAutoStarter::DONE);
+}
+
+TEST_F(AutoStarterTest, AfterAnErrorWaitsForTheAnswerToTheResume)
+{
+    harness.WorkerReports(kWorkerReportedNotConnected);
+    harness.ChangeSettings([](VornSettings&) {});
+    harness.Go();
+    PushResult(harness.worker, 0, "160301\xA7" "controller lost");
+    harness.Go();
+    ASSERT_EQ(harness.ProcessorState(), ERROR);
+    ASSERT_EQ(harness.gui->QueueResume(harness.gui->NextRequestId()), 0);
+    VornWorkerCommandItem resume;
+    ASSERT_TRUE(harness.worker.GetCommandQueue().PopFront(resume));
+    ASSERT_EQ(resume.code, kWorkerCommandResume);
+    harness.WorkerReports(kWorkerReportedIdle);
+    harness.Go();
+    EXPECT_EQ(harness.Commands(), "");
+    EXPECT_EQ(starter->GetState(), VornAutoStarter::ARMED);
+
+    PushResult(harness.worker, resume.commandId, "");
+    harness.Go();
+    EXPECT_EQ(harness.Commands(), "0");
+}
+
 }  // namespace

@@ -262,6 +262,12 @@ int VornCommandProcessor::OnIncomingStateChange(int reportedState)
     return status != 0 ? AddCascadedError(VORNCOMMANDPROCESSOR_ONINCOMINGSTATECHANGE, this) : 0;
 }
 
+bool VornCommandProcessor::IsWorkerKnownIdle() const
+{
+    return m_lastReportedWorkerState == kWorkerReportedIdle && m_resumeCommandId == 0 &&
+           m_boundary.GetStateChangeQueue().GetCount() == 0;
+}
+
 void VornCommandProcessor::OnIncomingError(const std::string& text)
 {
     LogTimingPoint(kPointIncomingError, 0);

@@ -109,6 +109,11 @@ public:
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;
     const VornAppSettings* GetAppSettings() const { return m_appSettings.get(); }
     int GetTargetWorkerState() const { return m_targetWorkerState; }
+    // The worker is idle as far as the processor can know: the last state it
+    // reported is IDLE, no change it reported waits to be read, and no RESUME
+    // that ended an error waits for its answer (the worker reports the state
+    // a RESUME leads to before it answers).
+    bool IsWorkerKnownIdle() const;
 
     // For the states.
     [[nodiscard]] int ChangeState(int newState);

@@ -94,6 +94,8 @@ int VornCommandSource::GetTargetWorkerState() const
     return m_processor ? m_processor->GetTargetWorkerState() : VornCommandProcessor::kNoTarget;
 }
 
+bool VornCommandSource::IsWorkerKnownIdle() const { return m_processor != nullptr && m_processor->IsWorkerKnownIdle(); }
+
 uint16_t VornCommandSource::NextRequestId()
 {
     if (m_requestCounter == 0) m_requestCounter = 1;

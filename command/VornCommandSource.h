@@ -81,6 +81,8 @@ public:
     void GetHardwareConfiguration(VornWorkerHardwareConfiguration& out) const;
     const VornAppSettings* GetAppSettings() const;
     int GetTargetWorkerState() const;
+    // The processor's IsWorkerKnownIdle; false for a source no processor registered.
+    bool IsWorkerKnownIdle() const;
 
     // 1, 2, ..., 65535, 1, ...: never 0.
     uint16_t NextRequestId();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "app/shell/VornGuiControllerBoundary.h"
 #include "app/shell/testsupport/RecordingMessagePort.h"
 #include "app_data/CDynRefConfiguration.h"
+#include "command/VornAutoStarter.h"
 #include "command/VornCommandProcessor.h"
 #include "command/VornCommandProcessorState.h"
 #include "core/Status.h"
@@ -28,6 +30,7 @@
 #include "settings/ZCameraSetup.h"
 #include "settings/ZImageModeSettings.h"
 #include "settings/ZMarkerList.h"
+#include "settings/ZProbeSelection.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerService.h"
 #include "sim/ControllerServiceScenario.h"
@@ -106,8 +109,10 @@ protected:
         setup_test::WriteDynRefFile(folder / (std::string(kOnServiceReference) + ".dat"), configuration);
     }
 
-    // The worker meets workerSide, or the boundary the processor meets.
-    void MakeProgram(const VornSettings& initial, VornWorkerCommandBoundaryInterfaceForWorker* workerSide = nullptr)
+    // The worker meets workerSide, or the boundary the processor meets; the
+    // processor holds the GUI controller and then the others.
+    void MakeProgram(const VornSettings& initial, VornWorkerCommandBoundaryInterfaceForWorker* workerSide = nullptr,
+                     std::vector<std::unique_ptr<VornCommandSource>> others = {})
     {
         guiBoundary.SetSettings(&initial);
         VornSettingsOperations operations;
@@ -115,8 +120,7 @@ protected:
         operations.copy = [](VornSettings& to, const VornSettings& from) { to.Copy(from); };
         controller = new VornGuiController(guiBoundary.GetInterfaceForGUIController());
         processor = std::make_unique<VornCommandProcessor>(std::unique_ptr<VornCommandSource>(controller),
-                                                           std::vector<std::unique_ptr<VornCommandSource>>{},
-                                                           boundary, &appSettings, operations);
+                                                           std::move(others), boundary, &appSettings, operations);
         VornWorker::Options options;
         options.link.connection.client = vornsim::ClientOptionsFor(*service);
         options.link.clock = workerClock.Clock();
@@ -358,5 +362,82 @@ INSTANTIATE_TEST_SUITE_P(Orders, LostControllerTest,
                                          LostLinkCase{"ErrorChangeResume", LostLinkOrder::ErrorChangeResume},
                                          LostLinkCase{"ChangeErrorResume", LostLinkOrder::ChangeErrorResume}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A camera jump started from idle, with AutoStart on, loses its controller:
+// the worker's change to ERROR arrives before its error, so the processor
+// ends the interruption and the auto-starter arms again; the error shows as
+// a box, and the user closes it. The START waits until the worker is idle,
+// which it is only once the controller is back: no second box while Vorn
+// waits for its controller, and then it measures by itself, as after every
+// interruption.
+TEST_F(LostControllerTest, TheAutoStartAfterALostCalibrationWaitsForTheController)
+{
+    SteppedWorkerBoundary stepped(boundary);
+    handOver = [&] { stepped.DeliverAll(); };
+    VornSettings settings;
+    measurement_test::SelectCameraAndProbe(settings);
+    settings.GetProbeSelection()->SetSelectedActiveProbe("4711", ZProbeSelection::kAerotip);
+    settings.SetAutoStart(true);
+    std::vector<std::unique_ptr<VornCommandSource>> others;
+    others.push_back(std::make_unique<VornAutoStarter>());
+    MakeProgram(settings, &stepped, std::move(others));
+    const auto measuring = [&] {
+        return processor->GetCurrentStateId() == ACTIVE && worker->GetCurrentState() == kWorkerStateMeasuringNormal;
+    };
+    // The user's settings changes: the first makes the processor's state
+    // known to the starter, which then starts by itself; the second, after
+    // the probe model was seen, lets it arm again after an interruption.
+    // Then the user stops and starts a camera jump.
+    Gui(GUICMD_ACQUIRESETTINGS);
+    Gui(GUICMD_RELEASESETTINGS_CHANGED);
+    ASSERT_TRUE(PumpUntil(measuring)) << "state " << processor->GetCurrentStateId();
+    Gui(GUICMD_ACQUIRESETTINGS);
+    Gui(GUICMD_RELEASESETTINGS_CHANGED);
+    Gui(GUICMD_STOP);
+    ASSERT_TRUE(Idle()) << "state " << processor->GetCurrentStateId();
+    Gui(GUICMD_CALIBRATEJUMP);
+    ASSERT_TRUE(PumpUntil([&] {
+        return processor->GetCurrentStateId() == INACTIVEINTERRUPTED &&
+               worker->GetCurrentState() == kWorkerStateCalibrateJump &&
+               worker->GetState(kWorkerStateCalibrateJump)->IsInTargetSubState();
+    })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState();
+
+    const vornsim::ControllerServiceSettings pinned = PinnedService();
+    service->Stop();
+    workerClock.Advance(2s);   // the next step checks the link
+    handOver = nullptr;
+    for (int pass = 0; pass < 1000 && !stepped.HoldsStateChanges(); ++pass) BestEffort(worker->Go());
+    ASSERT_TRUE(stepped.HoldsStateChanges());
+    stepped.DeliverStateChanges();
+    processor->Go();   // the interruption ends: the starter arms
+    ASSERT_NE(processor->GetCurrentStateId(), INACTIVEINTERRUPTED);
+    stepped.DeliverResults();
+    handOver = [&] { stepped.DeliverAll(); };
+    PendingErrorMessageQueue& shown = *guiBoundary.GetPendingErrorMessages();
+    ASSERT_TRUE(PumpUntil([&] { return processor->GetCurrentStateId() == ERROR && shown.GetCount() > 0; }))
+        << "state " << processor->GetCurrentStateId();
+    EXPECT_NE(shown.GetFront().find("170002"), std::string::npos) << shown.GetFront();   // the link is gone
+    ASSERT_TRUE(shown.PopFront());
+    Gui(GUICMD_RESUME);   // the user closes the box
+    ASSERT_TRUE(PumpUntil([&] {
+        return processor->GetCurrentStateId() == INACTIVE && worker->GetCurrentState() == kWorkerStateNotConnected;
+    })) << "state " << processor->GetCurrentStateId() << ", worker " << worker->GetCurrentState() << ", box "
+        << (shown.GetCount() > 0 ? shown.GetFront() : std::string("none"));
+    // Some passes more: nothing may follow while the controller is away.
+    for (int pass = 0; pass < 20; ++pass) {
+        BestEffort(worker->Go());
+        handOver();
+        processor->Go();
+    }
+    EXPECT_EQ(worker->GetCurrentState(), uint32_t{kWorkerStateNotConnected});
+    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+
+    service = std::make_unique<vornsim::ControllerService>(scenario, pinned);
+    std::string error;
+    ASSERT_TRUE(service->Start(error)) << error;
+    ASSERT_TRUE(PumpUntil(measuring)) << "state " << processor->GetCurrentStateId() << ", worker "
+                                      << worker->GetCurrentState();
+    EXPECT_EQ(shown.GetCount(), 0) << shown.GetFront();
+}
 
 }  // namespace

@@ -19,6 +19,7 @@ SourceHarness::SourceHarness(std::unique_ptr<VornCommandSource> source,
     processor = std::make_unique<VornCommandProcessor>(std::move(recording), std::move(others), worker, appSettings,
                                                        TestSettingsOperations());
     TakeCommands(worker);
+    WorkerReports(kWorkerReportedIdle);
 }
 
 SourceHarness::~SourceHarness() = default;
@@ -29,6 +30,11 @@ void SourceHarness::ChangeSettings(const std::function<void(VornSettings&)>& edi
     edit(*gui->AcquiredSettings());
     ASSERT_EQ(gui->ReleaseCurrentSettings(true, 0), 0);
     ASSERT_EQ(Commands(), "2");  // the refresh that hands the settings over
+}
+
+void SourceHarness::WorkerReports(int reportedState)
+{
+    ASSERT_TRUE(worker.GetStateChangeQueue().PushBack(reportedState));
 }
 
 void SourceHarness::SetHardware(const VornWorkerHardwareConfiguration& hardware)

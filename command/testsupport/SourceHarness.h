@@ -41,6 +41,9 @@ public:
     void MakeActive();
     void Interrupt();
     void EndInterruption();
+    // The worker reports a state; the next pass reads it. The harness's
+    // worker has reported IDLE once before the first pass.
+    void WorkerReports(int reportedState);
     void Go() { processor->Go(); }
     // The codes of the worker commands queued since the last call ("0 3").
     std::string Commands();
