@@ -40,6 +40,7 @@
 #include "net/ZNetObjectEthernetTCP.h"
 #include "net/testsupport/LoopbackSocket.h"
 #include "sim/ControllerService.h"
+#include "sim/ControllerServiceSetup.h"
 #include "sim/DoubleConnectionConnector.h"
 
 namespace {
@@ -50,17 +51,6 @@ constexpr int kCyclesPerBatch = 64;
 // The client's ends of the connections: as the link's, connected within a second.
 const TcpConnectionOptions kClientOptions{.minimumLatency = true, .connectSeconds = 1, .connectMicroseconds = 0,
                                           .receiveTimeoutMs = 1000};
-
-// A set-up whose link output device has one channel group of n 3D channels.
-std::string SetupWithPoints(int n)
-{
-    std::string setup = "<Initialisation>\n<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n"
-                        "<Settings>\n<BufferSize>1</BufferSize>\n<ChannelGroup>\n";
-    for (int i = 0; i < n; ++i) {
-        setup += "<Channel>\n<Number>" + std::to_string(i) + "</Number>\n<DataType>3D</DataType>\n</Channel>\n";
-    }
-    return setup + "</ChannelGroup>\n</Settings>\n</OutputDevice>\n</Initialisation>\n";
-}
 
 // Reads whole frames from a stream socket; the frame length is the first u16.
 class FrameReader {
@@ -133,7 +123,7 @@ public:
         if (data < 0 || send(data, token.data(), token.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(token.size())) {
             return;
         }
-        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(1, SetupWithPoints(points));
+        ZMessagePyloClient2PyloServer_queueGlobalActionInitialise initialise(1, vornsim::SetupWithPoints(points));
         if (m_command->Send(initialise) != 0) return;
         auto grant = NextCommand<ZMessagePyloServer2PyloClient_grantMeasurementHandle>();
         if (!grant) return;

@@ -109,4 +109,14 @@ bool ReadOutputChannelGroups(std::string setupXml, std::vector<ControllerService
     return true;
 }
 
+std::string SetupWithPoints(int n)
+{
+    std::string setup = "<Initialisation>\n<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n"
+                        "<Settings>\n<BufferSize>1</BufferSize>\n<ChannelGroup>\n";
+    for (int i = 0; i < n; ++i) {
+        setup += "<Channel>\n<Number>" + std::to_string(i) + "</Number>\n<DataType>3D</DataType>\n</Channel>\n";
+    }
+    return setup + "</ChannelGroup>\n</Settings>\n</OutputDevice>\n</Initialisation>\n";
+}
+
 }  // namespace vornsim

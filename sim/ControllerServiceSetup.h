@@ -44,4 +44,8 @@ struct ControllerServiceChannelGroup {
 bool ReadOutputChannelGroups(std::string setupXml, std::vector<ControllerServiceChannelGroup>& groups,
                              std::string& error);
 
+// A set-up whose link output device has one channel group of n 3D channels,
+// numbered from 0: what a client sends to have n points served each cycle.
+std::string SetupWithPoints(int n);
+
 }  // namespace vornsim

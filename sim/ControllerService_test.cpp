@@ -38,6 +38,7 @@
 #include "net/testsupport/LoopbackSocket.h"
 #include "sim/ClientOptions.h"
 #include "sim/ControllerServiceMessages.h"
+#include "sim/ControllerServiceSetup.h"
 #include "sim/DoubleConnectionConnector.h"
 
 namespace {
@@ -46,6 +47,7 @@ using namespace std::chrono_literals;
 using vornsim::ControllerService;
 using vornsim::ControllerServiceFault;
 using vornsim::ControllerServiceFaultStep;
+using vornsim::SetupWithPoints;
 
 const bool kRegistered = (RegisterLinkLibrary(), true);
 constexpr auto kDeadline = 10s;  // generous: only a broken service waits this long
@@ -479,17 +481,6 @@ TEST_F(ControllerServiceTest, SendsNoLedsPerCameraWithoutABar)
         ASSERT_TRUE(pose);
         EXPECT_EQ(pose->GetOutputChannelGroup(), 0u);
     }
-}
-
-// A set-up whose link output device has one channel group of n 3D channels.
-std::string SetupWithPoints(int n)
-{
-    std::string setup = "<Initialisation>\n<OutputDevice id=\"PyloOut\">\n<Identity>Pylo output driver</Identity>\n"
-                        "<Settings>\n<BufferSize>1</BufferSize>\n<ChannelGroup>\n";
-    for (int i = 0; i < n; ++i) {
-        setup += "<Channel>\n<Number>" + std::to_string(i) + "</Number>\n<DataType>3D</DataType>\n</Channel>\n";
-    }
-    return setup + "</ChannelGroup>\n</Settings>\n</OutputDevice>\n</Initialisation>\n";
 }
 
 // 2000 points of 33 bytes each: the group's cycle is longer than a frame's
