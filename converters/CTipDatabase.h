@@ -52,11 +52,11 @@ public:
     static constexpr size_t kMaxLineLength = 1999;
 
     // Reads the records of the file up to the first damaged or cut-off one.
-    // The complete records before it stay in the database, as older versions
-    // kept them; unlike those, the stop is not silent: 0 when every record is
-    // complete, or CONVERTER_OPEN_INPUT above the file handler's error,
-    // CONVERTER_LINE_TOO_LONG, CONVERTER_INPUT_REFUSED (positions that are no
-    // point list), CONVERTER_BAD_VALUE or CONVERTER_RECORD_INCOMPLETE. Then
+    // The complete records before it stay in the database, and the stop is
+    // reported: 0 when every record is complete, or CONVERTER_OPEN_INPUT above
+    // the file handler's error, CONVERTER_LINE_TOO_LONG, CONVERTER_INPUT_REFUSED
+    // (positions that are no point list), CONVERTER_BAD_VALUE or
+    // CONVERTER_RECORD_INCOMPLETE. Then
     // record GetCount() + 1 is where reading stopped, neither it nor any
     // record after it is held, and GetProblem says where and what.
     [[nodiscard]] int Load(const std::string& path);

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kRefreshMs = 100;
-// The section of the window's placement, by the name older versions gave it in the registry.
+// The section of the window's placement, spelt as the Windows program's registry key.
 constexpr const char* kAcquisitionWindowSection = "Aqcuisition Window";
 constexpr const char* kLedLabels[6] = {"X1", "X2", "D1", "D2", "Z1", "Z2"};
 

@@ -1,7 +1,7 @@
 #pragma once
 // A window's size, place and maximised state, remembered in the user's key
-// store (platform/KeyStore.h) under a section of the program's key, as the
-// resizable dialogs of older versions kept theirs in the registry:
+// store (platform/KeyStore.h) under a section of the program's key, named as
+// the Windows program names its registry keys:
 // "HKEY_CURRENT_USER\Software\Halvec\Vorn\<section>", value "WindowPlacement".
 // The value is Qt's own geometry record (binary), read back only by Qt.
 // GUI thread only; best effort: a store that cannot be read or written

@@ -41,7 +41,7 @@ public:
     void SelectUserProbe(int index);
     void SetPortChoice(int choice) { m_portChoice = choice == 0 ? 0 : 1; }
     // Leaving the page (also OK while it is shown): the entry the user-probe
-    // list shows is the chosen user probe, whatever name was read before;
+    // list shows is the chosen user probe, replacing the name read;
     // with no entry shown (-1, or past the list) the name read is kept.
     void StoreUserProbeSelection(int shownIndex);
 

@@ -1071,7 +1071,7 @@ void VornApp::TakeOverJumpFile()
         const size_t newline = text.find('\n', begin);
         const size_t end = newline == std::string::npos ? text.size() : newline;
         // A line of more than 255 characters (its line end, "\n" or "\r\n", not
-        // counted) ends the reading, as older versions' line buffer did.
+        // counted) ends the reading: a jump file's lines hold at most 255.
         const size_t length = end - begin - (end > begin && text[end - 1] == '\r' ? 1 : 0);
         if (length > 255) break;
         if (text.compare(begin, 2, "[]") == 0) ++emptyLists;
