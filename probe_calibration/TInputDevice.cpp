@@ -132,8 +132,8 @@ int TInputDevice::Unregister()
     }
     // The last use removes the entry and deletes the instances it owns: a
     // pointer Register handed out is valid until the use it counted is given
-    // back here. Older versions kept the instance for ever, a leak nothing
-    // reached again, since a later Register makes a new clone.
+    // back here. An instance kept past its last use would be a leak nothing
+    // reaches again, since a later Register makes a new clone.
     entries.erase(entries.begin() + (entry - entries.data()));
     return 1;
 }

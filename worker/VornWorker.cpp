@@ -519,8 +519,9 @@ int VornWorker::ExecuteCommand(int code)
     case kWorkerCommandResume: {
         // RESUME answers the error the worker reported. The report goes out
         // at once and the change to ERROR only with the next cycle's queued
-        // changes, so a quick command side can resume before the change: it
-        // is made first, and the RESUME ends it as it ends every error.
+        // changes, so a quick command side's RESUME can come while that change
+        // still waits: it is made first, and the RESUME ends it as it ends
+        // every error.
         const std::deque<uint32_t>& pending = PendingStateChanges();
         if (state != kWorkerStateError &&
             std::find(pending.begin(), pending.end(), uint32_t{kWorkerStateError}) != pending.end()) {
