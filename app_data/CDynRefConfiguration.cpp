@@ -13,8 +13,8 @@ using settings_keys::Tolerance;
 
 constexpr int32_t kNoLevel = 0;
 
-// File order; no access levels. PerivoReference and InitialDynRef came later,
-// so files of older versions lack them.
+// File order; no access levels. Files written by earlier releases lack
+// PerivoReference and InitialDynRef.
 const std::array<Key, 14> kDynRefConfigurationKeys = {{
     {"ReadOnly", false, kNoLevel, Tolerance::Required, true, false},
     {"PerivoReference", false, kNoLevel, Tolerance::Ignored, true, false},
@@ -119,6 +119,6 @@ int CDynRefConfiguration::ReadCustom(ZArchive& archive, size_t /*index: only Ini
 int CDynRefConfiguration::WriteCustom(ZArchive& archive, size_t /*index: only InitialDynRef*/)
 {
     if (!m_hasInitialDynRef) return archive.WriteObject("InitialDynRef", std::string());
-    // A fresh stream: six significant digits, as older versions wrote them.
+    // A fresh stream: six significant digits, as files of earlier releases hold them.
     return archive.WriteObject("InitialDynRef", static_cast<const FltMatrix&>(m_initialDynRef));
 }

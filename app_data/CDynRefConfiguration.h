@@ -12,8 +12,8 @@
 //   int status = configuration.ReadObject(archive);
 //
 // Values are taken as read; only the marker-count setters apply a lower limit
-// of 3. Files of older versions lack PerivoReference and InitialDynRef and read
-// without error.
+// of 3. Files written by earlier releases lack PerivoReference and
+// InitialDynRef and read without error.
 //
 // No locking: every user builds its own object for one read or write.
 

@@ -1,8 +1,8 @@
 #pragma once
 // Starts a companion program (the probe calibration, the reference
 // verification) that the worker asked the windows for: the program path and
-// its argument text, as older versions put them behind a blank on a command
-// line. The text is split into arguments here (blanks separate them, double
+// its argument text, which a command line puts behind it after a blank.
+// The text is split into arguments here (blanks separate them, double
 // quotes keep blanks inside one) and the program is started directly, never
 // through a shell, so no text of the worker or of a file name becomes a
 // command. The program runs on its own and is reaped as soon as it ends;

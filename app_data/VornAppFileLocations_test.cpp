@@ -31,7 +31,7 @@ TEST(VornAppFileLocations, DefaultsLieBesideTheProgramFolder)
     const VornAppFileLocations locations;
     const std::string root = ParentFolder();
     EXPECT_EQ(locations.GetOstrelExe(), root + "/bin/Ostrel.exe");
-    // Formerly the fixed Windows folder "C:\ZCamera\calib".
+    // Under the installation's data folder, never a fixed drive path.
     EXPECT_EQ(locations.GetCameraCalibrationPath(), root + "/data/calib");
     EXPECT_EQ(locations.GetDynReferenceSearchPath(), root + "/data/dynRef");
     EXPECT_EQ(locations.GetJumpFileSearchPath(), root + "/data/jump");

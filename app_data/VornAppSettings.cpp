@@ -202,7 +202,7 @@ int VornAppSettings::WriteObject(ZArchive& archive)
     count(archive.WriteObject("PathSettings", static_cast<ZAnyObject&>(m_fileLocations)));
     count(archive.WriteObject("ToolbarConfiguration", static_cast<ZAnyObject&>(m_toolbarConfiguration)));
 
-    // Older versions tested the archive only here; what was written stays.
+    // The archive's kind is tested only here; what was written stays.
     auto* xml = dynamic_cast<ZArchiveXML*>(&archive);
     if (xml == nullptr) return SetRootErrorFromMap(VORNAPPSETTINGS_WRITEOBJECT_NO_ZARCHIVEXML, this);
 

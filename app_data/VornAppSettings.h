@@ -129,8 +129,8 @@ private:
 enum : int {
     VORNAPPSETTINGS_READOBJECT = 98400,
     VORNAPPSETTINGS_WRITEOBJECT = 98401,
-    // Its registered text names it ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML, as older
-    // versions did; that enumerator is the camera set-up's 92902 (settings/ZCameraSetup.h).
+    // Its registered text names it ZCAMERASETUP_WRITEOBJECT_NO_ZARCHIVEXML, as peers
+    // know it; that enumerator is the camera set-up's 92902 (settings/ZCameraSetup.h).
     VORNAPPSETTINGS_WRITEOBJECT_NO_ZARCHIVEXML = 98402,
     VORNAPPSETTINGS_READOBJECT_NO_ZARCHIVEXML = 98403,
     VORNAPPSETTINGS_READOBJECT_WRONGNUMBEROFCAMERA_SETTINGS = 98404,

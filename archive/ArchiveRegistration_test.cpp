@@ -13,7 +13,7 @@
 namespace {
 
 // User messages, the error-code export and peers key on these texts and on which codes
-// start a tree, so every one stays byte for byte what older versions registered.
+// start a tree, so every one stays byte for byte as the peers know it.
 TEST(ArchiveRegistration, RegistersEveryTextAndRootFlagAsStored)
 {
     RegisterArchiveLibrary();

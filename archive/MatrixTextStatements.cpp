@@ -222,8 +222,8 @@ int MatrixTextStatements::WriteReal(const std::string& name, MTextNumber type, d
 int MatrixTextStatements::WriteText(const std::string& name, const std::string& text)
 {
     if (m_output == nullptr) return SetRootErrorFromMap(kNoOutputStream, this);
-    // Older versions wrote such a text unchanged, and the reader then cut it at
-    // the quote; refusing it keeps a stored text from coming back different.
+    // The reader would cut such a text at the quote; refusing it keeps a
+    // stored text from coming back different.
     if (text.find('\'') != std::string::npos) return SetRootErrorFromMap(kQuoteInText, this);
     return WriteScalarText(name, "'" + text + "'");
 }
@@ -290,8 +290,8 @@ int MatrixTextStatements::GetValueString(const std::string& name, std::string* v
     if (m_input == nullptr) return SetRootErrorFromMap(kNoInputStream, this);
     std::istream& in = *m_input;
     // Every lookup searches from the top, also after a read that ran into the
-    // end of the text: older versions left the stream failed there, where
-    // seekg does nothing, and reported the next name as not found.
+    // end of the text: on a failed stream seekg does nothing, and the next
+    // name would read as not found.
     in.clear();
     in.seekg(0);
     const InputLiteral literal(name.c_str(), 1);

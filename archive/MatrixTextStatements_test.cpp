@@ -231,7 +231,7 @@ TEST(MatrixTextStatements, ConvertsScalarsByTheirTypesRules)
 
 TEST(MatrixTextStatements, PartialNameAtALineEndSwallowsTheNextLine)
 {
-    // Peers' files rely on the lookup exactly as older versions did it.
+    // Peers' files rely on the lookup exactly as it is.
     Reader reader("a\nab = 1;\nab = 2;\n");
     int32_t value = 0;
     ASSERT_EQ(reader.statements.ReadNumber("ab", MTextNumber::Int, &value), 0);

@@ -321,8 +321,7 @@ void ZArchiveXML::AddObjectElement(std::string_view tag, const ZAnyObject& objec
 }
 
 // An unnamed element carries the running number as "ref", also when it replaced an earlier
-// element: older versions dropped it there, and the updated value could no longer be read
-// back in order.
+// element: without it the updated value could not be read back in order.
 void ZArchiveXML::MarkUnnamed(const std::string& settingName)
 {
     if (settingName.empty()) m_document->SetChildAttrib("ref", static_cast<long>(m_elementNumber));

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Name", "N"},
         LayoutCase{"TextBeforeTheFirstElement", "<ZArchiveXML version=\"2.0\">lead<Name>N</Name>tail</ZArchiveXML>",
                    "Name", "N"},
-        // The text of an element that also holds elements reads back as it was, however
-        // its line ends stand (older versions gave it the layout's).
+        // The text of an element that also holds elements reads back as it was, with its
+        // own line ends, not the layout's.
         LayoutCase{"TextAfterTheLastChildWithoutLineEnd",
                    "<ZArchiveXML version=\"2.0\">\r\n<a>\r\nt\r\n<b>1</b>\r\nx</a>\r\n</ZArchiveXML>\r\n", "a",
                    "\r\nt\r\n\r\nx"},
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file in the archive's own layout is stored byte for byte as it was, text between
-// elements included (older versions added a blank line on each side at every save).
+// elements included: no save adds a blank line on either side.
 TEST(ZArchiveXMLLayout, KeepsItsOwnLayoutWithTextBetweenElements)
 {
     TempFolder folder;

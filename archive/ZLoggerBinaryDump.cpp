@@ -49,8 +49,7 @@ int WriteDump(const ZLogger& logger, const std::string& fileName, const std::str
     ZArchiveXML archive(fileName, 0, false, {});
     if (archive.Open(false) != 0) return fail();
 
-    // The first write that fails decides; earlier versions stored whatever was written and
-    // reported success.
+    // The first write that fails decides: a dump cut short never reports success.
     int status = 0;
     const auto write = [&status](int result) {
         if (status == 0) status = result;

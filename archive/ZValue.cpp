@@ -34,7 +34,7 @@ constexpr int kReadFrom6D = 107800;
 constexpr int kReadFrom6DBadDimension = 107801;
 constexpr int kReadFrom6DNotFrame = 107802;
 constexpr int kWriteOn6D = 107803;
-// Raised for the centroid and time values; older versions registered no text for them.
+// Raised for the centroid and time values; no text is registered for them.
 constexpr int kReadFromOther = 107400;
 constexpr int kWriteOnOther = 107401;
 
@@ -217,7 +217,7 @@ int ZValue3D::ReadFrom(std::string& text, int32_t timestamp)
     Vector point(m(0, 0), m(1, 0), m(2, 0), 1.0);
     if (m.GetRows() == 4) {
         const double w = m(3, 0);
-        // A fourth row that is not a number takes the direction branch, as in older versions.
+        // A fourth row that is not a number takes the direction branch as well.
         if (w == 0.0 || std::isnan(w)) {
             point[3] = 0.0;
         } else {

@@ -13,7 +13,7 @@
 namespace {
 
 // User messages and remote clients key on these texts, so every one stays
-// byte for byte what older versions registered; a code without a text reads
+// byte for byte as the peers know it; a code without a text reads
 // as the map's default.
 TEST(CommandRegistration, RegistersEveryCodeWithItsStoredText)
 {

@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Bars, AutoDovanRunTest,
                          testing::Values(RunCase{"HandBar", false, "3"}, RunCase{"AutomaticBar", true, "4"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Older versions raised the error in every pass (every 2 ms) until the user
-// answered, flooding the log and the user's messages.
+// A check that cannot run is reported once, not in every 2 ms pass until the
+// user answers, which would flood the log and the user's messages.
 TEST_F(AutoDovanMonitorTest, ACheckThatCannotRunIsReportedOnce)
 {
     Start("C2");

@@ -9,12 +9,10 @@
 // changed while the processor is ACTIVE, so that the worker receives the
 // settings (and the new definition) again. It never takes control.
 //
-// Older versions told the main window at the first change of a burst and
-// dropped the rest for 200 ms, so a definition written in several steps
-// could reach the measurement half-written, the final write lost. Here the
-// window hears of a burst once it has been quiet for 200 ms (or, for a file
-// that is written without pause, at least every second), always after the
-// last change it saw.
+// The window hears of a burst once it has been quiet for 200 ms (or, for a
+// file that is written without pause, at least every second), always after
+// the last change it saw: a definition written in several steps never
+// reaches the measurement half-written, its final write lost.
 //
 // DynReferenceFile comes from the settings: a name that is no plain file name
 // (a separator, "..", a wildcard or a control character) is refused with

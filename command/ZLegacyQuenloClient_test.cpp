@@ -179,9 +179,9 @@ TEST_F(QuenloClientTest, ImageModeWithoutParenthesesIsIgnored)
 
 // The image-mode command's numbers: LED counts for markers 0, 3 and 4, and a
 // fourth that is read but never used. A parameter that does not hold them
-// stops the measurement and changes no setting. Older versions read them
-// with scanf, which wraps a number beyond an int: 4294967301 set what 5 sets
-// and 2^63-1 gave the count -1, which the list took as it took "-5".
+// stops the measurement and changes no setting. A number beyond an int is
+// refused, never wrapped: 4294967301 does not set what 5 sets, nor does
+// 2^63-1 give the count -1.
 struct ImageModeNumbersCase {
     const char* name;
     const char* parameter;
@@ -261,8 +261,8 @@ TEST_F(QuenloClientTest, ACommandSplitOverThreeReadsIsHandledOnce)
     EXPECT_EQ(harness->Commands(), "0");
 }
 
-// Older versions took the 256-byte receive buffer for a terminated text and
-// read past its end when a read filled it.
+// A read that fills the 256-byte receive buffer is no terminated text: the
+// command arrives whole and nothing is read past the buffer's end.
 TEST_F(QuenloClientTest, CommandsThatFillTheReceiveBufferArriveWhole)
 {
     harness->MakeActive();

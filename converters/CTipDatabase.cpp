@@ -80,7 +80,7 @@ private:
         if (m_position >= m_text.size()) return LineRead::kEnd;
         const size_t end = std::min(m_text.find('\n', m_position), m_text.size());
         ++m_lineNumber;
-        // Older versions read in text mode, where "\r\n" was one line end.
+        // "\r\n" is one line end, as text mode wrote the files.
         size_t length = end - m_position;
         if (length > 0 && m_text[end - 1] == '\r') --length;
         if (length > CTipDatabase::kMaxLineLength) return LineRead::kTooLong;

@@ -1,5 +1,5 @@
 #pragma once
-// The tip database of older versions ("tipdb.tdb"): one text record per
+// The tip database of earlier releases ("tipdb.tdb"): one text record per
 // calibrated tip of an Aerotip hand-held probe. Only Mirral reads it, to turn
 // each record into a model of the probe's current probe file.
 //
@@ -15,8 +15,7 @@
 //                     text, over any lines
 //
 // Each section is searched from where the one before ended, so lines between
-// sections are skipped. Older versions wrote lines of at most 1999
-// characters.
+// sections are skipped. The files' lines hold at most 1999 characters.
 //
 //   CTipDatabase database;
 //   if (int status = database.Load(folder + "/tipdb.tdb")) report(database.GetProblem());
@@ -48,7 +47,7 @@ struct CTipStruct {
 
 class CTipDatabase {
 public:
-    // The longest line older versions wrote, without its line end.
+    // The longest line the files hold, without its line end.
     static constexpr size_t kMaxLineLength = 1999;
 
     // Reads the records of the file up to the first damaged or cut-off one.

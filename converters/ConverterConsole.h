@@ -1,8 +1,8 @@
 #pragma once
 // What a converter says to its user and how it waits after a failure. The
 // converters print on standard output, one flushed line at a time, and after
-// an error older versions held the console window open (a pause, or a prompt
-// for Enter) so that a double-clicked converter did not vanish with its
+// an error the console window is held open (a pause, or a prompt for
+// Enter) so that a double-clicked converter does not vanish with its
 // message. Those waits happen only when a person sits at a terminal: a
 // script or test that feeds standard input from elsewhere never waits.
 //

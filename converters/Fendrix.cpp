@@ -70,7 +70,7 @@ int ReadOldDynRefPoints(const std::string& path, VectorArray& points)
 {
     std::string bytes;
     if (ReadRegularFile(path, bytes) != 0) return AddCascadedError(CONVERTER_OPEN_INPUT);
-    // Anything after the matrix is not read, as by older versions.
+    // Anything after the matrix is not read.
     std::istringstream text(bytes);
     VectorArray read;
     if (!read.Read(text)) {
@@ -137,16 +137,16 @@ int RunFendrix(const std::vector<std::string>& arguments, ConverterConsole& cons
         SetRootErrorFromMap(CONVERTER_OPEN_INPUT, nullptr, ErrorParameter("$FILE_PATH", line.input));
         return FendrixFailure(console, " path does not exist: " + line.input);
     }
-    // Older versions did not look for the default folder and failed on
-    // every file without a word when it was missing.
+    // A missing output folder is reported before any file, so no file fails
+    // without a word.
     const std::string& outputFolder = line.outputGiven ? line.outputFolder : defaultOutputFolder;
     if (!IsFolder(outputFolder)) {
         SetRootErrorFromMap(CONVERTER_NO_FOLDER, nullptr, ErrorParameter("$FILE_PATH", outputFolder));
         return FendrixFailure(console, "output path does not exist: " + outputFolder);
     }
 
-    // Older versions opened the old file as the new document when both
-    // folders were one; nothing is written while any output is an input.
+    // Nothing is written while any output is an input (both folders one):
+    // the old file must never open as the new document.
     std::vector<std::string> outputs;
     for (const std::string& input : inputs) {
         outputs.push_back(PathInFolder(outputFolder, FileNamePart(input)));

@@ -68,7 +68,7 @@ struct ProbeFileHeader {
 {
     ZUnifiedProbeModelArchive file;
     if (PathIsTaken(path)) {
-        // Older versions started a new file over one they could not read.
+        // A file that cannot be read stays; no new file starts over it.
         if (file.ReadFromFile(path) != 0) {
             AddCascadedError(CONVERTER_WRITE_OUTPUT);
             return MirralReport(console, "the existing probe file cannot be read and stays as it is: " + path);
@@ -109,9 +109,8 @@ std::string FormatTime(const std::tm& time, const char* format)
 }
 
 // The calibration file's own part of the probe name: the last four
-// characters of the file's name before its four-character extension. Older
-// versions counted back from the end of the whole path, into the folder's
-// name or before the path's start when the name was short.
+// characters of the file's name before its four-character extension, never
+// of the folder's name, nor before the path's start when the name is short.
 std::string SerialPart(const std::string& path)
 {
     const std::string name = FileNamePart(path);
@@ -139,8 +138,7 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
                                            std::initializer_list<const char*> names,
                                            std::map<std::string, FltMatrix>& found)
 {
-    // Read-only: older versions opened it for writing, which made an empty
-    // file of a missing one.
+    // Read-only, so a missing file never becomes an empty one.
     ZArchiveXML archive(input);
     if (archive.Open(true) != 0) {
         AddCascadedError(CONVERTER_OPEN_INPUT);
@@ -240,7 +238,7 @@ std::string CalibrationOutputPath(ConverterConsole& console, const std::string& 
 }
 
 // The record's calibration text "14:05 21/03/2004" as the time "14:05:0" and
-// the date "21-03-2004", as older versions stored them.
+// the date "21-03-2004", as probe files hold them.
 ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
 {
     const size_t blank = calibrated.find(' ');
@@ -262,7 +260,7 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
         return MirralReport(console, input + ": " + database.GetProblem() + "; nothing converted");
     }
     // An empty file, or one without a single tip record, is not a tip
-    // database: older versions reported success and wrote nothing.
+    // database: it fails rather than succeed having written nothing.
     if (loaded == 0 && database.GetCount() == 0) {
         return MirralFailure(console, CONVERTER_INPUT_REFUSED, input + ": no tip record in it; nothing converted",
                              input);
@@ -272,7 +270,7 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
         const std::string serial = "UXD-" + std::to_string(record.m_serialNumber);
         ZUnifiedAerotipModel model;
         model.SetTipNumber(record.m_tipNumber);
-        model.SetTipRadius(static_cast<double>(record.m_diameter));   // the diameter, as older versions stored it
+        model.SetTipRadius(static_cast<double>(record.m_diameter));   // the diameter, as probe files hold it
         model.SetMarkers(record.m_positions);
         model.SetCalibrationRecord(TipCalibrationRecord(record.m_calibrated));
         const auto sameTip = [&record](ZUnifiedProbeModel& existing) {
@@ -285,8 +283,8 @@ ZCalibrationRecord TipCalibrationRecord(const std::string& calibrated)
         }
     }
     if (loaded != 0) {
-        // The complete records before a damaged one are converted, as older
-        // versions did; that the rest was not is told, and the run fails.
+        // The complete records before a damaged one are converted; that the
+        // rest was not is told, and the run fails.
         const std::string stopped = std::to_string(database.GetCount() + 1);
         return MirralFailure(console, loaded,
                              input + ": reading stopped in record " + stopped + ", " + database.GetProblem() +
@@ -318,7 +316,7 @@ int RunMirral(const std::vector<std::string>& arguments, ConverterConsole& conso
             return MirralFailure(console, CONVERTER_COMMANDLINE, "unknown option: " + argument, argument);
         }
     }
-    // Older versions ignored further arguments.
+    // Further arguments are refused, never ignored.
     if (arguments.size() > 2) return MirralFailure(console, CONVERTER_COMMANDLINE, "too many arguments", arguments[2]);
 
     const std::string input = WithSlashes(arguments[0]);

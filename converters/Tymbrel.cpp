@@ -25,8 +25,8 @@ void PrintTymbrelUsage(ConverterConsole& console)
     console.Line("usage: Tymbrel <path old v5.9/v6.0 settingsfile> <path new v6.0 settingsfile>");
 }
 
-// Prints the error line with the path between quotes, waits for Enter as
-// older versions did, and gives the failure exit code.
+// Prints the error line with the path between quotes, waits for Enter, and
+// gives the failure exit code.
 int TymbrelError(ConverterConsole& console, const char* text, const std::string& path)
 {
     console.Line(ConverterBanner("Tymbrel") + " error: " + text + " '" + path + "'");

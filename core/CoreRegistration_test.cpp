@@ -41,8 +41,8 @@ TEST(CoreRegistration, EveryClassCreatesItsObjectAndEveryCodeReadsItsText)
 }
 
 // User messages, the error-code export and peers key on these texts and on
-// which codes start a tree, so each stays byte for byte what older versions
-// registered (double blanks and a missing blank before a parenthesis included).
+// which codes start a tree, so each stays byte for byte as the peers know it
+// (double blanks and a missing blank before a parenthesis included).
 TEST(CoreRegistration, RegistersEveryTextAndRootFlagAsStored)
 {
     RegisterCoreLibrary();

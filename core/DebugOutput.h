@@ -1,6 +1,6 @@
 #pragma once
-// The program's trace lines for a developer (the debugger output of older
-// versions: "Command execute: START", "Vorn worker state change: Idle", a
+// The program's trace lines for a developer (the debugger output of the
+// Windows program: "Command execute: START", "Vorn worker state change: Idle", a
 // source's state): standard error unless the application or a test hands in
 // its own function. Any thread; a line already begun finishes with the
 // function it started with.

@@ -28,7 +28,7 @@ constexpr int ZFILEHANDLER_READFILE_FAILED = 1906;
 // into a tree that takes up to twenty times its bytes, so its cap sits far
 // below the one of documents read as text (set-up documents, scripts, camera
 // models, tip databases). Settings files of a few megabytes are the most
-// that older versions ever wrote. A program that keeps larger files raises a
+// the system writes. A program that keeps larger files raises a
 // cap once at start-up, before its threads load anything; tests lower it.
 enum class LoadedFileKind {
     kDocument,  // 64 MiB unless changed

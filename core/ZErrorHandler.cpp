@@ -153,7 +153,7 @@ std::string ZErrorHandler::GetWrappedErrorCodeList(int lineLength) const
     if (lineLength < 0) return list;
 
     // The position of the last ":" is taken once, before any line feed goes in,
-    // as the user messages of earlier versions were laid out.
+    // as the user messages are laid out.
     const size_t lastColon = list.rfind(':');
     const size_t step = static_cast<size_t>(lineLength);
     size_t limit = step;
@@ -161,7 +161,7 @@ std::string ZErrorHandler::GetWrappedErrorCodeList(int lineLength) const
         const size_t colon = list.rfind(':', limit);
         if (colon == std::string::npos) break;
         // A code longer than the line would find the same ":" again; one line
-        // feed after it is enough (earlier versions looped here for ever).
+        // feed after it is enough, and the loop goes on past it.
         const bool alreadyBroken = colon + 1 < list.size() && list[colon + 1] == '\n';
         if (colon != lastColon && !alreadyBroken) list.insert(colon + 1, 1, '\n');
         limit += step;
@@ -289,9 +289,8 @@ bool ParseUserMessageLine(std::string_view line, int32_t& rootCode, ZErrorMapFil
     separator = line.find(';');
     entry.message.clear();
     if (separator == std::string_view::npos) return true;
-    // The message is the whole rest of the line, however long: older
-    // versions read at most 4095 characters of it and took the rest for a
-    // record of its own. The table file's size cap bounds it instead.
+    // The message is the whole rest of the line, however long, never cut
+    // into a record of its own. The table file's size cap bounds it.
     entry.message.assign(line.substr(separator + 1));
     for (char& c : entry.message)
         if (c == kTreeSeparator) c = '\n';

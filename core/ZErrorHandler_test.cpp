@@ -147,10 +147,10 @@ TEST(ZErrorHandler, WrapsCodeListAfterColons)
         {11, 15, 6, "15:14:\n13:12:\n11"},
         {11, 15, 3, "15:\n14:\n13:\n12:\n11"},
         {11, 15, 1, "15:14:13:12:11"},   // no ":" within the first character
-        {1, 3, 1, "3:\n2:\n1"},          // once per ":", where earlier versions never ended
+        {1, 3, 1, "3:\n2:\n1"},          // once per ":", and the split ends
         {1, 3, 0, "3:2:1"},
         // Codes as long as the line: the limit finds a ":" that already has
-        // its line feed; one is enough (earlier versions left an empty line).
+        // its line feed; one is enough, and no line is left empty.
         {1122501, 1122503, 7, "1122503:\n1122502:\n1122501"},
     };
     for (const Case& c : cases) {

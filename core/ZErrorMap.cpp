@@ -126,7 +126,7 @@ bool ZErrorMap::WriteHtml(const std::string& filePath) const
         page += text;
         page += " </td>\n </tr>\n";
     }
-    // Earlier versions wrote no closing body and html tags; browsers cope.
+    // No closing body and html tags, as the export's readers know it; browsers cope.
     page += "</table>\n";
     return WriteFileAtomically(filePath, page) == 0;
 }
@@ -153,9 +153,9 @@ std::span<const ErrorText> ErrorMapErrorTexts()
 {
     static constexpr ErrorText kTexts[] = {
         {Z740_SUCCESS, true, "No Error (Z740_SUCCESS)"},
-        // Older versions read code 1 as "Undocumented error code" where an
-        // archive or message refused an operation; the registered text says
-        // what happened and stands in the user-message template as a root.
+        // Code 1 (an archive or message refused an operation) has a text of
+        // its own, never "Undocumented error code": it says what happened and
+        // stands in the user-message template as a root.
         {Z740_NOT_IMPLEMENTED, true, "Not (yet) Implemented (Z740_NOT_IMPLEMENTED)"},
         {ROOTERROR_MAX_REACHED, false,
          "ZErrorMap::GetFirstRootEntry() or ZErrorMap::GetNextRootEntry() Error \n\t (Deprecated.) "

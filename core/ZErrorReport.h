@@ -85,8 +85,8 @@ inline std::string ErrorParameter(const std::string& name, const std::string& va
     return item;
 }
 
-// The same two without a log record, for the failures that older versions
-// record in the tree alone (host look-ups, a message's refusal of an endpoint,
-// a quiet wait): logs and peers compare against those.
+// The same two without a log record, for the failures that are recorded in
+// the tree alone (host look-ups, a message's refusal of an endpoint, a quiet
+// wait): logs and peers compare against that.
 int SetRootErrorQuietly(int code);
 int AddCascadedErrorQuietly(int code);

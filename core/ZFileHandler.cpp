@@ -282,8 +282,8 @@ bool ZFileHandler::MatchesWildcard(const std::string& name, const std::string& p
         if (upperPattern[p] == '*' && p + 1 == upperPattern.size()) return true;
         if (at >= upperName.size()) return false;
         if (upperPattern[p] == '*') {
-            // Older versions jump to the last occurrence of the character behind
-            // the star; "*.txt" thus matches "a.b.txt". Kept for the same results.
+            // A star jumps to the last occurrence of the character behind it;
+            // "*.txt" thus matches "a.b.txt", as stored filters expect.
             ++p;
             const size_t last = upperName.rfind(upperPattern[p]);
             if (last != std::string::npos) at = last;

@@ -6,7 +6,7 @@
 // files, free disk space, line-end conversion and the next free numbered file
 // name of a series (log dumps, run results).
 //
-// Paths may be written with "\" or "/" (settings files of older versions use
+// Paths may be written with "\" or "/" (settings files of earlier releases use
 // "..\settings\x.xml"); every path the handler produces uses "/". A path is
 // absolute when it begins with a separator; a drive letter ("C:") is only an
 // ordinary first name here.

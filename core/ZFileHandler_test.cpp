@@ -30,7 +30,7 @@ void SetModificationTime(const std::string& path, time_t seconds)
 
 }  // namespace
 
-// The rules as older versions apply them to Windows paths, read on Linux: a
+// The rules for Windows paths, read on Linux: a
 // path is absolute when it begins with a separator, so a drive letter is an
 // ordinary first name and a leading "\\" or "/" keeps the root. Rows marked
 // "here" read differently from Windows for that reason.
@@ -309,8 +309,8 @@ TEST(ZFileHandler, CopiesOnlyWhatIsAskedAndWhole)
         FileSizeLimit limit(20000);
         EXPECT_FALSE(files.Copy(source, target, false)) << "a failed write";
     }
-    // /proc/self/mem is a file whose first page cannot be read: older versions
-    // took the read error for the end of the file and reported a short copy as done.
+    // /proc/self/mem is a file whose first page cannot be read: a read error is
+    // no end of file, and a short copy is never reported as done.
     EXPECT_FALSE(files.Copy("/proc/self/mem", target, false)) << "a failed read";
     EXPECT_EQ(ReadWholeFile(target), "keep");
     EXPECT_EQ(dir.ListNames(), "source.bin;target.bin");

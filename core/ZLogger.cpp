@@ -100,12 +100,12 @@ uint32_t LowAddressBits(const void* address)
 // Logging starts with the program, before its main code runs.
 [[maybe_unused]] const bool kLoggerCreated = (ZLogger::CreateInstance(), true);
 
-// The text dump's line end, as the dumps of earlier versions were written.
+// The text dump's line end, as the dumps' readers expect it.
 constexpr char kDumpLineEnd[] = "\r\n";
 
 // The key of a state or timing-point name. Numbers of 100 and more share
 // their key with the next class's numbers; the first registration of a key
-// wins, as in the dumps of earlier versions.
+// wins, as the dumps' readers expect.
 int32_t ClassKey(int classNumber, int number)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(classNumber) * 100u + static_cast<uint32_t>(number));
@@ -117,7 +117,7 @@ bool IsUnused(const ZLogRecord& record)
     return std::memcmp(&record, &kUnused, sizeof record) == 0;
 }
 
-// Addresses as the dumps of earlier versions showed them: eight hexadecimal digits.
+// Addresses as the dumps show them: eight hexadecimal digits.
 std::string AddressText(uint32_t address)
 {
     char text[12];
@@ -520,7 +520,7 @@ int ZLogger::WriteFormatted(const std::string& fileName, const std::string& appl
     std::ostringstream text;
     text << "Application" << applicationName << kDumpLineEnd << "Build" << buildText << kDumpLineEnd;
     (void)WriteRecords(text);
-    // Earlier versions kept a half-written dump and reported success.
+    // A dump is written whole or not at all; a failure is reported.
     if (WriteFileAtomically(fileName, text.str()) != 0) return RaiseDumpError(ZLOGGER_WRITEFORMATTED_CANNOTOPEN);
     return 0;
 }

@@ -63,7 +63,7 @@ uint32_t GetKernelThreadId()
 
 int ExecuteCommandLine(const std::string& commandLine)
 {
-    // Earlier versions passed at most 13 arguments; the list is no longer cut.
+    // Every argument is passed; the list is never cut.
     std::vector<std::string> tokens = SplitAtBlanks(commandLine);
     if (tokens.empty()) return -1;
     std::vector<char*> arguments = ArgumentVector(tokens);

@@ -18,7 +18,7 @@ uint32_t GetKernelThreadId();
 // program; returns -1 only when it could not be started.
 int ExecuteCommandLine(const std::string& commandLine);
 
-// Spawn modes, numbered as earlier versions passed them.
+// Spawn modes, in their established numbering.
 constexpr int kSpawnWait = 0;     // wait for the program; its exit code
 constexpr int kSpawnNoWait = 1;   // start it and go on; its process id
 

@@ -95,7 +95,7 @@ ZThread::ZThread(int32_t priority, bool /*option*/) : m_priority(priority)
 
 ZThread::~ZThread()
 {
-    // Earlier versions let a running thread go on over the freed object.
+    // A running thread must not go on over the freed object: it is joined.
     if (m_hasHandle && !m_joined) {
         if (pthread_equal(m_handle, pthread_self()))
             pthread_detach(m_handle);   // the body destroys its own object and ends right after

@@ -23,7 +23,7 @@
 #include <memory>
 #include <mutex>
 
-// The seven levels of a priority, in the numbering of earlier versions.
+// The seven levels of a priority, in their established numbering.
 enum class ThreadPriorityLevel : int {
     Idle = -15,
     Lowest = -2,
@@ -38,7 +38,7 @@ class ZThread {
 public:
     static constexpr int kClassNumber = 35;
 
-    // The option is accepted for callers of earlier versions and ignored.
+    // The option is accepted for existing callers and ignored.
     ZThread(int32_t priority, bool option);
     virtual ~ZThread();
     ZThread(const ZThread&) = delete;

@@ -28,7 +28,7 @@ int64_t ElapsedMicroseconds(int64_t start, int64_t end, int64_t frequency);
 std::ostream& FormatElapsedTime(std::ostream& stream, int64_t time, int64_t reference, int64_t frequency);
 
 // A wall-clock time stamp with milliseconds, laid out as the C runtime's
-// _ftime gave it to older versions (the logger stores it in its dumps).
+// _ftime gives it (the logger stores it in its dumps).
 struct TimeStamp {
     int32_t time = 0;        // seconds since 1970-01-01 UTC
     uint16_t millitm = 0;    // milliseconds within the second

@@ -1,4 +1,4 @@
-// The tip database of older versions ("tipdb.tdb"), which Mirral reads.
+// The tip database ("tipdb.tdb") that Mirral reads.
 //
 // Checks: a database is taken whole or not at all; every record taken holds
 // its positions as a point list; a refusal says where and what.

@@ -58,8 +58,8 @@ TEST(LinkRegistration, EveryCodeHasAText)
     EXPECT_EQ(count, 18u + 6u + 17u + 25u + 6u + 116u + 5u + 3u + 42u + 40u + 5u + 9u + 37u + 18u + 27u);
 }
 
-// The texts and root flags that logs, error exports and remote clients of
-// older versions know, typed from their documentation; the codes of our own
+// The texts and root flags that logs, error exports and remote clients
+// know, typed from their documentation; the codes of our own
 // (cycle timing, the missing router helper) are not among them.
 TEST(LinkRegistration, EveryCodeHasItsStoredText)
 {

@@ -51,7 +51,7 @@ uint32_t ZCycleTiming::GetMinimumSlot(uint32_t measureMode, bool extendedTiming,
 uint32_t ZCycleTiming::GetMaximumExposureForSlot(uint32_t slot, bool extendedTiming, uint32_t units)
 {
     const uint32_t deadTime = GetDeadTime(extendedTiming, units);
-    // Older versions subtracted unsigned and handed out an exposure of four billion microseconds.
+    // Refused: an unsigned subtraction would hand out an exposure of four billion microseconds.
     if (slot <= deadTime) {
         SetRootErrorFromMap(ZCYCLETIMING_SLOTSHORTERTHANDEADTIME, nullptr,
                             Parameter("slot", slot) + "," + Parameter("deadTime", deadTime));
@@ -124,7 +124,7 @@ double ZCycleTiming::AddPeriodOverhead(double rate)
 double ZCycleTiming::RemovePeriodOverhead(double rate)
 {
     // At 10 kHz and above the 100 us overhead is the whole period or more:
-    // older versions divided by zero or returned a negative rate.
+    // refused, never a division by zero or a negative rate.
     if (!(rate > 0.0) || !(1000000.0 / rate > kOverheadUs)) {
         SetRootErrorFromMap(ZCYCLETIMING_RATEOUTOFRANGE, nullptr, Parameter("rate", rate));
         return 0.0;

@@ -272,8 +272,8 @@ TEST(PyloResultString, FailsWhenTheBlockDoesNotInflateWithinItsStatedSize)
     }
 }
 
-// A 17-byte frame stating 64 MiB used to cost 64 MiB, and the message kept
-// for the next frame of its class held on to it.
+// A 17-byte frame stating 64 MiB costs no 64 MiB, neither at once nor in the
+// message kept for the next frame of its class.
 TEST(PyloResultString, ARefusedBlockLeavesNoRoomInTheReusedMessage)
 {
     ZMessagePyloServer2PyloClient_resultStringSuccess message;

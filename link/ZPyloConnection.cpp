@@ -287,8 +287,8 @@ int ZPyloConnection::Numbered(std::deque<PendingRequest<Handler>>& queue, int po
     const uint16_t requestId = NextRequestId();
     if (requestIdOut != nullptr) *requestIdOut = requestId;
     // Queued before sending: the service may answer while the client still
-    // waits for the acknowledgement, and older versions refused that answer
-    // and then waited for one that never came.
+    // waits for the acknowledgement; that answer is taken, or the client
+    // would wait for one that never comes.
     queue.push_back({requestId, handler});
     if (send(requestId) != 0) {
         auto entry = std::find_if(queue.rbegin(), queue.rend(), [&](const auto& e) { return e.requestId == requestId; });

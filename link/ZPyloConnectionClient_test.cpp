@@ -379,8 +379,8 @@ TEST(ZPyloConnectionClient, AClosingHandlerLeavesTheRequestItInterruptsItsObject
 {
     // A state change waits ahead of the acknowledgement of a request, and its
     // handler closes the connections while the request still waits in the
-    // command connection's message handler. Older versions freed that handler
-    // under the wait, which then read its freed reply list.
+    // command connection's message handler. The handler outlives the wait,
+    // which still reads its reply list.
     using Close = std::function<void(ZPyloConnectionClient&, FakePyloService&)>;
     const std::pair<const char*, Close> cases[] = {
         {"Disconnect", [](ZPyloConnectionClient& client, FakePyloService&) {

@@ -16,8 +16,8 @@ ZPyloMeasurementHandle ZPyloMeasurementHandle::AwaitingGrant(ZPyloConnection* co
 
 uint16_t ZPyloMeasurementHandle::GetHandle()
 {
-    // Older versions kept 65535 for good when the grant came after the join's
-    // acknowledgement, and every call of the run then went to no run at all.
+    // A grant that comes after the join's acknowledgement replaces 65535, so
+    // the run's calls go to the run.
     if (m_awaitingGrant && m_connection->GetMeasurementHandle() >= 0) {
         m_handle = static_cast<uint16_t>(m_connection->GetMeasurementHandle());
         m_awaitingGrant = false;

@@ -102,7 +102,7 @@ TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
     clock.fastForward = true;
     EXPECT_EQ(pylo->Resume(), ZSYNCHRONOUSPYLOCONNECTION_RESUME);
     EXPECT_EQ(ErrorCodeList(), "135223:135212");   // the time-out starts the tree
-    // Disable fails; older versions took the late success of Resume for its answer.
+    // Disable fails; the late success of Resume is not taken for its answer.
     clock.fastForward = false;
     sim.Service().Script({ControllerServiceFault::FailAnswer, vornsim::kQueueGlobalActionDisable});
     EXPECT_EQ(pylo->Disable(), ZSYNCHRONOUSPYLOCONNECTION_DISABLE);
@@ -115,8 +115,8 @@ TEST_F(Blocking, ALateAnswerNeverCompletesTheNextCall)
 
 TEST_F(Blocking, ALateAnswerEndsTheWaitOnArrival)
 {
-    // Older versions paused on the clock between passes; the wait now sleeps
-    // on the sockets, so the late answer wakes it and the clock never sleeps.
+    // The wait sleeps on the sockets, never on the clock between passes, so
+    // the late answer wakes it and the clock never sleeps.
     sim.Service().Script({ControllerServiceFault::LateAnswer, vornsim::kQueueGlobalActionResume, 100ms});
     EXPECT_EQ(pylo->Resume(), 0) << ErrorCodeList();
     EXPECT_EQ(clock.sleeps, 0);
@@ -246,8 +246,7 @@ TEST(ZSynchronousPyloConnection, AWaitThatGivesUpAbandonsItsOwnRequestAfterANest
     EXPECT_EQ(changes.states.size(), 2u);
 
     // Resume abandoned its own request, not the nested one: the answer to the
-    // next request passes over it. Older versions abandoned the nested call's
-    // id, and the next answer was then refused as unexpected.
+    // next request passes over it and is not refused as unexpected.
     clock.fastForward = false;
     service.SetScript(linktest::FakePyloService::Script());
     HeardResults results;

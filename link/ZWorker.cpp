@@ -48,7 +48,7 @@ constexpr int kDumpNumbers = 99;
 
 // The number of one of our own dump files: 1..99 for a dump of the series,
 // 0 for another of ours ("k_dump.log", or "k_dump100.log" that earlier
-// versions wrote once their numbers ran out), -1 for a name that is not ours.
+// releases wrote once their numbers ran out), -1 for a name that is not ours.
 // Other programs' logs beside ours are never ours to delete.
 int DumpNumber(const std::string& name)
 {

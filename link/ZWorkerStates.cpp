@@ -91,9 +91,9 @@ int ZWorkerStateNotConnected::Go()
 // The service follows the subscription with the controller's state, on its
 // own thread; the steps after this one decide by that state, so the walk
 // waits here, pumping the connection in the base step, until the report is
-// in (or, should none come, for kStateReportWaitMs). Going on at once read
-// "unknown" whenever the report was still under way: the walk then reset to
-// connect afresh, and a service slower than the steps was never got to Idle.
+// in (or, should none come, for kStateReportWaitMs). Going on at once would
+// read "unknown" while the report is under way: the walk would reset to
+// connect afresh, and a service slower than the steps never get to Idle.
 bool ZWorkerStateNotConnected::Connect()
 {
     const Clock& clock = Owner()->GetClock();

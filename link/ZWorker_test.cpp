@@ -288,7 +288,7 @@ TEST_F(Worker, JoinsStopsDisarmsAndDisablesARunItFindsMeasuring)
 TEST_F(Worker, JoinsARunThatWasArmedAfterItLookedBeforeDisarmingIt)
 {
     // The first look finds the controller Ready (nothing to join); it is armed
-    // before the next step. Older versions disarmed through a missing handle.
+    // before the next step, never disarmed through a missing handle.
     auto other = Other();
     auto run = StartRun(*other, 2);
     TestWorker worker(Options());
@@ -707,7 +707,7 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
     TemporaryFolder folder;
     ASSERT_FALSE(folder.path.empty());
     // Another program's log, older than every dump and first in name order:
-    // older versions deleted the first ".log" of the folder, whoever wrote it.
+    // only the worker's own dumps are deleted, never another program's ".log".
     WriteFile(folder.path / "a_camera.log", "theirs", std::chrono::hours(100));
     for (int number = 1; number <= 10; ++number) {
         char name[32];
@@ -726,9 +726,9 @@ TEST(WorkerDumpLogs, KeepsTenDumpsAndNeverTouchesAnotherProgramsLog)
                                       "k_dump07.log;k_dump08.log;k_dump09.log;k_dump10.log;k_dump11.log");
 }
 
-// The numbers run round from 99 to 01 and the rotation follows them: earlier
-// versions numbered after the highest number, so the 55th dump was
-// k_dump100.log, which the rotation never counted, and every later dump failed.
+// The numbers run round from 99 to 01 and the rotation follows them: no dump
+// is numbered past 99, where the rotation would not count it and every later
+// dump would fail.
 // While it lives, the logger's binary dump writes a few bytes instead of the
 // whole record ring, so that a hundred dumps take no time; the archive's
 // writer comes back when it goes.

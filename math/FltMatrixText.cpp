@@ -16,7 +16,7 @@
 
 namespace {
 
-// Older versions collected elements in fixed block tables; files never held
+// The sizes of the block tables the files were written with; no file holds
 // more, and these caps keep a damaged text from exhausting memory.
 constexpr size_t kMaxFirstRowElements = 128u * ((1u << 13) - 1u);
 constexpr size_t kMaxSetMatrices = 14 * 128;

@@ -112,7 +112,7 @@ Rotation3 WithoutOuter(const Rotation3& r, int axis, double angle)
 
 // R = R_i(a) R_j(b) R_k(c) about three different axes. The middle angle locks at +-pi/2;
 // there the combined outer angle goes into a, or into c for lockIntoInner (roll-pitch-yaw
-// keeps yaw 0 at the lock, as stored angles from older versions do).
+// keeps yaw 0 at the lock, as stored angles do).
 struct TaitBryan {
     int i, j, k;
     bool lockIntoInner;

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Older versions collected elements in 10000 blocks of 1000; texts and dumps
-// never held more, and the cap keeps a damaged one from exhausting memory.
+// Texts and dumps never hold more than 10000 blocks of 1000 elements; the cap
+// keeps a damaged one from exhausting memory.
 constexpr size_t kMaxElements = 10000u * 1000u;
 constexpr size_t kMaxIntSetMatrices = 10000u * 1000u;
 

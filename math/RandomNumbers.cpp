@@ -32,8 +32,8 @@ double RandomNormal()
         t_state.hasStoredNormal = false;
         return t_state.storedNormal;
     }
-    // Older versions scaled by the double 2 / 32767 computed once; keep that
-    // factor so that a seeded sequence gives the same values.
+    // The double 2 / 32767, computed once, so that a seeded sequence always
+    // gives the same values.
     const double factor = 2.0 / 32767.0;
     double p = 0.0;
     double q = 0.0;

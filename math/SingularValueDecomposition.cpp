@@ -217,9 +217,8 @@ bool DecomposeSingularValues(FltMatrix& matrix, double* w, FltMatrix& vMatrix)
 
     // Diagonalisation of the bidiagonal form by implicit-shift QR sweeps.
     // A value is negligible when adding it to the norm changes nothing in double
-    // precision. Older versions already stopped at 1e-10 of the norm, which left
-    // errors of that order in U * S * V' and in every solution (3e-11 on a
-    // regular 3 x 3 system).
+    // precision. Stopping at 1e-10 of the norm would leave errors of that order
+    // in U * S * V' and in every solution (3e-11 on a regular 3 x 3 system).
     auto negligible = [anorm](double x) { return std::fabs(x) + anorm == anorm; };
     for (int k = n - 1; k >= 0; --k) {
         for (int its = 1; its <= kMaxPasses; ++its) {

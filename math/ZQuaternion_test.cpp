@@ -71,7 +71,7 @@ TEST(ZQuaternion, QuadraticSlerpPassesThroughItsThreeQuaternions)
     EXPECT_TRUE(out.IsEqual(q2, 1e-15));
 }
 
-// Older versions kept the two intermediate quaternions in storage shared by all callers.
+// The two intermediate quaternions are each call's own, never shared by all callers.
 TEST(ZQuaternion, QuadraticSlerpRunsOnSeveralThreadsAtOnce)
 {
     const ZQuaternion q0(0, 0, 0, 1);

@@ -191,8 +191,8 @@ TEST_F(AcceptorTest, SilentClientIsDroppedAfterTheNegotiationTime)
     EXPECT_TRUE(client.WaitControlClosed(nullptr, kDeadline));
 }
 
-// Older versions waited the whole negotiation time for whatever connected
-// first. The clock stands still here, so that time never runs out.
+// A silent first connection does not hold a real client back for the whole
+// negotiation time. The clock stands still here, so that time never runs out.
 TEST_F(AcceptorTest, SilentConnectionDoesNotHoldARealClientBack)
 {
     Listen();
@@ -243,11 +243,10 @@ TEST_F(AcceptorTest, SetAsideConnectionIsServedWhenItsManifestComes)
     EXPECT_TRUE(silent.WaitControlClosed(Pump(), kDeadline));
 }
 
-// Older versions kept at most eight control connections aside, dropping the
-// oldest without a word, and took one connection from the listen queue per
-// handshake, so the queue (backlog 5) overflowed: of a burst of clients most
-// were closed without an answer. Here one client is connected already, so
-// every newcomer is refused, each with its answer.
+// No control connection is dropped without a word, and the listen queue
+// (backlog 5) is drained faster than one per handshake, so a burst of clients
+// does not overflow it. Here one client is connected already, so every
+// newcomer is refused, each with its answer.
 TEST_F(AcceptorTest, BurstOfClientsIsAnsweredOneAfterTheOther)
 {
     Listen();
@@ -290,10 +289,9 @@ TEST_F(AcceptorTest, BurstOfClientsIsAnsweredOneAfterTheOther)
     }
 }
 
-// Older versions took data connections only while a client negotiated: one
-// that never spoke every 200 ms filled the data port's listen queue, and no
-// client's data connection got through any more. Each now goes when its own
-// negotiation time has passed.
+// Data connections are taken also while no client negotiates, and each goes
+// when its own negotiation time has passed: silent ones do not fill the data
+// port's listen queue and keep the clients' data connections out.
 TEST_F(AcceptorTest, SilentDataConnectionsDoNotKeepClientsOut)
 {
     Listen();
@@ -347,9 +345,9 @@ TEST_F(AcceptorTest, WrongTokenCostsOnlyTheDataConnection)
     EXPECT_NE(acceptor.data, nullptr);
 }
 
-// Older versions took the oldest data connection and waited for its token
-// alone: one that never spoke kept the client's own token unread until the
-// negotiation time ran out. The clock stands still here, so it never does.
+// Every data connection's token is read, not the oldest one's alone: one
+// that never speaks does not keep the client's own token unread. The clock
+// stands still here, so the negotiation time never runs out.
 TEST_F(AcceptorTest, DataConnectionsThatAreNotTheClientsDoNotHoldItBack)
 {
     Listen();
@@ -394,9 +392,8 @@ TEST_F(AcceptorTest, DataConnectionsThatAreNotTheClientsDoNotHoldItBack)
     EXPECT_TRUE(next.Handshake(7, "VTP", "<Next/>", Pump()).has_value());
 }
 
-// Older versions closed a data connection at once when it came before its
-// client had read the accept, so the token the client sent on it later was
-// never read.
+// A data connection that comes before its client has read the accept is kept,
+// and the token the client sends on it later is read.
 TEST_F(AcceptorTest, DataConnectionOpenedBeforeTheAcceptIsPaired)
 {
     Listen();
@@ -413,10 +410,9 @@ TEST_F(AcceptorTest, DataConnectionOpenedBeforeTheAcceptIsPaired)
     EXPECT_NE(acceptor.data, nullptr);
 }
 
-// Older versions started a waiting client's negotiation time when it left the
-// listen queue: behind a client that was admitted and never opened its data
-// connection, the clients that had come meanwhile had used up their time when
-// their turn came and were closed without an answer.
+// A waiting client's negotiation time starts with its turn, not when it
+// leaves the listen queue: behind a client that was admitted and never opened
+// its data connection, the clients that came meanwhile get their whole time.
 TEST_F(AcceptorTest, ClientsBehindAStalledOneGetTheirWholeTurn)
 {
     Listen();
@@ -492,8 +488,8 @@ TEST_F(AcceptorTest, ClientClosingMidFrameLeavesTheListenerUp)
     EXPECT_TRUE(next.Handshake(7, "VTP", "<ClientIdentity/>", Pump()).has_value());
 }
 
-// A client that vanishes before its accept goes out used to take both ports
-// offline for a whole reopen interval.
+// A client that vanishes before its accept goes out leaves both ports
+// listening.
 TEST_F(AcceptorTest, ClientVanishingBeforeItsAcceptLeavesTheListenerUp)
 {
     Listen();

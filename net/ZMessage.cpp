@@ -17,7 +17,7 @@ int ZMessage::Decode(WireReader&)
 }
 
 // The defaults refuse: the endpoint kind may not issue or receive this
-// message. Older versions record the refusal without a log record.
+// message. The refusal is recorded without a log record.
 int ZMessage::GenerateEvent(ZPVWorker*) { return SetRootErrorQuietly(15057); }
 int ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteClient*) { return SetRootErrorQuietly(15049); }
 int ZMessage::GenerateEvent(ZArchiveZMatStreamedRemoteServerClientConnection*) { return SetRootErrorQuietly(15048); }

@@ -124,7 +124,7 @@ TEST(ZMessage, DispatchDefaultsRefuseWithTheirOwnCode)
     }
 }
 
-// All 50 texts, written out from the forms older versions used (blanks after
+// All 50 texts, written out in their established forms (blanks after
 // "Error" and "message", articles, the routers' hyphen, the misspelt code
 // names), not from the code that builds them.
 TEST(ZMessage, DispatchTextsReadAsOlderVersionsWroteThem)

@@ -139,8 +139,8 @@ void ZRouterHelperProxy::CloseSockets()
 
 int ZRouterHelperProxy::EnsureOpen()
 {
-    // An earlier receiving failure closes the connection's socket; older
-    // versions went on using it, so every later request failed. Open afresh.
+    // An earlier receiving failure closes the connection's socket; it opens
+    // afresh, or every later request would fail.
     if (m_socketsOpen && m_connection->IsClosed()) CloseSockets();
     if (m_socketsOpen) return 0;
     return OpenSockets();

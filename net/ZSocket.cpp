@@ -33,7 +33,7 @@ struct ErrnoCode {
 };
 
 // One table from errno to the socket error codes, keyed by meaning. Errors
-// that older versions never named (EAFNOSUPPORT, ELOOP, ...) keep the codes
+// outside the established list (EAFNOSUPPORT, ELOOP, ...) keep the codes
 // their names give them.
 constexpr ErrnoCode kErrnoCodes[] = {
     {EINTR, Z740_EINTR}, {EBADF, Z740_EBADF}, {EACCES, Z740_EACCES}, {EFAULT, Z740_EFAULT},
@@ -269,9 +269,9 @@ int ZSocket::GetLocalIpAddresses(std::vector<std::string>& addresses)
 {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) {
-        // 4112 twice on purpose: older versions listed the addresses of the
-        // host look-up, which adds its 4112 above the platform error, and
-        // this function then adds its own. Peers and logs read that tree.
+        // 4112 twice on purpose: the tree is that of a host look-up, which
+        // adds its 4112 above the platform error, with this function's own
+        // on top. Peers and logs read that tree.
         static_cast<void>(SetRootErrorQuietly(GetLastSocketError()));
         static_cast<void>(AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME));
         return AddCascadedErrorQuietly(ZSOCKET_GETHOSTBYNAME);

@@ -144,9 +144,9 @@ TEST(ZSocketUDP, JoinsSendsAndLeavesOnEveryInterface)
     EXPECT_EQ(member.LeaveMulticastGroup("225.0.0.39"), 0u);
 }
 
-// Older versions sent a multicast datagram through every interface but
-// loopback; on a host with no other interface nothing went out and the
-// configuration service's replies failed with "nothing has been sent".
+// On a host with no interface but loopback a multicast datagram goes through
+// loopback, so the configuration service's replies do not fail with
+// "nothing has been sent".
 TEST(ZSocketUDP, MulticastGoesThroughLoopbackWhenItIsTheOnlyInterface)
 {
     LoopbackOnlyUdpSocket member;

@@ -3,7 +3,7 @@
 // in or written. No thread of its own: the owner takes what the system has
 // queued with TakeEvents, which never waits, as often as it likes; events
 // wait in the system's queue until then. The file name is compared without
-// regard to ASCII case, as the Windows folder filters of older versions did.
+// regard to ASCII case, as Windows folder filters do.
 // One thread at a time. Results are errno values (0 for success).
 //
 //   DirectoryWatch watch;

@@ -26,7 +26,7 @@ const char* RootName(RegistryRoot root)
     return root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-// Numbers as older versions wrote them with printf, in any locale.
+// Numbers in printf's form, in any locale.
 std::string Fixed(double value)
 {
     return FixedText(value, 6);

@@ -1,6 +1,6 @@
 #pragma once
-// One open key of the key store (platform/KeyStore.h, the registry of older
-// versions) with typed values kept as text, copying of values and whole key
+// One open key of the key store (platform/KeyStore.h, in place of the Windows
+// registry) with typed values kept as text, copying of values and whole key
 // trees, and export to and import from a key file.
 //
 //   KeyStore store(KeyStore::DefaultPath());
@@ -25,7 +25,7 @@ enum class RegistryRoot { CurrentUser, LocalMachine };
 
 class CRegistry {
 public:
-    // Under the local machine's root, as older versions did.
+    // Under the local machine's root.
     CRegistry(KeyStore& store, const std::string& subkey);
     CRegistry(KeyStore& store, RegistryRoot root, const std::string& subkey);
     virtual ~CRegistry() = default;

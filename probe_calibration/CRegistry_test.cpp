@@ -112,10 +112,10 @@ TEST(CRegistry, ReadsOnlyTextThatConverts)
     EXPECT_FALSE(key.Value("FloatPastLargest", real, true));
 }
 
-// A date is read as older versions wrote it, any one character between its
+// A date is read as it is stored, any one character between its
 // numbers; a number beyond an int, or a month or year whose structure field
 // (month - 1, year - 1900) would leave an int, is refused and the value kept.
-// Older versions wrapped such numbers, and the year's subtraction overflowed.
+// No such number wraps, and the year's subtraction never overflows.
 TEST(CRegistry, ReadsOnlyDatesWhoseNumbersFit)
 {
     TempFolder folder;

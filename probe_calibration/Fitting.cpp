@@ -199,8 +199,8 @@ void PolarCoordinates(const VectorArray& points, const Frame& frame, FltArray& a
         angles[i] = std::atan2(local(1, i), local(0, i)) - start;
         if (i > 0) {
             // A jump of more than three quarter turns is a crossing of the
-            // atan2 cut: take whole turns off. (One turn alone, as older
-            // versions took, loses a turn at each cut after the first.)
+            // atan2 cut: take whole turns off. (One turn alone would lose a
+            // turn at each cut after the first.)
             const double step = angles[i] - angles[i - 1];
             if (std::fabs(step) > 1.5 * kFittingPi) angles[i] -= std::round(step / (2.0 * kFittingPi)) * 2.0 * kFittingPi;
         }

@@ -135,7 +135,7 @@ TEST(Fitting, LocalCoordinatesMeasureHeightsFromTheFirstPoint)
     EXPECT_EQ(ys[1], 5.0);
 }
 
-// Older versions unwrapped by one turn only and fell back a turn at the
+// The angles unwrap over every turn and never fall back a turn at the
 // second crossing of the cut.
 TEST(Fitting, PolarAnglesGrowSteadilyOverTwoTurns)
 {

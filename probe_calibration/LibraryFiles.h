@@ -2,7 +2,7 @@
 // The 6D probe library's file routines: whole text files read under the
 // loaders' rules (regular files only, size cap), stores through a temporary
 // file renamed over the old one, existence tests and the search path, each
-// with the console reports older versions gave (on the report stream of
+// with its established console reports (on the report stream of
 // LibraryMessages.h) when the level asks for them. Results are the library's:
 // 1 success, 0 failure; a failure is also raised in the thread's error tree.
 //

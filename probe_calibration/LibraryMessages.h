@@ -8,8 +8,8 @@
 //   GetErrorMessage() << "Unexpected endloop" << '\n';
 //   return FatalError(-1, "File I/O Error"), 0;  // shown, logged; the caller fails
 //
-// Nothing here ends the process: older versions ended it from FatalError and
-// from a failed store; now the message is shown and logged, the error goes
+// Nothing here ends the process, neither FatalError nor a failed store: the
+// message is shown and logged, the error goes
 // into the calling thread's error tree (PROBELIB_FATALERROR) and the caller
 // returns its failure result. The user-facing message goes to a sink the
 // program installs (a message box in the windows); without one it goes to the
@@ -54,7 +54,7 @@ void ShowMessage(const std::string& title);
 // Shows the message like ShowMessage; when the error log is open, writes the
 // text, a line end, the file register and a line end to it and closes it so
 // that it stays on disk. Raises PROBELIB_FATALERROR with the text and returns
-// status (the exit code older versions ended with), so callers can fail with it.
+// status (the failure's exit code), so callers can fail with it.
 int FatalError(int status, const std::string& title);
 
 // One source file of the library with its version and build stamp.

@@ -31,7 +31,7 @@ TEST(LibraryMessages, NormalRunLeavesNoErrorLog)
     EXPECT_FALSE(Exists(folder / "ERROR.LOG"));
 }
 
-// Older versions ended the process here; the test goes on past the call.
+// FatalError returns: the test goes on past the call.
 TEST(LibraryMessages, FatalErrorLogsMessageAndRegisterAndReturns)
 {
     TempFolder folder;

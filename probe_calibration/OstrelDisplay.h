@@ -106,7 +106,7 @@ std::string FormatOstrelAboutName(const ZVersionInfo& version);
 std::string FormatOstrelAboutBuild(const ZVersionInfo& version);
 // Who calibrated a tip, as its calibration record in the probe file names
 // it: the build's pre-release suffix directly followed by the four version
-// numbers ("3.1.0.27", "beta 23.1.0.27"), as older versions wrote it.
+// numbers ("3.1.0.27", "beta 23.1.0.27"), as the probe files hold it.
 std::string FormatOstrelAgent(const ZVersionInfo& version);
 
 // Which of the main window's commands the user can choose, and which show

@@ -72,9 +72,9 @@ void OstrelLinkIntake::Run()
         // soon. A block that failed its check (1) is ignored and publishes
         // nothing.
         if (link.Receive(code) != 0) continue;
-        // The command in force when the code came: older versions took it
-        // before the wait, so the first samples after the user started a
-        // command were dropped and the point came out short.
+        // The command in force when the code came, taken after the wait:
+        // taken before, the first samples after the user started a command
+        // would be dropped and the point come out short.
         m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kTakeCommandForLink);
         Handle(code, link.GetPoints(), link.GetGroupFlag());
         m_record.Exchange(&m_dialogRecord, CCalibrationExchange::kPublishFrame);

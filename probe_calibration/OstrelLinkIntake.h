@@ -83,7 +83,7 @@ private:
     std::condition_variable m_openedChanged;
     Opened m_opened = Opened::Pending;
 
-    // The link thread's own (the context of older versions).
+    // The link thread's own context.
     CCalibrationExchange m_record;   // frame: latest live sample; command: a copy of the dialog's
     int m_pointSamples = 0;          // triggered samples queued for the point under way, 0 to 9
 };

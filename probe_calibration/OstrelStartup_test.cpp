@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandLineCase{"FileAndTip", {"-i", "C:\\data\\0042.probe", "-t", "3"}, true, "C:\\data\\0042.probe", 3, false},
         CommandLineCase{"NoTip", {"-i", "/data/0042.probe"}, true, "/data/0042.probe", 12, false},
-        // Older versions searched the whole line for "-t" and ".probe".
+        // "-t" and ".probe" inside a path belong to the path.
         CommandLineCase{"DashesAndBlanksInPath", {"-i", "/data/my-tips -t 5/0042.probe", "-t", "4"}, true,
                         "/data/my-tips -t 5/0042.probe", 4, false},
         CommandLineCase{"PathWithoutProbeExtension", {"-i", "/data/0042.xml"}, true, "/data/0042.xml", 12, false},

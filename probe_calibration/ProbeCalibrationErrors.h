@@ -1,6 +1,6 @@
 #pragma once
 // Error codes of the 6D probe library (module 1410). The library reports
-// success by its results (1 success, 0 failure) as older versions did; where a
+// success by its results (1 success, 0 failure); where a
 // failure starts it also raises one of these in the calling thread's error
 // tree, so that the program shows the same error the log holds.
 

@@ -44,7 +44,7 @@ std::span<const ErrorText> ProbeLibraryErrorTexts()
     return kTexts;
 }
 
-// The library's source files as older versions listed them; the stamp is this
+// The library's source files in their established list; the stamp is this
 // build's.
 void RegisterProbeLibraryFiles()
 {

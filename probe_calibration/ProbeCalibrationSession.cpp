@@ -60,7 +60,7 @@ bool ProbeCalibrationSession::ThreadsRunning() const
 
 void ProbeCalibrationSession::FreeProbe()
 {
-    // Older versions freed the probe while a calibration pass could still be
+    // The threads stop before the probe goes: a calibration pass may still be
     // writing its LED model.
     StopThreads();
     std::lock_guard lock(m_probeLock);

@@ -47,8 +47,8 @@ TEST(ProbeCalibrationSession, FreeProbeStopsThreadsFirst)
     EXPECT_FALSE(session.StartThreads());   // no probe, nothing to calibrate
 }
 
-// Whether a command is active or not: older versions asked only while one
-// was, and a calibration stopped before closing was lost without a word.
+// The question comes whether a command is active or not, so that a
+// calibration stopped before closing is never lost without a word.
 TEST(ProbeCalibrationSession, AsksToSaveWheneverCalibratedProbeChanged)
 {
     QuietSink sink;

@@ -170,8 +170,8 @@ T6DProbe::T6DProbe(const TTrigger* startStop, const TTrigger* storeData, const I
     m_numChannels = m_device->GetNumChannels();
 }
 
-// The copy takes a clone of the sensor; older versions gave it a plain device
-// with the sensor's channel count, which lost the sensor's kind and file.
+// The copy takes a clone of the sensor, so it keeps the sensor's kind and
+// file, not only its channel count.
 T6DProbe::T6DProbe(const T6DProbe& other)
     : TProbe(other),
       m_sensor(other.m_sensor != nullptr ? CloneOf(*other.m_sensor) : nullptr),
@@ -536,7 +536,7 @@ int T6DProbe::AcquireContinuous(FltMatrix& data, int minimum, int maximum)
         } else {
             DiscardSample();
         }
-        // Older versions left the device active when the user abandoned here.
+        // The device is deactivated when the user abandons here.
         if (escape.IsTriggered() && UserConfirmsAbandon()) {
             Deactivate();
             return 0;

@@ -106,8 +106,7 @@ public:
     // samples (columns of data). 1 on success. 0 when the samples do not
     // determine a pivot point or share too few markers to build one model:
     // MarkerLocation is then left as it was and PROBELIB_CALIBRATETIP_NOPIVOT
-    // or PROBELIB_CALIBRATETIP_NOMODEL is raised. (Older versions reported
-    // nothing and could leave an empty model behind.)
+    // or PROBELIB_CALIBRATETIP_NOMODEL is raised; no empty model is left.
     [[nodiscard]] int CalibrateTip(const FltMatrix& data);
     // One pose per column, the identity where a column has no pose. 1.
     int GetFrames(const FltMatrix& data, FrameSet& poses);
@@ -148,7 +147,7 @@ public:
     // one before it, Enter ends once minimum samples are there, Escape asks
     // for 'Y' or 'N' and 'Y' abandons (0, data untouched). Ends at maximum
     // samples. data receives one column per sample; 1 when at least minimum
-    // were taken. (Older versions beeped and paused after each sample.)
+    // were taken, with no beep or pause after each sample.
     [[nodiscard]] int AcquireSamples(FltMatrix& data, int minimum, int maximum);
     // While the start/stop trigger is on: a sample whenever the store trigger
     // fires; Enter (with minimum samples) or maximum samples end it.

@@ -264,7 +264,7 @@ TEST(T6DProbe, CalibrateTipPutsAMarkerNeverSeenAtTheOrigin)
     EXPECT_NEAR(Norm(Vector(model, 0)), Norm(Vector(NominalMarkers(), 0)), 1e-6);
 }
 
-// Older versions reported nothing and went on to refine an empty model.
+// A failed tip calibration is reported and refines no empty model.
 TEST(T6DProbe, FailedTipCalibrationKeepsTheOldModel)
 {
     const std::vector<Frame> pivoting = PivotPoses(Vector(0, 0, 1000, 1), 40);
@@ -471,7 +471,7 @@ TEST(T6DProbe, AcquireContinuousStoresWhileTheTriggersAreOn)
     EXPECT_EQ(storing.AcquireContinuous(data, 3, 8), 1);
     EXPECT_EQ(Numbers(data), (std::vector<double>{1000, 1001, 1002}));
 
-    // Older versions left the device active when the user abandoned.
+    // The device is inactive once the user abandoned.
     T6DProbe abandoned(&always, &always, MarkersOneToNine(), NominalMarkers(), 1.5, 0);
     auto feed = std::make_unique<ScriptedFeed>(NumberedSamples(10), keys,
                                                std::vector<std::vector<int>>{{}, {0x1B, ScriptedKeys::kHold, 'Y'}});

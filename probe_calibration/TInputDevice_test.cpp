@@ -59,8 +59,8 @@ TEST(TFileInputDevice, ReplaysItsFileWithLoops)
     }
 }
 
-// Older versions ended the program on a stray "#endloop" and wrote past their
-// ten loop counters on deeper loops.
+// A stray "#endloop" and loops nested deeper than ten are shown as errors,
+// and the program goes on.
 TEST(TFileInputDevice, ShowsFatalDataFileErrorsAndGoesOn)
 {
     const struct {

@@ -48,7 +48,7 @@ TEST(TN3DDevice, AnswersItsFixedQueries)
     EXPECT_EQ(TN3DDevice(9).GetNumMarkers(), 9);
 }
 
-// Three times a marker list's total overflowed the channel count of older versions.
+// A marker list whose total (three channels a marker) overflows the count is refused.
 TEST(TN3DDevice, RefusesMoreMarkersThanItCanCount)
 {
     LibraryCapture capture;

@@ -20,7 +20,7 @@
 // read that fails keeps the object the reference held, or gives it a fresh
 // copy of the expected prototype when it held none, and the reference only
 // takes a new object whose members all read. Failures are reported on the
-// report stream in the words older versions used and raised in the thread's
+// report stream in their established words and raised in the thread's
 // error tree (PROBELIB_READOBJECT, once per failed read). Objects nest at most
 // kMaxObjectNesting deep, files named inside files included.
 //

@@ -125,8 +125,8 @@ TEST(TObject, ReportsTheKeywordItExpected)
     }
 }
 
-// Older versions left a plain TObject in an empty reference after a failed
-// read, which its owner then used as a trigger.
+// A failed read leaves a placeholder of the expected class in an empty
+// reference, never a plain TObject its owner would use as a trigger.
 TEST(TObject, FailedReadLeavesAPlaceholderOfTheExpectedClass)
 {
     LibraryCapture capture;

@@ -42,7 +42,7 @@ std::mutex& KeyTriggerSection()
     return *section;
 }
 
-// A text cut to the limit older versions' buffers had, never silently.
+// A text cut to the established limit, never silently.
 std::string WithinLimit(const std::string& text, int limit)
 {
     if (text.size() <= static_cast<size_t>(limit)) return text;
@@ -149,8 +149,7 @@ int TPeriodicTrigger::GetSignal()
     if (!(m_periodMs > 0.0)) return 1;
     const double now = ProcessClockTicks();
     // The tick count wrapped since the schedule's start: count from its old
-    // place one span below. (Older versions found the span by overflowing a
-    // signed integer; it is the constant 2^31.)
+    // place one span below (the constant 2^31).
     if (now < m_nextTime) m_nextTime -= kClockSpan;
     const double periods = std::trunc((now - m_nextTime) / m_periodMs);
     if (periods < 1.0) return 0;
@@ -222,7 +221,7 @@ bool TKeyTrigger::Takes(int code, bool extended) const
         const int byte = static_cast<unsigned char>(m_keys[i]);
         const bool behindPrefix = i > 0 && static_cast<unsigned char>(m_keys[i - 1]) == kExtendedKeyPrefix;
         // A plain key is compared with every byte, the prefixes and the codes
-        // behind them included, as older versions did: 'H' also fires Up.
+        // behind them included: 'H' also fires Up.
         if (byte == code && (!extended || behindPrefix)) return true;
     }
     return false;

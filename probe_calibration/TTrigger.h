@@ -32,7 +32,7 @@ class TTrigger : public TObject {
     TOBJECT_CLASS(TTrigger)
 
 public:
-    // Longest description, key list and file name older versions could hold.
+    // Longest description, key list and file name a trigger holds.
     static constexpr int kMaxTextLength = 79;
 
     TTrigger(int activeHigh, const std::string& description);

@@ -88,8 +88,7 @@ TEST(TPeriodicTrigger, FiresOncePerPeriodKeepingThePhase)
     }
 }
 
-// The tick count wraps after 2^31 ms; older versions found that span by
-// overflowing a signed integer.
+// The tick count wraps after 2^31 ms, a constant span.
 TEST(TPeriodicTrigger, CountsAcrossTheWrapOfTheClock)
 {
     TriggerClock clock;

@@ -57,7 +57,7 @@ bool SearchTPCFile(std::string& path, const std::string& serialNumber, const std
     if (HasZeroByte(folder)) return false;
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return false;
-    // "<serial>*.tpc" in any case, as older versions searched: "1234.tpc",
+    // "<serial>*.tpc" in any case: "1234.tpc",
     // "1234_Dovan.tpc". A digit right behind a serial that ends in one
     // continues another camera's number (12345 for 1234) and never matches.
     const std::string pattern = serialNumber + "*.tpc";

@@ -124,9 +124,8 @@ bool WriteAutoDovanResults(const std::string& folder, const std::string& camera,
         ok = archive.WriteObject("", position.tolerance) == 0 && ok;
         ok = archive.WriteObject("", position.nominalDistance) == 0 && ok;
     }
-    // Older versions deleted both files before writing, so a failed write
-    // lost the camera's last results; the manual file goes only once the new
-    // automatic file is complete.
+    // The manual file goes only once the new automatic file is complete, so
+    // a failed write never costs the camera's last results.
     if (!ok || archive.Close() != 0) return false;
     ::unlink(GetDovanResultFilePath(folder, camera).c_str());
     return true;
@@ -163,8 +162,8 @@ bool WriteDovanReport(const std::string& path, const std::string& title, int ori
     report.title = title;
     report.date = date;
     if (temperatures != nullptr) {
-        // "°" as the files of older versions carry it (Windows-1252); the
-        // values are set apart by " , " as in every report printed before.
+        // "°" in Windows-1252, as the result files carry it; the values are
+        // set apart by " , " as in every printed report.
         report.temperatures = Format("%.2f\xB0" "C", temperatures[0]) + " , " +
                               Format("%.2f\xB0" "C", temperatures[1]) + " , " +
                               Format("%.2f\xB0" "C", temperatures[2]);

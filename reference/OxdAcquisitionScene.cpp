@@ -91,9 +91,8 @@ std::string MakeOxdTemplatePath(const std::string& pattern, const std::string& b
                                 const std::string& programFolder)
 {
     if (!IsPlainOxdSerial(barSerial)) return pattern;
-    // The whole file part gives way to the bar's name: older versions overwrote
-    // only as many characters as the name had, so a short serial left the end
-    // of the pattern's name behind it ("Oxd_7_Template.xmll").
+    // The whole file part gives way to the bar's name, so a short serial
+    // leaves no end of the pattern's name behind it ("Oxd_7_Template.xmll").
     const size_t separator = pattern.find_last_of("/\\");
     const size_t filePart = separator == std::string::npos ? 0 : separator + 1;
     const std::string path = pattern.substr(0, filePart) + "Oxd_" + barSerial + "_Template.xml";

@@ -146,7 +146,7 @@ TEST(OxdAcquisitionScene, TemplatePathTakesTheWholeFilePart)
     WriteWholeFile(root / "bin/Oxd_B12_Template.xml", "x");
     struct { const char* pattern; const char* serial; const char* path; } cases[] = {
         {"../data/Oxd_%s_Template.xml", "B12", "../data/Oxd_B12_Template.xml"},
-        // Older versions left "../data/Oxd_7_Template.xmll".
+        // A short serial leaves no end of the pattern behind (no ".xmll").
         {"../data/Oxd_%s_Template.xml", "7", "../data/Oxd_7_Template.xml"},
         {"..\\data\\Oxd_%s_Template.xml", "7", "..\\data\\Oxd_7_Template.xml"},
         {"../data/", "7", "../data/Oxd_7_Template.xml"},

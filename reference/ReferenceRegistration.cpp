@@ -24,7 +24,7 @@ std::span<const ErrorText> ReferenceErrorTexts()
         {SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUEISNULL, true,
          "ScenovaChannelgroupEncoder::EncodeChannelgroup() Error  \n\t  A pointer to a ZValue is NULL. Unable to "
          "encode this. (SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUEISNULL)"},
-        // Older versions wrapped such a group's 16-bit length round instead.
+        // Such a group is refused; its 16-bit length never wraps round.
         {SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_GROUPTOOLARGE, true,
          "ScenovaChannelgroupEncoder::EncodeChannelgroup() Error  \n\t  The channel group is larger than 65535 "
          "bytes. Send fewer values or a shorter name. "

@@ -1,5 +1,5 @@
-// The reference library's error texts as logs and error exports of older
-// versions show them, with the flag that tells whether each starts a tree.
+// The reference library's error texts as logs and error exports show them,
+// with the flag that tells whether each starts a tree.
 
 #include "reference/ReferenceRegistration.h"
 

@@ -22,8 +22,8 @@ int ScenovaChannelgroupEncoder::EncodeChannelgroup(uint16_t fieldMask, std::stri
     if (values == nullptr) {
         return SetRootErrorFromMap(SCENOVACHANNELGROUPENCODER_ENCODECHANNELGROUP_ZVALUESISNULL, this);
     }
-    // Sizes add up in size_t: older versions summed into 16 bits, so a group past
-    // 65535 bytes wrapped round and was written past the end of a short buffer.
+    // Sizes add up in size_t: summed into 16 bits, a group past 65535 bytes
+    // would wrap round and be written past the end of a short buffer.
     size_t total = 10 + name.size();
     for (const ZValue* value : *values) {
         if (value == nullptr) {

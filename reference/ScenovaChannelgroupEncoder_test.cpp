@@ -129,8 +129,8 @@ TEST(ScenovaChannelgroupEncoder, UsesInlineBufferUpTo1024Bytes)
     EXPECT_TRUE(encoder.UsesInlineBuffer());
 }
 
-// The 16-bit length fields end at 65535 bytes: a larger group used to wrap its
-// size round and overrun the buffer.
+// The 16-bit length fields end at 65535 bytes: a larger group is refused,
+// never wrapped round to overrun the buffer.
 TEST(ScenovaChannelgroupEncoder, RefusesGroupsPast65535Bytes)
 {
     RegisterReferenceLibrary();

@@ -10,8 +10,8 @@
 
 VornXmlVisualisation::VornXmlVisualisation(const std::string& templatePath, const std::string& programFolder)
 {
-    // Older versions made the program's folder the working directory for this,
-    // which moved every later relative path of the whole process.
+    // The template is found from the program's folder; the working directory
+    // stays, so no later relative path of the process moves.
     auto store = std::make_unique<ZWRLFileHelper>();
     if (store->Load(MakeAbsolutePath(templatePath, programFolder))) m_templateStore = std::move(store);
 }

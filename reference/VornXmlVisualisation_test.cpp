@@ -192,8 +192,8 @@ TEST(VornXmlVisualisation, TemplateDefinitionsWinOverGenerators)
     EXPECT_EQ(scene.GetVrmlText(), "#Definition of VornTargetPos node\nDEF VornTargetPos Group {}\n\n");
 }
 
-// Older versions changed the working directory to the program's folder to
-// find the template; every relative path of the process moved with it.
+// Finding the template leaves the working directory as it was, so no
+// relative path of the process moves.
 TEST(VornXmlVisualisation, LeavesTheWorkingDirectory)
 {
     SceneFolder folder({"A"});

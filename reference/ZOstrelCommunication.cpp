@@ -166,7 +166,7 @@ bool DovanCommunication::WriteBackup()
     ok = archive.WriteObject("xyzDataComp", points) == 0 && ok;
     ok = archive.WriteObject("temperatureDataBackup", temperatures) == 0 && ok;
     const std::string path = m_backupPath.empty() ? MakeAbsolutePath("../data/DovanDataBackup.m") : m_backupPath;
-    // Older versions reported a file that could not be created as success,
-    // and the user never learnt that the diagnostic data were lost.
+    // A file that cannot be created is a failure: the user must learn that
+    // the diagnostic data were lost.
     return WriteFileAtomically(path, text.str()) == 0 && ok;
 }

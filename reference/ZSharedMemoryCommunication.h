@@ -5,7 +5,7 @@
 // short codes that each side signals to the other and acknowledges.
 //
 // The companion creates the channel (creator role), Vorn opens it (opener
-// role). The signals of the older versions' named events are flag words in a
+// role). The signals, named events on Windows, are flag words in a
 // small control area after the block: setting a signal stores its flag and
 // wakes the other side; taking an auto-reset signal tests and clears its flag;
 // Complete and Abort stay set until the sender resets them after the
@@ -87,7 +87,7 @@ public:
     // when nothing came. The opener never waits, the creator up to 250 ms.
     [[nodiscard]] int Receive(int& code);
 
-    // Receives the texts that older versions showed in a message box.
+    // Receives the texts meant for the user's message box.
     void SetUserMessageHandler(std::function<void(const std::string&)> handler);
     // The time base of the send and receive time-outs: the steady clock
     // unless a test hands in its own, on which a time-out passes without
@@ -113,7 +113,7 @@ protected:
 private:
     enum Flag : int {
         kNewData, kAckToOpener, kDelete, kConfirm, kComplete, kAbort, kDovanConfirm, kLifeTick,
-        kAckToCreator,     // the older versions' one Ack, split by direction (see Send)
+        kAckToCreator,     // the one Ack of the Windows programs, split by direction (see Send)
         kPayloadPending,   // a block was written and the creator has not yet read it
         kFlagCount
     };

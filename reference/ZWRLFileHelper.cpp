@@ -102,8 +102,8 @@ bool ZWRLFileHelper::LoadBinary(const std::string& path)
     std::vector<ZWRLNode> nodes;
     size_t at = kHeadBytes + kHeaderBytes;
     for (int i = 0; i < count; ++i) {
-        // A stated size is believed only as far as the file's bytes reach: older
-        // versions allocated whatever a damaged entry claimed.
+        // A stated size is believed only as far as the file's bytes reach: a
+        // damaged entry must not make us allocate whatever it claims.
         if (bytes.size() - at < 4 + kNameBytes) return false;
         uint32_t size = 0;
         for (int b = 0; b < 4; ++b) size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + b])) << (8 * b);
@@ -182,7 +182,7 @@ bool ZWRLFileHelper::SaveArchive(const std::string& path, bool encipher) const
         BestEffort(archive.Close());
         return false;
     }
-    // A node the archive refuses is left out, as older versions did.
+    // A node the archive refuses is left out.
     for (const ZWRLNode& node : m_nodes) BestEffort(archive.WriteArray(node.name, &node.text, 1));
     return archive.Close() == 0;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // The fixed file information's signature and structure version as the
-// older versions' resource carried them.
+// Windows program's resource carries them.
 constexpr uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr uint32_t kFixedInfoStructureVersion = 0x00010000;
 

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"AsVornStartsIt", {"-tpc", "/cal/101_left.tpc", "-c", "101"}, true, 101, "", "/cal/101_left.tpc",
                         false},
         CommandLineCase{"CameraName", {"-c", "Z3Q-1234", "-i", "a.xml"}, true, 1234, "a.xml", "", false},
-        // Older versions cut the text at the next dash and lost these.
+        // A dash or a blank inside a path belongs to the path.
         CommandLineCase{"DashesAndBlanksInPaths", {"-i", "/my-settings/Dovan x.xml", "-tpc", "/cal/Z3Q-7_l.tpc"}, true,
                         0, "/my-settings/Dovan x.xml", "/cal/Z3Q-7_l.tpc", false},
         CommandLineCase{"Nothing", {}, true, 0, "", "", false},

@@ -143,8 +143,7 @@ void DovanProcedure::EvaluateCurrentPosition()
 void DovanProcedure::DeleteCurrentPoint()
 {
     // Samples of a half-received point go with it: the next point starts at
-    // its first sample. (Older versions kept counting and closed the next
-    // point early with samples of the deleted one.)
+    // its first sample, never closed early with samples of the deleted one.
     m_sampleCounter = 0;
     m_pointRestarted = false;
     if (m_pointsTaken == 0 || (m_pointsTaken % 2 == 0 && !m_pending)) return;

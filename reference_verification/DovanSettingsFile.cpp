@@ -54,8 +54,8 @@ bool LoadDovanSettings(const std::string& path, DovanSettings& settings)
     }
     if (opened != 0) return false;
     if (settings.ReadObject(archive) == 0) return true;
-    // Older versions wrote over a file they could not read, and a typing
-    // error in one entry lost every setting behind it. Keep the file first.
+    // A file that does not read is kept as .bak before anything is written:
+    // one bad entry must not cost the settings behind it.
     std::error_code failed;
     std::filesystem::copy_file(path, path + ".bak", std::filesystem::copy_options::overwrite_existing, failed);
     if (failed) return false;

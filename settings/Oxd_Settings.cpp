@@ -214,7 +214,7 @@ int Oxd_Settings::ReadObject(ZArchive& archive)
     m_cameraInfos.clear();
     failure.Note(xml->ReadObjectContainer("CameraInfo", m_cameraInfos));
 
-    // Files of older versions have no colours: the defaults take their place.
+    // Files of earlier releases have no colours: the defaults take their place.
     if (xml->ReadObject("GUISettings", static_cast<ZAnyObject&>(m_guiSettings)) != 0) {
         m_guiSettings = Oxd_ResultGUISettings::GetDefault();
     }

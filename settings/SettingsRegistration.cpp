@@ -77,7 +77,7 @@ std::span<const ErrorText> SettingsErrorTexts()
         {91000, false, "DovanZoneTolerances::ReadObject() Error  \n\t (DOVANZONETOLERANCES_READOBJECT)"},
         {91001, false, "DovanZoneTolerances::WriteObject() Error  \n\t (DOVANZONETOLERANCES_WRITEOBJECT)"},
         {91100, false, "DovanCompensation::ReadObject() Error  \n\t (DOVANCOMPENSATION_READOBJECT)"},
-        // Older versions named this code without a text; it reads like its neighbours.
+        // A text of our own, worded like its neighbours.
         {91101, false, "DovanCompensation::WriteObject() Error  \n\t (DOVANCOMPENSATION_WRITEOBJECT)"},
         {91200, false, "DovanPositionID::ReadObject() Error  \n\t (DOVANPOSITIONID_READOBJECT)"},
         {91201, false, "DovanPositionID::WriteObject() Error  \n\t (DOVANPOSITIONID_WRITEOBJECT)"},

@@ -139,8 +139,8 @@ TEST(ZUnifiedProbeModelArchive, EmptyArchiveHasAnEmptyModelList)
 }
 
 // A store writes the whole document anew. Updating the old document in place
-// kept every element this version does not write (left by another program or
-// an older version).
+// would keep every element this version does not write (left by another
+// program or an earlier release).
 TEST(ZUnifiedProbeModelArchive, StoreReplacesTheWholeDocument)
 {
     TempFolder folder;

@@ -135,8 +135,8 @@ struct BoardSettings {
     {
         if (staged != nullptr) cycle.*member = std::move(staged);
     }
-    // Older versions compared the boards without looking whether both were
-    // there, and crashed when one was missing.
+    // The boards are compared only when both are there; two missing ones
+    // are equal.
     bool Equal(const Cycle& a, const Cycle& b) const
     {
         const Board& first = a.*member;
@@ -150,8 +150,8 @@ struct BoardSettings {
         std::unique_ptr<ZAnyObject> read = std::make_unique<ZControllerInterfaceSettings>();
         const int status = archive.ReadPolymorfObject(read, ZControllerInterfaceSettings::ClassInfo().m_classId);
         // Cycle settings without a board are written without the element;
-        // older versions refused to read them back, and an application
-        // settings file holding such a set kept the program from starting.
+        // they read back, so an application settings file holding such a
+        // set does not keep the program from starting.
         if (status == ZARCHIVEXML_READOBJECT_ANYOBJECT_OBJECTNOTFOUND) {
             (cycle.*member).reset();
             return 0;

@@ -174,7 +174,7 @@ TEST(ZZ740CycleSettings, ShortPayloadFailsAndChangesNothing)
     EXPECT_EQ(DecodeInto(target, full), 0u);
 }
 
-// Older versions compared the boards without looking whether both were there.
+// A missing board is no crash: the boards are compared only when both are there.
 TEST(ZZ740CycleSettings, AbsentBoardComparesWithoutCrashing)
 {
     ZZ740CycleSettings none;
@@ -340,8 +340,8 @@ TEST(ZZ740CycleSettings, ArchiveRoundTripKeepsAllButTheMarkerDelay)
 }
 
 // Whatever the store writes, it reads back: cycle settings without board
-// settings used to fail with 8328 on reading, and an application settings
-// file holding them kept the program from starting.
+// settings read without 8328, so an application settings file holding them
+// does not keep the program from starting.
 TEST(ZZ740CycleSettings, ReadsBackWithoutBoard)
 {
     ZZ740CycleSettings source = Changed();

@@ -167,8 +167,8 @@ TEST(ZVornXmlBuilder, ResetGivesTheNewDocumentItsDebugLevel)
 }
 
 // User messages, the error-code export and peers key on these texts and on
-// which codes start a tree, so every one stays byte for byte as older
-// versions registered it.
+// which codes start a tree, so every one stays byte for byte as the peers
+// know it.
 TEST(ZVornXmlBuilder, RegistersEveryTextAndRootFlagAsStored)
 {
     EXPECT_EQ(testsupport::ExpectStoredTextsAndRootFlags(VORN_TESTDATA_DIR "/ErrorTexts.txt"), 43);

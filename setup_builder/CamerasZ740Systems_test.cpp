@@ -237,8 +237,8 @@ TEST(ZVornXmlBuilderCameras, HandsTheDeviceSettingsToTheNetwork)
 }
 
 // Every refusal leaves the document, the records and the caller's cycle
-// settings as they were. Older versions went on with a half-built device and
-// reported success for a repeated serial or a follower without a timing board.
+// settings as they were: a repeated serial or a follower without a timing
+// board leaves no half-built device and reports no success.
 TEST(ZVornXmlBuilderCameras, RefusesBadSettingsAndChangesNothing)
 {
     using Call = std::function<int(ZVornXmlBuilder&, TestCameraSystem&)>;
@@ -329,9 +329,9 @@ TEST(ZVornXmlBuilderCameras, RefusesBadSettingsAndChangesNothing)
     }
 }
 
-// One camera system per document: a second call is refused and, unlike in
-// older versions, appends no serial and leaves the LED count, the cycle
-// period and the caller's cycle settings alone.
+// One camera system per document: a second call is refused, appends no
+// serial and leaves the LED count, the cycle period and the caller's cycle
+// settings alone.
 TEST(ZVornXmlBuilderCameras, RefusesASecondCameraSystemAndChangesNothing)
 {
     ZVornXmlBuilder builder(0);

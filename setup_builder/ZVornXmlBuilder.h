@@ -362,7 +362,7 @@ protected:
     struct AerotipTriggerCounts;
     // What "Send Aerotip %s Trigger Out" sends.
     enum class AerotipTriggerOutput { Averaged, Buffer, PretouchPose };
-    // The checks older versions made on a trigger, in their order.
+    // The established checks on a trigger, in their order.
     [[nodiscard]] int CheckAerotipTriggering(const std::string& serial, uint32_t triggerAveraging) const;
     // Our checks on the numbers of a trigger; 0 and the counts, or the code.
     [[nodiscard]] int CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,

@@ -47,10 +47,10 @@ enum : int {
     ZVORNXMLBUILDER_DEFINEUSERPROBE_CAMERANOTDEFINED = 1230047,
     ZVORNXMLBUILDER_DEFINEAUTOZOLT_CAMERANOTDEFINED = 1230048,
 
-    // Codes of our own, from 1230050 on, for arguments that older versions
-    // took without a check (a division by a cycle period of 0, a negative
-    // delay, a list too short for its model). The gaps below 1230049 stay
-    // free: older versions may have used them.
+    // Codes of our own, from 1230050 on, for arguments that must be checked
+    // (a division by a cycle period of 0, a negative delay, a list too short
+    // for its model). The gaps below 1230049 stay free: peers may know
+    // codes there.
 
     // the Aerotip probe, its tip checks and feedback events: 1230050 to 1230054
     // The camera delivers fewer LEDs than the probe has (an Aerotip needs nine).

@@ -174,8 +174,8 @@ int ZVornXmlBuilder::AerotipImageMode(std::string cameraSerial, std::string prob
     }
     if (int refused = RefuseCameraOfTooFewLeds(cameraSerial)) return refused;
     if (int refused = RefuseNegativeButtonDelay(probeSettings)) return refused;
-    // Older versions computed these in 32 bits and wrapped for huge counts;
-    // the buffer length and the beeper time must stay positive 32-bit numbers.
+    // Computed in 64 bits, never wrapped for huge counts; the buffer length
+    // and the beeper time must stay positive 32-bit numbers.
     const uint64_t minimumValid = averaging == 0 ? 1 : averaging;
     const uint64_t bufferLength = minimumValid * 3 / 2;
     const uint64_t acquisition_ms = uint64_t{m_cyclePeriod} * bufferLength / 1000;

@@ -35,8 +35,8 @@ int ZVornXmlBuilder::DefineAutoZolt(std::string cameraSerial, std::string ezqSer
     if (!IsCameraDefined(cameraSerial)) {
         return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
     }
-    // Older versions read six markers and six exposure indices whatever
-    // the model held.
+    // Six markers and six exposure indices are read only when the model
+    // holds them.
     if (markers.GetCount() < kBarLeds || exposureIndices.size() < size_t{kBarLeds}) {
         return Fail(ZVORNXMLBUILDER_DEFINEAUTOZOLT_NOTENOUGHMARKERS,
                     ParameterItem("&numberOfMarkers", std::to_string(markers.GetCount())) + "," +

@@ -52,9 +52,9 @@ int ZVornXmlBuilder::DefineZ740Systems(const std::vector<std::pair<std::string, 
                                        int32_t bufferSize)
 {
     // Everything is checked, and the device built on the side, before the
-    // document, the records or the caller's cycle settings change. Older
-    // versions reported success with a half-built device for a repeated
-    // serial or a follower camera without a timing board.
+    // document, the records or the caller's cycle settings change: a repeated
+    // serial or a follower camera without a timing board leaves no half-built
+    // device and reports no success.
     const size_t count = cameras.size();
     if (compensationParameters.size() != count || temperatureTestSettings.size() != count ||
         temperatureArrays.size() != count || cycleSettings == nullptr || cameraSettings == nullptr) {

@@ -88,10 +88,10 @@ int ZVornXmlBuilder::DefineImageMode(std::string cameraSerial, const ZImageModeS
                     ParameterItem("&averaging", std::to_string(averaging)));
     }
 
-    // The time and distance triggers count cycles. Older versions divided by
-    // the cycle period unchecked and multiplied in 32 bits, which wrapped
-    // for times above 71 minutes. The camera system takes no period below
-    // 1000 us, so the count of a 32-bit time in ms fits 32 bits.
+    // The time and distance triggers count cycles. The cycle period is
+    // checked before the division, and the product is taken in 64 bits
+    // (32 would wrap above 71 minutes). The camera system takes no period
+    // below 1000 us, so the count of a 32-bit time in ms fits 32 bits.
     const int32_t triggerType = imageModeSettings.GetTriggerType();
     uint32_t cycles = 1;
     if (triggerType == kDistanceTrigger || triggerType == kTimeTrigger) {

@@ -114,7 +114,7 @@ int ZVornXmlBuilder::DefineInactiveAerotip(std::string cameraSerial, std::string
     DescribeAerotipOnce(probeSerial, tip, probeSettings, temperatureSettings);
 
     // A second call for the same serial counts the probe among those before
-    // it, as older versions did; the worker calls once per probe.
+    // it; the worker calls once per probe.
     const auto probeNumber = static_cast<uint32_t>(m_aerotipProbes.size());
     m_aerotipProbes[probeSerial] = probeSettings;
     m_aerotipProbeCameras[probeSerial] = cameraSerial;

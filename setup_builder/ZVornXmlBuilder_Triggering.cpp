@@ -78,9 +78,9 @@ int ZVornXmlBuilder::CheckAerotipTriggering(const std::string& serial, uint32_t 
 int ZVornXmlBuilder::CheckAerotipTriggerCounts(uint32_t triggerAveraging, int32_t triggerPointDelay_s,
                                                AerotipTriggerCounts& counts) const
 {
-    // Older versions divided by a cycle period of 0, gave the delay timer
-    // the period 0 (which its counter refuses) for a delay shorter than one
-    // cycle, and wrapped the counts of an averaging beyond 32 bits.
+    // No division by a cycle period of 0, no delay timer of period 0 (which
+    // its counter refuses) for a delay shorter than one cycle, and no wrapped
+    // counts for an averaging beyond 32 bits.
     const std::string delayParameter = ParameterItem("&triggerPointDelay_s", std::to_string(triggerPointDelay_s));
     if (triggerPointDelay_s < 0) return Fail(ZVORNXMLBUILDER_TRIGGERAEROTIP_INVALIDTRIGGERPOINTDELAY, delayParameter);
     int64_t delayCycles = 0;
@@ -364,9 +364,8 @@ int ZVornXmlBuilder::TriggerAerotip(std::string serial, uint32_t triggerAveragin
     const std::vector<int32_t>& scanStartEvents = options.scanStartEvents;
     const std::vector<int32_t>& scanStopEvents = options.scanStopEvents;
     const bool outputTriggerBuffer = options.outputTriggerBuffer;
-    // Every check comes first, the scanning ones included: older versions
-    // refused conflicting scanning buttons only after the trigger pieces
-    // were in the document and the probe recorded as triggered.
+    // Every check comes first, the scanning ones included: a refusal leaves
+    // no trigger pieces in the document and no probe recorded as triggered.
     if (const int code = CheckAerotipTriggering(serial, triggerAveraging); code != 0) return code;
     const ZProbeSettings& settings = m_aerotipProbes.at(serial);
     const bool scanning = !scanStartEvents.empty() && settings.GetScanButtonMode() != 0;

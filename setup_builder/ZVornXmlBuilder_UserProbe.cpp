@@ -241,8 +241,8 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
     if (!IsCameraDefined(cameraSerial)) {
         return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_CAMERANOTDEFINED, ParameterItem("&cameraSerial", cameraSerial));
     }
-    // Older versions read an averaging of 0 as a buffer of none; image mode
-    // reads it as 1, and so do we. The buffer is half as long again.
+    // An averaging of 0 reads as 1, as image mode reads it, never as a
+    // buffer of none. The buffer is half as long again.
     if (triggerAveraging < 0 || (int64_t{triggerAveraging} * 3) / 2 > kMaxCount) {
         return Fail(ZVORNXMLBUILDER_DEFINEUSERPROBE_INVALIDTRIGGERAVERAGING,
                     ParameterItem("&triggerAveraging", std::to_string(triggerAveraging)));
@@ -256,8 +256,7 @@ int ZVornXmlBuilder::DefineUserProbe(std::string cameraSerial, std::string probe
                         ParameterItem("&numberOfMarkers", std::to_string(markerCount)) + "," +
                         ParameterItem("&numberOfLedNumbers", std::to_string(ledNumbers.size())));
     }
-    // A delay below 0 means no delay: older versions built a delay chain for
-    // it that never started.
+    // A delay below 0 means no delay, and no delay chain is built for it.
     const bool delayed = triggerPointDelay > 0;
     int64_t delayCycles = 0;
     if (delayed) {

@@ -144,8 +144,8 @@ int ZVornXmlBuilder::DefineVeliqProbe(std::string cameraSerial, std::string seri
     if (m_veliqProbes.count(serial) != 0) {
         return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_PROBEALREADYDEFINED, ParameterItem("&serial", serial));
     }
-    // Older versions let a model of one to three normals through and read the
-    // missing ones past its end; every marker needs its own normal.
+    // Every marker needs its own normal; a short model would be read past
+    // its end.
     if (normalModel.GetCount() != markers) return Fail(ZVORNXMLBUILDER_DEFINEVELIQPROBE_INVALIDNORMALMODEL);
     // Rows 0 and 1 of every marker's column are read.
     if (modelParameters.GetColumns() != markers || modelParameters.GetRows() < 2) {

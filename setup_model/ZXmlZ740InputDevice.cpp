@@ -63,8 +63,8 @@ std::string TemperatureMonitoring(const ZCameraTemperatureTestSettings& ctt, con
 }
 
 // The two settings objects as the text of a settings archive built in memory.
-// Older versions went through a fixed file in the working folder, which two
-// writers could share and a failure left empty.
+// No file in between: a fixed one could be shared by two writers and left
+// empty by a failure.
 int ArchiveSettings(const ZZ740CycleSettings& cycleSettings, const ZZ740CameraSettings& cameraSettings,
                     std::string& text)
 {

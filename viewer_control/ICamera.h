@@ -29,7 +29,7 @@ public:
     // Normalised before use.
     virtual void SetOrientationQuaternion(double x, double y, double z, double w) = 0;
     // The quaternion (sin(angle/2) axis, cos(angle/2)) normalised as a whole;
-    // the axis itself is not normalised first, as older versions did.
+    // the axis itself is not normalised first.
     virtual void SetOrientation(double axisX, double axisY, double axisZ, double angle) = 0;
     virtual void SetNearDistance(double distance) = 0;
     virtual void SetFarDistance(double distance) = 0;

@@ -7,8 +7,7 @@
 namespace {
 
 // The host, user messages and the error-code export key on these texts and on
-// which codes start a tree, so each stays byte for byte what older versions
-// registered.
+// which codes start a tree, so each stays byte for byte as the host knows it.
 TEST(ViewerControlRegistration, RegistersEveryTextAndRootFlagAsStored)
 {
     RegisterViewerControlLibrary();

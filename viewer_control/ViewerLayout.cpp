@@ -21,7 +21,7 @@ LayoutRect LayoutUnits(int x, int y, int width, int height)
 int LayoutCorner(int designedPosition, int designedSize, int size, int anchor)
 {
     // The margin to the anchor point is kept; both in whole pixels, the
-    // percentage taken with integer division as older versions did.
+    // percentage taken with integer division.
     const int margin = designedPosition - designedSize * anchor / 100;
     return size * anchor / 100 + margin;
 }
@@ -43,9 +43,8 @@ const AnchoredItem kDownPlaceholder{LayoutUnits(0, 250, 417, 25), kAnchorBottomL
 
 // The strips as designed, with their anchored items. The left and right
 // buttons move with a bottom corner and keep their size; the bottom strip's
-// dolly caption keeps its size at the strip's right end. (Older versions gave
-// its top-left corner the "no anchor" value, -1 %, which turned the caption
-// inside out once the window was narrower than designed.)
+// dolly caption keeps its size at the strip's right end, so it never turns
+// inside out once the window is narrower than designed.
 const LayoutRect kLeftPanelUnits{0, 0, 24, 249};
 const AnchoredItem kRotateXButton{LayoutUnits(7, 178, 10, 70), kAnchorBottomLeft, kAnchorBottomLeft};
 const LayoutRect kRightPanelUnits{0, 0, 24, 88};

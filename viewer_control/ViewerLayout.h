@@ -10,7 +10,7 @@
 //   const ViewerWindowLayout layout = LayOutViewerWindow(width, height, controlsShown);
 //   renderPanel->setGeometry(ToQRect(layout.renderPanel));
 //
-// The arithmetic is that of the resizing layout older versions used: a
+// The arithmetic is that of the Windows program's resizing layout: a
 // corner keeps its margin to the point at anchor percent of the parent's
 // size, both taken in integer pixels. Pure functions; any thread.
 

@@ -23,8 +23,8 @@ NavVec NavCross(const NavVec& a, const NavVec& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// The navigation's constants were single-precision in older versions; the
-// turns they give must stay the same.
+// The navigation's constants are single-precision, so the turns they give
+// stay the ones users know.
 constexpr float kNavPi = 3.14f;
 constexpr float kNavPerHalfTurn = 0.0027777778f;   // 1 / 360
 constexpr float kNavDegree = 0.017444444f;         // 3.14 / 180
@@ -195,7 +195,7 @@ void NavRollAboutLineOfSight(NavigationView& view, int lastX, int lastY, int x, 
 
 // A dolly step of s view units along the line of sight. The matrix's last row
 // takes part, so a step also carries a tenth of the camera position, as the
-// users of older versions know it.
+// users know it.
 NavVec NavDollyStep(NavigationView& view, float s)
 {
     return 0.1 * NavTimesViewToWorld(view, 0.0f, 0.0f, s, 1.0f);

@@ -118,8 +118,8 @@ TEST(cViewportManipulator, PansOnWhenTheMiddleButtonIsReleased)
     EXPECT_DOUBLE_EQ(n.view.pz, 0.0);
 }
 
-// Older versions kept one object per mode in the process: a press in one view
-// left the other view's mode dragging.
+// Each view has its own mode objects: a press in one view leaves the other
+// view's mode alone.
 TEST(cViewportManipulator, TwoViewsNeverShareADrag)
 {
     Navigated first, second;

@@ -205,9 +205,8 @@ private:
 };
 
 // The annotated copy of a faulty description: the original text with the
-// two comments inserted. Older versions wrote the document out again from
-// their own model, which moved attributes and white space the user wrote;
-// the text itself is kept here.
+// two comments inserted. The text itself is kept, so the attributes and
+// white space the user wrote stay where they were.
 class Annotation {
 public:
     explicit Annotation(const std::string& text) : m_text(text), m_positions(text) {}

@@ -386,8 +386,7 @@ void CAqcuisitionWindowDlg::UpdatePositionMessage(bool complete)
     if (complete) {
         QApplication::beep();
         m_sampleBar->setValue(0);
-        // A negative time keeps the message until the next complete call, as
-        // older versions' timer of that length did.
+        // A negative time keeps the message until the next complete call.
         m_completeTimer.start(m_completeMessageTime >= 0 ? m_completeMessageTime : INT_MAX);
     }
     if (m_completeTimer.isActive()) {

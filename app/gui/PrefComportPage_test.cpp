@@ -143,8 +143,8 @@ TEST(PrefComportPage, OffersToCreateAMissingScript)
     EXPECT_FALSE(f.page->Values().m_scriptEdited);
 }
 
-// The script editor's OK on a script that could not be stored used to pass
-// in silence, and the protocol restarted on the old script.
+// The script editor's OK on a script that cannot be stored is reported, and
+// the page does not count the script as edited.
 TEST(PrefComportPage, ReportsAScriptThatCannotBeStored)
 {
     ComportPageFixture f;

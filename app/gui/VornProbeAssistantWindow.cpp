@@ -17,7 +17,7 @@
 
 namespace {
 
-// Where the rectangle is remembered, as older versions kept it in the registry.
+// Where the rectangle is remembered, spelt as the Windows program's registry key.
 constexpr const char* kProbeAssistantKey = "HKEY_CURRENT_USER\\Software\\Halvec\\Vorn\\ProbeAssistant";
 constexpr const char* kProbeAssistantRectValue = "WindowRect";
 

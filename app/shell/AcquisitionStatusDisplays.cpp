@@ -19,7 +19,7 @@ LedIndicatorsGeometry ComputeLedIndicatorsGeometry(int width, int height, const 
 {
     LedIndicatorsGeometry g;
     if (width <= 0 || height <= 0) return g;
-    // The older program divided by six in single precision; keep its widths.
+    // A sixth in single precision: the widths users know, to the pixel.
     g.column = static_cast<int>(static_cast<float>(width) * 0.16666667f);
     const int c = g.column;
     const int unclampedMargin = static_cast<int>(c * 0.05);
@@ -50,7 +50,7 @@ StatusColour LedStatusColour(int32_t status)
 
 PieGaugeSectors ComputePieGaugeSectors(int percent)
 {
-    // The older program's values of pi/2 and 2 pi.
+    // pi/2 and 2 pi rounded as in the gauge users know.
     const double a = 1.570795 - percent * 6.28318 * 0.01 * 0.5;
     const int x = static_cast<int>(std::cos(a) * 100);
     const int y = static_cast<int>(std::sin(a) * 100);

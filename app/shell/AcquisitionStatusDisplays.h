@@ -2,7 +2,7 @@
 // What the acquisition window's three small status displays draw, worked out
 // without a window: the six LED lamps with the pair of the current target
 // highlighted, the semicircular pie gauge and the one-line message strip.
-// The sizes follow the older program's integer arithmetic to the pixel, so
+// The sizes follow a fixed integer arithmetic to the pixel, so
 // the displays look as users know them. The windows (app/gui) only paint what
 // these functions give. Any thread.
 //

@@ -27,7 +27,7 @@ int OxdTargetType(const std::string& id);
 // a negative index gives the identity.
 Frame CameraOrientationFrame(int index);
 
-// The six texts of the viewer's camera, as older versions formatted them.
+// The six texts of the viewer's camera, in the formats users know.
 struct ViewerCameraTexts {
     std::string position;      // the eye, "%.3lf %.3lf %.3lf"
     std::string orientation;   // axis and angle (radians), "%.3lf %.3lf %.3lf %.3lf"

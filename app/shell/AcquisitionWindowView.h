@@ -33,7 +33,7 @@
 class ZValue;
 
 // How far the bar is from the current target, as the acceptance test measured
-// it (eight words in the order of earlier versions).
+// it (eight words in their established order).
 struct AcquisitionDeviation {
     double distance = 0.0;     // mm, bar centre to target centre (window range 0..1000)
     double angle = 0.0;        // radians, bar axis to target axis (window range 0..pi)

@@ -49,8 +49,8 @@ TEST(CPComport, ScriptSavedUnchangedEndsWithoutLineEnd)
     EXPECT_EQ(ReadWholeFile(path), "a\nb");
 }
 
-// An edited script that could not be stored used to vanish without a word:
-// the user believed the protocol would run it.
+// An edited script that cannot be stored is reported: the user must not
+// believe the protocol will run it.
 TEST(CPComport, ScriptThatCannotBeWrittenIsReported)
 {
     RegisterAppShellLibrary();

@@ -182,7 +182,7 @@ TEST(CPSettingsDynRef, WriteBackCountsChangesOfEachCamera)
     }
 }
 
-// A configuration that could not be stored used to vanish without a word.
+// A configuration that cannot be stored is reported.
 TEST(CPSettingsDynRef, ConfigurationThatCannotBeWrittenIsReported)
 {
     DynRefFixture f;

@@ -55,8 +55,8 @@ std::optional<int> VisibilityOf(int n, int f)
 {
     if (n <= 0 || n > kMaxLeds || f <= 0) return std::nullopt;
     // The cycle time in microseconds less the camera's fixed 72 us, halved
-    // for the two exposures, shared by the LEDs; unsigned as the older
-    // versions computed it, so a cycle too short for the LEDs wraps.
+    // for the two exposures, shared by the LEDs; unsigned, as the numbers
+    // users know were computed, so a cycle too short for the LEDs wraps.
     const auto cycle = static_cast<unsigned>(static_cast<int>(1000000.0 / f));
     const unsigned perLed = ((cycle - 72u) / 2u - 2u * static_cast<unsigned>(n)) / static_cast<unsigned>(n);
     return static_cast<int>(perLed);

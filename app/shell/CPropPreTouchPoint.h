@@ -17,7 +17,6 @@ public:
     int m_preTouchActive = 0;
     // PreTouchpointDelay_ms as stored, without conversion; 0 means for ever.
     // The setting is a signed 32-bit number, so the field takes no more than
-    // its largest value (older versions took any unsigned number and stored
-    // the large ones as negative delays).
+    // its largest value (a larger one would be stored as a negative delay).
     uint32_t m_preTouchDelay = 0;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The number after the first '-', read as older versions did (leading blanks
+// The number after the first '-', read leniently (leading blanks
 // and a sign allowed, anything after the digits ignored); none when there is
 // no '-', nothing after it, no digit, or a number beyond 32 bits.
 std::optional<int32_t> SerialOfName(const std::string& cameraName)

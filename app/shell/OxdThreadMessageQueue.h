@@ -14,7 +14,7 @@
 #include <functional>
 #include <mutex>
 
-// The thread messages of earlier versions, by their numbers.
+// The thread messages, by their established numbers.
 inline constexpr int kOxdStopMessage = 1047;   // ends the procedure
 inline constexpr int kOxdSkipMessage = 1147;   // skips the current target
 

@@ -5,7 +5,7 @@
 // (blanks separate, double quotes keep blanks inside one argument), never
 // through a shell. The caller's thread; one thread per record.
 //
-// The window system's show command of older versions has no meaning here:
+// A window system's show command has no meaning here:
 // a companion opens its own windows. There is no look-up of a process's main
 // window either; the companions announce themselves through their channel.
 //

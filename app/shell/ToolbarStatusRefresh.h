@@ -187,9 +187,8 @@ struct PendingErrorGate {
 [[nodiscard]] bool MayShowPendingError(const PendingErrorGate& gate);
 
 // Shows the pending error messages one box after another, oldest first:
-// each box takes one text, and what arrives meanwhile waits for its own box
-// (older versions emptied the queue after the first box and lost the rest
-// unseen).
+// each box takes one text, and what arrives meanwhile waits for its own box,
+// so no message is lost unseen.
 //
 //   std::string text;
 //   if (presenter.Begin(take, gate, text)) OpenBox(text);   // the box's end calls End

@@ -110,8 +110,8 @@ void ApplyControllerLinkSettings(const ControllerLinkSettings& settings, ZDouble
     connector.replyGroup = settings.replyGroup;
     connector.primaryPort = settings.commandPort;
     connector.secondaryPort = settings.dataPort;
-    // Older versions left these at their defaults whatever the settings
-    // said, so no installation could switch the helper off.
+    // The settings decide the router helper, so an installation can switch
+    // it off.
     connector.routerHelperEnabled = settings.routerHelperEnabled;
     connector.routerHelperAddress = settings.routerHelperAddress;
     connector.routerHelperPort = settings.routerHelperPort;
@@ -307,7 +307,7 @@ bool VornApp::StartUp(const std::vector<std::string>& arguments)
 
 void VornApp::ExportErrorTexts()
 {
-    // Into the data folder: older versions wrote them into the working folder.
+    // Into the data folder, whatever the working folder is.
     const std::string folder = ProgramPath("../data");
     ZErrorHandler* handler = GetThreadErrorHandler();
     if (ZErrorMap::GetInstance().WriteXml(folder + "/VORNErrorCodes.lmx") != 0) {

@@ -62,7 +62,7 @@ struct VornAppSharedWithWorker;
 inline constexpr const char* kVornAppSettingsFile = "../settings/VORN_App_settings.lmx";
 inline constexpr const char* kVornLanguageFile = "../settings/language.xml";
 inline constexpr const char* kVornErrorMapConfigurationFile = "../settings/VORN_errormap.cfg";
-// The name of the single-instance lock, as older versions named their mutex.
+// The name of the single-instance lock, as the Windows program names its mutex.
 inline constexpr const char* kVornInstanceName = "VORN-088FA840-B10D-11D3-BC36-006067709674";
 // What the user reads after a processor fault on the GUI thread.
 inline constexpr const char* kVornFaultText = "A serious program error occurred.\n The program will be terminated.";

@@ -1408,9 +1408,8 @@ TEST_F(VornAppTest, SelectingTheSecondOfTwoCamerasTakesOverAMeasuredJump)
     }
 }
 
-// Older versions filled the connector from the controller-link settings
-// without the router helper's keys, so no settings file could switch the
-// helper off.
+// The connector takes the router helper's keys from the controller-link
+// settings, so a settings file can switch the helper off.
 TEST(ApplyControllerLinkSettings, TheSettingsFileSwitchesAndMovesTheRouterHelper)
 {
     struct Case {

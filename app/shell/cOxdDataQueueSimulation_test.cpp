@@ -80,7 +80,7 @@ TEST(cOxdDataQueueSimulation, PoseLiesOnThePairWithItsAxisAlongIt)
 TEST(cOxdDataQueueSimulation, ALongLineIsOneRecord)
 {
     TempFolder folder;
-    // Older versions split a line past 1000 characters into two records.
+    // A line past 1000 characters stays one record.
     WriteWholeFile(folder / "long.txt", SimulationLine({kSeenLed}) + std::string(1500, ' ') + kSeenLed + "\n" +
                                             SimulationLine({kSeenLed}) + "\n");
     cOxdDataQueueSimulation simulation;

@@ -273,8 +273,8 @@ void AppendTextNode(TextSink& out, const pugi::xml_node& node, pugi::xml_node_ty
 // before and after it come back as part of the text when the file is read again. So a line
 // end that the text begins or ends with is left to the layout, and where the text has none
 // there, the layout's is left out: the text reads back byte for byte, and a second save
-// gives the bytes of the first (older versions added a blank line on either side at every
-// save). False when no line end is to follow.
+// gives the bytes of the first, with no blank line added on either side. False when no
+// line end is to follow.
 bool AppendTextLines(TextSink& out, const pugi::xml_node& node)
 {
     std::string_view text = node.value();

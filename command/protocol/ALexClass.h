@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-// Token numbers as the parser tables of older versions numbered them; the
+// Token numbers in the parser tables' established numbering; the
 // parser's "Expected" lists show their names (GetScriptTokenName).
 enum ScriptTokenId : int {
     kScriptTokenError = -2,

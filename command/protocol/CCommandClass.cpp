@@ -216,8 +216,7 @@ std::string ScriptOutputCommand::FormatVariable(size_t index) const
         return script_format::FormatDoubles(piece, v[0], v[1], v[2], kMaxScriptPieceChars);
     }
     case kVarBoolean:
-        // A piece without a plain "%d" ("%5d", "%x") gives the bare value, as
-        // older versions wrote it.
+        // A piece without a plain "%d" ("%5d", "%x") gives the bare value.
         if (piece.find("%d") != std::string::npos) {
             return script_format::FormatInteger(piece, variable.GetBoolean(), kMaxScriptPieceChars);
         }

@@ -112,7 +112,7 @@ bool CTimerEvent::Initialise()
 
 bool CTimerEvent::Test()
 {
-    // Older versions compared unsigned: a negative interval was a huge one.
+    // A negative interval never elapses; it is no huge unsigned one.
     if (m_intervalMs < 0) return false;
     if (m_clock.ElapsedMs(m_start) < m_intervalMs) return false;
     m_start = m_clock.Now();

@@ -182,7 +182,7 @@ bool RegisterPredefinedBoolean(ScriptVariableTable& table, const std::string& na
 
 namespace {
 
-// The escapes in the order older versions replaced them; the backslash pair
+// The escapes in the order they are replaced; the backslash pair
 // comes last.
 struct ScriptEscape {
     char letter;
@@ -196,8 +196,8 @@ constexpr std::array<ScriptEscape, 7> kScriptEscapes = {{
 
 void UnescapeString(std::string& text)
 {
-    // Older versions replaced the first occurrence and searched again from
-    // the start, once per escape kind. A replaced letter escape leaves a
+    // The rule: per escape kind, replace the first occurrence and search
+    // again from the start. A replaced letter escape leaves a
     // control character, which can start no new occurrence before it, so one
     // pass from left to right per kind gives the same text; a backslash pair
     // becomes one backslash, which pairs again with a following backslash,

@@ -11,9 +11,9 @@
 //   <VornTCPProtocolVersion>2.0</VornTCPProtocolVersion>
 //   </ClientIdentity>
 //
-// Clients of every version send the children in this order, and older
-// versions looked for each one after the one before; a child out of order
-// therefore keeps its default here too. Plain functions; any thread.
+// Clients of every version send the children in this order, and each one is
+// looked for after the one before: a child out of order keeps its default.
+// Plain functions; any thread.
 
 #include <cstdint>
 #include <string>
@@ -61,8 +61,7 @@ bool IsSupportedProtocolVersion(const std::string& protocolText);
 bool DenoteSameClient(const ClientIdentity& first, const ClientIdentity& second);
 
 // Whether a new client may drop the connected one: it names the same client
-// and comes from the same peer address. Older versions dropped on the
-// identity alone, so anybody who had seen a client's identity could throw it
-// out by replaying it.
+// and comes from the same peer address. The identity alone does not do:
+// anybody who had seen a client's identity could throw it out by replaying it.
 bool MayReplaceConnectedClient(const ClientIdentity& connected, const std::string& connectedPeer,
                                const ClientIdentity& candidate, const std::string& candidatePeer);

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The texts as older versions registered them: the class, the operation and
-// the code's name, with their irregular blanks. Remote clients show them and
+// The texts: the class, the operation and the code's name, with their
+// irregular blanks kept. Remote clients show them and
 // key on them. Codes that name the client side of the protocol or the two
 // result-text messages are registered although nothing raises them.
 std::span<const ErrorText> RemoteMessageErrorTexts()

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Remote clients show these texts and key on them; the ones written out for
-// older versions stay exactly so, irregular blanks included.
+// Remote clients show these texts and key on them; the ones written out
+// here stay exactly so, irregular blanks included.
 TEST(RemoteRegistration, KeepsTheTextsClientsKnow)
 {
     RegisterRemoteLibrary();

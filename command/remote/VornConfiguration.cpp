@@ -118,8 +118,8 @@ void VornConfiguration::CloseSockets()
     m_connection.reset();
 }
 
-// Older versions waited 50 ms between closing and opening, on the thread that
-// serves the clients; the datagrams of that gap were lost all the same.
+// No pause between closing and opening: it would hold the thread that serves
+// the clients, and the datagrams of the gap are lost either way.
 int VornConfiguration::TestNetworkConnection()
 {
     CloseSockets();

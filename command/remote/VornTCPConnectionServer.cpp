@@ -16,8 +16,8 @@
 
 namespace {
 
-// The message handler's codes, which older versions put between the
-// connection's error and the server's; they have no text of their own.
+// The message handler's codes, which stand between the connection's error
+// and the server's; they have no text of their own.
 constexpr int kConnectionMessageHandlerCode = 17004;
 constexpr int kConnectionMessageLoopCode = 17000;
 

@@ -199,9 +199,8 @@ int VornTCPServer::CheckAcceptable(const std::string& protocolText, const Client
         return ALREADYCONNECTED;
     }
     // Control is only asked about here: it passes when both connections
-    // stand (AddClient). Older versions took it at the manifest, so a client
-    // that never opened its data connection stopped the user's measurement
-    // and kept control from the user.
+    // stand (AddClient), so a client that never opens its data connection
+    // neither stops the user's measurement nor keeps control from the user.
     const int status =
         IsSupportedProtocolVersion(protocolText) ? AdmissionStatus(ControlRefusal()) : UNSUPPORTEDPROTOCOL;
     Debug(std::string("VornTCPServer::CheckAcceptable(): ") + AdmissionName(status) + "\n");
@@ -237,10 +236,9 @@ int VornTCPServer::AddClient(const ClientIdentity& identity, const std::string& 
     if (client->ConnectToClient(std::move(command), std::move(data)) != 0) {
         return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     }
-    // Control passes before the client is ours. Older versions asked for it
-    // with the client in place: the state and settings news of the grant
-    // (the user's measurement stopped, the own settings taken) reached the
-    // client twice, once ahead of its greeting.
+    // Control passes before the client is ours, so the client hears the
+    // state and settings news of the grant (the user's measurement stopped,
+    // the own settings taken) once, in its greeting, never ahead of it.
     if (RequestControl() != 0) return AddCascadedError(VORNTCPSERVER_ADDCLIENT, this);
     m_client = std::move(client);
     m_clientIdentity = identity;
@@ -519,13 +517,13 @@ int VornTCPServer::SendPendingErrors()
     return result;
 }
 
-// The listening ports open only one reopen interval after the start. Older
-// versions left their numbers free meanwhile: an outgoing connection of this
-// machine (the program's own link to the controller included) could get one
-// as its own number, and after it closed the system kept the number for a
-// minute (TIME_WAIT), during which the server could not listen there and
-// said nothing of it. Under load, with many connections coming and going,
-// that happened once in some fifty starts.
+// The listening ports open only one reopen interval after the start, and
+// their numbers are held meanwhile: an outgoing connection of this machine
+// (the program's own link to the controller included) could otherwise get
+// one as its own number, and after it closed the system would keep the
+// number for a minute (TIME_WAIT), during which the server could not listen
+// there. Under load, with many connections coming and going, that would
+// happen once in some fifty starts.
 void VornTCPServer::HoldPorts()
 {
     const DoubleConnectionAcceptorOptions& ports = m_options.acceptor.connection;

@@ -47,8 +47,8 @@ int VornTCPServerAcceptor::CheckAcceptable(uint32_t, const std::string& protocol
     } else if (m_gate != nullptr) {
         status = m_gate->CheckAcceptable(protocolText, identity, peer);
     }
-    // The client's own identity in every case: older versions showed a
-    // refused client the identity of the one connected.
+    // The client's own identity in every case, never that of the one
+    // connected.
     replyText = WriteClientIdentityReply(identity, status);
     if (status == ACCEPTED) return 0;
     return SetRootErrorFromMap(VORNTCPSERVERACCEPTOR_CHECKACCEPTABLE, this);

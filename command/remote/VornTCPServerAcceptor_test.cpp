@@ -130,8 +130,8 @@ TEST_F(RemoteAcceptorTest, RefusesOtherProtocolsWithStatusThree)
     }
 }
 
-// Older versions showed a client refused as ALREADYCONNECTED the identity of
-// the client that was connected.
+// A client refused as ALREADYCONNECTED sees its own identity, never that of
+// the client connected.
 TEST_F(RemoteAcceptorTest, RefusedClientSeesOnlyItsOwnIdentity)
 {
     gate.status = ALREADYCONNECTED;

@@ -564,9 +564,9 @@ struct GuiWithServer {
     std::unique_ptr<VornCommandProcessor> processor;
 };
 
-// Older versions asked for control when the manifest came: a client that
-// never opened its data connection revoked the user's control and stopped the
-// measurement, and control never came back.
+// Control passes only when both connections stand: a client that never opens
+// its data connection neither revokes the user's control nor stops the
+// measurement.
 TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
 {
     GuiWithServer setup;
@@ -600,11 +600,10 @@ TEST(RemoteServerAdmission, ControlPassesOnlyWhenBothConnectionsStand)
     EXPECT_FALSE(setup.TakeCommandCodes().empty());
 }
 
-// Older versions made the client before they asked for control: the news of
-// the grant (the user's measurement stopped, the server's settings taken)
-// reached it ahead of its greeting, and the result of the STOP the server
-// queued for itself came after it, under a request number the client never
-// used.
+// Control is asked for before the client is made: the client reads only its
+// greeting, with no news of the grant (the user's measurement stopped, the
+// server's settings taken) ahead of it and no result of the STOP the server
+// queued for itself after it.
 TEST(RemoteServerAdmission, ClientTakingOverAMeasurementReadsOnlyItsGreeting)
 {
     GuiWithServer setup;
@@ -646,11 +645,9 @@ TEST(RemoteServerAdmission, ClientTakingOverAMeasurementReadsOnlyItsGreeting)
     EXPECT_EQ(received[0].payload.size(), 2u);
 }
 
-// 0 is a request number like any other. Older versions took as many results
-// under 0 for their own as they had queued STOP and RESUME for themselves:
-// when the answer to the STOP of a take-over was lost, the result of the
-// client's START numbered 0 was dropped instead, and the client never heard
-// whether its measurement started.
+// 0 is a request number like any other: when the answer to the STOP of a
+// take-over is lost, the result of the client's START numbered 0 is not taken
+// for the server's own, and the client hears whether its measurement started.
 TEST(RemoteServerAdmission, ClientsRequestNumberedZeroIsAnsweredWhenTheServersOwnAnswerWasLost)
 {
     GuiWithServer setup;
@@ -923,9 +920,9 @@ struct ServerOnFreshPorts {
     std::unique_ptr<VornTCPServer> server;
 };
 
-// The ports open one reopen interval after the start. Older versions left
-// their numbers free meanwhile: a connection that got one as its own kept it
-// for a minute after it ended, and the server did not listen all that time.
+// The ports open one reopen interval after the start, and their numbers are
+// held meanwhile: a connection that got one as its own would keep it for a
+// minute after it ended, and the server would not listen all that time.
 TEST(RemoteServerPorts, NoConnectionGetsTheNumbersBeforeThePortsOpen)
 {
     ServerOnFreshPorts setup;

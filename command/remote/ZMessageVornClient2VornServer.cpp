@@ -186,8 +186,7 @@ int ZMessageVornClient2VornServer_subscribeToOutputChannelGroup::ReactToEvent(Vo
 int AnswerUndecodedRequest(const ZMessage& request, VornTCPConnectionServer* server)
 {
     // Only settings the program could not read are answered: every other
-    // refused frame is a broken client, which older versions never answered
-    // and whose clients do not wait for it.
+    // refused frame is a broken client, which waits for no answer.
     const auto* settings = dynamic_cast<const ZMessageVornClient2VornServer_setSettings*>(&request);
     if (settings == nullptr || settings->GetCompressionStatus() == 0) return 0;
     ZMessageVornServer2VornClient_error error(GetThreadErrorHandler()->EncodeToString(), request.GetSequenceNumber());

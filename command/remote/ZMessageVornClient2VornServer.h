@@ -132,8 +132,7 @@ protected:
 // that states a text above kMaxSettingsTextBytes, fails the decode with the
 // codec's code (or 156904), so the connection refuses the frame and the
 // settings never reach the server; AnswerUndecodedRequest then tells the
-// client. (Older versions went on with an empty text.) A count of 0 reads as
-// an empty text.
+// client. A count of 0 reads as an empty text.
 class ZMessageVornClient2VornServer_setSettings : public remote_internal::SettingsFields {
     VORN_DECLARE_CLASS(ZMessageVornClient2VornServer_setSettings)
     VORN_REMOTE_REQUEST
@@ -178,5 +177,5 @@ private:
 // tree, so that a client waiting for its answer learns why its settings were
 // not taken. 0 when the reply went out, else the send's error. Any other
 // message, and a frame refused for its layout, gets no reply (0): that is a
-// broken client, which older versions never answered either.
+// broken client, which waits for no answer.
 [[nodiscard]] int AnswerUndecodedRequest(const ZMessage& request, VornTCPConnectionServer* server);

@@ -1,6 +1,6 @@
 #pragma once
 // Path helpers the three converters share. Paths from the command line may be
-// written with "\" (as users of older versions typed them) or "/"; they are
+// written with "\" (as Windows users type them) or "/"; they are
 // taken with "/" only.
 
 #include <string>

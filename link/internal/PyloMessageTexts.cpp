@@ -1,9 +1,9 @@
 // The error texts of the Pylo message classes and their registration. Every
 // text follows one pattern (the class, the operation, "Error.", the code name
 // in parentheses), so the table holds only what differs: class, operation,
-// form and the code name's suffix, which older versions spelled irregularly
-// (ACKNOWLEGMENT, some with the operation, some without) and which logs and
-// exports still carry as they are.
+// form and the code name's suffix, which is spelled irregularly
+// (ACKNOWLEGMENT, some with the operation, some without) as logs and
+// exports carry it.
 
 #include <string>
 #include <vector>

@@ -103,7 +103,7 @@ TEST(MatrixText, ReadsFromAStreamThatCannotSeek)
 }
 
 // "[]" followed by the quote: the double matrix leaves the quote, the integer matrix takes it
-// (each as older versions did; the empty matrix is the same either way).
+// (each as stored texts expect; the empty matrix is the same either way).
 TEST(MatrixText, EmptyMatrixAndTheQuote)
 {
     std::istringstream doubles("[]'");

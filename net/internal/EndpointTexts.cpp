@@ -5,9 +5,9 @@
 namespace net_internal {
 namespace {
 
-// How the texts of older versions word one endpoint kind. The forms differ in
-// blanks and line breaks only; remote clients compare these texts, so they
-// stay as the controller and older programs write them.
+// How the texts word one endpoint kind. The forms differ in blanks and line
+// breaks only; remote clients compare these texts, so they stay as the
+// controller and the other programs write them.
 enum class Form { A2, A3, B, C1, C12, C2, D, E, PVWorker };
 
 struct EndpointKind {

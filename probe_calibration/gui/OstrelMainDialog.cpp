@@ -439,8 +439,8 @@ void OstrelMainDialog::CloseProbe()
     if (m_closed) return;
     m_closed = true;
     m_timer->stop();
-    // Whether a command still runs or not: older versions asked only while
-    // one did, and a calibration stopped before closing was lost.
+    // Whether a command still runs or not, so that a calibration stopped
+    // before closing is never lost.
     if (m_session.GetProbe() != nullptr && m_session.NeedsSaveQuestion() &&
         m_options.askYesNo(tr("The Aerotip tip %1 has changed.\r\n Would you like to save the changes?  ")
                                .arg(m_options.tipNumber)))

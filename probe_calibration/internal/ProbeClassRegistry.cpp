@@ -1,7 +1,6 @@
-// The registry of the probe library's classes. Older versions linked each
-// class's record into a list from a static initialiser, each at the head, so
-// that the list held them in reverse order of initialisation; here the list is
-// built on first use, in that same order, so that it survives static linking.
+// The registry of the probe library's classes, in reverse order of
+// initialisation, as a list linked at its head from static initialisers
+// holds them; it is built on first use, so that it survives static linking.
 
 #include <array>
 

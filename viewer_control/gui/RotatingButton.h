@@ -19,7 +19,7 @@
 
 #include "viewer_control/RotatingDrag.h"
 
-// The drags' event types (older versions' WM_USER + 128 and + 256).
+// The drags' event types (WM_USER + 128 and + 256 on Windows).
 inline constexpr int kVerticalDragEvent = QEvent::User + 128;
 inline constexpr int kHorizontalDragEvent = QEvent::User + 256;
 // The identifiers the buttons carry.

@@ -7,7 +7,7 @@
 namespace {
 
 // The host shows these texts in the error trees the control hands back, so
-// each stays byte for byte what older versions registered.
+// each stays byte for byte as the host knows it.
 TEST(ViewerGuiRegistration, RegistersTheComponentsTextsAsStored)
 {
     RegisterViewerControlGuiLibrary();

@@ -275,7 +275,7 @@ void cViewerHolderWnd::keyReleaseEvent(QKeyEvent* event)
 
 void cViewerHolderWnd::wheelEvent(QWheelEvent* event)
 {
-    // A sideways wheel has no vertical turn; older versions never saw one.
+    // A sideways wheel has no vertical turn and is ignored.
     const int delta = event->angleDelta().y();
     if (delta != 0) {
         const QPoint at = event->globalPosition().toPoint();

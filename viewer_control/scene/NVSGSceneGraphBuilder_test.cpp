@@ -345,9 +345,8 @@ TEST(NVSGSceneGraphBuilder, WeighsAStoreAsItsBuildCountsIt)
 }
 
 // A scene beyond the budget by its weight is refused before anything is
-// made: the build made it up to the budget first (512 MB and seconds of the
-// viewer's thread for the default), and only then gave up. Face sets were
-// built so after spheres no longer were.
+// made, face sets as well as spheres: building up to the budget first would
+// cost 512 MB and seconds of the viewer's thread for the default.
 TEST(NVSGSceneGraphBuilder, RefusesASceneBeyondItsBudgetBeforeMakingIt)
 {
     const struct {

@@ -47,8 +47,8 @@ inline constexpr const char* kFatalButtonEvent = "Error in ButtonEvent\nThe appl
 inline constexpr const char* kFatalTimeEvent = "Error in TimeEvent\nThe application will terminate.";
 inline constexpr const char* kFatalLog = "Error in Log command\nThe application will terminate.";
 
-// Added in this version: refusals of layouts that older versions handed to
-// the C library unchecked, and of scripts too large or too deeply nested.
+// Refusals of layouts that the C library would take unchecked, and of
+// scripts too large or too deeply nested.
 inline constexpr const char* kLayoutRefused =
     "The format '%s' does not suit the variable '%s' of type '%s'.";
 inline constexpr const char* kChecksumLayoutRefused =

@@ -1,7 +1,6 @@
 #pragma once
-// Conversions of script values that older versions left to the processor:
-// a double truncated toward zero into an integer. Out of range the processor
-// gave an arbitrary value; here it saturates, and NaN gives 0.
+// Conversions of script values: a double truncated toward zero into an
+// integer. Out of range it saturates, and NaN gives 0.
 
 #include <cmath>
 #include <cstdint>

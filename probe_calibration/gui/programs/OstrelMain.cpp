@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     }
     RegisterProbeCalibrationLibrary();
     // Ostrel opens no error log ("ERROR.LOG"): a fatal error of the probe
-    // library no longer ends the program, it is shown to the user and goes
+    // library does not end the program, it is shown to the user and goes
     // into the thread's error tree, so there is no end that only a file on
     // disk could explain. ErrorLogSession stays for a tool that wants the log.
     std::string programFolder;

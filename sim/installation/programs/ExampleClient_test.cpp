@@ -149,8 +149,8 @@ protected:
     std::optional<ClientProcess> client;
 };
 
-// Older versions printed a failed start without its reason: the result's
-// text was read as if it began at the request number.
+// A failed start is printed with its reason: the result's text is read from
+// where it begins, not from the request number.
 TEST_F(ExampleClientTest, AMeasurementThatDoesNotStartIsToldWithVornsReason)
 {
     ASSERT_NO_FATAL_FAILURE(RunClient(
@@ -164,8 +164,8 @@ TEST_F(ExampleClientTest, AMeasurementThatDoesNotStartIsToldWithVornsReason)
               "Error Codes: 158112:1904\n");
 }
 
-// Older versions printed a refused stop as the tree's raw bytes, 0xA7
-// between its codes and texts.
+// A refused stop is printed as readable text, never as the tree's raw
+// bytes with 0xA7 between its codes and texts.
 TEST_F(ExampleClientTest, ARefusedStopIsToldWithVornsReason)
 {
     // The user edits the settings when the pose has gone out: the processor
